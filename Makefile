@@ -1,0 +1,25 @@
+# The two commands of the README, and a few for everyday work.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps test build bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+# Installs what is missing, then builds with sanitizers and runs every test.
+test: deps
+	cmake -S . -B $(BUILD)/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKMOOR_SANITIZE=ON -DLARKMOOR_BENCH=OFF
+	cmake --build $(BUILD)/debug -j $(JOBS)
+	cd $(BUILD)/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# An optimised build of everything, benchmarks included.
+build: deps
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKMOOR_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS)
+
+bench: build
+	for b in $(BUILD)/release/bench/*_bench; do $$b; done
+
+clean:
+	rm -rf $(BUILD)

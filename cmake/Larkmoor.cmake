@@ -1,0 +1,25 @@
+# Shared build helpers.
+#
+# Sources are collected per folder, so adding a file needs no CMake edit.
+# Libraries build as unity batches: keep file-local helper names unique
+# within a folder (or put them in a named namespace).
+
+function(larkmoor_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(larkmoor_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  larkmoor_sources(srcs ${ARG_DIRS})
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 AUTOMOC ON)
+endfunction()
