@@ -8,9 +8,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qcoro-qt6-dev
   nlohmann-json3-dev
-  libyaml-cpp-dev
   libsqlite3-dev libsqlitecpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qtkeychain-qt6-dev
+  libyaml-cpp-dev
+  libzip-dev zipcmp zipmerge ziptool
+  openssl
+  dbus dbus-x11 gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -1,6 +1,12 @@
 #include "tests/support/test_env.h"
 
+#ifdef LARKMOOR_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
 #include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,8 +15,11 @@ int main(int argc, char **argv)
 {
     testenv::installPrivateHome();
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
+    int result = 0;
+    {
+        TestApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
     testenv::removePrivateHome();
     return result;
 }
