@@ -48,6 +48,7 @@ struct Settings : Record<Settings>
     qint64 port = 7890;
     QList<Filter> filters;
     OrderedMap<QString, qint64> limits;
+    LogLevel level = LogLevel::info;
     Theme theme;
 
     static auto fields()
@@ -58,6 +59,7 @@ struct Settings : Record<Settings>
             field(&Settings::port, "port"),
             field(&Settings::filters, "filters"),
             field(&Settings::limits, "limits"),
+            field(&Settings::level, "level"),
             field(&Settings::theme, "theme").readWith([](const Json &o) {
                 return Theme::safeFromJson(o.contains("theme") ? o["theme"] : Json());
             }),
@@ -140,6 +142,18 @@ TEST(Salvage, NestedSalvageInsideOuterTrialsStaysQuiet)
     EXPECT_EQ(s.port, 7890);
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[APP] Discarded damaged config values port: ")));
+}
+
+TEST(Salvage, UnknownEnumerationTextTakesItsDefault)
+{
+    LogCapture log;
+    const Settings s = salvaged(R"({"id":"a","port":3,"level":"loud"})");
+    EXPECT_EQ(s.level, LogLevel::info);
+    EXPECT_EQ(s.port, 3);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines().first(),
+              QStringLiteral("[APP] Discarded damaged config values level: Unknown LogLevel value \"loud\"; "
+                             "supported values: debug, info, warning, error, silent"));
 }
 
 TEST(Salvage, FailureOfTheSalvagedDocumentReachesTheCaller)
