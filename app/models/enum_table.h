@@ -13,7 +13,8 @@
 //   }
 //
 // `name` is the value's own name (text form, database columns); `json` is the
-// text used in JSON and YAML, and defaults to the name.
+// text used in JSON and YAML, and defaults to the name when left out. An
+// explicit "" is a JSON text of its own (an empty string), not a default.
 
 #include <QString>
 
@@ -28,7 +29,7 @@ struct EnumEntry
     std::string_view name;
     std::string_view json = {};
 
-    [[nodiscard]] constexpr std::string_view jsonText() const { return json.empty() ? name : json; }
+    [[nodiscard]] constexpr std::string_view jsonText() const { return json.data() == nullptr ? name : json; }
 };
 
 template <class E, std::size_t N>
