@@ -1,5 +1,10 @@
 #include "app/common/keychain_credential_store.h"
 
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -38,6 +43,39 @@ QCoro::Task<Outcome> runJob(QKeychain::Job *job, std::chrono::milliseconds timeo
         out.text = read->textData();
     job->deleteLater();
     co_return out;
+}
+
+// A locked keyring hides its items: the keychain then reports "no entry"
+// for an entry that exists. The Secret Service still lists locked items by
+// their attributes without asking to unlock, so "no entry" is checked there.
+// Gives true when a locked item of that name exists; a service that cannot
+// be asked counts as locked, except when there is no Secret Service at all
+// (another keychain answered).
+QCoro::Task<bool> lockedItemExists(const QString &service, const QString &key, std::chrono::milliseconds timeout)
+{
+    using Attributes = QMap<QString, QString>;
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}});
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(search, int(timeout.count())));
+    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher *)> owner(
+        watcher, [](QDBusPendingCallWatcher *w) { w->deleteLater(); });
+    if (!watcher->isFinished())
+        co_await qCoro(watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+    if (reply.isError()) {
+        const QString name = reply.error().name();
+        co_return name != QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown") &&
+            name != QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+    }
+    co_return !reply.argumentAt<1>().isEmpty();
 }
 
 [[noreturn]] void fail(const char *what, const QString &key, const Outcome &outcome)
@@ -100,7 +138,9 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::readEntry(const QSt
     using namespace keychain_store_detail;
     auto *job = new QKeychain::ReadPasswordJob(_service);
     job->setKey(key);
-    const Outcome outcome = co_await runJob(job, _timeout);
+    Outcome outcome = co_await runJob(job, _timeout);
+    if (outcome.error == QKeychain::EntryNotFound && co_await lockedItemExists(_service, key, _timeout))
+        outcome = Outcome{QKeychain::AccessDenied, QStringLiteral("the keyring is locked"), {}};
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (outcome.error != QKeychain::NoError)
@@ -124,7 +164,9 @@ QCoro::Task<> KeychainCredentialStore::removeEntry(const QString &key)
     using namespace keychain_store_detail;
     auto *job = new QKeychain::DeletePasswordJob(_service);
     job->setKey(key);
-    const Outcome outcome = co_await runJob(job, _timeout);
+    Outcome outcome = co_await runJob(job, _timeout);
+    if (outcome.error == QKeychain::EntryNotFound && co_await lockedItemExists(_service, key, _timeout))
+        outcome = Outcome{QKeychain::AccessDenied, QStringLiteral("the keyring is locked"), {}};
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         fail("remove", key, outcome);
 }
