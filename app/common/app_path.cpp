@@ -49,7 +49,7 @@ QString freshTempName()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     QString name = QStringLiteral("temp") +
-                   QString::number(qint64(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        QString::number(qint64(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     for (int i = 0; i < 8; ++i)
         name += QChar(u'a' + QRandomGenerator::global()->bounded(26));
     return name;
@@ -62,10 +62,14 @@ QString joined(const QString &dir, const QString &name)
 
 } // namespace app_path_detail
 
-AppPath::DirectoryLookup AppPath::supportDirectory = [] { return app_path_detail::appFolderIn(QStandardPaths::GenericDataLocation); };
+AppPath::DirectoryLookup AppPath::supportDirectory = [] {
+    return app_path_detail::appFolderIn(QStandardPaths::GenericDataLocation);
+};
 AppPath::DirectoryLookup AppPath::temporaryDirectory = &app_path_detail::privateTempFolder;
 AppPath::DirectoryLookup AppPath::downloadDirectory = &app_path_detail::existingDownloads;
-AppPath::DirectoryLookup AppPath::cacheDirectory = [] { return app_path_detail::appFolderIn(QStandardPaths::GenericCacheLocation); };
+AppPath::DirectoryLookup AppPath::cacheDirectory = [] {
+    return app_path_detail::appFolderIn(QStandardPaths::GenericCacheLocation);
+};
 
 AppPath::AppPath()
     : _support(resolve(supportDirectory, true))
@@ -137,7 +141,8 @@ QCoro::Task<QString> AppPath::getProvidersRootPath() const
 
 QCoro::Task<QString> AppPath::getProviderDirPath(qint64 profileId, QString kind) const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("profiles/providers/%1/%2").arg(QString::number(profileId), kind));
+    co_return app_path_detail::joined(
+        home(), QStringLiteral("profiles/providers/%1/%2").arg(QString::number(profileId), kind));
 }
 
 QCoro::Task<> AppPath::ensureProviderDirs(qint64 profileId) const
@@ -241,7 +246,7 @@ AppPath &appPath()
 QString getBackupFileName(QDate date)
 {
     return app_path_detail::productName + QStringLiteral("_backup_") + date.toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral(".zip");
+        QStringLiteral(".zip");
 }
 
 QString logFileName(QDate date)

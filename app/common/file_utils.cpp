@@ -17,8 +17,9 @@
 #include <unistd.h>
 
 FileSystemException::FileSystemException(const QString &operation, const QString &path, int osError)
-    : std::runtime_error(
-          QStringLiteral("%1 %2: %3").arg(operation, path, QString::fromLocal8Bit(std::strerror(osError))).toStdString())
+    : std::runtime_error(QStringLiteral("%1 %2: %3")
+                             .arg(operation, path, QString::fromLocal8Bit(std::strerror(osError)))
+                             .toStdString())
     , _path(path)
     , _osError(osError)
 {
@@ -153,18 +154,25 @@ void writeOver(const QString &path, const QByteArray &bytes)
     fd.close(path);
 }
 
+// Reads up to `size` bytes; 0 at the end of the file.
+qsizetype readSome(const Descriptor &fd, char *into, qsizetype size, const QString &path)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), into, size_t(size));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            failWith("Cannot read", path);
+    }
+}
+
 QByteArray readAtMost(const QString &path, qsizetype limit)
 {
     Descriptor fd = openFile(path, O_RDONLY);
     QByteArray out(limit, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < limit) {
-        const ssize_t n = ::read(fd.get(), out.data() + got, size_t(limit - got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failWith("Cannot read", path);
-        }
+        const qsizetype n = readSome(fd, out.data() + got, limit - got, path);
         if (n == 0)
             break;
         got += n;
@@ -179,17 +187,8 @@ void copyOver(const QString &source, const QString &target)
     makeParentDirs(target);
     Descriptor out = openFile(target, O_WRONLY | O_CREAT | O_TRUNC);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer.data(), size_t(buffer.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failWith("Cannot read", source);
-        }
-        if (n == 0)
-            break;
+    while (const qsizetype n = readSome(in, buffer.data(), buffer.size(), source))
         writeAll(out, QByteArray::fromRawData(buffer.constData(), n), target);
-    }
     out.close(target);
 }
 

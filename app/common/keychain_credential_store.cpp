@@ -60,9 +60,9 @@ QCoro::Task<bool> lockedItemExists(const QString &service, const QString &key, s
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return false;
-    QDBusMessage search = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("SearchItems"));
     search << QVariant::fromValue(Attributes{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}});
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(search, int(timeout.count())));
     const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher *)> owner(
@@ -78,10 +78,22 @@ QCoro::Task<bool> lockedItemExists(const QString &service, const QString &key, s
     co_return !reply.argumentAt<1>().isEmpty();
 }
 
+// Runs one job on the entry `key`; "no entry" from a locked keyring becomes
+// the failure it is.
+QCoro::Task<Outcome> runEntryJob(
+    QKeychain::Job *job, const QString &service, const QString &key, std::chrono::milliseconds timeout)
+{
+    job->setKey(key);
+    Outcome outcome = co_await runJob(job, timeout);
+    if (outcome.error == QKeychain::EntryNotFound && co_await lockedItemExists(service, key, timeout))
+        outcome = Outcome{QKeychain::AccessDenied, QStringLiteral("the keyring is locked"), {}};
+    co_return outcome;
+}
+
 [[noreturn]] void fail(const char *what, const QString &key, const Outcome &outcome)
 {
-    throw CredentialStoreUnavailable(QStringLiteral("Cannot %1 the credential %2: %3")
-                                         .arg(QLatin1String(what), key, outcome.errorText));
+    throw CredentialStoreUnavailable(
+        QStringLiteral("Cannot %1 the credential %2: %3").arg(QLatin1String(what), key, outcome.errorText));
 }
 
 } // namespace keychain_store_detail
@@ -136,11 +148,7 @@ QCoro::Task<> KeychainCredentialStore::removeAll()
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::readEntry(const QString &key)
 {
     using namespace keychain_store_detail;
-    auto *job = new QKeychain::ReadPasswordJob(_service);
-    job->setKey(key);
-    Outcome outcome = co_await runJob(job, _timeout);
-    if (outcome.error == QKeychain::EntryNotFound && co_await lockedItemExists(_service, key, _timeout))
-        outcome = Outcome{QKeychain::AccessDenied, QStringLiteral("the keyring is locked"), {}};
+    const Outcome outcome = co_await runEntryJob(new QKeychain::ReadPasswordJob(_service), _service, key, _timeout);
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (outcome.error != QKeychain::NoError)
@@ -152,9 +160,8 @@ QCoro::Task<> KeychainCredentialStore::writeEntry(const QString &key, const QStr
 {
     using namespace keychain_store_detail;
     auto *job = new QKeychain::WritePasswordJob(_service);
-    job->setKey(key);
     job->setTextData(value);
-    const Outcome outcome = co_await runJob(job, _timeout);
+    const Outcome outcome = co_await runEntryJob(job, _service, key, _timeout);
     if (outcome.error != QKeychain::NoError)
         fail("store", key, outcome);
 }
@@ -162,11 +169,8 @@ QCoro::Task<> KeychainCredentialStore::writeEntry(const QString &key, const QStr
 QCoro::Task<> KeychainCredentialStore::removeEntry(const QString &key)
 {
     using namespace keychain_store_detail;
-    auto *job = new QKeychain::DeletePasswordJob(_service);
-    job->setKey(key);
-    Outcome outcome = co_await runJob(job, _timeout);
-    if (outcome.error == QKeychain::EntryNotFound && co_await lockedItemExists(_service, key, _timeout))
-        outcome = Outcome{QKeychain::AccessDenied, QStringLiteral("the keyring is locked"), {}};
+    const Outcome outcome =
+        co_await runEntryJob(new QKeychain::DeletePasswordJob(_service), _service, key, _timeout);
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         fail("remove", key, outcome);
 }

@@ -18,8 +18,7 @@
 class KeychainCredentialStore : public CredentialStore
 {
 public:
-    explicit KeychainCredentialStore(QString service,
-                                     std::chrono::milliseconds timeout = std::chrono::minutes(2));
+    explicit KeychainCredentialStore(QString service, std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;

@@ -36,7 +36,8 @@ using Store = std::shared_ptr<PreferencesFile>;
 
 [[noreturn]] void wrongType(const QString &key, const char *expected)
 {
-    throw std::runtime_error(QStringLiteral("The preference %1 is not %2").arg(key, QLatin1String(expected)).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("The preference %1 is not %2").arg(key, QLatin1String(expected)).toStdString());
 }
 
 std::optional<QString> textAt(const Store &store, const QString &key)
@@ -314,7 +315,7 @@ QCoro::Task<bool> Preferences::getLmSimpleMode()
         co_return true;
     if (!value->isBool()) {
         logWarning(QStringLiteral("getLmSimpleMode error "),
-                   std::runtime_error(QStringLiteral("The preference %1 is not a boolean").arg(simpleModeKey).toStdString()));
+            std::runtime_error(QStringLiteral("The preference %1 is not a boolean").arg(simpleModeKey).toStdString()));
         co_return true;
     }
     co_return value->toBool();

@@ -18,7 +18,7 @@ class AppPathTest : public ::testing::Test
 protected:
     AppPathTest()
         : _saved{AppPath::supportDirectory, AppPath::temporaryDirectory, AppPath::downloadDirectory,
-                 AppPath::cacheDirectory}
+              AppPath::cacheDirectory}
     {
         AppPath::supportDirectory = [this] { return std::optional<QString>(home); };
         AppPath::temporaryDirectory = [this] { return std::optional<QString>(temp); };
@@ -61,10 +61,13 @@ TEST_F(AppPathTest, PathsOfTheHomeFolder)
         {awaitTask(paths.getProfilePath(42)), home + QStringLiteral("/profiles/42.yaml")},
         {awaitTask(paths.getProfilePath(-7)), home + QStringLiteral("/profiles/-7.yaml")},
         {awaitTask(paths.getProvidersRootPath()), home + QStringLiteral("/profiles/providers")},
-        {awaitTask(paths.getProviderDirPath(42, QStringLiteral("rules"))), home + QStringLiteral("/profiles/providers/42/rules")},
-        {awaitTask(paths.getProviderDirPath(9, QStringLiteral("proxies"))), home + QStringLiteral("/profiles/providers/9/proxies")},
+        {awaitTask(paths.getProviderDirPath(42, QStringLiteral("rules"))),
+            home + QStringLiteral("/profiles/providers/42/rules")},
+        {awaitTask(paths.getProviderDirPath(9, QStringLiteral("proxies"))),
+            home + QStringLiteral("/profiles/providers/9/proxies")},
         {awaitTask(paths.providerCacheRootPath()), home + QStringLiteral("/providers")},
-        {awaitTask(paths.getProviderCachePath(QStringLiteral("geosite.yaml"))), home + QStringLiteral("/providers/rules/geosite.yaml")},
+        {awaitTask(paths.getProviderCachePath(QStringLiteral("geosite.yaml"))),
+            home + QStringLiteral("/providers/rules/geosite.yaml")},
         {awaitTask(paths.scriptsDirPath()), home + QStringLiteral("/scripts")},
         {awaitTask(paths.getScriptPath(5)), home + QStringLiteral("/scripts/5.js")},
         {awaitTask(paths.lockFilePath()), home + QStringLiteral("/Brannock.lock")},
@@ -112,7 +115,8 @@ TEST_F(AppPathTest, DownloadsFolderIsLookedUpOnFirstUseOnly)
         std::optional<QString> lookup;
         QString expected;
     } cases[] = {
-        {"the platform's folder", scratch.path() + QStringLiteral("/Downloads"), scratch.path() + QStringLiteral("/Downloads")},
+        {"the platform's folder", scratch.path() + QStringLiteral("/Downloads"),
+            scratch.path() + QStringLiteral("/Downloads")},
         {"no folder gives the home folder", std::nullopt, home},
         {"an empty path gives the home folder", QString(), home},
     };

@@ -32,7 +32,7 @@ TEST_F(FileUtilsTest, AtomicWriteCreatesOwnerOnlyFileAndFoldersAndLeavesNoTempor
     EXPECT_EQ(modeOf(path(QStringLiteral("a/b"))), 0700);
     EXPECT_FALSE(exists(fileops::atomicTempPath(target)));
     EXPECT_EQ(fileops::atomicTempPath(target),
-              target + u'.' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp"));
+        target + u'.' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp"));
 }
 
 // A crash between the write and the rename leaves the disk as it is when the

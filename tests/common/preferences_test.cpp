@@ -78,11 +78,13 @@ TEST_F(PreferencesTest, KeyTable)
         awaitTask(prefs->saveLmSimpleMode(false));
     }
     const QJsonObject values = stored();
-    EXPECT_EQ(values.keys(), (QStringList{QStringLiteral("config"), QStringLiteral("lmSimpleMode"),
-                                          QStringLiteral("system_dns_record"), QStringLiteral("version")}));
+    EXPECT_EQ(values.keys(),
+        (QStringList{QStringLiteral("config"), QStringLiteral("lmSimpleMode"), QStringLiteral("system_dns_record"),
+            QStringLiteral("version")}));
     EXPECT_EQ(values[QStringLiteral("config")], QStringLiteral(R"({"currentProfileId":3})"));
     EXPECT_EQ(values[QStringLiteral("version")], 1);
-    EXPECT_EQ(values[QStringLiteral("system_dns_record")], QStringLiteral(R"({"service":"Wi-Fi","servers":["1.1.1.1"]})"));
+    EXPECT_EQ(
+        values[QStringLiteral("system_dns_record")], QStringLiteral(R"({"service":"Wi-Fi","servers":["1.1.1.1"]})"));
     EXPECT_EQ(values[QStringLiteral("lmSimpleMode")], false);
 
     auto prefs = open();
@@ -92,7 +94,7 @@ TEST_F(PreferencesTest, KeyTable)
     EXPECT_FALSE(awaitTask(prefs->getLmSimpleMode()));
 
     store({{QStringLiteral("clash_config"), QStringLiteral(R"({"mixed-port":7890})")},
-           {QStringLiteral("system_dns_record"), QStringLiteral("{}")}});
+        {QStringLiteral("system_dns_record"), QStringLiteral("{}")}});
     prefs = open();
     EXPECT_EQ(awaitTask(prefs->getClashConfigMap()), Json::parse(R"({"mixed-port":7890})"));
     awaitTask(prefs->clearClashConfig());
@@ -142,10 +144,11 @@ TEST_F(PreferencesTest, SystemDnsRecordReading)
         std::optional<SystemDnsRecord> expected;
     } cases[] = {
         {R"({"service":"Wi-Fi","servers":["8.8.8.8","1.1.1.1"]})",
-         SystemDnsRecord{.service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("8.8.8.8"), QStringLiteral("1.1.1.1")}}},
+            SystemDnsRecord{
+                .service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("8.8.8.8"), QStringLiteral("1.1.1.1")}}},
         {R"({"service":"Ethernet","servers":[]})", SystemDnsRecord{.service = QStringLiteral("Ethernet")}},
         {R"({"service":"Wi-Fi","servers":[1,"9.9.9.9",null]})",
-         SystemDnsRecord{.service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("9.9.9.9")}}},
+            SystemDnsRecord{.service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("9.9.9.9")}}},
         {R"({"service":"","servers":[]})", std::nullopt},
         {R"({"service":"Wi-Fi"})", std::nullopt},
         {R"({"service":"Wi-Fi","servers":"8.8.8.8"})", std::nullopt},
@@ -156,15 +159,19 @@ TEST_F(PreferencesTest, SystemDnsRecordReading)
         SCOPED_TRACE(c.json);
         EXPECT_EQ(SystemDnsRecord::fromJson(Json::parse(c.json)), c.expected);
     }
-    const SystemDnsRecord record{.service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("a"), QStringLiteral("b")}};
+    const SystemDnsRecord record{
+        .service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("a"), QStringLiteral("b")}};
     EXPECT_EQ(record.toString(), QStringLiteral("SystemDnsRecord(Wi-Fi, [a, b])"));
-    EXPECT_NE(record, record.copyWith([](SystemDnsRecord &r) { r.servers = {QStringLiteral("b"), QStringLiteral("a")}; }));
+    EXPECT_NE(record, record.copyWith([](SystemDnsRecord &r) {
+        r.servers = {QStringLiteral("b"), QStringLiteral("a")};
+    }));
 }
 
 TEST_F(PreferencesTest, SaveConfigKeepsPasswordsInTheCredentialStoreOnly)
 {
     auto prefs = open();
-    ASSERT_TRUE(awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
+    ASSERT_TRUE(awaitTask(
+        prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("dav secret"));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("proxyPassword")), QStringLiteral("proxy secret"));
 
@@ -236,7 +243,8 @@ TEST_F(PreferencesTest, FailedCredentialReadNeverLeadsToAnErasedSecret)
 {
     {
         auto prefs = open();
-        ASSERT_TRUE(awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav"), QStringLiteral("proxy")})));
+        ASSERT_TRUE(
+            awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav"), QStringLiteral("proxy")})));
     }
     auto prefs = open();
     credentials->setAvailable(false);
@@ -301,7 +309,8 @@ TEST_F(PreferencesTest, SavingTheAccountDropsTheOlderKey)
     store({{QStringLiteral("lmAccount"), QStringLiteral(R"({"email":"old"})")}});
     auto prefs = open();
     awaitTask(prefs->saveLmAccount(Json::parse(R"({"email":"new","token":"t"})")));
-    EXPECT_EQ(credentials->entries().value(QStringLiteral("lmAccount")), QStringLiteral(R"({"email":"new","token":"t"})"));
+    EXPECT_EQ(
+        credentials->entries().value(QStringLiteral("lmAccount")), QStringLiteral(R"({"email":"new","token":"t"})"));
     EXPECT_FALSE(stored().contains(QStringLiteral("lmAccount")));
 
     credentials->setWritable(false);

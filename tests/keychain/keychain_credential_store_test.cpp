@@ -25,9 +25,10 @@ QString keyringMode()
     return qEnvironmentVariable("LARKMOOR_TEST_KEYRING");
 }
 
-#define REQUIRE_KEYRING(mode)                                                                                      \
-    if (keyringMode() != QStringLiteral(mode))                                                                     \
-    GTEST_SKIP() << "needs a private Secret Service (" mode "); ctest runs this through tests/keychain/with_keyring.sh"
+#define REQUIRE_KEYRING(mode)                                                                                          \
+    if (keyringMode() != QStringLiteral(mode))                                                                         \
+    GTEST_SKIP() << "needs a private Secret Service (" mode "); ctest runs this through "                              \
+                                                            "tests/keychain/with_keyring.sh"
 
 constexpr std::chrono::seconds answerBound{10};
 
@@ -61,7 +62,8 @@ TEST(KeychainCredentialStore, EntriesRoundTrip)
 TEST(KeychainCredentialStore, RemoveAllFindsEntriesWrittenByEarlierRuns)
 {
     REQUIRE_KEYRING("unlocked");
-    const QStringList keys{QStringLiteral("lmAccount"), QStringLiteral("proxyPassword"), QStringLiteral("ageSecretKey.7")};
+    const QStringList keys{
+        QStringLiteral("lmAccount"), QStringLiteral("proxyPassword"), QStringLiteral("ageSecretKey.7")};
     {
         KeychainCredentialStore earlier(serviceName(), answerBound);
         for (const QString &key : keys)
@@ -84,7 +86,8 @@ TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
             std::make_shared<KeychainCredentialStore>(serviceName(), answerBound));
     };
     const Json document = Json::parse(R"({"davProps":{"uri":"u","user":"me","password":"x","fileName":"b.zip"}})");
-    ASSERT_TRUE(awaitTask(open()->saveConfig(document, {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
+    ASSERT_TRUE(
+        awaitTask(open()->saveConfig(document, {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
     auto prefs = open();
     const StoredSecrets secrets = awaitTask(prefs->getConfigSecrets());
     EXPECT_EQ(secrets.davPassword, QStringLiteral("dav secret"));
@@ -101,10 +104,9 @@ TEST(KeychainCredentialStoreLocked, LockedKeyringIsNotAvailable)
     awaitTask(store.write(QStringLiteral("davPassword"), QStringLiteral("kept")));
     QProcess lock;
     lock.start(QStringLiteral("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-                QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.secrets"),
+            QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
     ASSERT_TRUE(lock.waitForFinished(10000));
     ASSERT_EQ(lock.exitCode(), 0) << lock.readAllStandardError().toStdString();
     EXPECT_THROW(readEntry(store, QStringLiteral("davPassword")), CredentialStoreUnavailable);
