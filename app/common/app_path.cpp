@@ -1,12 +1,12 @@
 #include "app/common/app_path.h"
 
 #include "app/common/file_utils.h"
+#include "app/common/unique_id.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -44,15 +44,9 @@ std::optional<QString> existingDownloads()
     return dir;
 }
 
-// "temp" followed by the time in microseconds and 8 random letters.
 QString freshTempName()
 {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    QString name = QStringLiteral("temp") +
-        QString::number(qint64(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-    for (int i = 0; i < 8; ++i)
-        name += QChar(u'a' + QRandomGenerator::global()->bounded(26));
-    return name;
+    return QStringLiteral("temp") + uniqueId();
 }
 
 QString joined(const QString &dir, const QString &name)
