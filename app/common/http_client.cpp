@@ -239,34 +239,11 @@ HttpTextResponse toTextResponse(HttpResponse response)
             std::move(response.url), std::move(text)};
 }
 
-QString httpFailureKindName(HttpFailureKind kind)
-{
-    switch (kind) {
-    case HttpFailureKind::connectionTimeout:
-        return QStringLiteral("connectionTimeout");
-    case HttpFailureKind::sendTimeout:
-        return QStringLiteral("sendTimeout");
-    case HttpFailureKind::receiveTimeout:
-        return QStringLiteral("receiveTimeout");
-    case HttpFailureKind::badCertificate:
-        return QStringLiteral("badCertificate");
-    case HttpFailureKind::badResponse:
-        return QStringLiteral("badResponse");
-    case HttpFailureKind::cancel:
-        return QStringLiteral("cancel");
-    case HttpFailureKind::connectionError:
-        return QStringLiteral("connectionError");
-    case HttpFailureKind::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 namespace http_client_detail {
 
 std::string describeFailure(HttpFailureKind kind, const QUrl &url, const QString &message)
 {
-    QString text = QStringLiteral("HttpException(%1)").arg(httpFailureKindName(kind));
+    QString text = QStringLiteral("HttpException(%1)").arg(enumName(kind));
     if (!message.isEmpty())
         text += QStringLiteral(": ") + message;
     if (!url.isEmpty())
@@ -289,7 +266,7 @@ HttpException::HttpException(HttpFailureKind kind, const QUrl &url, const QStrin
 
 QString HttpException::compactText() const
 {
-    QString text = QStringLiteral("HttpException(") + httpFailureKindName(_kind);
+    QString text = QStringLiteral("HttpException(") + enumName(_kind);
     if (_response && _response->statusCode > 0)
         text += QStringLiteral(", HTTP %1").arg(_response->statusCode);
     return text + u')';

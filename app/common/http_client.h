@@ -7,6 +7,7 @@
 // the kinds the failure texts are worded from.
 
 #include "app/common/common_print.h"
+#include "app/models/enum_table.h"
 
 #include <QByteArray>
 #include <QList>
@@ -76,7 +77,19 @@ enum class HttpFailureKind {
     unknown,
 };
 
-[[nodiscard]] QString httpFailureKindName(HttpFailureKind kind);
+constexpr auto enumTable(HttpFailureKind)
+{
+    using K = HttpFailureKind;
+    return EnumTable<K, 8>{"HttpFailureKind",
+                           {{{K::connectionTimeout, "connectionTimeout"},
+                             {K::sendTimeout, "sendTimeout"},
+                             {K::receiveTimeout, "receiveTimeout"},
+                             {K::badCertificate, "badCertificate"},
+                             {K::badResponse, "badResponse"},
+                             {K::cancel, "cancel"},
+                             {K::connectionError, "connectionError"},
+                             {K::unknown, "unknown"}}}};
+}
 
 // The underlying error of a client failure, as the transport reported it.
 struct TransportError

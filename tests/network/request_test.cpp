@@ -175,6 +175,7 @@ TEST_F(RequestTest, TheDownloadLimitAbortsASlowBody)
         return reply;
     });
     ASSERT_TRUE(server.start());
+    EXPECT_EQ(RequestOptions{}.downloadLimit, std::chrono::seconds(20));
     Request service(RequestOptions{std::chrono::milliseconds(200)});
 
     const auto outcome = runTask(service.getFileResponseForUrl(server.url(QStringLiteral("/slow?token=t0k3n"))));
