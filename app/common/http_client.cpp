@@ -27,8 +27,8 @@ int defaultPort(const QUrl &url)
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
 }
 
 bool isRedirectStatus(int status)
@@ -41,8 +41,8 @@ bool isRedirectStatus(int status)
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= 1 && code <= 99)
-        || (code >= 101 && code <= 199 && error != QNetworkReply::ProxyAuthenticationRequiredError);
+    return (code >= 1 && code <= 99) ||
+        (code >= 101 && code <= 199 && error != QNetworkReply::ProxyAuthenticationRequiredError);
 }
 
 void removeHeader(HttpHeaderList &headers, QByteArrayView name)
@@ -342,7 +342,8 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
     HttpHeaderList headers = mergedHeaders(baseHeaders, request.headers);
     for (int redirects = 0;; ++redirects) {
         if (!manager)
-            throw HttpException(HttpFailureKind::unknown, requested, QStringLiteral("The network layer is not available"));
+            throw HttpException(HttpFailureKind::unknown, requested,
+                                QStringLiteral("The network layer is not available"));
         ReplyGuard guard{startRequest(*manager, url, method, headers, body)};
         exchange.reply = guard.reply;
         exchange.certificateErrors = false;
@@ -352,7 +353,8 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         exchange.reply = nullptr;
 
         if (exchange.timedOut) {
-            const QString message = QStringLiteral("The request did not finish within %1").arg(describeLimit(*request.limit));
+            const QString message =
+                QStringLiteral("The request did not finish within %1").arg(describeLimit(*request.limit));
             throw HttpException(HttpFailureKind::receiveTimeout, requested, message,
                                 TransportError{TransportError::Kind::timeout, message});
         }
@@ -365,8 +367,8 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         const auto error = reply.error();
         // A status of 400 and above comes with an error the network layer
         // derived from it; any other error means the exchange broke.
-        const bool answered = status > 0
-            && (error == QNetworkReply::NoError || (status >= 400 && !isTransportError(error)));
+        const bool answered =
+            status > 0 && (error == QNetworkReply::NoError || (status >= 400 && !isTransportError(error)));
         if (!answered)
             throwTransportFailure(reply, requested, url, exchange.certificateErrors);
 

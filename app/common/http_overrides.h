@@ -24,9 +24,9 @@ class QUrl;
 // the moment of each request.
 struct HttpState
 {
-    bool isStart = false;      // the proxy is started
-    bool isSuspended = false;  // suspended on an excluded Wi-Fi network
-    int mixedPort = 7890;      // the core's local mixed (HTTP and SOCKS) port
+    bool isStart = false;     // the proxy is started
+    bool isSuspended = false; // suspended on an excluded Wi-Fi network
+    int mixedPort = 7890;     // the core's local mixed (HTTP and SOCKS) port
     bool authenticationEnabled = false;
     QString authenticationUser;
     QString authenticationPassword;
@@ -66,6 +66,5 @@ public:
     // default the installed override's rule, DIRECT while none is installed)
     // for its proxy, and the installed override for each certificate that
     // fails verification (rejected while none is installed).
-    [[nodiscard]] static QNetworkAccessManager *createNetworkAccessManager(QObject *parent,
-                                                                          HttpProxyRule rule = {});
+    [[nodiscard]] static QNetworkAccessManager *createNetworkAccessManager(QObject *parent, HttpProxyRule rule = {});
 };

@@ -75,7 +75,8 @@ std::optional<QByteArray> inflateAll(const QByteArray &input, Codec codec, qsize
         const bool inputLeft = stream.avail_in > 0 || unfed > 0;
         switch (result) {
         case Z_STREAM_END:
-            if (codec == Codec::gzip && stream.avail_in >= 2 && stream.next_in[0] == 0x1F && stream.next_in[1] == 0x8B) {
+            if (codec == Codec::gzip && stream.avail_in >= 2 && stream.next_in[0] == 0x1F &&
+                stream.next_in[1] == 0x8B) {
                 inflateReset(&stream);
                 continue;
             }

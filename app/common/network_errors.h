@@ -47,10 +47,10 @@ class CoreRequestFailure
 public:
     struct Facts
     {
-        QString code;                      // "request_bad_response", "request_error", ...
-        QString message;                   // for bad responses it starts with the status
-        std::optional<QString> reason;     // details["reason"] when the details are a map
-        std::optional<qint64> statusCode;  // details["statusCode"] when that is an integer
+        QString code;                     // "request_bad_response", "request_error", ...
+        QString message;                  // for bad responses it starts with the status
+        std::optional<QString> reason;    // details["reason"] when the details are a map
+        std::optional<qint64> statusCode; // details["statusCode"] when that is an integer
     };
 
     virtual ~CoreRequestFailure() = default;

@@ -120,8 +120,8 @@ DownloadTarget downloadTarget(const QString &url)
         return {{}, QUrl(url)};
     const qsizetype authorityStart = schemeEnd + 3;
     qsizetype authorityEnd = authorityStart;
-    while (authorityEnd < url.size() && url[authorityEnd] != u'/' && url[authorityEnd] != u'?'
-           && url[authorityEnd] != u'#')
+    while (authorityEnd < url.size() && url[authorityEnd] != u'/' && url[authorityEnd] != u'?' &&
+           url[authorityEnd] != u'#')
         ++authorityEnd;
     // The last "@" ends the user info, so a bare "@" inside it still leaves
     // the right host.
@@ -166,8 +166,8 @@ QString downloadUserAgent(const std::optional<QString> &globalUa, const QString 
 
 QString releaseCheckUserAgent()
 {
-    return QStringLiteral(
-        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36");
+    return QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                          "Chrome/120.0.0.0 Safari/537.36");
 }
 
 Request::Request(RequestOptions options, QObject *managerParent)
@@ -203,8 +203,8 @@ QCoro::Task<HttpResponse> Request::download(const QString &url) const
     request.headers = target.headers;
     // The user agent current when the download starts.
     const std::optional<QString> globalUa = *_reader ? (*_reader)().globalUa : std::nullopt;
-    request.headers.append(
-        {QByteArrayLiteral("User-Agent"), downloadUserAgent(globalUa, QCoreApplication::applicationVersion()).toUtf8()});
+    request.headers.append({QByteArrayLiteral("User-Agent"),
+                            downloadUserAgent(globalUa, QCoreApplication::applicationVersion()).toUtf8()});
     request.limit = _options.downloadLimit;
     return _download.send(std::move(request));
 }
@@ -216,7 +216,8 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(const QString &url) con
 
 QCoro::Task<HttpTextResponse> Request::getTextResponseForUrl(const QString &url) const
 {
-    return request_detail::loggedDownload(request_detail::asText(download(url)), QStringLiteral("getTextResponseForUrl"));
+    return request_detail::loggedDownload(request_detail::asText(download(url)),
+                                          QStringLiteral("getTextResponseForUrl"));
 }
 
 Request &request()

@@ -40,7 +40,8 @@ QString rejected(int code)
 const QUrl kUrl(QStringLiteral("https://sub.example/path"));
 
 HttpException clientFailure(HttpFailureKind kind, const QString &message = {},
-                            std::optional<TransportError> error = std::nullopt, std::optional<int> status = std::nullopt)
+                            std::optional<TransportError> error = std::nullopt,
+                            std::optional<int> status = std::nullopt)
 {
     std::optional<HttpResponse> response;
     if (status)
@@ -64,10 +65,12 @@ TEST(NetworkErrorMessage, WordsEachKindOfClientFailure)
         {clientFailure(K::badCertificate), kTls},
         {clientFailure(K::cancel), kCancelled},
         {clientFailure(K::badResponse, {}, {}, 403), denied(403)},
-        {clientFailure(K::badResponse, QStringLiteral("no answer")), QStringLiteral("Network request failed: no answer")},
+        {clientFailure(K::badResponse, QStringLiteral("no answer")),
+         QStringLiteral("Network request failed: no answer")},
         {clientFailure(K::connectionError, QStringLiteral("x"), transport(T::tls)), kTls},
         {clientFailure(K::connectionError, QStringLiteral("x"), transport(T::timeout)), kTimeout},
-        {clientFailure(K::connectionError, QStringLiteral("x"), transport(T::socket, "Connection refused")), kConnection},
+        {clientFailure(K::connectionError, QStringLiteral("x"), transport(T::socket, "Connection refused")),
+         kConnection},
         {clientFailure(K::connectionError, QStringLiteral("x"), transport(T::protocol, "Stopped after 5 redirects")),
          kConnection},
         {clientFailure(K::connectionError, QStringLiteral("odd")), kConnection},
@@ -86,16 +89,11 @@ TEST(NetworkErrorMessage, WordsEachKindOfClientFailure)
 TEST(NetworkErrorMessage, WordsStatusesByClass)
 {
     const std::pair<int, QString> cases[] = {
-        {401, denied(401)},
-        {403, denied(403)},
-        {407, denied(407)},
-        {404, notFound(404)},
-        {410, notFound(410)},
-        {429, QStringLiteral("Too many requests (HTTP 429). Wait a moment and try again")},
-        {500, serverError(500)},
-        {503, serverError(503)},
-        {599, serverError(599)},
-        {418, rejected(418)},
+        {401, denied(401)},      {403, denied(403)},
+        {407, denied(407)},      {404, notFound(404)},
+        {410, notFound(410)},    {429, QStringLiteral("Too many requests (HTTP 429). Wait a moment and try again")},
+        {500, serverError(500)}, {503, serverError(503)},
+        {599, serverError(599)}, {418, rejected(418)},
         {304, rejected(304)},
     };
     for (const auto &[status, expected] : cases)
@@ -172,7 +170,10 @@ TEST(NetworkErrorMessage, UsesTheLocalesMessages)
     struct German : NetworkMessages
     {
         QString networkTimeoutError() const override { return QStringLiteral("Zeitüberschreitung"); }
-        QString networkNotFoundError(int code) const override { return QStringLiteral("Nicht gefunden (%1)").arg(code); }
+        QString networkNotFoundError(int code) const override
+        {
+            return QStringLiteral("Nicht gefunden (%1)").arg(code);
+        }
     } german;
     EXPECT_EQ(networkErrorMessage(clientFailure(HttpFailureKind::receiveTimeout), german),
               QStringLiteral("Zeitüberschreitung"));

@@ -59,7 +59,8 @@ TEST(ContentDisposition, PrefersTheExtendedFileName)
 
 TEST(UserAgent, UsesTheUsersOwnWhenItIsNotBlank)
 {
-    EXPECT_EQ(packageUserAgent(QStringLiteral("1.2.3+4")), QStringLiteral("Larkmoor/v1.2.3+4 zivir-irovu Platform/macos"));
+    EXPECT_EQ(packageUserAgent(QStringLiteral("1.2.3+4")),
+              QStringLiteral("Larkmoor/v1.2.3+4 zivir-irovu Platform/macos"));
     const QString own = packageUserAgent(QStringLiteral("2.0.0"));
     const std::pair<std::optional<QString>, QString> cases[] = {
         {std::nullopt, own},

@@ -151,7 +151,8 @@ TEST_F(RequestTest, StatusFailuresAreLoggedAndWorded)
         {404, false, "[APP] getFileResponseForUrl error HttpException(badResponse, HTTP 404)",
          QStringLiteral("Nothing was found at this address (HTTP 404). Check that the URL is correct")},
         {403, true, "[APP] getTextResponseForUrl error HttpException(badResponse, HTTP 403)",
-         QStringLiteral("The server denied access (HTTP 403). The link may have expired, or the credentials are wrong")},
+         QStringLiteral(
+             "The server denied access (HTTP 403). The link may have expired, or the credentials are wrong")},
         {503, false, "[APP] getFileResponseForUrl error HttpException(badResponse, HTTP 503)",
          QStringLiteral("The server ran into a problem (HTTP 503). Try again later")},
     };
@@ -182,7 +183,8 @@ TEST_F(RequestTest, TheDownloadLimitAbortsASlowBody)
     ASSERT_FALSE(outcome.value);
     const HttpException failure = outcome.httpFailure();
     EXPECT_EQ(failure.kind(), HttpFailureKind::receiveTimeout);
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[APP] getFileResponseForUrl error HttpException(receiveTimeout)")});
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("[APP] getFileResponseForUrl error HttpException(receiveTimeout)")});
     EXPECT_EQ(networkErrorMessage(outcome.error),
               QStringLiteral("The request timed out. Check your network or proxy, then try again"));
     EXPECT_FALSE(QString::fromUtf8(failure.what()).contains(QLatin1String("t0k3n")));

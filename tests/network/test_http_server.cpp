@@ -66,7 +66,8 @@ QByteArray encodeReply(const TestReply &reply)
         out += name + ": " + value + "\r\n";
     }
     if (!hasLength)
-        out += "Content-Length: " + QByteArray::number(reply.stall ? reply.body.size() + 1000 : reply.body.size()) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.stall ? reply.body.size() + 1000 : reply.body.size()) +
+            "\r\n";
     out += "Connection: close\r\n\r\n";
     return out + reply.body;
 }
@@ -108,7 +109,10 @@ bool TestHttpServer::startTls(const QSslCertificate &certificate, const QSslKey 
 
 QString TestHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(serverPort()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(serverPort())
+        .arg(path);
 }
 
 void TestHttpServer::incomingConnection(qintptr descriptor)

@@ -31,12 +31,12 @@ std::optional<SelfSigned> makeSelfSigned(const QString &dir, QString &why)
     const QString keyPath = dir + QStringLiteral("/key.pem");
     const QString certificatePath = dir + QStringLiteral("/certificate.pem");
     QProcess process;
-    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"),
-                            certificatePath, QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                            QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    process.start(openssl,
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath, QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
     if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
         why = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
         return std::nullopt;
@@ -69,8 +69,9 @@ TEST(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
         state.checkCertificate = checkCertificate;
         return state;
     });
-    const QString untrusted = QStringLiteral("[APP] untrusted certificate for 127.0.0.1:%1 issued by 127.0.0.1, check: ")
-                                  .arg(server.serverPort());
+    const QString untrusted =
+        QStringLiteral("[APP] untrusted certificate for 127.0.0.1:%1 issued by 127.0.0.1, check: ")
+            .arg(server.serverPort());
 
     for (const bool check : {true, false}) {
         checkCertificate = check;
