@@ -56,6 +56,7 @@ TEST(RuleListDecode, ReadsItemsWithTheirLineNumbers)
          {{2, "DOMAIN,a,DIRECT"}, {3, "DOMAIN,b,DIRECT"}, {4, "DOMAIN,c,DIRECT"}, {7, "MATCH,Proxy"}}},
         {"upper-case header with blank", "RULES :\n- DOMAIN,a,DIRECT", {{2, "DOMAIN,a,DIRECT"}}},
         {"full-width colon", "rules\uFF1A\n- DOMAIN,a,DIRECT", {{2, "DOMAIN,a,DIRECT"}}},
+        {"indented header with a tab", "  Rules\t:\n- DOMAIN,a,DIRECT", {{2, "DOMAIN,a,DIRECT"}}},
         {"trailing comment", "- DOMAIN,lan,DIRECT # note", {{1, "DOMAIN,lan,DIRECT"}}},
         {"number sign inside an item", "- DOMAIN,a#b,DIRECT", {{1, "DOMAIN,a#b,DIRECT"}}},
         {"number sign inside quotes", "- 'DOMAIN,a #b,DIRECT'", {{1, "DOMAIN,a #b,DIRECT"}}},
@@ -86,16 +87,22 @@ struct FailureCase
     qint64 line;
 };
 
+const std::string deepFlow = "- 'a': " + std::string(100000, '[');
+
 TEST(RuleListDecode, RefusesTheFirstLineOfAnUnknownType)
 {
     const FailureCase cases[] = {
         {"list item holding a comment", "- # note", 1},
         {"header with a comment", "rules: # note", 1},
+        {"header with text after the colon", "rules:x", 1},
+        {"longer word before the colon", "rulesx:", 1},
+        {"header without colon", "rules", 1},
         {"flow list", "[DOMAIN,lan,DIRECT]", 1},
         {"bare hyphen", "-", 1},
         {"unclosed quote", "- 'DOMAIN,lan,DIRECT", 1},
         {"quoted key of a map", "- 'DOMAIN,lan': DIRECT", 1},
         {"unknown type", "- FOO,lan,DIRECT", 1},
+        {"deeply nested quoted item", deepFlow.c_str(), 1},
         {"fifth line", "- DOMAIN,a,b\n\n# x\n- DOMAIN,c,d\n- FOO,x,y\n- BAR,x,y", 5},
     };
     for (const auto &c : cases) {

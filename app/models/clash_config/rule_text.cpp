@@ -4,9 +4,10 @@
 #include "app/models/clash_config/rule_parser.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <yaml-cpp/yaml.h>
+
+#include <algorithm>
 
 namespace rule_text_detail {
 
@@ -56,12 +57,18 @@ QString ruleText(QStringView line)
     return rest.toString();
 }
 
+// "rules:" on a line of its own, in any case, with optional blanks before an
+// ASCII or a full-width colon.
 bool isRulesHeader(QStringView line)
 {
-    static const QRegularExpression header(QStringLiteral(u"^rules\\s*[:\uFF1A]$"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    return header.match(line).hasMatch();
+    const QStringView word = u"rules";
+    if (!line.startsWith(word, Qt::CaseInsensitive) || line.size() <= word.size())
+        return false;
+    const QStringView rest = line.sliced(word.size());
+    if (rest.back() != u':' && rest.back() != u'\uFF1A')
+        return false;
+    const QStringView gap = rest.chopped(1);
+    return std::all_of(gap.begin(), gap.end(), [](QChar c) { return c.isSpace(); });
 }
 
 // The ids of the existing rules under their rule lines, in the given order.
