@@ -4,6 +4,8 @@
 // install a stepped source and move time forward themselves instead of
 // sleeping.
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <functional>
 #include <map>
