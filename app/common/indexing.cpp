@@ -87,23 +87,29 @@ void validateInteger(QStringView integer)
         throw OrderKeyError(QLatin1String("Invalid integer part of order key: ") + integer.toString());
 }
 
+// Adds `delta` (1 or -1) to the digits, from the last one on; true when the
+// carry or borrow passes the first digit ("zz" + 1 gives "00", "00" - 1
+// gives "zz").
+bool stepDigits(QString &digits, int delta)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const int value = digitValue(digits[i]) + delta;
+        if (value >= 0 && value < base) {
+            digits[i] = digitChar(value);
+            return false;
+        }
+        digits[i] = digitChar(value < 0 ? base - 1 : 0);
+    }
+    return true;
+}
+
 // Incremented integer part; none above the largest.
 std::optional<QString> increment(QStringView integer)
 {
     validateInteger(integer);
     const QChar head = integer.front();
     QString rest = integer.mid(1).toString();
-    bool carry = true;
-    for (qsizetype i = rest.size() - 1; carry && i >= 0; --i) {
-        const int value = digitValue(rest[i]) + 1;
-        if (value == base) {
-            rest[i] = u'0';
-        } else {
-            rest[i] = digitChar(value);
-            carry = false;
-        }
-    }
-    if (!carry)
+    if (!stepDigits(rest, 1))
         return QString(head) + rest;
     if (head == u'Z')
         return QStringLiteral("a0");
@@ -123,17 +129,7 @@ std::optional<QString> decrement(QStringView integer)
     validateInteger(integer);
     const QChar head = integer.front();
     QString rest = integer.mid(1).toString();
-    bool borrow = true;
-    for (qsizetype i = rest.size() - 1; borrow && i >= 0; --i) {
-        const int value = digitValue(rest[i]) - 1;
-        if (value < 0) {
-            rest[i] = u'z';
-        } else {
-            rest[i] = digitChar(value);
-            borrow = false;
-        }
-    }
-    if (!borrow)
+    if (!stepDigits(rest, -1))
         return QString(head) + rest;
     if (head == u'a')
         return QStringLiteral("Zz");
