@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qtkeychain-qt6-dev
   libyaml-cpp-dev
+  libicu-dev
   libzip-dev zipcmp zipmerge ziptool
   zlib1g-dev
   openssl

@@ -1,6 +1,7 @@
 #include "app/common/indexing.h"
 
 #include <algorithm>
+#include <array>
 
 OrderKeyError::OrderKeyError(const QString &message)
     : std::invalid_argument(message.toStdString())
@@ -20,26 +21,39 @@ const QString &smallestInteger()
     return value;
 }
 
+// Digit values by code unit; -1 for anything that is no digit.
+constexpr auto digitValues = [] {
+    std::array<signed char, 128> table{};
+    table.fill(-1);
+    for (int i = 0; i < base; ++i)
+        table[std::size_t(digits[i])] = static_cast<signed char>(i);
+    return table;
+}();
+
 int digitValue(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'Z')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'z')
-        return u - u'a' + 36;
-    return -1;
+    return u < digitValues.size() ? digitValues[u] : -1;
+}
+
+// Written without an early exit so that it vectorises: keys grow long
+// where rows are inserted at one place again and again.
+bool allDigits(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    quint16 bad = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const quint16 u = units[i];
+        const quint16 digit = quint16(u - u'0') <= 9;
+        const quint16 letter = quint16((u | 0x20) - u'a') <= 25;
+        bad |= quint16(1 - (digit | letter));
+    }
+    return bad == 0;
 }
 
 QChar digitChar(int value)
 {
     return QChar(digits[value]);
-}
-
-QString keyText(const Indexing::Key &key)
-{
-    return key ? *key : QStringLiteral("null");
 }
 
 [[noreturn]] void invalidKey(QStringView key)
@@ -73,23 +87,29 @@ void validateInteger(QStringView integer)
         throw OrderKeyError(QLatin1String("Invalid integer part of order key: ") + integer.toString());
 }
 
+// Adds `delta` (1 or -1) to the digits, from the last one on; true when the
+// carry or borrow passes the first digit ("zz" + 1 gives "00", "00" - 1
+// gives "zz").
+bool stepDigits(QString &digits, int delta)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const int value = digitValue(digits[i]) + delta;
+        if (value >= 0 && value < base) {
+            digits[i] = digitChar(value);
+            return false;
+        }
+        digits[i] = digitChar(value < 0 ? base - 1 : 0);
+    }
+    return true;
+}
+
 // Incremented integer part; none above the largest.
 std::optional<QString> increment(QStringView integer)
 {
     validateInteger(integer);
     const QChar head = integer.front();
     QString rest = integer.mid(1).toString();
-    bool carry = true;
-    for (qsizetype i = rest.size() - 1; carry && i >= 0; --i) {
-        const int value = digitValue(rest[i]) + 1;
-        if (value == base) {
-            rest[i] = u'0';
-        } else {
-            rest[i] = digitChar(value);
-            carry = false;
-        }
-    }
-    if (!carry)
+    if (!stepDigits(rest, 1))
         return QString(head) + rest;
     if (head == u'Z')
         return QStringLiteral("a0");
@@ -109,17 +129,7 @@ std::optional<QString> decrement(QStringView integer)
     validateInteger(integer);
     const QChar head = integer.front();
     QString rest = integer.mid(1).toString();
-    bool borrow = true;
-    for (qsizetype i = rest.size() - 1; borrow && i >= 0; --i) {
-        const int value = digitValue(rest[i]) - 1;
-        if (value < 0) {
-            rest[i] = u'z';
-        } else {
-            rest[i] = digitChar(value);
-            borrow = false;
-        }
-    }
-    if (!borrow)
+    if (!stepDigits(rest, -1))
         return QString(head) + rest;
     if (head == u'a')
         return QStringLiteral("Zz");
@@ -146,9 +156,12 @@ QString midpoint(QStringView a, std::optional<QStringView> b)
     }
     QString out;
     if (b) {
-        qsizetype n = 0;
-        while (n < b->size() && (n < a.size() ? a[n] : QChar(u'0')) == (*b)[n])
-            ++n;
+        const qsizetype shared = std::min(a.size(), b->size());
+        qsizetype n = std::mismatch(a.begin(), a.begin() + shared, b->begin()).first - a.begin();
+        if (n == a.size()) {
+            while (n < b->size() && (*b)[n] == u'0')
+                ++n;
+        }
         if (n > 0) {
             out += b->left(n);
             a = n < a.size() ? a.mid(n) : QStringView();
@@ -186,10 +199,8 @@ void validateOrderKey(QStringView key)
         invalidKey(key);
     const QStringView integer = integerPart(key);
     // Only the 62 digits are ever written; anything else would order wrongly.
-    for (const QChar c : key.mid(1)) {
-        if (digitValue(c) < 0)
-            invalidKey(key);
-    }
+    if (!allDigits(key.mid(1)))
+        invalidKey(key);
     if (key.size() > integer.size() && key.endsWith(u'0'))
         invalidKey(key);
 }

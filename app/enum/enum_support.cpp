@@ -1,5 +1,8 @@
 #include "app/enum/enum_support.h"
 
+#include <QStringList>
+#include <QVariant>
+
 namespace enum_support_detail {
 
 MessageLookup &installedLookup()
@@ -23,8 +26,15 @@ void installMessageLookup(MessageLookup lookup)
     enum_support_detail::installedLookup() = std::move(lookup);
 }
 
-QString lookupMessage(const QString &key)
+QString lookupMessage(const QString &key, const QVariantList &args)
 {
     const auto &lookup = enum_support_detail::installedLookup();
-    return lookup ? lookup(key) : key;
+    if (lookup)
+        return lookup(key, args);
+    if (args.isEmpty())
+        return key;
+    QStringList texts;
+    for (const QVariant &arg : args)
+        texts.append(arg.toString());
+    return key + u'(' + texts.join(QLatin1String(", ")) + u')';
 }

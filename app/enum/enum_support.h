@@ -7,6 +7,7 @@
 #include "app/models/enum_table.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <stdexcept>
@@ -55,10 +56,12 @@ private:
     QString _text;
 };
 
-// Localised texts by message key. The message catalogue installs its lookup
-// at start-up; until then (and in tests that install none) a key reads as
-// itself, which keeps a missing text visible instead of blank.
-using MessageLookup = std::function<QString(const QString &key)>;
+// Localised texts by message key, with the message's arguments (counts for
+// plural forms, names). The message catalogue installs its lookup at
+// start-up; until then (and in tests that install none) a message reads as
+// its key, followed by its arguments in parentheses when it has any, which
+// keeps a missing text visible instead of blank.
+using MessageLookup = std::function<QString(const QString &key, const QVariantList &args)>;
 
 void installMessageLookup(MessageLookup lookup);
-[[nodiscard]] QString lookupMessage(const QString &key);
+[[nodiscard]] QString lookupMessage(const QString &key, const QVariantList &args = {});

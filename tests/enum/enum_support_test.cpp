@@ -112,11 +112,13 @@ TEST(EnumTexts, TextFormAndIndex)
 TEST(EnumTexts, MessageLookupFallsBackToTheKey)
 {
     EXPECT_EQ(getMessage(RulePayloadError::dscpRange), QStringLiteral("invalidDscpContent"));
-    installMessageLookup([](const QString &key) { return QLatin1String("<") + key + QLatin1String(">"); });
+    installMessageLookup(
+        [](const QString &key, const QVariantList &) { return QLatin1String("<") + key + QLatin1String(">"); });
     EXPECT_EQ(getMessage(RulePayloadError::network), QStringLiteral("<invalidNetworkContent>"));
     EXPECT_EQ(getDesc(RuleAction::MATCH), QStringLiteral("<ruleActionMatchDesc>"));
     installMessageLookup({});
     EXPECT_EQ(getMessage(RulePayloadError::numberRange), QStringLiteral("invalidRangeContent"));
+    EXPECT_EQ(lookupMessage(QStringLiteral("daysAgo"), {3}), QStringLiteral("daysAgo(3)"));
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#include "app/common/constants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTextBoundaryFinder>
+
+#include <cstdlib>
+
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace constants_detail {
+
+// A folder of this user that no one else can enter, or "" when there is none.
+QString privateRuntimeFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) {
+        const QFileInfo info(runtime);
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+            QFile::WriteOther | QFile::ExeOther;
+        if (info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid() && !(info.permissions() & others))
+            return runtime;
+    }
+    return {};
+}
+
+QString privateTemporaryFolder()
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/larkmoor-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return QFile::decodeName(pattern);
+}
+
+QString makeSocketPath()
+{
+    const QString name = QStringLiteral("BrannockSocket_%1.sock")
+                             .arg(QRandomGenerator(QRandomGenerator::system()->generate()).bounded(10000));
+    constexpr qsizetype maxPath = sizeof(sockaddr_un::sun_path) - 1;
+    QString folder = privateRuntimeFolder();
+    if (folder.isEmpty() || QFile::encodeName(folder + u'/' + name).size() > maxPath)
+        folder = privateTemporaryFolder();
+    return folder + u'/' + name;
+}
+
+QString keepFirstCharacters(const QString &text, int n)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() >= 0) {
+        if (++count == n)
+            return text.left(finder.position());
+    }
+    return text;
+}
+
+} // namespace constants_detail
+
+const QString &unixSocketPath()
+{
+    static const QString path = constants_detail::makeSocketPath();
+    return path;
+}
+
+namespace TextInputLimits {
+
+QList<TextInputFilter> limit(int n)
+{
+    return {[n](const QString &text) { return n <= 0 ? QString() : constants_detail::keepFirstCharacters(text, n); }};
+}
+
+QList<TextInputFilter> digitsOnly(int n)
+{
+    const TextInputFilter digits = [](const QString &text) {
+        QString out;
+        for (const QChar c : text) {
+            if (c >= u'0' && c <= u'9')
+                out += c;
+        }
+        return out;
+    };
+    return QList<TextInputFilter>{digits} + limit(n);
+}
+
+QList<TextInputFilter> policyName(int n)
+{
+    const TextInputFilter noCommas = [](QString text) { return text.remove(u','); };
+    return QList<TextInputFilter>{noCommas} + limit(n);
+}
+
+} // namespace TextInputLimits
+
+QString applyInputFilters(const QList<TextInputFilter> &filters, QString text)
+{
+    for (const auto &filter : filters)
+        text = filter(text);
+    return text;
+}

@@ -1,0 +1,95 @@
+#include "app/common/number_helpers.h"
+
+#include <QLocale>
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace number_helpers_detail {
+
+std::function<double()> &textScaleSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+
+double scaleFactor()
+{
+    const auto &source = textScaleSource();
+    const double scale = source ? source() : 1.0;
+    return 1 + (scale - 1) * 0.5;
+}
+
+// Divides by 1024 while at least 1024, at most four times.
+std::pair<double, TrafficUnit> scaled(double bytes)
+{
+    int unit = 0;
+    while (bytes >= 1024 && unit < 4) {
+        bytes /= 1024;
+        ++unit;
+    }
+    return {bytes, TrafficUnit(unit)};
+}
+
+} // namespace number_helpers_detail
+
+using namespace number_helpers_detail;
+
+void setTextScaleSource(std::function<double()> source)
+{
+    textScaleSource() = std::move(source);
+}
+
+namespace NumExt {
+
+double ap(double value)
+{
+    return value * scaleFactor();
+}
+
+double mAp(double value)
+{
+    return value * std::min(scaleFactor(), 1.0);
+}
+
+TrafficParts traffic(double bytes)
+{
+    const auto [value, unit] = scaled(bytes);
+    return {fixed(value), unit};
+}
+
+QString shortTraffic(double bytes)
+{
+    const auto [value, unit] = scaled(bytes);
+    return QString::number(qint64(std::round(value))) + u' ' + enumName(unit);
+}
+
+QString fixed(double value)
+{
+    QString text = QString::number(value, 'f', 1);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString compact(double value)
+{
+    const icu::Locale locale(QLocale().name().toLatin1().constData());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(locale)
+                                        .notation(icu::number::Notation::compactShort())
+                                        .formatDouble(value, status)
+                                        .toString(status);
+    if (U_FAILURE(status))
+        return QLocale().toString(value);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+} // namespace NumExt

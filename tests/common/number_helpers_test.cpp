@@ -1,0 +1,72 @@
+#include "app/common/number_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+TEST(NumberHelpers, Traffic)
+{
+    struct Case
+    {
+        double bytes;
+        const char *value;
+        TrafficUnit unit;
+        const char *shortText;
+    };
+    const Case cases[] = {
+        {0, "0", TrafficUnit::B, "0 B"},
+        {1023, "1023", TrafficUnit::B, "1023 B"},
+        {1024, "1", TrafficUnit::KB, "1 KB"},
+        {1536, "1.5", TrafficUnit::KB, "2 KB"},
+        {1024.0 * 1024 * 5.25, "5.3", TrafficUnit::MB, "5 MB"},
+        {std::pow(1024.0, 6), "1048576", TrafficUnit::TB, "1048576 TB"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NumExt::traffic(c.bytes), (TrafficParts{QLatin1String(c.value), c.unit})) << c.bytes;
+        EXPECT_EQ(NumExt::shortTraffic(c.bytes), QLatin1String(c.shortText)) << c.bytes;
+    }
+}
+
+TEST(NumberHelpers, Fixed)
+{
+    const std::pair<double, const char *> cases[] = {{12.0, "12"},   {12.25, "12.3"}, {12.24, "12.2"}, {0.04, "0"},
+                                                     {-1.5, "-1.5"}, {100, "100"},    {10.96, "11"}};
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(NumExt::fixed(value), QLatin1String(text)) << value;
+}
+
+TEST(NumberHelpers, TextScale)
+{
+    struct Case
+    {
+        double scale;
+        double ap;
+        double mAp;
+    };
+    const Case cases[] = {{1.0, 100, 100}, {1.4, 120, 100}, {0.8, 90, 90}};
+    for (const auto &c : cases) {
+        setTextScaleSource([&] { return c.scale; });
+        EXPECT_DOUBLE_EQ(NumExt::ap(100), c.ap) << c.scale;
+        EXPECT_DOUBLE_EQ(NumExt::mAp(100), c.mAp) << c.scale;
+    }
+    setTextScaleSource({});
+    EXPECT_DOUBLE_EQ(NumExt::ap(100), 100);
+}
+
+TEST(NumberHelpers, CompactFollowsTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(NumExt::compact(1200), QStringLiteral("1.2K"));
+    EXPECT_EQ(NumExt::compact(999), QStringLiteral("999"));
+    EXPECT_EQ(NumExt::compact(3400000), QStringLiteral("3.4M"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_NE(NumExt::compact(3400000), QStringLiteral("3.4M"));
+    QLocale::setDefault(previous);
+}
+
+} // namespace
