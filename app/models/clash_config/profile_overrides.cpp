@@ -20,37 +20,13 @@ OrderedSet<E> keysFromJson(const Json &array)
     return keys;
 }
 
-// The value under `key` of `object`, or null when there is none.
-const Json &member(const Json &object, const char *key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-template <class Section>
-Section sectionFromJson(const Json &object, const char *key, Section (*safeReader)(const Json &))
-{
-    const Json &value = member(object, key);
-    if (value.is_null())
-        return Section{};
-    if (!value.is_object())
-        throw rec::DecodeError(
-            QStringLiteral("Expected map but found %1 (key \"%2\")").arg(rec::jsonTypeName(value), QLatin1String(key)));
-    return safeReader(value);
-}
-
 template <OverrideKey E>
 OrderedSet<E> keySetFromJson(const Json &object, const char *key)
 {
-    const Json &value = member(object, key);
-    if (value.is_null())
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
         return {};
-    try {
-        return keysFromJson<E>(value);
-    } catch (const rec::DecodeError &e) {
-        throw rec::DecodeError(QStringLiteral("%1 (key \"%2\")").arg(e.message(), QLatin1String(key)));
-    }
+    return keysFromJson<E>(*it);
 }
 
 } // namespace profile_overrides_detail
@@ -77,22 +53,22 @@ OrderedSet<TunOverrideKey> tunOverrideKeysFromJson(const Json &array)
 
 Dns ProfileOverrides::dnsFromJson(const Json &object)
 {
-    return profile_overrides_detail::sectionFromJson(object, "dns", &Dns::safeDnsFromJson);
+    return rec::readObjectWith(object, "dns", &Dns::safeDnsFromJson);
 }
 
 Ntp ProfileOverrides::ntpFromJson(const Json &object)
 {
-    return profile_overrides_detail::sectionFromJson(object, "ntp", &Ntp::safeNtpFromJson);
+    return rec::readObjectWith(object, "ntp", &Ntp::safeNtpFromJson);
 }
 
 Sniffer ProfileOverrides::snifferFromJson(const Json &object)
 {
-    return profile_overrides_detail::sectionFromJson(object, "sniffer", &Sniffer::safeSnifferFromJson);
+    return rec::readObjectWith(object, "sniffer", &Sniffer::safeSnifferFromJson);
 }
 
 ProfileTun ProfileOverrides::tunFromJson(const Json &object)
 {
-    return profile_overrides_detail::sectionFromJson(object, "tun", &ProfileTun::safeFromJson);
+    return rec::readObjectWith(object, "tun", &ProfileTun::safeFromJson);
 }
 
 OrderedSet<DnsOverrideKey> ProfileOverrides::dnsKeysFromJson(const Json &object)
