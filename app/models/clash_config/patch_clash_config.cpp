@@ -1,6 +1,6 @@
 #include "app/models/clash_config/patch_clash_config.h"
 
-#include "app/common/random_secret.h"
+#include "app/common/text_helpers.h"
 #include "app/models/clash_config/profile_overrides.h"
 #include "app/models/core_requests.h"
 #include "app/models/record_json.h"
