@@ -1,5 +1,7 @@
 #include "app/common/file_utils.h"
 
+#include "app/common/unique_id.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -181,15 +183,66 @@ QByteArray readAtMost(const QString &path, qsizetype limit)
     return out;
 }
 
+void copyContent(const Descriptor &in, const QString &source, const Descriptor &out, const QString &target)
+{
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    while (const qsizetype n = readSome(in, buffer.data(), buffer.size(), source))
+        writeAll(out, QByteArray::fromRawData(buffer.constData(), n), target);
+}
+
 void copyOver(const QString &source, const QString &target)
 {
     Descriptor in = openFile(source, O_RDONLY);
     makeParentDirs(target);
     Descriptor out = openFile(target, O_WRONLY | O_CREAT | O_TRUNC);
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    while (const qsizetype n = readSome(in, buffer.data(), buffer.size(), source))
-        writeAll(out, QByteArray::fromRawData(buffer.constData(), n), target);
+    copyContent(in, source, out, target);
     out.close(target);
+}
+
+// A new file beside `path` named "<path>.<unique id>.tmp", made exclusively;
+// `name` gets its path. Every writer gets its own, so overlapping writes of
+// one target never share a temporary file.
+Descriptor createSibling(const QString &path, QString &name)
+{
+    constexpr int attempts = 16;
+    for (int attempt = 1;; ++attempt) {
+        name = path + u'.' + uniqueId() + QStringLiteral(".tmp");
+        try {
+            return openFile(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        } catch (const FileSystemException &e) {
+            if (e.osError() != EEXIST || attempt == attempts)
+                throw;
+        }
+    }
+}
+
+void copyAtomicallyNow(const QString &source, const QString &target)
+{
+    Descriptor in = openFile(source, O_RDONLY);
+    makeParentDirs(target);
+    QString temp;
+    Descriptor out = createSibling(target, temp);
+    try {
+        copyContent(in, source, out, temp);
+        syncToDisk(out, temp);
+        out.close(temp);
+        fileops::renameFunction()(temp, target);
+    } catch (...) {
+        removeQuietly(temp);
+        throw;
+    }
+    syncDir(QFileInfo(target).absolutePath());
+}
+
+void createIfMissing(const QString &path)
+{
+    makeParentDirs(path);
+    try {
+        fileops::createExclusiveFile(path);
+    } catch (const FileSystemException &e) {
+        if (e.osError() != EEXIST)
+            throw;
+    }
 }
 
 // Deletes without following links: a link to a folder is removed, not the
@@ -337,6 +390,18 @@ QCoro::Task<> safeCopy(QString source, QString target)
             writeOver(source, QByteArray());
     };
     co_await onWorker(std::move(work));
+}
+
+QCoro::Task<> copyFileAtomically(QString source, QString target)
+{
+    std::function<void()> work = [source, target] { file_utils_detail::copyAtomicallyNow(source, target); };
+    co_await file_utils_detail::onWorker(std::move(work));
+}
+
+QCoro::Task<> createFileIfMissing(QString path)
+{
+    std::function<void()> work = [path] { file_utils_detail::createIfMissing(path); };
+    co_await file_utils_detail::onWorker(std::move(work));
 }
 
 QCoro::Task<bool> isAgeEncrypted(QString path)

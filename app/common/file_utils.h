@@ -68,6 +68,17 @@ QCoro::Task<QString> safeWriteAsBytes(QString path, QByteArray bytes);
 // missing source is created empty (parents included) and nothing is copied.
 QCoro::Task<> safeCopy(QString source, QString target);
 
+// Replaces `target` with a copy of `source` so that no reader ever sees a
+// partial or mixed file: the copy goes to a new file beside the target
+// ("<target>.<unique id>.tmp", made exclusively), is flushed to disk, then
+// renamed over it. Overlapping copies to one target each use their own file;
+// the last one renamed is what stays. On failure the target is untouched.
+QCoro::Task<> copyFileAtomically(QString source, QString target);
+
+// Creates an empty owner-only file and its missing folders when nothing is
+// at `path`; an existing file is left as it is.
+QCoro::Task<> createFileIfMissing(QString path);
+
 // True when the file begins with the ASCII-armour header of an age file.
 QCoro::Task<bool> isAgeEncrypted(QString path);
 

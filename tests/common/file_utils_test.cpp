@@ -170,6 +170,42 @@ TEST_F(FileUtilsTest, SafeCopy)
     }
 }
 
+// The copy is complete beside the target before one rename puts it in
+// place; a failure anywhere leaves the old target and no stray file.
+TEST_F(FileUtilsTest, AtomicCopyReplacesTheTargetWholeOrNotAtAll)
+{
+    const QString source = path(QStringLiteral("tmp/source"));
+    const QString target = path(QStringLiteral("profiles/1.yaml"));
+    const QByteArray old(100000, 'o');
+    const QByteArray fresh(200000, 'n');
+    put(source, fresh);
+
+    QByteArray targetAtRename, siblingAtRename;
+    fileops::renameFunction() = [&](const QString &from, const QString &to) {
+        targetAtRename = contentOf(to);
+        siblingAtRename = contentOf(from);
+        EXPECT_EQ(QFileInfo(from).absolutePath(), QFileInfo(to).absolutePath());
+        throw std::runtime_error("power lost");
+    };
+    awaitTask(createFileIfMissing(target));
+    EXPECT_EQ(modeOf(path(QStringLiteral("profiles"))), 0700);
+    put(target, old);
+    EXPECT_THROW(awaitTask(copyFileAtomically(source, target)), std::runtime_error);
+    EXPECT_EQ(targetAtRename, old);
+    EXPECT_EQ(siblingAtRename, fresh);
+    EXPECT_EQ(contentOf(target), old);
+    EXPECT_THROW(awaitTask(copyFileAtomically(path(QStringLiteral("tmp/missing")), target)), FileSystemException);
+    EXPECT_EQ(contentOf(target), old);
+    EXPECT_EQ(QDir(path(QStringLiteral("profiles"))).entryList(QDir::Files), QStringList{QStringLiteral("1.yaml")});
+
+    fileops::renameFunction() = &fileops::renameNow;
+    awaitTask(copyFileAtomically(source, target));
+    awaitTask(createFileIfMissing(target));
+    EXPECT_EQ(contentOf(target), fresh);
+    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(QDir(path(QStringLiteral("profiles"))).entryList(QDir::Files), QStringList{QStringLiteral("1.yaml")});
+}
+
 TEST_F(FileUtilsTest, AgeEncryptionSniff)
 {
     const QByteArray header("-----BEGIN AGE ENCRYPTED FILE-----");
