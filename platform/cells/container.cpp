@@ -19,14 +19,13 @@ class PartEffect final : public detail::NodeBase
 {
 public:
     PartEffect(ProviderContainer &home, std::function<void(Ref &)> part, QString name)
-        : NodeBase(home, nullptr, nullptr)
+        : NodeBase(home, nullptr, nullptr, true)
         , _part(std::move(part))
         , _name(name.isEmpty() ? QStringLiteral("watching part") : std::move(name))
     {
     }
 
     [[nodiscard]] QString name() const override { return _name; }
-    [[nodiscard]] bool isEffect() const override { return true; }
     void build(Ref &ref) override { _part(ref); }
     void fail(std::exception_ptr error) override { reportError(_name, error); }
 
@@ -286,6 +285,8 @@ void ProviderContainer::teardown()
     for (detail::NodeBase *node : all) {
         node->disposed = true;
         node->life->alive = false;
+        if (node->link)
+            node->link->effect = nullptr;
         graph.forget(*node);
     }
     for (detail::NodeBase *node : all)
@@ -298,6 +299,7 @@ void ProviderContainer::teardown()
     _nodes.clear();
     if (_parent)
         std::erase(_parent->_children, this);
+    _parent = nullptr;
     _children.clear();
 }
 

@@ -130,7 +130,7 @@ public:
     using Callback = std::function<void(const std::optional<S> &previous, const S &next)>;
 
     ListenerEffect(ProviderContainer &home, Select select, Callback callback, ListenOptions options)
-        : NodeBase(home, nullptr, nullptr)
+        : NodeBase(home, nullptr, nullptr, true)
         , _select(std::move(select))
         , _callback(std::move(callback))
         , _onError(std::move(options.onError))
@@ -141,14 +141,13 @@ public:
     {
         return deps.empty() ? QStringLiteral("listener") : QStringLiteral("listener of ") + deps.front().node->name();
     }
-    [[nodiscard]] bool isEffect() const override { return true; }
     void build(Ref &) override {}
     void fail(std::exception_ptr) override {}
 
     void markSeen() override
     {
         try {
-            _last = _select(typedNode<V>(*deps.front().node).get());
+            _last = selected(typedNode<V>(*deps.front().node).get());
         } catch (...) {
             _last.reset();
         }
@@ -161,7 +160,7 @@ public:
         state = State::clean;
         std::optional<S> next;
         try {
-            next = _select(typedNode<V>(*target.node).get());
+            next = selected(typedNode<V>(*target.node).get());
         } catch (...) {
             const auto error = std::current_exception();
             if (_onError)
@@ -177,6 +176,16 @@ public:
     }
 
 private:
+    // Without a selector the listener hears the whole value.
+    [[nodiscard]] S selected(const V &value) const
+    {
+        if constexpr (std::is_same_v<S, V>) {
+            if (!_select)
+                return value;
+        }
+        return _select(value);
+    }
+
     template <class Fn>
     void invokeGuarded(Fn &&fn)
     {
@@ -203,7 +212,8 @@ std::function<void(const std::optional<S> &, const S &)> listenerCallback(F call
         return [callback = std::move(callback)](const std::optional<S> &, const S &next) mutable { callback(next); };
 }
 
-// The selector of a source: the selection's function, or the whole value.
+// The selector of a source: the selection's function, or none for the
+// whole value.
 template <class Source>
 auto selectorOf(const Source &source)
 {
@@ -213,7 +223,7 @@ auto selectorOf(const Source &source)
         return std::function<S(const V &)>(source.select);
     } else {
         using V = typename Source::Value;
-        return std::function<V(const V &)>([](const V &v) { return v; });
+        return std::function<V(const V &)>();
     }
 }
 
@@ -291,8 +301,12 @@ public:
         const auto &handle = detail::handleOf(source);
         using V = typename std::decay_t<decltype(handle)>::Value;
         auto &node = detail::ContainerAccess::readNode(*this, handle.definition(), handle.key());
-        const auto select = detail::selectorOf(source);
-        auto value = select(detail::typedNode<V>(node).get());
+        auto value = [&] {
+            if constexpr (isSelection<Source>)
+                return typename Source::Value(source.select(detail::typedNode<V>(node).get()));
+            else
+                return V(detail::typedNode<V>(node).get());
+        }();
         detail::ContainerAccess::settle(*this);
         return value;
     }

@@ -5,6 +5,7 @@
 #include "platform/cells/ref.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,8 +14,9 @@ namespace cells::detail {
 
 // ---- NodeBase ---------------------------------------------------------------
 
-NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key)
-    : _home(&home)
+NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect)
+    : _effect(effect)
+    , _home(&home)
     , _definition(std::move(definition))
     , _key(std::move(key))
 {
@@ -106,33 +108,34 @@ void Graph::ensureFresh(NodeBase &root)
 {
     if (root.state == NodeBase::State::clean)
         return;
-    struct Frame
-    {
-        NodeBase *node;
-        size_t next;
-    };
-    std::vector<Frame> stack{{&root, 0}};
-    while (!stack.empty()) {
-        NodeBase *node = stack.back().node;
+    const size_t base = _pullStack.size();
+    _pullStack.push_back({&root, 0});
+    while (_pullStack.size() > base) {
+        NodeBase *node = _pullStack.back().node;
         if (node->disposed || node->state == NodeBase::State::clean) {
-            stack.pop_back();
+            _pullStack.pop_back();
             continue;
         }
         if (node->state != NodeBase::State::check) {
-            node->recompute();
-            stack.pop_back();
+            try {
+                node->recompute();
+            } catch (...) {
+                _pullStack.resize(base);
+                throw;
+            }
+            _pullStack.pop_back();
             continue;
         }
-        size_t &next = stack.back().next;
+        const size_t next = _pullStack.back().next;
         if (next >= node->deps.size()) {
             node->state = NodeBase::State::clean;
-            stack.pop_back();
+            _pullStack.pop_back();
             continue;
         }
         Dep &dep = node->deps[next];
         NodeBase *dependency = dep.node;
         if (dependency->state != NodeBase::State::clean && !dependency->disposed) {
-            stack.push_back({dependency, 0});
+            _pullStack.push_back({dependency, 0});
             continue;
         }
         if (dependency->version != dep.seenVersion) {
@@ -142,7 +145,7 @@ void Graph::ensureFresh(NodeBase &root)
             }
             dep.seenVersion = dependency->version;
         }
-        ++next;
+        ++_pullStack.back().next;
     }
 }
 
@@ -153,26 +156,39 @@ void Graph::rebuild(NodeBase &node)
     ++node.life->generation;
     const bool hadLinks = node.keepAliveLinks > 0;
     node.keepAliveLinks = 0;
-    runDisposers(node);
-    closeOwned(node);
-    node.context.reset();
+    if (node.extras) {
+        runDisposers(node);
+        closeOwned(node);
+        node.extras->context.reset();
+    }
 
-    std::vector<Dep> fresh;
-    auto core = std::make_shared<RefCore>(RefCore{&node, node.life, node.life->generation, &fresh});
+    std::vector<Dep> fresh = std::move(node.spareDeps);
+    fresh.clear();
+    // A context that an earlier build's coroutine or sink still holds must
+    // keep telling it that its build is over; otherwise it is reused.
+    std::shared_ptr<RefCore> core = std::move(node.core);
+    if (core && core.use_count() == 1)
+        *core = RefCore{&node, node.life, node.life->generation, &fresh};
+    else
+        core = std::make_shared<RefCore>(RefCore{&node, node.life, node.life->generation, &fresh});
+    RefCore &building = *core;
+
     std::exception_ptr failure;
     node.building = true;
     _buildStack.push_back(&node);
     {
-        Ref ref(core);
+        Ref ref(std::move(core));
         try {
             node.build(ref);
         } catch (...) {
             failure = std::current_exception();
         }
+        core = RefAccess::take(ref);
     }
     _buildStack.pop_back();
     node.building = false;
-    core->collecting = nullptr;
+    building.collecting = nullptr;
+    node.core = std::move(core);
     commitDeps(node, fresh);
     node.state = NodeBase::State::clean;
     if (failure)
@@ -187,6 +203,10 @@ void Graph::commitDeps(NodeBase &node, std::vector<Dep> &fresh)
 {
     std::vector<Dep> old = std::move(node.deps);
     node.deps = std::move(fresh);
+    const auto keepSpare = qScopeGuard([&] {
+        old.clear();
+        node.spareDeps = std::move(old);
+    });
     for (size_t i = 0; i < node.deps.size(); ++i) {
         Dep &dep = node.deps[i];
         if (i < old.size() && old[i].node == dep.node) {
@@ -398,6 +418,8 @@ void Graph::dispose(NodeBase &node)
         return;
     node.disposed = true;
     node.life->alive = false;
+    if (node.link)
+        node.link->effect = nullptr;
     forget(node);
     releaseNode(node);
     retire(ContainerAccess::take(node.home(), node));
@@ -405,9 +427,11 @@ void Graph::dispose(NodeBase &node)
 
 void Graph::releaseNode(NodeBase &node)
 {
-    runDisposers(node);
-    closeOwned(node);
-    node.context.reset();
+    if (node.extras) {
+        runDisposers(node);
+        closeOwned(node);
+        node.extras->context.reset();
+    }
     try {
         node.release();
     } catch (...) {
@@ -444,8 +468,8 @@ void Graph::forget(NodeBase &node)
 
 void Graph::runDisposers(NodeBase &node)
 {
-    auto disposers = std::move(node.disposers);
-    node.disposers.clear();
+    auto disposers = std::move(node.extras->disposers);
+    node.extras->disposers.clear();
     for (auto &fn : disposers) {
         try {
             fn();
@@ -457,8 +481,8 @@ void Graph::runDisposers(NodeBase &node)
 
 void Graph::closeOwned(NodeBase &node)
 {
-    auto owned = std::move(node.ownedEffects);
-    node.ownedEffects.clear();
+    auto owned = std::move(node.extras->ownedEffects);
+    node.extras->ownedEffects.clear();
     for (NodeBase *effect : owned)
         dispose(*effect);
 }

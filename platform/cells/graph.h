@@ -73,8 +73,16 @@ private:
     [[nodiscard]] bool idle() const { return _buildStack.empty() && !_flushing; }
     [[nodiscard]] static bool disposable(const NodeBase &node);
 
+    struct PullFrame
+    {
+        NodeBase *node;
+        size_t next;
+    };
+
     std::vector<NodeBase *> _buildStack;
     std::vector<NodeBase *> _markStack;
+    // Shared by nested pulls: each works above the frames of the one it is in.
+    std::vector<PullFrame> _pullStack;
     std::deque<NodeBase *> _effects;
     std::deque<std::function<void()>> _deferred;
     std::deque<NodeBase *> _disposeQueue;

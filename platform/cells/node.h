@@ -116,7 +116,7 @@ class NodeBase
 public:
     enum class State : std::uint8_t { unbuilt, clean, check, dirty };
 
-    NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key);
+    NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect = false);
     virtual ~NodeBase();
     NodeBase(const NodeBase &) = delete;
     NodeBase &operator=(const NodeBase &) = delete;
@@ -137,7 +137,9 @@ public:
     virtual void release() {}
     // A listener takes the current value as seen, so only later changes fire.
     virtual void markSeen() {}
-    [[nodiscard]] virtual bool isEffect() const { return false; }
+    // Listeners and watching parts: nothing watches them, and a change that
+    // reaches them queues them.
+    [[nodiscard]] bool isEffect() const { return _effect; }
 
     // Brings the value up to date with what it watches.
     void refresh();
@@ -156,29 +158,48 @@ public:
     [[nodiscard]] int liveDependents() const { return int(dependents.size()) - holes; }
 
     // ---- graph state (graph.cpp and the cell kinds) ----
-    const Definition *identity = nullptr;
+    // The fields a change and a pull touch come first, to share cache lines.
     State state = State::unbuilt;
     bool building = false;
     bool queued = false;
     bool disposed = false;
     bool inDisposeQueue = false;
     std::uint64_t version = 0;
-    std::shared_ptr<Life> life = std::make_shared<Life>();
     std::vector<Dep> deps;
     std::vector<DependentLink> dependents;
     int holes = 0;
     int keepAliveLinks = 0;
     int pins = 0;
-    std::vector<std::function<void()>> disposers;
-    std::vector<NodeBase *> ownedEffects;
-    std::unique_ptr<QObject> context;
+    const Definition *identity = nullptr;
+    std::shared_ptr<Life> life = std::make_shared<Life>();
+    // The build context, reused by the next build when nothing else holds it.
+    std::shared_ptr<RefCore> core;
+    // The buffer the next build collects its watches into.
+    std::vector<Dep> spareDeps;
+
+    // What a build set up for its end; most cells set up nothing.
+    struct Extras
+    {
+        std::vector<std::function<void()>> disposers;
+        std::vector<NodeBase *> ownedEffects;
+        std::unique_ptr<QObject> context;
+    };
+    std::unique_ptr<Extras> extras;
     std::shared_ptr<EffectLink> link;
+
+    [[nodiscard]] Extras &madeExtras()
+    {
+        if (!extras)
+            extras = std::make_unique<Extras>();
+        return *extras;
+    }
 
 protected:
     // The value changed: bump the version, mark what watches this element.
     void changed();
 
 private:
+    const bool _effect;
     ProviderContainer *_home;
     DefinitionPtr _definition;
     KeyPtr _key;

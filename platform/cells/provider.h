@@ -16,16 +16,26 @@ class ProviderDefinition final : public Definition
 {
 public:
     using Build = std::function<T(Ref &, const KeyBase *)>;
+    using PlainBuild = std::function<T(Ref &)>;
 
     ProviderDefinition(QString name, Lifetime lifetime, Build build)
         : Definition(std::move(name), lifetime)
-        , build(std::move(build))
+        , _keyed(std::move(build))
+    {
+    }
+    ProviderDefinition(QString name, Lifetime lifetime, PlainBuild build)
+        : Definition(std::move(name), lifetime)
+        , _plain(std::move(build))
     {
     }
 
     [[nodiscard]] std::unique_ptr<NodeBase> createNode(ProviderContainer &home, KeyPtr key) const override;
 
-    const Build build;
+    T build(Ref &ref, const KeyBase *key) const { return _plain ? _plain(ref) : _keyed(ref, key); }
+
+private:
+    const Build _keyed;
+    const PlainBuild _plain;
 };
 
 template <class T>
@@ -79,7 +89,8 @@ public:
     {
         return std::make_shared<detail::ProviderDefinition<T>>(
             std::move(name), lifetime,
-            [build = std::move(build)](Ref &ref, const detail::KeyBase *key) { return build(ref, detail::keyValue<K>(key)); });
+            typename detail::ProviderDefinition<T>::Build(
+                [build = std::move(build)](Ref &ref, const detail::KeyBase *key) { return build(ref, detail::keyValue<K>(key)); }));
     }
 
 private:
@@ -93,8 +104,7 @@ private:
 
     static detail::DefinitionPtr makeDefinition(QString name, Lifetime lifetime, Build build)
     {
-        return std::make_shared<detail::ProviderDefinition<T>>(
-            std::move(name), lifetime, [build = std::move(build)](Ref &ref, const detail::KeyBase *) { return build(ref); });
+        return std::make_shared<detail::ProviderDefinition<T>>(std::move(name), lifetime, std::move(build));
     }
 };
 

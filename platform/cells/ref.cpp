@@ -82,7 +82,7 @@ void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filt
 
 void Ref::own(detail::NodeBase &effect)
 {
-    current().ownedEffects.push_back(&effect);
+    current().madeExtras().ownedEffects.push_back(&effect);
 }
 
 void Ref::invalidateSelf()
@@ -93,7 +93,7 @@ void Ref::invalidateSelf()
 
 void Ref::onDispose(std::function<void()> fn)
 {
-    current().disposers.push_back(std::move(fn));
+    current().madeExtras().disposers.push_back(std::move(fn));
 }
 
 KeepAliveLink Ref::keepAlive()
@@ -104,10 +104,10 @@ KeepAliveLink Ref::keepAlive()
 
 QObject *Ref::context()
 {
-    detail::NodeBase &self = current();
-    if (!self.context)
-        self.context = std::make_unique<QObject>();
-    return self.context.get();
+    auto &extras = current().madeExtras();
+    if (!extras.context)
+        extras.context = std::make_unique<QObject>();
+    return extras.context.get();
 }
 
 QString Ref::name() const

@@ -70,6 +70,10 @@ private:
 
 } // namespace detail
 
+namespace detail {
+struct RefAccess;
+}
+
 class Ref
 {
 public:
@@ -174,6 +178,8 @@ public:
     [[nodiscard]] const std::shared_ptr<detail::RefCore> &core() const { return _core; }
 
 private:
+    friend struct detail::RefAccess;
+
     [[nodiscard]] detail::NodeBase &current() const;
     detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     detail::NodeBase &prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
@@ -182,6 +188,13 @@ private:
 
     std::shared_ptr<detail::RefCore> _core;
 };
+
+namespace detail {
+struct RefAccess
+{
+    static std::shared_ptr<RefCore> take(Ref &ref) { return std::move(ref._core); }
+};
+} // namespace detail
 
 // For cells that have no value until a scope gives them one: throws
 // "<name> must be overridden before it is read".

@@ -119,4 +119,27 @@ TEST(Overrides, AScopeTakesItsCellsAndListenersWithIt)
     EXPECT_EQ(heard, 0);
 }
 
+// A sheet closed from a listener while a change is being delivered: its
+// own listeners of that change are not called, and closing them later is
+// harmless.
+TEST(Overrides, AScopeClosedWhileAChangeIsDeliveredGoesCleanly)
+{
+    const SettableProvider<int> shared{"shared", cells::Lifetime::keepAlive};
+    const cells::NotifierProvider<EditedName> edited{"edited"};
+    ProviderContainer root;
+    auto sheet = std::make_unique<ProviderContainer>(root, QList<cells::Override>{edited.overrideWithValue("x")});
+    int sheetHeard = 0;
+    cells::Subscription inSheet;
+    auto closer = root.listen(shared, [&](int) {
+        sheet.reset();
+        inSheet.close();
+    });
+    inSheet = sheet->listen(shared, [&](int) { ++sheetHeard; });
+    root.notifier(shared).setValue(1);
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(sheetHeard, 0);
+    root.notifier(shared).setValue(2);
+    EXPECT_EQ(root.read(shared), 2);
+}
+
 } // namespace
