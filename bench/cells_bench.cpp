@@ -26,6 +26,16 @@ int step(int value)
     return value + 1;
 }
 
+// Each iteration changes the source once; the change runs to every listener.
+int changeSourceEachIteration(benchmark::State &state, cells::ProviderContainer &container)
+{
+    auto &source = container.notifier(sourceProvider);
+    int value = 0;
+    for (auto _ : state)
+        source.setValue(++value);
+    return value;
+}
+
 // Every cell adds one to the one before; a listener at the end sees the change.
 void BM_ChainPropagation(benchmark::State &state)
 {
@@ -41,10 +51,7 @@ void BM_ChainPropagation(benchmark::State &state)
         benchmark::DoNotOptimize(container.read(cell));
     int last = 0;
     auto listening = container.listen(chain.back(), [&last](int v) { last = v; });
-    auto &source = container.notifier(sourceProvider);
-    int value = 0;
-    for (auto _ : state)
-        source.setValue(++value);
+    const int value = changeSourceEachIteration(state, container);
     if (last != value + cellCount)
         state.SkipWithError("the change did not reach the end of the chain");
 }
@@ -75,10 +82,7 @@ void BM_FanOutPropagation(benchmark::State &state)
     listeners.reserve(cellCount);
     for (int i = 0; i < cellCount; ++i)
         listeners.push_back(container.listen(sourceProvider, [&sum](int v) { sum += v; }));
-    auto &source = container.notifier(sourceProvider);
-    int value = 0;
-    for (auto _ : state)
-        source.setValue(++value);
+    changeSourceEachIteration(state, container);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_FanOutPropagation)->Unit(benchmark::kMicrosecond);
@@ -98,10 +102,7 @@ void BM_FanOutDerivedPropagation(benchmark::State &state)
     listeners.reserve(cellCount);
     for (const auto &cell : derived)
         listeners.push_back(container.listen(cell, [&sum](int v) { sum += v; }));
-    auto &source = container.notifier(sourceProvider);
-    int value = 0;
-    for (auto _ : state)
-        source.setValue(++value);
+    changeSourceEachIteration(state, container);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_FanOutDerivedPropagation)->Unit(benchmark::kMicrosecond);

@@ -16,38 +16,31 @@
 // wait before doing more work.
 
 #include "platform/cells/async_node.h"
+#include "platform/cells/built.h"
 
 namespace cells {
 
 namespace detail {
 
 template <class T>
-class FutureDefinition final : public Definition
-{
-public:
-    using Build = std::function<QCoro::Task<T>(Ref &, const KeyBase *)>;
+class FutureNode;
 
-    FutureDefinition(QString name, Lifetime lifetime, Build build)
-        : Definition(std::move(name), lifetime)
-        , build(std::move(build))
-    {
-    }
-
-    [[nodiscard]] std::unique_ptr<NodeBase> createNode(ProviderContainer &home, KeyPtr key) const override;
-
-    const Build build;
-};
+template <class T>
+using FutureKind = ReturningKind<QCoro::Task<T>, FutureNode<T>>;
 
 template <class T>
 class FutureNode final : public AsyncNode<T>
 {
 public:
-    FutureNode(ProviderContainer &home, std::shared_ptr<const FutureDefinition<T>> definition, KeyPtr key)
+    using FutureDefinition = BuildDefinition<FutureKind<T>>;
+
+    FutureNode(ProviderContainer &home, std::shared_ptr<const FutureDefinition> definition, KeyPtr key)
         : AsyncNode<T>(home, definition, std::move(key))
         , _build(std::move(definition))
     {
     }
 
+    // The coroutine keeps the definition (and so its build) alive.
     void build(Ref &ref) override
     {
         this->startLoading();
@@ -55,62 +48,29 @@ public:
     }
 
 private:
-    std::shared_ptr<const FutureDefinition<T>> _build;
+    std::shared_ptr<const FutureDefinition> _build;
 };
-
-template <class T>
-std::unique_ptr<NodeBase> FutureDefinition<T>::createNode(ProviderContainer &home, KeyPtr key) const
-{
-    return std::make_unique<FutureNode<T>>(home, selfAs<FutureDefinition<T>>(*this), std::move(key));
-}
 
 } // namespace detail
 
 template <class T>
-class FutureProvider : public detail::AsyncHandle<FutureProvider<T>, T>
+class FutureProvider
+    : public detail::BuiltHandle<FutureProvider<T>, detail::AsyncHandle<FutureProvider<T>, T>, detail::FutureKind<T>>
 {
+    using Base = detail::BuiltHandle<FutureProvider<T>, detail::AsyncHandle<FutureProvider<T>, T>, detail::FutureKind<T>>;
+
 public:
-    using Build = std::function<QCoro::Task<T>(Ref &)>;
-    template <class K>
-    using FamilyBuild = std::function<QCoro::Task<T>(Ref &, const K &)>;
+    using Base::Base;
 
-    FutureProvider(QString name, Build build, Lifetime lifetime = Lifetime::autoDispose)
-        : detail::AsyncHandle<FutureProvider<T>, T>(makeDefinition(std::move(name), lifetime, std::move(build)), nullptr)
-    {
-    }
-
-    [[nodiscard]] Override overrideWith(Build build) const
-    {
-        return Override(this->_def, this->_key, makeDefinition(this->_def->name(), this->_def->lifetime(), std::move(build)));
-    }
     // Settles at once with `value`.
     [[nodiscard]] Override overrideWithValue(T value) const
     {
-        return overrideWith([value = std::move(value)](Ref &) -> QCoro::Task<T> { co_return value; });
-    }
-
-    template <class K>
-    static detail::DefinitionPtr familyDefinition(QString name, Lifetime lifetime, FamilyBuild<K> build)
-    {
-        return std::make_shared<detail::FutureDefinition<T>>(
-            std::move(name), lifetime,
-            [build = std::move(build)](Ref &ref, const detail::KeyBase *key) { return build(ref, detail::keyValue<K>(key)); });
+        return this->overrideWith([value = std::move(value)](Ref &) -> QCoro::Task<T> { co_return value; });
     }
 
 private:
     template <class, class>
     friend class Family;
-
-    FutureProvider(detail::DefinitionPtr def, detail::KeyPtr key)
-        : detail::AsyncHandle<FutureProvider<T>, T>(std::move(def), std::move(key))
-    {
-    }
-
-    static detail::DefinitionPtr makeDefinition(QString name, Lifetime lifetime, Build build)
-    {
-        return std::make_shared<detail::FutureDefinition<T>>(
-            std::move(name), lifetime, [build = std::move(build)](Ref &ref, const detail::KeyBase *) { return build(ref); });
-    }
 };
 
 template <class T, class K>
@@ -163,27 +123,35 @@ private:
 namespace detail {
 
 template <class T>
-class StreamDefinition final : public Definition
+class StreamNode;
+
+template <class T>
+struct StreamKind
 {
-public:
-    using Build = std::function<void(Ref &, const KeyBase *, StreamSink<T>)>;
+    using Build = std::function<void(Ref &, StreamSink<T>)>;
+    template <class K>
+    using FamilyBuild = std::function<void(Ref &, const K &, StreamSink<T>)>;
+    using Stored = std::function<void(Ref &, const KeyBase *, StreamSink<T>)>;
+    using Node = StreamNode<T>;
 
-    StreamDefinition(QString name, Lifetime lifetime, Build build)
-        : Definition(std::move(name), lifetime)
-        , build(std::move(build))
+    static Stored plain(Build build)
     {
+        return [build = std::move(build)](Ref &ref, const KeyBase *, StreamSink<T> sink) { build(ref, std::move(sink)); };
     }
-
-    [[nodiscard]] std::unique_ptr<NodeBase> createNode(ProviderContainer &home, KeyPtr key) const override;
-
-    const Build build;
+    template <class K>
+    static Stored keyed(FamilyBuild<K> build)
+    {
+        return [build = std::move(build)](Ref &ref, const KeyBase *key, StreamSink<T> sink) {
+            build(ref, keyValue<K>(key), std::move(sink));
+        };
+    }
 };
 
 template <class T>
 class StreamNode final : public AsyncNode<T>
 {
 public:
-    StreamNode(ProviderContainer &home, std::shared_ptr<const StreamDefinition<T>> definition, KeyPtr key)
+    StreamNode(ProviderContainer &home, std::shared_ptr<const BuildDefinition<StreamKind<T>>> definition, KeyPtr key)
         : AsyncNode<T>(home, definition, std::move(key))
         , _build(definition.get())
     {
@@ -196,64 +164,28 @@ public:
     }
 
 private:
-    const StreamDefinition<T> *_build;
+    const BuildDefinition<StreamKind<T>> *_build;
 };
-
-template <class T>
-std::unique_ptr<NodeBase> StreamDefinition<T>::createNode(ProviderContainer &home, KeyPtr key) const
-{
-    return std::make_unique<StreamNode<T>>(home, selfAs<StreamDefinition<T>>(*this), std::move(key));
-}
 
 } // namespace detail
 
 template <class T>
-class StreamProvider : public detail::AsyncHandle<StreamProvider<T>, T>
+class StreamProvider
+    : public detail::BuiltHandle<StreamProvider<T>, detail::AsyncHandle<StreamProvider<T>, T>, detail::StreamKind<T>>
 {
+    using Base = detail::BuiltHandle<StreamProvider<T>, detail::AsyncHandle<StreamProvider<T>, T>, detail::StreamKind<T>>;
+
 public:
-    using Build = std::function<void(Ref &, StreamSink<T>)>;
-    template <class K>
-    using FamilyBuild = std::function<void(Ref &, const K &, StreamSink<T>)>;
+    using Base::Base;
 
-    StreamProvider(QString name, Build build, Lifetime lifetime = Lifetime::autoDispose)
-        : detail::AsyncHandle<StreamProvider<T>, T>(makeDefinition(std::move(name), lifetime, std::move(build)), nullptr)
-    {
-    }
-
-    [[nodiscard]] Override overrideWith(Build build) const
-    {
-        return Override(this->_def, this->_key, makeDefinition(this->_def->name(), this->_def->lifetime(), std::move(build)));
-    }
     [[nodiscard]] Override overrideWithValue(T value) const
     {
-        return overrideWith([value = std::move(value)](Ref &, StreamSink<T> sink) { sink.add(value); });
-    }
-
-    template <class K>
-    static detail::DefinitionPtr familyDefinition(QString name, Lifetime lifetime, FamilyBuild<K> build)
-    {
-        return std::make_shared<detail::StreamDefinition<T>>(
-            std::move(name), lifetime,
-            [build = std::move(build)](Ref &ref, const detail::KeyBase *key, StreamSink<T> sink) {
-                build(ref, detail::keyValue<K>(key), std::move(sink));
-            });
+        return this->overrideWith([value = std::move(value)](Ref &, StreamSink<T> sink) { sink.add(value); });
     }
 
 private:
     template <class, class>
     friend class Family;
-
-    StreamProvider(detail::DefinitionPtr def, detail::KeyPtr key)
-        : detail::AsyncHandle<StreamProvider<T>, T>(std::move(def), std::move(key))
-    {
-    }
-
-    static detail::DefinitionPtr makeDefinition(QString name, Lifetime lifetime, Build build)
-    {
-        return std::make_shared<detail::StreamDefinition<T>>(
-            std::move(name), lifetime,
-            [build = std::move(build)](Ref &ref, const detail::KeyBase *, StreamSink<T> sink) { build(ref, std::move(sink)); });
-    }
 };
 
 template <class T, class K>

@@ -37,35 +37,43 @@ cells::FutureProvider<int> lookupOf(const SettableProvider<int> &input)
             }};
 }
 
-TEST(AsyncCell, GoesLoadingThenDataThenLoadingKeepingTheValueThenError)
+// A cell over the lookup, on the test clock, with every state it goes
+// through written down.
+struct LookupScene
 {
+    explicit LookupScene(int start)
+        : container({input.overrideWithValue(start)}, &clock)
+        , watching(container.listen(lookup, [this](const AsyncValue<int> &v) { states.append(describe(v)); }))
+    {
+    }
+
     cells::ManualClock clock;
     const SettableProvider<int> input{"input"};
-    const auto lookup = lookupOf(input);
-    ProviderContainer container({input.overrideWithValue(1)}, &clock);
+    const cells::FutureProvider<int> lookup = lookupOf(input);
+    ProviderContainer container;
     QStringList states;
-    auto watching = container.listen(lookup, [&](const AsyncValue<int> &v) { states.append(describe(v)); },
-                                     {.fireImmediately = true});
-    clock.advance(10ms);
-    container.notifier(input).setValue(-1);
-    clock.advance(10ms);
-    EXPECT_EQ(states, (QStringList{"loading", "data 10", "loading 10", "error boom 10"}));
+    cells::Subscription watching;
+};
+
+TEST(AsyncCell, GoesLoadingThenDataThenLoadingKeepingTheValueThenError)
+{
+    LookupScene scene(1);
+    scene.states.append(describe(scene.container.read(scene.lookup)));
+    scene.clock.advance(10ms);
+    scene.container.notifier(scene.input).setValue(-1);
+    scene.clock.advance(10ms);
+    EXPECT_EQ(scene.states, (QStringList{"loading", "data 10", "loading 10", "error boom 10"}));
 }
 
 TEST(AsyncCell, AnOvertakenBuildIsDropped)
 {
-    cells::ManualClock clock;
-    const SettableProvider<int> input{"input"};
-    const auto lookup = lookupOf(input);
-    ProviderContainer container({input.overrideWithValue(1)}, &clock);
-    QStringList states;
-    auto watching = container.listen(lookup, [&](const AsyncValue<int> &v) { states.append(describe(v)); });
-    clock.advance(5ms);
-    container.notifier(input).setValue(2);
-    clock.advance(5ms);
-    EXPECT_TRUE(states.isEmpty()) << "the first lookup's answer arrived for an input that moved on";
-    clock.advance(5ms);
-    EXPECT_EQ(states, QStringList{"data 20"});
+    LookupScene scene(1);
+    scene.clock.advance(5ms);
+    scene.container.notifier(scene.input).setValue(2);
+    scene.clock.advance(5ms);
+    EXPECT_TRUE(scene.states.isEmpty()) << "the first lookup's answer arrived for an input that moved on";
+    scene.clock.advance(5ms);
+    EXPECT_EQ(scene.states, QStringList{"data 20"});
 }
 
 TEST(AsyncCell, FutureAwaitsTheSettledOutcome)

@@ -52,23 +52,30 @@ private:
     QLabel *_count;
 };
 
-TEST(CellWatcher, OnlyThePartThatWatchedAChangedCellRuns)
+// A window given the root container, and the two cells a card shows.
+struct WindowScene
 {
+    WindowScene() { cells::provideContainer(&window, container); }
+
     const SettableProvider<QString> title{"title"};
     const SettableProvider<int> count{"count"};
     ProviderContainer container;
     QWidget window;
-    cells::provideContainer(&window, container);
-    Card card(&window, title, count);
+};
+
+TEST(CellWatcher, OnlyThePartThatWatchedAChangedCellRuns)
+{
+    WindowScene scene;
+    Card card(&scene.window, scene.title, scene.count);
     EXPECT_EQ(card.text(), "|0");
 
-    container.notifier(count).setValue(3);
-    container.notifier(count).setValue(3);
+    scene.container.notifier(scene.count).setValue(3);
+    scene.container.notifier(scene.count).setValue(3);
     EXPECT_EQ(card.text(), "|3");
     EXPECT_EQ(card.titleRuns, 1);
     EXPECT_EQ(card.countRuns, 2);
 
-    container.notifier(title).setValue("Proxies");
+    scene.container.notifier(scene.title).setValue("Proxies");
     EXPECT_EQ(card.text(), "Proxies|3");
     EXPECT_EQ(card.titleRuns, 2);
     EXPECT_EQ(card.countRuns, 2);
@@ -76,16 +83,11 @@ TEST(CellWatcher, OnlyThePartThatWatchedAChangedCellRuns)
 
 TEST(CellWatcher, EverythingItWatchesIsReleasedWithTheWidget)
 {
-    const SettableProvider<QString> title{"title"};
-    const SettableProvider<int> count{"count"};
-    ProviderContainer container;
-    QWidget window;
-    cells::provideContainer(&window, container);
-    auto *card = new Card(&window, title, count);
-    delete card;
+    WindowScene scene;
+    delete new Card(&scene.window, scene.title, scene.count);
     QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(container.exists(title));
-    EXPECT_FALSE(container.exists(count));
+    EXPECT_FALSE(scene.container.exists(scene.title));
+    EXPECT_FALSE(scene.container.exists(scene.count));
 }
 
 // A sheet holds its own scope: widgets inside it see the scope's override,
@@ -93,28 +95,25 @@ TEST(CellWatcher, EverythingItWatchesIsReleasedWithTheWidget)
 // the scope before the sheet goes.
 TEST(CellWatcher, WidgetsUseTheNearestContainerAboveThem)
 {
-    const SettableProvider<QString> title{"title"};
-    const SettableProvider<int> count{"count"};
-    ProviderContainer root;
-    QWidget window;
-    cells::provideContainer(&window, root);
-    Card outside(&window, title, count);
+    WindowScene scene;
+    auto &root = scene.container;
+    Card outside(&scene.window, scene.title, scene.count);
 
-    QPointer<QWidget> sheet = new QWidget(&window);
-    auto *scope = new cells::ScopedContainer(sheet, {title.overrideWithValue("Edit group")});
-    auto *inside = new Card(sheet, title, count);
+    QPointer<QWidget> sheet = new QWidget(&scene.window);
+    auto *scope = new cells::ScopedContainer(sheet, {scene.title.overrideWithValue("Edit group")});
+    auto *inside = new Card(sheet, scene.title, scene.count);
 
     EXPECT_EQ(outside.text(), "|0");
     EXPECT_EQ(inside->text(), "Edit group|0");
 
-    scope->container().notifier(title).setValue("Edit group 2");
-    root.notifier(count).setValue(1);
+    scope->container().notifier(scene.title).setValue("Edit group 2");
+    root.notifier(scene.count).setValue(1);
     EXPECT_EQ(outside.text(), "|1");
     EXPECT_EQ(inside->text(), "Edit group 2|1");
-    EXPECT_EQ(scope->container().read(title), "Edit group 2");
+    EXPECT_EQ(scope->container().read(scene.title), "Edit group 2");
 
     delete sheet;
-    root.notifier(title).setValue("Dashboard");
+    root.notifier(scene.title).setValue("Dashboard");
     EXPECT_EQ(outside.text(), "Dashboard|1");
 }
 
@@ -122,21 +121,18 @@ TEST(CellWatcher, WidgetsUseTheNearestContainerAboveThem)
 // after its watcher is made; without one above it, that fails clearly.
 TEST(CellWatcher, FindsItsContainerWhenItFirstWatches)
 {
-    const SettableProvider<int> count{"count"};
-    ProviderContainer container;
-    QWidget window;
-    cells::provideContainer(&window, container);
+    WindowScene scene;
     auto *label = new QLabel;
     auto *watch = new cells::CellWatcher(label);
     try {
-        watch->bind(count, [](int) {});
+        watch->bind(scene.count, [](int) {});
         FAIL() << "expected a failure";
     } catch (const cells::StateError &e) {
         EXPECT_EQ(e.message(), "no state container is provided above the widget QLabel");
     }
-    label->setParent(&window);
-    watch->bind(count, [label](int n) { label->setNum(n); });
-    container.notifier(count).setValue(2);
+    label->setParent(&scene.window);
+    watch->bind(scene.count, [label](int n) { label->setNum(n); });
+    scene.container.notifier(scene.count).setValue(2);
     EXPECT_EQ(label->text(), "2");
 }
 
