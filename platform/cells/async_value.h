@@ -69,8 +69,8 @@ public:
     [[nodiscard]] const T *valueOrNull() const { return _value ? &*_value : nullptr; }
     [[nodiscard]] T valueOr(T fallback) const { return _value ? *_value : std::move(fallback); }
 
-    // The settled data: rethrows the failure, fails with a StateError while
-    // loading without a value.
+    // The value: rethrows the failure; while loading, the value kept from
+    // before, or a StateError when there is none.
     [[nodiscard]] const T &requireValue() const
     {
         if (_error)

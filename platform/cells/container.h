@@ -284,7 +284,8 @@ std::unique_ptr<NodeBase> makeListener(ProviderContainer &home, const Source &so
 class ProviderContainer
 {
 public:
-    // The root container, with the overrides given at start-up.
+    // The root container, with the overrides given at start-up; `clock`
+    // (the system clock when null) must outlive it.
     explicit ProviderContainer(QList<Override> overrides = {}, Clock *clock = nullptr);
     // A nested scope: the cells it overrides live here, every other cell is
     // the parent's. It must not outlive its parent; if it does, it is inert.

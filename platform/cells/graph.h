@@ -9,8 +9,9 @@
 // and recomputes only if one of them really changed version (and, for a
 // selection, changed the selected part). So a cell recomputes once per
 // change of what it watches, never for an equal value, and never while
-// nobody needs it. The pull walks an explicit stack, so long chains do not
-// recurse.
+// nobody needs it. Bringing a stale chain up to date walks an explicit
+// stack, so long chains do not recurse; only a cell's first build recurses
+// into the first builds of what it watches.
 
 #include "platform/cells/node.h"
 
