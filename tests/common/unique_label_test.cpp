@@ -45,7 +45,7 @@ TEST(UniqueLabelTest, TakesTheFirstFreeCounter)
         const QString result =
             uniqueLabelFor(label.value_or(QString()), fallback, [&](const QString &candidate) { return takenSet.contains(candidate); });
         EXPECT_EQ(result, expected) << label.value_or(QStringLiteral("<none>")).toStdString();
-        EXPECT_LE(result.size(), kLabelMaxLength);
+        EXPECT_LE(result.size(), qsizetype(64));
     }
 }
 

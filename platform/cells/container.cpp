@@ -1,0 +1,319 @@
+#include "platform/cells/container.h"
+
+#include "platform/cells/clock.h"
+#include "platform/cells/graph.h"
+#include "platform/cells/ref.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <algorithm>
+
+namespace cells {
+
+namespace container_detail {
+
+// A watching part: a build without a value, run again when what it watched
+// changes.
+class PartEffect final : public detail::NodeBase
+{
+public:
+    PartEffect(ProviderContainer &home, std::function<void(Ref &)> part, QString name)
+        : NodeBase(home, nullptr, nullptr, true)
+        , _part(std::move(part))
+        , _name(name.isEmpty() ? QStringLiteral("watching part") : std::move(name))
+    {
+    }
+
+    [[nodiscard]] QString name() const override { return _name; }
+    void build(Ref &ref) override { _part(ref); }
+    void fail(std::exception_ptr error) override { reportError(_name, error); }
+
+private:
+    std::function<void(Ref &)> _part;
+    QString _name;
+};
+
+} // namespace container_detail
+
+// ---- Subscription -----------------------------------------------------------
+
+Subscription &Subscription::operator=(Subscription &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        _link = std::move(other._link);
+    }
+    return *this;
+}
+
+Subscription::~Subscription()
+{
+    close();
+}
+
+void Subscription::close()
+{
+    if (!_link)
+        return;
+    auto link = std::move(_link);
+    if (link->effect)
+        link->effect->graph().dispose(*link->effect);
+}
+
+// ---- ContainerAccess ----------------------------------------------------------
+
+namespace detail {
+
+NodeKey nodeKey(const Definition *definition, const KeyBase *key)
+{
+    return NodeKey{definition, key, qHashMulti(0, quintptr(definition), key ? key->hash() : size_t(0))};
+}
+
+Graph &ContainerAccess::graph(const ProviderContainer &container)
+{
+    return *container._graph;
+}
+
+const std::shared_ptr<Graph> &ContainerAccess::sharedGraph(const ProviderContainer &container)
+{
+    return container._graph;
+}
+
+NodeBase &ContainerAccess::resolve(ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key)
+{
+    Q_ASSERT_X(QThread::currentThread() == container._graph->thread(), "cells", "used off its thread");
+    DefinitionPtr builder;
+    ProviderContainer *home = container.homeFor(definition.get(), key.get(), &builder);
+    const NodeKey lookup = nodeKey(definition.get(), key.get());
+    auto it = home->_nodes.find(lookup);
+    if (it != home->_nodes.end())
+        return *it->second;
+    auto node = (builder ? builder : definition)->createNode(*home, key);
+    node->identity = definition.get();
+    NodeBase &created = *node;
+    home->_nodes.emplace(nodeKey(definition.get(), created.key().get()), std::move(node));
+    return created;
+}
+
+NodeBase *ContainerAccess::find(const ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key)
+{
+    auto *self = const_cast<ProviderContainer *>(&container);
+    if (self->_dead)
+        return nullptr;
+    ProviderContainer *home = self->homeFor(definition.get(), key.get(), nullptr);
+    const auto it = home->_nodes.find(nodeKey(definition.get(), key.get()));
+    return it == home->_nodes.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<NodeBase> ContainerAccess::take(ProviderContainer &container, NodeBase &node)
+{
+    std::unique_ptr<NodeBase> owned;
+    if (node.isEffect()) {
+        auto it = container._effects.find(&node);
+        if (it != container._effects.end()) {
+            owned = std::move(it->second);
+            container._effects.erase(it);
+        }
+        return owned;
+    }
+    auto it = container._nodes.find(nodeKey(node.identity, node.key().get()));
+    if (it != container._nodes.end() && it->second.get() == &node) {
+        owned = std::move(it->second);
+        container._nodes.erase(it);
+    }
+    return owned;
+}
+
+NodeBase &ContainerAccess::adoptEffect(ProviderContainer &container, std::unique_ptr<NodeBase> effect)
+{
+    if (container._dead)
+        throw StateError(QStringLiteral("a scope was used after its parent container was destroyed"));
+    NodeBase &adopted = *effect;
+    adopted.link = std::make_shared<EffectLink>(EffectLink{&adopted});
+    container._effects.emplace(&adopted, std::move(effect));
+    return adopted;
+}
+
+Subscription ContainerAccess::subscription(NodeBase &effect)
+{
+    return Subscription(effect.link);
+}
+
+NodeBase &ContainerAccess::attachListener(ProviderContainer &home, NodeBase &target, std::unique_ptr<NodeBase> listener,
+                                          bool fireImmediately)
+{
+    Graph &graph = *home._graph;
+    if (!target.building)
+        graph.ensureFresh(target);
+    NodeBase &effect = adoptEffect(home, std::move(listener));
+    Dep dep{&target, target.version, -1, nullptr};
+    dep.backIndex = graph.addDependent(target, effect, 0);
+    effect.deps.push_back(std::move(dep));
+    effect.state = NodeBase::State::clean;
+    if (!fireImmediately) {
+        effect.markSeen();
+    } else if (graph.building()) {
+        effect.state = NodeBase::State::dirty;
+        graph.enqueueEffect(effect);
+    } else {
+        effect.recompute();
+    }
+    return effect;
+}
+
+NodeBase &ContainerAccess::makePart(ProviderContainer &home, std::function<void(Ref &)> part, QString name)
+{
+    auto &effect = adoptEffect(home, std::make_unique<container_detail::PartEffect>(home, std::move(part), std::move(name)));
+    home._graph->rebuild(effect);
+    return effect;
+}
+
+void ContainerAccess::closeWith(QObject *owner, Subscription subscription)
+{
+    Q_ASSERT(owner);
+    auto link = subscription._link;
+    subscription._link.reset();
+    QObject::connect(owner, &QObject::destroyed, [link] { Subscription(link).close(); });
+}
+
+NodeBase &ContainerAccess::readNode(ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key)
+{
+    NodeBase &node = resolve(container, definition, key);
+    if (node.building)
+        container._graph->throwCycle(node);
+    container._graph->ensureFresh(node);
+    container._graph->scheduleDisposeCheck(node);
+    return node;
+}
+
+void ContainerAccess::settle(ProviderContainer &container)
+{
+    container._graph->requestFlush();
+    container._graph->collect();
+}
+
+void ContainerAccess::beginBatch(ProviderContainer &container)
+{
+    container._graph->beginBatch();
+}
+
+void ContainerAccess::endBatch(ProviderContainer &container)
+{
+    container._graph->endBatch();
+}
+
+void ContainerAccess::invalidate(ProviderContainer &container, NodeBase &node)
+{
+    container._graph->invalidate(node);
+}
+
+} // namespace detail
+
+// ---- ProviderContainer ---------------------------------------------------------
+
+ProviderContainer::ProviderContainer(QList<Override> overrides, Clock *clock)
+    : _graph(std::make_shared<detail::Graph>())
+    , _clock(clock ? clock : &Clock::system())
+{
+    addOverrides(overrides);
+}
+
+ProviderContainer::ProviderContainer(ProviderContainer &parent, QList<Override> overrides)
+    : _graph(parent._graph)
+    , _parent(&parent)
+    , _clock(parent._clock)
+{
+    if (parent._dead)
+        throw StateError(QStringLiteral("a scope was opened in a container that was destroyed"));
+    addOverrides(overrides);
+    parent._children.push_back(this);
+}
+
+void ProviderContainer::addOverrides(const QList<Override> &overrides)
+{
+    for (const Override &o : overrides)
+        _overrides[detail::nodeKey(o.target().get(), o.key().get())] = OverrideEntry{o.key(), o.replacement()};
+}
+
+ProviderContainer::~ProviderContainer()
+{
+    for (ProviderContainer *child : std::vector(_children))
+        child->teardown();
+    teardown();
+}
+
+ProviderContainer *ProviderContainer::homeFor(const detail::Definition *definition, const detail::KeyBase *key,
+                                              detail::DefinitionPtr *builder)
+{
+    if (_dead)
+        throw StateError(QStringLiteral("a scope was used after its parent container was destroyed"));
+    for (ProviderContainer *scope = this; scope; scope = scope->_parent) {
+        if (!scope->_overrides.empty()) {
+            auto it = scope->_overrides.find(detail::nodeKey(definition, key));
+            if (it == scope->_overrides.end() && key)
+                it = scope->_overrides.find(detail::nodeKey(definition, nullptr));
+            if (it != scope->_overrides.end()) {
+                if (builder)
+                    *builder = it->second.replacement;
+                return scope;
+            }
+        }
+        if (!scope->_parent)
+            return scope;
+    }
+    return this;
+}
+
+// Every element goes: the clean-up callbacks first, while the others still
+// exist, then the watches of cells in the parent, then the memory. Nested
+// scopes go before their parent.
+void ProviderContainer::teardown()
+{
+    if (_dead)
+        return;
+    for (ProviderContainer *child : std::vector(_children))
+        child->teardown();
+    _dead = true;
+    detail::Graph &graph = *_graph;
+    std::vector<detail::NodeBase *> all;
+    all.reserve(_nodes.size() + _effects.size());
+    for (auto &[node, owned] : _effects)
+        all.push_back(node);
+    for (auto &[key, node] : _nodes)
+        all.push_back(node.get());
+    for (detail::NodeBase *node : all) {
+        node->disposed = true;
+        node->life->alive = false;
+        if (node->link)
+            node->link->effect = nullptr;
+        graph.forget(*node);
+    }
+    for (detail::NodeBase *node : all)
+        graph.releaseNode(*node);
+    for (auto &[node, owned] : _effects)
+        graph.retire(std::move(owned));
+    for (auto &[key, node] : _nodes)
+        graph.retire(std::move(node));
+    _effects.clear();
+    _nodes.clear();
+    if (_parent)
+        std::erase(_parent->_children, this);
+    _parent = nullptr;
+    _children.clear();
+}
+
+Subscription ProviderContainer::effect(std::function<void(Ref &)> part, QString name)
+{
+    auto &effect = detail::ContainerAccess::makePart(*this, std::move(part), std::move(name));
+    auto subscription = detail::ContainerAccess::subscription(effect);
+    detail::ContainerAccess::settle(*this);
+    return subscription;
+}
+
+void ProviderContainer::effect(QObject *owner, std::function<void(Ref &)> part, QString name)
+{
+    detail::ContainerAccess::closeWith(owner, effect(std::move(part), std::move(name)));
+}
+
+} // namespace cells

@@ -1,0 +1,421 @@
+#pragma once
+
+// The state container: it builds each cell on first use, keeps the value,
+// tracks who watches it and drops it when nobody does (unless it is kept
+// alive). See cells.h for how cells are declared and used.
+
+#include "platform/cells/node.h"
+
+#include <QList>
+
+#include <QCoroTask>
+
+#include <deque>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+class QObject;
+
+namespace cells {
+
+class Clock;
+class ProviderContainer;
+class Ref;
+
+namespace detail {
+struct ContainerAccess;
+}
+
+// Replaces the build of one cell (or of every member of a family) in the
+// container that is given it. Made by the cells' overrideWith… and inScope.
+class Override
+{
+public:
+    Override(detail::DefinitionPtr target, detail::KeyPtr key, detail::DefinitionPtr replacement)
+        : _target(std::move(target))
+        , _key(std::move(key))
+        , _replacement(std::move(replacement))
+    {
+    }
+
+    [[nodiscard]] const detail::DefinitionPtr &target() const { return _target; }
+    [[nodiscard]] const detail::KeyPtr &key() const { return _key; }
+    [[nodiscard]] const detail::DefinitionPtr &replacement() const { return _replacement; }
+
+private:
+    detail::DefinitionPtr _target;
+    detail::KeyPtr _key;
+    detail::DefinitionPtr _replacement;
+};
+
+// A part of a cell's value: watched through it, a watcher is told only when
+// the part changes. Made by `provider.select(fn)`.
+template <class P, class F>
+struct Selection
+{
+    using Source = P;
+    using Value = std::decay_t<std::invoke_result_t<const F &, const typename P::Value &>>;
+
+    P provider;
+    F select;
+};
+
+template <class S>
+inline constexpr bool isSelection = false;
+template <class P, class F>
+inline constexpr bool isSelection<Selection<P, F>> = true;
+
+struct ListenOptions
+{
+    // Call the listener at once with the current value (no previous one).
+    bool fireImmediately = false;
+    // Receives the failure when the cell fails; without it the failure is
+    // reported (errors.h).
+    std::function<void(const std::exception_ptr &)> onError;
+};
+
+// Owns one listener or watching part; closing or destroying it ends that.
+// A subscription outliving its container is inert.
+class Subscription
+{
+public:
+    Subscription() = default;
+    Subscription(Subscription &&other) noexcept = default;
+    Subscription &operator=(Subscription &&other) noexcept;
+    ~Subscription();
+
+    void close();
+    [[nodiscard]] bool isActive() const { return _link && _link->effect; }
+
+private:
+    friend struct detail::ContainerAccess;
+    explicit Subscription(std::shared_ptr<detail::EffectLink> link)
+        : _link(std::move(link))
+    {
+    }
+
+    std::shared_ptr<detail::EffectLink> _link;
+};
+
+namespace detail {
+
+struct NodeKey
+{
+    const Definition *definition = nullptr;
+    const KeyBase *key = nullptr;
+    size_t hash = 0;
+
+    friend bool operator==(const NodeKey &a, const NodeKey &b)
+    {
+        return a.definition == b.definition && sameKey(a.key, b.key);
+    }
+};
+
+struct NodeKeyHash
+{
+    size_t operator()(const NodeKey &k) const { return k.hash; }
+};
+
+NodeKey nodeKey(const Definition *definition, const KeyBase *key);
+
+// A listener: fires its callback when the selected part of the watched
+// cell changes by value.
+template <class V, class S>
+class ListenerEffect final : public NodeBase
+{
+public:
+    using Select = std::function<S(const V &)>;
+    using Callback = std::function<void(const std::optional<S> &previous, const S &next)>;
+
+    ListenerEffect(ProviderContainer &home, Select select, Callback callback, ListenOptions options)
+        : NodeBase(home, nullptr, nullptr, true)
+        , _select(std::move(select))
+        , _callback(std::move(callback))
+        , _onError(std::move(options.onError))
+    {
+    }
+
+    [[nodiscard]] QString name() const override
+    {
+        return deps.empty() ? QStringLiteral("listener") : QStringLiteral("listener of ") + deps.front().node->name();
+    }
+    void build(Ref &) override {}
+    void fail(std::exception_ptr) override {}
+
+    void markSeen() override
+    {
+        try {
+            _last = selected(typedNode<V>(*deps.front().node).get());
+        } catch (...) {
+            _last.reset();
+        }
+    }
+
+    void recompute() override
+    {
+        Dep &target = deps.front();
+        target.seenVersion = target.node->version;
+        state = State::clean;
+        std::optional<S> next;
+        try {
+            next = selected(typedNode<V>(*target.node).get());
+        } catch (...) {
+            const auto error = std::current_exception();
+            if (_onError)
+                invokeGuarded([&] { _onError(error); });
+            else
+                reportError(name(), error);
+            return;
+        }
+        if (_last && sameValue(*_last, *next))
+            return;
+        auto previous = std::exchange(_last, std::move(next));
+        invokeGuarded([&] { _callback(previous, *_last); });
+    }
+
+private:
+    // Without a selector the listener hears the whole value.
+    [[nodiscard]] S selected(const V &value) const
+    {
+        if constexpr (std::is_same_v<S, V>) {
+            if (!_select)
+                return value;
+        }
+        return _select(value);
+    }
+
+    template <class Fn>
+    void invokeGuarded(Fn &&fn)
+    {
+        try {
+            fn();
+        } catch (...) {
+            reportError(name(), std::current_exception());
+        }
+    }
+
+    Select _select;
+    Callback _callback;
+    std::function<void(const std::exception_ptr &)> _onError;
+    std::optional<S> _last;
+};
+
+// Normalises a listener callback: (next) or (previous, next).
+template <class S, class F>
+std::function<void(const std::optional<S> &, const S &)> listenerCallback(F callback)
+{
+    if constexpr (std::is_invocable_v<F &, const std::optional<S> &, const S &>)
+        return callback;
+    else
+        return [callback = std::move(callback)](const std::optional<S> &, const S &next) mutable { callback(next); };
+}
+
+// The selector of a source: the selection's function, or none for the
+// whole value.
+template <class Source>
+auto selectorOf(const Source &source)
+{
+    if constexpr (isSelection<Source>) {
+        using V = typename Source::Source::Value;
+        using S = typename Source::Value;
+        return std::function<S(const V &)>(source.select);
+    } else {
+        using V = typename Source::Value;
+        return std::function<V(const V &)>();
+    }
+}
+
+template <class Source>
+const auto &handleOf(const Source &source)
+{
+    if constexpr (isSelection<Source>)
+        return source.provider;
+    else
+        return source;
+}
+
+// Reaches the container's internals for the graph and the cell kinds.
+struct ContainerAccess
+{
+    static Graph &graph(const ProviderContainer &container);
+    static const std::shared_ptr<Graph> &sharedGraph(const ProviderContainer &container);
+    static NodeBase &resolve(ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key);
+    static NodeBase *find(const ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key);
+    static std::unique_ptr<NodeBase> take(ProviderContainer &container, NodeBase &node);
+    static NodeBase &adoptEffect(ProviderContainer &container, std::unique_ptr<NodeBase> effect);
+    static Subscription subscription(NodeBase &effect);
+    // Watches `target` from a new listener made in `home`; fires it now or
+    // after the current build when asked to.
+    static NodeBase &attachListener(ProviderContainer &home, NodeBase &target, std::unique_ptr<NodeBase> listener,
+                                    bool fireImmediately);
+    static NodeBase &makePart(ProviderContainer &home, std::function<void(Ref &)> part, QString name);
+    static void closeWith(QObject *owner, Subscription subscription);
+    // Reads a value for a caller outside any build: fresh, then let go.
+    static NodeBase &readNode(ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key);
+    static void settle(ProviderContainer &container);
+    static void beginBatch(ProviderContainer &container);
+    static void endBatch(ProviderContainer &container);
+    static void invalidate(ProviderContainer &container, NodeBase &node);
+};
+
+template <class Source, class V>
+struct SelectedType
+{
+    using type = V;
+};
+template <class P, class F, class V>
+struct SelectedType<Selection<P, F>, V>
+{
+    using type = typename Selection<P, F>::Value;
+};
+
+template <class V, class Source, class F>
+std::unique_ptr<NodeBase> makeListener(ProviderContainer &home, const Source &source, F callback, ListenOptions options)
+{
+    using S = typename SelectedType<Source, V>::type;
+    return std::make_unique<ListenerEffect<V, S>>(home, selectorOf(source), listenerCallback<S>(std::move(callback)),
+                                                  std::move(options));
+}
+
+} // namespace detail
+
+class ProviderContainer
+{
+public:
+    // The root container, with the overrides given at start-up; `clock`
+    // (the system clock when null) must outlive it.
+    explicit ProviderContainer(QList<Override> overrides = {}, Clock *clock = nullptr);
+    // A nested scope: the cells it overrides live here, every other cell is
+    // the parent's. It must not outlive its parent; if it does, it is inert.
+    ProviderContainer(ProviderContainer &parent, QList<Override> overrides);
+    ~ProviderContainer();
+    ProviderContainer(const ProviderContainer &) = delete;
+    ProviderContainer &operator=(const ProviderContainer &) = delete;
+
+    // The cell's value (a selection's part); rethrows the failure of a cell
+    // in error.
+    template <class Source>
+    [[nodiscard]] auto read(const Source &source)
+    {
+        const auto &handle = detail::handleOf(source);
+        using V = typename std::decay_t<decltype(handle)>::Value;
+        auto &node = detail::ContainerAccess::readNode(*this, handle.definition(), handle.key());
+        auto value = [&] {
+            if constexpr (isSelection<Source>)
+                return typename Source::Value(source.select(detail::typedNode<V>(node).get()));
+            else
+                return V(detail::typedNode<V>(node).get());
+        }();
+        detail::ContainerAccess::settle(*this);
+        return value;
+    }
+
+    // The notifier of a cell with operations.
+    template <class P>
+    [[nodiscard]] typename P::Notifier &notifier(const P &provider)
+    {
+        auto &node = detail::ContainerAccess::readNode(*this, provider.definition(), provider.key());
+        auto &notifier = P::notifierOf(node);
+        detail::ContainerAccess::settle(*this);
+        return notifier;
+    }
+
+    // Waits for an asynchronous cell to settle and gives its data (or throws
+    // its failure); the cell is kept while it is awaited.
+    template <class P>
+    [[nodiscard]] auto future(const P &provider)
+    {
+        auto &node = detail::ContainerAccess::readNode(*this, provider.definition(), provider.key());
+        auto task = P::awaitSettled(node);
+        detail::ContainerAccess::settle(*this);
+        return task;
+    }
+
+    // Calls `callback(next)` or `callback(previous, next)` whenever the cell
+    // (or the selected part) changes by value, until the subscription ends.
+    template <class Source, class F>
+    [[nodiscard]] Subscription listen(const Source &source, F callback, ListenOptions options = {})
+    {
+        const auto &handle = detail::handleOf(source);
+        using V = typename std::decay_t<decltype(handle)>::Value;
+        auto &target = detail::ContainerAccess::resolve(*this, handle.definition(), handle.key());
+        const bool fire = options.fireImmediately;
+        auto &listener = detail::ContainerAccess::attachListener(
+            *this, target, detail::makeListener<V>(*this, source, std::move(callback), std::move(options)), fire);
+        auto subscription = detail::ContainerAccess::subscription(listener);
+        detail::ContainerAccess::settle(*this);
+        return subscription;
+    }
+
+    // The same, ended when `owner` is destroyed.
+    template <class Source, class F>
+    void listen(QObject *owner, const Source &source, F callback, ListenOptions options = {})
+    {
+        detail::ContainerAccess::closeWith(owner, listen(source, std::move(callback), std::move(options)));
+    }
+
+    // Runs `part` now and again whenever a cell it watched changes; the
+    // watches of each run replace those of the run before.
+    [[nodiscard]] Subscription effect(std::function<void(Ref &)> part, QString name = {});
+    void effect(QObject *owner, std::function<void(Ref &)> part, QString name = {});
+
+    // Throws the cell's value away: it is built again when next needed, at
+    // once when something watches it.
+    template <class P>
+    void invalidate(const P &provider)
+    {
+        if (auto *node = detail::ContainerAccess::find(*this, provider.definition(), provider.key()))
+            detail::ContainerAccess::invalidate(*this, *node);
+    }
+
+    // Whether the cell is built in the container that holds it for this one.
+    template <class P>
+    [[nodiscard]] bool exists(const P &provider) const
+    {
+        return detail::ContainerAccess::find(*this, provider.definition(), provider.key()) != nullptr;
+    }
+
+    // Runs `change`, telling watchers about all its changes once, at the end.
+    template <class F>
+    void batch(F &&change)
+    {
+        detail::ContainerAccess::beginBatch(*this);
+        try {
+            change();
+        } catch (...) {
+            detail::ContainerAccess::endBatch(*this);
+            throw;
+        }
+        detail::ContainerAccess::endBatch(*this);
+    }
+
+    [[nodiscard]] Clock &clock() const { return *_clock; }
+    [[nodiscard]] ProviderContainer *parent() const { return _parent; }
+
+private:
+    friend struct detail::ContainerAccess;
+
+    struct OverrideEntry
+    {
+        detail::KeyPtr key;
+        detail::DefinitionPtr replacement;
+    };
+
+    void addOverrides(const QList<Override> &overrides);
+    ProviderContainer *homeFor(const detail::Definition *definition, const detail::KeyBase *key,
+                               detail::DefinitionPtr *builder);
+    void teardown();
+
+    std::shared_ptr<detail::Graph> _graph;
+    ProviderContainer *_parent = nullptr;
+    Clock *_clock = nullptr;
+    bool _dead = false;
+    std::vector<ProviderContainer *> _children;
+    std::unordered_map<detail::NodeKey, OverrideEntry, detail::NodeKeyHash> _overrides;
+    std::unordered_map<detail::NodeKey, std::unique_ptr<detail::NodeBase>, detail::NodeKeyHash> _nodes;
+    std::unordered_map<detail::NodeBase *, std::unique_ptr<detail::NodeBase>> _effects;
+};
+
+} // namespace cells

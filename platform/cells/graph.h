@@ -1,0 +1,97 @@
+#pragma once
+
+// The dependency graph shared by a root container and its nested scopes.
+//
+// A change marks everything downstream as "check" (stale unless proven
+// otherwise) and queues the listeners and parts found there; nothing is
+// recomputed yet. Delivering the queue pulls each listener's cell up to
+// date: an element in "check" first brings its own dependencies up to date
+// and recomputes only if one of them really changed version (and, for a
+// selection, changed the selected part). So a cell recomputes once per
+// change of what it watches, never for an equal value, and never while
+// nobody needs it. Bringing a stale chain up to date walks an explicit
+// stack, so long chains do not recurse; only a cell's first build recurses
+// into the first builds of what it watches.
+
+#include "platform/cells/node.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QThread;
+
+namespace cells::detail {
+
+class Graph
+{
+public:
+    Graph();
+    ~Graph();
+    Graph(const Graph &) = delete;
+    Graph &operator=(const Graph &) = delete;
+
+    void ensureFresh(NodeBase &node);
+    void rebuild(NodeBase &node);
+    void propagate(NodeBase &changed);
+    void invalidate(NodeBase &node);
+
+    void enqueueEffect(NodeBase &effect);
+    void requestFlush();
+    void defer(std::function<void()> fn);
+    void beginBatch() { ++_batchDepth; }
+    void endBatch();
+    [[nodiscard]] bool building() const { return !_buildStack.empty(); }
+    [[nodiscard]] QThread *thread() const;
+
+    int addDependent(NodeBase &dependency, NodeBase &dependent, int depIndex);
+    void removeDependent(NodeBase &dependency, int backIndex);
+
+    void scheduleDisposeCheck(NodeBase &node);
+    // Disposes an element or an effect now and frees it (after the current
+    // delivery, if one runs).
+    void dispose(NodeBase &node);
+    // What disposal does before freeing: clean-up callbacks, owned
+    // listeners, the context object, the watches.
+    void releaseNode(NodeBase &node);
+    void retire(std::unique_ptr<NodeBase> node);
+    // Takes the element out of the queues.
+    void forget(NodeBase &node);
+    void collect();
+
+    [[noreturn]] void throwCycle(const NodeBase &node) const;
+
+private:
+    void commitDeps(NodeBase &node, std::vector<Dep> &fresh);
+    void compact(NodeBase &node);
+    void runDisposers(NodeBase &node);
+    void closeOwned(NodeBase &node);
+    void flush();
+    void postSweep();
+    void sweep();
+    [[nodiscard]] bool idle() const { return _buildStack.empty() && !_flushing; }
+    [[nodiscard]] static bool disposable(const NodeBase &node);
+
+    struct PullFrame
+    {
+        NodeBase *node;
+        size_t next;
+    };
+
+    std::vector<NodeBase *> _buildStack;
+    std::vector<NodeBase *> _markStack;
+    // Shared by nested pulls: each works above the frames of the one it is in.
+    std::vector<PullFrame> _pullStack;
+    std::deque<NodeBase *> _effects;
+    std::deque<std::function<void()>> _deferred;
+    std::deque<NodeBase *> _disposeQueue;
+    std::vector<std::unique_ptr<NodeBase>> _graveyard;
+    std::unique_ptr<QObject> _scheduler;
+    int _batchDepth = 0;
+    bool _flushing = false;
+    bool _sweepPosted = false;
+};
+
+} // namespace cells::detail

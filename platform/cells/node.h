@@ -1,0 +1,259 @@
+#pragma once
+
+// The inside of the cell layer: the cell element that a container keeps for
+// each cell it has built. Cell kinds derive from `TypedNode`; the graph work
+// (freshness, marking, disposal) lives in graph.cpp.
+
+#include "platform/cells/async_value.h"
+#include "platform/cells/key.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+namespace cells {
+
+class ProviderContainer;
+class Ref;
+
+// Whether a cell is dropped when nothing watches or listens to it any more
+// (its next read builds it again from its start), or kept for the life of
+// the container once built.
+enum class Lifetime { autoDispose, keepAlive };
+
+namespace detail {
+
+class Graph;
+class NodeBase;
+
+// What a cell declaration carries: its name, its lifetime and how to make
+// its element. An override is another definition for the same cell.
+class Definition : public std::enable_shared_from_this<Definition>
+{
+public:
+    Definition(QString name, Lifetime lifetime)
+        : _name(std::move(name))
+        , _lifetime(lifetime)
+    {
+    }
+    virtual ~Definition() = default;
+    Definition(const Definition &) = delete;
+    Definition &operator=(const Definition &) = delete;
+
+    [[nodiscard]] const QString &name() const { return _name; }
+    [[nodiscard]] Lifetime lifetime() const { return _lifetime; }
+
+    // A new, unbuilt element of this cell for `key` in `home`.
+    [[nodiscard]] virtual std::unique_ptr<NodeBase> createNode(ProviderContainer &home, KeyPtr key) const = 0;
+
+private:
+    QString _name;
+    Lifetime _lifetime;
+};
+
+using DefinitionPtr = std::shared_ptr<const Definition>;
+
+// Shared with everything that may outlive an element (refs, links, awaiting
+// coroutines): whether it still exists and which build is current.
+struct Life
+{
+    bool alive = true;
+    std::uint64_t generation = 0;
+};
+
+// Decides, for a watch through a selector, whether a new value of the
+// watched cell matters to the watcher.
+class DepFilter
+{
+public:
+    virtual ~DepFilter() = default;
+    [[nodiscard]] virtual bool changed(NodeBase &dependency) = 0;
+};
+
+// One watch: the watched element, the version seen, and where the watcher
+// sits in the watched element's list of dependents.
+struct Dep
+{
+    NodeBase *node = nullptr;
+    std::uint64_t seenVersion = 0;
+    int backIndex = -1;
+    std::unique_ptr<DepFilter> filter;
+};
+
+struct DependentLink
+{
+    NodeBase *node = nullptr;
+    int depIndex = -1;
+};
+
+// The build context of one generation of one element; a Ref points at it.
+struct RefCore
+{
+    NodeBase *node = nullptr;
+    std::shared_ptr<Life> life;
+    std::uint64_t generation = 0;
+    // The new watches while the build runs synchronously; null afterwards.
+    std::vector<Dep> *collecting = nullptr;
+
+    [[nodiscard]] bool current() const { return life->alive && life->generation == generation; }
+};
+
+// Lets a Subscription close its effect as long as that exists.
+struct EffectLink
+{
+    NodeBase *effect = nullptr;
+};
+
+class NodeBase
+{
+public:
+    enum class State : std::uint8_t { unbuilt, clean, check, dirty };
+
+    NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect = false);
+    virtual ~NodeBase();
+    NodeBase(const NodeBase &) = delete;
+    NodeBase &operator=(const NodeBase &) = delete;
+
+    // The cell's name; a family member adds its key in parentheses.
+    [[nodiscard]] virtual QString name() const;
+    [[nodiscard]] ProviderContainer &home() const { return *_home; }
+    [[nodiscard]] Graph &graph() const;
+    [[nodiscard]] const Definition &definition() const { return *_definition; }
+    [[nodiscard]] const KeyPtr &key() const { return _key; }
+
+    // The kind's build step. A throw becomes the cell's failure (`fail`).
+    virtual void build(Ref &ref) = 0;
+    virtual void fail(std::exception_ptr error) = 0;
+    // Brings a dirty element up to date; listeners fire instead.
+    virtual void recompute();
+    // Lets go of what the kind holds (its notifier, waiting coroutines).
+    virtual void release() {}
+    // A listener takes the current value as seen, so only later changes fire.
+    virtual void markSeen() {}
+    // Listeners and watching parts: nothing watches them, and a change that
+    // reaches them queues them.
+    [[nodiscard]] bool isEffect() const { return _effect; }
+
+    // Brings the value up to date with what it watches.
+    void refresh();
+    // Throws a StateError while cells are being built: a build must not change
+    // other cells.
+    void requireWritable() const;
+    [[nodiscard]] bool graphBuilding() const;
+    // Delivers the changes made so far to listeners and watching widgets,
+    // unless a build or a batch is under way (they deliver when they end).
+    void flush();
+    // Runs `fn` once the current delivery of changes is over.
+    void defer(std::function<void()> fn);
+    void pin();
+    void unpin();
+
+    [[nodiscard]] int liveDependents() const { return int(dependents.size()) - holes; }
+
+    // ---- graph state (graph.cpp and the cell kinds) ----
+    // The fields a change and a pull touch come first, to share cache lines.
+    State state = State::unbuilt;
+    bool building = false;
+    bool queued = false;
+    bool disposed = false;
+    bool inDisposeQueue = false;
+    std::uint64_t version = 0;
+    std::vector<Dep> deps;
+    std::vector<DependentLink> dependents;
+    int holes = 0;
+    int keepAliveLinks = 0;
+    int pins = 0;
+    const Definition *identity = nullptr;
+    std::shared_ptr<Life> life = std::make_shared<Life>();
+    // The build context, reused by the next build when nothing else holds it.
+    std::shared_ptr<RefCore> core;
+    // The buffer the next build collects its watches into.
+    std::vector<Dep> spareDeps;
+
+    // What a build set up for its end; most cells set up nothing.
+    struct Extras
+    {
+        std::vector<std::function<void()>> disposers;
+        std::vector<NodeBase *> ownedEffects;
+        std::unique_ptr<QObject> context;
+    };
+    std::unique_ptr<Extras> extras;
+    std::shared_ptr<EffectLink> link;
+
+    [[nodiscard]] Extras &madeExtras()
+    {
+        if (!extras)
+            extras = std::make_unique<Extras>();
+        return *extras;
+    }
+
+protected:
+    // The value changed: bump the version, mark what watches this element.
+    void changed();
+
+private:
+    const bool _effect;
+    ProviderContainer *_home;
+    DefinitionPtr _definition;
+    KeyPtr _key;
+};
+
+// An element holding a value of type V, or the failure of its build.
+template <class V>
+class TypedNode : public NodeBase
+{
+public:
+    using NodeBase::NodeBase;
+
+    // The value; rethrows the failure of the build.
+    [[nodiscard]] const V &get() const
+    {
+        if (_error)
+            std::rethrow_exception(_error);
+        if (!_value)
+            throw StateError(name() + QStringLiteral(" has no value yet"));
+        return *_value;
+    }
+    [[nodiscard]] const std::optional<V> &stored() const { return _value; }
+
+    // Replaces the value, unless the new one equals it: then nothing happens
+    // and nobody is told.
+    void set(V next)
+    {
+        if (!_error && _value && sameValue(*_value, next))
+            return;
+        _value = std::move(next);
+        _error = nullptr;
+        changed();
+    }
+    void setError(std::exception_ptr error)
+    {
+        if (_error == error)
+            return;
+        _value.reset();
+        _error = std::move(error);
+        changed();
+    }
+    void fail(std::exception_ptr error) override { setError(std::move(error)); }
+
+protected:
+    std::optional<V> _value;
+    std::exception_ptr _error;
+};
+
+// The typed element behind a handle: every handle's element holds its Value.
+template <class V>
+TypedNode<V> &typedNode(NodeBase &node)
+{
+    return static_cast<TypedNode<V> &>(node);
+}
+
+} // namespace detail
+} // namespace cells

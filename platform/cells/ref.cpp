@@ -1,0 +1,133 @@
+#include "platform/cells/ref.h"
+
+#include "platform/cells/graph.h"
+
+#include <QObject>
+
+namespace cells {
+
+void KeepAliveLink::close()
+{
+    if (!_state || !_state->open)
+        return;
+    _state->open = false;
+    const auto &core = _state->core;
+    if (!core->current())
+        return;
+    detail::NodeBase &node = *core->node;
+    if (--node.keepAliveLinks == 0)
+        node.graph().scheduleDisposeCheck(node);
+}
+
+bool KeepAliveLink::isOpen() const
+{
+    return _state && _state->open && _state->core->current();
+}
+
+detail::NodeBase &Ref::current() const
+{
+    if (!_core->current())
+        throw StateError(QStringLiteral("a cell was used after it rebuilt or was disposed"));
+    return *_core->node;
+}
+
+detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+{
+    detail::NodeBase &self = current();
+    detail::NodeBase *node = nullptr;
+    // The usual rebuild watches the same cells in the same order: take the
+    // element from the last build instead of looking it up.
+    if (_core->collecting) {
+        const size_t index = _core->collecting->size();
+        if (index < self.deps.size()) {
+            detail::NodeBase *previous = self.deps[index].node;
+            if (previous->identity == definition.get() && detail::sameKey(previous->key().get(), key.get()))
+                node = previous;
+        }
+    }
+    if (!node)
+        node = &detail::ContainerAccess::resolve(self.home(), definition, key);
+    detail::Graph &graph = self.graph();
+    if (node->building)
+        graph.throwCycle(*node);
+    graph.ensureFresh(*node);
+    return *node;
+}
+
+detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+{
+    detail::NodeBase &self = current();
+    detail::NodeBase &node = detail::ContainerAccess::resolve(self.home(), definition, key);
+    detail::Graph &graph = self.graph();
+    if (node.building)
+        graph.throwCycle(node);
+    graph.ensureFresh(node);
+    graph.scheduleDisposeCheck(node);
+    return node;
+}
+
+void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter)
+{
+    detail::NodeBase &self = current();
+    detail::Dep dep{&node, node.version, -1, std::move(filter)};
+    if (_core->collecting) {
+        _core->collecting->push_back(std::move(dep));
+        return;
+    }
+    // A watch after the build's first wait (asynchronous builds) registers at once.
+    const int index = int(self.deps.size());
+    dep.backIndex = self.graph().addDependent(node, self, index);
+    self.deps.push_back(std::move(dep));
+}
+
+void Ref::own(detail::NodeBase &effect)
+{
+    current().madeExtras().ownedEffects.push_back(&effect);
+}
+
+void Ref::invalidateSelf()
+{
+    detail::NodeBase &self = current();
+    self.graph().invalidate(self);
+}
+
+void Ref::onDispose(std::function<void()> fn)
+{
+    current().madeExtras().disposers.push_back(std::move(fn));
+}
+
+KeepAliveLink Ref::keepAlive()
+{
+    ++current().keepAliveLinks;
+    return KeepAliveLink(std::make_shared<KeepAliveLink::State>(KeepAliveLink::State{_core, true}));
+}
+
+QObject *Ref::context()
+{
+    auto &extras = current().madeExtras();
+    if (!extras.context)
+        extras.context = std::make_unique<QObject>();
+    return extras.context.get();
+}
+
+QString Ref::name() const
+{
+    return _core->node && _core->life->alive ? _core->node->name() : QStringLiteral("a disposed cell");
+}
+
+Clock &Ref::clock() const
+{
+    return container().clock();
+}
+
+ProviderContainer &Ref::container() const
+{
+    return current().home();
+}
+
+void mustBeOverridden(const Ref &ref)
+{
+    throw StateError(ref.name() + QStringLiteral(" must be overridden before it is read"));
+}
+
+} // namespace cells

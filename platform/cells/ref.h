@@ -1,0 +1,203 @@
+#pragma once
+
+// What a cell's build (and a watching part) works with: it watches other
+// cells, which makes it recompute when they change, reads them without
+// watching, listens to them, and registers clean-up for its next rebuild or
+// its disposal.
+
+#include "platform/cells/container.h"
+
+#include <memory>
+
+namespace cells {
+
+// Keeps a cell from being disposed while the link is open (see
+// Ref::keepAlive). Copies share one link.
+class KeepAliveLink
+{
+public:
+    KeepAliveLink() = default;
+
+    void close();
+    [[nodiscard]] bool isOpen() const;
+
+private:
+    friend class Ref;
+    struct State
+    {
+        std::shared_ptr<detail::RefCore> core;
+        bool open = true;
+    };
+    explicit KeepAliveLink(std::shared_ptr<State> state)
+        : _state(std::move(state))
+    {
+    }
+
+    std::shared_ptr<State> _state;
+};
+
+namespace detail {
+
+// A watch through a selector: the watcher recomputes only when the selected
+// part changes by value.
+template <class V, class S, class F>
+class SelectFilter final : public DepFilter
+{
+public:
+    explicit SelectFilter(F select)
+        : _select(std::move(select))
+    {
+    }
+
+    [[nodiscard]] bool changed(NodeBase &dependency) override
+    {
+        try {
+            S next = _select(typedNode<V>(dependency).get());
+            if (_last && sameValue(*_last, next))
+                return false;
+            _last = std::move(next);
+        } catch (...) {
+            _last.reset();
+        }
+        return true;
+    }
+    void seen(S value) { _last = std::move(value); }
+
+private:
+    F _select;
+    std::optional<S> _last;
+};
+
+} // namespace detail
+
+namespace detail {
+struct RefAccess;
+}
+
+class Ref
+{
+public:
+    explicit Ref(std::shared_ptr<detail::RefCore> core)
+        : _core(std::move(core))
+    {
+    }
+
+    // The cell's value (a selection's part), recorded as a dependency: this
+    // cell recomputes when it changes. Rethrows the failure of a cell in error.
+    template <class Source>
+    auto watch(const Source &source)
+    {
+        if constexpr (isSelection<Source>) {
+            using V = typename Source::Source::Value;
+            using S = typename Source::Value;
+            using F = decltype(source.select);
+            auto &node = prepare(source.provider.definition(), source.provider.key());
+            auto filter = std::make_unique<detail::SelectFilter<V, S, F>>(source.select);
+            auto *seen = filter.get();
+            depend(node, std::move(filter));
+            S value = source.select(detail::typedNode<V>(node).get());
+            seen->seen(value);
+            return value;
+        } else {
+            using V = typename Source::Value;
+            auto &node = prepare(source.definition(), source.key());
+            depend(node, nullptr);
+            return V(detail::typedNode<V>(node).get());
+        }
+    }
+
+    // The value without watching it.
+    template <class Source>
+    auto read(const Source &source)
+    {
+        const auto &handle = detail::handleOf(source);
+        using V = typename std::decay_t<decltype(handle)>::Value;
+        auto &node = prepareRead(handle.definition(), handle.key());
+        if constexpr (isSelection<Source>)
+            return typename Source::Value(source.select(detail::typedNode<V>(node).get()));
+        else
+            return V(detail::typedNode<V>(node).get());
+    }
+
+    template <class P>
+    typename P::Notifier &notifier(const P &provider)
+    {
+        return P::notifierOf(prepareRead(provider.definition(), provider.key()));
+    }
+
+    // A listener that lives until this cell rebuilds or is disposed. With
+    // fireImmediately inside a build, the first call comes right after the
+    // build.
+    template <class Source, class F>
+    void listen(const Source &source, F callback, ListenOptions options = {})
+    {
+        const auto &handle = detail::handleOf(source);
+        using V = typename std::decay_t<decltype(handle)>::Value;
+        auto &home = container();
+        auto &target = detail::ContainerAccess::resolve(home, handle.definition(), handle.key());
+        const bool fire = options.fireImmediately;
+        own(detail::ContainerAccess::attachListener(
+            home, target, detail::makeListener<V>(home, source, std::move(callback), std::move(options)), fire));
+    }
+
+    // Awaits the settled data of an asynchronous cell and recomputes this cell
+    // when that cell settles on a different outcome (its loading phases do
+    // not count).
+    template <class P>
+    auto watchFuture(const P &provider)
+    {
+        auto &node = prepare(provider.definition(), provider.key());
+        depend(node, P::settledFilter(node));
+        return P::awaitSettled(node);
+    }
+
+    template <class P>
+    void invalidate(const P &provider)
+    {
+        if (auto *node = detail::ContainerAccess::find(container(), provider.definition(), provider.key()))
+            detail::ContainerAccess::invalidate(container(), *node);
+    }
+    void invalidateSelf();
+
+    // Runs when this cell rebuilds or is disposed, whichever comes first.
+    void onDispose(std::function<void()> fn);
+    // Keeps an auto-dispose cell alive until the link is closed or the cell
+    // rebuilds.
+    [[nodiscard]] KeepAliveLink keepAlive();
+    // A context object for Qt connections, destroyed when this cell rebuilds
+    // or is disposed.
+    [[nodiscard]] QObject *context();
+
+    // False once the cell has rebuilt or been disposed: late work of this
+    // build must stop.
+    [[nodiscard]] bool mounted() const { return _core->current(); }
+    [[nodiscard]] QString name() const;
+    [[nodiscard]] Clock &clock() const;
+    // The container this cell lives in.
+    [[nodiscard]] ProviderContainer &container() const;
+    [[nodiscard]] const std::shared_ptr<detail::RefCore> &core() const { return _core; }
+
+private:
+    friend struct detail::RefAccess;
+
+    [[nodiscard]] detail::NodeBase &current() const;
+    detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
+    detail::NodeBase &prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
+    void depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter);
+    void own(detail::NodeBase &effect);
+
+    std::shared_ptr<detail::RefCore> _core;
+};
+
+namespace detail {
+struct RefAccess
+{
+    static std::shared_ptr<RefCore> take(Ref &ref) { return std::move(ref._core); }
+};
+} // namespace detail
+
+// For cells that have no value until a scope gives them one: throws
+// "<name> must be overridden before it is read".
+[[noreturn]] void mustBeOverridden(const Ref &ref);
+
+} // namespace cells

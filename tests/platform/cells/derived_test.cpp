@@ -1,0 +1,235 @@
+#include "tests/platform/cells/cells_test_support.h"
+
+#include "app/models/record.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cells::ProviderContainer;
+using cells::Ref;
+
+struct Endpoint : Record<Endpoint>
+{
+    QString host;
+    qint64 port = 0;
+    QList<QString> tags;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&Endpoint::host, "host"), field(&Endpoint::port, "port"), field(&Endpoint::tags, "tags")};
+    }
+    static constexpr std::string_view typeName = "Endpoint";
+};
+
+TEST(DerivedCell, RecomputesOncePerChangeAndNeverForAnEqualValue)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> writes;
+        int builds;
+        QList<int> heard;
+    };
+    const Case cases[] = {
+        {"no write", {}, 1, {}},
+        {"one change", {5}, 2, {10}},
+        {"the value it holds", {0}, 1, {}},
+        {"a change, then the same value", {5, 5}, 2, {10}},
+        {"three changes", {1, 2, 3}, 4, {2, 4, 6}},
+        {"there and back", {1, 0}, 3, {2, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettableProvider<int> source{"source"};
+        int builds = 0;
+        const cells::Provider<int> doubled{"doubled", [&](Ref &ref) {
+                                               ++builds;
+                                               return ref.watch(source) * 2;
+                                           }};
+        ProviderContainer container;
+        QList<int> heard;
+        auto subscription = container.listen(doubled, [&](int v) { heard.append(v); });
+        for (int w : c.writes)
+            container.notifier(source).setValue(w);
+        EXPECT_EQ(builds, c.builds);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+// A recomputed cell that comes out equal stops the change: what watches it
+// does not recompute.
+TEST(DerivedCell, AnEqualResultStopsTheChangeDownstream)
+{
+    const SettableProvider<int> source{"source"};
+    const cells::Provider<bool> odd{"odd", [&](Ref &ref) { return ref.watch(source) % 2 != 0; }};
+    int labelBuilds = 0;
+    const cells::Provider<QString> label{"label", [&](Ref &ref) {
+                                             ++labelBuilds;
+                                             return ref.watch(odd) ? QStringLiteral("odd") : QStringLiteral("even");
+                                         }};
+    ProviderContainer container;
+    QStringList heard;
+    auto subscription = container.listen(label, [&](const QString &v) { heard.append(v); });
+    for (int w : {2, 4, 5, 7, 9, 10})
+        container.notifier(source).setValue(w);
+    EXPECT_EQ(labelBuilds, 3);
+    EXPECT_EQ(heard, (QStringList{"odd", "even"}));
+}
+
+TEST(DerivedCell, ADiamondRecomputesOnceAndSeesOneConsistentState)
+{
+    const SettableProvider<int> source{"source"};
+    const cells::Provider<int> plusOne{"plusOne", [&](Ref &ref) { return ref.watch(source) + 1; }};
+    const cells::Provider<int> twice{"twice", [&](Ref &ref) { return ref.watch(source) * 2; }};
+    int builds = 0;
+    QList<std::pair<int, int>> seen;
+    const cells::Provider<int> sum{"sum", [&](Ref &ref) {
+                                       ++builds;
+                                       const int a = ref.watch(plusOne);
+                                       const int b = ref.watch(twice);
+                                       seen.append({a, b});
+                                       return a + b;
+                                   }};
+    ProviderContainer container;
+    QList<int> heard;
+    auto subscription = container.listen(sum, [&](int v) { heard.append(v); });
+    container.notifier(source).setValue(3);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(seen, (QList<std::pair<int, int>>{{1, 0}, {4, 6}}));
+    EXPECT_EQ(heard, QList<int>{10});
+}
+
+TEST(DerivedCell, ABatchDeliversSeveralWritesOnce)
+{
+    const SettableProvider<int> x{"x"};
+    const SettableProvider<int> y{"y"};
+    int builds = 0;
+    const cells::Provider<int> sum{"sum", [&](Ref &ref) {
+                                       ++builds;
+                                       return ref.watch(x) + ref.watch(y);
+                                   }};
+    ProviderContainer container;
+    QList<int> heard;
+    auto subscription = container.listen(sum, [&](int v) { heard.append(v); });
+    container.batch([&] {
+        container.notifier(x).setValue(1);
+        container.notifier(y).setValue(2);
+    });
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(heard, QList<int>{3});
+}
+
+TEST(DerivedCell, ASelectionRecomputesOnlyWhenThePartChanges)
+{
+    struct Case
+    {
+        const char *name;
+        Endpoint write;
+        int builds;
+    };
+    const Endpoint start{.host = "a", .port = 80};
+    const Case cases[] = {
+        {"another field changes", start.copyWith([](Endpoint &e) { e.host = "b"; }), 1},
+        {"an equal record", start.copyWith([](Endpoint &e) { e.port = 80; }), 1},
+        {"the selected field changes", start.copyWith([](Endpoint &e) { e.port = 81; }), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettableProvider<Endpoint> endpoint{"endpoint"};
+        int builds = 0;
+        const cells::Provider<QString> portText{"portText", [&](Ref &ref) {
+                                                    ++builds;
+                                                    return QString::number(ref.watch(endpoint.select(&Endpoint::port)));
+                                                }};
+        ProviderContainer container({endpoint.overrideWithValue(start)});
+        auto subscription = container.listen(portText, [](const QString &) {});
+        container.notifier(endpoint).setValue(c.write);
+        EXPECT_EQ(builds, c.builds);
+    }
+}
+
+TEST(DerivedCell, NothingRecomputesWhileNobodyNeedsIt)
+{
+    const SettableProvider<int> source{"source", cells::Lifetime::keepAlive};
+    int builds = 0;
+    const cells::Provider<int> doubled{"doubled",
+                                       [&](Ref &ref) {
+                                           ++builds;
+                                           return ref.watch(source) * 2;
+                                       },
+                                       cells::Lifetime::keepAlive};
+    ProviderContainer container;
+    EXPECT_EQ(container.read(doubled), 0);
+    for (int w : {1, 2, 3})
+        container.notifier(source).setValue(w);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(container.read(doubled), 6);
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(DerivedCell, WatchesFollowTheLatestBuild)
+{
+    const SettableProvider<bool> useLeft{"useLeft"};
+    const SettableProvider<int> left{"left"};
+    const SettableProvider<int> right{"right"};
+    int builds = 0;
+    const cells::Provider<int> chosen{"chosen", [&](Ref &ref) {
+                                          ++builds;
+                                          return ref.watch(useLeft) ? ref.watch(left) : ref.watch(right);
+                                      }};
+    ProviderContainer container;
+    auto subscription = container.listen(chosen, [](int) {});
+    container.notifier(left).setValue(1);
+    EXPECT_EQ(builds, 1);
+    container.notifier(useLeft).setValue(true);
+    container.notifier(right).setValue(2);
+    EXPECT_EQ(builds, 2);
+    container.notifier(left).setValue(3);
+    EXPECT_EQ(builds, 3);
+    EXPECT_EQ(container.read(chosen), 3);
+}
+
+// The container tells watchers only about a new value that differs (==)
+// from the old one; records compare field by field.
+TEST(Notifier, ValueAndUpdateNotifyOnlyForAnUnequalState)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Settable<Endpoint> &)> change;
+        int notifications;
+    };
+    const Endpoint start{.host = "a", .port = 80, .tags = {"x"}};
+    const Case cases[] = {
+        {"update to a copy with a field set to its own value",
+         [](Settable<Endpoint> &n) { n.update([](const Endpoint &e) { return e.copyWith([](Endpoint &c) { c.port = 80; }); }); },
+         0},
+        {"assigning the value it holds", [](Settable<Endpoint> &n) { n.setValue(n.value()); }, 0},
+        {"a new list of the same elements",
+         [](Settable<Endpoint> &n) { n.update([](const Endpoint &e) { return e.copyWith([](Endpoint &c) { c.tags = {"x"}; }); }); },
+         0},
+        {"a changed field",
+         [](Settable<Endpoint> &n) { n.update([](const Endpoint &e) { return e.copyWith([](Endpoint &c) { c.port = 81; }); }); },
+         1},
+        {"a changed list",
+         [](Settable<Endpoint> &n) { n.update([](const Endpoint &e) { return e.copyWith([](Endpoint &c) { c.tags.append("y"); }); }); },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettableProvider<Endpoint> endpoint{"endpoint"};
+        int notifications = -1;
+        const cells::Provider<qint64> watcher{"watcher", [&](Ref &ref) {
+                                                  ++notifications;
+                                                  return ref.watch(endpoint).port;
+                                              }};
+        ProviderContainer container({endpoint.overrideWithValue(start)});
+        auto subscription = container.listen(watcher, [](qint64) {});
+        c.change(container.notifier(endpoint));
+        EXPECT_EQ(notifications, c.notifications);
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "tests/platform/cells/cells_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cells::ProviderContainer;
+using cells::Ref;
+
+QString pair(const std::optional<int> &previous, int next)
+{
+    return (previous ? QString::number(*previous) : QStringLiteral("none")) + u'>' + QString::number(next);
+}
+
+TEST(Listen, HearsPreviousAndNextAndFiresAtOnceWhenAsked)
+{
+    struct Case
+    {
+        const char *name;
+        bool fireImmediately;
+        QList<int> writes;
+        QStringList heard;
+    };
+    const Case cases[] = {
+        {"later changes only", false, {1, 1, 2}, {"0>1", "1>2"}},
+        {"at once, then changes", true, {1}, {"none>0", "0>1"}},
+        {"at once, nothing more", true, {0}, {"none>0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettableProvider<int> source{"source"};
+        ProviderContainer container;
+        QStringList heard;
+        auto subscription = container.listen(
+            source, [&](const std::optional<int> &previous, int next) { heard.append(pair(previous, next)); },
+            {.fireImmediately = c.fireImmediately});
+        for (int w : c.writes)
+            container.notifier(source).setValue(w);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+TEST(Listen, ASelectionFiresOnlyWhenThePartChanges)
+{
+    const SettableProvider<QString> status{"status"};
+    ProviderContainer container;
+    QList<bool> heard;
+    auto subscription = container.listen(status.select([](const QString &s) { return s == "connected"; }),
+                                         [&](bool connected) { heard.append(connected); });
+    for (const char *s : {"connecting", "connected", "connected", "disconnected", "connecting"})
+        container.notifier(status).setValue(s);
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+}
+
+TEST(Listen, ClosingEndsIt)
+{
+    const SettableProvider<int> source{"source"};
+    ProviderContainer container;
+    int calls = 0;
+    auto subscription = container.listen(source, [&](int) { ++calls; });
+    container.notifier(source).setValue(1);
+    subscription.close();
+    EXPECT_FALSE(subscription.isActive());
+    container.notifier(source).setValue(2);
+    EXPECT_EQ(calls, 1);
+}
+
+// A listener may change cells; a listener closed by another's callback is
+// not called again.
+TEST(Listen, ListenersMayChangeCellsAndCloseEachOther)
+{
+    const SettableProvider<int> source{"source"};
+    const SettableProvider<int> mirror{"mirror"};
+    ProviderContainer container;
+    cells::Subscription second;
+    QList<int> mirrored;
+    int secondCalls = 0;
+    auto first = container.listen(source, [&](int v) {
+        container.notifier(mirror).setValue(v);
+        second.close();
+    });
+    second = container.listen(source, [&](int) { ++secondCalls; });
+    auto watchMirror = container.listen(mirror, [&](int v) { mirrored.append(v); });
+    container.notifier(source).setValue(4);
+    container.notifier(source).setValue(5);
+    EXPECT_EQ(mirrored, (QList<int>{4, 5}));
+    EXPECT_EQ(secondCalls, 0);
+}
+
+TEST(Listen, AListenerMadeInABuildFiresAtOnceAfterTheBuild)
+{
+    const SettableProvider<int> status{"status", cells::Lifetime::keepAlive};
+    QList<int> heard;
+    const cells::Provider<int> manager{"manager",
+                                       [&](Ref &ref) {
+                                           ref.listen(status, [&](int v) { heard.append(v); }, {.fireImmediately = true});
+                                           return 0;
+                                       },
+                                       cells::Lifetime::keepAlive};
+    ProviderContainer container;
+    EXPECT_EQ(container.read(manager), 0);
+    container.notifier(status).setValue(1);
+    EXPECT_EQ(heard, (QList<int>{0, 1}));
+}
+
+TEST(Effect, APartRunsAgainWithTheWatchesOfItsLastRun)
+{
+    const SettableProvider<bool> showDetail{"showDetail"};
+    const SettableProvider<QString> title{"title"};
+    const SettableProvider<QString> detail{"detail"};
+    ProviderContainer container;
+    QStringList shown;
+    auto part = container.effect([&](Ref &ref) {
+        QString text = ref.watch(title);
+        if (ref.watch(showDetail))
+            text += u'/' + ref.watch(detail);
+        shown.append(text);
+    });
+    container.notifier(detail).setValue("d1");
+    container.notifier(title).setValue("t");
+    container.notifier(showDetail).setValue(true);
+    container.notifier(detail).setValue("d2");
+    EXPECT_EQ(shown, (QStringList{"", "t", "t/d1", "t/d2"}));
+}
+
+} // namespace
