@@ -1,5 +1,6 @@
 #include "app/common/app_path.h"
 
+#include "app/common/confined_path.h"
 #include "app/common/file_utils.h"
 #include "app/common/unique_id.h"
 
@@ -152,7 +153,7 @@ QCoro::Task<QString> AppPath::providerCacheRootPath() const
 
 QCoro::Task<QString> AppPath::getProviderCachePath(QString fileName) const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("providers/rules/") + fileName);
+    co_return app_path_detail::joined(home(), QStringLiteral("providers/rules/") + confinedFileName(fileName));
 }
 
 QCoro::Task<QString> AppPath::scriptsDirPath() const

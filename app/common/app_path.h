@@ -44,6 +44,7 @@ public:
     // Creates the profile's "proxies" and then "rules" folders when missing.
     QCoro::Task<> ensureProviderDirs(qint64 profileId) const;
     QCoro::Task<QString> providerCacheRootPath() const;
+    // Refuses (MessageException) a name that is not one plain file name.
     QCoro::Task<QString> getProviderCachePath(QString fileName) const;
     QCoro::Task<QString> scriptsDirPath() const;
     QCoro::Task<QString> getScriptPath(qint64 id) const;
