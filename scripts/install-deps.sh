@@ -13,6 +13,7 @@ packages=(
   qtkeychain-qt6-dev
   libyaml-cpp-dev
   libzip-dev zipcmp zipmerge ziptool
+  zlib1g-dev
   openssl
   dbus dbus-x11 gnome-keyring libsecret-tools
 )

@@ -1,0 +1,96 @@
+#pragma once
+
+// Where every file of the application lives. Every other part asks `AppPath`
+// for a path instead of building one.
+//
+// The support (home), temporary and cache folders are looked up once when the
+// object is made; the downloads folder on its first use. Each lookup completes
+// once and is never retried: a failed lookup fails every path built on it.
+// The home and temporary folders are owner-only.
+
+#include <QDate>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class AppPath
+{
+public:
+    // A platform folder lookup: the folder, nothing when the platform has
+    // none, or a raised failure.
+    using DirectoryLookup = std::function<std::optional<QString>()>;
+
+    // Replaceable lookups, read when an `AppPath` is made (tests point them at
+    // temporary folders before the first use).
+    static DirectoryLookup supportDirectory;
+    static DirectoryLookup temporaryDirectory;
+    static DirectoryLookup downloadDirectory;
+    static DirectoryLookup cacheDirectory;
+
+    AppPath();
+
+    QCoro::Task<QString> homeDirPath() const;
+    QCoro::Task<QString> databasePath() const;
+    QCoro::Task<QString> configFilePath() const;
+    QCoro::Task<QString> profilesPath() const;
+    QCoro::Task<QString> getProfilePath(qint64 id) const;
+    QCoro::Task<QString> getProvidersRootPath() const;
+    // `kind` is "proxies" or "rules".
+    QCoro::Task<QString> getProviderDirPath(qint64 profileId, QString kind) const;
+    // Creates the profile's "proxies" and then "rules" folders when missing.
+    QCoro::Task<> ensureProviderDirs(qint64 profileId) const;
+    QCoro::Task<QString> providerCacheRootPath() const;
+    QCoro::Task<QString> getProviderCachePath(QString fileName) const;
+    QCoro::Task<QString> scriptsDirPath() const;
+    QCoro::Task<QString> getScriptPath(qint64 id) const;
+    QCoro::Task<QString> lockFilePath() const;
+    // The preferences store's own file.
+    QCoro::Task<QString> sharedPreferencesPath() const;
+    // The app's private cache folder (the HTTP disk cache lives there).
+    QCoro::Task<QString> cacheDirPath() const;
+
+    QCoro::Task<QString> tempPath() const;
+    // A fresh name in the private temporary folder on every call; creates nothing.
+    QCoro::Task<QString> tempFilePath() const;
+    // A fresh file in the private temporary folder, created exclusively,
+    // empty and owner-only; gives its path.
+    QCoro::Task<QString> createTempFile() const;
+
+    // The downloads folder; the home folder when the platform has none.
+    QCoro::Task<QString> downloadDirPath() const;
+
+    [[nodiscard]] static QString executableDirPath();
+    [[nodiscard]] static QString executableExtension();
+    [[nodiscard]] static QString corePath();
+
+private:
+    // The outcome of one lookup: a folder, no folder, or the failure.
+    struct Resolved
+    {
+        std::optional<QString> path;
+        std::exception_ptr failure;
+    };
+
+    static Resolved resolve(const DirectoryLookup &lookup, bool ownerOnly);
+    // The folder, or the lookup's failure raised again.
+    [[nodiscard]] static QString required(const Resolved &resolved, const char *what);
+    [[nodiscard]] QString home() const { return required(_support, "application support"); }
+    [[nodiscard]] QString temporary() const { return required(_temporary, "temporary"); }
+
+    Resolved _support;
+    Resolved _temporary;
+    Resolved _cache;
+    DirectoryLookup _downloadLookup;
+    mutable std::optional<Resolved> _download;
+};
+
+// The process-wide paths, made on first use.
+AppPath &appPath();
+
+// Export file names with the local date, e.g. "Larkmoor_backup_2025-03-05.zip".
+[[nodiscard]] QString getBackupFileName(QDate date = QDate::currentDate());
+[[nodiscard]] QString logFileName(QDate date = QDate::currentDate());

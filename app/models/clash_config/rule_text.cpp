@@ -1,0 +1,143 @@
+#include "app/models/clash_config/rule_text.h"
+
+#include "app/common/snowflake.h"
+#include "app/models/clash_config/rule_parser.h"
+
+#include <QHash>
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+
+namespace rule_text_detail {
+
+// A line that YAML would not read back as the same plain text.
+bool needsQuotes(const QString &line)
+{
+    return line.contains(QLatin1String(": ")) || line.contains(QLatin1String(" #")) || line.endsWith(u':');
+}
+
+QString ruleScalar(const QString &line)
+{
+    if (!needsQuotes(line))
+        return line;
+    QString quoted = line;
+    quoted.replace(u'\'', QLatin1String("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// The text of a one-line YAML document when it is a scalar; none for any
+// other document and for text that is not YAML.
+std::optional<QString> loadScalar(const QString &text)
+{
+    try {
+        const YAML::Node node = YAML::Load(text.toStdString());
+        if (node.IsScalar())
+            return QString::fromStdString(node.Scalar());
+    } catch (const YAML::Exception &) {
+        // Not YAML (an unclosed quote, say): the caller keeps the text as it is.
+    }
+    return std::nullopt;
+}
+
+// The rule line of one trimmed list item: the "-" marker, quotes and a
+// trailing comment removed.
+QString ruleText(QStringView line)
+{
+    QStringView rest = line;
+    if (rest.startsWith(u'-'))
+        rest = rest.sliced(1).trimmed();
+    if (rest.startsWith(u'\'') || rest.startsWith(u'"')) {
+        const QString text = rest.toString();
+        return loadScalar(text).value_or(text);
+    }
+    const qsizetype comment = rest.indexOf(QLatin1String(" #"));
+    if (comment >= 0)
+        rest = rest.first(comment).trimmed();
+    return rest.toString();
+}
+
+// "rules:" on a line of its own, in any case, with optional blanks before an
+// ASCII or a full-width colon.
+bool isRulesHeader(QStringView line)
+{
+    const QStringView word = u"rules";
+    if (!line.startsWith(word, Qt::CaseInsensitive) || line.size() <= word.size())
+        return false;
+    const QStringView rest = line.sliced(word.size());
+    if (rest.back() != u':' && rest.back() != u'\uFF1A')
+        return false;
+    const QStringView gap = rest.chopped(1);
+    return std::all_of(gap.begin(), gap.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// The ids of the existing rules under their rule lines, in the given order.
+class IdPools
+{
+public:
+    explicit IdPools(const QList<Rule> &existing)
+    {
+        for (const Rule &rule : existing)
+            _pools[rule.rawValue()].append(rule.id);
+    }
+
+    // The next unused id of the rules whose line is `line`.
+    std::optional<qint64> take(const QString &line)
+    {
+        const auto it = _pools.find(line);
+        if (it == _pools.end() || it->isEmpty())
+            return std::nullopt;
+        return it->takeFirst();
+    }
+
+private:
+    QHash<QString, QList<qint64>> _pools;
+};
+
+Rule ruleAt(const QString &line, qint64 lineNumber, IdPools &pools)
+{
+    if (!ruleActionOfKeyword(ruleTypeText(line)))
+        throw RuleLineException(lineNumber);
+    Rule rule = Rule::parse(line, 0);
+    // Keyed by the written line, so case, blanks and dropped parameters do
+    // not cost a rule its id.
+    const auto kept = pools.take(rule.rawValue());
+    rule.id = kept ? *kept : Snowflake::shared().id();
+    return rule;
+}
+
+} // namespace rule_text_detail
+
+using namespace rule_text_detail;
+
+RuleLineException::RuleLineException(qint64 line)
+    : std::runtime_error("unknown rule type on line " + std::to_string(line))
+    , _line(line)
+{
+}
+
+QString encodeRuleList(const QList<Rule> &rules)
+{
+    QString text;
+    for (const Rule &rule : rules) {
+        text += QLatin1String("- ");
+        text += ruleScalar(rule.rawValue());
+        text += u'\n';
+    }
+    return text;
+}
+
+QList<DecodedRule> decodeRuleList(const QString &text, const QList<Rule> &existing)
+{
+    IdPools pools(existing);
+    QList<DecodedRule> decoded;
+    qint64 lineNumber = 0;
+    for (const QStringView rawLine : QStringView(text).split(u'\n')) {
+        ++lineNumber;
+        const QStringView line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || isRulesHeader(line))
+            continue;
+        decoded.append(DecodedRule{.line = lineNumber, .rule = ruleAt(ruleText(line), lineNumber, pools)});
+    }
+    return decoded;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// Runs a task to its end on a local event loop and gives its result or raises
+// its failure. The wait is bounded so that a task that never finishes fails
+// the test instead of hanging it.
+namespace await_detail {
+
+template <class T>
+struct State
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool done = false;
+    QEventLoop loop;
+};
+
+template <>
+struct State<void>
+{
+    std::exception_ptr failure;
+    bool done = false;
+    QEventLoop loop;
+};
+
+template <class T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await task;
+        else
+            state->value.emplace(co_await task);
+    } catch (...) {
+        state->failure = std::current_exception();
+    }
+    state->done = true;
+    state->loop.quit();
+}
+
+} // namespace await_detail
+
+template <class T>
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chrono::seconds(60))
+{
+    auto state = std::make_shared<await_detail::State<T>>();
+    await_detail::drive(std::move(task), state);
+    if (!state->done) {
+        QTimer::singleShot(bound, &state->loop, &QEventLoop::quit);
+        state->loop.exec();
+    }
+    if (!state->done)
+        throw std::runtime_error("the task did not finish");
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}

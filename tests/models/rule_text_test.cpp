@@ -1,0 +1,154 @@
+#include "app/models/clash_config/rule_text.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+QList<Rule> parsed(std::initializer_list<std::pair<qint64, const char *>> lines)
+{
+    QList<Rule> rules;
+    for (const auto &[id, line] : lines)
+        rules.append(Rule::parse(QString::fromUtf8(line), id));
+    return rules;
+}
+
+struct EncodeCase
+{
+    const char *line;
+    const char *encoded;
+};
+
+TEST(RuleListEncode, QuotesLinesYamlWouldReadOtherwise)
+{
+    const EncodeCase cases[] = {
+        {"DOMAIN,lan,DIRECT", "- DOMAIN,lan,DIRECT\n"},
+        {"DOMAIN-KEYWORD,a: b,DIRECT", "- 'DOMAIN-KEYWORD,a: b,DIRECT'\n"},
+        {"DOMAIN-KEYWORD,it's: b,DIRECT", "- 'DOMAIN-KEYWORD,it''s: b,DIRECT'\n"},
+        {"DOMAIN,a,DIRECT:", "- 'DOMAIN,a,DIRECT:'\n"},
+        {"DOMAIN,a #b,DIRECT", "- 'DOMAIN,a #b,DIRECT'\n"},
+        {"DOMAIN,a#b,DIRECT", "- DOMAIN,a#b,DIRECT\n"},
+        {"DOMAIN,it's,DIRECT", "- DOMAIN,it's,DIRECT\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(encodeRuleList({Rule::parse(QString::fromUtf8(c.line), 1)}), QString::fromUtf8(c.encoded))
+            << c.line;
+    }
+    EXPECT_EQ(encodeRuleList({}), QString());
+    EXPECT_EQ(encodeRuleList(parsed({{1, "MATCH,Proxy"}, {2, "GEOIP,CN,DIRECT"}})),
+              QStringLiteral("- MATCH,Proxy\n- GEOIP,CN,DIRECT\n"));
+}
+
+struct DecodeCase
+{
+    const char *name;
+    const char *text;
+    QList<std::pair<qint64, const char *>> rules; // line number, rule line
+};
+
+TEST(RuleListDecode, ReadsItemsWithTheirLineNumbers)
+{
+    const DecodeCase cases[] = {
+        {"empty", "", {}},
+        {"header and item forms",
+         "rules:\n- DOMAIN,a,DIRECT\n  - DOMAIN,b,DIRECT\r\n-DOMAIN,c,DIRECT\n\n# note\n\t- MATCH,Proxy",
+         {{2, "DOMAIN,a,DIRECT"}, {3, "DOMAIN,b,DIRECT"}, {4, "DOMAIN,c,DIRECT"}, {7, "MATCH,Proxy"}}},
+        {"upper-case header with blank", "RULES :\n- DOMAIN,a,DIRECT", {{2, "DOMAIN,a,DIRECT"}}},
+        {"full-width colon", "rules\uFF1A\n- DOMAIN,a,DIRECT", {{2, "DOMAIN,a,DIRECT"}}},
+        {"indented header with a tab", "  Rules\t:\n- DOMAIN,a,DIRECT", {{2, "DOMAIN,a,DIRECT"}}},
+        {"trailing comment", "- DOMAIN,lan,DIRECT # note", {{1, "DOMAIN,lan,DIRECT"}}},
+        {"number sign inside an item", "- DOMAIN,a#b,DIRECT", {{1, "DOMAIN,a#b,DIRECT"}}},
+        {"number sign inside quotes", "- 'DOMAIN,a #b,DIRECT'", {{1, "DOMAIN,a #b,DIRECT"}}},
+        {"comment after quotes", "- 'DOMAIN,a,DIRECT' # note", {{1, "DOMAIN,a,DIRECT"}}},
+        {"doubled single quote", "- 'DOMAIN-KEYWORD,it''s: b,DIRECT'", {{1, "DOMAIN-KEYWORD,it's: b,DIRECT"}}},
+        {"double-quoted escape", "- \"DOMAIN,\\x41,DIRECT\"", {{1, "DOMAIN,A,DIRECT"}}},
+        {"not a list item", "DOMAIN,a,DIRECT", {{1, "DOMAIN,a,DIRECT"}}},
+        {"case and blanks", "- domain , lan , DIRECT , no-resolve", {{1, "DOMAIN,lan,DIRECT"}}},
+        {"logic payload", "- AND, ((DOMAIN, lan), (NETWORK, udp)), REJECT",
+         {{1, "AND,((DOMAIN,lan),(NETWORK,udp)),REJECT"}}},
+    };
+    for (const auto &c : cases) {
+        const auto decoded = decodeRuleList(QString::fromUtf8(c.text), {});
+        ASSERT_EQ(decoded.size(), c.rules.size()) << c.name;
+        for (qsizetype i = 0; i < decoded.size(); ++i) {
+            EXPECT_EQ(decoded[i].line, c.rules[i].first) << c.name;
+            EXPECT_EQ(decoded[i].rule.rawValue(), QString::fromUtf8(c.rules[i].second)) << c.name;
+            EXPECT_FALSE(decoded[i].rule.profileId.has_value()) << c.name;
+            EXPECT_FALSE(decoded[i].rule.order.has_value()) << c.name;
+        }
+    }
+}
+
+struct FailureCase
+{
+    const char *name;
+    const char *text;
+    qint64 line;
+};
+
+const std::string deepFlow = "- 'a': " + std::string(100000, '[');
+
+TEST(RuleListDecode, RefusesTheFirstLineOfAnUnknownType)
+{
+    const FailureCase cases[] = {
+        {"list item holding a comment", "- # note", 1},
+        {"header with a comment", "rules: # note", 1},
+        {"header with text after the colon", "rules:x", 1},
+        {"longer word before the colon", "rulesx:", 1},
+        {"header without colon", "rules", 1},
+        {"flow list", "[DOMAIN,lan,DIRECT]", 1},
+        {"bare hyphen", "-", 1},
+        {"unclosed quote", "- 'DOMAIN,lan,DIRECT", 1},
+        {"quoted key of a map", "- 'DOMAIN,lan': DIRECT", 1},
+        {"unknown type", "- FOO,lan,DIRECT", 1},
+        {"deeply nested quoted item", deepFlow.c_str(), 1},
+        {"fifth line", "- DOMAIN,a,b\n\n# x\n- DOMAIN,c,d\n- FOO,x,y\n- BAR,x,y", 5},
+    };
+    for (const auto &c : cases) {
+        try {
+            (void)decodeRuleList(QString::fromUtf8(c.text), {});
+            ADD_FAILURE() << c.name << ": decoded";
+        } catch (const RuleLineException &e) {
+            EXPECT_EQ(e.line(), c.line) << c.name;
+        }
+    }
+}
+
+TEST(RuleListDecode, EqualLinesTakeTheExistingIdsInOrder)
+{
+    const QList<Rule> existing = parsed({{5, "DOMAIN,a,DIRECT"}, {7, "DOMAIN,b,DIRECT"}, {9, "DOMAIN,a,DIRECT"}});
+    const auto decoded = decodeRuleList(
+        QStringLiteral("- DOMAIN,a,DIRECT\n- domain , a,DIRECT\n- DOMAIN,c,DIRECT\n- DOMAIN,a,DIRECT"), existing);
+    ASSERT_EQ(decoded.size(), 4);
+    EXPECT_EQ(decoded[0].rule.id, 5);
+    EXPECT_EQ(decoded[1].rule.id, 9) << "reformatted lines keep their ids";
+    for (const qsizetype surplus : {2, 3}) {
+        EXPECT_GT(decoded[surplus].rule.id, 9) << "a changed line and a surplus copy get new ids";
+    }
+    EXPECT_NE(decoded[2].rule.id, decoded[3].rule.id);
+}
+
+TEST(RuleListDecode, ReadsBackWhatWasEncoded)
+{
+    QList<Rule> rules = parsed({{1, "DOMAIN-KEYWORD,it's: b,DIRECT"},
+                                {2, "IP-CIDR,10.0.0.0/8,DIRECT,src,no-resolve"},
+                                {3, "AND,((DOMAIN,a),(NETWORK,udp)),REJECT"},
+                                {4, "DOMAIN,a #b,Proxy:"},
+                                {5, "RULE-SET,ads,REJECT"},
+                                {6, "MATCH,Proxy"}});
+    // A stored port list with commas.
+    rules.append(Rule{.id = 8, .ruleAction = RuleAction::DST_PORT, .content = "80,443", .ruleTarget = "Proxy"});
+
+    const auto decoded = decodeRuleList(encodeRuleList(rules), rules);
+    ASSERT_EQ(decoded.size(), rules.size());
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(decoded[i].line, i + 1);
+        EXPECT_EQ(decoded[i].rule.id, rules[i].id);
+        EXPECT_EQ(decoded[i].rule.rawValue(), rules[i].rawValue());
+    }
+    EXPECT_EQ(decoded.back().rule.content, "80/443");
+    EXPECT_EQ(decoded.back().rule.ruleTarget, "Proxy");
+}
+
+} // namespace
