@@ -76,6 +76,16 @@ auto decodeSalvaging(const QString &label, const Json &document, Strict &&strict
     return strict(salvaged);
 }
 
+// The tolerant reader of a record: null (no stored object) gives the record's
+// default quietly; anything else is decoded with salvaging.
+template <class R>
+R decodeSalvagingOrDefault(const QString &label, const Json &document, R (*strict)(const Json &) = &R::fromJson)
+{
+    if (document.is_null())
+        return R{};
+    return decodeSalvaging(label, document, strict);
+}
+
 // Runs `decode`; when it fails, logs and returns what `restore` gives.
 template <class Decode, class Restore>
 auto decodeOrRestoreDefault(const QString &label, Decode &&decode, Restore &&restore) -> decltype(decode())

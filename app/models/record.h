@@ -131,6 +131,8 @@ size_t jsonHash(const Json &value, size_t seed);
 
 template <class T>
 bool valueEquals(const T &a, const T &b);
+template <class T>
+bool valueEquals(const QList<T> &a, const QList<T> &b);
 
 template <class T>
 bool valueEquals(const std::optional<T> &a, const std::optional<T> &b)
@@ -172,6 +174,12 @@ bool recordEquals(const R &a, const R &b)
 
 template <class T>
 size_t valueHash(const T &value, size_t seed);
+template <class T>
+size_t valueHash(const QList<T> &value, size_t seed);
+template <class T>
+size_t valueHash(const OrderedSet<T> &value, size_t seed);
+template <class K, class V>
+size_t valueHash(const OrderedMap<K, V> &value, size_t seed);
 
 inline size_t combineHash(size_t seed, size_t h)
 {
@@ -245,6 +253,14 @@ QString textOf(const Json &value);
 
 template <class T>
 QString textOf(const T &value);
+// Declared ahead so that each container overload finds the others (an
+// optional list, a list of maps).
+template <class T>
+QString textOf(const QList<T> &value);
+template <class T>
+QString textOf(const OrderedSet<T> &value);
+template <class K, class V>
+QString textOf(const OrderedMap<K, V> &value);
 
 template <class T>
 QString textOf(const std::optional<T> &value)

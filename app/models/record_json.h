@@ -240,6 +240,20 @@ struct Codec<R>
     }
 };
 
+// The object under `key` read by `reader` (a section's own, often tolerant,
+// reader); a missing or null key gives R's default; any other value that is
+// not an object fails.
+template <class R>
+R readObjectWith(const Json &object, const char *key, R (*reader)(const Json &))
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return R{};
+    if (!it->is_object())
+        failType(*it, "map");
+    return reader(*it);
+}
+
 // Writes every field in declared order; optional fields without a value as null.
 template <class R>
 Json writeJson(const R &r)
@@ -261,18 +275,14 @@ Json writeJson(const R &r)
 template <class R, class T>
 void readField(const Field<R, T> &f, const Json &object, R &out)
 {
-    if (f.reader) {
-        out.*(f.member) = f.reader(object);
-        return;
-    }
     const auto it = object.find(f.key);
-    if (it == object.end() || it->is_null()) {
+    if (!f.reader && (it == object.end() || it->is_null())) {
         if (f.required)
             throw DecodeError(QStringLiteral("Missing required key \"%1\"").arg(QLatin1String(f.key)));
         return; // keeps the declared default
     }
     try {
-        out.*(f.member) = readValue<T>(*it);
+        out.*(f.member) = f.reader ? f.reader(object) : readValue<T>(*it);
     } catch (const UnknownEnumText &) {
         if (f.fallback)
             out.*(f.member) = *f.fallback;

@@ -1,0 +1,24 @@
+#include "app/models/clash_config/ntp.h"
+
+#include "app/common/salvage.h"
+#include "app/models/record_json.h"
+
+QString defaultNtpServer()
+{
+    return QStringLiteral("time.apple.com");
+}
+
+Json Ntp::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Ntp Ntp::fromJson(const Json &json)
+{
+    return rec::readJson<Ntp>(json);
+}
+
+Ntp Ntp::safeNtpFromJson(const Json &json)
+{
+    return decodeSalvagingOrDefault<Ntp>(QStringLiteral("ntp config"), json);
+}

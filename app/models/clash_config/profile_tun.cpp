@@ -1,0 +1,19 @@
+#include "app/models/clash_config/profile_tun.h"
+
+#include "app/common/salvage.h"
+#include "app/models/record_json.h"
+
+Json ProfileTun::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+ProfileTun ProfileTun::fromJson(const Json &json)
+{
+    return rec::readJson<ProfileTun>(json);
+}
+
+ProfileTun ProfileTun::safeFromJson(const Json &json)
+{
+    return decodeSalvagingOrDefault<ProfileTun>(QStringLiteral("tun override"), json);
+}

@@ -1,0 +1,94 @@
+#include "app/models/clash_config/proxy_provider_options.h"
+
+#include "app/models/defaults.h"
+#include "app/models/record_json.h"
+
+namespace proxy_provider_options_detail {
+
+std::optional<QString> nonEmpty(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// Every field of the record is optional: its JSON without the absent ones.
+Json withoutNulls(Json object)
+{
+    for (auto it = object.begin(); it != object.end();) {
+        if (it->is_null())
+            it = object.erase(it);
+        else
+            ++it;
+    }
+    return object;
+}
+
+template <class T>
+void putIfSet(Json &map, const char *key, const std::optional<T> &value)
+{
+    if (value)
+        map[key] = rec::writeValue(*value);
+}
+
+} // namespace proxy_provider_options_detail
+
+Json ProviderHealthCheck::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+ProviderHealthCheck ProviderHealthCheck::fromJson(const Json &json)
+{
+    return rec::readJson<ProviderHealthCheck>(json);
+}
+
+Json ProviderOverride::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+ProviderOverride ProviderOverride::fromJson(const Json &json)
+{
+    return rec::readJson<ProviderOverride>(json);
+}
+
+Json ProxyProviderOptions::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+ProxyProviderOptions ProxyProviderOptions::fromJson(const Json &json)
+{
+    return rec::readJson<ProxyProviderOptions>(json);
+}
+
+Json ProxyProviderOptions::definition() const
+{
+    using namespace proxy_provider_options_detail;
+    Json out = Json::object();
+
+    const ProviderHealthCheck check = healthCheck.copyWith([](ProviderHealthCheck &c) {
+        c.url = nonEmpty(c.url);
+        c.expectedStatus = nonEmpty(c.expectedStatus);
+    });
+    if (check != ProviderHealthCheck{}) {
+        Json map = Json::object();
+        map["enable"] = true;
+        map["url"] = rec::toJsonText(check.url.value_or(defaultTestUrl()));
+        putIfSet(map, "interval", check.interval);
+        putIfSet(map, "timeout", check.timeout);
+        putIfSet(map, "lazy", check.lazy);
+        putIfSet(map, "expected-status", check.expectedStatus);
+        out["health-check"] = std::move(map);
+    }
+
+    putIfSet(out, "filter", filter);
+    putIfSet(out, "exclude-filter", excludeFilter);
+
+    const ProviderOverride forced = proxyOverride.copyWith([](ProviderOverride &o) {
+        o.additionalPrefix = nonEmpty(o.additionalPrefix);
+        o.additionalSuffix = nonEmpty(o.additionalSuffix);
+    });
+    if (forced != ProviderOverride{})
+        out["override"] = withoutNulls(forced.toJson());
+    return out;
+}

@@ -1,0 +1,33 @@
+#include "app/models/core_requests.h"
+
+#include "app/models/record_json.h"
+
+Json InitParams::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Json SetupParams::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Json UpdateParams::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Json ChangeProxyParams::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Json OutboundIpParams::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Json ServiceCheckParams::toJson() const
+{
+    return rec::writeJson(*this);
+}
