@@ -98,6 +98,9 @@ struct Field
     Field writeWith(Json (*fn)(const T &value)) const { auto f = *this; f.writer = fn; return f; }
 };
 
+// The writer of a credential that stored forms never carry: the empty text.
+Json writeEmptyText(const QString &value);
+
 template <class R, class T>
 Field<R, T> field(T R::*member, const char *name, const char *key = nullptr)
 {

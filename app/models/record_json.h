@@ -240,20 +240,6 @@ struct Codec<R>
     }
 };
 
-// The object under `key` read by `reader` (a section's own, often tolerant,
-// reader); a missing or null key gives R's default; any other value that is
-// not an object fails.
-template <class R>
-R readObjectWith(const Json &object, const char *key, R (*reader)(const Json &))
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return R{};
-    if (!it->is_object())
-        failType(*it, "map");
-    return reader(*it);
-}
-
 // Writes every field in declared order; optional fields without a value as null.
 template <class R>
 Json writeJson(const R &r)
@@ -305,6 +291,27 @@ R readJson(const Json &object)
     R out{};
     forEachField<R>([&](const auto &f) { readField(f, object, out); });
     return out;
+}
+
+// The strict reader of a section that may be absent: null gives R's default.
+template <class R>
+R readJsonOrDefault(const Json &object)
+{
+    return object.is_null() ? R{} : readJson<R>(object);
+}
+
+// The object under `key` read by `reader` (a section's own, often tolerant,
+// reader); a missing or null key gives R's default; any other value that is
+// not an object fails.
+template <class R>
+R readObjectWith(const Json &object, const char *key, R (*reader)(const Json &))
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return R{};
+    if (!it->is_object())
+        failType(*it, "map");
+    return reader(*it);
 }
 
 } // namespace rec

@@ -1,0 +1,85 @@
+#pragma once
+
+// The settings document: which profile is current, the hot keys, the general
+// settings, WebDAV, network and VPN, the theme, the proxies page, the window
+// geometry, the general core options and the Wi-Fi networks on which the
+// proxy is suspended. Stored as JSON under the preference key "config" and as
+// "config.json" in backups, always without the two passwords.
+
+#include "app/models/app_setting_props.h"
+#include "app/models/appearance_props.h"
+#include "app/models/clash_config/patch_clash_config.h"
+#include "app/models/dav_props.h"
+#include "app/models/hot_key_action.h"
+#include "app/models/network_props.h"
+
+// `Config{}` is the document whose keys are all missing: no hot keys. The
+// document of a first start is `Config::realFromJson(std::nullopt)`.
+struct Config : Record<Config>
+{
+    std::optional<qint64> currentProfileId;
+    QList<HotKeyAction> hotKeyActions;
+    AppSettingProps appSettingProps;
+    // Absent until the user configures WebDAV.
+    std::optional<DAVProps> davProps;
+    NetworkProps networkProps;
+    VpnProps vpnProps;
+    ThemeProps themeProps;
+    ProxiesStyleProps proxiesStyleProps;
+    WindowProps windowProps;
+    PatchClashConfig patchClashConfig;
+    // Wi-Fi network names on which the proxy is suspended.
+    QList<QString> excludeSSIDs;
+
+    static AppSettingProps appSettingPropsFromJson(const Json &object);
+    static NetworkProps networkPropsFromJson(const Json &object);
+    static VpnProps vpnPropsFromJson(const Json &object);
+    static ThemeProps themePropsFromJson(const Json &object);
+    static ProxiesStyleProps proxiesStylePropsFromJson(const Json &object);
+    static WindowProps windowPropsFromJson(const Json &object);
+    static PatchClashConfig patchClashConfigFromJson(const Json &object);
+
+    static auto fields()
+    {
+        using namespace rec;
+        using C = Config;
+        return std::tuple{
+            field(&C::currentProfileId, "currentProfileId"),
+            field(&C::hotKeyActions, "hotKeyActions"),
+            field(&C::appSettingProps, "appSettingProps").readWith(&C::appSettingPropsFromJson),
+            field(&C::davProps, "davProps"),
+            field(&C::networkProps, "networkProps").readWith(&C::networkPropsFromJson),
+            field(&C::vpnProps, "vpnProps").readWith(&C::vpnPropsFromJson),
+            field(&C::themeProps, "themeProps").readWith(&C::themePropsFromJson),
+            field(&C::proxiesStyleProps, "proxiesStyleProps").readWith(&C::proxiesStylePropsFromJson),
+            field(&C::windowProps, "windowProps").readWith(&C::windowPropsFromJson),
+            field(&C::patchClashConfig, "patchClashConfig").readWith(&C::patchClashConfigFromJson),
+            field(&C::excludeSSIDs, "excludeSSIDs"),
+        };
+    }
+    static constexpr std::string_view typeName = "Config";
+
+    [[nodiscard]] Json toJson() const;
+    // No stored document gives the default document (with the default hot
+    // keys); a stored one is read by `fromJson`.
+    [[nodiscard]] static Config realFromJson(const std::optional<Json> &json);
+    // Salvages damaged entries ("config"), so a damaged entry takes its
+    // default and the rest of the document survives.
+    [[nodiscard]] static Config fromJson(const Json &json);
+    // Strict, bringing documents of older versions forward: a route mode
+    // becomes the private-route switch, and a top-level "overrideDns"
+    // narrows the DNS override keys.
+    [[nodiscard]] static Config strictFromJson(const Json &json);
+
+    // `json`, or a copy in which an older "routeMode" of "networkProps"
+    // became "bypassPrivateRoute" (clearing the TUN route addresses when it
+    // bypassed private routes). `json` itself never changes.
+    [[nodiscard]] static Json withLegacyRouteMode(const Json &json);
+    // `config` with the DNS override keys an older top-level "overrideDns"
+    // of `json` implies: true keeps those of the nine global keys that were
+    // read, anything else clears them; without the key, `config` as it is.
+    [[nodiscard]] static Config withLegacyOverrideDns(const Config &config, const Json &json);
+};
+
+// The DNS keys that the general section may override.
+[[nodiscard]] const OrderedSet<DnsOverrideKey> &globalDnsOverrideKeys();
