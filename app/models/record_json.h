@@ -254,6 +254,15 @@ R readObjectWith(const Json &object, const char *key, R (*reader)(const Json &))
     return reader(*it);
 }
 
+// Puts `value` under `key` only when it holds one: the optional entries of
+// a mapping for the core, which holds only the keys that are set.
+template <class T>
+void putIfSet(Json &map, const char *key, const std::optional<T> &value)
+{
+    if (value)
+        map[key] = writeValue(*value);
+}
+
 // Writes every field in declared order; optional fields without a value as null.
 template <class R>
 Json writeJson(const R &r)
