@@ -264,6 +264,13 @@ TEST(ProxyGroupYaml, RebuildKeepsWhatTheTextDoesNotShow)
         g.usePosition.reset();
     });
     EXPECT_EQ(rebuilt, expected);
+
+    // A stored position without effect does not come back to life when the
+    // text adds the proxy it would stand before.
+    const ProxyGroup idle = group.copyWith([](ProxyGroup &g) { g.usePosition = UsePosition{{"p", 1}}; });
+    EXPECT_EQ(idle.withDefinitionYaml(QStringLiteral("name: Proxy\ntype: select\nproxies: [a, b]\nuse: [p]"))
+                  .usePosition,
+              std::nullopt);
 }
 
 TEST(ProxyGroupYaml, NumbersBecomeTextsWhereTheRecordHoldsTexts)
@@ -305,8 +312,14 @@ TEST(ProxyGroupYaml, NumbersBecomeTextsWhereTheRecordHoldsTexts)
 TEST(ProxyGroupYaml, BadTextFailsAndNamesTheFault)
 {
     const char *notMappings[] = {
-        "- name: a\n  type: select", "select", "", "# only a comment", "type: select",
-        "name: [a]\ntype: select",   "name: a",  "name: a\ntype: 3",
+        "- name: a\n  type: select",
+        "select",
+        "",
+        "# only a comment",
+        "type: select",
+        "name: [a]\ntype: select",
+        "name: a",
+        "name: a\ntype: 3",
     };
     for (const char *yaml : notMappings) {
         SCOPED_TRACE(yaml);
@@ -387,10 +400,10 @@ TEST(ReservedNames, GroupsMayBeNamedGlobalProxiesMayNot)
         bool proxy;
     };
     const Case cases[] = {
-        {"DIRECT", true, true},      {"REJECT", true, true}, {"REJECT-DROP", true, true},
-        {"PASS", true, true},        {"PASS-RULE", true, true}, {"COMPATIBLE", true, true},
-        {"GLOBAL", false, true},     {"direct", false, false}, {"REJECT_DROP", false, false},
-        {"DIRECT ", false, false},   {"Proxy", false, false},  {"", false, false},
+        {"DIRECT", true, true},     {"REJECT", true, true},       {"REJECT-DROP", true, true},
+        {"PASS", true, true},       {"PASS-RULE", true, true},    {"COMPATIBLE", true, true},
+        {"GLOBAL", false, true},    {"direct", false, false},     {"REJECT_DROP", false, false},
+        {"DIRECT ", false, false},  {"Proxy", false, false},      {"", false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
