@@ -7,17 +7,19 @@
 
 namespace {
 
-QList<QString> names(std::initializer_list<const char *> items)
-{
-    QList<QString> out;
-    for (const char *item : items)
-        out.append(QString::fromUtf8(item));
-    return out;
-}
-
 ProxyGroup selectGroup()
 {
     return ProxyGroup{.id = 11, .name = QStringLiteral("Proxy"), .type = GroupType::Selector};
+}
+
+ProxyGroup selectGroupOf(const std::optional<QList<QString>> &proxies, const std::optional<QList<QString>> &use,
+                         const std::optional<UsePosition> &positions)
+{
+    return selectGroup().copyWith([&](ProxyGroup &g) {
+        g.proxies = proxies;
+        g.use = use;
+        g.usePosition = positions;
+    });
 }
 
 // Every option set, so that only the group type decides what is written.
@@ -28,8 +30,8 @@ ProxyGroup everythingSet(GroupType type)
         .id = 4,
         .name = QStringLiteral("G"),
         .type = type,
-        .proxies = names({"a", "b"}),
-        .use = names({"p"}),
+        .proxies = QStringList({"a", "b"}),
+        .use = QStringList({"p"}),
         .usePosition = UsePosition{{QStringLiteral("p"), 1}},
         .interval = 300,
         .lazy = true,
@@ -52,7 +54,7 @@ ProxyGroup everythingSet(GroupType type)
         .hidden = false,
         .icon = QStringLiteral("i.png"),
         .order = QStringLiteral("a0"),
-        .memberLayout = names({"proxy"}),
+        .memberLayout = QStringList({"proxy"}),
     };
 }
 
@@ -125,7 +127,7 @@ TEST(ProxyGroupDefinition, HoldsOnlyTheSetKeysInOrder)
 TEST(ProxyGroupDefinition, YamlIsTheDefinitionWritten)
 {
     const ProxyGroup group = selectGroup().copyWith([](ProxyGroup &g) {
-        g.proxies = names({"DIRECT", "HK 01"});
+        g.proxies = QStringList({"DIRECT", "HK 01"});
         g.interval = 300;
     });
     EXPECT_EQ(group.definitionYaml(),
@@ -143,8 +145,8 @@ TEST(ProxyGroupPositions, OnlyUsedProvidersBelowTheProxyCountTakeEffect)
         std::optional<UsePosition> positions;
         std::optional<UsePosition> expected;
     };
-    const auto abc = names({"a", "b", "c"});
-    const auto pq = names({"p", "q"});
+    const auto abc = QStringList({"a", "b", "c"});
+    const auto pq = QStringList({"p", "q"});
     const Case cases[] = {
         {"past the last proxy", abc, pq, UsePosition{{"p", 1}, {"q", 3}}, UsePosition{{"p", 1}}},
         {"negative", abc, pq, UsePosition{{"p", -2}}, UsePosition{{"p", 0}}},
@@ -156,22 +158,14 @@ TEST(ProxyGroupPositions, OnlyUsedProvidersBelowTheProxyCountTakeEffect)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ProxyGroup group = selectGroup().copyWith([&](ProxyGroup &g) {
-            g.proxies = c.proxies;
-            g.use = c.use;
-            g.usePosition = c.positions;
-        });
+        const ProxyGroup group = selectGroupOf(c.proxies, c.use, c.positions);
         EXPECT_EQ(group.effectiveUsePosition(), c.expected);
         EXPECT_EQ(group.definition().contains("use-position"), c.expected.has_value());
     }
 
     // The kept positions follow the order of `use`, not of the stored map.
-    const ProxyGroup reordered = selectGroup().copyWith([&](ProxyGroup &g) {
-        g.proxies = abc;
-        g.use = names({"q", "p"});
-        g.usePosition = UsePosition{{"p", 0}, {"q", 1}};
-    });
-    EXPECT_EQ(reordered.effectiveUsePosition()->keys(), names({"q", "p"}));
+    const ProxyGroup reordered = selectGroupOf(abc, QStringList({"q", "p"}), UsePosition{{"p", 0}, {"q", 1}});
+    EXPECT_EQ(reordered.effectiveUsePosition()->keys(), QStringList({"q", "p"}));
 }
 
 TEST(ProxyGroupPositions, ProvidersStandBeforeTheProxyTheirPositionNames)
@@ -184,21 +178,17 @@ TEST(ProxyGroupPositions, ProvidersStandBeforeTheProxyTheirPositionNames)
         UsePosition positions;
         const char *expected; // providers in brackets
     };
-    const auto abc = names({"a", "b", "c"});
+    const auto abc = QStringList({"a", "b", "c"});
     const Case cases[] = {
-        {"no positions: after the last proxy", abc, names({"p", "q"}), {}, "a b c [p] [q]"},
-        {"each at its place", abc, names({"p", "q", "r"}), {{"p", 1}, {"q", 0}, {"r", 2}}, "[q] a [p] b [r] c"},
-        {"one place keeps the order of use", abc, names({"q", "p"}), {{"p", 1}, {"q", 1}}, "a [q] [p] b c"},
-        {"out of range goes last, negative first", abc, names({"p", "q"}), {{"p", 3}, {"q", -1}}, "[q] a b c [p]"},
-        {"providers only", std::nullopt, names({"p", "q"}), {{"q", 0}}, "[p] [q]"},
+        {"no positions: after the last proxy", abc, QStringList({"p", "q"}), {}, "a b c [p] [q]"},
+        {"each at its place", abc, QStringList({"p", "q", "r"}), {{"p", 1}, {"q", 0}, {"r", 2}}, "[q] a [p] b [r] c"},
+        {"one place keeps the order of use", abc, QStringList({"q", "p"}), {{"p", 1}, {"q", 1}}, "a [q] [p] b c"},
+        {"out of range goes last, negative first", abc, QStringList({"p", "q"}), {{"p", 3}, {"q", -1}}, "[q] a b c [p]"},
+        {"providers only", std::nullopt, QStringList({"p", "q"}), {{"q", 0}}, "[p] [q]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ProxyGroup group = selectGroup().copyWith([&](ProxyGroup &g) {
-            g.proxies = c.proxies;
-            g.use = c.use;
-            g.usePosition = c.positions;
-        });
+        const ProxyGroup group = selectGroupOf(c.proxies, c.use, c.positions);
         QStringList written;
         for (const GroupMemberEntry &entry : group.memberEntries())
             written.append(entry.kind == GroupMemberEntry::Kind::provider ? u'[' + entry.name + u']' : entry.name);
@@ -226,7 +216,7 @@ TEST(ProxyGroupPositions, ReadFromAnyYamlValue)
     }
     const QHash<QString, QString> renames{{QStringLiteral("p"), QStringLiteral("P")}};
     const auto renamed = usePositionOf(loadPlainYaml(QStringLiteral("{p: 1, q: 2}")), renames);
-    EXPECT_EQ(renamed->keys(), names({"P", "q"}));
+    EXPECT_EQ(renamed->keys(), QStringList({"P", "q"}));
     EXPECT_EQ(renamed->value(QStringLiteral("P")), 1);
 }
 
@@ -248,11 +238,11 @@ TEST(ProxyGroupYaml, RebuildKeepsWhatTheTextDoesNotShow)
     const ProxyGroup group = selectGroup().copyWith([](ProxyGroup &g) {
         g.profileId = 5;
         g.order = QStringLiteral("a1");
-        g.memberLayout = names({"provider", "proxy"});
+        g.memberLayout = QStringList({"provider", "proxy"});
         g.url = QStringLiteral("http://t.example");
         g.tolerance = 80;
-        g.use = names({"p"});
-        g.proxies = names({"a"});
+        g.use = QStringList({"p"});
+        g.proxies = QStringList({"a"});
         g.usePosition = UsePosition{{QStringLiteral("p"), 0}};
     });
     const ProxyGroup rebuilt = group.withDefinitionYaml(
@@ -287,8 +277,8 @@ TEST(ProxyGroupYaml, NumbersBecomeTextsWhereTheRecordHoldsTexts)
         {"name: Proxy\ntype: select\nexpected-status: 204",
          with([](ProxyGroup &g) { g.expectedStatus = QStringLiteral("204"); })},
         {"name: Proxy\ntype: select\nproxies: [1, a, 2.5, true]",
-         with([](ProxyGroup &g) { g.proxies = names({"1", "a", "2.5", "true"}); })},
-        {"name: Proxy\ntype: select\nuse: [7]", with([](ProxyGroup &g) { g.use = names({"7"}); })},
+         with([](ProxyGroup &g) { g.proxies = QStringList({"1", "a", "2.5", "true"}); })},
+        {"name: Proxy\ntype: select\nuse: [7]", with([](ProxyGroup &g) { g.use = QStringList({"7"}); })},
         {"name: Proxy\ntype: select\nurl: 12\nfilter: 1.5\nexclude-filter: true\nexclude-type: 3\nhash-key: 4\n"
          "default-selected: 5\nempty-fallback: 6\nicon: 8",
          with([](ProxyGroup &g) {
