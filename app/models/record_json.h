@@ -240,6 +240,15 @@ struct Codec<R>
     }
 };
 
+// Puts `value` under `key` only when it holds one: the optional entries of
+// a mapping for the core, which holds only the keys that are set.
+template <class T>
+void putIfSet(Json &map, const char *key, const std::optional<T> &value)
+{
+    if (value)
+        map[key] = writeValue(*value);
+}
+
 // Writes every field in declared order; optional fields without a value as null.
 template <class R>
 Json writeJson(const R &r)

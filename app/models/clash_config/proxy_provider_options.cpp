@@ -22,13 +22,6 @@ Json withoutNulls(Json object)
     return object;
 }
 
-template <class T>
-void putIfSet(Json &map, const char *key, const std::optional<T> &value)
-{
-    if (value)
-        map[key] = rec::writeValue(*value);
-}
-
 } // namespace proxy_provider_options_detail
 
 Json ProviderHealthCheck::toJson() const
@@ -64,6 +57,7 @@ ProxyProviderOptions ProxyProviderOptions::fromJson(const Json &json)
 Json ProxyProviderOptions::definition() const
 {
     using namespace proxy_provider_options_detail;
+    using rec::putIfSet;
     Json out = Json::object();
 
     const ProviderHealthCheck check = healthCheck.copyWith([](ProviderHealthCheck &c) {
