@@ -54,6 +54,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -134,6 +135,16 @@ bool valueEquals(const T &a, const T &b);
 template <class T>
 bool valueEquals(const QList<T> &a, const QList<T> &b);
 
+// Shared items (the rows of the live feeds) compare by what they point at;
+// the very same object is equal without a look inside.
+template <class T>
+bool valueEquals(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b)
+{
+    if (a == b)
+        return true;
+    return a && b && valueEquals(*a, *b);
+}
+
 template <class T>
 bool valueEquals(const std::optional<T> &a, const std::optional<T> &b)
 {
@@ -180,6 +191,8 @@ template <class T>
 size_t valueHash(const OrderedSet<T> &value, size_t seed);
 template <class K, class V>
 size_t valueHash(const OrderedMap<K, V> &value, size_t seed);
+template <class T>
+size_t valueHash(const std::shared_ptr<T> &value, size_t seed);
 
 inline size_t combineHash(size_t seed, size_t h)
 {
@@ -188,6 +201,12 @@ inline size_t combineHash(size_t seed, size_t h)
 
 template <class T>
 size_t valueHash(const std::optional<T> &value, size_t seed)
+{
+    return value ? valueHash(*value, combineHash(seed, 1)) : combineHash(seed, 0);
+}
+
+template <class T>
+size_t valueHash(const std::shared_ptr<T> &value, size_t seed)
 {
     return value ? valueHash(*value, combineHash(seed, 1)) : combineHash(seed, 0);
 }
@@ -261,9 +280,17 @@ template <class T>
 QString textOf(const OrderedSet<T> &value);
 template <class K, class V>
 QString textOf(const OrderedMap<K, V> &value);
+template <class T>
+QString textOf(const std::shared_ptr<T> &value);
 
 template <class T>
 QString textOf(const std::optional<T> &value)
+{
+    return value ? textOf(*value) : QStringLiteral("null");
+}
+
+template <class T>
+QString textOf(const std::shared_ptr<T> &value)
 {
     return value ? textOf(*value) : QStringLiteral("null");
 }
