@@ -1,0 +1,18 @@
+#include "app/models/clash_config/proxy.h"
+
+#include "app/models/record_json.h"
+
+Json Proxy::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Proxy Proxy::fromJson(const Json &json)
+{
+    return rec::readJson<Proxy>(json);
+}
+
+QStringList Proxy::searchFields() const
+{
+    return {name, type};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// One proxy by name and type: an entry of a profile's proxy list, and a
+// member of a group the core reports.
+
+#include "app/models/record.h"
+
+#include <QStringList>
+
+struct Proxy : Record<Proxy>
+{
+    QString name;
+    // As the configuration or the core spells it ("ss", "Selector", ...).
+    QString type;
+    // A member that is itself a group: its current selection.
+    std::optional<QString> now;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Proxy::name, "name").require(),
+            field(&Proxy::type, "type").require(),
+            field(&Proxy::now, "now"),
+        };
+    }
+    static constexpr std::string_view typeName = "Proxy";
+
+    [[nodiscard]] Json toJson() const;
+    // Keys of a proxy entry other than the three fields are ignored.
+    [[nodiscard]] static Proxy fromJson(const Json &json);
+
+    // The name, then the type: what a search over proxies matches.
+    [[nodiscard]] QStringList searchFields() const;
+};
