@@ -13,7 +13,8 @@ class JsonValue
 public:
     // JSON null.
     JsonValue() = default;
-    JsonValue(Json value); // NOLINT(google-explicit-constructor): a record field takes plain JSON
+    // Implicit, so that a record field takes plain JSON.
+    JsonValue(Json value);
 
     // The held value; JSON null when none was given.
     [[nodiscard]] const Json &get() const;
@@ -22,7 +23,7 @@ public:
     // Deep, with objects compared without regard to key order.
     friend bool operator==(const JsonValue &a, const JsonValue &b);
     friend size_t qHash(const JsonValue &value, size_t seed = 0) { return value.hash(seed); }
-    // The compact JSON text.
+    // The record text form of the value: {key: value, ...}.
     [[nodiscard]] QString toString() const;
     [[nodiscard]] size_t hash(size_t seed) const;
 

@@ -18,17 +18,24 @@ SearchTextCache &logSearchTexts()
     return cache;
 }
 
-template <class Item, class Keep>
-QList<Item> keptItems(const QList<Item> &items, const QList<QString> &keywords, Keep &&keep)
+// The items that pass every keyword (`keep`) and contain every search term.
+template <class Item, class Keep, class FieldsOf>
+QList<Item> shownItems(const QList<Item> &items, const QList<QString> &keywords, const QString &query, Keep &&keep,
+                       FieldsOf &&fieldsOf, SearchTextCache *texts = nullptr)
 {
-    if (keywords.isEmpty())
+    const SearchQuery search(query);
+    if (keywords.isEmpty() && !search.isNotEmpty())
         return items;
-    QList<Item> out;
-    for (const Item &item : items) {
-        if (keep(*item))
-            out.append(item);
+    QList<Item> kept;
+    if (keywords.isEmpty()) {
+        kept = items;
+    } else {
+        for (const Item &item : items) {
+            if (keep(*item))
+                kept.append(item);
+        }
     }
-    return out;
+    return whereMatches(kept, search, fieldsOf, texts);
 }
 
 bool allIn(const QList<QString> &keywords, const QList<QString> &texts)
@@ -52,16 +59,14 @@ bool TrackerInfosState::isSearching() const
 
 QList<TrackerInfoPtr> TrackerInfosState::list() const
 {
-    const SearchQuery search(query);
-    if (keywords.isEmpty() && !search.isNotEmpty())
-        return trackerInfos;
-    const auto kept = keptItems(trackerInfos, keywords, [&](const TrackerInfo &info) {
-        return std::all_of(keywords.cbegin(), keywords.cend(), [&](const QString &keyword) {
-            return keyword == info.metadata.process || info.chains.contains(keyword);
-        });
-    });
-    return whereMatches(
-        kept, search, [](const TrackerInfoPtr &info) { return info->searchFields(); }, &trackerInfoSearchTexts());
+    return shownItems(
+        trackerInfos, keywords, query,
+        [&](const TrackerInfo &info) {
+            return std::all_of(keywords.cbegin(), keywords.cend(), [&](const QString &keyword) {
+                return keyword == info.metadata.process || info.chains.contains(keyword);
+            });
+        },
+        [](const TrackerInfoPtr &info) { return info->searchFields(); }, &trackerInfoSearchTexts());
 }
 
 bool DnsQueriesState::isSearching() const
@@ -71,11 +76,9 @@ bool DnsQueriesState::isSearching() const
 
 QList<DnsQueryPtr> DnsQueriesState::list() const
 {
-    const SearchQuery search(query);
-    if (keywords.isEmpty() && !search.isNotEmpty())
-        return dnsQueries;
-    const auto kept = keptItems(dnsQueries, keywords, [&](const DnsQuery &q) { return allIn(keywords, q.tags()); });
-    return whereMatches(kept, search, [](const DnsQueryPtr &q) { return q->searchFields(); });
+    return shownItems(
+        dnsQueries, keywords, query, [&](const DnsQuery &q) { return allIn(keywords, q.tags()); },
+        [](const DnsQueryPtr &q) { return q->searchFields(); });
 }
 
 bool LogsState::isSearching() const
@@ -85,12 +88,7 @@ bool LogsState::isSearching() const
 
 QList<LogPtr> LogsState::list() const
 {
-    const SearchQuery search(query);
-    if (keywords.isEmpty() && !search.isNotEmpty())
-        return logs;
-    const auto kept = keptItems(logs, keywords, [&](const Log &line) { return allIn(keywords, {enumName(line.logLevel)}); });
-    return whereMatches(
-        kept, search,
-        [](const LogPtr &line) { return SearchFields{line->payload, enumName(line->logLevel)}; },
-        &logSearchTexts());
+    return shownItems(
+        logs, keywords, query, [&](const Log &line) { return allIn(keywords, {enumName(line.logLevel)}); },
+        [](const LogPtr &line) { return SearchFields{line->payload, enumName(line->logLevel)}; }, &logSearchTexts());
 }

@@ -43,6 +43,11 @@
 // Build a record by name: `Sample{.name = "a", .count = 2}`. Change one with
 // `s.copyWith([](Sample &c) { c.count = 3; })`; nested changes are nested
 // member writes. Records are shared as const values and never changed in place.
+//
+// A list field may hold shared pointers to records (the rows of the live
+// feeds, told apart by identity): they compare, hash and show by what they
+// point at. A JSON value of any form goes in a `JsonValue` field
+// ("json_value.h"), which keeps the full JSON header out of record headers.
 
 #include "app/models/collections.h"
 #include "app/models/enum_table.h"

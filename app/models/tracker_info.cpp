@@ -38,9 +38,8 @@ QString TrackerInfo::progressText() const
 SearchFields TrackerInfo::searchFields() const
 {
     const Metadata &m = metadata;
-    SearchFields fields{m.network,           m.host,       m.destinationIP, m.destinationPort,
-                        m.sourceIP,          m.sourcePort, m.process,       m.processPath,
-                        m.remoteDestination, m.destinationIPASN};
+    SearchFields fields{m.network,    m.host,    m.destinationIP, m.destinationPort,   m.sourceIP,
+                        m.sourcePort, m.process, m.processPath,   m.remoteDestination, m.destinationIPASN};
     fields.reserve(fields.size() + m.destinationGeoIP.size() + 4 + chains.size());
     for (const QString &label : m.destinationGeoIP)
         fields.append(label);

@@ -13,9 +13,10 @@
 class JsonNumber
 {
 public:
-    constexpr JsonNumber(qint64 value = 0) : _value(value) {} // NOLINT(google-explicit-constructor)
-    constexpr JsonNumber(int value) : _value(qint64(value)) {} // NOLINT(google-explicit-constructor)
-    constexpr JsonNumber(double value) : _value(value) {}      // NOLINT(google-explicit-constructor)
+    // Implicit, so that a record field takes a plain number.
+    constexpr JsonNumber(qint64 value = 0) : _value(value) {}
+    constexpr JsonNumber(int value) : _value(qint64(value)) {}
+    constexpr JsonNumber(double value) : _value(value) {}
 
     [[nodiscard]] bool isInteger() const { return std::holds_alternative<qint64>(_value); }
     // The integer as sent; for a double, its integer part.

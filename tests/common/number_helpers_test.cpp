@@ -26,7 +26,8 @@ TEST(NumberHelpers, Traffic)
         {std::pow(1024.0, 6), "1048576", "TB", "1048576 TB"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(NumExt::traffic(c.bytes), (TrafficShow{.value = QLatin1String(c.value), .unit = QLatin1String(c.unit)}))
+        EXPECT_EQ(NumExt::traffic(c.bytes),
+                  (TrafficShow{.value = QLatin1String(c.value), .unit = QLatin1String(c.unit)}))
             << c.bytes;
         EXPECT_EQ(NumExt::shortTraffic(c.bytes).show(), QLatin1String(c.shortText)) << c.bytes;
     }
