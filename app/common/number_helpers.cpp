@@ -1,5 +1,7 @@
 #include "app/common/number_helpers.h"
 
+#include "app/enum/ui_enums.h"
+
 #include <QLocale>
 
 #include <unicode/locid.h>
@@ -55,16 +57,16 @@ double mAp(double value)
     return value * std::min(scaleFactor(), 1.0);
 }
 
-TrafficParts traffic(double bytes)
+TrafficShow traffic(double bytes)
 {
     const auto [value, unit] = scaled(bytes);
-    return {fixed(value), unit};
+    return {.value = fixed(value), .unit = enumName(unit)};
 }
 
-QString shortTraffic(double bytes)
+TrafficShow shortTraffic(double bytes)
 {
     const auto [value, unit] = scaled(bytes);
-    return QString::number(qint64(std::round(value))) + u' ' + enumName(unit);
+    return {.value = QString::number(qint64(std::round(value))), .unit = u' ' + enumName(unit)};
 }
 
 QString fixed(double value)

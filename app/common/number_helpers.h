@@ -3,20 +3,11 @@
 // Number formats shared by the screens: sizes that follow the text scale,
 // byte counts with their units, one-decimal and compact numbers.
 
-#include "app/enum/ui_enums.h"
+#include "app/models/traffic.h"
 
 #include <QString>
 
 #include <functional>
-
-// A byte count in its largest unit of 1024 (up to TB), the value as text.
-struct TrafficParts
-{
-    QString value;
-    TrafficUnit unit = TrafficUnit::B;
-
-    friend bool operator==(const TrafficParts &, const TrafficParts &) = default;
-};
 
 namespace NumExt {
 
@@ -25,9 +16,11 @@ namespace NumExt {
 [[nodiscard]] double ap(double value);
 // `ap`, but never above the value itself.
 [[nodiscard]] double mAp(double value);
-[[nodiscard]] TrafficParts traffic(double bytes);
-// The value rounded to a whole number, a space and the unit: "2 KB".
-[[nodiscard]] QString shortTraffic(double bytes);
+// A byte count in its largest unit of 1024 (up to TB): "1.5" and "KB".
+[[nodiscard]] TrafficShow traffic(double bytes);
+// The same scaling, the value rounded to a whole number and a space before
+// the unit: "2" and " KB".
+[[nodiscard]] TrafficShow shortTraffic(double bytes);
 // One decimal, trailing zeros and a trailing "." removed: 12.0 -> "12".
 [[nodiscard]] QString fixed(double value);
 // The current locale's compact form: 1200 -> "1.2K" in English.

@@ -24,7 +24,11 @@ bool SearchQuery::matchesText(const QString &text) const
 
 QString SearchQuery::textOf(const SearchFields &fields)
 {
+    qsizetype length = 0;
+    for (const auto &field : fields)
+        length += field ? field->size() + 1 : 0;
     QString out;
+    out.reserve(length);
     bool first = true;
     for (const auto &field : fields) {
         if (!field)
@@ -34,7 +38,8 @@ QString SearchQuery::textOf(const SearchFields &fields)
         first = false;
         out += *field;
     }
-    return out.toLower();
+    // Lower-cased in place: the text is not shared yet.
+    return std::move(out).toLower();
 }
 
 void SearchTextCache::sweep()

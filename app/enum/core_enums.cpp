@@ -77,3 +77,20 @@ QString coreValue(ExternalControllerStatus value)
 {
     return enumJson(value);
 }
+
+QString label(DnsQueryInitiator initiator)
+{
+    switch (initiator) {
+    case DnsQueryInitiator::app:
+        return lookupMessage(QStringLiteral("app"));
+    case DnsQueryInitiator::rule:
+        return lookupMessage(QStringLiteral("rule"));
+    case DnsQueryInitiator::direct:
+        return lookupMessage(QStringLiteral("direct"));
+    case DnsQueryInitiator::proxy:
+        return lookupMessage(QStringLiteral("proxies"));
+    case DnsQueryInitiator::other:
+        return lookupMessage(QStringLiteral("other"));
+    }
+    return {};
+}

@@ -229,6 +229,10 @@ constexpr auto enumTable(DnsQueryInitiator)
                                              {DnsQueryInitiator::other, "other"}}}};
 }
 
+// The localised label of who started a query (message keys app, rule,
+// direct, proxies, other).
+[[nodiscard]] QString label(DnsQueryInitiator initiator);
+
 enum class DelayTestPhase { queued, running };
 
 constexpr auto enumTable(DelayTestPhase)

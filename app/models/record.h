@@ -43,6 +43,11 @@
 // Build a record by name: `Sample{.name = "a", .count = 2}`. Change one with
 // `s.copyWith([](Sample &c) { c.count = 3; })`; nested changes are nested
 // member writes. Records are shared as const values and never changed in place.
+//
+// A list field may hold shared pointers to records (the rows of the live
+// feeds, told apart by identity): they compare, hash and show by what they
+// point at. A JSON value of any form goes in a `JsonValue` field
+// ("json_value.h"), which keeps the full JSON header out of record headers.
 
 #include "app/models/collections.h"
 #include "app/models/enum_table.h"
@@ -54,6 +59,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -137,6 +143,16 @@ bool valueEquals(const T &a, const T &b);
 template <class T>
 bool valueEquals(const QList<T> &a, const QList<T> &b);
 
+// Shared items (the rows of the live feeds) compare by what they point at;
+// the very same object is equal without a look inside.
+template <class T>
+bool valueEquals(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b)
+{
+    if (a == b)
+        return true;
+    return a && b && valueEquals(*a, *b);
+}
+
 template <class T>
 bool valueEquals(const std::optional<T> &a, const std::optional<T> &b)
 {
@@ -183,6 +199,8 @@ template <class T>
 size_t valueHash(const OrderedSet<T> &value, size_t seed);
 template <class K, class V>
 size_t valueHash(const OrderedMap<K, V> &value, size_t seed);
+template <class T>
+size_t valueHash(const std::shared_ptr<T> &value, size_t seed);
 
 inline size_t combineHash(size_t seed, size_t h)
 {
@@ -191,6 +209,12 @@ inline size_t combineHash(size_t seed, size_t h)
 
 template <class T>
 size_t valueHash(const std::optional<T> &value, size_t seed)
+{
+    return value ? valueHash(*value, combineHash(seed, 1)) : combineHash(seed, 0);
+}
+
+template <class T>
+size_t valueHash(const std::shared_ptr<T> &value, size_t seed)
 {
     return value ? valueHash(*value, combineHash(seed, 1)) : combineHash(seed, 0);
 }
@@ -264,9 +288,17 @@ template <class T>
 QString textOf(const OrderedSet<T> &value);
 template <class K, class V>
 QString textOf(const OrderedMap<K, V> &value);
+template <class T>
+QString textOf(const std::shared_ptr<T> &value);
 
 template <class T>
 QString textOf(const std::optional<T> &value)
+{
+    return value ? textOf(*value) : QStringLiteral("null");
+}
+
+template <class T>
+QString textOf(const std::shared_ptr<T> &value)
 {
     return value ? textOf(*value) : QStringLiteral("null");
 }

@@ -14,20 +14,22 @@ TEST(NumberHelpers, Traffic)
     {
         double bytes;
         const char *value;
-        TrafficUnit unit;
+        const char *unit;
         const char *shortText;
     };
     const Case cases[] = {
-        {0, "0", TrafficUnit::B, "0 B"},
-        {1023, "1023", TrafficUnit::B, "1023 B"},
-        {1024, "1", TrafficUnit::KB, "1 KB"},
-        {1536, "1.5", TrafficUnit::KB, "2 KB"},
-        {1024.0 * 1024 * 5.25, "5.3", TrafficUnit::MB, "5 MB"},
-        {std::pow(1024.0, 6), "1048576", TrafficUnit::TB, "1048576 TB"},
+        {0, "0", "B", "0 B"},
+        {1023, "1023", "B", "1023 B"},
+        {1024, "1", "KB", "1 KB"},
+        {1536, "1.5", "KB", "2 KB"},
+        {1024.0 * 1024 * 5.25, "5.3", "MB", "5 MB"},
+        {std::pow(1024.0, 6), "1048576", "TB", "1048576 TB"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(NumExt::traffic(c.bytes), (TrafficParts{QLatin1String(c.value), c.unit})) << c.bytes;
-        EXPECT_EQ(NumExt::shortTraffic(c.bytes), QLatin1String(c.shortText)) << c.bytes;
+        EXPECT_EQ(NumExt::traffic(c.bytes),
+                  (TrafficShow{.value = QLatin1String(c.value), .unit = QLatin1String(c.unit)}))
+            << c.bytes;
+        EXPECT_EQ(NumExt::shortTraffic(c.bytes).show(), QLatin1String(c.shortText)) << c.bytes;
     }
 }
 

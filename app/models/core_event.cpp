@@ -1,0 +1,19 @@
+#include "app/models/core_event.h"
+
+#include "app/models/record_json.h"
+
+Json CoreEvent::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+CoreEvent CoreEvent::fromJson(const Json &json)
+{
+    return rec::readJson<CoreEvent>(json);
+}
+
+CoreEvent CoreEvent::crash(const std::optional<QString> &cause)
+{
+    return CoreEvent{.type = CoreEventType::crash,
+                     .data = rec::toJsonText(cause && !cause->isEmpty() ? *cause : QStringLiteral("core done"))};
+}

@@ -1,0 +1,41 @@
+#include "app/models/group.h"
+
+#include "app/models/record_json.h"
+
+GroupType Group::readType(const Json &object)
+{
+    const auto it = object.find("type");
+    if (it == object.end() || it->is_null())
+        throw rec::DecodeError(QStringLiteral("Missing required key \"type\""));
+    try {
+        return parseGroupType(rec::readValue<QString>(*it));
+    } catch (const EnumParseError &e) {
+        throw rec::DecodeError(QStringLiteral("%1 \"%2\"").arg(e.message(), e.text()));
+    }
+}
+
+Json Group::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Group Group::fromJson(const Json &json)
+{
+    return rec::readJson<Group>(json);
+}
+
+QString Group::getCurrentSelectedName(const QString &proxyName) const
+{
+    if (isComputedSelected(type))
+        return now && !now->isEmpty() ? *now : proxyName;
+    return !proxyName.isEmpty() ? proxyName : now.value_or(QString());
+}
+
+std::optional<Group> getGroup(const QList<Group> &groups, const QString &name)
+{
+    for (const Group &group : groups) {
+        if (group.name == name)
+            return group;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,94 @@
+#include "app/models/live_lists.h"
+
+#include <algorithm>
+
+namespace live_lists_detail {
+
+// The joined, lower-cased search texts of connections and of log lines, per
+// object; an entry never keeps its record alive.
+SearchTextCache &trackerInfoSearchTexts()
+{
+    static SearchTextCache cache;
+    return cache;
+}
+
+SearchTextCache &logSearchTexts()
+{
+    static SearchTextCache cache;
+    return cache;
+}
+
+// The items that pass every keyword (`keep`) and contain every search term.
+template <class Item, class Keep, class FieldsOf>
+QList<Item> shownItems(const QList<Item> &items, const QList<QString> &keywords, const QString &query, Keep &&keep,
+                       FieldsOf &&fieldsOf, SearchTextCache *texts = nullptr)
+{
+    const SearchQuery search(query);
+    if (keywords.isEmpty() && !search.isNotEmpty())
+        return items;
+    QList<Item> kept;
+    if (keywords.isEmpty()) {
+        kept = items;
+    } else {
+        for (const Item &item : items) {
+            if (keep(*item))
+                kept.append(item);
+        }
+    }
+    return whereMatches(kept, search, fieldsOf, texts);
+}
+
+bool allIn(const QList<QString> &keywords, const QList<QString> &texts)
+{
+    return std::all_of(keywords.cbegin(), keywords.cend(), [&](const QString &k) { return texts.contains(k); });
+}
+
+bool isSearching(const QList<QString> &keywords, const QString &query)
+{
+    return !keywords.isEmpty() || SearchQuery(query).isNotEmpty();
+}
+
+} // namespace live_lists_detail
+
+using namespace live_lists_detail;
+
+bool TrackerInfosState::isSearching() const
+{
+    return live_lists_detail::isSearching(keywords, query);
+}
+
+QList<TrackerInfoPtr> TrackerInfosState::list() const
+{
+    return shownItems(
+        trackerInfos, keywords, query,
+        [&](const TrackerInfo &info) {
+            return std::all_of(keywords.cbegin(), keywords.cend(), [&](const QString &keyword) {
+                return keyword == info.metadata.process || info.chains.contains(keyword);
+            });
+        },
+        [](const TrackerInfoPtr &info) { return info->searchFields(); }, &trackerInfoSearchTexts());
+}
+
+bool DnsQueriesState::isSearching() const
+{
+    return live_lists_detail::isSearching(keywords, query);
+}
+
+QList<DnsQueryPtr> DnsQueriesState::list() const
+{
+    return shownItems(
+        dnsQueries, keywords, query, [&](const DnsQuery &q) { return allIn(keywords, q.tags()); },
+        [](const DnsQueryPtr &q) { return q->searchFields(); });
+}
+
+bool LogsState::isSearching() const
+{
+    return live_lists_detail::isSearching(keywords, query);
+}
+
+QList<LogPtr> LogsState::list() const
+{
+    return shownItems(
+        logs, keywords, query, [&](const Log &line) { return allIn(keywords, {enumName(line.logLevel)}); },
+        [](const LogPtr &line) { return SearchFields{line->payload, enumName(line->logLevel)}; }, &logSearchTexts());
+}

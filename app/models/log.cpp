@@ -1,0 +1,24 @@
+#include "app/models/log.h"
+
+#include "app/common/date_helpers.h"
+#include "app/models/record_json.h"
+
+QString logDateTime()
+{
+    return DateTimeExtension::showFull(QDateTime::currentDateTime());
+}
+
+Json Log::toJson() const
+{
+    return rec::writeJson(*this);
+}
+
+Log Log::fromJson(const Json &json)
+{
+    return rec::readJson<Log>(json);
+}
+
+Log Log::app(const QString &payload, LogLevel level)
+{
+    return Log{.logLevel = level, .payload = payload};
+}

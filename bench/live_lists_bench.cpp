@@ -1,0 +1,98 @@
+// Filtering 10,000 connections by a two-word search: the live list (search
+// texts cached per connection, and the first filter that fills the cache)
+// against a plain case-insensitive substring scan of the same fields.
+#include "app/models/live_lists.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int connectionCount = 10000;
+const QString searchText = QStringLiteral("TCP example-7");
+
+QList<TrackerInfoPtr> makeConnections()
+{
+    QList<TrackerInfoPtr> out;
+    out.reserve(connectionCount);
+    for (int i = 0; i < connectionCount; ++i) {
+        const QString n = QString::number(i);
+        out.append(std::make_shared<const TrackerInfo>(
+            TrackerInfo{.id = n,
+                        .metadata = {.uid = 501,
+                                     .network = i % 3 ? QStringLiteral("tcp") : QStringLiteral("udp"),
+                                     .sourceIP = QStringLiteral("10.0.0.2"),
+                                     .sourcePort = QString::number(40000 + i % 20000),
+                                     .destinationIP = QStringLiteral("93.184.%1.%2").arg(i % 256).arg(i % 200),
+                                     .destinationPort = QStringLiteral("443"),
+                                     .host = QStringLiteral("Host-%1.Example-%2.com").arg(n).arg(i % 10),
+                                     .process = QStringLiteral("Process%1").arg(i % 40),
+                                     .processPath = QStringLiteral("/usr/bin/process%1").arg(i % 40),
+                                     .remoteDestination = QStringLiteral("93.184.216.34"),
+                                     .destinationGeoIP = {QStringLiteral("US")},
+                                     .destinationIPASN = QStringLiteral("AS15133")},
+                        .chains = {QStringLiteral("Node %1").arg(i % 12), QStringLiteral("Auto")},
+                        .rule = QStringLiteral("DOMAIN-SUFFIX"),
+                        .rulePayload = QStringLiteral("example.com")}));
+    }
+    return out;
+}
+
+void perFilter(benchmark::State &state)
+{
+    state.counters["per_connection"] = benchmark::Counter(connectionCount, benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
+}
+
+void BM_LiveListCachedSearch(benchmark::State &state)
+{
+    const TrackerInfosState list{.trackerInfos = makeConnections(), .query = searchText};
+    benchmark::DoNotOptimize(list.list().size()); // fills the search texts
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.list().size());
+    perFilter(state);
+}
+BENCHMARK(BM_LiveListCachedSearch)->Unit(benchmark::kMillisecond);
+
+// Fresh connections each time: every search text is built and stored.
+void BM_LiveListFirstSearch(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TrackerInfosState>(
+            TrackerInfosState{.trackerInfos = makeConnections(), .query = searchText});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list->list().size());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    perFilter(state);
+}
+BENCHMARK(BM_LiveListFirstSearch)->Unit(benchmark::kMillisecond);
+
+// Baseline: every term looked for in every field, ignoring case, no cache.
+void BM_PlainSubstringScan(benchmark::State &state)
+{
+    const QList<TrackerInfoPtr> connections = makeConnections();
+    const QStringList terms = searchText.split(u' ');
+    for (auto _ : state) {
+        qsizetype kept = 0;
+        for (const TrackerInfoPtr &info : connections) {
+            const SearchFields fields = info->searchFields();
+            const bool all = std::all_of(terms.cbegin(), terms.cend(), [&](const QString &term) {
+                return std::any_of(fields.cbegin(), fields.cend(), [&](const std::optional<QString> &field) {
+                    return field && field->contains(term, Qt::CaseInsensitive);
+                });
+            });
+            kept += all ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(kept);
+    }
+    perFilter(state);
+}
+BENCHMARK(BM_PlainSubstringScan)->Unit(benchmark::kMillisecond);
+
+} // namespace
