@@ -42,11 +42,6 @@ Json storedObject(const SqlValue &value)
 
 using namespace converters_detail;
 
-ColumnReadError::ColumnReadError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 QString StringMapConverter::toSql(const OrderedMap<QString, QString> &value)
 {
     return compactText(rec::writeValue(value));

@@ -92,11 +92,3 @@ struct EnumNameConverter : EnumNameConverterBase
         failUnknown(enumTypeName<E>(), text);
     }
 };
-
-// A stored value that its column cannot hold (a NULL in a NOT NULL column,
-// text in an integer column, an unknown enumeration name).
-class ColumnReadError : public std::runtime_error
-{
-public:
-    explicit ColumnReadError(const QString &message);
-};

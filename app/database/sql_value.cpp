@@ -109,3 +109,8 @@ QString quotedName(const QString &name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
+
+ColumnReadError::ColumnReadError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <variant>
 
 // One value bound to a statement or read from a result column.
@@ -138,6 +139,15 @@ struct SqlResult
     QList<SqlRow> rows;
     qint64 changes = 0;
     qint64 lastInsertRowId = 0;
+};
+
+// A stored value that its column cannot hold: a NULL in a NOT NULL column,
+// text in an integer column, an unknown enumeration name, JSON that its
+// converter cannot read.
+class ColumnReadError : public std::runtime_error
+{
+public:
+    explicit ColumnReadError(const QString &message);
 };
 
 // Names are quoted as SQL identifiers ("order" is a keyword).
