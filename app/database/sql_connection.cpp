@@ -60,8 +60,10 @@ SqlValue columnValue(sqlite3_stmt *stmt, int index)
 
 using namespace sql_connection_detail;
 
+// Only the worker thread uses a connection, so SQLite's own locking of it
+// is not needed.
 SqlConnection::SqlConnection(const QString &path, int flags)
-    : _db(path.toStdString(), flags)
+    : _db(path.toStdString(), flags | SQLite::OPEN_NOMUTEX)
 {
 }
 

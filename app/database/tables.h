@@ -14,6 +14,11 @@
 // A descriptor refers to the database or transaction it was made for and
 // must not outlive it. Rows are checked (`validateIntegrity`) before any
 // insert or update; statements bind every value.
+//
+// In a coroutine, a filter or mapper that captures values with destructors
+// (texts, lists) goes into a local before the co_await: GCC 12 destroys
+// such captures twice when the lambda is a temporary of the co_await
+// expression. QStringLiteral there does not compile for the same reason.
 
 #include "app/database/companions.h"
 #include "app/database/sql_executor.h"

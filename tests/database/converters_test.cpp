@@ -133,7 +133,7 @@ TEST(ColumnConverters, EnumerationsAreReadByTheirExactNames)
     EXPECT_EQ(EnumNameConverter<RuleAction>::toSql(RuleAction::DOMAIN_SUFFIX), QStringLiteral("DOMAIN_SUFFIX"));
     EXPECT_EQ(EnumNameConverter<RuleAction>::fromSql(QStringLiteral("DOMAIN_REGEX")), RuleAction::DOMAIN_REGEX);
     for (const char *text : {"DOMAIN-SUFFIX", "domain_suffix", ""})
-        EXPECT_THROW(EnumNameConverter<RuleAction>::fromSql(QString::fromUtf8(text)), ColumnReadError) << text;
+        EXPECT_THROW((void)EnumNameConverter<RuleAction>::fromSql(QString::fromUtf8(text)), ColumnReadError) << text;
 }
 
 } // namespace
