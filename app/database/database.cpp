@@ -14,6 +14,12 @@ Database::Database(DatabaseConnection connection, MigrationStrategy migration, Q
 
 Database::~Database() = default;
 
+Database &appDatabase()
+{
+    static Database instance(Database::openConnection());
+    return instance;
+}
+
 DatabaseConnection Database::openConnection()
 {
     return DatabaseConnection([]() { return appPath().databasePath(); });

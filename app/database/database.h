@@ -95,3 +95,7 @@ private:
     // Rolls back without raising: the body's failure is what is reported.
     static QCoro::Task<> rollBack(Transaction &tx);
 };
+
+// The application's store, made on first use over `Database::openConnection()`
+// and kept until the process ends.
+Database &appDatabase();

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 namespace migration_detail {
@@ -40,8 +42,13 @@ void prepareFile(const QString &path)
     fileops::makeOwnerOnlyDirs(info.absolutePath());
     // SQLite would create the file with the process's default mode; its
     // journal files take the database file's mode.
-    if (!info.exists())
+    try {
         fileops::createExclusiveFile(path);
+    } catch (const FileSystemException &e) {
+        // Made meanwhile by someone else: theirs is opened as it is.
+        if (e.osError() != EEXIST)
+            throw;
+    }
 }
 
 // The version number is this program's own constant; PRAGMA takes no bound values.

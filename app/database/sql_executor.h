@@ -120,8 +120,9 @@ public:
     }
 
     // Emits the rows now and after every commit that writes a table the
-    // query reads, until `context` (or the returned watch) is deleted.
-    // Failures of a run go to `onError`.
+    // query reads, until `context` (not null; it owns the returned watch)
+    // or the watch is deleted. Failures of a run go to `onError`; a run
+    // overtaken by a commit is run again and only its result is emitted.
     QueryWatch *watch(QObject *context, std::function<void(QList<T>)> onData,
                       std::function<void(std::exception_ptr)> onError = {}) const
     {

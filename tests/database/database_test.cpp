@@ -228,6 +228,29 @@ TEST_F(DatabaseObjectTest, FailedTransactionLeavesNothingBehind)
     EXPECT_EQ(emissions, 2);
 }
 
+TEST_F(DatabaseObjectTest, FailedBatchInsideATransactionUndoesOnlyItself)
+{
+    Database &d = db();
+    const RawScript kept = scriptRow(1, QStringLiteral("kept"));
+    const RawScript undone = scriptRow(2, QStringLiteral("undone"));
+    bool batchFailed = false;
+    const auto body = [&](SqlExecutor &tx) -> QCoro::Task<> {
+        const ScriptsTable scripts(tx);
+        co_await scripts.put(kept);
+        Batch batch;
+        batch.add(scripts.insertStatement(undone));
+        batch.add(scripts.insertStatement(kept));
+        try {
+            co_await tx.runBatch(std::move(batch));
+        } catch (const SQLite::Exception &) {
+            batchFailed = true;
+        }
+    };
+    awaitTask(d.transaction(body));
+    EXPECT_TRUE(batchFailed);
+    EXPECT_EQ(labelsOf(d), QStringList{"kept"});
+}
+
 TEST_F(DatabaseObjectTest, TransactionHoldsTheDatabaseUntilItEnds)
 {
     Database &d = db();

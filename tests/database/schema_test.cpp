@@ -1,4 +1,5 @@
 #include "tests/database/database_test_support.h"
+#include "app/database/sql_connection.h"
 #include "tests/common/file_test_support.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -136,6 +137,48 @@ TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched)
     EXPECT_EQ(fileDigest(), digest);
     EXPECT_EQ(storedVersion(path), 21);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+}
+
+TEST_F(SchemaTest, OlderFileRunsTheUpgradeInOneTransaction)
+{
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE old (x INTEGER); PRAGMA user_version = 17");
+    }
+    const auto migration = [](bool fails, std::optional<int> &from) {
+        MigrationStrategy strategy = defaultMigration();
+        strategy.onUpgrade = [fails, &from](SqlConnection &connection, int fromVersion) {
+            from = fromVersion;
+            connection.exec(QStringLiteral("CREATE TABLE added (y INTEGER)"));
+            if (fails)
+                throw MessageException(QStringLiteral("upgrade failed"));
+        };
+        return strategy;
+    };
+    const auto tables = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : storedSchema(path))
+            names.push_back(entry.name);
+        return names;
+    };
+
+    std::optional<int> from;
+    {
+        Database failing(DatabaseConnection::file(path), migration(true, from));
+        EXPECT_THROW(awaitTask(failing.customStatement(QStringLiteral("SELECT 1"))), MessageException);
+    }
+    EXPECT_EQ(from, 17);
+    EXPECT_EQ(tables(), std::vector<std::string>{"old"});
+    EXPECT_EQ(storedVersion(path), 17);
+
+    {
+        Database upgrading(DatabaseConnection::file(path), migration(false, from));
+        // Foreign keys are on once it is open.
+        const auto rows = awaitTask(upgrading.customSelect(QStringLiteral("PRAGMA foreign_keys"), {}, {}).get());
+        EXPECT_EQ(rows.first().at(0), SqlValue(1));
+    }
+    EXPECT_EQ(tables(), (std::vector<std::string>{"old", "added"}));
+    EXPECT_EQ(storedVersion(path), 20);
 }
 
 TEST_F(SchemaTest, FailedPathLookupFailsEveryStatement)
