@@ -8,7 +8,7 @@ namespace sql_connection_detail {
 // the application is far smaller.
 constexpr qsizetype maxKeptStatements = 256;
 
-void check(sqlite3 *db, int rc)
+void checkResult(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
         throw SQLite::Exception(db, rc);
@@ -33,7 +33,7 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value
                 return sqlite3_bind_blob(stmt, index, v.constData(), int(v.size()), SQLITE_STATIC);
         },
         value.storage());
-    check(db, rc);
+    checkResult(db, rc);
 }
 
 SqlValue columnValue(sqlite3_stmt *stmt, int index)
@@ -89,7 +89,7 @@ SqlConnection::Prepared &SqlConnection::prepared(const QString &sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    check(db, sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail));
+    checkResult(db, sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail));
     Prepared entry;
     entry.statement = std::shared_ptr<sqlite3_stmt>(raw, Finalize());
     // One statement per text: anything after it would be silently ignored.
