@@ -1,0 +1,298 @@
+#pragma once
+
+// How each field type of a row record becomes a bound value and is read
+// back. Only the database's .cpp files include this header.
+
+#include "app/database/companions.h"
+#include "app/database/converters.h"
+#include "app/database/schema.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace dbschema {
+
+[[noreturn]] void failStoredType(const SqlValue &value, const char *expected);
+
+template <class T>
+struct SqlCodec;
+
+template <>
+struct SqlCodec<qint64>
+{
+    static constexpr SqlType type = SqlType::integer;
+    static constexpr bool converted = false;
+    static SqlValue write(qint64 v) { return v; }
+    static qint64 read(const SqlValue &v)
+    {
+        if (const qint64 *i = v.integer())
+            return *i;
+        failStoredType(v, "an integer");
+    }
+};
+
+template <>
+struct SqlCodec<QString>
+{
+    static constexpr SqlType type = SqlType::text;
+    static constexpr bool converted = false;
+    static SqlValue write(const QString &v) { return v; }
+    static QString read(const SqlValue &v)
+    {
+        if (const QString *t = v.text())
+            return *t;
+        failStoredType(v, "a text");
+    }
+};
+
+// Any stored integer other than 0 reads as true.
+template <>
+struct SqlCodec<bool>
+{
+    static constexpr SqlType type = SqlType::integer;
+    static constexpr bool converted = false;
+    static constexpr bool boolean = true;
+    static SqlValue write(bool v) { return v; }
+    static bool read(const SqlValue &v) { return SqlCodec<qint64>::read(v) != 0; }
+};
+
+template <>
+struct SqlCodec<QDateTime>
+{
+    static constexpr SqlType type = SqlType::integer;
+    static constexpr bool converted = false;
+    static SqlValue write(const QDateTime &v) { return DateTimeConverter::toSql(v); }
+    static QDateTime read(const SqlValue &v) { return DateTimeConverter::fromSql(SqlCodec<qint64>::read(v)); }
+};
+
+template <TabledEnum E>
+struct SqlCodec<E>
+{
+    static constexpr SqlType type = SqlType::text;
+    static constexpr bool converted = true;
+    static SqlValue write(E v) { return EnumNameConverter<E>::toSql(v); }
+    static E read(const SqlValue &v) { return EnumNameConverter<E>::fromSql(SqlCodec<QString>::read(v)); }
+};
+
+// A JSON text column read and written by `Converter`.
+template <class T, class Converter>
+struct JsonTextCodec
+{
+    static constexpr SqlType type = SqlType::text;
+    static constexpr bool converted = true;
+    static SqlValue write(const Shared<T> &v) { return Converter::toSql(*v); }
+    static Shared<T> read(const SqlValue &v) { return Converter::fromSql(SqlCodec<QString>::read(v)); }
+};
+
+template <>
+struct SqlCodec<Shared<OrderedMap<QString, QString>>> : JsonTextCodec<OrderedMap<QString, QString>, StringMapConverter>
+{
+};
+template <>
+struct SqlCodec<Shared<QStringList>> : JsonTextCodec<QStringList, StringListConverter>
+{
+};
+template <>
+struct SqlCodec<Shared<OrderedSet<QString>>> : JsonTextCodec<OrderedSet<QString>, StringSetConverter>
+{
+};
+template <>
+struct SqlCodec<Shared<OrderedMap<QString, Json>>> : JsonTextCodec<OrderedMap<QString, Json>, JsonMapConverter>
+{
+};
+template <>
+struct SqlCodec<Shared<QList<IconSetIcon>>> : JsonTextCodec<QList<IconSetIcon>, IconSetIconsConverter>
+{
+};
+
+// A nullable column: NULL and none map to each other, every other value
+// goes through the inner codec.
+template <class T>
+struct SqlCodec<std::optional<T>>
+{
+    static constexpr SqlType type = SqlCodec<T>::type;
+    static constexpr bool converted = SqlCodec<T>::converted;
+    static constexpr bool nullable = true;
+    static SqlValue write(const std::optional<T> &v) { return v ? SqlCodec<T>::write(*v) : SqlValue(); }
+    static std::optional<T> read(const SqlValue &v)
+    {
+        if (v.isNull())
+            return std::nullopt;
+        return SqlCodec<T>::read(v);
+    }
+};
+
+// Converters that take NULL themselves.
+template <class Converter, class T>
+struct NullTakingCodec
+{
+    static constexpr SqlType type = SqlType::text;
+    static constexpr bool converted = true;
+    static constexpr bool nullable = true;
+    static SqlValue write(const std::optional<T> &v) { return Converter::toSql(v); }
+    static std::optional<T> read(const SqlValue &v) { return Converter::fromSql(v); }
+};
+
+template <>
+struct SqlCodec<std::optional<SubscriptionInfo>> : NullTakingCodec<SubscriptionInfoConverter, SubscriptionInfo>
+{
+};
+template <>
+struct SqlCodec<std::optional<ProfileOverrides>> : NullTakingCodec<ProfileOverridesConverter, ProfileOverrides>
+{
+};
+
+template <class T>
+constexpr bool isNullableColumn()
+{
+    if constexpr (requires { SqlCodec<T>::nullable; })
+        return SqlCodec<T>::nullable;
+    else
+        return false;
+}
+
+template <class T>
+constexpr bool isBooleanColumn()
+{
+    if constexpr (requires { SqlCodec<T>::boolean; })
+        return SqlCodec<T>::boolean;
+    else
+        return false;
+}
+
+template <class T>
+bool isNullField(const T &value)
+{
+    if constexpr (requires { value.has_value(); })
+        return !value.has_value();
+    else
+        return false;
+}
+
+// Reads one column; a missing column, or NULL where the column is NOT NULL,
+// raises.
+template <class T>
+T readColumn(const SqlValue *value)
+{
+    if (!value) {
+        if constexpr (isNullableColumn<T>())
+            return SqlCodec<T>::read(SqlValue());
+        throw ColumnReadError(QStringLiteral("missing"));
+    }
+    if constexpr (!isNullableColumn<T>()) {
+        if (value->isNull())
+            throw ColumnReadError(QStringLiteral("NULL in a NOT NULL column"));
+    }
+    return SqlCodec<T>::read(*value);
+}
+
+[[noreturn]] void failColumn(const char *table, const char *column, const std::exception &error);
+
+// The bound values of every field whose value is not null (a converter may
+// still give an explicit NULL).
+template <class Row>
+SqlColumns rowColumns(const Row &row)
+{
+    SqlColumns out;
+    out.reserve(qsizetype(std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>));
+    rec::forEachField<Row>([&](const auto &f) {
+        const auto &value = row.*(f.member);
+        using T = std::decay_t<decltype(value)>;
+        if (!isNullField(value))
+            out.append(SqlColumn{f.sqlName, SqlCodec<T>::write(value)});
+    });
+    return out;
+}
+
+// The bound values of the present fields of a companion, whose fields pair
+// with the row record's by position; a companion may end with `rowid`.
+template <class Companion>
+SqlColumns companionColumns(const Companion &companion)
+{
+    using Row = typename Companion::Row;
+    SqlColumns out;
+    const auto &rowFields = rec::fieldsOf<Row>();
+    constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(rowFields)>>;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                const auto &rowField = std::get<I>(rowFields);
+                const auto &value = companion.*(std::get<I>(rec::fieldsOf<Companion>()).member);
+                using T = typename std::decay_t<decltype(rowField)>::Type;
+                static_assert(std::is_same_v<std::decay_t<decltype(value)>, Value<T>>,
+                              "a companion's fields pair with its row's fields");
+                if (value.present())
+                    out.append(SqlColumn{rowField.sqlName, SqlCodec<T>::write(*value)});
+            }(),
+            ...);
+    }(std::make_index_sequence<count>{});
+    if constexpr (requires { companion.rowid; }) {
+        if (companion.rowid.present())
+            out.append(SqlColumn{"rowid", *companion.rowid});
+    }
+    return out;
+}
+
+// Builds a row from the values that `valueAt(index, sqlName)` finds.
+template <class Row, class ValueAt>
+Row decodeWith(ValueAt &&valueAt)
+{
+    Row row{};
+    std::size_t index = 0;
+    rec::forEachField<Row>([&](const auto &f) {
+        using T = typename std::decay_t<decltype(f)>::Type;
+        try {
+            row.*(f.member) = readColumn<T>(valueAt(index, f.sqlName));
+        } catch (const std::exception &e) {
+            failColumn(Row::tableName.data(), f.sqlName, e);
+        }
+        ++index;
+    });
+    return row;
+}
+
+template <class Row>
+Row decodeRow(const SqlRow &row, const QString &prefix)
+{
+    return decodeWith<Row>([&](std::size_t, const char *sqlName) {
+        const QString name = QString::fromLatin1(sqlName);
+        return row.find(prefix.isEmpty() ? name : prefix + u'.' + name);
+    });
+}
+
+template <class Row>
+Row decodeRowAt(const SqlRow &row, qsizetype offset)
+{
+    return decodeWith<Row>([&](std::size_t index, const char *) -> const SqlValue * {
+        const qsizetype position = offset + qsizetype(index);
+        return position < row.size() ? &row.at(position) : nullptr;
+    });
+}
+
+template <class Row>
+TableSchema buildSchema()
+{
+    TableSchema schema;
+    schema.name = QString::fromLatin1(Row::tableName.data(), qsizetype(Row::tableName.size()));
+    for (const auto &key : Row::primaryKey)
+        schema.primaryKey.append(QString::fromLatin1(key.data(), qsizetype(key.size())));
+    rec::forEachField<Row>([&](const auto &f) {
+        using T = typename std::decay_t<decltype(f)>::Type;
+        ColumnSchema column;
+        column.name = QString::fromLatin1(f.sqlName);
+        column.field = QString::fromLatin1(f.name);
+        column.type = SqlCodec<T>::type;
+        column.nullable = isNullableColumn<T>();
+        column.boolean = isBooleanColumn<T>();
+        column.converted = SqlCodec<T>::converted;
+        column.defaultSql = f.defaultSql ? QString::fromLatin1(f.defaultSql) : QString();
+        column.reference = f.reference ? QString::fromLatin1(f.reference) : QString();
+        const bool rowIdAlias = schema.primaryKey == QStringList{column.name} && column.type == SqlType::integer;
+        column.requiredOnInsert = !column.nullable && column.defaultSql.isEmpty() && !rowIdAlias;
+        schema.columns.append(column);
+    });
+    return schema;
+}
+
+} // namespace dbschema

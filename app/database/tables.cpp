@@ -1,0 +1,259 @@
+#include "app/database/tables.h"
+
+#include "app/common/common_print.h"
+#include "app/common/message_exception.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <mutex>
+
+QString Column::qualified() const
+{
+    return quotedName(_table) + u'.' + quotedName(_schema->name);
+}
+
+SqlExpr Column::equals(SqlValue value) const
+{
+    return SqlExpr{qualified() + QLatin1String(" = ?"), {std::move(value)}};
+}
+
+SqlExpr Column::notEquals(SqlValue value) const
+{
+    return SqlExpr{qualified() + QLatin1String(" != ?"), {std::move(value)}};
+}
+
+SqlExpr Column::isNull() const
+{
+    return SqlExpr{qualified() + QLatin1String(" IS NULL"), {}};
+}
+
+SqlExpr Column::isNotNull() const
+{
+    return SqlExpr{qualified() + QLatin1String(" IS NOT NULL"), {}};
+}
+
+namespace tables_detail {
+
+QString placeholders(qsizetype count)
+{
+    QString out;
+    out.reserve(count * 3);
+    for (qsizetype i = 0; i < count; ++i)
+        out += i == 0 ? QLatin1String("?") : QLatin1String(", ?");
+    return out;
+}
+
+SqlExpr membership(const Column &column, const QList<SqlValue> &values, bool negated)
+{
+    // An empty list matches nothing (or everything when negated).
+    if (values.isEmpty())
+        return SqlExpr::constant(negated);
+    return SqlExpr{column.qualified() + (negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN ("))
+                       + placeholders(values.size()) + u')',
+                   values};
+}
+
+OrderingTerm ordering(const Column &column, bool descending, NullsOrder nulls)
+{
+    return OrderingTerm{column.expr(), descending, nulls};
+}
+
+QString fromClause(const dbschema::TableSchema &schema, const QString &aliasedName)
+{
+    QString out = quotedName(schema.name);
+    if (aliasedName != schema.name)
+        out += QLatin1String(" AS ") + quotedName(aliasedName);
+    return out;
+}
+
+QString buildInsertSql(const dbschema::TableSchema &schema, const SqlColumns &columns, InsertMode mode,
+                       bool returningRowId)
+{
+    QString sql = QLatin1String("INSERT INTO ") + quotedName(schema.name);
+    if (columns.isEmpty()) {
+        sql += QLatin1String(" DEFAULT VALUES");
+    } else {
+        QStringList names;
+        QStringList updates;
+        for (const SqlColumn &column : columns) {
+            const QString name = quotedName(QString::fromLatin1(column.name));
+            names.append(name);
+            updates.append(name + QLatin1String(" = \"excluded\".") + name);
+        }
+        sql += QLatin1String(" (") + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+            + placeholders(columns.size()) + u')';
+        if (mode == InsertMode::upsert) {
+            QStringList keys;
+            for (const QString &key : schema.primaryKey)
+                keys.append(quotedName(key));
+            sql += QLatin1String(" ON CONFLICT (") + keys.join(QLatin1String(", ")) + QLatin1String(") DO UPDATE SET ")
+                + updates.join(QLatin1String(", "));
+        }
+    }
+    if (returningRowId)
+        sql += QLatin1String(" RETURNING \"rowid\"");
+    return sql;
+}
+
+} // namespace tables_detail
+
+using namespace tables_detail;
+
+SqlExpr Column::isIn(const QList<SqlValue> &values) const
+{
+    return membership(*this, values, false);
+}
+
+SqlExpr Column::isNotIn(const QList<SqlValue> &values) const
+{
+    return membership(*this, values, true);
+}
+
+OrderingTerm Column::asc(NullsOrder nulls) const
+{
+    return ordering(*this, false, nulls);
+}
+
+OrderingTerm Column::desc(NullsOrder nulls) const
+{
+    return ordering(*this, true, nulls);
+}
+
+InvalidDataException::InvalidDataException(const QString &rowText, QStringList failures)
+    : std::runtime_error(
+          (QStringLiteral("Invalid data for ") + rowText + QStringLiteral(":\n") + failures.join(u'\n')).toStdString())
+    , _failures(std::move(failures))
+{
+}
+
+namespace dbtables {
+
+QString insertSql(const dbschema::TableSchema &schema, const SqlColumns &columns, InsertMode mode,
+                  bool returningRowId)
+{
+    // Batches write thousands of rows with the same columns: the text is
+    // made once per set of columns. Column names are the schema's own
+    // constants, so their addresses identify them.
+    static std::mutex mutex;
+    static QHash<QByteArray, QString> made;
+    QByteArray key;
+    key.reserve(qsizetype(sizeof(void *)) * (columns.size() + 1) + 2);
+    const void *table = &schema;
+    key.append(reinterpret_cast<const char *>(&table), sizeof table);
+    key.append(char(mode));
+    key.append(char(returningRowId));
+    for (const SqlColumn &column : columns)
+        key.append(reinterpret_cast<const char *>(&column.name), sizeof column.name);
+    std::lock_guard lock(mutex);
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.insert(key, buildInsertSql(schema, columns, mode, returningRowId));
+    return it.value();
+}
+
+SqlStatement updateStatement(const dbschema::TableSchema &schema, const QString &aliasedName,
+                             const SqlColumns &columns, const SqlExpr &where)
+{
+    if (columns.isEmpty())
+        throw MessageException(QStringLiteral("An update of %1 sets no column.").arg(schema.name));
+    QStringList sets;
+    SqlStatement statement;
+    for (const SqlColumn &column : columns) {
+        sets.append(quotedName(QString::fromLatin1(column.name)) + QLatin1String(" = ?"));
+        statement.args.append(column.value);
+    }
+    statement.sql = QLatin1String("UPDATE ") + fromClause(schema, aliasedName) + QLatin1String(" SET ")
+        + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE ") + where.sql;
+    statement.args += where.args;
+    statement.writes = {schema.name};
+    return statement;
+}
+
+SqlStatement deleteStatement(const dbschema::TableSchema &schema, const QString &aliasedName, const SqlExpr &where)
+{
+    return SqlStatement{QLatin1String("DELETE FROM ") + fromClause(schema, aliasedName) + QLatin1String(" WHERE ")
+                            + where.sql,
+                        where.args,
+                        {schema.name}};
+}
+
+SqlStatement selectAllStatement(const dbschema::TableSchema &schema, const QString &aliasedName,
+                                const std::optional<SqlExpr> &where, const QList<OrderingTerm> &orderBy)
+{
+    QStringList names;
+    for (const dbschema::ColumnSchema &column : schema.columns)
+        names.append(quotedName(aliasedName) + u'.' + quotedName(column.name));
+    SqlStatement statement;
+    statement.sql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ")
+        + fromClause(schema, aliasedName);
+    if (where) {
+        statement.sql += QLatin1String(" WHERE ") + where->sql;
+        statement.args = where->args;
+    }
+    if (!orderBy.isEmpty()) {
+        QStringList terms;
+        for (const OrderingTerm &term : orderBy) {
+            terms.append(term.sql());
+            statement.args += term.expression.args;
+        }
+        statement.sql += QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+    }
+    return statement;
+}
+
+SqlStatement countStatement(const dbschema::TableSchema &schema)
+{
+    return SqlStatement{QLatin1String("SELECT COUNT(*) FROM ") + quotedName(schema.name), {}, {}};
+}
+
+QStringList integrityFailures(const dbschema::TableSchema &schema, const SqlColumns &columns, bool isInserting)
+{
+    QStringList failures;
+    // Bound columns come in declared order, so one pass pairs them up.
+    qsizetype next = 0;
+    for (const dbschema::ColumnSchema &column : schema.columns) {
+        const SqlValue *bound = nullptr;
+        if (next < columns.size() && column.name == QLatin1String(columns.at(next).name))
+            bound = &columns.at(next++).value;
+        if (column.converted)
+            continue;
+        if (bound) {
+            if (bound->isNull() && !column.nullable)
+                failures.append(column.field + QStringLiteral(": must not be null"));
+        } else if (isInserting && column.requiredOnInsert) {
+            failures.append(column.field + QStringLiteral(": is required but absent"));
+        }
+    }
+    return failures;
+}
+
+void logSkippedRow(const QString &table, const std::exception &error)
+{
+    commonPrint().log(QStringLiteral("Skipped unreadable ") + table + QStringLiteral(" row: ") + compactError(error),
+                      LogLevel::warning);
+}
+
+QCoro::Task<qint64> runForRowId(const SqlExecutor &db, SqlStatement statement)
+{
+    const SqlResult result = co_await db.execute(std::move(statement));
+    if (!result.rows.isEmpty()) {
+        if (const qint64 *rowId = result.rows.first().at(0).integer())
+            co_return *rowId;
+    }
+    co_return result.lastInsertRowId;
+}
+
+QCoro::Task<qint64> runForChanges(const SqlExecutor &db, SqlStatement statement)
+{
+    const SqlResult result = co_await db.execute(std::move(statement));
+    co_return result.changes;
+}
+
+qint64 countOf(const SqlRow &row)
+{
+    const qint64 *count = row.size() > 0 ? row.at(0).integer() : nullptr;
+    return count ? *count : 0;
+}
+
+} // namespace dbtables

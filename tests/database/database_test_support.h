@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/common/message_exception.h"
+#include "app/database/database.h"
+#include "tests/common/await_task.h"
+#include "tests/support/test_env.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace dbtest {
+
+// A database over a fresh file in a private temporary folder.
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    DatabaseTest()
+        : dir(testenv::homeDir() + QStringLiteral("/db-XXXXXX"))
+        , path(dir.filePath(QStringLiteral("database.sqlite")))
+    {
+    }
+
+    Database &db()
+    {
+        if (!_db)
+            _db = std::make_unique<Database>(DatabaseConnection::file(path));
+        return *_db;
+    }
+    // Closes the database object (its worker finishes what was sent).
+    void closeDb() { _db.reset(); }
+
+    // A raw row count straight from the file, past the database object.
+    qint64 rawCount(const char *table)
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+        return raw.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt64();
+    }
+
+    QByteArray fileDigest() const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+
+private:
+    std::unique_ptr<Database> _db;
+};
+
+inline RawProfile profileRow(qint64 id, const QString &label = QStringLiteral("p"))
+{
+    return RawProfile{.id = id,
+                      .type = ProfileType::custom,
+                      .label = label,
+                      .autoUpdateDurationMillis = 1000,
+                      .selectedMap = OrderedMap<QString, QString>{},
+                      .unfoldSet = OrderedSet<QString>{}};
+}
+
+inline RawRule ruleRow(qint64 id, std::optional<qint64> profileId, std::optional<QString> order = std::nullopt)
+{
+    return RawRule{.id = id,
+                   .profileId = profileId,
+                   .ruleAction = RuleAction::DOMAIN_SUFFIX,
+                   .content = QStringLiteral("example.com"),
+                   .ruleTarget = QStringLiteral("DIRECT"),
+                   .order = std::move(order)};
+}
+
+// The row ids of a table, in id order.
+inline QList<qint64> ids(Database &db, const QString &table, const QString &column = QStringLiteral("id"))
+{
+    const auto rows = awaitTask(
+        db.customSelect(QStringLiteral("SELECT ") + quotedName(column) + QStringLiteral(" FROM ") + quotedName(table)
+                            + QStringLiteral(" ORDER BY 1"),
+                        {}, {table})
+            .get());
+    QList<qint64> out;
+    for (const SqlRow &row : rows)
+        out.append(*row.at(0).integer());
+    return out;
+}
+
+} // namespace dbtest
