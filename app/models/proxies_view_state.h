@@ -6,11 +6,8 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/core_results.h"
+#include "app/models/delay_state.h"
 #include "app/models/group.h"
-
-// Test URL to (proxy name to its last delay in milliseconds; none before a
-// result exists).
-using DelayMap = OrderedMap<QString, OrderedMap<QString, std::optional<qint64>>>;
 
 struct GroupsState : Record<GroupsState>
 {
