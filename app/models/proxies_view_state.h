@@ -33,8 +33,10 @@ struct ComputeGroupsState : Record<ComputeGroupsState>
         using namespace rec;
         using S = ComputeGroupsState;
         return std::tuple{
-            field(&S::proxiesData, "proxiesData"),     field(&S::sortType, "sortType"),
-            field(&S::delayMap, "delayMap"),           field(&S::selectedMap, "selectedMap"),
+            field(&S::proxiesData, "proxiesData"),
+            field(&S::sortType, "sortType"),
+            field(&S::delayMap, "delayMap"),
+            field(&S::selectedMap, "selectedMap"),
             field(&S::defaultTestUrl, "defaultTestUrl"),
         };
     }

@@ -4,8 +4,11 @@ ProfileOverrides SetupState::overridesFromGeneral(const PatchClashConfig &genera
 {
     using K = DnsOverrideKey;
     static const OrderedSet<DnsOverrideKey> allowed{
-        K::listen,     K::ipv6,          K::enhancedMode,          K::fakeIpFilter,     K::fakeIpFilterMode,
-        K::defaultNameserver, K::nameserver, K::proxyServerNameserver, K::directNameserver,
+        K::listen,          K::ipv6,
+        K::enhancedMode,    K::fakeIpFilter,
+        K::fakeIpFilterMode, K::defaultNameserver,
+        K::nameserver,      K::proxyServerNameserver,
+        K::directNameserver,
     };
     ProfileOverrides overrides{.dns = general.dns};
     for (const DnsOverrideKey key : general.dnsOverrideKeys) {
