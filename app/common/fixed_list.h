@@ -9,6 +9,8 @@
 // new without comparing items. Older values of a chain see later additions;
 // only their version differs. Event-loop use only.
 
+#include "app/models/record.h"
+
 #include <QHashFunctions>
 #include <QList>
 
@@ -78,6 +80,9 @@ public:
     {
         return a._items == b._items && a._version == b._version;
     }
+    // The record text form of the items.
+    [[nodiscard]] QString toString() const { return rec::textOf(list()); }
+
     friend size_t qHash(const FixedList &l, size_t seed = 0)
     {
         return qHashMulti(seed, quintptr(l._items.get()), l._version);

@@ -101,6 +101,14 @@ constexpr auto enumTable(RecordTone)
 [[nodiscard]] ThemeColor labelColor(RecordTone tone);
 [[nodiscard]] ThemeColor labelContainerColor(RecordTone tone);
 
+// The light or dark look of the platform.
+enum class Brightness { light, dark };
+
+constexpr auto enumTable(Brightness)
+{
+    return EnumTable<Brightness, 2>{"Brightness", {{{Brightness::light, "light"}, {Brightness::dark, "dark"}}}};
+}
+
 // Where a navigation item is shown.
 enum class NavigationItemMode { mobile, desktop, more, moreFull };
 

@@ -4,6 +4,8 @@
 
 #include "app/models/record.h"
 
+#include <optional>
+
 struct DelayState : Record<DelayState>
 {
     // Milliseconds when positive; 0: no result; -1: timeout; any other
@@ -24,3 +26,7 @@ struct DelayState : Record<DelayState>
     // delay puts a group entry first. Negative when this comes first.
     [[nodiscard]] int compareTo(const DelayState &other) const;
 };
+
+// Test URL to (proxy name to its last delay in milliseconds; none before a
+// result exists).
+using DelayMap = OrderedMap<QString, OrderedMap<QString, std::optional<qint64>>>;

@@ -1,0 +1,194 @@
+#pragma once
+
+// The application's state at start, which seeds one state cell per field,
+// and the small in-memory records the screens pass around. None has a JSON
+// form.
+
+#include "app/common/fixed_list.h"
+#include "app/enum/core_enums.h"
+#include "app/enum/ui_enums.h"
+#include "app/models/callback.h"
+#include "app/models/core_results.h"
+#include "app/models/delay_state.h"
+#include "app/models/glyph.h"
+#include "app/models/group.h"
+#include "app/models/log.h"
+#include "app/models/tracker_info.h"
+#include "app/models/traffic.h"
+
+#include <optional>
+
+class QWidget;
+
+// An installed application package. Nothing in this system lists them.
+struct Package : Record<Package>
+{
+    static auto fields() { return std::tuple{}; }
+    static constexpr std::string_view typeName = "Package";
+};
+
+struct ViewSize : Record<ViewSize>
+{
+    double width = 0;
+    double height = 0;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&ViewSize::width, "width"), field(&ViewSize::height, "height")};
+    }
+    static constexpr std::string_view typeName = "ViewSize";
+};
+
+// The window toolkit's style of the system overlays. The desktop window sets
+// none, so the only value is the empty style.
+struct SystemUiOverlayStyle : Record<SystemUiOverlayStyle>
+{
+    static auto fields() { return std::tuple{}; }
+    static constexpr std::string_view typeName = "SystemUiOverlayStyle";
+};
+
+struct AppState : Record<AppState>
+{
+    static constexpr qsizetype maxRequests = 2000;
+    static constexpr qsizetype maxLogs = 5000;
+    static constexpr qsizetype maxTraffics = 30;
+
+    bool isInit = false;
+    PageLabel pageLabel = PageLabel::dashboard;
+    QList<Package> packages;
+    qint64 sortNum = 0;
+    ViewSize viewSize;
+    double sideWidth = 0;
+    DelayMap delayMap;
+    QList<Group> groups;
+    Brightness brightness = Brightness::light;
+    std::optional<qint64> runTime;
+    QList<ExternalProvider> providers;
+    std::optional<QString> localIp;
+    // Shared with the cells they seed.
+    FixedList<TrackerInfoPtr> requests{maxRequests};
+    // The major version of the operating system, not the application's.
+    qint64 version = 0;
+    FixedList<LogPtr> logs{maxLogs};
+    FixedList<Traffic> traffics{maxTraffics};
+    Traffic totalTraffic;
+    TunAuthorizationState authorizedTunEnable = TunAuthorizationState::none;
+    SystemUiOverlayStyle systemUiOverlayStyle;
+    CoreStatus coreStatus = CoreStatus::connecting;
+
+    static auto fields()
+    {
+        using namespace rec;
+        using A = AppState;
+        return std::tuple{
+            field(&A::isInit, "isInit"),
+            field(&A::pageLabel, "pageLabel"),
+            field(&A::packages, "packages"),
+            field(&A::sortNum, "sortNum"),
+            field(&A::viewSize, "viewSize"),
+            field(&A::sideWidth, "sideWidth"),
+            field(&A::delayMap, "delayMap"),
+            field(&A::groups, "groups"),
+            field(&A::brightness, "brightness"),
+            field(&A::runTime, "runTime"),
+            field(&A::providers, "providers"),
+            field(&A::localIp, "localIp"),
+            field(&A::requests, "requests"),
+            field(&A::version, "version"),
+            field(&A::logs, "logs"),
+            field(&A::traffics, "traffics"),
+            field(&A::totalTraffic, "totalTraffic"),
+            field(&A::authorizedTunEnable, "authorizedTunEnable"),
+            field(&A::systemUiOverlayStyle, "systemUiOverlayStyle"),
+            field(&A::coreStatus, "coreStatus"),
+        };
+    }
+    static constexpr std::string_view typeName = "AppState";
+};
+
+// Makes a page's content under the given parent when the page is shown.
+using PageBuilder = Callback<QWidget *(QWidget *parent)>;
+
+// One entry of the page table.
+struct NavigationItem : Record<NavigationItem>
+{
+    Glyph glyph;
+    PageLabel label = PageLabel::dashboard;
+    PageBuilder builder;
+    // The page stays alive while another page is shown.
+    bool keep = true;
+    // The navigation surfaces that show the entry; empty shows it nowhere.
+    QList<NavigationItemMode> modes;
+
+    static auto fields()
+    {
+        using namespace rec;
+        using N = NavigationItem;
+        return std::tuple{
+            field(&N::glyph, "glyph"), field(&N::label, "label"), field(&N::builder, "builder"),
+            field(&N::keep, "keep"),   field(&N::modes, "modes"),
+        };
+    }
+    static constexpr std::string_view typeName = "NavigationItem";
+};
+
+// Checks an entered text: an error text, or none when it is accepted.
+using FieldValidator = Callback<std::optional<QString>(const std::optional<QString> &text)>;
+
+// One input of an entry dialog.
+struct Field : Record<Field>
+{
+    QString label;
+    // "" for a new entry.
+    QString value;
+    std::optional<FieldValidator> validator;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Field::label, "label"),
+            field(&Field::value, "value"),
+            field(&Field::validator, "validator"),
+        };
+    }
+    static constexpr std::string_view typeName = "Field";
+};
+
+// The failure of one item of a batch update.
+struct UpdatingMessage : Record<UpdatingMessage>
+{
+    QString label;
+    QString message;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&UpdatingMessage::label, "label"), field(&UpdatingMessage::message, "message")};
+    }
+    static constexpr std::string_view typeName = "UpdatingMessage";
+};
+
+// One icon button of a toolbar.
+struct IconButtonData : Record<IconButtonData>
+{
+    Glyph glyph;
+    Callback<void()> onPressed;
+    QString tooltip;
+    // Shows a progress indicator and ignores presses.
+    bool isLoading = false;
+    // True draws the button selected; false and none draw it plain.
+    std::optional<bool> isSelected;
+
+    static auto fields()
+    {
+        using namespace rec;
+        using B = IconButtonData;
+        return std::tuple{
+            field(&B::glyph, "glyph"),         field(&B::onPressed, "onPressed"), field(&B::tooltip, "tooltip"),
+            field(&B::isLoading, "isLoading"), field(&B::isSelected, "isSelected"),
+        };
+    }
+    static constexpr std::string_view typeName = "IconButtonData";
+};

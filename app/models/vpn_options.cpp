@@ -1,0 +1,8 @@
+#include "app/models/vpn_options.h"
+
+#include "app/models/record_json.h"
+
+Json VpnOptions::toJson() const
+{
+    return rec::writeJson(*this);
+}
