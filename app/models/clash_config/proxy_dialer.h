@@ -1,0 +1,25 @@
+#pragma once
+
+// One dialer link of a custom profile: the custom proxy `proxyId` reaches
+// its server through the proxy or group named `target`, which the core gets
+// as that proxy's "dialer-proxy".
+
+#include "app/models/record.h"
+
+struct ProxyDialer : Record<ProxyDialer>
+{
+    qint64 profileId = 0;
+    qint64 proxyId = 0;
+    QString target;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxyDialer::profileId, "profileId"),
+            field(&ProxyDialer::proxyId, "proxyId"),
+            field(&ProxyDialer::target, "target"),
+        };
+    }
+    static constexpr std::string_view typeName = "ProxyDialer";
+};
