@@ -191,8 +191,7 @@ QCoro::Task<qint64> ProfilesDao::remove(qint64 id) const
 
 void ProfilesDao::putAllWithBatch(Batch &batch, const QList<ProfilesCompanion> &rows) const
 {
-    for (const ProfilesCompanion &row : rows)
-        batch.add(_profiles.insertStatement(row, InsertMode::upsert));
+    _profiles.putAll(batch, rows);
 }
 
 void ProfilesDao::setAllWithBatch(Batch &batch, const QList<Profile> &profiles) const

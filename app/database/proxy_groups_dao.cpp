@@ -302,8 +302,7 @@ Query<QString> ClashProvidersDao::fileNames() const
 QCoro::Task<> ClashProvidersDao::putAll(const QList<ClashProvidersCompanion> &rows) const
 {
     Batch batch;
-    for (const ClashProvidersCompanion &row : rows)
-        batch.add(_providers.insertStatement(row, InsertMode::upsert));
+    _providers.putAll(batch, rows);
     co_await _db->runBatch(std::move(batch));
 }
 

@@ -48,8 +48,7 @@ Query<qint64> ScriptsDao::ids() const
 QCoro::Task<> ScriptsDao::putAll(const QList<ScriptsCompanion> &rows) const
 {
     Batch batch;
-    for (const ScriptsCompanion &row : rows)
-        batch.add(_scripts.insertStatement(row, InsertMode::upsert));
+    _scripts.putAll(batch, rows);
     co_await _db->runBatch(std::move(batch));
 }
 
@@ -84,8 +83,7 @@ NonNullSelectable<IconSet> IconSetsDao::query() const
 QCoro::Task<> IconSetsDao::putAll(const QList<IconSetsCompanion> &rows) const
 {
     Batch batch;
-    for (const IconSetsCompanion &row : rows)
-        batch.add(_iconSets.insertStatement(row, InsertMode::upsert));
+    _iconSets.putAll(batch, rows);
     co_await _db->runBatch(std::move(batch));
 }
 
