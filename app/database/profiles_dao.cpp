@@ -44,12 +44,20 @@ QCoro::Task<QString> AgeSecretKeys::get(qint64 profileId)
 
 QCoro::Task<> AgeSecretKeys::save(qint64 profileId, QString key)
 {
-    if (const auto it = _known.constFind(profileId); it != _known.cend() && *it == key)
+    const auto it = _known.constFind(profileId);
+    if (it == _known.cend() ? key.isEmpty() : *it == key)
         co_return;
     // Forgotten first: a failed write must not leave a stale key at hand.
     _known.remove(profileId);
     co_await _preferences->saveAgeSecretKey(profileId, key);
     _known.insert(profileId, key);
+}
+
+QCoro::Task<> AgeSecretKeys::remove(qint64 profileId)
+{
+    _known.remove(profileId);
+    co_await _preferences->saveAgeSecretKey(profileId, QString());
+    _known.insert(profileId, QString());
 }
 
 AgeSecretKeys &appAgeSecretKeys()
@@ -185,7 +193,7 @@ QCoro::Task<qint64> ProfilesDao::remove(qint64 id) const
 {
     const ProfilesTable::Filter filter = [id](const ProfilesTable &t) { return t.id.equals(id); };
     const qint64 removed = co_await _profiles.remove(filter);
-    co_await _keys->save(id, QString());
+    co_await _keys->remove(id);
     co_return removed;
 }
 
@@ -232,5 +240,5 @@ QCoro::Task<> ProfilesDao::saveAgeSecretKeys(const QList<Profile> &profiles) con
 QCoro::Task<> ProfilesDao::removeAgeSecretKeys(const QList<qint64> &ids) const
 {
     for (qint64 id : ids)
-        co_await _keys->save(id, QString());
+        co_await _keys->remove(id);
 }

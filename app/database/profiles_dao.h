@@ -34,8 +34,11 @@ public:
     // The stored key, the empty text when there is none. When the store
     // cannot be read, logs and gives the empty text without holding it.
     [[nodiscard]] QCoro::Task<QString> get(qint64 profileId);
-    // An empty key removes the entry.
+    // An empty key removes the entry, but only when this run has read or
+    // written it: after a failed read the empty text may hide a stored key.
     [[nodiscard]] QCoro::Task<> save(qint64 profileId, QString key);
+    // Removes the entry (the profile is gone).
+    [[nodiscard]] QCoro::Task<> remove(qint64 profileId);
 
 private:
     Preferences *_preferences;

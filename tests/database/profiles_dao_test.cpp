@@ -152,6 +152,25 @@ TEST_F(ProfilesDaoTest, KeyStaysInTheRowWhenTheStoreCannotTakeIt)
     EXPECT_EQ(keyColumn(7), QStringLiteral("AGE-OLD"));
 }
 
+TEST_F(ProfilesDaoTest, AnUnreadableStoreNeverCostsTheStoredKey)
+{
+    ProfilesDao writer(db(), keys);
+    awaitTask(writer.put(profile(1).copyWith([](Profile &c) { c.ageSecretKey = QStringLiteral("K"); })));
+    AgeSecretKeys later(prefs);
+    ProfilesDao dao(db(), later);
+    credentials->setAvailable(false);
+    const Profile read = awaitTask(dao.query().get()).first();
+    EXPECT_EQ(read.ageSecretKey, QString());
+    credentials->setAvailable(true);
+    // Saved back with the empty key it was read with: the entry stays.
+    awaitTask(dao.put(read));
+    EXPECT_EQ(storedKey(1), QStringLiteral("K"));
+    // Once read, clearing the key removes the entry.
+    const Profile again = awaitTask(dao.query().get()).first();
+    awaitTask(dao.put(again.copyWith([](Profile &c) { c.ageSecretKey.clear(); })));
+    EXPECT_EQ(storedKey(1), QString());
+}
+
 TEST_F(ProfilesDaoTest, WatchedProfilesCarryTheirKeys)
 {
     ProfilesDao dao(db(), keys);
