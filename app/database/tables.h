@@ -259,6 +259,14 @@ public:
         return _db->select<qint64>(dbtables::countStatement(schema()), {actualTableName()}, &dbtables::countOf);
     }
 
+    // Adds to `batch` an upsert of every row.
+    template <class I>
+    void putAll(Batch &batch, const QList<I> &rows) const
+    {
+        for (const I &row : rows)
+            batch.add(insertStatement(row, InsertMode::upsert));
+    }
+
     // Adds to `batch` an upsert of every row and a delete of the rows that
     // `stale` matches: the upserts first, or with `preDelete` the delete first.
     template <class I>
