@@ -4,6 +4,7 @@
 #include "app/common/message_exception.h"
 #include "app/database/schema.h"
 #include "app/database/sql_connection.h"
+#include "app/database/upgrade_ladder.h"
 
 #include <QFileInfo>
 
@@ -76,11 +77,7 @@ MigrationStrategy defaultMigration()
         for (const dbschema::SchemaEntity &entity : dbschema::allSchemaEntities())
             connection.exec(entity.createStatement);
     };
-    strategy.onUpgrade = [](SqlConnection &, int fromVersion) {
-        throw MessageException(
-            QStringLiteral("The database has schema version %1, which this version of the application cannot upgrade.")
-                .arg(fromVersion));
-    };
+    strategy.onUpgrade = &upgradeSchema;
     strategy.beforeOpen = [](SqlConnection &connection) { connection.exec(QStringLiteral("PRAGMA foreign_keys = ON")); };
     return strategy;
 }

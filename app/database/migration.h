@@ -24,7 +24,7 @@ struct MigrationStrategy
 };
 
 // Creation of every entity in the order of `allSchemaEntities`, the upgrade
-// ladder, and "PRAGMA foreign_keys = ON" before use.
+// ladder (upgrade_ladder.h), and "PRAGMA foreign_keys = ON" before use.
 [[nodiscard]] MigrationStrategy defaultMigration();
 
 // Opens (creating when missing, owner-only) and migrates the file at `path`.

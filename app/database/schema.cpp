@@ -37,7 +37,7 @@ const ColumnSchema *TableSchema::column(const QString &sqlName) const
     return nullptr;
 }
 
-QString TableSchema::createStatement() const
+QString TableSchema::definitionsSql() const
 {
     QStringList definitions;
     for (const ColumnSchema &c : columns)
@@ -45,9 +45,18 @@ QString TableSchema::createStatement() const
     QStringList keys;
     for (const QString &key : primaryKey)
         keys.append(quotedName(key));
-    return QLatin1String("CREATE TABLE IF NOT EXISTS ") + quotedName(name) + QLatin1String(" (")
-        + definitions.join(QLatin1String(", ")) + QLatin1String(", PRIMARY KEY (") + keys.join(QLatin1String(", "))
-        + QLatin1String("));");
+    return QLatin1String(" (") + definitions.join(QLatin1String(", ")) + QLatin1String(", PRIMARY KEY (")
+        + keys.join(QLatin1String(", ")) + QLatin1String("));");
+}
+
+QString TableSchema::createStatement() const
+{
+    return QLatin1String("CREATE TABLE IF NOT EXISTS ") + quotedName(name) + definitionsSql();
+}
+
+QString TableSchema::createStatementAs(const QString &tableName) const
+{
+    return QLatin1String("CREATE TABLE ") + quotedName(tableName) + definitionsSql();
 }
 
 template <class Row>

@@ -86,6 +86,11 @@ struct TableSchema
 
     [[nodiscard]] const ColumnSchema *column(const QString &sqlName) const;
     [[nodiscard]] QString createStatement() const;
+    // The same table under another name, failing when that name is taken.
+    [[nodiscard]] QString createStatementAs(const QString &tableName) const;
+
+private:
+    [[nodiscard]] QString definitionsSql() const;
 };
 
 struct IndexSchema
