@@ -29,6 +29,16 @@
 #include <exception>
 #include <type_traits>
 
+struct ClashProvider;
+struct CustomProxy;
+struct DisabledRule;
+struct Profile;
+struct ProxyDialer;
+struct ProxyGroup;
+struct Rule;
+struct RestoreOptions;
+struct Script;
+
 class Database : public QObject, public SqlExecutor
 {
 public:
@@ -87,11 +97,26 @@ public:
     // number of rows deleted (0 or 1).
     [[nodiscard]] QCoro::Task<qint64> deleteProfile(qint64 id) const;
 
+    // Writes a whole data set in one transaction and then removes every row
+    // whose owner is gone (database_restore.h). All lists empty: nothing
+    // happens. Without options this is a merge without custom proxies and
+    // dialer links.
+    [[nodiscard]] QCoro::Task<> restore(QList<Profile> profiles, QList<Script> scripts, QList<Rule> rules,
+                                        QList<DisabledRule> disabledRules, QList<ProxyGroup> proxyGroups,
+                                        QList<ClashProvider> providers) const;
+    [[nodiscard]] QCoro::Task<> restore(QList<Profile> profiles, QList<Script> scripts, QList<Rule> rules,
+                                        QList<DisabledRule> disabledRules, QList<ProxyGroup> proxyGroups,
+                                        QList<ClashProvider> providers, RestoreOptions options) const;
+
     // Waits for what was sent before, then closes the connection; every
     // later statement fails.
     [[nodiscard]] QCoro::Task<> close() const;
 
 private:
+    // Deletes the rules, disabled marks, groups and dialer links whose owner
+    // is gone, in that order, inside the caller's transaction.
+    static QCoro::Task<> purgeOrphans(const SqlExecutor &tx);
+
     // Rolls back without raising: the body's failure is what is reported.
     static QCoro::Task<> rollBack(Transaction &tx);
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+// Restoring a whole data set into the store: the rows of a backup archive
+// or of converted legacy data.
+//
+//   co_await db.restore(data.profiles, data.scripts, data.rules, data.disabledRules, data.proxyGroups,
+//                       data.clashProviders,
+//                       {.customProxies = data.customProxies, .isOverride = true, .proxyDialers = data.proxyDialers});
+//
+// Override replaces the stored content table by table; merge writes the
+// given rows over the stored ones and keeps the rest. Either way, rows left
+// without their owner are deleted before the commit, and a failure keeps
+// nothing of the restore.
+
+#include "app/database/database.h"
+#include "app/models/clash_config/custom_proxy.h"
+#include "app/models/clash_config/proxy_dialer.h"
+#include "app/models/clash_config/proxy_group.h"
+#include "app/models/clash_config/rule.h"
+#include "app/models/profile.h"
+#include "app/models/rule_provider.h"
+#include "app/models/script.h"
+
+class AgeSecretKeys;
+
+struct RestoreOptions
+{
+    QList<CustomProxy> customProxies;
+    bool isOverride = false;
+    QList<ProxyDialer> proxyDialers;
+    // Where the profiles' age secret keys go after the commit; the
+    // application's own when not given.
+    AgeSecretKeys *ageSecretKeys = nullptr;
+};
