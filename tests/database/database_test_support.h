@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/common/memory_credential_store.h"
 #include "app/common/message_exception.h"
+#include "app/common/preferences.h"
+#include "app/common/preferences_file.h"
 #include "app/database/database.h"
+#include "app/database/profiles_dao.h"
 #include "tests/common/await_task.h"
 #include "tests/support/test_env.h"
 
@@ -58,6 +62,26 @@ protected:
 
 private:
     std::unique_ptr<Database> _db;
+};
+
+// A database with age secret keys over private preferences and an
+// in-memory credential store.
+class DatabaseWithKeysTest : public DatabaseTest
+{
+protected:
+    DatabaseWithKeysTest()
+        : prefs(
+              [path = dir.filePath(QStringLiteral("prefs.json"))]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> {
+                  co_return PreferencesFile::open(path);
+              },
+              credentials)
+        , keys(prefs)
+    {
+    }
+
+    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    Preferences prefs;
+    AgeSecretKeys keys;
 };
 
 inline RawProfile profileRow(qint64 id, const QString &label = QStringLiteral("p"))

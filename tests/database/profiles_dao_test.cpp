@@ -1,6 +1,3 @@
-#include "app/common/memory_credential_store.h"
-#include "app/common/preferences.h"
-#include "app/common/preferences_file.h"
 #include "app/database/profiles_dao.h"
 #include "app/database/scripts_dao.h"
 #include "tests/database/database_test_support.h"
@@ -11,19 +8,9 @@ using namespace dbtest;
 
 namespace {
 
-class ProfilesDaoTest : public DatabaseTest
+class ProfilesDaoTest : public DatabaseWithKeysTest
 {
 protected:
-    ProfilesDaoTest()
-        : prefs(
-              [path = dir.filePath(QStringLiteral("prefs.json"))]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> {
-                  co_return PreferencesFile::open(path);
-              },
-              credentials)
-        , keys(prefs)
-    {
-    }
-
     Profile profile(qint64 id, ProfileType type = ProfileType::file, std::optional<qint64> order = std::nullopt)
     {
         Profile p = type == ProfileType::custom ? Profile::custom(QStringLiteral("c")) : Profile::normal();
@@ -57,10 +44,6 @@ protected:
             return std::nullopt;
         return QString::fromStdString(q.getColumn(0).getString());
     }
-
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-    Preferences prefs;
-    AgeSecretKeys keys;
 };
 
 TEST_F(ProfilesDaoTest, QueryOrdersByOrderNullsLastThenId)

@@ -1,6 +1,3 @@
-#include "app/common/memory_credential_store.h"
-#include "app/common/preferences.h"
-#include "app/common/preferences_file.h"
 #include "app/database/database_restore.h"
 #include "app/database/profiles_dao.h"
 #include "tests/database/database_test_support.h"
@@ -76,19 +73,9 @@ ClashProvider provider(qint64 id, const QString &label = QStringLiteral("r"))
     return ClashProvider{.id = id, .label = label, .url = QStringLiteral("https://example.com/") + label};
 }
 
-class RestoreTest : public DatabaseTest
+class RestoreTest : public DatabaseWithKeysTest
 {
 protected:
-    RestoreTest()
-        : prefs(
-              [path = dir.filePath(QStringLiteral("prefs.json"))]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> {
-                  co_return PreferencesFile::open(path);
-              },
-              credentials)
-        , keys(prefs)
-    {
-    }
-
     // Profiles 1 ("A") and 2 ("B"), each with a rule, a mark switching off
     // the global rule 900, a group and a dialer link to its own custom
     // proxy; one script and one rule provider.
@@ -175,10 +162,6 @@ protected:
     QString storedKey(qint64 id) { return awaitTask(prefs.getAgeSecretKey(id)); }
 
     QList<Profile> storedProfiles() { return awaitTask(ProfilesDao(db(), keys).query().get()); }
-
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-    Preferences prefs;
-    AgeSecretKeys keys;
 };
 
 QList<qint64> idsOf(const QList<Profile> &profiles)
