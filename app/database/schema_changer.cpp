@@ -15,10 +15,10 @@ QSet<QString> SchemaChanger::columnsOf(const QString &table) const
 {
     QSet<QString> names;
     // table_info takes no bound values; the name is quoted as an identifier.
-    forEachRow(QStringLiteral("PRAGMA table_info(") + quotedName(table) + u')', [&](const SqlRow &row) {
+    for (const SqlRow &row : run(QStringLiteral("PRAGMA table_info(") + quotedName(table) + u')').rows) {
         if (const SqlValue *name = row.find(QStringLiteral("name")); name && name->text())
             names.insert(*name->text());
-    });
+    }
     return names;
 }
 
@@ -33,13 +33,13 @@ void SchemaChanger::addColumn(const dbschema::TableSchema &table, const QString 
     if (!schema)
         throw MessageException(QStringLiteral("The table %1 has no column %2").arg(table.name, column));
     exec(QStringLiteral("ALTER TABLE ") + quotedName(table.name) + QStringLiteral(" ADD COLUMN ")
-                      + schema->definition());
+         + schema->definition());
 }
 
 void SchemaChanger::renameColumn(const QString &table, const QString &from, const QString &to) const
 {
-    exec(QStringLiteral("ALTER TABLE ") + quotedName(table) + QStringLiteral(" RENAME COLUMN ")
-                      + quotedName(from) + QStringLiteral(" TO ") + quotedName(to));
+    exec(QStringLiteral("ALTER TABLE ") + quotedName(table) + QStringLiteral(" RENAME COLUMN ") + quotedName(from)
+         + QStringLiteral(" TO ") + quotedName(to));
 }
 
 void SchemaChanger::createIndex(const dbschema::IndexSchema &index) const
@@ -52,8 +52,10 @@ void SchemaChanger::rebuild(const dbschema::TableSchema &table, const Rebuild &h
     using namespace schema_changer_detail;
     // Dropping a referenced table with enforcement on would delete the rows
     // that refer to it; the switch cannot change inside a transaction.
-    if (const SqlResult fk = run(QStringLiteral("PRAGMA foreign_keys")); !fk.rows.isEmpty() && fk.rows.first().at(0) == SqlValue(1))
-        throw MessageException(QStringLiteral("The table %1 cannot be rebuilt while foreign keys are enforced").arg(table.name));
+    const SqlResult enforced = run(QStringLiteral("PRAGMA foreign_keys"));
+    if (!enforced.rows.isEmpty() && enforced.rows.first().at(0) == SqlValue(1))
+        throw MessageException(
+            QStringLiteral("The table %1 cannot be rebuilt while foreign keys are enforced").arg(table.name));
     // The table's own indexes and triggers, to be made again on the copy;
     // automatic indexes (primary keys) have no statement.
     QStringList companions;
@@ -76,12 +78,11 @@ void SchemaChanger::rebuild(const dbschema::TableSchema &table, const Rebuild &h
         targets.append(quotedName(column.name));
         sources.append(how.expressions.value(column.name, quotedName(column.name)));
     }
-    exec(QStringLiteral("INSERT INTO ") + quotedName(copy) + QStringLiteral(" (")
-                      + targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-                      + sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedName(table.name));
+    exec(QStringLiteral("INSERT INTO ") + quotedName(copy) + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
+         + QStringLiteral(") SELECT ") + sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+         + quotedName(table.name));
     exec(QStringLiteral("DROP TABLE ") + quotedName(table.name));
-    exec(QStringLiteral("ALTER TABLE ") + quotedName(copy) + QStringLiteral(" RENAME TO ")
-                      + quotedName(table.name));
+    exec(QStringLiteral("ALTER TABLE ") + quotedName(copy) + QStringLiteral(" RENAME TO ") + quotedName(table.name));
     for (const QString &sql : companions)
         exec(sql);
 }
@@ -94,9 +95,4 @@ void SchemaChanger::exec(const QString &sql) const
 SqlResult SchemaChanger::run(const QString &sql, QList<SqlValue> args) const
 {
     return _connection->run(SqlStatement{sql, std::move(args), {}});
-}
-
-void SchemaChanger::forEachRow(const QString &sql, const std::function<void(const SqlRow &)> &onRow) const
-{
-    _connection->forEachRow(SqlStatement{sql, {}, {}}, onRow);
 }

@@ -11,8 +11,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <functional>
-
 class SqlConnection;
 
 class SchemaChanger
@@ -49,7 +47,6 @@ public:
     // Schema statements without values.
     void exec(const QString &sql) const;
     SqlResult run(const QString &sql, QList<SqlValue> args = {}) const;
-    void forEachRow(const QString &sql, const std::function<void(const SqlRow &)> &onRow) const;
 
 private:
     SqlConnection *_connection;

@@ -194,8 +194,9 @@ void migrateToCustomProfiles(const SchemaChanger &s)
 
     OrderedMap<qint64, RuleOwner> owners;
     OrderedSet<QPair<qint64, qint64>> disabled;
-    const SqlResult mappings = s.run(QStringLiteral(
-        "SELECT profile_id, rule_id, scene, \"order\" FROM profile_rule_mapping ORDER BY profile_id IS NOT NULL, \"order\""));
+    // Global mappings first, each part by ascending order key.
+    const SqlResult mappings = s.run(QStringLiteral("SELECT profile_id, rule_id, scene, \"order\" FROM profile_rule_mapping "
+                                                    "ORDER BY profile_id IS NOT NULL, \"order\""));
     for (const SqlRow &row : mappings.rows) {
         const qint64 ruleId = requireInteger(row.at(1), QStringLiteral("the rule id of a rule mapping"));
         const qint64 *profileId = row.at(0).integer();
