@@ -6,9 +6,9 @@
 //   copy of the input included) over yaml-cpp's Load and Emit of the file;
 // - "ratio_with_load_to_yaml_cpp": our plain load of the file and then the
 //   build, over the same.
-#include "app/common/config_builder.h"
-#include "app/common/yaml_loader.h"
-#include "app/common/yaml_writer.h"
+#include "app/common/core_config/config_builder.h"
+#include "app/common/foundation/yaml_loader.h"
+#include "app/common/foundation/yaml_writer.h"
 #include "bench/generated_profile.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // A generated profile of the size of a large subscription: 5,000 proxies, two
 // groups naming all of them and 50,000 rules of the common kinds.
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <nlohmann/json.hpp>
 

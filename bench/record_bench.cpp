@@ -1,6 +1,6 @@
 // Record JSON round trip against a bare parse and dump of the same text.
-#include "app/models/record.h"
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record.h"
+#include "app/models/record_kit/record_json.h"
 
 #include <benchmark/benchmark.h>
 

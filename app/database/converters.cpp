@@ -1,8 +1,8 @@
 #include "app/database/converters.h"
 
-#include "app/common/bounded_json.h"
-#include "app/common/salvage.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/bounded_json.h"
+#include "app/common/foundation/salvage.h"
+#include "app/models/record_kit/record_json.h"
 
 namespace converters_detail {
 

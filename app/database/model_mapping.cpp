@@ -1,7 +1,7 @@
 #include "app/database/model_mapping.h"
 
-#include "app/common/salvage.h"
-#include "app/models/enum_table.h"
+#include "app/common/foundation/salvage.h"
+#include "app/models/record_kit/enum_table.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "app/database/profiles_dao.h"
 
-#include "app/common/common_print.h"
-#include "app/common/preferences.h"
+#include "app/common/foundation/common_print.h"
+#include "app/common/settings/preferences.h"
 
 #include <QPointer>
 

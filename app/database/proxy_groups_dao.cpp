@@ -1,7 +1,7 @@
 #include "app/database/proxy_groups_dao.h"
 
-#include "app/common/indexing.h"
-#include "app/models/enum_table.h"
+#include "app/common/foundation/indexing.h"
+#include "app/models/record_kit/enum_table.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "app/database/rules_dao.h"
 
-#include "app/common/indexing.h"
+#include "app/common/foundation/indexing.h"
 #include "app/models/clash_config/name_references.h"
-#include "app/models/enum_table.h"
+#include "app/models/record_kit/enum_table.h"
 
 namespace rules_dao_detail {
 

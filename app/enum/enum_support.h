@@ -1,15 +1,14 @@
 #pragma once
 
 // What every enumeration of the application shares beyond its text table:
-// its index, its text form, the one failure of its parsers, and the lookup
+// its index, the one failure of its parsers, and the lookup
 // through which values reach their localised texts.
 
-#include "app/models/enum_table.h"
+#include "app/common/foundation/message_lookup.h"
+#include "app/models/record_kit/enum_table.h"
 
 #include <QString>
-#include <QVariantList>
 
-#include <functional>
 #include <stdexcept>
 
 // The declared position of a value, counted from 0.
@@ -17,13 +16,6 @@ template <TabledEnum E>
 constexpr int enumIndex(E value)
 {
     return int(value);
-}
-
-// The text form of a value: the enumeration name, "." and the value name.
-template <TabledEnum E>
-QString enumText(E value)
-{
-    return enumTypeName<E>() + u'.' + enumName(value);
 }
 
 // True when the table lists every value once and in declared order, so that
@@ -55,13 +47,3 @@ private:
     QString _message;
     QString _text;
 };
-
-// Localised texts by message key, with the message's arguments (counts for
-// plural forms, names). The message catalogue installs its lookup at
-// start-up; until then (and in tests that install none) a message reads as
-// its key, followed by its arguments in parentheses when it has any, which
-// keeps a missing text visible instead of blank.
-using MessageLookup = std::function<QString(const QString &key, const QVariantList &args)>;
-
-void installMessageLookup(MessageLookup lookup);
-[[nodiscard]] QString lookupMessage(const QString &key, const QVariantList &args = {});

@@ -183,19 +183,6 @@ constexpr auto enumTable(TunAuthorizationState)
                                                  {TunAuthorizationState::unauthorized, "unauthorized"}}}};
 }
 
-// Unit of a formatted byte count; the names are the unit texts.
-enum class TrafficUnit { B, KB, MB, GB, TB };
-
-constexpr auto enumTable(TrafficUnit)
-{
-    return EnumTable<TrafficUnit, 5>{"TrafficUnit",
-                                     {{{TrafficUnit::B, "B"},
-                                       {TrafficUnit::KB, "KB"},
-                                       {TrafficUnit::MB, "MB"},
-                                       {TrafficUnit::GB, "GB"},
-                                       {TrafficUnit::TB, "TB"}}}};
-}
-
 // Language of an editor document.
 enum class Language { yaml, javaScript, json };
 

@@ -2,9 +2,9 @@
 
 // The structured changelog that release notes may carry, as the update
 // dialog lists it: versions, their groups of changes by type, and entries.
-// The reader of the block in the notes: "app/common/release_changelog.h".
+// The reader of the block in the notes: "app/common/net/release_changelog.h".
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "app/models/core_requests.h"
 
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record_json.h"
 
 Json InitParams::toJson() const
 {

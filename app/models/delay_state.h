@@ -2,7 +2,7 @@
 
 // The delay shown for a proxy or a group, in memory only.
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "app/models/dns_query.h"
 
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record_json.h"
 
 Json DnsQuery::toJson() const
 {

@@ -2,9 +2,9 @@
 
 // One DNS query the core resolved. The keys are the field names.
 
-#include "app/common/search_query.h"
+#include "app/common/foundation/search_query.h"
 #include "app/enum/core_enums.h"
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // A glyph icon as records hold it: the name of the glyph in the icon font.
 // Records only hold and compare it; the widget kit draws it.
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 struct Glyph : Record<Glyph>
 {

@@ -1,6 +1,6 @@
 #include "app/models/group.h"
 
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record_json.h"
 
 GroupType Group::readType(const Json &object)
 {

@@ -1,7 +1,7 @@
 #include "app/models/log.h"
 
-#include "app/common/date_helpers.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/date_helpers.h"
+#include "app/models/record_kit/record_json.h"
 
 QString logDateTime()
 {

@@ -2,8 +2,8 @@
 
 // One log line, from the core or from the application itself.
 
-#include "app/enum/log_level.h"
-#include "app/models/record.h"
+#include "app/common/foundation/log_level.h"
+#include "app/models/record_kit/record.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "app/models/profile.h"
 
-#include "app/common/snowflake.h"
-#include "app/common/text_helpers.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/snowflake.h"
+#include "app/common/foundation/text_helpers.h"
+#include "app/models/record_kit/record_json.h"
 
 Profile Profile::normal(const std::optional<QString> &label, const QString &url)
 {

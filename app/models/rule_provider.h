@@ -2,10 +2,10 @@
 
 // A rule provider the application manages itself: a rule set whose file
 // lives in the provider cache and that is injected into the configuration of
-// a profile whose rules name it. File operations: "app/common/rule_provider_files.h".
+// a profile whose rules name it. File operations: "app/common/files/rule_provider_files.h".
 
 #include "app/enum/core_enums.h"
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <optional>
 

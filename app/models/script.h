@@ -1,9 +1,9 @@
 #pragma once
 
 // A script that rewrites a profile's configuration before it is used. Its
-// text lives in the file `scripts/<id>.js` (see "app/common/script_files.h").
+// text lives in the file `scripts/<id>.js` (see "app/common/files/script_files.h").
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <QList>
 

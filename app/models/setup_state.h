@@ -4,7 +4,7 @@
 // apart from the general settings. The setup action remembers the one of
 // the last apply; an unequal new one makes closing an editor apply the
 // profile again. In memory only; the build's own input is
-// `MakeRealProfileState` (app/common/config_builder.h).
+// `MakeRealProfileState` (app/common/core_config/config_builder.h).
 
 #include "app/enum/settings_enums.h"
 #include "app/models/clash_config/custom_proxy.h"

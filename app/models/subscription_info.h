@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <QDateTime>
 

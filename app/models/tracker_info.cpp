@@ -1,6 +1,6 @@
 #include "app/models/tracker_info.h"
 
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record_json.h"
 
 Json Metadata::toJson() const
 {

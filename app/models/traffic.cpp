@@ -1,7 +1,7 @@
 #include "app/models/traffic.h"
 
-#include "app/common/number_helpers.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/number_helpers.h"
+#include "app/models/record_kit/record_json.h"
 
 #include <cmath>
 #include <limits>

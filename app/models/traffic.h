@@ -3,7 +3,7 @@
 // Byte counts the core reports (a speed sample or the running totals) and
 // the formatted amounts the screens show.
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <variant>
 
@@ -45,24 +45,6 @@ struct Codec<JsonNumber>
 };
 
 } // namespace rec
-
-// A formatted amount: the number and its unit as shown ("2" and "KB", or "2"
-// and " KB" for the short form).
-struct TrafficShow : Record<TrafficShow>
-{
-    QString value;
-    QString unit;
-
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{field(&TrafficShow::value, "value"), field(&TrafficShow::unit, "unit")};
-    }
-    static constexpr std::string_view typeName = "TrafficShow";
-
-    // The value directly followed by the unit.
-    [[nodiscard]] QString show() const { return value + unit; }
-};
 
 // Bytes sent and received: per second for a speed sample, in total for the
 // running totals. Keys "up" and "down".

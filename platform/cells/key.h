@@ -4,13 +4,14 @@
 // name ("loadingProvider(LoadingTag.proxies)").
 //
 // A key is any value with == and either a qHash overload or std::hash:
-// texts, numbers, enumerations, records, optionals and tuples of these.
-
-#include "app/models/enum_table.h"
+// texts, numbers, enumerations, records, optionals and tuples of these. An
+// enumeration with an `enumText` function beside it (found by
+// argument-dependent lookup) shows as that text.
 
 #include <QHashFunctions>
 #include <QString>
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -87,8 +88,8 @@ QString keyText(const std::tuple<Ts...> &key)
 template <class K>
 QString keyText(const K &key)
 {
-    if constexpr (TabledEnum<K>)
-        return enumTypeName<K>() + u'.' + enumName(key);
+    if constexpr (requires { { enumText(key) } -> std::convertible_to<QString>; })
+        return enumText(key);
     else if constexpr (std::is_enum_v<K>)
         return QString::number(std::underlying_type_t<K>(key));
     else if constexpr (std::is_arithmetic_v<K>)

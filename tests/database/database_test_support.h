@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/common/memory_credential_store.h"
-#include "app/common/message_exception.h"
-#include "app/common/preferences.h"
-#include "app/common/preferences_file.h"
+#include "app/common/settings/memory_credential_store.h"
+#include "app/common/foundation/message_exception.h"
+#include "app/common/settings/preferences.h"
+#include "app/common/settings/preferences_file.h"
 #include "app/database/database.h"
 #include "app/database/profiles_dao.h"
-#include "tests/common/await_task.h"
+#include "tests/support/await_task.h"
 #include "tests/support/test_env.h"
 
 #include <QCryptographicHash>

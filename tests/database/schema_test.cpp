@@ -1,6 +1,6 @@
 #include "tests/database/database_test_support.h"
 #include "app/database/sql_connection.h"
-#include "tests/common/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 #include <SQLiteCpp/Exception.h>
 

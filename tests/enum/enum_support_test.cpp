@@ -1,6 +1,7 @@
+#include "app/common/foundation/number_helpers.h"
 #include "app/enum/core_enums.h"
 #include "app/enum/key_enums.h"
-#include "app/enum/log_level.h"
+#include "app/common/foundation/log_level.h"
 #include "app/enum/proxy_field.h"
 #include "app/enum/rule_enums.h"
 #include "app/enum/settings_enums.h"

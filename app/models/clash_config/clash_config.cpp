@@ -1,6 +1,6 @@
 #include "app/models/clash_config/clash_config.h"
 
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record_json.h"
 
 namespace clash_config_detail {
 

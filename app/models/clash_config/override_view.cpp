@@ -1,9 +1,9 @@
 #include "app/models/clash_config/override_view.h"
 
-#include "app/common/message_exception.h"
-#include "app/common/yaml_loader.h"
-#include "app/common/yaml_writer.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/message_exception.h"
+#include "app/common/foundation/yaml_loader.h"
+#include "app/common/foundation/yaml_writer.h"
+#include "app/models/record_kit/record_json.h"
 
 namespace override_view_detail {
 

@@ -1,6 +1,6 @@
 #include "app/models/clash_config/proxy.h"
 
-#include "app/models/record_json.h"
+#include "app/models/record_kit/record_json.h"
 
 Json Proxy::toJson() const
 {

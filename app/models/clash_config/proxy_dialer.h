@@ -4,7 +4,7 @@
 // its server through the proxy or group named `target`, which the core gets
 // as that proxy's "dialer-proxy".
 
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 struct ProxyDialer : Record<ProxyDialer>
 {

@@ -1,11 +1,11 @@
 #include "app/models/clash_config/proxy_group.h"
 
-#include "app/common/snowflake.h"
-#include "app/common/yaml_loader.h"
-#include "app/common/yaml_writer.h"
+#include "app/common/foundation/snowflake.h"
+#include "app/common/foundation/yaml_loader.h"
+#include "app/common/foundation/yaml_writer.h"
 #include "app/enum/rule_enums.h"
-#include "app/models/format_exception.h"
-#include "app/models/record_json.h"
+#include "app/models/record_kit/format_exception.h"
+#include "app/models/record_kit/record_json.h"
 
 namespace proxy_group_detail {
 

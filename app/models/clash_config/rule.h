@@ -4,9 +4,9 @@
 // "TYPE,payload,target[,params]"; the record keeps the parts apart so that
 // editors, the database and renames can work on them.
 
-#include "app/common/indexing.h"
+#include "app/common/foundation/indexing.h"
 #include "app/enum/rule_enums.h"
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <QStringList>
 #include <QStringView>

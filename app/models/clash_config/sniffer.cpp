@@ -1,7 +1,7 @@
 #include "app/models/clash_config/sniffer.h"
 
-#include "app/common/salvage.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/salvage.h"
+#include "app/models/record_kit/record_json.h"
 
 // Every item becomes its text form: the number 443 the text "443".
 QList<QString> SnifferConfig::portsFromJson(const Json &object)

@@ -1,8 +1,8 @@
 #include "app/models/clash_config/tun.h"
 
-#include "app/common/cidr.h"
-#include "app/common/salvage.h"
-#include "app/models/record_json.h"
+#include "app/common/foundation/cidr.h"
+#include "app/common/foundation/salvage.h"
+#include "app/models/record_kit/record_json.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>

@@ -4,7 +4,7 @@
 // keeps it.
 
 #include "app/enum/core_enums.h"
-#include "app/models/record.h"
+#include "app/models/record_kit/record.h"
 
 #include <qcoro/qcorofwd.h>
 

@@ -1,6 +1,0 @@
-#include "app/common/credential_store.h"
-
-CredentialStoreUnavailable::CredentialStoreUnavailable(const QString &reason)
-    : std::runtime_error(reason.toStdString())
-{
-}

@@ -1,0 +1,7 @@
+#include "app/common/foundation/message_exception.h"
+
+MessageException::MessageException(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , _message(message)
+{
+}

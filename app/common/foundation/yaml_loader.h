@@ -1,0 +1,38 @@
+#pragma once
+
+// Plain YAML loading: a YAML document as maps with text keys (in document
+// order), lists and resolved scalars, with merge keys applied.
+//
+// Plain scalars resolve as YAML's core schema says: null ("", "~", "null"),
+// booleans ("true", "False", ...), integers (decimal, "0x" hexadecimal, "0o"
+// octal) and reals (decimal, ".inf", ".nan"); every other scalar, and every
+// quoted or block scalar, stays text. A "<<" entry merges the map it holds
+// (or each map of the list it holds) into its own map: explicit keys win, an
+// earlier source wins over a later one.
+//
+// Documents come from outside (subscriptions, imports, edited text), so the
+// loader refuses, with a `YamlException`, documents nested deeper than
+// `yamlMaxDepth` and aliases that would copy more than `yamlAliasNodeBudget`
+// nodes in all, before either can exhaust the stack or the memory.
+
+#include "app/common/foundation/message_exception.h"
+#include "app/models/record_kit/json.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Malformed YAML, or a document beyond the loader's limits. The message is
+// the reader's own, with its line and column.
+class YamlException : public MessageException
+{
+public:
+    using MessageException::MessageException;
+};
+
+inline constexpr int yamlMaxDepth = 256;
+inline constexpr qint64 yamlAliasNodeBudget = 1'000'000;
+
+// The first document of `text` as plain values; null when the text holds no
+// document (empty, or only comments).
+[[nodiscard]] Json loadPlainYaml(const QString &text);
+[[nodiscard]] Json loadPlainYamlUtf8(const QByteArray &utf8);

@@ -1,7 +1,0 @@
-#include "app/common/message_exception.h"
-
-MessageException::MessageException(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , _message(message)
-{
-}

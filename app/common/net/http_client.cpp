@@ -1,0 +1,414 @@
+#include "app/common/net/http_client.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+namespace http_client_detail {
+
+const QString kMask = QStringLiteral("***");
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+int defaultPort(const QUrl &url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Errors of the connection itself, as opposed to those the network layer
+// derives from an HTTP status it received.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code <= 99) ||
+        (code >= 101 && code <= 199 && error != QNetworkReply::ProxyAuthenticationRequiredError);
+}
+
+void removeHeader(HttpHeaderList &headers, QByteArrayView name)
+{
+    headers.removeIf([name](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+HttpHeaderList mergedHeaders(const HttpHeaderList &base, const HttpHeaderList &own)
+{
+    HttpHeaderList merged = base;
+    for (const auto &field : own)
+        removeHeader(merged, field.first);
+    merged.append(own);
+    return merged;
+}
+
+QString describeLimit(std::chrono::milliseconds limit)
+{
+    if (limit.count() % 1000 == 0)
+        return QStringLiteral("%1 s").arg(limit.count() / 1000);
+    return QStringLiteral("%1 ms").arg(limit.count());
+}
+
+// The network layer's own text, with any spelling of the URL masked: some of
+// its texts quote the address, query included.
+QString scrubbedErrorText(const QNetworkReply &reply, const QUrl &url)
+{
+    QString text = reply.errorString();
+    const QString masked = maskedUrl(url);
+    for (const QString &form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()}) {
+        if (!form.isEmpty())
+            text.replace(form, masked);
+    }
+    return text;
+}
+
+struct TransportFailure
+{
+    HttpFailureKind kind;
+    TransportError::Kind errorKind;
+};
+
+TransportFailure transportFailureOf(QNetworkReply::NetworkError error, bool certificateRejected)
+{
+    using K = TransportError::Kind;
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return {certificateRejected ? HttpFailureKind::badCertificate : HttpFailureKind::connectionError, K::tls};
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return {HttpFailureKind::connectionTimeout, K::timeout};
+    case QNetworkReply::OperationCanceledError:
+        return {HttpFailureKind::cancel, K::other};
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return {HttpFailureKind::connectionError, K::protocol};
+    default:
+        break;
+    }
+    if (isTransportError(error))
+        return {HttpFailureKind::connectionError, K::socket};
+    return {HttpFailureKind::unknown, K::other};
+}
+
+[[noreturn]] void throwTransportFailure(const QNetworkReply &reply, const QUrl &requested, const QUrl &current,
+                                        bool certificateErrors)
+{
+    const auto error = reply.error();
+    const TransportFailure failure = transportFailureOf(error, certificateErrors);
+    QString message = scrubbedErrorText(reply, current);
+    // Worded the way the failure texts recognise an unresolved host.
+    if (error == QNetworkReply::HostNotFoundError)
+        message = QStringLiteral("Failed host lookup: '%1'").arg(current.host());
+    throw HttpException(failure.kind, requested, message, TransportError{failure.errorKind, message});
+}
+
+[[noreturn]] void throwRedirectFailure(const QUrl &requested, const QString &message)
+{
+    throw HttpException(HttpFailureKind::connectionError, requested, message,
+                        TransportError{TransportError::Kind::protocol, message});
+}
+
+// The state of one exchange that the limit and the token act on. Aborting is
+// queued so that the request never finishes inside the caller of cancel() or
+// inside the limit's own timer signal.
+struct Exchange
+{
+    QPointer<QNetworkReply> reply;
+    bool timedOut = false;
+    bool cancelled = false;
+    bool certificateErrors = false;
+
+    void abort()
+    {
+        if (QNetworkReply *current = reply)
+            QMetaObject::invokeMethod(current, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+};
+
+// Replies are deleted on the event loop, never inside their own signals.
+struct ReplyGuard
+{
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+QNetworkReply *startRequest(QNetworkAccessManager &manager, const QUrl &url, const QByteArray &method,
+                            const HttpHeaderList &headers, const QByteArray &body)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    if (body.isEmpty() && method == "GET")
+        return manager.get(request);
+    if (body.isEmpty() && method == "HEAD")
+        return manager.head(request);
+    return manager.sendCustomRequest(request, method, body);
+}
+
+} // namespace http_client_detail
+
+QString maskedUrl(const QUrl &url)
+{
+    QUrl copy = url.adjusted(QUrl::RemoveFragment);
+    if (!copy.userInfo().isEmpty())
+        copy.setUserInfo(http_client_detail::kMask);
+    if (copy.hasQuery())
+        copy.setQuery(http_client_detail::kMask);
+    return copy.toString();
+}
+
+QString maskUrlsInText(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("https?://[^\\s\"'<>]+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString masked;
+    qsizetype copied = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        masked.append(QStringView(text).mid(copied, match.capturedStart() - copied));
+        masked.append(maskedUrl(QUrl(match.captured())));
+        copied = match.capturedEnd();
+    }
+    return masked.append(QStringView(text).mid(copied));
+}
+
+HttpHeaders::HttpHeaders(HttpHeaderList fields)
+    : _fields(std::move(fields))
+{
+}
+
+std::optional<QString> HttpHeaders::value(QByteArrayView name) const
+{
+    for (const auto &[field, value] : _fields) {
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(value);
+    }
+    return std::nullopt;
+}
+
+QStringList HttpHeaders::values(QByteArrayView name) const
+{
+    QStringList found;
+    for (const auto &[field, value] : _fields) {
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            found.append(QString::fromUtf8(value));
+    }
+    return found;
+}
+
+HttpTextResponse toTextResponse(HttpResponse response)
+{
+    QByteArray charset;
+    if (const auto type = response.headers.value("content-type")) {
+        for (const QString &part : type->split(u';')) {
+            const QString trimmed = part.trimmed();
+            if (trimmed.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+                charset = trimmed.mid(8).remove(u'"').toLatin1();
+        }
+    }
+    QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(response.body);
+    return {response.statusCode, std::move(response.statusMessage), std::move(response.headers),
+            std::move(response.url), std::move(text)};
+}
+
+namespace http_client_detail {
+
+std::string describeFailure(HttpFailureKind kind, const QUrl &url, const QString &message)
+{
+    QString text = QStringLiteral("HttpException(%1)").arg(enumName(kind));
+    if (!message.isEmpty())
+        text += QStringLiteral(": ") + message;
+    if (!url.isEmpty())
+        text += QStringLiteral(" (%1)").arg(maskedUrl(url));
+    return text.toStdString();
+}
+
+} // namespace http_client_detail
+
+HttpException::HttpException(HttpFailureKind kind, const QUrl &url, const QString &message,
+                             std::optional<TransportError> error, std::optional<HttpResponse> response)
+    : std::runtime_error(http_client_detail::describeFailure(kind, url, message))
+    , _kind(kind)
+    , _url(url.adjusted(QUrl::RemoveUserInfo))
+    , _message(message)
+    , _error(std::move(error))
+    , _response(std::move(response))
+{
+}
+
+QString HttpException::compactText() const
+{
+    QString text = QStringLiteral("HttpException(") + enumName(_kind);
+    if (_response && _response->statusCode > 0)
+        text += QStringLiteral(", HTTP %1").arg(_response->statusCode);
+    return text + u')';
+}
+
+void CancelToken::cancel()
+{
+    if (_cancelled)
+        return;
+    _cancelled = true;
+    Q_EMIT cancelled();
+}
+
+HttpClient::HttpClient(QNetworkAccessManager *manager, HttpHeaderList baseHeaders)
+    : _manager(manager)
+    , _baseHeaders(std::move(baseHeaders))
+{
+}
+
+QNetworkAccessManager *HttpClient::manager() const
+{
+    return _manager;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(const QUrl &url, QPointer<CancelToken> cancelToken) const
+{
+    HttpRequest request;
+    request.url = url;
+    request.cancelToken = std::move(cancelToken);
+    return send(std::move(request));
+}
+
+namespace http_client_detail {
+
+QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, HttpHeaderList baseHeaders,
+                                      HttpRequest request)
+{
+    const QUrl requested = request.url;
+    if (!requested.isValid() || requested.host().isEmpty())
+        throw HttpException(HttpFailureKind::unknown, requested, QStringLiteral("Invalid URL"));
+    if (!isWebScheme(requested)) {
+        throw HttpException(HttpFailureKind::unknown, requested,
+                            QStringLiteral("Unsupported URL scheme \"%1\": only http and https addresses are fetched")
+                                .arg(requested.scheme()));
+    }
+    const QPointer<CancelToken> token = request.cancelToken;
+    if (token && token->isCancelled())
+        throw HttpException(HttpFailureKind::cancel, requested, QStringLiteral("The request was cancelled"));
+    if (!manager)
+        throw HttpException(HttpFailureKind::unknown, requested, QStringLiteral("The network layer is not available"));
+
+    Exchange exchange;
+    QObject scope;
+    QTimer limit;
+    if (request.limit) {
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &scope, [&exchange] {
+            exchange.timedOut = true;
+            exchange.abort();
+        });
+        limit.start(*request.limit);
+    }
+    if (token) {
+        QObject::connect(token, &CancelToken::cancelled, &scope, [&exchange] {
+            exchange.cancelled = true;
+            exchange.abort();
+        });
+    }
+
+    QUrl url = requested.adjusted(QUrl::RemoveFragment);
+    QByteArray method = request.method;
+    QByteArray body = request.body;
+    HttpHeaderList headers = mergedHeaders(baseHeaders, request.headers);
+    for (int redirects = 0;; ++redirects) {
+        if (!manager)
+            throw HttpException(HttpFailureKind::unknown, requested,
+                                QStringLiteral("The network layer is not available"));
+        ReplyGuard guard{startRequest(*manager, url, method, headers, body)};
+        exchange.reply = guard.reply;
+        exchange.certificateErrors = false;
+        QObject::connect(guard.reply, &QNetworkReply::sslErrors, &scope,
+                         [&exchange] { exchange.certificateErrors = true; });
+        co_await guard.reply.data();
+        exchange.reply = nullptr;
+
+        if (exchange.timedOut) {
+            const QString message =
+                QStringLiteral("The request did not finish within %1").arg(describeLimit(*request.limit));
+            throw HttpException(HttpFailureKind::receiveTimeout, requested, message,
+                                TransportError{TransportError::Kind::timeout, message});
+        }
+        if (exchange.cancelled || !guard.reply)
+            throw HttpException(HttpFailureKind::cancel, requested, QStringLiteral("The request was cancelled"));
+
+        QNetworkReply &reply = *guard.reply;
+        const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+        const auto error = reply.error();
+        // A status of 400 and above comes with an error the network layer
+        // derived from it; any other error means the exchange broke.
+        const bool answered =
+            status > 0 && (error == QNetworkReply::NoError || (status >= 400 && !isTransportError(error)));
+        if (!answered)
+            throwTransportFailure(reply, requested, url, exchange.certificateErrors);
+
+        const QByteArray location = reply.rawHeader("location");
+        if (request.maxRedirects > 0 && isRedirectStatus(status) && !location.isEmpty()) {
+            if (redirects >= request.maxRedirects)
+                throwRedirectFailure(requested, QStringLiteral("Stopped after %1 redirects").arg(request.maxRedirects));
+            const QUrl next = url.resolved(QUrl::fromEncoded(location)).adjusted(QUrl::RemoveFragment);
+            if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty())
+                throwRedirectFailure(requested, QStringLiteral("Redirected to an unsupported address"));
+            if (url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
+                throwRedirectFailure(requested, QStringLiteral("Refused a redirect from https to http"));
+            // Credentials were given for one origin only.
+            if (!sameOrigin(url, next))
+                removeHeader(headers, "authorization");
+            if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
+                if (method != "HEAD")
+                    method = "GET";
+                body.clear();
+                removeHeader(headers, "content-type");
+                removeHeader(headers, "content-length");
+            }
+            url = next;
+            continue;
+        }
+
+        HttpResponse response{status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                              HttpHeaders(reply.rawHeaderPairs()), url, reply.readAll()};
+        if (!request.acceptAnyStatus && (status < 200 || status > 299)) {
+            throw HttpException(HttpFailureKind::badResponse, requested,
+                                QStringLiteral("The server answered with status %1").arg(status), std::nullopt,
+                                std::move(response));
+        }
+        co_return response;
+    }
+}
+
+} // namespace http_client_detail
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
+{
+    return http_client_detail::runExchange(_manager, _baseHeaders, std::move(request));
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+// The application's HTTP client: one request at a time on a network access
+// manager made by BrannockHttpOverrides, redirects followed by the client
+// itself (so credentials can be dropped when the origin changes), an optional
+// limit on the whole exchange, a cancellation token, and failures sorted into
+// the kinds the failure texts are worded from.
+
+#include "app/common/foundation/common_print.h"
+#include "app/models/record_kit/enum_table.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// A URL as it may appear in logs and failure texts: user info and query
+// replaced by "***", fragment dropped.
+[[nodiscard]] QString maskedUrl(const QUrl &url);
+// The same for every http or https address quoted inside a text.
+[[nodiscard]] QString maskUrlsInText(const QString &text);
+
+// The header fields of a response. Names compare without regard to case; the
+// network layer already joins a repeated field into one value.
+class HttpHeaders
+{
+public:
+    HttpHeaders() = default;
+    explicit HttpHeaders(HttpHeaderList fields);
+
+    [[nodiscard]] std::optional<QString> value(QByteArrayView name) const;
+    [[nodiscard]] QStringList values(QByteArrayView name) const;
+    [[nodiscard]] const HttpHeaderList &fields() const { return _fields; }
+
+private:
+    HttpHeaderList _fields;
+};
+
+template <class Body>
+struct HttpResponseOf
+{
+    int statusCode = 0;
+    QString statusMessage;
+    HttpHeaders headers;
+    QUrl url; // the address that answered, after redirects
+    Body body{};
+};
+
+using HttpResponse = HttpResponseOf<QByteArray>;
+using HttpTextResponse = HttpResponseOf<QString>;
+
+// The body as text: the charset of `content-type` when the platform knows it,
+// else UTF-8.
+[[nodiscard]] HttpTextResponse toTextResponse(HttpResponse response);
+
+enum class HttpFailureKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,
+    cancel,
+    connectionError,
+    unknown,
+};
+
+constexpr auto enumTable(HttpFailureKind)
+{
+    using K = HttpFailureKind;
+    return EnumTable<K, 8>{"HttpFailureKind",
+                           {{{K::connectionTimeout, "connectionTimeout"},
+                             {K::sendTimeout, "sendTimeout"},
+                             {K::receiveTimeout, "receiveTimeout"},
+                             {K::badCertificate, "badCertificate"},
+                             {K::badResponse, "badResponse"},
+                             {K::cancel, "cancel"},
+                             {K::connectionError, "connectionError"},
+                             {K::unknown, "unknown"}}}};
+}
+
+// The underlying error of a client failure, as the transport reported it.
+struct TransportError
+{
+    enum class Kind {
+        tls,      // handshake or certificate
+        timeout,  // an operation ran out of time
+        socket,   // resolving, connecting, reading or writing failed
+        protocol, // the HTTP exchange itself (also redirects) went wrong
+        other,
+    };
+    Kind kind = Kind::other;
+    QString message;
+};
+
+// A failure of the HTTP client. Its text form names the kind, the message and
+// the requested URL with user info and query masked.
+class HttpException : public std::runtime_error, public CompactDescribable
+{
+public:
+    HttpException(HttpFailureKind kind, const QUrl &url, const QString &message,
+                  std::optional<TransportError> error = std::nullopt,
+                  std::optional<HttpResponse> response = std::nullopt);
+
+    [[nodiscard]] HttpFailureKind kind() const { return _kind; }
+    [[nodiscard]] const QUrl &url() const { return _url; }
+    [[nodiscard]] const QString &message() const { return _message; }
+    [[nodiscard]] const std::optional<TransportError> &error() const { return _error; }
+    [[nodiscard]] const std::optional<HttpResponse> &response() const { return _response; }
+
+    // "HttpException(badResponse, HTTP 404)"
+    [[nodiscard]] QString compactText() const override;
+
+private:
+    HttpFailureKind _kind;
+    QUrl _url;
+    QString _message;
+    std::optional<TransportError> _error;
+    std::optional<HttpResponse> _response;
+};
+
+// Cancels the requests that were given it; a cancelled request fails with the
+// kind `cancel`. Cancelling twice does nothing more.
+class CancelToken : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void cancel();
+    [[nodiscard]] bool isCancelled() const { return _cancelled; }
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool _cancelled = false;
+};
+
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaderList headers;
+    QByteArray body;
+    // Statuses 200-299 succeed unless every status is accepted.
+    bool acceptAnyStatus = false;
+    // Redirects followed before the exchange fails; 0 hands 3xx answers back.
+    int maxRedirects = 5;
+    // A limit on the whole exchange (connection, redirects, headers and body);
+    // when it fires the request is aborted and fails as a receive time-out.
+    std::optional<std::chrono::milliseconds> limit;
+    QPointer<CancelToken> cancelToken;
+};
+
+class HttpClient
+{
+public:
+    // `baseHeaders` go with every request; a request's own header of the same
+    // name replaces one. The manager is not owned.
+    explicit HttpClient(QNetworkAccessManager *manager, HttpHeaderList baseHeaders = {});
+
+    [[nodiscard]] QCoro::Task<HttpResponse> send(HttpRequest request) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> get(const QUrl &url, QPointer<CancelToken> cancelToken = {}) const;
+
+    [[nodiscard]] QNetworkAccessManager *manager() const;
+
+private:
+    QPointer<QNetworkAccessManager> _manager;
+    HttpHeaderList _baseHeaders;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+// The request service: the release-check client (fixed browser user agent)
+// and the download client of user-initiated downloads (credentials from the
+// URL, the application's user agent, a limit on the whole exchange, the
+// proxy rule read from the application state at each request).
+
+#include "app/common/net/http_client.h"
+#include "app/common/net/http_overrides.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+inline constexpr std::chrono::milliseconds kDownloadLimit{20'000};
+
+// The address a download goes to and the headers it carries: the user info
+// of the URL is removed from it and sent as Basic authorization (each piece
+// between colons percent-decoded when it is valid percent-encoding).
+struct DownloadTarget
+{
+    HttpHeaderList headers; // empty, or the single "authorization" field
+    QUrl url;
+};
+
+[[nodiscard]] DownloadTarget downloadTarget(const QString &url);
+
+// The file name of a `content-disposition` value: `filename*` (charset''name,
+// percent-encoded) before `filename`; nothing when neither gives one.
+[[nodiscard]] std::optional<QString> getFileNameForDisposition(const std::optional<QString> &value);
+
+// The application's own user agent for a package version.
+[[nodiscard]] QString packageUserAgent(const QString &version);
+// The user agent of downloads: the user's own when it is not blank, else the
+// application's.
+[[nodiscard]] QString downloadUserAgent(const std::optional<QString> &globalUa, const QString &version);
+[[nodiscard]] QString releaseCheckUserAgent();
+
+struct RequestOptions
+{
+    std::chrono::milliseconds downloadLimit = kDownloadLimit;
+};
+
+class Request
+{
+public:
+    // The clients' network access managers are children of `managerParent`
+    // when one is given, else owned by the service.
+    explicit Request(RequestOptions options = {}, QObject *managerParent = nullptr);
+    ~Request();
+    Request(const Request &) = delete;
+    Request &operator=(const Request &) = delete;
+
+    // Failures are logged at warning with their short text and passed on.
+    [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(const QString &url) const;
+    [[nodiscard]] QCoro::Task<HttpTextResponse> getTextResponseForUrl(const QString &url) const;
+
+    [[nodiscard]] const HttpClient &releaseCheckClient() const { return _releaseCheck; }
+    [[nodiscard]] const HttpClient &downloadClient() const { return _download; }
+
+    // Set once at start-up, after the override is installed; until then
+    // downloads go direct and carry the application's user agent.
+    void setStateReader(HttpStateReader read);
+
+private:
+    [[nodiscard]] QCoro::Task<HttpResponse> download(const QString &url) const;
+
+    RequestOptions _options;
+    std::shared_ptr<HttpStateReader> _reader;
+    QPointer<QNetworkAccessManager> _releaseCheckManager;
+    QPointer<QNetworkAccessManager> _downloadManager;
+    HttpClient _releaseCheck;
+    HttpClient _download;
+};
+
+// The process-wide request service, made on first use.
+[[nodiscard]] Request &request();

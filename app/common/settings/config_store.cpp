@@ -1,0 +1,37 @@
+#include "app/common/settings/config_store.h"
+
+#include "app/common/foundation/common_print.h"
+#include "app/common/settings/preferences.h"
+
+#include <nlohmann/json.hpp>
+
+QCoro::Task<bool> saveConfig(Preferences &preferences, Config config)
+{
+    ConfigSecrets secrets{
+        .davPassword = config.davProps ? config.davProps->password : QString(),
+        .proxyPassword = config.networkProps.authentication.password,
+    };
+    co_return co_await preferences.saveConfig(config.toJson(), std::move(secrets));
+}
+
+QCoro::Task<Config> loadConfig(Preferences &preferences)
+{
+    const std::optional<Json> stored = co_await preferences.getConfigMap();
+    Config config = Config::realFromJson(stored);
+    const bool davInDocument = config.davProps && !config.davProps->password.isEmpty();
+    const bool proxyInDocument = !config.networkProps.authentication.password.isEmpty();
+
+    const StoredSecrets secrets = co_await preferences.getConfigSecrets();
+    config = config.copyWith([&](Config &c) {
+        if (c.davProps && !davInDocument && secrets.davPassword)
+            c.davProps->password = *secrets.davPassword;
+        if (!proxyInDocument && secrets.proxyPassword)
+            c.networkProps.authentication.password = *secrets.proxyPassword;
+    });
+
+    if ((davInDocument || proxyInDocument) && !co_await saveConfig(preferences, config))
+        commonPrint().log(
+            QStringLiteral("The passwords of the stored settings could not be moved to the credential store"),
+            LogLevel::warning);
+    co_return config;
+}

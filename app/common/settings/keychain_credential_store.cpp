@@ -1,0 +1,204 @@
+#include "app/common/settings/keychain_credential_store.h"
+
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+
+#include <qt6keychain/keychain.h>
+
+namespace keychain_store_detail {
+
+// The entry that lists the names of the other entries.
+const QString namesEntry = QStringLiteral(".entries");
+
+struct Outcome
+{
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorText;
+    QString text;
+};
+
+// Runs one job and waits for it at most `timeout`. A job that does not finish
+// in time is left to finish (and delete itself) on its own: the keychain may
+// still call back into it.
+QCoro::Task<Outcome> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->start();
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    if (!finished) {
+        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+        co_return Outcome{QKeychain::OtherError, QStringLiteral("the credential store did not answer in time"), {}};
+    }
+    Outcome out{job->error(), job->errorString(), {}};
+    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job); read && out.error == QKeychain::NoError)
+        out.text = read->textData();
+    job->deleteLater();
+    co_return out;
+}
+
+// A locked keyring hides its items: the keychain then reports "no entry"
+// for an entry that exists. The Secret Service still lists locked items by
+// their attributes without asking to unlock, so "no entry" is checked there.
+// Gives true when a locked item of that name exists; a service that cannot
+// be asked counts as locked, except when there is no Secret Service at all
+// (another keychain answered).
+QCoro::Task<bool> lockedItemExists(const QString &service, const QString &key, std::chrono::milliseconds timeout)
+{
+    using Attributes = QMap<QString, QString>;
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}});
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(search, int(timeout.count())));
+    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher *)> owner(
+        watcher, [](QDBusPendingCallWatcher *w) { w->deleteLater(); });
+    if (!watcher->isFinished())
+        co_await qCoro(watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+    if (reply.isError()) {
+        const QString name = reply.error().name();
+        co_return name != QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown") &&
+            name != QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+    }
+    co_return !reply.argumentAt<1>().isEmpty();
+}
+
+// Runs one job on the entry `key`; "no entry" from a locked keyring becomes
+// the failure it is.
+QCoro::Task<Outcome> runEntryJob(
+    QKeychain::Job *job, const QString &service, const QString &key, std::chrono::milliseconds timeout)
+{
+    job->setKey(key);
+    Outcome outcome = co_await runJob(job, timeout);
+    if (outcome.error == QKeychain::EntryNotFound && co_await lockedItemExists(service, key, timeout))
+        outcome = Outcome{QKeychain::AccessDenied, QStringLiteral("the keyring is locked"), {}};
+    co_return outcome;
+}
+
+[[noreturn]] void fail(const char *what, const QString &key, const Outcome &outcome)
+{
+    throw CredentialStoreUnavailable(
+        QStringLiteral("Cannot %1 the credential %2: %3").arg(QLatin1String(what), key, outcome.errorText));
+}
+
+} // namespace keychain_store_detail
+
+KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::milliseconds timeout)
+    : _service(std::move(service))
+    , _timeout(timeout)
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
+{
+    const auto turn = _queue.take();
+    co_await turn->ready();
+    co_return co_await readEntry(key);
+}
+
+QCoro::Task<> KeychainCredentialStore::write(QString key, QString value)
+{
+    const auto turn = _queue.take();
+    co_await turn->ready();
+    // Listed before it is written, so that `removeAll` finds every entry
+    // that may exist.
+    QStringList names = co_await entryNames();
+    if (!names.contains(key)) {
+        names.append(key);
+        co_await saveEntryNames(names);
+    }
+    co_await writeEntry(key, value);
+}
+
+QCoro::Task<> KeychainCredentialStore::remove(QString key)
+{
+    const auto turn = _queue.take();
+    co_await turn->ready();
+    co_await removeEntry(key);
+    QStringList names = co_await entryNames();
+    if (names.removeAll(key) > 0)
+        co_await saveEntryNames(names);
+}
+
+QCoro::Task<> KeychainCredentialStore::removeAll()
+{
+    const auto turn = _queue.take();
+    co_await turn->ready();
+    const QStringList names = co_await entryNames();
+    for (const QString &name : names)
+        co_await removeEntry(name);
+    co_await saveEntryNames({});
+}
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::readEntry(const QString &key)
+{
+    using namespace keychain_store_detail;
+    const Outcome outcome = co_await runEntryJob(new QKeychain::ReadPasswordJob(_service), _service, key, _timeout);
+    if (outcome.error == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (outcome.error != QKeychain::NoError)
+        fail("read", key, outcome);
+    co_return outcome.text;
+}
+
+QCoro::Task<> KeychainCredentialStore::writeEntry(const QString &key, const QString &value)
+{
+    using namespace keychain_store_detail;
+    auto *job = new QKeychain::WritePasswordJob(_service);
+    job->setTextData(value);
+    const Outcome outcome = co_await runEntryJob(job, _service, key, _timeout);
+    if (outcome.error != QKeychain::NoError)
+        fail("store", key, outcome);
+}
+
+QCoro::Task<> KeychainCredentialStore::removeEntry(const QString &key)
+{
+    using namespace keychain_store_detail;
+    const Outcome outcome =
+        co_await runEntryJob(new QKeychain::DeletePasswordJob(_service), _service, key, _timeout);
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        fail("remove", key, outcome);
+}
+
+QCoro::Task<QStringList> KeychainCredentialStore::entryNames()
+{
+    if (!_names) {
+        const std::optional<QString> stored = co_await readEntry(keychain_store_detail::namesEntry);
+        QStringList names;
+        if (stored) {
+            const QJsonArray list = QJsonDocument::fromJson(stored->toUtf8()).array();
+            for (const auto &item : list) {
+                if (item.isString())
+                    names.append(item.toString());
+            }
+        }
+        _names = names;
+    }
+    co_return *_names;
+}
+
+QCoro::Task<> KeychainCredentialStore::saveEntryNames(QStringList names)
+{
+    if (names.isEmpty()) {
+        co_await removeEntry(keychain_store_detail::namesEntry);
+    } else {
+        const QByteArray text = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+        co_await writeEntry(keychain_store_detail::namesEntry, QString::fromUtf8(text));
+    }
+    _names = std::move(names);
+}

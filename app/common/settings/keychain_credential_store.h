@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/common/settings/credential_store.h"
+#include "app/common/tasks/serial_queue.h"
+
+#include <QStringList>
+
+#include <chrono>
+
+// The credential store of the desktop session (the Secret Service on Linux)
+// through QtKeychain. Nothing ever falls back to a plain file. Operations run
+// one after another in the order they were issued, and every wait is bounded:
+// a store that does not answer in time (for example a locked keyring whose
+// unlock prompt nobody answers) counts as unavailable.
+//
+// Secret stores cannot list what they hold, so the store keeps its own list of
+// the entry names it has written, for `removeAll`.
+class KeychainCredentialStore : public CredentialStore
+{
+public:
+    explicit KeychainCredentialStore(QString service, std::chrono::milliseconds timeout = std::chrono::minutes(2));
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> removeAll() override;
+
+private:
+    QCoro::Task<std::optional<QString>> readEntry(const QString &key);
+    QCoro::Task<> writeEntry(const QString &key, const QString &value);
+    QCoro::Task<> removeEntry(const QString &key);
+    QCoro::Task<QStringList> entryNames();
+    QCoro::Task<> saveEntryNames(QStringList names);
+
+    QString _service;
+    std::chrono::milliseconds _timeout;
+    std::optional<QStringList> _names;
+    SerialQueue _queue;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// One-shot jobs off the event loop. A job is a pure function of plain values:
+// its arguments are moved to a worker thread, its result (or its failure) is
+// handed back to the awaiting coroutine on the event loop unchanged.
+//
+// Include this header only where work is sent off; it pulls in QtConcurrent.
+
+#include "app/models/record_kit/json.h"
+
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace background_tasks_detail {
+
+template <class R>
+struct JobOutcome
+{
+    std::optional<R> value;
+    std::exception_ptr failure;
+};
+
+template <>
+struct JobOutcome<void>
+{
+    std::exception_ptr failure;
+};
+
+template <class R>
+QCoro::Task<R> awaitOutcome(QFuture<JobOutcome<R>> job)
+{
+    JobOutcome<R> outcome = co_await job;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*outcome.value);
+}
+
+} // namespace background_tasks_detail
+
+// Runs `job(args...)` on a worker thread and gives its result, or raises
+// its failure, on the awaiting side.
+//
+// Not a coroutine itself: the worker's closure is made here, in a plain
+// function, and only the waiting is one: GCC 12 mishandles a temporary
+// closure that lives across a `co_await` (its captures are used after free).
+template <class F, class... Args>
+QCoro::Task<std::invoke_result_t<F, Args...>> runBackgroundJob(F job, Args... args)
+{
+    using R = std::invoke_result_t<F, Args...>;
+    using Outcome = background_tasks_detail::JobOutcome<R>;
+    return background_tasks_detail::awaitOutcome<R>(
+        QtConcurrent::run([job = std::move(job), ... args = std::move(args)]() mutable {
+            Outcome out;
+            try {
+                if constexpr (std::is_void_v<R>)
+                    std::invoke(job, std::move(args)...);
+                else
+                    out.value.emplace(std::invoke(job, std::move(args)...));
+            } catch (...) {
+                out.failure = std::current_exception();
+            }
+            return out;
+        }));
+}
+
+// `writeYaml` of `value`, on a worker.
+[[nodiscard]] QCoro::Task<QString> encodeYamlTask(Json value);

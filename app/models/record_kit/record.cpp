@@ -1,0 +1,208 @@
+#include "app/models/record_kit/record.h"
+#include "app/models/record_kit/record_json.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rec {
+
+bool jsonEquals(const Json &a, const Json &b)
+{
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto other = b.find(it.key());
+            if (other == b.end() || !jsonEquals(it.value(), *other))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!jsonEquals(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    // Numbers compare by value whatever their stored kind (3 == 3.0).
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_float() || b.is_number_float())
+            return a.get<double>() == b.get<double>();
+        return a.get<qint64>() == b.get<qint64>();
+    }
+    return a == b;
+}
+
+size_t jsonHash(const Json &value, size_t seed)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        size_t sum = 0;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            sum += combineHash(qHash(QString::fromStdString(it.key())), jsonHash(it.value(), 0));
+        return combineHash(combineHash(seed, 7), sum);
+    }
+    case Json::value_t::array: {
+        size_t h = combineHash(seed, 11);
+        for (const Json &item : value)
+            h = combineHash(h, jsonHash(item, 0));
+        return h;
+    }
+    case Json::value_t::string:
+        return qHash(fromJsonText(value), seed);
+    case Json::value_t::boolean:
+        return qHash(value.get<bool>(), seed);
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return qHash(value.get<double>(), seed);
+    default:
+        return combineHash(seed, 0);
+    }
+}
+
+QString textOf(const QString &value)
+{
+    return value;
+}
+
+QString textOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString textOf(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString textOf(int value)
+{
+    return QString::number(value);
+}
+
+QString textOf(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // A whole double still reads as a double: 3.0, not 3.
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QLatin1String(".0");
+    return text;
+}
+
+QString textOf(const QDateTime &value)
+{
+    if (!value.isValid())
+        return QStringLiteral("null");
+    QString text = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (value.timeSpec() == Qt::UTC)
+        text += u'Z';
+    return text;
+}
+
+QString textOf(std::chrono::microseconds value)
+{
+    // h:mm:ss.ffffff, the usual form of a duration.
+    qint64 us = value.count();
+    const bool negative = us < 0;
+    if (negative)
+        us = -us;
+    const qint64 hours = us / 3'600'000'000LL;
+    const qint64 minutes = (us / 60'000'000LL) % 60;
+    const qint64 seconds = (us / 1'000'000LL) % 60;
+    const qint64 micros = us % 1'000'000LL;
+    return QStringLiteral("%1%2:%3:%4.%5")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(hours)
+        .arg(minutes, 2, 10, QChar(u'0'))
+        .arg(seconds, 2, 10, QChar(u'0'))
+        .arg(micros, 6, 10, QChar(u'0'));
+}
+
+QString textOf(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::string:
+        return fromJsonText(value);
+    case Json::value_t::boolean:
+        return textOf(value.get<bool>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return textOf(value.get<qint64>());
+    case Json::value_t::number_float:
+        return textOf(value.get<double>());
+    case Json::value_t::array: {
+        QString out(u'[');
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i)
+                out += QLatin1String(", ");
+            out += textOf(value[i]);
+        }
+        return out + u']';
+    }
+    case Json::value_t::object: {
+        QString out(u'{');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += QLatin1String(", ");
+            first = false;
+            out += QString::fromStdString(it.key()) + QLatin1String(": ") + textOf(it.value());
+        }
+        return out + u'}';
+    }
+    default:
+        return QString::fromStdString(value.dump());
+    }
+}
+
+Json writeEmptyText(const QString &)
+{
+    return Json(std::string());
+}
+
+DecodeError::DecodeError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString jsonTypeName(const Json &json)
+{
+    return QString::fromUtf8(json.type_name());
+}
+
+void failType(const Json &json, const char *expected)
+{
+    throw DecodeError(QStringLiteral("Expected %1 but found %2").arg(QLatin1String(expected), jsonTypeName(json)));
+}
+
+Json Codec<QDateTime>::write(const QDateTime &v)
+{
+    return toJsonText(v.toString(Qt::ISODateWithMs));
+}
+
+QDateTime Codec<QDateTime>::read(const Json &j)
+{
+    if (!j.is_string())
+        failType(j, "date-time text");
+    const QString text = fromJsonText(j);
+    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!value.isValid())
+        value = QDateTime::fromString(text, Qt::ISODate);
+    if (!value.isValid())
+        throw DecodeError(QStringLiteral("Invalid date-time \"%1\"").arg(text));
+    return value;
+}
+
+} // namespace rec

@@ -1,0 +1,326 @@
+#pragma once
+
+// JSON writer and strict reader of the record kit (see "record.h").
+//
+// Only .cpp files include this header: it brings in the whole JSON library.
+// The strict reader throws `rec::DecodeError` and never returns a partly
+// filled record; the tolerant readers in "app/common/foundation/salvage.h" build on it.
+
+#include "app/models/record_kit/record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace rec {
+
+// A strict reader refused its input. `what()` is the failure's text form.
+class DecodeError : public std::runtime_error
+{
+public:
+    explicit DecodeError(const QString &message);
+    [[nodiscard]] QString message() const { return QString::fromUtf8(what()); }
+};
+
+// An enumeration text that is not in the enumeration's table.
+class UnknownEnumText : public DecodeError
+{
+public:
+    using DecodeError::DecodeError;
+};
+
+inline Json toJsonText(const QString &text) { return text.toStdString(); }
+inline QString fromJsonText(const Json &json) { return QString::fromStdString(json.get_ref<const std::string &>()); }
+
+QString jsonTypeName(const Json &json);
+[[noreturn]] void failType(const Json &json, const char *expected);
+
+template <class T>
+struct Codec;
+
+template <class T>
+Json writeValue(const T &value)
+{
+    return Codec<T>::write(value);
+}
+
+template <class T>
+T readValue(const Json &json)
+{
+    return Codec<T>::read(json);
+}
+
+template <>
+struct Codec<QString>
+{
+    static Json write(const QString &v) { return toJsonText(v); }
+    static QString read(const Json &j)
+    {
+        if (!j.is_string())
+            failType(j, "text");
+        return fromJsonText(j);
+    }
+};
+
+template <>
+struct Codec<bool>
+{
+    static Json write(bool v) { return v; }
+    static bool read(const Json &j)
+    {
+        if (!j.is_boolean())
+            failType(j, "boolean");
+        return j.get<bool>();
+    }
+};
+
+// Integers accept any JSON number and keep its integer part.
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct Codec<T>
+{
+    static Json write(T v) { return v; }
+    static T read(const Json &j)
+    {
+        if (j.is_number_integer())
+            return T(j.get<qint64>());
+        if (j.is_number_float())
+            return T(j.get<double>());
+        failType(j, "integer");
+    }
+};
+
+template <>
+struct Codec<double>
+{
+    static Json write(double v) { return v; }
+    static double read(const Json &j)
+    {
+        if (!j.is_number())
+            failType(j, "number");
+        return j.get<double>();
+    }
+};
+
+template <>
+struct Codec<Json>
+{
+    static Json write(const Json &v) { return v; }
+    static Json read(const Json &j) { return j; }
+};
+
+template <>
+struct Codec<QDateTime>
+{
+    static Json write(const QDateTime &v);
+    static QDateTime read(const Json &j);
+};
+
+template <>
+struct Codec<std::chrono::microseconds>
+{
+    static Json write(std::chrono::microseconds v) { return qint64(v.count()); }
+    static std::chrono::microseconds read(const Json &j)
+    {
+        return std::chrono::microseconds(Codec<qint64>::read(j));
+    }
+};
+
+template <TabledEnum E>
+struct Codec<E>
+{
+    static Json write(E v) { return toJsonText(enumJson(v)); }
+    static E read(const Json &j)
+    {
+        if (!j.is_string())
+            failType(j, "text");
+        const QString text = fromJsonText(j);
+        if (auto v = enumFromJson<E>(text))
+            return *v;
+        throw UnknownEnumText(QStringLiteral("Unknown %1 value \"%2\"; supported values: %3")
+                                  .arg(enumTypeName<E>(), text, enumSupportedTexts<E>()));
+    }
+};
+
+template <class T>
+struct Codec<std::optional<T>>
+{
+    static Json write(const std::optional<T> &v) { return v ? writeValue(*v) : Json(nullptr); }
+    static std::optional<T> read(const Json &j)
+    {
+        if (j.is_null())
+            return std::nullopt;
+        return readValue<T>(j);
+    }
+};
+
+template <class T>
+struct Codec<QList<T>>
+{
+    static Json write(const QList<T> &v)
+    {
+        Json out = Json::array();
+        for (const T &item : v)
+            out.push_back(writeValue(item));
+        return out;
+    }
+    static QList<T> read(const Json &j)
+    {
+        if (!j.is_array())
+            failType(j, "list");
+        QList<T> out;
+        out.reserve(qsizetype(j.size()));
+        for (const Json &item : j)
+            out.append(readValue<T>(item));
+        return out;
+    }
+};
+
+template <class T>
+struct Codec<OrderedSet<T>>
+{
+    static Json write(const OrderedSet<T> &v) { return Codec<QList<T>>::write(v.items()); }
+    static OrderedSet<T> read(const Json &j) { return OrderedSet<T>::from(Codec<QList<T>>::read(j)); }
+};
+
+// Map keys are texts, or enumerations written as their JSON texts.
+template <class K>
+QString mapKeyText(const K &key)
+{
+    if constexpr (TabledEnum<K>)
+        return enumJson(key);
+    else
+        return key;
+}
+
+template <class K>
+K mapKeyFromText(const std::string &text)
+{
+    if constexpr (TabledEnum<K>)
+        return Codec<K>::read(Json(text));
+    else
+        return QString::fromStdString(text);
+}
+
+template <class K, class V>
+struct Codec<OrderedMap<K, V>>
+{
+    static Json write(const OrderedMap<K, V> &v)
+    {
+        Json out = Json::object();
+        v.forEach([&](const K &k, const V &value) { out[mapKeyText(k).toStdString()] = writeValue(value); });
+        return out;
+    }
+    static OrderedMap<K, V> read(const Json &j)
+    {
+        if (!j.is_object())
+            failType(j, "map");
+        OrderedMap<K, V> out;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            out.insert(mapKeyFromText<K>(it.key()), readValue<V>(it.value()));
+        return out;
+    }
+};
+
+// Nested records use their own writer and reader.
+template <class R>
+    requires requires(const R &r, const Json &j) {
+        { r.toJson() } -> std::same_as<Json>;
+        { R::fromJson(j) } -> std::same_as<R>;
+    }
+struct Codec<R>
+{
+    static Json write(const R &v) { return v.toJson(); }
+    static R read(const Json &j)
+    {
+        if (!j.is_object())
+            failType(j, "map");
+        return R::fromJson(j);
+    }
+};
+
+// Puts `value` under `key` only when it holds one: the optional entries of
+// a mapping for the core, which holds only the keys that are set.
+template <class T>
+void putIfSet(Json &map, const char *key, const std::optional<T> &value)
+{
+    if (value)
+        map[key] = writeValue(*value);
+}
+
+// Writes every field in declared order; optional fields without a value as null.
+template <class R>
+Json writeJson(const R &r)
+{
+    Json out = Json::object();
+    forEachField<R>([&](const auto &f) {
+        const auto &value = r.*(f.member);
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (requires { value.has_value(); }) {
+            if (f.omitWhenAbsent && !value.has_value())
+                return;
+        }
+        out[f.key] = f.writer ? f.writer(value) : writeValue<T>(value);
+    });
+    return out;
+}
+
+// Reads one field of `object` into `out`, following the field's departures.
+template <class R, class T>
+void readField(const Field<R, T> &f, const Json &object, R &out)
+{
+    const auto it = object.find(f.key);
+    if (!f.reader && (it == object.end() || it->is_null())) {
+        if (f.required)
+            throw DecodeError(QStringLiteral("Missing required key \"%1\"").arg(QLatin1String(f.key)));
+        return; // keeps the declared default
+    }
+    try {
+        out.*(f.member) = f.reader ? f.reader(object) : readValue<T>(*it);
+    } catch (const UnknownEnumText &) {
+        if (f.fallback)
+            out.*(f.member) = *f.fallback;
+        else if (!f.fallbackToDefault)
+            throw;
+    } catch (const DecodeError &e) {
+        throw DecodeError(QStringLiteral("%1 (key \"%2\")").arg(e.message(), QLatin1String(f.key)));
+    } catch (const nlohmann::json::exception &e) {
+        throw DecodeError(QStringLiteral("%1 (key \"%2\")").arg(QString::fromUtf8(e.what()), QLatin1String(f.key)));
+    }
+}
+
+// The strict reader: fails on a wrong JSON type, a missing required key or an
+// unknown enumeration text without fallback. Keys no field uses are ignored.
+template <class R>
+R readJson(const Json &object)
+{
+    if (!object.is_object())
+        failType(object, "map");
+    R out{};
+    forEachField<R>([&](const auto &f) { readField(f, object, out); });
+    return out;
+}
+
+// The strict reader of a section that may be absent: null gives R's default.
+template <class R>
+R readJsonOrDefault(const Json &object)
+{
+    return object.is_null() ? R{} : readJson<R>(object);
+}
+
+// The object under `key` read by `reader` (a section's own, often tolerant,
+// reader); a missing or null key gives R's default; any other value that is
+// not an object fails.
+template <class R>
+R readObjectWith(const Json &object, const char *key, R (*reader)(const Json &))
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return R{};
+    if (!it->is_object())
+        failType(*it, "map");
+    return reader(*it);
+}
+
+} // namespace rec

@@ -1,0 +1,170 @@
+#include "app/common/foundation/yaml_loader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+Json load(const std::string &text) { return loadPlainYamlUtf8(QByteArray::fromStdString(text)); }
+
+// The message of the failure loading `text`, or "(loaded)".
+std::string failureOf(const std::string &text)
+{
+    try {
+        (void)load(text);
+    } catch (const YamlException &error) {
+        return error.message().toStdString();
+    }
+    return "(loaded)";
+}
+
+std::string repeated(std::string_view part, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+TEST(YamlLoader, ResolvesPlainScalarsAndKeepsQuotedOnesText)
+{
+    // dump() tells 1000 from 1000.0, which == does not.
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "null"},
+        {"~", "null"},
+        {"null", "null"},
+        {"NULL", "null"},
+        {"true", "true"},
+        {"True", "true"},
+        {"FALSE", "false"},
+        {"yes", R"("yes")"},
+        {"on", R"("on")"},
+        {"12", "12"},
+        {"-12", "-12"},
+        {"+12", "12"},
+        {"017", "17"},
+        {"0x1F", "31"},
+        {"0o17", "15"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"99999999999999999999", "1e+20"},
+        {"1.5", "1.5"},
+        {"1e3", "1000.0"},
+        {"-.5", "-0.5"},
+        {"1.", "1.0"},
+        {"+1.5E-2", "0.015"},
+        {"1_000", R"("1_000")"},
+        {"0x", R"("0x")"},
+        {"0xZ", R"("0xZ")"},
+        {"12abc", R"("12abc")"},
+        {"1.2.3", R"("1.2.3")"},
+        {"'12'", R"("12")"},
+        {"\"true\"", R"("true")"},
+        {"'~'", R"("~")"},
+        {"!!str 12", R"("12")"},
+        {"!!int 12", "12"},
+        {"|\n  12\n", R"("12\n")"},
+        {"rule", R"("rule")"},
+    };
+    for (const auto &[scalar, json] : cases)
+        EXPECT_EQ(load(std::string("v: ") + scalar)["v"].dump(), json) << scalar;
+
+    EXPECT_EQ(load("v: .inf")["v"].get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(load("v: -.Inf")["v"].get<double>(), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(load("v: .NaN")["v"].get<double>()));
+    EXPECT_TRUE(load("v: .nAn")["v"].is_string());
+}
+
+TEST(YamlLoader, KeepsDocumentOrderAndTurnsKeysIntoText)
+{
+    const Json value = load("z: 1\n1: a\ntrue: b\n~: c\n1.50: d\n0x10: e\n'01': f\n[1, 2]: g\na: [x, {y: 2}]\n");
+    EXPECT_EQ(value.dump(),
+              R"({"z":1,"1":"a","true":"b","null":"c","1.5":"d","16":"e","01":"f","[1,2]":"g","a":["x",{"y":2}]})");
+}
+
+TEST(YamlLoader, RepeatedKeyKeepsItsPlaceAndTakesTheLaterValue)
+{
+    EXPECT_EQ(load("a: 1\nb: 2\na: 3\n").dump(), R"({"a":3,"b":2})");
+    // A map large enough to be looked up through its index.
+    std::string big;
+    Json expected = Json::object();
+    for (int i = 0; i < 40; ++i) {
+        big += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+        expected["k" + std::to_string(i)] = i;
+    }
+    big += "k3: again\nbase: &b {k5: no, extra: yes}\n<<: *b\n";
+    expected["k3"] = "again";
+    expected["base"] = Json::object({{"k5", "no"}, {"extra", "yes"}});
+    expected["extra"] = "yes";
+    EXPECT_EQ(load(big).dump(), expected.dump());
+}
+
+TEST(YamlLoader, AppliesMergeKeysWithExplicitKeysWinning)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a: &a {a: 2, c: 3}\nb:\n  <<: *a\n  c: 4\n", R"({"c":4,"a":2})"},
+        {"x: &x {k: 1, p: 1}\ny: &y {k: 2, q: 2}\nb:\n  <<: [*x, *y]\n", R"({"k":1,"p":1,"q":2})"},
+        {"x: &x {k: 1}\nb:\n  <<: [*x, 5, [1]]\n", R"({"k":1})"},
+        {"b:\n  <<: {m: 1}\n  <<: {m: 2, n: 2}\n  z: 0\n", R"({"z":0,"m":1,"n":2})"},
+        {"x: &x {k: 1, <<: {k: 9, j: 9}}\nb: {<<: *x}\n", R"({"k":1,"j":9})"},
+        {"b:\n  <<: 3\n", R"({})"},
+    };
+    for (const auto &[yaml, merged] : cases)
+        EXPECT_EQ(load(yaml)["b"].dump(), merged) << yaml;
+}
+
+TEST(YamlLoader, DocumentWithoutValueIsNull)
+{
+    EXPECT_TRUE(load("").is_null());
+    EXPECT_TRUE(load("# only a comment\n\n").is_null());
+    EXPECT_EQ(load("--- 1\n--- 2\n").dump(), "1");
+    EXPECT_EQ(loadPlainYaml(QStringLiteral("- \u00e9")).dump(), "[\"\u00e9\"]");
+}
+
+TEST(YamlLoader, RefusesMalformedAndHostileDocuments)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {"a: [1, 2", "line"},
+        {"a: *nowhere\n", "anchor"},
+        {"a: &a [1, *a]\n", "refers to a node that contains it"},
+        {repeated("[", 10000) + repeated("]", 10000), "nested deeper than 256 levels"},
+        {repeated("{a: ", 10000) + repeated("}", 10000), "nested deeper than 256 levels"},
+        {repeated("- ", 10000) + "x\n", "nested deeper than 256 levels"},
+        {repeated("[", 257) + repeated("]", 257), "nested deeper than 256 levels"},
+    };
+    for (const auto &[yaml, message] : cases)
+        EXPECT_NE(failureOf(yaml).find(message), std::string::npos) << yaml.substr(0, 40) << ": " << failureOf(yaml);
+
+    EXPECT_EQ(load(repeated("[", 256) + repeated("]", 256)).dump(), repeated("[", 256) + repeated("]", 256));
+    std::string indented;
+    for (int level = 0; level < 300; ++level)
+        indented += std::string(size_t(level) * 2, ' ') + "a:\n";
+    EXPECT_NE(failureOf(indented).find("nested deeper"), std::string::npos);
+}
+
+TEST(YamlLoader, RefusesAliasesThatExpandPastTheBudget)
+{
+    std::string bomb = "a: &a [lol, lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
+    for (char level = 'b'; level <= 'i'; ++level) {
+        const std::string previous = std::string(1, char(level - 1));
+        bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
+        for (int i = 0; i < 10; ++i)
+            bomb += (i ? ", *" : "*") + previous;
+        bomb += "]\n";
+    }
+    EXPECT_NE(failureOf(bomb).find("aliases expand to more than 1000000 nodes"), std::string::npos);
+
+    // Many uses of a small anchor stay well inside the budget.
+    std::string groups = "base: &base {type: select, url: 'http://x', interval: 300}\ngroups:\n";
+    for (int i = 0; i < 5000; ++i)
+        groups += "  - {<<: *base, name: g" + std::to_string(i) + "}\n";
+    const Json loaded = load(groups);
+    ASSERT_EQ(loaded["groups"].size(), 5000u);
+    EXPECT_EQ(loaded["groups"][4999].dump(), R"({"name":"g4999","type":"select","url":"http://x","interval":300})");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "app/common/net/network_errors.h"
+#include "app/common/net/request.h"
+#include "tests/common/net/network_test_support.h"
+#include "tests/common/net/test_http_server.h"
+#include "tests/support/log_capture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SelfSigned
+{
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// A certificate for 127.0.0.1 that no authority signed, made for this run.
+std::optional<SelfSigned> makeSelfSigned(const QString &dir, QString &why)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        why = QStringLiteral("the openssl command is not installed");
+        return std::nullopt;
+    }
+    const QString keyPath = dir + QStringLiteral("/key.pem");
+    const QString certificatePath = dir + QStringLiteral("/certificate.pem");
+    QProcess process;
+    process.start(openssl,
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath, QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
+        why = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return std::nullopt;
+    }
+    QFile keyFile(keyPath);
+    QFile certificateFile(certificatePath);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("openssl wrote no certificate");
+        return std::nullopt;
+    }
+    return SelfSigned{QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Ec)};
+}
+
+TEST(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "this Qt has no TLS backend";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString why;
+    const auto selfSigned = makeSelfSigned(dir.path(), why);
+    if (!selfSigned)
+        GTEST_SKIP() << why.toStdString();
+
+    TestHttpServer server([](const ReceivedRequest &) { return TestReply{200, {}, "secure page"}; });
+    ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
+    bool checkCertificate = true;
+    BrannockHttpOverrides::install([&checkCertificate] {
+        HttpState state;
+        state.checkCertificate = checkCertificate;
+        return state;
+    });
+    const QString untrusted =
+        QStringLiteral("[APP] untrusted certificate for 127.0.0.1:%1 issued by 127.0.0.1, check: ")
+            .arg(server.serverPort());
+
+    for (const bool check : {true, false}) {
+        checkCertificate = check;
+        LogCapture log;
+        Request service;
+        const auto outcome = runTask(service.getFileResponseForUrl(server.url(QStringLiteral("/sub"))));
+        ASSERT_FALSE(log.lines().isEmpty()) << check;
+        EXPECT_EQ(log.lines().first(), untrusted + (check ? QStringLiteral("true") : QStringLiteral("false")));
+        if (check) {
+            EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
+            EXPECT_EQ(networkErrorMessage(outcome.error),
+                      QStringLiteral("Secure connection failed. The server's certificate may be invalid, or the "
+                                     "connection is being intercepted"));
+            continue;
+        }
+        ASSERT_TRUE(outcome.value) << compactError(outcome.error).toStdString();
+        EXPECT_EQ(outcome.value->body, "secure page");
+        EXPECT_EQ(log.lines().size(), 1);
+    }
+    BrannockHttpOverrides::uninstall();
+}
+
+TEST(SelfSignedServer, IsRejectedWithoutAnOverride)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "this Qt has no TLS backend";
+    QTemporaryDir dir;
+    QString why;
+    const auto selfSigned = makeSelfSigned(dir.path(), why);
+    if (!selfSigned)
+        GTEST_SKIP() << why.toStdString();
+    TestHttpServer server;
+    ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
+    LogCapture log;
+    Request service;
+    const auto outcome = runTask(service.getFileResponseForUrl(server.url(QStringLiteral("/sub"))));
+    EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "app/common/settings/keychain_credential_store.h"
+#include "app/common/settings/memory_credential_store.h"
+#include "app/common/settings/preferences.h"
+#include "app/common/settings/preferences_file.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_env.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+// These tests talk to a real Secret Service. tests/keychain/with_keyring.sh
+// runs this program inside a private D-Bus session, once with a throwaway
+// keyring ("unlocked") and once with no service at all ("none"); run any
+// other way, they skip, so that no test touches the user's own keyring.
+namespace {
+
+QString keyringMode()
+{
+    return qEnvironmentVariable("LARKMOOR_TEST_KEYRING");
+}
+
+#define REQUIRE_KEYRING(mode)                                                                                          \
+    if (keyringMode() != QStringLiteral(mode))                                                                         \
+    GTEST_SKIP() << "needs a private Secret Service (" mode "); ctest runs this through "                              \
+                                                            "tests/keychain/with_keyring.sh"
+
+constexpr std::chrono::seconds answerBound{10};
+
+QString serviceName()
+{
+    return QStringLiteral("app.larkmoor.test.") + QString::number(QCoreApplication::applicationPid());
+}
+
+std::optional<QString> readEntry(KeychainCredentialStore &store, const QString &key)
+{
+    return awaitTask(store.read(key));
+}
+
+TEST(KeychainCredentialStore, EntriesRoundTrip)
+{
+    REQUIRE_KEYRING("unlocked");
+    KeychainCredentialStore store(serviceName(), answerBound);
+    const QString secret = QStringLiteral("p\u00e4ss w\u00f6rd \U0001F511");
+    EXPECT_EQ(readEntry(store, QStringLiteral("davPassword")), std::nullopt);
+    awaitTask(store.write(QStringLiteral("davPassword"), QStringLiteral("first")));
+    awaitTask(store.write(QStringLiteral("davPassword"), secret));
+    EXPECT_EQ(readEntry(store, QStringLiteral("davPassword")), secret);
+
+    KeychainCredentialStore restarted(serviceName(), answerBound);
+    EXPECT_EQ(readEntry(restarted, QStringLiteral("davPassword")), secret);
+    awaitTask(restarted.remove(QStringLiteral("davPassword")));
+    awaitTask(restarted.remove(QStringLiteral("davPassword")));
+    EXPECT_EQ(readEntry(store, QStringLiteral("davPassword")), std::nullopt);
+}
+
+TEST(KeychainCredentialStore, RemoveAllFindsEntriesWrittenByEarlierRuns)
+{
+    REQUIRE_KEYRING("unlocked");
+    const QStringList keys{
+        QStringLiteral("lmAccount"), QStringLiteral("proxyPassword"), QStringLiteral("ageSecretKey.7")};
+    {
+        KeychainCredentialStore earlier(serviceName(), answerBound);
+        for (const QString &key : keys)
+            awaitTask(earlier.write(key, key + QStringLiteral(" value")));
+    }
+    KeychainCredentialStore store(serviceName(), answerBound);
+    awaitTask(store.removeAll());
+    for (const QString &key : keys)
+        EXPECT_EQ(readEntry(store, key), std::nullopt) << key.toStdString();
+    EXPECT_EQ(readEntry(store, QStringLiteral(".entries")), std::nullopt);
+}
+
+TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
+{
+    REQUIRE_KEYRING("unlocked");
+    const QString file = testenv::homeDir() + QStringLiteral("/keyring-prefs/shared_preferences.json");
+    const auto open = [&] {
+        return std::make_unique<Preferences>(
+            [file]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> { co_return PreferencesFile::open(file); },
+            std::make_shared<KeychainCredentialStore>(serviceName(), answerBound));
+    };
+    const Json document = Json::parse(R"({"davProps":{"uri":"u","user":"me","password":"x","fileName":"b.zip"}})");
+    ASSERT_TRUE(
+        awaitTask(open()->saveConfig(document, {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
+    auto prefs = open();
+    const StoredSecrets secrets = awaitTask(prefs->getConfigSecrets());
+    EXPECT_EQ(secrets.davPassword, QStringLiteral("dav secret"));
+    EXPECT_EQ(secrets.proxyPassword, QStringLiteral("proxy secret"));
+    awaitTask(prefs->clearPreferences());
+    EXPECT_EQ(awaitTask(open()->getDavPassword()), QString());
+}
+
+// Runs last: a locked keyring is unavailable, not empty.
+TEST(KeychainCredentialStoreLocked, LockedKeyringIsNotAvailable)
+{
+    REQUIRE_KEYRING("unlocked");
+    KeychainCredentialStore store(serviceName(), answerBound);
+    awaitTask(store.write(QStringLiteral("davPassword"), QStringLiteral("kept")));
+    QProcess lock;
+    lock.start(QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.secrets"),
+            QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+    ASSERT_TRUE(lock.waitForFinished(10000));
+    ASSERT_EQ(lock.exitCode(), 0) << lock.readAllStandardError().toStdString();
+    EXPECT_THROW(readEntry(store, QStringLiteral("davPassword")), CredentialStoreUnavailable);
+}
+
+// With no Secret Service at all, nothing is stored anywhere else.
+TEST(KeychainCredentialStore, NoServiceIsNotAvailableAndNothingFallsBackToAFile)
+{
+    REQUIRE_KEYRING("none");
+    KeychainCredentialStore store(serviceName(), answerBound);
+    const QString secret = QStringLiteral("never-in-a-file-") + QString::number(QCoreApplication::applicationPid());
+    EXPECT_THROW(readEntry(store, QStringLiteral("davPassword")), CredentialStoreUnavailable);
+    EXPECT_THROW(awaitTask(store.write(QStringLiteral("davPassword"), secret)), CredentialStoreUnavailable);
+    EXPECT_THROW(awaitTask(store.removeAll()), CredentialStoreUnavailable);
+
+    for (const QString &root : {testenv::homeDir(), qEnvironmentVariable("HOME")}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                EXPECT_FALSE(file.readAll().contains(secret.toUtf8())) << file.fileName().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#include "app/common/ui/text_scale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextScale, SizesFollowHalfTheScale)
+{
+    struct Case
+    {
+        double scale;
+        double ap;
+        double mAp;
+    };
+    const Case cases[] = {{1.0, 100, 100}, {1.4, 120, 100}, {0.8, 90, 90}};
+    for (const auto &c : cases) {
+        setTextScaleSource([&] { return c.scale; });
+        EXPECT_DOUBLE_EQ(NumExt::ap(100), c.ap) << c.scale;
+        EXPECT_DOUBLE_EQ(NumExt::mAp(100), c.mAp) << c.scale;
+    }
+    setTextScaleSource({});
+    EXPECT_DOUBLE_EQ(NumExt::ap(100), 100);
+}
+
+} // namespace
