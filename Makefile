@@ -2,6 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
+# ccache keys objects by paths relative to the checkout, so a fresh clone of a
+# commit built before (in any folder) reuses its objects.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE ?= 8G
+
 .PHONY: deps test build bench clean
 
 deps:

@@ -2,6 +2,17 @@
 
 #include "app/database/sql_codec.h"
 
+REC_INSTANTIATE(ProfilesCompanion);
+REC_INSTANTIATE(ScriptsCompanion);
+REC_INSTANTIATE(RulesCompanion);
+REC_INSTANTIATE(DisabledRulesCompanion);
+REC_INSTANTIATE(ProxyGroupsCompanion);
+REC_INSTANTIATE(IconRecordsCompanion);
+REC_INSTANTIATE(IconSetsCompanion);
+REC_INSTANTIATE(ClashProvidersCompanion);
+REC_INSTANTIATE(CustomProxiesCompanion);
+REC_INSTANTIATE(ProxyDialersCompanion);
+
 #define LARKMOOR_COMPANION_DEFINITIONS(Type)                                      \
     SqlColumns Type::toColumns() const { return dbschema::companionColumns(*this); } \
     QString Type::toString() const { return rec::recordText(*this); }

@@ -102,6 +102,7 @@ struct ProfilesCompanion : Record<ProfilesCompanion>
                                                   Shared<OrderedMap<QString, QString>> selectedMap,
                                                   Shared<OrderedSet<QString>> unfoldSet);
 };
+REC_EXTERN(ProfilesCompanion);
 
 struct ScriptsCompanion : Record<ScriptsCompanion>
 {
@@ -127,6 +128,7 @@ struct ScriptsCompanion : Record<ScriptsCompanion>
 
     [[nodiscard]] static ScriptsCompanion insert(QString label, QDateTime lastUpdateTime);
 };
+REC_EXTERN(ScriptsCompanion);
 
 struct RulesCompanion : Record<RulesCompanion>
 {
@@ -162,6 +164,7 @@ struct RulesCompanion : Record<RulesCompanion>
 
     [[nodiscard]] static RulesCompanion insert(RuleAction ruleAction);
 };
+REC_EXTERN(RulesCompanion);
 
 struct DisabledRulesCompanion : Record<DisabledRulesCompanion>
 {
@@ -183,6 +186,7 @@ struct DisabledRulesCompanion : Record<DisabledRulesCompanion>
 
     [[nodiscard]] static DisabledRulesCompanion insert(qint64 profileId, qint64 ruleId);
 };
+REC_EXTERN(DisabledRulesCompanion);
 
 struct ProxyGroupsCompanion : Record<ProxyGroupsCompanion>
 {
@@ -214,6 +218,7 @@ struct ProxyGroupsCompanion : Record<ProxyGroupsCompanion>
 
     [[nodiscard]] static ProxyGroupsCompanion insert(qint64 profileId, QString name, QString type);
 };
+REC_EXTERN(ProxyGroupsCompanion);
 
 struct IconRecordsCompanion : Record<IconRecordsCompanion>
 {
@@ -235,6 +240,7 @@ struct IconRecordsCompanion : Record<IconRecordsCompanion>
 
     [[nodiscard]] static IconRecordsCompanion insert(QString url, qint64 lastAccessed);
 };
+REC_EXTERN(IconRecordsCompanion);
 
 struct IconSetsCompanion : Record<IconSetsCompanion>
 {
@@ -262,6 +268,7 @@ struct IconSetsCompanion : Record<IconSetsCompanion>
 
     [[nodiscard]] static IconSetsCompanion insert(QString name, QString url, Shared<QList<IconSetIcon>> icons);
 };
+REC_EXTERN(IconSetsCompanion);
 
 struct ClashProvidersCompanion : Record<ClashProvidersCompanion>
 {
@@ -291,6 +298,7 @@ struct ClashProvidersCompanion : Record<ClashProvidersCompanion>
 
     [[nodiscard]] static ClashProvidersCompanion insert(ProviderKind kind, QString label, QString url);
 };
+REC_EXTERN(ClashProvidersCompanion);
 
 struct CustomProxiesCompanion : Record<CustomProxiesCompanion>
 {
@@ -314,6 +322,7 @@ struct CustomProxiesCompanion : Record<CustomProxiesCompanion>
 
     [[nodiscard]] static CustomProxiesCompanion insert(Shared<OrderedMap<QString, Json>> definition);
 };
+REC_EXTERN(CustomProxiesCompanion);
 
 struct ProxyDialersCompanion : Record<ProxyDialersCompanion>
 {
@@ -337,5 +346,6 @@ struct ProxyDialersCompanion : Record<ProxyDialersCompanion>
 
     [[nodiscard]] static ProxyDialersCompanion insert(qint64 profileId, qint64 proxyId, QString target);
 };
+REC_EXTERN(ProxyDialersCompanion);
 
 #undef LARKMOOR_COMPANION

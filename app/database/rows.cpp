@@ -3,6 +3,17 @@
 #include "app/database/sql_codec.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(RawProfile);
+REC_INSTANTIATE(RawScript);
+REC_INSTANTIATE(RawRule);
+REC_INSTANTIATE(RawDisabledRule);
+REC_INSTANTIATE(RawProxyGroup);
+REC_INSTANTIATE(IconRecord);
+REC_INSTANTIATE(RawIconSet);
+REC_INSTANTIATE(RawClashProvider);
+REC_INSTANTIATE(RawCustomProxy);
+REC_INSTANTIATE(RawProxyDialer);
+
 namespace rec {
 
 // JSON fields of rows are written in their own JSON form.

@@ -93,6 +93,7 @@ struct RawProfile : Record<RawProfile>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawProfile);
 };
+REC_EXTERN(RawProfile);
 
 struct RawScript : Record<RawScript>
 {
@@ -118,6 +119,7 @@ struct RawScript : Record<RawScript>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawScript);
 };
+REC_EXTERN(RawScript);
 
 struct RawRule : Record<RawRule>
 {
@@ -154,6 +156,7 @@ struct RawRule : Record<RawRule>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawRule);
 };
+REC_EXTERN(RawRule);
 
 struct RawDisabledRule : Record<RawDisabledRule>
 {
@@ -173,6 +176,7 @@ struct RawDisabledRule : Record<RawDisabledRule>
     static constexpr std::array<std::string_view, 2> primaryKey{"profile_id", "rule_id"};
     LARKMOOR_ROW_RECORD(RawDisabledRule);
 };
+REC_EXTERN(RawDisabledRule);
 
 struct RawProxyGroup : Record<RawProxyGroup>
 {
@@ -206,6 +210,7 @@ struct RawProxyGroup : Record<RawProxyGroup>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawProxyGroup);
 };
+REC_EXTERN(RawProxyGroup);
 
 // One usage record per icon URL; the row record is the model itself.
 struct IconRecord : Record<IconRecord>
@@ -227,6 +232,7 @@ struct IconRecord : Record<IconRecord>
     static constexpr std::array<std::string_view, 1> primaryKey{"url"};
     LARKMOOR_ROW_RECORD(IconRecord);
 };
+REC_EXTERN(IconRecord);
 
 struct RawIconSet : Record<RawIconSet>
 {
@@ -254,6 +260,7 @@ struct RawIconSet : Record<RawIconSet>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawIconSet);
 };
+REC_EXTERN(RawIconSet);
 
 struct RawClashProvider : Record<RawClashProvider>
 {
@@ -283,6 +290,7 @@ struct RawClashProvider : Record<RawClashProvider>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawClashProvider);
 };
+REC_EXTERN(RawClashProvider);
 
 struct RawCustomProxy : Record<RawCustomProxy>
 {
@@ -308,6 +316,7 @@ struct RawCustomProxy : Record<RawCustomProxy>
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
     LARKMOOR_ROW_RECORD(RawCustomProxy);
 };
+REC_EXTERN(RawCustomProxy);
 
 // Within profile `profileId`, custom proxy `proxyId` dials through the
 // proxy or group named `target`.
@@ -331,5 +340,6 @@ struct RawProxyDialer : Record<RawProxyDialer>
     static constexpr std::array<std::string_view, 2> primaryKey{"profile_id", "proxy_id"};
     LARKMOOR_ROW_RECORD(RawProxyDialer);
 };
+REC_EXTERN(RawProxyDialer);
 
 #undef LARKMOOR_ROW_RECORD

@@ -3,6 +3,9 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Filter);
+REC_INSTANTIATE(AppSettingProps);
+
 namespace app_setting_props_detail {
 
 const Json *valueAt(const Json &object, const char *key)

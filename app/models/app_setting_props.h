@@ -28,6 +28,7 @@ struct Filter : Record<Filter>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static Filter fromJson(const Json &json);
 };
+REC_EXTERN(Filter);
 
 [[nodiscard]] const QList<DashboardWidget> &defaultDashboardWidgets();
 [[nodiscard]] const QList<QString> &defaultUserAgents();
@@ -126,3 +127,4 @@ struct AppSettingProps : Record<AppSettingProps>
     // Salvages damaged entries ("app settings"); null gives the default section.
     [[nodiscard]] static AppSettingProps safeFromJson(const Json &json);
 };
+REC_EXTERN(AppSettingProps);

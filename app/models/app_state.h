@@ -26,6 +26,7 @@ struct Package : Record<Package>
     static auto fields() { return std::tuple{}; }
     static constexpr std::string_view typeName = "Package";
 };
+REC_EXTERN(Package);
 
 struct ViewSize : Record<ViewSize>
 {
@@ -39,6 +40,7 @@ struct ViewSize : Record<ViewSize>
     }
     static constexpr std::string_view typeName = "ViewSize";
 };
+REC_EXTERN(ViewSize);
 
 // The window toolkit's style of the system overlays. The desktop window sets
 // none, so the only value is the empty style.
@@ -47,6 +49,7 @@ struct SystemUiOverlayStyle : Record<SystemUiOverlayStyle>
     static auto fields() { return std::tuple{}; }
     static constexpr std::string_view typeName = "SystemUiOverlayStyle";
 };
+REC_EXTERN(SystemUiOverlayStyle);
 
 struct AppState : Record<AppState>
 {
@@ -106,6 +109,7 @@ struct AppState : Record<AppState>
     }
     static constexpr std::string_view typeName = "AppState";
 };
+REC_EXTERN(AppState);
 
 // Makes a page's content under the given parent when the page is shown.
 using PageBuilder = Callback<QWidget *(QWidget *parent)>;
@@ -132,6 +136,7 @@ struct NavigationItem : Record<NavigationItem>
     }
     static constexpr std::string_view typeName = "NavigationItem";
 };
+REC_EXTERN(NavigationItem);
 
 // Checks an entered text: an error text, or none when it is accepted.
 using FieldValidator = Callback<std::optional<QString>(const std::optional<QString> &text)>;
@@ -155,6 +160,7 @@ struct Field : Record<Field>
     }
     static constexpr std::string_view typeName = "Field";
 };
+REC_EXTERN(Field);
 
 // The failure of one item of a batch update.
 struct UpdatingMessage : Record<UpdatingMessage>
@@ -169,6 +175,7 @@ struct UpdatingMessage : Record<UpdatingMessage>
     }
     static constexpr std::string_view typeName = "UpdatingMessage";
 };
+REC_EXTERN(UpdatingMessage);
 
 // One icon button of a toolbar.
 struct IconButtonData : Record<IconButtonData>
@@ -192,3 +199,4 @@ struct IconButtonData : Record<IconButtonData>
     }
     static constexpr std::string_view typeName = "IconButtonData";
 };
+REC_EXTERN(IconButtonData);

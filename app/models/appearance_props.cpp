@@ -3,6 +3,11 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(TextScale);
+REC_INSTANTIATE(ThemeProps);
+REC_INSTANTIATE(ProxiesStyleProps);
+REC_INSTANTIATE(WindowProps);
+
 Json TextScale::toJson() const
 {
     return rec::writeJson(*this);

@@ -24,6 +24,7 @@ struct TextScale : Record<TextScale>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static TextScale fromJson(const Json &json);
 };
+REC_EXTERN(TextScale);
 
 // Seed colours are 32-bit ARGB values, alpha in the top byte.
 inline constexpr qint64 defaultPrimaryColor = 4292395203;
@@ -66,6 +67,7 @@ struct ThemeProps : Record<ThemeProps>
     // Salvages damaged entries ("theme settings"); null gives the default section.
     [[nodiscard]] static ThemeProps safeFromJson(const Json &json);
 };
+REC_EXTERN(ThemeProps);
 
 // The stored icon style, with the texts of older versions; anything else
 // (another text, a number, nothing) is filled. Never fails.
@@ -99,6 +101,7 @@ struct ProxiesStyleProps : Record<ProxiesStyleProps>
     // Null gives the default section.
     [[nodiscard]] static ProxiesStyleProps fromJson(const Json &json);
 };
+REC_EXTERN(ProxiesStyleProps);
 
 inline constexpr QSizeF defaultWindowSize{680.0, 580.0};
 
@@ -128,3 +131,4 @@ struct WindowProps : Record<WindowProps>
     // not above 0).
     [[nodiscard]] QSizeF size() const;
 };
+REC_EXTERN(WindowProps);

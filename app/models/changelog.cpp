@@ -2,6 +2,11 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ChangelogEntry);
+REC_INSTANTIATE(ChangelogGroup);
+REC_INSTANTIATE(ChangelogVersion);
+REC_INSTANTIATE(Changelog);
+
 Json ChangelogEntry::toJson() const
 {
     return rec::writeJson(*this);

@@ -45,6 +45,7 @@ struct ChangelogEntry : Record<ChangelogEntry>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ChangelogEntry fromJson(const Json &json);
 };
+REC_EXTERN(ChangelogEntry);
 
 struct ChangelogGroup : Record<ChangelogGroup>
 {
@@ -65,6 +66,7 @@ struct ChangelogGroup : Record<ChangelogGroup>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ChangelogGroup fromJson(const Json &json);
 };
+REC_EXTERN(ChangelogGroup);
 
 struct ChangelogVersion : Record<ChangelogVersion>
 {
@@ -95,6 +97,7 @@ struct ChangelogVersion : Record<ChangelogVersion>
     // document order.
     [[nodiscard]] QList<ChangelogGroup> visibleGroups() const;
 };
+REC_EXTERN(ChangelogVersion);
 
 struct Changelog : Record<Changelog>
 {
@@ -115,3 +118,4 @@ struct Changelog : Record<Changelog>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static Changelog fromJson(const Json &json);
 };
+REC_EXTERN(Changelog);

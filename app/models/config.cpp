@@ -3,6 +3,8 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Config);
+
 AppSettingProps Config::appSettingPropsFromJson(const Json &object)
 {
     return rec::readObjectWith(object, "appSettingProps", &AppSettingProps::safeFromJson);

@@ -80,6 +80,7 @@ struct Config : Record<Config>
     // read, anything else clears them; without the key, `config` as it is.
     [[nodiscard]] static Config withLegacyOverrideDns(const Config &config, const Json &json);
 };
+REC_EXTERN(Config);
 
 // The DNS keys that the general section may override.
 [[nodiscard]] const OrderedSet<DnsOverrideKey> &globalDnsOverrideKeys();

@@ -34,3 +34,4 @@ struct CoreEvent : Record<CoreEvent>
     // the cause's text, or "core done" without one (or with an empty one).
     [[nodiscard]] static CoreEvent crash(const std::optional<QString> &cause);
 };
+REC_EXTERN(CoreEvent);

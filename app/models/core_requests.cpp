@@ -2,6 +2,13 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(InitParams);
+REC_INSTANTIATE(SetupParams);
+REC_INSTANTIATE(UpdateParams);
+REC_INSTANTIATE(ChangeProxyParams);
+REC_INSTANTIATE(OutboundIpParams);
+REC_INSTANTIATE(ServiceCheckParams);
+
 Json InitParams::toJson() const
 {
     return rec::writeJson(*this);

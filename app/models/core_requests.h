@@ -27,6 +27,7 @@ struct InitParams : Record<InitParams>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(InitParams);
 
 // `setupConfig`: the core then loads the configuration file written for it.
 struct SetupParams : Record<SetupParams>
@@ -49,6 +50,7 @@ struct SetupParams : Record<SetupParams>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(SetupParams);
 
 // `updateConfig`: the live update of the general section, built by
 // `PatchClashConfig::toUpdateParams`.
@@ -100,6 +102,7 @@ struct UpdateParams : Record<UpdateParams>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(UpdateParams);
 
 // `changeProxy`.
 struct ChangeProxyParams : Record<ChangeProxyParams>
@@ -119,6 +122,7 @@ struct ChangeProxyParams : Record<ChangeProxyParams>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(ChangeProxyParams);
 
 // `outboundIp`: the lookup services asked through one proxy, in order.
 struct OutboundIpParams : Record<OutboundIpParams>
@@ -141,6 +145,7 @@ struct OutboundIpParams : Record<OutboundIpParams>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(OutboundIpParams);
 
 // `serviceCheck`: the services checked through one proxy, in order.
 struct ServiceCheckParams : Record<ServiceCheckParams>
@@ -163,3 +168,4 @@ struct ServiceCheckParams : Record<ServiceCheckParams>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(ServiceCheckParams);

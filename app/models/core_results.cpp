@@ -2,6 +2,15 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ChangeProxyResult);
+REC_INSTANTIATE(ProxiesData);
+REC_INSTANTIATE(Delay);
+REC_INSTANTIATE(RouteSnapshot);
+REC_INSTANTIATE(ExternalProvider);
+REC_INSTANTIATE(CoreMemoryStats);
+REC_INSTANTIATE(OutboundIpResult);
+REC_INSTANTIATE(ServiceCheckItem);
+
 Json ChangeProxyResult::toJson() const
 {
     return rec::writeJson(*this);

@@ -28,6 +28,7 @@ struct ChangeProxyResult : Record<ChangeProxyResult>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ChangeProxyResult fromJson(const Json &json);
 };
+REC_EXTERN(ChangeProxyResult);
 
 // `getProxies`: every proxy and group by name with the core's description
 // object, kept as sent for the groups computation, and the names in the
@@ -50,6 +51,7 @@ struct ProxiesData : Record<ProxiesData>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ProxiesData fromJson(const Json &json);
 };
+REC_EXTERN(ProxiesData);
 
 // `asyncTestDelay` and the `delay` event. The screens show -1 as a timeout
 // and any other failure value as a failed test.
@@ -74,6 +76,7 @@ struct Delay : Record<Delay>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static Delay fromJson(const Json &json);
 };
+REC_EXTERN(Delay);
 
 // `watchRoute` and the `routeChanged` event: the core's stamps and, per
 // group, the proxy it routes the group through.
@@ -97,6 +100,7 @@ struct RouteSnapshot : Record<RouteSnapshot>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static RouteSnapshot fromJson(const Json &json);
 };
+REC_EXTERN(RouteSnapshot);
 
 // A provider's figures in the core's capitalised form ("Upload", "Download",
 // "Total", "Expire"); JSON null gives none, a missing figure 0, and a figure
@@ -142,6 +146,7 @@ struct ExternalProvider : Record<ExternalProvider>
 private:
     static std::optional<SubscriptionInfo> readSubscriptionInfo(const Json &object);
 };
+REC_EXTERN(ExternalProvider);
 
 // `getExternalProviders`: the objects of the answer, each read strictly;
 // items that are not objects are skipped, and no answer (null) gives none.
@@ -173,6 +178,7 @@ struct CoreMemoryStats : Record<CoreMemoryStats>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static CoreMemoryStats fromJson(const Json &json);
 };
+REC_EXTERN(CoreMemoryStats);
 
 // `outboundIp`, for one lookup service: its raw answer body, which the
 // parser registered for `url` turns into an `IpInfo`, and the route stamps.
@@ -205,6 +211,7 @@ struct OutboundIpResult : Record<OutboundIpResult>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static OutboundIpResult fromJson(const Json &json);
 };
+REC_EXTERN(OutboundIpResult);
 
 // One item of the `serviceCheck` answer.
 struct ServiceCheckItem : Record<ServiceCheckItem>
@@ -241,6 +248,7 @@ struct ServiceCheckItem : Record<ServiceCheckItem>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ServiceCheckItem fromJson(const Json &json);
 };
+REC_EXTERN(ServiceCheckItem);
 
 // The `serviceCheck` answer: a list of objects, each read strictly; no
 // answer (null) gives none.

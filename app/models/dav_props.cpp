@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+REC_INSTANTIATE(DAVProps);
+
 namespace dav_props_detail {
 
 constexpr int saltLength = 16;

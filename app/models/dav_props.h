@@ -35,6 +35,7 @@ struct DAVProps : Record<DAVProps>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static DAVProps fromJson(const Json &json);
 };
+REC_EXTERN(DAVProps);
 
 // A stored password: in the clear, or in the older scrambled form
 // "v1.<salt>.<bytes>" (URL-safe Base64), which a damaged value turns into

@@ -1,5 +1,7 @@
 #include "app/models/delay_state.h"
 
+REC_INSTANTIATE(DelayState);
+
 namespace delay_state_detail {
 
 int delayClass(qint64 delay)

@@ -26,6 +26,7 @@ struct DelayState : Record<DelayState>
     // delay puts a group entry first. Negative when this comes first.
     [[nodiscard]] int compareTo(const DelayState &other) const;
 };
+REC_EXTERN(DelayState);
 
 // Test URL to (proxy name to its last delay in milliseconds; none before a
 // result exists).

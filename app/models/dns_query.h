@@ -59,6 +59,7 @@ struct DnsQuery : Record<DnsQuery>
     // What the DNS search looks at, in order.
     [[nodiscard]] SearchFields searchFields() const;
 };
+REC_EXTERN(DnsQuery);
 
 // Queries are held by shared pointer: the live list keeps rows on screen by
 // identity.

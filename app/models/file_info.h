@@ -19,3 +19,4 @@ struct FileInfo : Record<FileInfo>
     }
     static constexpr std::string_view typeName = "FileInfo";
 };
+REC_EXTERN(FileInfo);

@@ -12,3 +12,4 @@ struct Glyph : Record<Glyph>
     static auto fields() { return std::tuple{rec::field(&Glyph::name, "name")}; }
     static constexpr std::string_view typeName = "Glyph";
 };
+REC_EXTERN(Glyph);

@@ -2,6 +2,8 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Group);
+
 GroupType Group::readType(const Json &object)
 {
     const auto it = object.find("type");

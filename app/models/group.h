@@ -50,6 +50,7 @@ struct Group : Record<Group>
 private:
     static GroupType readType(const Json &object);
 };
+REC_EXTERN(Group);
 
 // The first group of that exact name.
 [[nodiscard]] std::optional<Group> getGroup(const QList<Group> &groups, const QString &name);

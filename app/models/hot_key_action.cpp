@@ -2,6 +2,8 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(HotKeyAction);
+
 Json HotKeyAction::toJson() const
 {
     return rec::writeJson(*this);

@@ -27,6 +27,7 @@ struct HotKeyAction : Record<HotKeyAction>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static HotKeyAction fromJson(const Json &json);
 };
+REC_EXTERN(HotKeyAction);
 
 // The bindings of a first start: view, start, mode, proxy and delay test on
 // control and alt with V, S, M, P and D.

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <mutex>
 
+REC_INSTANTIATE(IconSetIcon);
+REC_INSTANTIATE(IconSet);
+
 namespace icon_set_detail {
 
 // The text before the last "." when that dot is not the first character.

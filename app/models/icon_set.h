@@ -32,6 +32,7 @@ struct IconSetIcon : Record<IconSetIcon>
     // "_" a blank. Remembered per name, so it is worked out once.
     [[nodiscard]] QString label() const;
 };
+REC_EXTERN(IconSetIcon);
 
 struct IconSet : Record<IconSet>
 {
@@ -63,6 +64,7 @@ struct IconSet : Record<IconSet>
     // Only a set with a URL can be downloaded again.
     [[nodiscard]] bool isRemote() const { return !url.isEmpty(); }
 };
+REC_EXTERN(IconSet);
 
 // What the icon-set text format holds.
 struct ParsedIconSet

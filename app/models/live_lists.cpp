@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+REC_INSTANTIATE(TrackerInfosState);
+REC_INSTANTIATE(DnsQueriesState);
+REC_INSTANTIATE(LogsState);
+
 namespace live_lists_detail {
 
 // The joined, lower-cased search texts of connections and of log lines, per

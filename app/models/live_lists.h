@@ -47,6 +47,7 @@ struct TrackerInfosState : Record<TrackerInfosState>
     // keyword and no search term.
     [[nodiscard]] QList<TrackerInfoPtr> list() const;
 };
+REC_EXTERN(TrackerInfosState);
 
 // DNS queries, oldest first; keywords match the query's tags.
 struct DnsQueriesState : Record<DnsQueriesState>
@@ -75,6 +76,7 @@ struct DnsQueriesState : Record<DnsQueriesState>
     [[nodiscard]] bool isSearching() const;
     [[nodiscard]] QList<DnsQueryPtr> list() const;
 };
+REC_EXTERN(DnsQueriesState);
 
 // Log lines, oldest first; keywords are level names ("error"), so two
 // different ones let no line through.
@@ -104,6 +106,7 @@ struct LogsState : Record<LogsState>
     [[nodiscard]] bool isSearching() const;
     [[nodiscard]] QList<LogPtr> list() const;
 };
+REC_EXTERN(LogsState);
 
 // The change notice of the list holders.
 class LiveListSignals : public QObject

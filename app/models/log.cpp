@@ -3,6 +3,8 @@
 #include "app/common/foundation/date_helpers.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Log);
+
 QString logDateTime()
 {
     return DateTimeExtension::showFull(QDateTime::currentDateTime());

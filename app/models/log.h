@@ -41,6 +41,7 @@ struct Log : Record<Log>
 private:
     static QString stampedNow(const Json &) { return logDateTime(); }
 };
+REC_EXTERN(Log);
 
 // Lines are held by shared pointer: the live list and the search texts
 // tell lines apart by identity.

@@ -47,3 +47,4 @@ struct MigrationData : Record<MigrationData>
     }
     static constexpr std::string_view typeName = "MigrationData";
 };
+REC_EXTERN(MigrationData);

@@ -2,6 +2,11 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(AuthenticationProps);
+REC_INSTANTIATE(NetworkProps);
+REC_INSTANTIATE(AccessControlProps);
+REC_INSTANTIATE(VpnProps);
+
 Json AuthenticationProps::toJson() const
 {
     return rec::writeJson(*this);

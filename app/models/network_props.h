@@ -34,6 +34,7 @@ struct AuthenticationProps : Record<AuthenticationProps>
     // is not empty; none otherwise.
     [[nodiscard]] QList<QString> credentials() const;
 };
+REC_EXTERN(AuthenticationProps);
 
 [[nodiscard]] const QList<QString> &defaultBypassDomain();
 
@@ -66,6 +67,7 @@ struct NetworkProps : Record<NetworkProps>
     // Null gives the default section.
     [[nodiscard]] static NetworkProps fromJson(const Json &json);
 };
+REC_EXTERN(NetworkProps);
 
 struct AccessControlProps : Record<AccessControlProps>
 {
@@ -98,6 +100,7 @@ struct AccessControlProps : Record<AccessControlProps>
     // Either list holds an application, whatever the mode and the switch.
     [[nodiscard]] bool hasPackages() const { return !acceptList.isEmpty() || !rejectList.isEmpty(); }
 };
+REC_EXTERN(AccessControlProps);
 
 struct VpnProps : Record<VpnProps>
 {
@@ -126,3 +129,4 @@ struct VpnProps : Record<VpnProps>
     // Null gives the default section.
     [[nodiscard]] static VpnProps fromJson(const Json &json);
 };
+REC_EXTERN(VpnProps);

@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+REC_INSTANTIATE(IpInfo);
+REC_INSTANTIATE(IpQuality);
+
 namespace outbound_ip_detail {
 
 [[noreturn]] void failJson()

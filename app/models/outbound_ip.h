@@ -36,6 +36,7 @@ struct IpInfo : Record<IpInfo>
     // without both, FormatException("invalid trace").
     [[nodiscard]] static IpInfo fromCloudflareTrace(const QString &text);
 };
+REC_EXTERN(IpInfo);
 
 struct IpQuality : Record<IpQuality>
 {
@@ -72,3 +73,4 @@ struct IpQuality : Record<IpQuality>
     // and VPN flags are shown beside the level, not folded into it.
     [[nodiscard]] IpQualityLevel level() const;
 };
+REC_EXTERN(IpQuality);

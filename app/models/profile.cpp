@@ -4,6 +4,9 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Profile);
+REC_INSTANTIATE(DisabledRule);
+
 Profile Profile::normal(const std::optional<QString> &label, const QString &url)
 {
     return Profile{

@@ -91,6 +91,7 @@ private:
     // Salvages damage inside "overrides"; missing or null gives the default.
     static ProfileOverrides readOverrides(const Json &object);
 };
+REC_EXTERN(Profile);
 
 // A rule that applies to every profile, switched off in one profile.
 struct DisabledRule : Record<DisabledRule>
@@ -108,6 +109,7 @@ struct DisabledRule : Record<DisabledRule>
     }
     static constexpr std::string_view typeName = "DisabledRule";
 };
+REC_EXTERN(DisabledRule);
 
 // The first profile with the id; nothing for an absent id or when none has it.
 [[nodiscard]] std::optional<Profile> getProfile(const QList<Profile> &profiles, std::optional<qint64> id);

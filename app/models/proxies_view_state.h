@@ -16,6 +16,7 @@ struct GroupsState : Record<GroupsState>
     static auto fields() { return std::tuple{rec::field(&GroupsState::value, "value")}; }
     static constexpr std::string_view typeName = "GroupsState";
 };
+REC_EXTERN(GroupsState);
 
 // The input of the groups job.
 struct ComputeGroupsState : Record<ComputeGroupsState>
@@ -42,6 +43,7 @@ struct ComputeGroupsState : Record<ComputeGroupsState>
     }
     static constexpr std::string_view typeName = "ComputeGroupsState";
 };
+REC_EXTERN(ComputeGroupsState);
 
 struct ProxiesListState : Record<ProxiesListState>
 {
@@ -61,6 +63,7 @@ struct ProxiesListState : Record<ProxiesListState>
     }
     static constexpr std::string_view typeName = "ProxiesListState";
 };
+REC_EXTERN(ProxiesListState);
 
 struct ProxiesTabState : Record<ProxiesTabState>
 {
@@ -81,6 +84,7 @@ struct ProxiesTabState : Record<ProxiesTabState>
     }
     static constexpr std::string_view typeName = "ProxiesTabState";
 };
+REC_EXTERN(ProxiesTabState);
 
 // The tab bar depends on the names only, not on the members.
 struct ProxiesTabControllerState : Record<ProxiesTabControllerState>
@@ -98,6 +102,7 @@ struct ProxiesTabControllerState : Record<ProxiesTabControllerState>
     }
     static constexpr std::string_view typeName = "ProxiesTabControllerState";
 };
+REC_EXTERN(ProxiesTabControllerState);
 
 // Where a name leads through the selections of nested groups.
 struct SelectedProxyState : Record<SelectedProxyState>
@@ -120,6 +125,7 @@ struct SelectedProxyState : Record<SelectedProxyState>
     }
     static constexpr std::string_view typeName = "SelectedProxyState";
 };
+REC_EXTERN(SelectedProxyState);
 
 // What the proxy manager needs to set the system proxy.
 struct ProxyState : Record<ProxyState>
@@ -142,6 +148,7 @@ struct ProxyState : Record<ProxyState>
     }
     static constexpr std::string_view typeName = "ProxyState";
 };
+REC_EXTERN(ProxyState);
 
 struct SystemProxySelectorState : Record<SystemProxySelectorState>
 {
@@ -158,3 +165,4 @@ struct SystemProxySelectorState : Record<SystemProxySelectorState>
     }
     static constexpr std::string_view typeName = "SystemProxySelectorState";
 };
+REC_EXTERN(SystemProxySelectorState);

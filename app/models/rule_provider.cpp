@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+REC_INSTANTIATE(ClashProvider);
+
 ClashProvider ClashProvider::create(const QString &label, const QString &url)
 {
     return ClashProvider{.id = Snowflake::shared().id(), .label = label, .url = url};

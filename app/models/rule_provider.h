@@ -59,3 +59,4 @@ struct ClashProvider : Record<ClashProvider>
     [[nodiscard]] Json definition(const QString &path) const;
     [[nodiscard]] QString updatingKey() const;
 };
+REC_EXTERN(ClashProvider);

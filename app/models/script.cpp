@@ -4,6 +4,8 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Script);
+
 Script Script::create(const QString &label, std::optional<QString> url)
 {
     return Script{

@@ -41,6 +41,7 @@ struct Script : Record<Script>
     // The key under which a running download of this script is marked.
     [[nodiscard]] QString updatingKey() const;
 };
+REC_EXTERN(Script);
 
 namespace ScriptsExt {
 

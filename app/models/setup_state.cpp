@@ -1,5 +1,7 @@
 #include "app/models/setup_state.h"
 
+REC_INSTANTIATE(SetupState);
+
 ProfileOverrides SetupState::overridesFromGeneral(const PatchClashConfig &general)
 {
     using K = DnsOverrideKey;

@@ -69,3 +69,4 @@ struct SetupState : Record<SetupState>
     // lists); every other section at its default and not overridden.
     [[nodiscard]] static ProfileOverrides overridesFromGeneral(const PatchClashConfig &general);
 };
+REC_EXTERN(SetupState);

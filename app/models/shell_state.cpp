@@ -6,6 +6,19 @@
 
 #include <cmath>
 
+REC_INSTANTIATE(TrayState);
+REC_INSTANTIATE(TrayTitleState);
+REC_INSTANTIATE(NavigationItemsState);
+REC_INSTANTIATE(NavigationState);
+REC_INSTANTIATE(DashboardState);
+REC_INSTANTIATE(MoreToolsSelectorState);
+REC_INSTANTIATE(ProfilesState);
+REC_INSTANTIATE(ThemeColorsSelectorState);
+REC_INSTANTIATE(MessageActionState);
+REC_INSTANTIATE(CommonMessage);
+REC_INSTANTIATE(AppBarSearchState);
+REC_INSTANTIATE(AppBarState);
+
 OrderedMap<HotAction, HotKeyAction> TrayState::menuHotKeys(const QList<HotKeyAction> &bindings,
                                                            const OrderedSet<HotAction> &failed)
 {

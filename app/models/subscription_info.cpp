@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+REC_INSTANTIATE(SubscriptionInfo);
+
 namespace subscription_info_detail {
 
 constexpr qint64 maxExpireSeconds = 8'640'000'000'000;

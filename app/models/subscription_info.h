@@ -42,3 +42,4 @@ struct SubscriptionInfo : Record<SubscriptionInfo>
     // allowance is known.
     [[nodiscard]] std::optional<double> usage() const;
 };
+REC_EXTERN(SubscriptionInfo);

@@ -2,6 +2,9 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Metadata);
+REC_INSTANTIATE(TrackerInfo);
+
 Json Metadata::toJson() const
 {
     return rec::writeJson(*this);

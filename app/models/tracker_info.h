@@ -61,6 +61,7 @@ struct Metadata : Record<Metadata>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static Metadata fromJson(const Json &json);
 };
+REC_EXTERN(Metadata);
 
 struct TrackerInfo : Record<TrackerInfo>
 {
@@ -106,6 +107,7 @@ struct TrackerInfo : Record<TrackerInfo>
     // What the connection search looks at, in order.
     [[nodiscard]] SearchFields searchFields() const;
 };
+REC_EXTERN(TrackerInfo);
 
 // Connections are held by shared pointer: the live list keeps rows on screen
 // and caches their search texts by identity.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+REC_INSTANTIATE(Traffic);
+
 qint64 JsonNumber::toInteger() const
 {
     if (const auto *integer = std::get_if<qint64>(&_value))

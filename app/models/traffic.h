@@ -68,3 +68,4 @@ struct Traffic : Record<Traffic>
     // The status-bar title, two lines: "2 KB/s" and "512 B/s".
     [[nodiscard]] QString trayTitle() const;
 };
+REC_EXTERN(Traffic);

@@ -44,3 +44,4 @@ struct VpnOptions : Record<VpnOptions>
 
     [[nodiscard]] Json toJson() const;
 };
+REC_EXTERN(VpnOptions);

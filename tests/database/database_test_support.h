@@ -118,4 +118,11 @@ inline QList<qint64> ids(Database &db, const QString &table, const QString &colu
     return out;
 }
 
+// The schema version a database file says it holds.
+inline int storedVersion(const QString &path)
+{
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+    return raw.execAndGet("PRAGMA user_version").getInt();
+}
+
 } // namespace dbtest

@@ -37,12 +37,6 @@ std::vector<SchemaEntry> storedSchema(const QString &path)
     return out;
 }
 
-int storedVersion(const QString &path)
-{
-    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
-    return raw.execAndGet("PRAGMA user_version").getInt();
-}
-
 const std::vector<SchemaEntry> expectedSchema = {
     {"table", "profiles", "profiles",
      R"(CREATE TABLE "profiles" ("id" INTEGER NOT NULL, "type" TEXT NOT NULL, "label" TEXT NOT NULL, )"
@@ -99,7 +93,7 @@ TEST_F(SchemaTest, FreshFileHasExactlyTheSchemaAtVersion20AndIsOwnerOnly)
     closeDb();
 
     EXPECT_EQ(storedSchema(path), expectedSchema);
-    EXPECT_EQ(storedVersion(path), 20);
+    EXPECT_EQ(dbtest::storedVersion(path), 20);
     EXPECT_EQ(filetest::modeOf(path), 0600);
 }
 
@@ -112,7 +106,7 @@ TEST_F(SchemaTest, FileAtVersion20OpensWithoutCreatingOrUpgrading)
     EXPECT_EQ(ids(db(), QStringLiteral("profiles")), QList<qint64>{1});
     closeDb();
     EXPECT_EQ(storedSchema(path), before);
-    EXPECT_EQ(storedVersion(path), 20);
+    EXPECT_EQ(dbtest::storedVersion(path), 20);
 }
 
 TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched)
@@ -135,7 +129,7 @@ TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched)
     closeDb();
 
     EXPECT_EQ(fileDigest(), digest);
-    EXPECT_EQ(storedVersion(path), 21);
+    EXPECT_EQ(dbtest::storedVersion(path), 21);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
 }
 
@@ -169,7 +163,7 @@ TEST_F(SchemaTest, OlderFileRunsTheUpgradeInOneTransaction)
     }
     EXPECT_EQ(from, 17);
     EXPECT_EQ(tables(), std::vector<std::string>{"old"});
-    EXPECT_EQ(storedVersion(path), 17);
+    EXPECT_EQ(dbtest::storedVersion(path), 17);
 
     {
         Database upgrading(DatabaseConnection::file(path), migration(false, from));
@@ -178,7 +172,7 @@ TEST_F(SchemaTest, OlderFileRunsTheUpgradeInOneTransaction)
         EXPECT_EQ(rows.first().at(0), SqlValue(1));
     }
     EXPECT_EQ(tables(), (std::vector<std::string>{"old", "added"}));
-    EXPECT_EQ(storedVersion(path), 20);
+    EXPECT_EQ(dbtest::storedVersion(path), 20);
 }
 
 TEST_F(SchemaTest, FailedPathLookupFailsEveryStatement)

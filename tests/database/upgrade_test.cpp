@@ -36,12 +36,6 @@ Rows rowsOf(const QString &path, const std::string &sql)
     return rowsOf(raw, sql);
 }
 
-int storedVersion(const QString &path)
-{
-    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
-    return raw.execAndGet("PRAGMA user_version").getInt();
-}
-
 // What a schema is made of, order-free where SQLite's order is history:
 // every entity, each table's columns (name, type, nullability, default,
 // primary-key position) and references, each index's columns.
@@ -135,7 +129,7 @@ protected:
     {
         (void)awaitTask(db().profiles.count().get());
         closeDb();
-        EXPECT_EQ(storedVersion(path), 20);
+        EXPECT_EQ(dbtest::storedVersion(path), 20);
         EXPECT_EQ(rows("PRAGMA foreign_key_check"), Rows{});
         EXPECT_EQ(rows("PRAGMA integrity_check"), Rows{"ok"});
     }
@@ -162,7 +156,7 @@ class UpgradeShapeTest : public UpgradeTest, public testing::WithParamInterface<
 TEST_P(UpgradeShapeTest, EndsWithExactlyTheTablesColumnsReferencesAndIndexesOfVersion20)
 {
     writeFixture(GetParam().fixture());
-    ASSERT_EQ(storedVersion(path), GetParam().version);
+    ASSERT_EQ(dbtest::storedVersion(path), GetParam().version);
     upgrade();
 
     Shape shape = shapeOf(path);
@@ -541,7 +535,7 @@ TEST_P(UpgradeFailureTest, LeavesTheFileAsItWasAndFailsEveryStatement)
         }
         closeDb();
         EXPECT_EQ(fileDigest(), digest);
-        EXPECT_EQ(storedVersion(path), c.version);
+        EXPECT_EQ(dbtest::storedVersion(path), c.version);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
     }
 }

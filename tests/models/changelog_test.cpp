@@ -5,14 +5,14 @@
 
 namespace {
 
-Changelog read(const char *text)
+Changelog readChangelog(const char *text)
 {
     return Changelog::fromJson(Json::parse(text));
 }
 
 TEST(ChangelogTest, ReaderFillsDefaultsAndMapsUnknownTypes)
 {
-    const Changelog changelog = read(R"({"versions":[
+    const Changelog changelog = readChangelog(R"({"versions":[
         {"version":"1.2.0","tag":"v1.2.0","groups":[
             {"type":"docs","entries":[{"id":"a1","text":"Docs"}]},
             {"entries":[{"id":"a2"}]},
@@ -56,7 +56,7 @@ TEST(ChangelogTest, ReaderFailsOnMissingRequiredKeysAndWrongTypes)
         R"({"versions":{}})",
     };
     for (const char *text : cases)
-        EXPECT_THROW((void)read(text), rec::DecodeError) << text;
+        EXPECT_THROW((void)readChangelog(text), rec::DecodeError) << text;
 }
 
 TEST(ChangelogTest, VisibleGroupsHaveAKnownTypeAndEntries)

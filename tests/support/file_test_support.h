@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <gtest/gtest.h>
 
 // Small file helpers for the tests of the file and preferences code.
 namespace filetest {
@@ -37,6 +40,13 @@ inline int modeOf(const QString &path)
 inline bool exists(const QString &path)
 {
     return modeOf(path) >= 0;
+}
+
+// Sets the modification time of a file, folder or link (not its target).
+inline void setModified(const QString &path, qint64 secondsSinceEpoch)
+{
+    const timeval times[2] = {{time_t(secondsSinceEpoch), 0}, {time_t(secondsSinceEpoch), 0}};
+    ASSERT_EQ(::lutimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
 }
 
 } // namespace filetest

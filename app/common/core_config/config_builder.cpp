@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
+REC_INSTANTIATE(MakeRealProfileState);
+
 namespace config_builder_detail {
 
 std::string utf8(const QString &text)

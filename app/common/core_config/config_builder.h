@@ -80,6 +80,7 @@ struct MakeRealProfileState : Record<MakeRealProfileState>
     }
     static constexpr std::string_view typeName = "MakeRealProfileState";
 };
+REC_EXTERN(MakeRealProfileState);
 
 // The final configuration and the lower-case hex MD5 of its UTF-8 bytes.
 struct RealProfile

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+REC_INSTANTIATE(TrafficShow);
+
 namespace number_helpers_detail {
 
 // Divides by 1024 while at least 1024, at most four times.

@@ -37,6 +37,7 @@ struct TrafficShow : Record<TrafficShow>
     // The value directly followed by the unit.
     [[nodiscard]] QString show() const { return value + unit; }
 };
+REC_EXTERN(TrafficShow);
 
 namespace NumExt {
 

@@ -2,6 +2,8 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(SystemDnsRecord);
+
 QString SystemDnsRecord::toString() const
 {
     return QStringLiteral("SystemDnsRecord(") + service + QStringLiteral(", ") + rec::textOf(servers) + u')';

@@ -27,3 +27,4 @@ struct SystemDnsRecord : Record<SystemDnsRecord>
     // gives a record; items of "servers" that are not texts are dropped.
     [[nodiscard]] static std::optional<SystemDnsRecord> fromJson(const Json &json);
 };
+REC_EXTERN(SystemDnsRecord);

@@ -2,6 +2,8 @@
 
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ClashConfig);
+
 namespace clash_config_detail {
 
 // The value under `key` read by `read`; a missing or null key keeps `out`.

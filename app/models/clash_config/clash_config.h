@@ -46,3 +46,4 @@ struct ClashConfig : Record<ClashConfig>
     // group wins over a proxy of the same name.
     [[nodiscard]] ClashConfig withBuiltTypeMap() const;
 };
+REC_EXTERN(ClashConfig);

@@ -1,5 +1,7 @@
 #include "app/models/clash_config/custom_issue.h"
 
+REC_INSTANTIATE(CustomProfileIssues);
+
 QString CustomIssue::toString() const
 {
     return std::visit([](const auto &issue) { return issue.toString(); }, _value);

@@ -223,3 +223,4 @@ struct CustomProfileIssues : Record<CustomProfileIssues>
     }
     static constexpr std::string_view typeName = "CustomProfileIssues";
 };
+REC_EXTERN(CustomProfileIssues);

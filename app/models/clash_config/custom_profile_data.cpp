@@ -4,6 +4,8 @@
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/profile.h"
 
+REC_INSTANTIATE(CustomProfileData);
+
 CustomProfileData CustomProfileData::build(const QList<ProxyGroup> &groups, const OrderedSet<QString> &proxyProviders,
                                            const OrderedSet<QString> &ruleProviders,
                                            const QList<CustomProxy> &customProxies,

@@ -4,6 +4,8 @@
 #include "app/models/clash_config/proxy_field_schema.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(CustomProxy);
+
 namespace custom_proxy_detail {
 
 // The value under a key in exactly that spelling; null when missing.

@@ -62,3 +62,4 @@ struct CustomProxy : Record<CustomProxy>
     // The built-in policies and "GLOBAL": names no custom proxy may take.
     [[nodiscard]] static bool isReservedName(const QString &name);
 };
+REC_EXTERN(CustomProxy);

@@ -3,6 +3,9 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(FallbackFilter);
+REC_INSTANTIATE(Dns);
+
 Json FallbackFilter::toJson() const
 {
     return rec::writeJson(*this);

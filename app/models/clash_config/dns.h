@@ -27,6 +27,7 @@ struct FallbackFilter : Record<FallbackFilter>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static FallbackFilter fromJson(const Json &json);
 };
+REC_EXTERN(FallbackFilter);
 
 // The default server lists (settings of the build), built once and shared.
 [[nodiscard]] const QList<QString> &defaultDnsDefaultNameserver();
@@ -106,3 +107,4 @@ struct Dns : Record<Dns>
     // Salvages damaged entries ("dns config"); null gives the default section.
     [[nodiscard]] static Dns safeDnsFromJson(const Json &json);
 };
+REC_EXTERN(Dns);

@@ -3,6 +3,8 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Ntp);
+
 QString defaultNtpServer()
 {
     return QStringLiteral("time.apple.com");

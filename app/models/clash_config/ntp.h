@@ -36,3 +36,4 @@ struct Ntp : Record<Ntp>
     // Salvages damaged entries ("ntp config"); null gives the default section.
     [[nodiscard]] static Ntp safeNtpFromJson(const Json &json);
 };
+REC_EXTERN(Ntp);

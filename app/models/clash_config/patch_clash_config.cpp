@@ -5,6 +5,8 @@
 #include "app/models/core_requests.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(PatchClashConfig);
+
 namespace patch_clash_config_detail {
 
 // The DNS keys that versions without "dns-override-keys" applied.

@@ -127,3 +127,4 @@ struct PatchClashConfig : Record<PatchClashConfig>
     // with equal projections need no new setup of the core.
     [[nodiscard]] PatchClashConfig setupOnly() const;
 };
+REC_EXTERN(PatchClashConfig);

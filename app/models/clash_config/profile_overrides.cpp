@@ -3,6 +3,8 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ProfileOverrides);
+
 namespace profile_overrides_detail {
 
 template <OverrideKey E>

@@ -73,3 +73,4 @@ struct ProfileOverrides : Record<ProfileOverrides>
     [[nodiscard]] bool customNtpEnabled() const;
     [[nodiscard]] bool customSnifferEnabled() const;
 };
+REC_EXTERN(ProfileOverrides);

@@ -3,6 +3,8 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ProfileTun);
+
 Json ProfileTun::toJson() const
 {
     return rec::writeJson(*this);

@@ -25,3 +25,4 @@ struct ProfileTun : Record<ProfileTun>
     // Salvages damaged entries ("tun override"); null gives the default section.
     [[nodiscard]] static ProfileTun safeFromJson(const Json &json);
 };
+REC_EXTERN(ProfileTun);

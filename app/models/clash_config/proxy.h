@@ -33,3 +33,4 @@ struct Proxy : Record<Proxy>
     // The name, then the type: what a search over proxies matches.
     [[nodiscard]] QStringList searchFields() const;
 };
+REC_EXTERN(Proxy);

@@ -23,3 +23,4 @@ struct ProxyDialer : Record<ProxyDialer>
     }
     static constexpr std::string_view typeName = "ProxyDialer";
 };
+REC_EXTERN(ProxyDialer);

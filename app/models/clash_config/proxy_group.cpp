@@ -7,6 +7,8 @@
 #include "app/models/record_kit/format_exception.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ProxyGroup);
+
 namespace proxy_group_detail {
 
 // Texts and lists go into the definition only when they hold something.

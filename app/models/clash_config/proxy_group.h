@@ -132,6 +132,7 @@ struct ProxyGroup : Record<ProxyGroup>
     // allowed).
     [[nodiscard]] static bool isReservedName(const QString &name);
 };
+REC_EXTERN(ProxyGroup);
 
 // A position map read from any YAML value: none when it is not a map; keys
 // pass through `renames`; values that are no integer (texts are parsed) are

@@ -3,6 +3,10 @@
 #include "app/models/defaults.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(ProviderHealthCheck);
+REC_INSTANTIATE(ProviderOverride);
+REC_INSTANTIATE(ProxyProviderOptions);
+
 namespace proxy_provider_options_detail {
 
 std::optional<QString> nonEmpty(const std::optional<QString> &text)

@@ -30,6 +30,7 @@ struct ProviderHealthCheck : Record<ProviderHealthCheck>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ProviderHealthCheck fromJson(const Json &json);
 };
+REC_EXTERN(ProviderHealthCheck);
 
 struct ProviderOverride : Record<ProviderOverride>
 {
@@ -55,6 +56,7 @@ struct ProviderOverride : Record<ProviderOverride>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ProviderOverride fromJson(const Json &json);
 };
+REC_EXTERN(ProviderOverride);
 
 struct ProxyProviderOptions : Record<ProxyProviderOptions>
 {
@@ -87,3 +89,4 @@ struct ProxyProviderOptions : Record<ProxyProviderOptions>
     // expected status, the prefix and the suffix count as not set.
     [[nodiscard]] Json definition() const;
 };
+REC_EXTERN(ProxyProviderOptions);

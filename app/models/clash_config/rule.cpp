@@ -3,6 +3,8 @@
 #include "app/models/clash_config/rule_parser.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(Rule);
+
 namespace rule_detail {
 
 // The types whose payload is a list of numbers and ranges ("80/443",

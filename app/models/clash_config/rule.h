@@ -80,3 +80,4 @@ struct Rule : Record<Rule>
     // The target as written: `subRule` for SUB_RULE, `ruleTarget` otherwise.
     [[nodiscard]] std::optional<QString> target() const;
 };
+REC_EXTERN(Rule);

@@ -3,6 +3,9 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
+REC_INSTANTIATE(SnifferConfig);
+REC_INSTANTIATE(Sniffer);
+
 // Every item becomes its text form: the number 443 the text "443".
 QList<QString> SnifferConfig::portsFromJson(const Json &object)
 {

@@ -28,6 +28,7 @@ struct SnifferConfig : Record<SnifferConfig>
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static SnifferConfig fromJson(const Json &json);
 };
+REC_EXTERN(SnifferConfig);
 
 // The keys of `sniff` are protocol names, taken over as read ("HTTP", "TLS",
 // "QUIC" are the ones the application offers).
@@ -65,3 +66,4 @@ struct Sniffer : Record<Sniffer>
     // Salvages damaged entries ("sniffer config"); null gives the default section.
     [[nodiscard]] static Sniffer safeSnifferFromJson(const Json &json);
 };
+REC_EXTERN(Sniffer);

@@ -7,6 +7,8 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+REC_INSTANTIATE(Tun);
+
 namespace tun_detail {
 
 // Takes its inputs by value: the task may outlive the record it was asked of.

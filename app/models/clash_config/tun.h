@@ -66,3 +66,4 @@ struct Tun : Record<Tun>
     // both lists are empty.
     [[nodiscard]] QCoro::Task<QList<QString>> vpnRouteAddress(bool bypassPrivate) const;
 };
+REC_EXTERN(Tun);

@@ -34,9 +34,11 @@
 //       [[nodiscard]] Json toJson() const;
 //       [[nodiscard]] static Sample fromJson(const Json &json);
 //   };
+//   REC_EXTERN(Sample);
 //
 //   // sample.cpp
 //   #include "app/models/record_kit/record_json.h"
+//   REC_INSTANTIATE(Sample);
 //   Json Sample::toJson() const { return rec::writeJson(*this); }
 //   Sample Sample::fromJson(const Json &json) { return rec::readJson<Sample>(json); }
 //
@@ -388,3 +390,18 @@ struct Record
     friend bool operator==(const D &a, const D &b) { return rec::recordEquals(a, b); }
     friend size_t qHash(const D &r, size_t seed = 0) { return rec::recordHash(r, seed); }
 };
+
+// A record's equality, hash and text form are compiled once, in its own .cpp:
+// the header declares them after the record with `REC_EXTERN(Sample);` and the
+// .cpp compiles them with `REC_INSTANTIATE(Sample);`. Other units then only
+// call them, which keeps the field-list templates out of every includer.
+// Records live in the global namespace (a record may be called `Field`).
+#define REC_EXTERN(R)                                                                                               \
+    extern template bool rec::recordEquals< ::R>(const ::R &, const ::R &);                                         \
+    extern template size_t rec::recordHash< ::R>(const ::R &, size_t);                                              \
+    extern template QString rec::recordText< ::R>(const ::R &)
+
+#define REC_INSTANTIATE(R)                                                                                          \
+    template bool rec::recordEquals< ::R>(const ::R &, const ::R &);                                                \
+    template size_t rec::recordHash< ::R>(const ::R &, size_t);                                                     \
+    template QString rec::recordText< ::R>(const ::R &)

@@ -12,12 +12,6 @@
 
 namespace {
 
-void setModified(const QString &path, qint64 secondsSinceEpoch)
-{
-    const timeval times[2] = {{time_t(secondsSinceEpoch), 0}, {time_t(secondsSinceEpoch), 0}};
-    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
-}
-
 TEST(FileReadingTest, TextIsUtf8OrAFailure)
 {
     QTemporaryDir dir;
@@ -52,7 +46,7 @@ TEST(FileReadingTest, InfoGivesSizeAndOnlyRealTimes)
         {1714547000, true},
     };
     for (const auto &c : cases) {
-        setModified(path, c.modified);
+        filetest::setModified(path, c.modified);
         const auto info = getFileInfo(path);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->size, 1234);

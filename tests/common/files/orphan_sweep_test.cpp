@@ -17,12 +17,6 @@ namespace {
 // A time well before any sweep of the test.
 constexpr qint64 longAgo = 1'600'000'000;
 
-void setModified(const QString &path, qint64 secondsSinceEpoch)
-{
-    const timeval times[2] = {{time_t(secondsSinceEpoch), 0}, {time_t(secondsSinceEpoch), 0}};
-    ASSERT_EQ(::lutimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
-}
-
 enum class Kind { file, folder, link };
 
 struct Entry
@@ -67,7 +61,7 @@ void makeEntries(const QString &root, const std::vector<Entry> &entries)
             break;
         }
         if (e.old)
-            setModified(path, longAgo);
+            filetest::setModified(path, longAgo);
     }
 }
 

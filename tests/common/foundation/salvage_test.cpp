@@ -10,7 +10,6 @@ struct Filter : Record<Filter>
 {
     QString name;
     QString regex = QStringLiteral(".*");
-
     static auto fields()
     {
         using namespace rec;
@@ -27,7 +26,6 @@ struct Theme : Record<Theme>
 {
     qint64 primaryColor = 0xff00ff;
     bool pure = false;
-
     static auto fields()
     {
         using namespace rec;
@@ -50,7 +48,6 @@ struct Settings : Record<Settings>
     OrderedMap<QString, qint64> limits;
     LogLevel level = LogLevel::info;
     Theme theme;
-
     static auto fields()
     {
         using namespace rec;

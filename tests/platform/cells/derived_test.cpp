@@ -14,7 +14,6 @@ struct Endpoint : Record<Endpoint>
     QString host;
     qint64 port = 0;
     QList<QString> tags;
-
     static auto fields()
     {
         using namespace rec;

@@ -15,7 +15,7 @@ public:
 };
 
 template <class F>
-QString failureOf(F &&read)
+QString stateFailureOf(F &&read)
 {
     try {
         read();
@@ -46,7 +46,7 @@ TEST(Overrides, ACellThatMustBeOverriddenFailsOutsideAScope)
 {
     const cells::NotifierProvider<EditedName> ruleProvider{"ruleProvider"};
     ProviderContainer root;
-    EXPECT_EQ(failureOf([&] { (void)root.read(ruleProvider); }), "ruleProvider must be overridden before it is read");
+    EXPECT_EQ(stateFailureOf([&] { (void)root.read(ruleProvider); }), "ruleProvider must be overridden before it is read");
     ProviderContainer sheet(root, {ruleProvider.overrideWithValue("DOMAIN,a.com")});
     EXPECT_EQ(sheet.read(ruleProvider), "DOMAIN,a.com");
 }
@@ -70,7 +70,7 @@ TEST(Overrides, EachNestedScopeKeepsItsOwnCopy)
     EXPECT_EQ(outer.read(groupProvider), "outer");
     EXPECT_EQ(inner.read(groupProvider), "inner edited");
     EXPECT_EQ(sibling.read(groupProvider), "sibling edited");
-    EXPECT_FALSE(failureOf([&] { (void)root.read(groupProvider); }).isEmpty());
+    EXPECT_FALSE(stateFailureOf([&] { (void)root.read(groupProvider); }).isEmpty());
 }
 
 TEST(Overrides, CellsAScopeDoesNotOverrideAreTheParents)
@@ -94,7 +94,7 @@ TEST(Overrides, ACellListedInAScopeWatchesTheScopesCells)
     auto watching = sheet.listen(title, [&](const QString &t) { heard.append(t); }, {.fireImmediately = true});
     sheet.notifier(edited).setValue("rule");
     EXPECT_EQ(heard, (QStringList{"Edit group", "Edit rule"}));
-    EXPECT_FALSE(failureOf([&] { (void)root.read(title); }).isEmpty());
+    EXPECT_FALSE(stateFailureOf([&] { (void)root.read(title); }).isEmpty());
 }
 
 TEST(Overrides, AScopeTakesItsCellsAndListenersWithIt)

@@ -1,0 +1,10 @@
+#include "app/models/app_state.h"
+
+REC_INSTANTIATE(Package);
+REC_INSTANTIATE(ViewSize);
+REC_INSTANTIATE(SystemUiOverlayStyle);
+REC_INSTANTIATE(AppState);
+REC_INSTANTIATE(NavigationItem);
+REC_INSTANTIATE(Field);
+REC_INSTANTIATE(UpdatingMessage);
+REC_INSTANTIATE(IconButtonData);

@@ -1,0 +1,3 @@
+#include "app/models/clash_config/proxy_dialer.h"
+
+REC_INSTANTIATE(ProxyDialer);

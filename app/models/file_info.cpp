@@ -1,0 +1,3 @@
+#include "app/models/file_info.h"
+
+REC_INSTANTIATE(FileInfo);

@@ -1,0 +1,3 @@
+#include "app/models/glyph.h"
+
+REC_INSTANTIATE(Glyph);

@@ -1,0 +1,3 @@
+#include "app/models/migration_data.h"
+
+REC_INSTANTIATE(MigrationData);
