@@ -59,6 +59,7 @@ struct TrayState : Record<TrayState>
     [[nodiscard]] static OrderedMap<HotAction, HotKeyAction> menuHotKeys(const QList<HotKeyAction> &bindings,
                                                                          const OrderedSet<HotAction> &failed);
 };
+REC_EXTERN(TrayState);
 
 struct TrayTitleState : Record<TrayTitleState>
 {
@@ -74,6 +75,7 @@ struct TrayTitleState : Record<TrayTitleState>
     }
     static constexpr std::string_view typeName = "TrayTitleState";
 };
+REC_EXTERN(TrayTitleState);
 
 struct NavigationItemsState : Record<NavigationItemsState>
 {
@@ -86,6 +88,7 @@ struct NavigationItemsState : Record<NavigationItemsState>
     // when the width is not a number), mobile otherwise.
     [[nodiscard]] NavigationItemsState forViewWidth(double viewWidth) const;
 };
+REC_EXTERN(NavigationItemsState);
 
 struct NavigationState : Record<NavigationState>
 {
@@ -111,6 +114,7 @@ struct NavigationState : Record<NavigationState>
     // The index of the last entry for `label`; 0 when there is none.
     [[nodiscard]] static qint64 indexOf(const QList<NavigationItem> &items, PageLabel label);
 };
+REC_EXTERN(NavigationState);
 
 struct DashboardState : Record<DashboardState>
 {
@@ -119,6 +123,7 @@ struct DashboardState : Record<DashboardState>
     static auto fields() { return std::tuple{rec::field(&DashboardState::dashboardWidgets, "dashboardWidgets")}; }
     static constexpr std::string_view typeName = "DashboardState";
 };
+REC_EXTERN(DashboardState);
 
 struct MoreToolsSelectorState : Record<MoreToolsSelectorState>
 {
@@ -130,6 +135,7 @@ struct MoreToolsSelectorState : Record<MoreToolsSelectorState>
     }
     static constexpr std::string_view typeName = "MoreToolsSelectorState";
 };
+REC_EXTERN(MoreToolsSelectorState);
 
 struct ProfilesState : Record<ProfilesState>
 {
@@ -144,6 +150,7 @@ struct ProfilesState : Record<ProfilesState>
     }
     static constexpr std::string_view typeName = "ProfilesState";
 };
+REC_EXTERN(ProfilesState);
 
 struct ThemeColorsSelectorState : Record<ThemeColorsSelectorState>
 {
@@ -171,6 +178,7 @@ struct ThemeColorsSelectorState : Record<ThemeColorsSelectorState>
     [[nodiscard]] static ThemeColorsSelectorState of(std::optional<qint64> primaryColor, QList<qint64> primaryColors,
                                                      DynamicSchemeVariant schemeVariant);
 };
+REC_EXTERN(ThemeColorsSelectorState);
 
 struct MessageActionState : Record<MessageActionState>
 {
@@ -185,6 +193,7 @@ struct MessageActionState : Record<MessageActionState>
     }
     static constexpr std::string_view typeName = "MessageActionState";
 };
+REC_EXTERN(MessageActionState);
 
 struct CommonMessage : Record<CommonMessage>
 {
@@ -214,6 +223,7 @@ struct CommonMessage : Record<CommonMessage>
     [[nodiscard]] static CommonMessage make(const QString &text, MessageLevel level,
                                             std::optional<MessageActionState> actionState = std::nullopt);
 };
+REC_EXTERN(CommonMessage);
 
 struct AppBarSearchState : Record<AppBarSearchState>
 {
@@ -228,6 +238,7 @@ struct AppBarSearchState : Record<AppBarSearchState>
     }
     static constexpr std::string_view typeName = "AppBarSearchState";
 };
+REC_EXTERN(AppBarSearchState);
 
 // The app bar's edit mode, which no page sets.
 struct AppBarEditState
@@ -240,12 +251,15 @@ struct AppBarState : Record<AppBarState>
     // Never set; it takes no part in equality, hash or the text form.
     std::optional<AppBarEditState> editState;
 
+    // The edit state is never set and takes no part in equality.
+    using Unlisted = std::tuple<std::optional<AppBarEditState>>;
     static auto fields() { return std::tuple{rec::field(&AppBarState::searchState, "searchState")}; }
     static constexpr std::string_view typeName = "AppBarState";
 
     // The search field is open.
     [[nodiscard]] bool isSearching() const { return searchState && searchState->query; }
 };
+REC_EXTERN(AppBarState);
 
 namespace shell_state_detail {
 

@@ -26,6 +26,7 @@ struct CustomProfileData : Record<CustomProfileData>
 
     // Not a field: `namedProxies` remembered for this value.
     Memo<OrderedSet<QString>> _namedProxies;
+    using Unlisted = std::tuple<Memo<OrderedSet<QString>>>;
 
     static auto fields()
     {
@@ -63,3 +64,4 @@ struct CustomProfileData : Record<CustomProfileData>
     // A built-in target, a group, "GLOBAL" or a custom proxy of the profile.
     [[nodiscard]] bool isRuleTarget(const QString &name) const;
 };
+REC_EXTERN(CustomProfileData);

@@ -187,6 +187,35 @@ void failType(const Json &json, const char *expected)
     throw DecodeError(QStringLiteral("Expected %1 but found %2").arg(QLatin1String(expected), jsonTypeName(json)));
 }
 
+qint64 readInteger(const Json &json, qint64 min, qint64 max)
+{
+    const auto outOfRange = [&] {
+        return DecodeError(QStringLiteral("Number %1 is out of range for an integer from %2 to %3")
+                               .arg(QString::fromStdString(json.dump()), QString::number(min), QString::number(max)));
+    };
+    if (json.is_number_unsigned()) {
+        const auto value = json.get<quint64>();
+        if (value > quint64(max))
+            throw outOfRange();
+        return qint64(value);
+    }
+    if (json.is_number_integer()) {
+        const auto value = json.get<qint64>();
+        if (value < min || value > max)
+            throw outOfRange();
+        return value;
+    }
+    if (json.is_number_float()) {
+        // Compared as doubles before the cast: a cast of a value out of range
+        // is undefined. double(max) may round up to max + 1, which stays out.
+        const double value = std::trunc(json.get<double>());
+        if (!std::isfinite(value) || value < double(min) || value >= double(max) + 1.0)
+            throw outOfRange();
+        return qint64(value);
+    }
+    failType(json, "integer");
+}
+
 Json Codec<QDateTime>::write(const QDateTime &v)
 {
     return toJsonText(v.toString(Qt::ISODateWithMs));

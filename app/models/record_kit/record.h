@@ -59,12 +59,14 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace rec {
 
@@ -401,7 +403,41 @@ struct Record
     extern template size_t rec::recordHash< ::R>(const ::R &, size_t);                                              \
     extern template QString rec::recordText< ::R>(const ::R &)
 
+// True when the record's size is what its listed fields, in their order,
+// take up: a member left out of the field list (or listed out of order)
+// shows as a size that does not add up. Members that are deliberately not
+// fields (a memo of a derived value) are declared last and named by the
+// record's `Unlisted` tuple type.
+namespace rec {
+
+template <class R>
+consteval bool fieldsCoverRecord()
+{
+    using Listed = std::remove_cvref_t<decltype(R::fields())>;
+    std::size_t size = 0;
+    std::size_t align = 1;
+    const auto place = [&](std::size_t memberSize, std::size_t memberAlign) {
+        size = (size + memberAlign - 1) / memberAlign * memberAlign + memberSize;
+        align = std::max(align, memberAlign);
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (place(sizeof(typename std::tuple_element_t<I, Listed>::Type),
+               alignof(typename std::tuple_element_t<I, Listed>::Type)),
+         ...);
+    }(std::make_index_sequence<std::tuple_size_v<Listed>>());
+    if constexpr (requires { typename R::Unlisted; }) {
+        [&]<class... U>(std::type_identity<std::tuple<U...>>) {
+            (place(sizeof(U), alignof(U)), ...);
+        }(std::type_identity<typename R::Unlisted>());
+    }
+    // An empty record still takes one byte.
+    return std::max<std::size_t>((size + align - 1) / align * align, 1) == sizeof(R);
+}
+
+} // namespace rec
+
 #define REC_INSTANTIATE(R)                                                                                          \
+    static_assert(rec::fieldsCoverRecord< ::R>(), "a member of " #R " is missing from its field list");             \
     template bool rec::recordEquals< ::R>(const ::R &, const ::R &);                                                \
     template size_t rec::recordHash< ::R>(const ::R &, size_t);                                                     \
     template QString rec::recordText< ::R>(const ::R &)

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -75,7 +76,12 @@ struct Codec<bool>
     }
 };
 
-// Integers accept any JSON number and keep its integer part.
+// The integer part of a JSON number that lies within [min, max]; any other
+// number (out of range, infinite, not a number) or any other value fails.
+[[nodiscard]] qint64 readInteger(const Json &json, qint64 min, qint64 max);
+
+// Integers accept any JSON number within the field's range and keep its
+// integer part.
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Codec<T>
@@ -83,11 +89,11 @@ struct Codec<T>
     static Json write(T v) { return v; }
     static T read(const Json &j)
     {
-        if (j.is_number_integer())
-            return T(j.get<qint64>());
-        if (j.is_number_float())
-            return T(j.get<double>());
-        failType(j, "integer");
+        using Limits = std::numeric_limits<T>;
+        constexpr qint64 max = Limits::max() > quint64(std::numeric_limits<qint64>::max())
+            ? std::numeric_limits<qint64>::max()
+            : qint64(Limits::max());
+        return T(readInteger(j, qint64(Limits::min()), max));
     }
 };
 

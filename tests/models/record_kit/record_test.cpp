@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <limits>
 
 namespace {
 
@@ -18,7 +19,6 @@ struct Inner : Record<Inner>
 {
     qint64 size = 1;
     QString label = QStringLiteral("x");
-
     static auto fields()
     {
         using namespace rec;
@@ -46,7 +46,6 @@ struct Sample : Record<Sample>
     QList<Inner> inners;
     std::chrono::microseconds timeout{0};
     QString token;
-
     static auto fields()
     {
         using namespace rec;
@@ -78,7 +77,6 @@ struct Twin : Record<Twin>
 {
     qint64 size = 1;
     QString label = QStringLiteral("x");
-
     static auto fields()
     {
         using namespace rec;
@@ -86,6 +84,37 @@ struct Twin : Record<Twin>
     }
     static constexpr std::string_view typeName = "Twin";
 };
+
+// Sample with the count left out of its field list, and with two fields
+// listed in the wrong order.
+struct MissingCount : Record<MissingCount>
+{
+    QString name;
+    qint64 count = 0;
+    bool on = false;
+
+    static auto fields() { return std::tuple{rec::field(&MissingCount::name, "name"), rec::field(&MissingCount::on, "on")}; }
+    static constexpr std::string_view typeName = "MissingCount";
+};
+
+struct Swapped : Record<Swapped>
+{
+    bool on = false;
+    qint64 count = 0;
+    bool off = false;
+
+    static auto fields()
+    {
+        return std::tuple{rec::field(&Swapped::on, "on"), rec::field(&Swapped::off, "off"),
+                          rec::field(&Swapped::count, "count")};
+    }
+    static constexpr std::string_view typeName = "Swapped";
+};
+
+static_assert(rec::fieldsCoverRecord<Sample>());
+static_assert(rec::fieldsCoverRecord<Inner>());
+static_assert(!rec::fieldsCoverRecord<MissingCount>());
+static_assert(!rec::fieldsCoverRecord<Swapped>());
 
 Sample full()
 {
@@ -202,6 +231,44 @@ TEST(RecordJson, StrictReaderFailures)
             EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart))) << c.json << " -> " << e.what();
         }
     }
+}
+
+// Integers keep a number's integer part only when the field's type can hold
+// it; anything else is a decode error, never a wrapped or undefined value.
+TEST(RecordJson, IntegersOutOfRangeFailToDecode)
+{
+    struct Case
+    {
+        Json value;
+        std::optional<qint64> count;
+    };
+    const Case cases[] = {
+        {Json::parse("42"), 42},
+        {Json::parse("-7.9"), -7},
+        {Json::parse("9223372036854775807"), std::numeric_limits<qint64>::max()},
+        {Json::parse("-9223372036854775808"), std::numeric_limits<qint64>::min()},
+        {Json::parse("1e30"), std::nullopt},
+        {Json::parse("-1e30"), std::nullopt},
+        {Json::parse("9223372036854775808"), std::nullopt},
+        {Json::parse("18446744073709551615"), std::nullopt},
+        {Json::parse("9.3e18"), std::nullopt},
+        {Json(std::numeric_limits<double>::infinity()), std::nullopt},
+        {Json(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const Json json = {{"name", "n"}, {"count", c.value}};
+        if (c.count) {
+            EXPECT_EQ(Sample::fromJson(json).count, *c.count) << json.dump();
+        } else {
+            EXPECT_THROW((void)Sample::fromJson(json), rec::DecodeError) << json.dump();
+        }
+    }
+
+    // The range is the field's own: 3000000000 fits a qint64, not an int.
+    EXPECT_EQ(rec::readValue<qint64>(Json(3000000000LL)), 3000000000LL);
+    EXPECT_THROW((void)rec::readValue<int>(Json(3000000000LL)), rec::DecodeError);
+    EXPECT_THROW((void)rec::readValue<int>(Json(-3e9)), rec::DecodeError);
+    EXPECT_EQ(rec::readValue<int>(Json(2147483647.5)), 2147483647);
 }
 
 TEST(RecordJson, JsonValuesCompareOrderFree)
