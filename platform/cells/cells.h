@@ -53,9 +53,10 @@
 //   }, {.fireImmediately = true});
 //
 //   // A widget watching cells (platform/cells_widgets/cell_watcher.h): each
-//   // part runs now and again when a cell it watched changes.
-//   auto *watch = new cells::CellWatcher(this);
-//   watch->part([this](cells::Ref &ref) {
+//   // part runs now and again when a cell it watched changes. The watcher
+//   // is the widget's last member (`cells::CellWatcher _watch{this};`), so
+//   // it ends before anything else of the widget goes.
+//   _watch.part([this](cells::Ref &ref) {
 //       const auto ip = ref.watch(outboundIpProvider);
 //       _ipLabel->setText(ip.hasValue() ? ip.valueOrNull()->ip : QString());
 //       _spinner->setVisible(ip.isLoading());
@@ -81,6 +82,9 @@
 //   An auto-dispose cell that nothing watches or listens to is disposed on
 //   the next turn of the event loop, running its onDispose callbacks and
 //   ending its own watches and listeners; `ref.keepAlive()` holds it.
+//   What a build set up ends in reverse order, at its rebuild or disposal.
+//   A container that goes disposes every cell, each before the cells it
+//   watches.
 // - Overrides: given to the root container at start-up, or to a nested
 //   scope (`ProviderContainer scope(parent, {cell.overrideWithValue(x)})`).
 //   An overridden cell lives in the scope that overrides it; every other

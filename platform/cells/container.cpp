@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <queue>
+#include <unordered_map>
+#include <vector>
 
 namespace cells {
 
@@ -33,6 +36,55 @@ private:
     std::function<void(Ref &)> _part;
     QString _name;
 };
+
+// The elements in an order where each comes before every element of the
+// same container that it watches, and, among those that nothing left
+// watches, the newest first. Watchers in nested scopes are gone by now, and
+// no cell of a parent watches a scope's cell.
+std::vector<detail::NodeBase *> dependantsFirst(const std::vector<detail::NodeBase *> &nodes)
+{
+    std::unordered_map<const detail::NodeBase *, int> watchers;
+    watchers.reserve(nodes.size());
+    for (const detail::NodeBase *node : nodes)
+        watchers.emplace(node, 0);
+    for (const detail::NodeBase *node : nodes) {
+        for (const detail::Dep &dep : node->deps) {
+            if (const auto it = watchers.find(dep.node); it != watchers.end())
+                ++it->second;
+        }
+    }
+    const auto older = [](const detail::NodeBase *a, const detail::NodeBase *b) { return a->serial < b->serial; };
+    std::priority_queue<detail::NodeBase *, std::vector<detail::NodeBase *>, decltype(older)> ready(older);
+    for (detail::NodeBase *node : nodes) {
+        if (watchers[node] == 0)
+            ready.push(node);
+    }
+    std::vector<detail::NodeBase *> order;
+    order.reserve(nodes.size());
+    while (order.size() < nodes.size()) {
+        if (ready.empty()) {
+            // Only a watch made after an asynchronous build's first wait can
+            // close a cycle; it is broken at its newest element.
+            detail::NodeBase *newest = nullptr;
+            for (detail::NodeBase *node : nodes) {
+                if (watchers[node] > 0 && (!newest || node->serial > newest->serial))
+                    newest = node;
+            }
+            watchers[newest] = 0;
+            ready.push(newest);
+        }
+        detail::NodeBase *node = ready.top();
+        ready.pop();
+        watchers[node] = -1;
+        order.push_back(node);
+        for (const detail::Dep &dep : node->deps) {
+            const auto it = watchers.find(dep.node);
+            if (it != watchers.end() && it->second > 0 && --it->second == 0)
+                ready.push(dep.node);
+        }
+    }
+    return order;
+}
 
 } // namespace container_detail
 
@@ -91,6 +143,7 @@ NodeBase &ContainerAccess::resolve(ProviderContainer &container, const Definitio
         return *it->second;
     auto node = (builder ? builder : definition)->createNode(*home, key);
     node->identity = definition.get();
+    node->serial = home->_graph->nextSerial();
     NodeBase &created = *node;
     home->_nodes.emplace(nodeKey(definition.get(), created.key().get()), std::move(node));
     return created;
@@ -130,6 +183,7 @@ NodeBase &ContainerAccess::adoptEffect(ProviderContainer &container, std::unique
     if (container._dead)
         throw StateError(QStringLiteral("a scope was used after its parent container was destroyed"));
     NodeBase &adopted = *effect;
+    adopted.serial = container._graph->nextSerial();
     adopted.link = std::make_shared<EffectLink>(EffectLink{&adopted});
     container._effects.emplace(&adopted, std::move(effect));
     return adopted;
@@ -172,6 +226,9 @@ NodeBase &ContainerAccess::makePart(ProviderContainer &home, std::function<void(
 void ContainerAccess::closeWith(QObject *owner, Subscription subscription)
 {
     Q_ASSERT(owner);
+    // `destroyed` comes after the widget's own destructor, too late for
+    // callbacks that touch its members.
+    Q_ASSERT_X(!owner->isWidgetType(), "cells", "a widget watches cells through a CellWatcher member");
     auto link = subscription._link;
     subscription._link.reset();
     QObject::connect(owner, &QObject::destroyed, [link] { Subscription(link).close(); });
@@ -265,9 +322,10 @@ ProviderContainer *ProviderContainer::homeFor(const detail::Definition *definiti
     return this;
 }
 
-// Every element goes: the clean-up callbacks first, while the others still
-// exist, then the watches of cells in the parent, then the memory. Nested
-// scopes go before their parent.
+// Every element goes, nested scopes before their parent. Nothing is rebuilt
+// or told of a change once the teardown has begun. Then each element ends
+// what it set up, before the elements it watches end theirs, so a clean-up
+// still finds what it relied on in place; the memory goes last.
 void ProviderContainer::teardown()
 {
     if (_dead)
@@ -289,12 +347,11 @@ void ProviderContainer::teardown()
             node->link->effect = nullptr;
         graph.forget(*node);
     }
-    for (detail::NodeBase *node : all)
+    const std::vector<detail::NodeBase *> order = container_detail::dependantsFirst(all);
+    for (detail::NodeBase *node : order)
         graph.releaseNode(*node);
-    for (auto &[node, owned] : _effects)
-        graph.retire(std::move(owned));
-    for (auto &[key, node] : _nodes)
-        graph.retire(std::move(node));
+    for (detail::NodeBase *node : order)
+        graph.retire(detail::ContainerAccess::take(*this, *node));
     _effects.clear();
     _nodes.clear();
     if (_parent)

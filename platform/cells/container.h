@@ -349,7 +349,10 @@ public:
         return subscription;
     }
 
-    // The same, ended when `owner` is destroyed.
+    // The same, ended when `owner` is destroyed: when QObject's destructor
+    // starts, after the owner's own destructor has run. A widget watches
+    // through a CellWatcher member instead (cells_widgets/cell_watcher.h),
+    // which ends in the widget's own destructor.
     template <class Source, class F>
     void listen(QObject *owner, const Source &source, F callback, ListenOptions options = {})
     {
@@ -359,6 +362,7 @@ public:
     // Runs `part` now and again whenever a cell it watched changes; the
     // watches of each run replace those of the run before.
     [[nodiscard]] Subscription effect(std::function<void(Ref &)> part, QString name = {});
+    // The same, ended when `owner` is destroyed (see listen).
     void effect(QObject *owner, std::function<void(Ref &)> part, QString name = {});
 
     // Throws the cell's value away: it is built again when next needed, at

@@ -156,11 +156,8 @@ void Graph::rebuild(NodeBase &node)
     ++node.life->generation;
     const bool hadLinks = node.keepAliveLinks > 0;
     node.keepAliveLinks = 0;
-    if (node.extras) {
-        runDisposers(node);
-        closeOwned(node);
-        node.extras->context.reset();
-    }
+    if (node.extras)
+        runCleanups(node);
 
     std::vector<Dep> fresh = std::move(node.spareDeps);
     fresh.clear();
@@ -427,11 +424,8 @@ void Graph::dispose(NodeBase &node)
 
 void Graph::releaseNode(NodeBase &node)
 {
-    if (node.extras) {
-        runDisposers(node);
-        closeOwned(node);
-        node.extras->context.reset();
-    }
+    if (node.extras)
+        runCleanups(node);
     try {
         node.release();
     } catch (...) {
@@ -466,25 +460,17 @@ void Graph::forget(NodeBase &node)
     }
 }
 
-void Graph::runDisposers(NodeBase &node)
+void Graph::runCleanups(NodeBase &node)
 {
-    auto disposers = std::move(node.extras->disposers);
-    node.extras->disposers.clear();
-    for (auto &fn : disposers) {
+    auto cleanups = std::move(node.extras->cleanups);
+    node.extras->cleanups.clear();
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
         try {
-            fn();
+            (*it)();
         } catch (...) {
             reportError(node.name(), std::current_exception());
         }
     }
-}
-
-void Graph::closeOwned(NodeBase &node)
-{
-    auto owned = std::move(node.extras->ownedEffects);
-    node.extras->ownedEffects.clear();
-    for (NodeBase *effect : owned)
-        dispose(*effect);
 }
 
 void Graph::throwCycle(const NodeBase &node) const

@@ -53,8 +53,8 @@ public:
     // Disposes an element or an effect now and frees it (after the current
     // delivery, if one runs).
     void dispose(NodeBase &node);
-    // What disposal does before freeing: clean-up callbacks, owned
-    // listeners, the context object, the watches.
+    // What disposal does before freeing: the clean-ups of the last build
+    // (last first), the kind's own state, the watches.
     void releaseNode(NodeBase &node);
     void retire(std::unique_ptr<NodeBase> node);
     // Takes the element out of the queues.
@@ -62,12 +62,12 @@ public:
     void collect();
 
     [[noreturn]] void throwCycle(const NodeBase &node) const;
+    [[nodiscard]] std::uint64_t nextSerial() { return ++_serials; }
 
 private:
     void commitDeps(NodeBase &node, std::vector<Dep> &fresh);
     void compact(NodeBase &node);
-    void runDisposers(NodeBase &node);
-    void closeOwned(NodeBase &node);
+    void runCleanups(NodeBase &node);
     void flush();
     void postSweep();
     void sweep();
@@ -89,6 +89,7 @@ private:
     std::deque<NodeBase *> _disposeQueue;
     std::vector<std::unique_ptr<NodeBase>> _graveyard;
     std::unique_ptr<QObject> _scheduler;
+    std::uint64_t _serials = 0;
     int _batchDepth = 0;
     bool _flushing = false;
     bool _sweepPosted = false;

@@ -171,17 +171,22 @@ public:
     int keepAliveLinks = 0;
     int pins = 0;
     const Definition *identity = nullptr;
+    // Creation order within the graph: among elements that nothing left
+    // watches, a container's teardown takes the newest first.
+    std::uint64_t serial = 0;
     std::shared_ptr<Life> life = std::make_shared<Life>();
     // The build context, reused by the next build when nothing else holds it.
     std::shared_ptr<RefCore> core;
     // The buffer the next build collects its watches into.
     std::vector<Dep> spareDeps;
 
-    // What a build set up for its end; most cells set up nothing.
+    // What a build set up for its end; most cells set up nothing. The
+    // clean-ups (its onDispose callbacks, the end of its listeners and of its
+    // context object) run in reverse order of setting up, so each one still
+    // finds in place what was set up before it.
     struct Extras
     {
-        std::vector<std::function<void()>> disposers;
-        std::vector<NodeBase *> ownedEffects;
+        std::vector<std::function<void()>> cleanups;
         std::unique_ptr<QObject> context;
     };
     std::unique_ptr<Extras> extras;

@@ -82,7 +82,10 @@ void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filt
 
 void Ref::own(detail::NodeBase &effect)
 {
-    current().madeExtras().ownedEffects.push_back(&effect);
+    current().madeExtras().cleanups.push_back([target = &effect, life = effect.life] {
+        if (life->alive)
+            target->graph().dispose(*target);
+    });
 }
 
 void Ref::invalidateSelf()
@@ -93,7 +96,7 @@ void Ref::invalidateSelf()
 
 void Ref::onDispose(std::function<void()> fn)
 {
-    current().madeExtras().disposers.push_back(std::move(fn));
+    current().madeExtras().cleanups.push_back(std::move(fn));
 }
 
 KeepAliveLink Ref::keepAlive()
@@ -105,8 +108,11 @@ KeepAliveLink Ref::keepAlive()
 QObject *Ref::context()
 {
     auto &extras = current().madeExtras();
-    if (!extras.context)
+    if (!extras.context) {
         extras.context = std::make_unique<QObject>();
+        // Its connections end at the point of the build where it was made.
+        extras.cleanups.push_back([&extras] { extras.context.reset(); });
+    }
     return extras.context.get();
 }
 

@@ -160,6 +160,8 @@ public:
     void invalidateSelf();
 
     // Runs when this cell rebuilds or is disposed, whichever comes first.
+    // The clean-ups of a build (these, and the end of its listeners and
+    // context) run last-registered first.
     void onDispose(std::function<void()> fn);
     // Keeps an auto-dispose cell alive until the link is closed or the cell
     // rebuilds.

@@ -46,15 +46,28 @@ ScopedContainer::~ScopedContainer()
 }
 
 CellWatcher::CellWatcher(QWidget *widget)
-    : QObject(widget)
-    , _widget(widget)
+    : _widget(widget)
 {
 }
 
-CellWatcher::CellWatcher(QObject *owner, ProviderContainer &container)
-    : QObject(owner)
-    , _container(&container)
+CellWatcher::CellWatcher(ProviderContainer &container)
+    : _container(&container)
 {
+}
+
+CellWatcher::~CellWatcher()
+{
+    close();
+}
+
+// A later part may rely on what an earlier one set up, so the later ends first.
+void CellWatcher::close()
+{
+    while (!_subscriptions.empty()) {
+        Subscription last = std::move(_subscriptions.back());
+        _subscriptions.pop_back();
+        last.close();
+    }
 }
 
 void CellWatcher::part(std::function<void(Ref &)> part, QString name)

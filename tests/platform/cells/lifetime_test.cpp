@@ -1,7 +1,8 @@
 #include "tests/platform/cells/cells_test_support.h"
 
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -153,25 +154,103 @@ TEST(Lifetime, SubscriptionsAndLinksOutlivingTheirContainerAreInert)
     link.close();
 }
 
-TEST(Lifetime, TearingDownRunsEveryCleanUp)
+// A container that goes ends each cell before the cells it watches, so a
+// clean-up still finds what it relied on in place; where nothing decides,
+// the newest goes first; a cell's own clean-ups run backwards.
+TEST(Lifetime, TearingDownRunsEveryCleanUpWatchersFirst)
 {
-    QStringList disposed;
-    const cells::Provider<int> inner{"inner", [&](Ref &ref) {
-                                         ref.onDispose([&] { disposed.append("inner"); });
-                                         return 1;
+    QStringList ended;
+    const auto endsWith = [&ended](Ref &ref, QString what) {
+        ref.onDispose([&ended, what = std::move(what)] { ended.append(what); });
+    };
+    // A part over a diamond: top watches left, then right; both watch bottom.
+    const cells::Provider<int> bottom{"bottom", [&](Ref &ref) {
+                                          endsWith(ref, "bottom");
+                                          return 1;
+                                      }};
+    const cells::Provider<int> left{"left", [&](Ref &ref) {
+                                        endsWith(ref, "left");
+                                        return ref.watch(bottom);
+                                    }};
+    const cells::Provider<int> right{"right", [&](Ref &ref) {
+                                         endsWith(ref, "right");
+                                         return ref.watch(bottom);
                                      }};
-    const cells::Provider<int> outer{"outer",
-                                     [&](Ref &ref) {
-                                         ref.onDispose([&] { disposed.append("outer"); });
-                                         return ref.watch(inner);
-                                     },
-                                     cells::Lifetime::keepAlive};
+    const cells::Provider<int> top{"top",
+                                   [&](Ref &ref) {
+                                       endsWith(ref, "top, set up first");
+                                       endsWith(ref, "top, set up last");
+                                       return ref.watch(left) + ref.watch(right);
+                                   },
+                                   cells::Lifetime::keepAlive};
+    const cells::Provider<int> lone{"lone",
+                                    [&](Ref &ref) {
+                                        endsWith(ref, "lone");
+                                        return 0;
+                                    },
+                                    cells::Lifetime::keepAlive};
+    cells::Subscription part;
     {
         ProviderContainer container;
-        EXPECT_EQ(container.read(outer), 1);
+        EXPECT_EQ(container.read(lone), 0);
+        part = container.effect([&](Ref &ref) {
+            endsWith(ref, "part");
+            EXPECT_EQ(ref.watch(top), 2);
+        });
     }
-    disposed.sort();
-    EXPECT_EQ(disposed, (QStringList{"inner", "outer"}));
+    EXPECT_EQ(ended, (QStringList{"part", "top, set up last", "top, set up first", "right", "left", "bottom", "lone"}));
+}
+
+// A sheet's scope ends before the container it was opened in, even when
+// that container goes first.
+TEST(Lifetime, ANestedScopeEndsBeforeItsParent)
+{
+    QStringList ended;
+    const cells::Provider<int> shared{"shared",
+                                      [&](Ref &ref) {
+                                          ref.onDispose([&] { ended.append("shared"); });
+                                          return 1;
+                                      },
+                                      cells::Lifetime::keepAlive};
+    const cells::Provider<int> draft{"draft", [&](Ref &ref) {
+                                         ref.onDispose([&] { ended.append("draft"); });
+                                         return ref.watch(shared) + 1;
+                                     }};
+    auto root = std::make_unique<ProviderContainer>();
+    EXPECT_EQ(root->read(shared), 1);
+    ProviderContainer scope(*root, {draft.inScope()});
+    auto watching = scope.listen(draft, [](int) {});
+    root.reset();
+    EXPECT_EQ(ended, (QStringList{"draft", "shared"}));
+    EXPECT_FALSE(watching.isActive());
+}
+
+// At a rebuild, what the last build set up ends backwards: a clean-up still
+// has the connection made before it, not the one made after it.
+TEST(Lifetime, ABuildsCleanUpsRunBackwards)
+{
+    QObject source;
+    const auto ping = [&] { source.setObjectName(source.objectName() + u'.'); };
+    const SettableProvider<int> generation{"generation"};
+    QStringList log;
+    const cells::Provider<int> cell{"cell", [&](Ref &ref) {
+                                        const int g = ref.watch(generation);
+                                        ref.onDispose([&, g] {
+                                            ping();
+                                            log.append(QStringLiteral("%1: set up first").arg(g));
+                                        });
+                                        QObject::connect(&source, &QObject::objectNameChanged, ref.context(),
+                                                         [&, g] { log.append(QStringLiteral("%1: connection").arg(g)); });
+                                        ref.onDispose([&, g] {
+                                            ping();
+                                            log.append(QStringLiteral("%1: set up last").arg(g));
+                                        });
+                                        return g;
+                                    }};
+    ProviderContainer container;
+    auto watching = container.listen(cell, [](int) {});
+    container.notifier(generation).setValue(1);
+    EXPECT_EQ(log, (QStringList{"0: connection", "0: set up last", "0: set up first"}));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using cells::ProviderContainer;
@@ -28,15 +30,12 @@ class Card : public QWidget
 public:
     Card(QWidget *parent, const SettableProvider<QString> &title, const SettableProvider<int> &count)
         : QWidget(parent)
-        , _title(new QLabel(this))
-        , _count(new QLabel(this))
     {
-        auto *watch = new cells::CellWatcher(this);
-        watch->part([this, &title](Ref &ref) {
+        _watch.part([this, &title](Ref &ref) {
             ++titleRuns;
             _title->setText(ref.watch(title));
         });
-        watch->bind(count, [this](int n) {
+        _watch.bind(count, [this](int n) {
             ++countRuns;
             _count->setText(QString::number(n));
         });
@@ -48,8 +47,10 @@ public:
     int countRuns = 0;
 
 private:
-    QLabel *_title;
-    QLabel *_count;
+    QLabel *_title = new QLabel(this);
+    QLabel *_count = new QLabel(this);
+    // Last member: destroyed first, so no part runs once ~Card has begun.
+    cells::CellWatcher _watch{this};
 };
 
 // A window given the root container, and the two cells a card shows.
@@ -123,17 +124,114 @@ TEST(CellWatcher, FindsItsContainerWhenItFirstWatches)
 {
     WindowScene scene;
     auto *label = new QLabel;
-    auto *watch = new cells::CellWatcher(label);
+    cells::CellWatcher watch(label);
     try {
-        watch->bind(scene.count, [](int) {});
+        watch.bind(scene.count, [](int) {});
         FAIL() << "expected a failure";
     } catch (const cells::StateError &e) {
         EXPECT_EQ(e.message(), "no state container is provided above the widget QLabel");
     }
     label->setParent(&scene.window);
-    watch->bind(scene.count, [label](int n) { label->setNum(n); });
+    watch.bind(scene.count, [label](int n) { label->setNum(n); });
     scene.container.notifier(scene.count).setValue(2);
     EXPECT_EQ(label->text(), "2");
+}
+
+// A child that hands over its last change when it goes, as a form field does
+// when its sheet closes.
+class CommittingField : public QWidget
+{
+public:
+    CommittingField(QWidget *parent, std::function<void()> commit)
+        : QWidget(parent)
+        , _commit(std::move(commit))
+    {
+    }
+    ~CommittingField() override { _commit(); }
+
+private:
+    std::function<void()> _commit;
+};
+
+// Shows a count; its child changes that count while Qt deletes it, and
+// its own destructor may change it too, after closing its watcher.
+class CountPanel : public QWidget
+{
+public:
+    CountPanel(QWidget *parent, ProviderContainer &container, const SettableProvider<int> &count, QStringList &log,
+               bool changesInDestructor)
+        : QWidget(parent)
+        , _container(container)
+        , _countCell(count)
+        , _log(log)
+        , _changesInDestructor(changesInDestructor)
+    {
+        new CommittingField(this, [&container, &count] { container.notifier(count).update([](int n) { return n + 10; }); });
+        _watch.bind(count, [this](int n) {
+            _count->setNum(n);
+            _log.append(QStringLiteral("shows %1").arg(n));
+        });
+    }
+    ~CountPanel() override
+    {
+        _log.append(QStringLiteral("~CountPanel"));
+        if (_changesInDestructor) {
+            _watch.close();
+            _container.notifier(_countCell).setValue(-2);
+        }
+    }
+
+private:
+    ProviderContainer &_container;
+    const SettableProvider<int> &_countCell;
+    QStringList &_log;
+    const bool _changesInDestructor;
+    QLabel *_count = new QLabel(this);
+    cells::CellWatcher _watch{this};
+};
+
+// Once the widget's destructor has begun, no binding of it runs, not even
+// when its children change cells as Qt deletes them (the label it would
+// write to is gone by then).
+TEST(CellWatcher, NothingRunsOnceItsWidgetsDestructorHasBegun)
+{
+    struct Case
+    {
+        const char *name;
+        bool changesInDestructor;
+        int finalCount;
+    };
+    const Case cases[] = {
+        {"a child changes the cell as it is deleted", false, 13},
+        {"the destructor changes it too, after closing", true, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowScene scene;
+        QStringList log;
+        auto *panel = new CountPanel(&scene.window, scene.container, scene.count, log, c.changesInDestructor);
+        scene.container.notifier(scene.count).setValue(3);
+        delete panel;
+        EXPECT_EQ(log, (QStringList{"shows 0", "shows 3", "~CountPanel"}));
+        EXPECT_EQ(scene.container.read(scene.count), c.finalCount);
+    }
+}
+
+// A later part may rely on what an earlier one set up, so it ends first.
+TEST(CellWatcher, ItsPartsEndLastMadeFirst)
+{
+    WindowScene scene;
+    QStringList ended;
+    {
+        cells::CellWatcher watch(scene.container);
+        for (const QString name : {"first", "second", "third"}) {
+            watch.part([&scene, &ended, name](Ref &ref) {
+                (void)ref.watch(scene.count);
+                ref.onDispose([&ended, name] { ended.append(name); });
+            });
+        }
+    }
+    EXPECT_EQ(ended, (QStringList{"third", "second", "first"}));
 }
 
 } // namespace
