@@ -8,6 +8,7 @@
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -55,14 +56,24 @@ bool isRealText(std::string_view s)
     return i == s.size();
 }
 
-std::optional<Json> integerOf(std::string_view s, int base)
+bool isDigitOf(char c, int base)
 {
-    const bool negative = !s.empty() && s.front() == '-';
-    if (!s.empty() && (s.front() == '-' || s.front() == '+'))
-        s.remove_prefix(1);
+    if (base == 16)
+        return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return c >= '0' && c < char('0' + base);
+}
+
+bool allDigitsOf(std::string_view digits, int base)
+{
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [base](char c) { return isDigitOf(c, base); });
+}
+
+// The integer of `digits` (all of them valid in `base`), or none when it does
+// not fit 64 bits: a signed integer where one holds it, else an unsigned one.
+std::optional<Json> integerOf(std::string_view digits, bool negative, int base)
+{
     std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-    if (error != std::errc() || end != s.data() + s.size())
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base).ec != std::errc())
         return std::nullopt;
     constexpr auto maxSigned = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     if (!negative)
@@ -70,6 +81,65 @@ std::optional<Json> integerOf(std::string_view s, int base)
     if (magnitude <= maxSigned + 1)
         return Json(magnitude == maxSigned + 1 ? std::numeric_limits<std::int64_t>::min() : -std::int64_t(magnitude));
     return std::nullopt;
+}
+
+// Whether an unsigned real text (decimal, as `isRealText` takes it) is at
+// least 1, so that a value beyond a double's range is an overflow rather than
+// an underflow. The exponent saturates far beyond any text's length.
+bool isAtLeastOne(std::string_view s)
+{
+    const size_t e = std::min(s.find_first_of("eE"), s.size());
+    const std::string_view mantissa = s.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t lead = mantissa.find_first_not_of("0.");
+    if (lead == std::string_view::npos)
+        return false;
+    // The power of ten of the leading significant digit.
+    std::int64_t power = lead < point ? std::int64_t(point - lead) - 1 : -std::int64_t(lead - point);
+    std::string_view exponent = s.substr(std::min(e + 1, s.size()));
+    const bool negativeExponent = !exponent.empty() && exponent.front() == '-';
+    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+        exponent.remove_prefix(1);
+    std::int64_t exponentValue = 0;
+    for (const char c : exponent)
+        exponentValue = std::min<std::int64_t>(exponentValue * 10 + (c - '0'), std::int64_t(1) << 40);
+    power += negativeExponent ? -exponentValue : exponentValue;
+    return power >= 0;
+}
+
+// The nearest double of `digits` (an unsigned decimal real text, or the
+// digits of a hexadecimal integer); a value past the largest double is
+// infinity and one below the smallest is zero, as the core schema reads them.
+double realOf(std::string_view digits, std::chars_format format)
+{
+    double value = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value, format).ec
+        == std::errc::result_out_of_range) {
+        const bool huge = format == std::chars_format::hex || isAtLeastOne(digits);
+        value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return value;
+}
+
+// Octal digits as hexadecimal ones of the same value, three bits at a time.
+std::string hexOfOctal(std::string_view octal)
+{
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(octal.size() * 3 / 4 + 1);
+    unsigned nibble = 0;
+    // Leading zero bits that make the bit count a multiple of four.
+    size_t bits = (4 - octal.size() * 3 % 4) % 4;
+    for (const char c : octal) {
+        for (int shift = 2; shift >= 0; --shift) {
+            nibble = (nibble << 1) | ((unsigned(c - '0') >> shift) & 1);
+            if (++bits % 4 == 0) {
+                hex += hexDigits[nibble];
+                nibble = 0;
+            }
+        }
+    }
+    return hex;
 }
 
 // A plain scalar under YAML's core schema.
@@ -82,29 +152,32 @@ Json resolvePlain(const std::string &text)
         return true;
     if (s == "false" || s == "False" || s == "FALSE")
         return false;
-    const bool decimal = s.find_first_not_of("0123456789", s.front() == '-' || s.front() == '+') == s.npos
-        && s.size() > size_t(s.front() == '-' || s.front() == '+');
-    if (decimal) {
-        if (auto value = integerOf(s, 10))
+    const bool negative = s.front() == '-';
+    const std::string_view unsignedText = s.substr(negative || s.front() == '+' ? 1 : 0);
+    // An integer too large for 64 bits reads as a real number, as the core
+    // schema's integers are unbounded.
+    if (allDigitsOf(unsignedText, 10)) {
+        if (auto value = integerOf(unsignedText, negative, 10))
             return *value;
-    } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'o')) {
-        if (auto value = integerOf(s.substr(2), s[1] == 'x' ? 16 : 8))
+        const double value = realOf(unsignedText, std::chars_format::general);
+        return negative ? -value : value;
+    }
+    // Hexadecimal and octal integers have no sign, neither before the prefix
+    // nor after it.
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'o')) {
+        const std::string_view digits = s.substr(2);
+        const int base = s[1] == 'x' ? 16 : 8;
+        if (!allDigitsOf(digits, base))
+            return text;
+        if (auto value = integerOf(digits, false, base))
             return *value;
-        return text;
+        return base == 16 ? realOf(digits, std::chars_format::hex) : realOf(hexOfOctal(digits), std::chars_format::hex);
     }
-    if (decimal || isRealText(s)) {
-        std::string_view digits = s;
-        if (digits.front() == '+')
-            digits.remove_prefix(1);
-        double value = 0;
-        std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return value;
+    if (isRealText(s)) {
+        const double value = realOf(unsignedText, std::chars_format::general);
+        return negative ? -value : value;
     }
-    std::string_view rest = s;
-    const bool negative = rest.front() == '-';
-    if (rest.front() == '-' || rest.front() == '+')
-        rest.remove_prefix(1);
-    if (rest == ".inf" || rest == ".Inf" || rest == ".INF")
+    if (unsignedText == ".inf" || unsignedText == ".Inf" || unsignedText == ".INF")
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (s == ".nan" || s == ".NaN" || s == ".NAN")
         return std::numeric_limits<double>::quiet_NaN();
@@ -121,8 +194,10 @@ std::string keyText(const Json &key)
 {
     if (key.is_string())
         return key.get<std::string>();
+    // A text inside the key may hold bytes that are not UTF-8 (the reader
+    // passes them through); they become U+FFFD rather than a failure.
     if (key.is_structured())
-        return key.dump();
+        return key.dump(-1, ' ', false, Json::error_handler_t::replace);
     return yamlPlainText(key);
 }
 

@@ -5,10 +5,12 @@
 //
 // Plain scalars resolve as YAML's core schema says: null ("", "~", "null"),
 // booleans ("true", "False", ...), integers (decimal, "0x" hexadecimal, "0o"
-// octal) and reals (decimal, ".inf", ".nan"); every other scalar, and every
-// quoted or block scalar, stays text. A "<<" entry merges the map it holds
-// (or each map of the list it holds) into its own map: explicit keys win, an
-// earlier source wins over a later one.
+// octal, the last two unsigned) and reals (decimal, ".inf", ".nan"); every
+// other scalar, and every quoted or block scalar, stays text. An integer too
+// large for 64 bits reads as a real number, and a number beyond a double's
+// range as infinity. A "<<" entry merges the map it holds (or each map of the
+// list it holds) into its own map: explicit keys win, an earlier source wins
+// over a later one.
 //
 // Documents come from outside (subscriptions, imports, edited text), so the
 // loader refuses, with a `YamlException`, documents nested deeper than

@@ -289,6 +289,8 @@ void appendPlain(std::string &out, const Json &value)
     }
 }
 
+constexpr size_t maxImplicitKeyBytes = 1024;
+
 bool isFilledMap(const Json &value) { return value.is_object() && !value.empty(); }
 bool isFilledList(const Json &value) { return (value.is_array() || value.is_binary()) && !value.empty(); }
 
@@ -317,10 +319,19 @@ private:
             if (!(first && continuesLine))
                 indent(n);
             first = false;
+            const size_t keyStart = out.size();
             if (isPlainKey(key))
                 out += key;
             else
                 appendQuoted(out, key);
+            // An implicit key may be at most 1,024 characters long as written
+            // (some readers count bytes); a longer one becomes an explicit
+            // "? " key with its ":" on the next line.
+            if (out.size() - keyStart > maxImplicitKeyBytes) {
+                out.insert(keyStart, "? ");
+                out += '\n';
+                indent(n);
+            }
             out += ':';
             if (isFilledMap(value)) {
                 out += '\n';

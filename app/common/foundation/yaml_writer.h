@@ -5,7 +5,8 @@
 // One fixed set of rules writes both the configuration handed to the core and
 // the texts shown in the editors: block style throughout, two blanks per
 // level, every text value double-quoted unless it fits a literal block, keys
-// bare whenever a reader would take them back as the same text. The same
+// bare whenever a reader would take them back as the same text, and a key
+// longer than 1,024 bytes as written in the explicit "? " form. The same
 // value always gives the same bytes, so the text can be fingerprinted.
 
 #include "app/models/record_kit/json.h"

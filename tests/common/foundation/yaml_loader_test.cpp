@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,14 @@ TEST(YamlLoader, ResolvesPlainScalarsAndKeepsQuotedOnesText)
         {"-9223372036854775808", "-9223372036854775808"},
         {"18446744073709551615", "18446744073709551615"},
         {"99999999999999999999", "1e+20"},
+        {"-99999999999999999999", "-1e+20"},
+        {"0xFFFFFFFFFFFFFFFF", "18446744073709551615"},
+        {"0o1777777777777777777777", "18446744073709551615"},
+        // Hexadecimal and octal integers past 64 bits are reals, as decimal ones are.
+        {"0x10000000000000000", "1.8446744073709552e+19"},
+        {"0o2000000000000000000000", "1.8446744073709552e+19"},
+        {"0x7FFFFFFFFFFFFFFFFFF", "3.777893186295716e+22"},
+        {"0o12345670123456701234567", "9.637450449530633e+19"},
         {"1.5", "1.5"},
         {"1e3", "1000.0"},
         {"-.5", "-0.5"},
@@ -60,6 +70,15 @@ TEST(YamlLoader, ResolvesPlainScalarsAndKeepsQuotedOnesText)
         {"1_000", R"("1_000")"},
         {"0x", R"("0x")"},
         {"0xZ", R"("0xZ")"},
+        // Hexadecimal and octal digits take no sign.
+        {"0x-1", R"("0x-1")"},
+        {"0x+10", R"("0x+10")"},
+        {"0o-7", R"("0o-7")"},
+        {"0o+7", R"("0o+7")"},
+        {"-0x10", R"("-0x10")"},
+        {"+0o7", R"("+0o7")"},
+        {"0o8", R"("0o8")"},
+        {"0X10", R"("0X10")"},
         {"12abc", R"("12abc")"},
         {"1.2.3", R"("1.2.3")"},
         {"'12'", R"("12")"},
@@ -79,11 +98,93 @@ TEST(YamlLoader, ResolvesPlainScalarsAndKeepsQuotedOnesText)
     EXPECT_TRUE(load("v: .nAn")["v"].is_string());
 }
 
+// dump() writes infinities as null, so these compare the doubles themselves.
+TEST(YamlLoader, ReadsNumbersBeyondTheRangeOfADoubleAsInfinityOrZero)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string digits400 = "1" + std::string(399, '0');
+    const std::pair<std::string, double> cases[] = {
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"+1E400", inf},
+        {digits400, inf},
+        {"-" + digits400, -inf},
+        {"0x" + std::string(400, 'f'), inf},
+        {"0o" + std::string(400, '7'), inf},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"1.7976931348623159e308", inf},
+        {digits400 + "e-10", inf},
+        {digits400 + ".5e-399", 1.0},
+        {"0." + std::string(400, '0') + "1e400", 0.1},
+        {"1e99999999999999999999", inf},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"." + std::string(400, '0') + "1", 0.0},
+        {"1e-99999999999999999999", 0.0},
+        {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+    };
+    for (const auto &[scalar, number] : cases) {
+        const Json value = load("v: " + scalar)["v"];
+        ASSERT_TRUE(value.is_number_float()) << scalar.substr(0, 40);
+        EXPECT_EQ(value.get<double>(), number) << scalar.substr(0, 40);
+        EXPECT_EQ(std::signbit(value.get<double>()), std::signbit(number)) << scalar.substr(0, 40);
+    }
+}
+
 TEST(YamlLoader, KeepsDocumentOrderAndTurnsKeysIntoText)
 {
     const Json value = load("z: 1\n1: a\ntrue: b\n~: c\n1.50: d\n0x10: e\n'01': f\n[1, 2]: g\na: [x, {y: 2}]\n");
     EXPECT_EQ(value.dump(),
               R"({"z":1,"1":"a","true":"b","null":"c","1.5":"d","16":"e","01":"f","[1,2]":"g","a":["x",{"y":2}]})");
+}
+
+// The reader passes bytes that are not UTF-8 through; inside a map or list key
+// they become U+FFFD in the key's text.
+TEST(YamlLoader, StructuredKeyWithBytesThatAreNotUtf8BecomesText)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {"? [\xff]\n", R"({"[\"\ufffd\"]":null})"},
+        {"? {a: \"x\xffy\"}\n: 1\n", R"({"{\"a\":\"x\ufffdy\"}":1})"},
+        {"[\xc3]: 1\n", R"({"[\"\ufffd\"]":1})"},
+        {"k: &k [\xff]\n*k : 1\n", R"({"k":["\ufffd"],"[\"\ufffd\"]":1})"},
+    };
+    for (const auto &[yaml, json] : cases) {
+        try {
+            const Json value = load(yaml);
+            EXPECT_EQ(value.dump(-1, ' ', true, Json::error_handler_t::replace), json) << yaml;
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << yaml << ": " << error.what();
+        }
+    }
+}
+
+// Whatever the bytes, loading gives a value or a `YamlException`, nothing
+// else: every truncation and every one-byte damage (from a set of bytes that
+// matter to the reader) of a document that uses most of the syntax.
+TEST(YamlLoader, DamagedDocumentsFailOnlyWithYamlException)
+{
+    const std::string document = "a: &a {k: [1, 0x1F, 'q', \"d\"], ? [x, {y: 1e400}] : |\n  t\n}\n"
+                                 "b:\n  <<: [*a, {m: ~}]\n  ? - s\n  : !!str 7\n- c\n";
+    const char damages[] = {'\xff', '\xc3', '\0', '[', ']', '{', '}', '?', ':', '-', '&', '*', '!', '|', '"', '\'',
+                            '#', ',', '\n', ' ', '\t'};
+    std::vector<std::string> inputs;
+    for (size_t length = 0; length <= document.size(); ++length)
+        inputs.push_back(document.substr(0, length));
+    for (size_t at = 0; at < document.size(); ++at) {
+        for (const char damage : damages) {
+            std::string damaged = document;
+            damaged[at] = damage;
+            inputs.push_back(damaged);
+        }
+    }
+    for (const std::string &input : inputs) {
+        try {
+            (void)load(input);
+        } catch (const YamlException &) {
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << input << ": " << error.what();
+        }
+    }
 }
 
 TEST(YamlLoader, RepeatedKeyKeepsItsPlaceAndTakesTheLaterValue)

@@ -138,6 +138,49 @@ TEST(YamlWriter, QuotesKeysAReaderWouldNotTakeAsTheSameText)
     }
 }
 
+// Readers take an implicit key of at most 1,024 characters, and ours counts
+// bytes: a key longer than that as written (quotes and escapes included) is
+// written as an explicit "? " key.
+TEST(YamlWriter, WritesKeysLongerThanAReaderTakesAsExplicitKeys)
+{
+    std::string cjk341;
+    for (int i = 0; i < 341; ++i)
+        cjk341 += "\xe4\xb8\xad";
+    const std::pair<std::string, bool> cases[] = {
+        {std::string(1024, 'a'), false},
+        {std::string(1025, 'a'), true},
+        {"1" + std::string(1021, 'a'), false},
+        {"1" + std::string(1022, 'a'), true},
+        {cjk341, false},
+        {cjk341 + "\xe4\xb8\xad", true},
+        {std::string(300, '\x01'), true},
+    };
+    for (const auto &[key, isExplicit] : cases) {
+        const Json map = Json::object({{key, 1}});
+        const std::string yaml = written(map);
+        EXPECT_EQ(yaml.starts_with("? "), isExplicit) << key.size() << ": " << yaml.substr(0, 40);
+        EXPECT_EQ(yaml.ends_with("\n: 1\n"), isExplicit) << key.size();
+        EXPECT_EQ(loadPlainYamlUtf8(QByteArray::fromStdString(yaml)), map) << key.size();
+    }
+
+    const std::string key(1025, 'k');
+    const WriteCase placed[] = {
+        {"text value", Json::object({{key, "v"}}), "? K\n: \"v\"\n"},
+        {"map value", Json::object({{key, {{"a", 1}}}, {"b", 2}}), "? K\n:\n  a: 1\nb: 2\n"},
+        {"list value", Json::object({{key, {1, 2}}}), "? K\n:\n  - 1\n  - 2\n"},
+        {"block value", Json::object({{"m", {{key, "x\ny"}}}}), "m:\n  ? K\n  : |-\n    x\n    y\n"},
+        {"first entry of a list item", Json::array({{{key, {{"a", 1}}}, {"b", 2}}}),
+         "- ? K\n  :\n    a: 1\n  b: 2\n"},
+        {"later entry of a list item", Json::array({{{"b", 2}, {key, nullptr}}}), "- b: 2\n  ? K\n  : null\n"},
+    };
+    for (const auto &c : placed) {
+        std::string yaml = c.yaml;
+        yaml.replace(yaml.find('K'), 1, key);
+        EXPECT_EQ(written(c.value), yaml) << c.name;
+        EXPECT_EQ(loadPlainYamlUtf8(QByteArray::fromStdString(written(c.value))), c.value) << c.name;
+    }
+}
+
 // Whatever the writer emits, the loader must read back as the same tree.
 TEST(YamlWriter, OutputReadsBackUnchanged)
 {
