@@ -106,6 +106,12 @@ bool isPlainKey(std::string_view key)
     if (key.empty() || indicators.find(key.front()) != std::string_view::npos || key.back() == ':'
         || looksLikeNonText(key))
         return false;
+    // "---" or "..." at the start of a line, alone or before a blank, marks a
+    // document's start or end: a top-level key written so would end the
+    // document and lose the rest.
+    if ((key.starts_with("...") || key.starts_with("---"))
+        && (key.size() == 3 || key[3] == ' ' || key[3] == '\t'))
+        return false;
     bool plain = true;
     bool first = true;
     char32_t previous = 0;

@@ -121,7 +121,7 @@ TEST(YamlWriter, QuotesKeysAReaderWouldNotTakeAsTheSameText)
         "123", "-1", "+1", ".5", "1.5", "0x10", "true", "True", "on", "OFF", "yes", "y", "N", "~", "null", "=",
         ".inf", ".NaN", "-a", "?a", ":a", ",a", "[a", "]a", "{a", "}a", "#a", "&a", "*a", "!a", "|a", ">a",
         "'a", "\"a", "%a", "@a", "`a", " a", "a ", "a\tb", "a\nb", "a: b", "a:", "a #b", "", "a\x01",
-        "\xc2\xa0" "a", "a\xe2\x80\xa8",
+        "\xc2\xa0" "a", "a\xe2\x80\xa8", "...", "... a", "---", "---\tb",
     };
     for (const char *key : quoted) {
         Json map = Json::object();
@@ -130,7 +130,7 @@ TEST(YamlWriter, QuotesKeysAReaderWouldNotTakeAsTheSameText)
         EXPECT_TRUE(yaml.starts_with('"') && yaml.ends_with("\": 1\n")) << key << " -> " << yaml;
         EXPECT_EQ(loadPlainYamlUtf8(QByteArray::fromStdString(yaml)), map) << key;
     }
-    const char *const bare[] = {"a:b", "a-b-c", "a#b", "a.b", "é", "<<", "nullable", "trueish", "a b", "a?"};
+    const char *const bare[] = {"a:b", "a-b-c", "a#b", "a.b", "é", "<<", "nullable", "trueish", "a b", "a?", "...a", "....."};
     for (const char *key : bare) {
         Json map = Json::object();
         map[key] = 1;
