@@ -33,6 +33,7 @@ Tunnel::Tunnel(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &toUps
     connect(_upstream, &QTcpSocket::disconnected, this, [this] { sideEnded(_upstream, _client); });
     if (!toUpstream.isEmpty()) {
         _upstream->write(toUpstream);
+        _uncounted = toUpstream.size();
     }
     // Bytes may already wait on either side.
     pump(_client, _upstream);
@@ -41,6 +42,13 @@ Tunnel::Tunnel(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &toUps
         sideEnded(_client, _upstream);
     else if (_upstream->state() != QAbstractSocket::ConnectedState)
         sideEnded(_upstream, _client);
+}
+
+void Tunnel::setId(const QString &id)
+{
+    _id = id;
+    _tracker.addBytes(_id, _uncounted, 0);
+    _uncounted = 0;
 }
 
 void Tunnel::pump(QTcpSocket *from, QTcpSocket *to)

@@ -22,7 +22,8 @@ public:
     Tunnel(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &toUpstream, ConnectionTracker &tracker,
            QObject *parent = nullptr);
 
-    void setId(const QString &id) { _id = id; }
+    // The connection's record; bytes sent before it existed are counted then.
+    void setId(const QString &id);
     void close();
 
 private:
@@ -34,6 +35,7 @@ private:
     QTcpSocket *_upstream;
     ConnectionTracker &_tracker;
     QString _id;
+    qint64 _uncounted = 0;
     bool _closing = false;
     bool _done = false;
 };
