@@ -28,6 +28,8 @@ Core::Core(FrameChannel &channel, const TestSwitches &switches, QObject *parent)
     _providers = new Providers(*this, this);
     _geoData = new GeoData(*this, this);
     _healthChecks = new HealthChecks(*this, this);
+    // Before any configuration only the built-in outbounds exist.
+    _outbounds.load(config, {}, {});
     connect(_providers, &Providers::proxiesChanged, this, [this] {
         rebuildOutbounds();
         _healthChecks->start();
