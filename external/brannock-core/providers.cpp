@@ -70,7 +70,8 @@ void Providers::load(const std::vector<ProviderDef> &definitions)
                 if (item.is_string())
                     content += toText(item).toUtf8() + '\n';
             }
-            const QString error = def.rules ? take(state, content) : QString();
+            // Inline rules are a list already: read them as text lines.
+            const QString error = def.rules ? take(state, content, QStringLiteral("text")) : QString();
             if (!def.rules) {
                 for (const Json &p : def.payload) {
                     if (checkProxy(p).isEmpty())
@@ -109,11 +110,11 @@ void Providers::load(const std::vector<ProviderDef> &definitions)
     }
 }
 
-QString Providers::take(State &state, const QByteArray &content)
+QString Providers::take(State &state, const QByteArray &content, const QString &format)
 {
     if (state.def.rules) {
         try {
-            state.rules = readRuleSet(content, state.def.behavior, state.def.format);
+            state.rules = readRuleSet(content, state.def.behavior, format.isEmpty() ? state.def.format : format);
         } catch (const RuleSetError &e) {
             return QString::fromUtf8(e.what());
         }

@@ -64,7 +64,7 @@ private:
     };
 
     // Reads content into the provider; the empty text on success.
-    QString take(State &state, const QByteArray &content);
+    QString take(State &state, const QByteArray &content, const QString &format = {});
     void fetch(const QString &name, Done done);
     void loaded(State &state);
     [[nodiscard]] Json toJson(const State &state) const;

@@ -7,6 +7,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace brannock {
@@ -14,7 +15,7 @@ namespace brannock {
 namespace {
 
 constexpr int maxDepth = 128;
-constexpr qint64 maxValues = 4'000'000;
+constexpr qint64 maxValues = 1'000'000;
 
 bool isNullText(const std::string &s)
 {
@@ -25,6 +26,9 @@ Json resolvePlain(const std::string &s)
 {
     if (isNullText(s))
         return nullptr;
+    // Most scalars are words: only these first characters can start anything else.
+    if (!std::strchr("0123456789+-.tTfF", s[0]))
+        return s;
     if (s == "true" || s == "True" || s == "TRUE")
         return true;
     if (s == "false" || s == "False" || s == "FALSE")

@@ -156,6 +156,18 @@ TEST_F(BrannockEndToEnd, RulesChooseDirectMicrosocksOrTinyproxy)
     }
 }
 
+TEST_F(BrannockEndToEnd, NamesAreResolvedThroughHostsAndReportedAsDnsQueries)
+{
+    ASSERT_EQ(curl(viaHttp() + QStringList{url(QStringLiteral("direct.test"))}).exitCode, 0);
+    const Json query = core.waitEvent("dns", [](const Json &d) { return d["domain"] == "direct.test"; });
+    ASSERT_TRUE(query.is_object());
+    EXPECT_EQ(query["upstream"], "hosts");
+    EXPECT_EQ(query["answers"], Json::array({"127.0.0.1"}));
+    EXPECT_EQ(query["rcode"], "NOERROR");
+    EXPECT_EQ(query["initiator"], "direct");
+    EXPECT_TRUE(query["time"].is_string() && query["type"].is_string() && query["delay"].is_number_integer());
+}
+
 TEST_F(BrannockEndToEnd, RejectRefusesOverBothInbounds)
 {
     const CurlResult http = curl(viaHttp() + QStringList{QStringLiteral("--write-out"), QStringLiteral("%{http_code}"),

@@ -243,6 +243,19 @@ TEST_F(BrannockMethods, ConfigurationMethodsAnswerMessagesForBadFilesAndErrorsFo
     EXPECT_EQ(slash["error"]["code"], "invalid_arguments");
 }
 
+TEST_F(BrannockMethods, ADialerThatLeadsBackToItsProxyIsReportedAsALoop)
+{
+    ASSERT_EQ(core.setup(QStringLiteral(R"(proxies:
+  - {name: a, type: socks5, server: 127.0.0.1, port: 1, dialer-proxy: Back}
+proxy-groups:
+  - {name: Back, type: select, proxies: [a]}
+)")),
+              QString());
+    const Json delay = core.result("asyncTestDelay", {{"proxy-name", "a"}, {"timeout", 2000}, {"test-url", "http://127.0.0.1:1/"}});
+    EXPECT_TRUE(delay["value"].is_null());
+    EXPECT_EQ(core.waitEvent("dialerLoop"), "a");
+}
+
 TEST(BrannockUninitialised, MethodsThatNeedAHomeSaySo)
 {
     CoreHarness core;
