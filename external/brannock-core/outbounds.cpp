@@ -221,6 +221,9 @@ Route Outbounds::resolveInner(const QString &name, const QString &key, int depth
         Hop hop;
         hop.name = name;
         hop.type = textOf(o->definition, "type").toLower();
+        // TLS towards the proxy itself is not spoken here: such a hop cannot be dialed.
+        if (o->definition.value("tls", false) == true)
+            hop.type += QStringLiteral("+tls");
         hop.server = textOf(o->definition, "server");
         hop.port = quint16(textOf(o->definition, "port").toUInt());
         hop.username = textOf(o->definition, "username");
