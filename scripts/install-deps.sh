@@ -17,6 +17,8 @@ packages=(
   zlib1g-dev
   openssl
   dbus dbus-x11 gnome-keyring libsecret-tools
+  # the stand-in core's decryption and its end-to-end tests
+  age curl microsocks tinyproxy
 )
 
 missing=()
