@@ -1,7 +1,7 @@
 #include "app/common/core_config/config_builder.h"
 
 #include "app/common/tasks/background_tasks.h"
-#include "app/common/files/file_ops.h"
+#include "app/common/files/app_path.h"
 #include "app/common/foundation/text_helpers.h"
 #include "app/common/foundation/yaml_writer.h"
 #include "app/models/clash_config/override_merge.h"
@@ -10,13 +10,8 @@
 #include "app/models/record_kit/format_exception.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 
 REC_INSTANTIATE(MakeRealProfileState);
 
@@ -91,27 +86,6 @@ Json jsonOf(const QList<QString> &texts)
     return out;
 }
 
-bool existsAt(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-// Provider files were once named after their URL alone. Such a file is moved
-// to its new name unless one is already there; failures leave it in place.
-void migrateLegacyProviderFile(const QString &oldPath, const QString &newPath)
-{
-    if (oldPath == newPath)
-        return;
-    try {
-        if (existsAt(newPath) || !existsAt(oldPath))
-            return;
-        fileops::makeOwnerOnlyDirs(QFileInfo(newPath).absolutePath());
-        (void)std::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData());
-    } catch (const std::exception &) {
-    }
-}
-
 class Builder
 {
 public:
@@ -168,6 +142,7 @@ public:
         return RealProfile{
             .md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()),
             .yaml = QString::fromUtf8(bytes),
+            .providerMoves = std::move(_moves),
         };
     }
 
@@ -269,7 +244,8 @@ private:
     }
 
     // Every provider of the profile that is not inline gets its file inside
-    // the profile's own folder, named after the provider and its URL.
+    // the profile's own folder, named after the provider and its URL; a file
+    // of the older naming (the URL alone) is listed to move there.
     void confineProviders(const char *section, const char *folder)
     {
         const auto providers = _m.find(section);
@@ -290,9 +266,9 @@ private:
                                     : QString();
             const QString identity =
                 url.isEmpty() ? QLatin1String(section) + u'/' + name : name + u'@' + url;
-            const QString path = getProvidersFilePath(_s.profilesPath, _s.profileId, folderName, identity);
+            const QString path = apppath::providerFileIn(_s.profilesPath, _s.profileId, folderName, identity);
             if (!url.isEmpty())
-                migrateLegacyProviderFile(getProvidersFilePath(_s.profilesPath, _s.profileId, folderName, url), path);
+                _moves.append({apppath::providerFileIn(_s.profilesPath, _s.profileId, folderName, url), path});
             provider["path"] = utf8(path);
         }
     }
@@ -439,16 +415,10 @@ private:
     MakeRealProfileState _s;
     Json &_m;
     const PatchClashConfig &_patch;
+    QList<ProviderFileMove> _moves;
 };
 
 } // namespace config_builder_detail
-
-QString getProvidersFilePath(const QString &profilesPath, qint64 profileId, const QString &folder,
-                             const QString &identity)
-{
-    return profilesPath + QStringLiteral("/providers/") + QString::number(profileId) + u'/' + folder + u'/' +
-           StringExtension::toMd5(identity);
-}
 
 RealProfile makeRealProfile(MakeRealProfileState state)
 {

@@ -12,6 +12,7 @@
 // first set. The same input always gives the same text, so its MD5 tells the
 // caller whether the core needs a new setup.
 
+#include "app/common/files/provider_file_moves.h"
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/models/clash_config/profile_overrides.h"
 #include "app/models/clash_config/rule.h"
@@ -82,26 +83,26 @@ struct MakeRealProfileState : Record<MakeRealProfileState>
 };
 REC_EXTERN(MakeRealProfileState);
 
-// The final configuration and the lower-case hex MD5 of its UTF-8 bytes.
+// The final configuration and the lower-case hex MD5 of its UTF-8 bytes,
+// with the provider-file moves the configuration relies on.
 struct RealProfile
 {
     QString md5;
     QString yaml;
+    // From the older name (the MD5 of the URL alone) to the one the text
+    // gives, for every confined provider with a URL, in the order of the
+    // text; the caller applies them (`migrateLegacyProviderFiles`) before
+    // the core reads the configuration.
+    QList<ProviderFileMove> providerMoves;
 
     friend bool operator==(const RealProfile &, const RealProfile &) = default;
 };
 
-// The build, on the calling thread. Values of the wrong type in the sections
-// it reads or writes (a "profile" that is not a map, a rule or nameserver
-// that is not a text) raise FormatException; no text is produced then.
-// Provider files of the older naming are moved to their new names on the
-// way; a move that fails is skipped.
+// The build, on the calling thread; it reads and writes no file. Values of
+// the wrong type in the sections it reads or writes (a "profile" that is not
+// a map, a rule or nameserver that is not a text) raise FormatException; no
+// result is produced then.
 [[nodiscard]] RealProfile makeRealProfile(MakeRealProfileState state);
 
 // The build on a worker thread; its failure reaches the caller unchanged.
 [[nodiscard]] QCoro::Task<RealProfile> makeRealProfileTask(MakeRealProfileState state);
-
-// `<profilesPath>/providers/<profileId>/<folder>/<MD5 of identity>`: where a
-// provider of the profile keeps its file. `folder` is "proxies" or "rules".
-[[nodiscard]] QString getProvidersFilePath(const QString &profilesPath, qint64 profileId, const QString &folder,
-                                           const QString &identity);

@@ -2,6 +2,7 @@
 
 #include "app/common/files/confined_path.h"
 #include "app/common/files/file_ops.h"
+#include "app/common/foundation/text_helpers.h"
 #include "app/common/foundation/unique_id.h"
 
 #include <QCoreApplication>
@@ -111,69 +112,70 @@ QCoro::Task<QString> AppPath::homeDirPath() const
 
 QCoro::Task<QString> AppPath::databasePath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("database.sqlite"));
+    co_return apppath::databasePath(home());
 }
 
 QCoro::Task<QString> AppPath::configFilePath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("config.yaml"));
+    co_return apppath::configFilePath(home());
 }
 
 QCoro::Task<QString> AppPath::profilesPath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("profiles"));
+    co_return apppath::profilesPath(home());
 }
 
 QCoro::Task<QString> AppPath::getProfilePath(qint64 id) const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("profiles/%1.yaml").arg(id));
+    co_return apppath::getProfilePath(home(), id);
 }
 
 QCoro::Task<QString> AppPath::getProvidersRootPath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("profiles/providers"));
+    co_return apppath::getProvidersRootPath(home());
 }
 
 QCoro::Task<QString> AppPath::getProviderDirPath(qint64 profileId, QString kind) const
 {
-    co_return app_path_detail::joined(
-        home(), QStringLiteral("profiles/providers/%1/%2").arg(QString::number(profileId), kind));
+    co_return apppath::getProviderDirPath(home(), profileId, kind);
 }
 
 QCoro::Task<> AppPath::ensureProviderDirs(qint64 profileId) const
 {
-    fileops::makeOwnerOnlyDirs(co_await getProviderDirPath(profileId, QStringLiteral("proxies")));
-    fileops::makeOwnerOnlyDirs(co_await getProviderDirPath(profileId, QStringLiteral("rules")));
+    const QString dir = home();
+    fileops::makeOwnerOnlyDirs(apppath::getProviderDirPath(dir, profileId, QStringLiteral("proxies")));
+    fileops::makeOwnerOnlyDirs(apppath::getProviderDirPath(dir, profileId, QStringLiteral("rules")));
+    co_return;
 }
 
 QCoro::Task<QString> AppPath::providerCacheRootPath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("providers"));
+    co_return apppath::providerCacheRootPath(home());
 }
 
 QCoro::Task<QString> AppPath::getProviderCachePath(QString fileName) const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("providers/rules/") + confinedFileName(fileName));
+    co_return apppath::getProviderCachePath(home(), fileName);
 }
 
 QCoro::Task<QString> AppPath::scriptsDirPath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("scripts"));
+    co_return apppath::scriptsDirPath(home());
 }
 
 QCoro::Task<QString> AppPath::getScriptPath(qint64 id) const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("scripts/%1.js").arg(id));
+    co_return apppath::getScriptPath(home(), id);
 }
 
 QCoro::Task<QString> AppPath::lockFilePath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("Brannock.lock"));
+    co_return apppath::lockFilePath(home());
 }
 
 QCoro::Task<QString> AppPath::sharedPreferencesPath() const
 {
-    co_return app_path_detail::joined(home(), QStringLiteral("shared_preferences.json"));
+    co_return apppath::sharedPreferencesPath(home());
 }
 
 QCoro::Task<QString> AppPath::cacheDirPath() const
@@ -237,6 +239,92 @@ AppPath &appPath()
     static AppPath instance;
     return instance;
 }
+
+namespace apppath {
+
+using app_path_detail::joined;
+
+QString databasePath(const QString &home)
+{
+    return joined(home, QStringLiteral("database.sqlite"));
+}
+
+QString configFilePath(const QString &home)
+{
+    return joined(home, QStringLiteral("config.yaml"));
+}
+
+QString profilesPath(const QString &home)
+{
+    return joined(home, QStringLiteral("profiles"));
+}
+
+QString getProfilePath(const QString &home, qint64 id)
+{
+    return joined(profilesPath(home), QString::number(id) + QStringLiteral(".yaml"));
+}
+
+QString getProvidersRootPath(const QString &home)
+{
+    return providersRootIn(profilesPath(home));
+}
+
+QString getProviderDirPath(const QString &home, qint64 profileId, const QString &kind)
+{
+    return providerDirIn(profilesPath(home), profileId, kind);
+}
+
+QString providerCacheRootPath(const QString &home)
+{
+    return joined(home, QStringLiteral("providers"));
+}
+
+QString providerCacheDirPath(const QString &home)
+{
+    return joined(providerCacheRootPath(home), QStringLiteral("rules"));
+}
+
+QString getProviderCachePath(const QString &home, const QString &fileName)
+{
+    return joined(providerCacheDirPath(home), confinedFileName(fileName));
+}
+
+QString scriptsDirPath(const QString &home)
+{
+    return joined(home, QStringLiteral("scripts"));
+}
+
+QString getScriptPath(const QString &home, qint64 id)
+{
+    return joined(scriptsDirPath(home), QString::number(id) + QStringLiteral(".js"));
+}
+
+QString lockFilePath(const QString &home)
+{
+    return joined(home, QStringLiteral("Brannock.lock"));
+}
+
+QString sharedPreferencesPath(const QString &home)
+{
+    return joined(home, QStringLiteral("shared_preferences.json"));
+}
+
+QString providersRootIn(const QString &profilesDir)
+{
+    return joined(profilesDir, QStringLiteral("providers"));
+}
+
+QString providerDirIn(const QString &profilesDir, qint64 profileId, const QString &kind)
+{
+    return joined(joined(providersRootIn(profilesDir), QString::number(profileId)), kind);
+}
+
+QString providerFileIn(const QString &profilesDir, qint64 profileId, const QString &kind, const QString &identity)
+{
+    return joined(providerDirIn(profilesDir, profileId, kind), StringExtension::toMd5(identity));
+}
+
+} // namespace apppath
 
 QString getBackupFileName(QDate date)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Where every file of the application lives. Every other part asks `AppPath`
-// for a path instead of building one.
+// (or, holding the home folder already, the `apppath` functions below) for a
+// path instead of building one.
 //
 // The support (home), temporary and cache folders are looked up once when the
 // object is made; the downloads folder on its first use. Each lookup completes
@@ -91,6 +92,39 @@ private:
 
 // The process-wide paths, made on first use.
 AppPath &appPath();
+
+// The joins behind `AppPath`, as plain functions of a folder resolved once:
+// code that already holds the home folder (a worker, the configuration
+// builder) joins the same names without asking `AppPath` again. Each name is
+// joined here only.
+namespace apppath {
+
+[[nodiscard]] QString databasePath(const QString &home);
+[[nodiscard]] QString configFilePath(const QString &home);
+[[nodiscard]] QString profilesPath(const QString &home);
+[[nodiscard]] QString getProfilePath(const QString &home, qint64 id);
+[[nodiscard]] QString getProvidersRootPath(const QString &home);
+[[nodiscard]] QString getProviderDirPath(const QString &home, qint64 profileId, const QString &kind);
+[[nodiscard]] QString providerCacheRootPath(const QString &home);
+// `<home>/providers/rules`, the folder of the global rule providers' files.
+[[nodiscard]] QString providerCacheDirPath(const QString &home);
+// Refuses (MessageException) a name that is not one plain file name.
+[[nodiscard]] QString getProviderCachePath(const QString &home, const QString &fileName);
+[[nodiscard]] QString scriptsDirPath(const QString &home);
+[[nodiscard]] QString getScriptPath(const QString &home, qint64 id);
+[[nodiscard]] QString lockFilePath(const QString &home);
+[[nodiscard]] QString sharedPreferencesPath(const QString &home);
+
+// The per-profile provider tree, joined from the profiles folder (what the
+// configuration builder is given): `<profiles>/providers/<profileId>/<kind>`.
+[[nodiscard]] QString providersRootIn(const QString &profilesDir);
+[[nodiscard]] QString providerDirIn(const QString &profilesDir, qint64 profileId, const QString &kind);
+// The file of one provider in that folder, named by the lower-case hex MD5
+// of its identity.
+[[nodiscard]] QString providerFileIn(const QString &profilesDir, qint64 profileId, const QString &kind,
+                                     const QString &identity);
+
+} // namespace apppath
 
 // Export file names with the local date, e.g. "Larkmoor_backup_2025-03-05.zip".
 [[nodiscard]] QString getBackupFileName(QDate date = QDate::currentDate());

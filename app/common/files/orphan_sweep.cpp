@@ -116,12 +116,12 @@ QList<QString> shakeOrphanFiles(const OrphanSweepDirs &dirs, const OrphanSweepIn
 
 QCoro::Task<QList<QString>> shakingProfileTask(OrphanSweepInput input)
 {
-    const AppPath &paths = appPath();
-    OrphanSweepDirs dirs;
-    dirs.profiles = co_await paths.profilesPath();
-    dirs.profileProviders = co_await paths.getProvidersRootPath();
-    dirs.ruleProviders = co_await paths.providerCacheRootPath();
-    dirs.ruleProviders += QStringLiteral("/rules");
-    dirs.scripts = co_await paths.scriptsDirPath();
+    const QString home = co_await appPath().homeDirPath();
+    OrphanSweepDirs dirs{
+        .profiles = apppath::profilesPath(home),
+        .profileProviders = apppath::getProvidersRootPath(home),
+        .ruleProviders = apppath::providerCacheDirPath(home),
+        .scripts = apppath::scriptsDirPath(home),
+    };
     co_return co_await runBackgroundJob(&shakeOrphanFiles, std::move(dirs), std::move(input));
 }

@@ -1,4 +1,5 @@
 #include "app/common/core_config/config_builder.h"
+#include "app/common/files/app_path.h"
 #include "app/common/foundation/message_exception.h"
 #include "app/common/core_config/script_evaluator.h"
 #include "app/common/foundation/text_helpers.h"
@@ -6,7 +7,9 @@
 #include "app/models/record_kit/format_exception.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
+#include "tests/support/log_capture.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,7 +63,7 @@ protected:
     QString profiles() const { return _dir.path() + QStringLiteral("/profiles"); }
     QString providerFile(const char *folder, const QString &identity) const
     {
-        return getProvidersFilePath(profiles(), 42, QLatin1String(folder), identity);
+        return apppath::providerFileIn(profiles(), 42, QLatin1String(folder), identity);
     }
 
     QTemporaryDir _dir;
@@ -134,7 +137,47 @@ TEST_F(ConfigBuilderTest, ProfileProvidersKeepTheirFilesInTheProfileFolder)
     EXPECT_EQ(pathOf("rule-providers", "r"), providerFile("rules", QStringLiteral("r@https://rules.example/r")));
 }
 
-TEST_F(ConfigBuilderTest, ProviderFileOfTheOlderNamingMovesOnlyToAFreeName)
+// Every entry below `dir` with its content, so that a change shows.
+QStringList entriesUnder(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.append(path + u'=' + QString::fromUtf8(filetest::contentOf(path)));
+    }
+    out.sort();
+    return out;
+}
+
+TEST_F(ConfigBuilderTest, BuildListsProviderMovesAndTouchesNoFile)
+{
+    const QString proxyUrl = QStringLiteral("https://sub.example/p");
+    const QString ruleUrl = QStringLiteral("https://rules.example/r");
+    filetest::put(providerFile("proxies", proxyUrl), "legacy");
+    const QStringList before = entriesUnder(_dir.path());
+
+    const RealProfile built = makeRealProfile(stateOf(profiles(), R"({
+        "proxy-providers": {
+            "p": {"type": "http", "url": "https://sub.example/p"},
+            "f": {"type": "file", "path": "./f.yaml"},
+            "i": {"type": "inline", "payload": []},
+            "e": {"type": "http", "url": ""}},
+        "rule-providers": {"r": {"type": "http", "url": "https://rules.example/r"}}})"));
+
+    const QList<ProviderFileMove> expected{
+        {providerFile("proxies", proxyUrl), providerFile("proxies", QStringLiteral("p@") + proxyUrl)},
+        {providerFile("rules", ruleUrl), providerFile("rules", QStringLiteral("r@") + ruleUrl)},
+    };
+    EXPECT_EQ(built.providerMoves, expected) << "only providers with a URL, in the order of the text";
+    EXPECT_EQ(entriesUnder(_dir.path()), before) << "the legacy file stays where it was";
+    EXPECT_FALSE(filetest::exists(providerFile("rules", QStringLiteral("r@") + ruleUrl)));
+
+    EXPECT_TRUE(makeRealProfile(stateOf(profiles(), R"({"proxies":[]})")).providerMoves.isEmpty());
+}
+
+TEST_F(ConfigBuilderTest, AppliedMovesRenameTheOlderNamingOnlyToAFreeName)
 {
     const QString url = QStringLiteral("https://sub.example/p");
     const struct
@@ -155,11 +198,14 @@ TEST_F(ConfigBuilderTest, ProviderFileOfTheOlderNamingMovesOnlyToAFreeName)
         if (c.existingNew)
             filetest::put(newPath, c.existingNew);
 
-        (void)makeRealProfile(
+        const RealProfile built = makeRealProfile(
             stateOf(profiles(), R"({"proxy-providers":{"p":{"type":"http","url":"https://sub.example/p"}}})"));
+        LogCapture log;
+        migrateLegacyProviderFiles(_dir.path(), built.providerMoves);
 
         EXPECT_EQ(filetest::contentOf(newPath), c.newAfter) << c.name;
         EXPECT_EQ(filetest::exists(oldPath), c.oldStays) << c.name;
+        EXPECT_EQ(log.lines(), QStringList()) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
+#include "app/common/foundation/message_exception.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 
@@ -78,6 +79,55 @@ TEST_F(AppPathTest, PathsOfTheHomeFolder)
     for (const auto &c : cases)
         EXPECT_EQ(c.actual, c.expected);
     EXPECT_EQ(AppPath::corePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/BrannockCore"));
+}
+
+// The plain functions need no lookup: they join from any folder given, and
+// `AppPath` gives the same paths from its resolved home.
+TEST_F(AppPathTest, PlainFunctionsJoinTheSamePathsFromAGivenFolder)
+{
+    const AppPath paths;
+    const QString other = QStringLiteral("/srv/elsewhere");
+    const QString md5OfIdentity = QStringLiteral("900150983cd24fb0d6963f7d28e17f72"); // MD5 of "abc"
+    const struct
+    {
+        QString plain;
+        QString fromAppPath;
+        QString expected;
+    } cases[] = {
+        {apppath::databasePath(other), awaitTask(paths.databasePath()), QStringLiteral("/database.sqlite")},
+        {apppath::configFilePath(other), awaitTask(paths.configFilePath()), QStringLiteral("/config.yaml")},
+        {apppath::profilesPath(other), awaitTask(paths.profilesPath()), QStringLiteral("/profiles")},
+        {apppath::getProfilePath(other, 42), awaitTask(paths.getProfilePath(42)), QStringLiteral("/profiles/42.yaml")},
+        {apppath::getProvidersRootPath(other), awaitTask(paths.getProvidersRootPath()),
+            QStringLiteral("/profiles/providers")},
+        {apppath::getProviderDirPath(other, -3, QStringLiteral("rules")),
+            awaitTask(paths.getProviderDirPath(-3, QStringLiteral("rules"))),
+            QStringLiteral("/profiles/providers/-3/rules")},
+        {apppath::providerCacheRootPath(other), awaitTask(paths.providerCacheRootPath()), QStringLiteral("/providers")},
+        {apppath::getProviderCachePath(other, QStringLiteral("geoip.mrs")),
+            awaitTask(paths.getProviderCachePath(QStringLiteral("geoip.mrs"))),
+            QStringLiteral("/providers/rules/geoip.mrs")},
+        {apppath::scriptsDirPath(other), awaitTask(paths.scriptsDirPath()), QStringLiteral("/scripts")},
+        {apppath::getScriptPath(other, 5), awaitTask(paths.getScriptPath(5)), QStringLiteral("/scripts/5.js")},
+        {apppath::lockFilePath(other), awaitTask(paths.lockFilePath()), QStringLiteral("/Brannock.lock")},
+        {apppath::sharedPreferencesPath(other), awaitTask(paths.sharedPreferencesPath()),
+            QStringLiteral("/shared_preferences.json")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.plain, other + c.expected);
+        EXPECT_EQ(c.fromAppPath, home + c.expected);
+    }
+
+    // The per-profile provider tree joined from a profiles folder is the one
+    // `AppPath` gives below its own profiles folder.
+    const QString profiles = awaitTask(paths.profilesPath());
+    EXPECT_EQ(apppath::providersRootIn(profiles), awaitTask(paths.getProvidersRootPath()));
+    EXPECT_EQ(apppath::providerDirIn(profiles, 42, QStringLiteral("proxies")),
+              awaitTask(paths.getProviderDirPath(42, QStringLiteral("proxies"))));
+    EXPECT_EQ(apppath::providerFileIn(profiles, 42, QStringLiteral("proxies"), QStringLiteral("abc")),
+              home + QStringLiteral("/profiles/providers/42/proxies/") + md5OfIdentity);
+    EXPECT_EQ(apppath::providerCacheDirPath(other), other + QStringLiteral("/providers/rules"));
+    EXPECT_THROW((void)apppath::getProviderCachePath(other, QStringLiteral("../config.yaml")), MessageException);
 }
 
 TEST_F(AppPathTest, HomeTemporaryAndCacheFoldersAreOwnerOnly)
