@@ -29,6 +29,7 @@
 #include <exception>
 #include <type_traits>
 
+class AgeSecretKeys;
 struct ClashProvider;
 struct CustomProxy;
 struct DisabledRule;
@@ -98,15 +99,17 @@ public:
     [[nodiscard]] QCoro::Task<qint64> deleteProfile(qint64 id) const;
 
     // Writes a whole data set in one transaction and then removes every row
-    // whose owner is gone (database_restore.h). All lists empty: nothing
+    // whose owner is gone (database_restore.h); after the commit the
+    // profiles' age secret keys go to `keys`. All lists empty: nothing
     // happens. Without options this is a merge without custom proxies and
     // dialer links.
     [[nodiscard]] QCoro::Task<> restore(QList<Profile> profiles, QList<Script> scripts, QList<Rule> rules,
                                         QList<DisabledRule> disabledRules, QList<ProxyGroup> proxyGroups,
-                                        QList<ClashProvider> providers) const;
+                                        QList<ClashProvider> providers, AgeSecretKeys keys) const;
     [[nodiscard]] QCoro::Task<> restore(QList<Profile> profiles, QList<Script> scripts, QList<Rule> rules,
                                         QList<DisabledRule> disabledRules, QList<ProxyGroup> proxyGroups,
-                                        QList<ClashProvider> providers, RestoreOptions options) const;
+                                        QList<ClashProvider> providers, AgeSecretKeys keys,
+                                        RestoreOptions options) const;
 
     // Waits for what was sent before, then closes the connection; every
     // later statement fails.

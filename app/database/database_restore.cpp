@@ -46,24 +46,22 @@ QList<qint64> idsNotRestored(const QList<qint64> &stored, const QList<Profile> &
 
 QCoro::Task<> Database::restore(QList<Profile> profiles, QList<Script> scripts, QList<Rule> rules,
                                 QList<DisabledRule> disabledRules, QList<ProxyGroup> proxyGroups,
-                                QList<ClashProvider> providers) const
+                                QList<ClashProvider> providers, AgeSecretKeys keys) const
 {
     return restore(std::move(profiles), std::move(scripts), std::move(rules), std::move(disabledRules),
-                   std::move(proxyGroups), std::move(providers), RestoreOptions{});
+                   std::move(proxyGroups), std::move(providers), std::move(keys), RestoreOptions{});
 }
 
 QCoro::Task<> Database::restore(QList<Profile> profiles, QList<Script> scripts, QList<Rule> rules,
                                 QList<DisabledRule> disabledRules, QList<ProxyGroup> proxyGroups,
-                                QList<ClashProvider> providers, RestoreOptions options) const
+                                QList<ClashProvider> providers, AgeSecretKeys keys, RestoreOptions options) const
 {
     if (profiles.isEmpty() && scripts.isEmpty() && rules.isEmpty() && disabledRules.isEmpty()
         && proxyGroups.isEmpty() && providers.isEmpty() && options.customProxies.isEmpty()
         && options.proxyDialers.isEmpty())
         co_return;
 
-    // ProfilesDao needs a key store; only the key work after the commit
-    // reads or writes it.
-    AgeSecretKeys &keys = options.ageSecretKeys ? *options.ageSecretKeys : appAgeSecretKeys();
+    // Only the key work after the commit reads or writes `keys`.
     QList<qint64> storedProfileIds;
     auto body = [&](SqlExecutor &tx) -> QCoro::Task<> {
         // Restored rows may name owners that exist nowhere: the purge deletes

@@ -4,7 +4,7 @@
 // or of converted legacy data.
 //
 //   co_await db.restore(data.profiles, data.scripts, data.rules, data.disabledRules, data.proxyGroups,
-//                       data.clashProviders,
+//                       data.clashProviders, keys,
 //                       {.customProxies = data.customProxies, .isOverride = true, .proxyDialers = data.proxyDialers});
 //
 // Override replaces the stored content table by table; merge writes the
@@ -21,14 +21,9 @@
 #include "app/models/rule_provider.h"
 #include "app/models/script.h"
 
-class AgeSecretKeys;
-
 struct RestoreOptions
 {
     QList<CustomProxy> customProxies;
     bool isOverride = false;
     QList<ProxyDialer> proxyDialers;
-    // Where the profiles' age secret keys go after the commit; the
-    // application's own when not given.
-    AgeSecretKeys *ageSecretKeys = nullptr;
 };

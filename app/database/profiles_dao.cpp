@@ -5,12 +5,27 @@
 
 #include <QPointer>
 
+struct AgeSecretKeys::State
+{
+    std::shared_ptr<Preferences> preferences;
+    QHash<qint64, QString> known;
+};
+
 namespace profiles_dao_detail {
 
 QList<ProfilesTable::OrderBy> profileOrder()
 {
     return {[](const ProfilesTable &t) { return t.order.asc(NullsOrder::last); },
             [](const ProfilesTable &t) { return t.id.asc(); }};
+}
+
+QCoro::Task<> clearKeyColumn(std::weak_ptr<dbcore::DatabaseCore> core, int lane, qint64 id)
+{
+    SqlStatement statement{QStringLiteral(R"(UPDATE "profiles" SET "age_secret_key" = NULL WHERE "id" = ?)"),
+                           {SqlValue(id)},
+                           {QStringLiteral("profiles")}};
+    QFuture<std::exception_ptr> done = dbcore::postRows(std::move(core), lane, std::move(statement), {});
+    co_await dbcore::awaitOutcome(std::move(done));
 }
 
 Query<qint64> idQuery(const SqlExecutor &db, const QString &sql, QList<SqlValue> args)
@@ -21,60 +36,73 @@ Query<qint64> idQuery(const SqlExecutor &db, const QString &sql, QList<SqlValue>
 
 } // namespace profiles_dao_detail
 
-AgeSecretKeys::AgeSecretKeys(Preferences &preferences)
-    : _preferences(&preferences)
+AgeSecretKeys::AgeSecretKeys(std::shared_ptr<Preferences> preferences)
+    : _state(std::make_shared<State>(State{std::move(preferences), {}}))
 {
 }
 
-QCoro::Task<QString> AgeSecretKeys::get(qint64 profileId)
+QCoro::Task<QString> AgeSecretKeys::get(qint64 profileId) const
 {
-    if (const auto it = _known.constFind(profileId); it != _known.cend())
+    return getFrom(_state, profileId);
+}
+
+QCoro::Task<> AgeSecretKeys::save(qint64 profileId, QString key) const
+{
+    return saveInto(_state, profileId, std::move(key));
+}
+
+QCoro::Task<> AgeSecretKeys::remove(qint64 profileId) const
+{
+    return removeFrom(_state, profileId);
+}
+
+QCoro::Task<QString> AgeSecretKeys::getFrom(std::shared_ptr<State> state, qint64 profileId)
+{
+    if (const auto it = state->known.constFind(profileId); it != state->known.cend())
         co_return *it;
     QString key;
     try {
-        key = co_await _preferences->getAgeSecretKey(profileId);
+        key = co_await state->preferences->getAgeSecretKey(profileId);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("Age secret key of profile %1 unreadable: %2").arg(profileId).arg(compactError(e)),
                           LogLevel::warning);
         co_return QString();
     }
-    _known.insert(profileId, key);
+    state->known.insert(profileId, key);
     co_return key;
 }
 
-QCoro::Task<> AgeSecretKeys::save(qint64 profileId, QString key)
+QCoro::Task<> AgeSecretKeys::saveInto(std::shared_ptr<State> state, qint64 profileId, QString key)
 {
-    const auto it = _known.constFind(profileId);
-    if (it == _known.cend() ? key.isEmpty() : *it == key)
+    const auto it = state->known.constFind(profileId);
+    if (it == state->known.cend() ? key.isEmpty() : *it == key)
         co_return;
     // Forgotten first: a failed write must not leave a stale key at hand.
-    _known.remove(profileId);
-    co_await _preferences->saveAgeSecretKey(profileId, key);
-    _known.insert(profileId, key);
+    state->known.remove(profileId);
+    co_await state->preferences->saveAgeSecretKey(profileId, key);
+    state->known.insert(profileId, key);
 }
 
-QCoro::Task<> AgeSecretKeys::remove(qint64 profileId)
+QCoro::Task<> AgeSecretKeys::removeFrom(std::shared_ptr<State> state, qint64 profileId)
 {
-    _known.remove(profileId);
-    co_await _preferences->saveAgeSecretKey(profileId, QString());
-    _known.insert(profileId, QString());
+    state->known.remove(profileId);
+    co_await state->preferences->saveAgeSecretKey(profileId, QString());
+    state->known.insert(profileId, QString());
 }
 
-AgeSecretKeys &appAgeSecretKeys()
+AgeSecretKeys appAgeSecretKeys()
 {
-    static AgeSecretKeys keys(preferences());
+    static const AgeSecretKeys keys(sharedPreferences());
     return keys;
 }
 
-ProfilesQuery::ProfilesQuery(const SqlExecutor &db, AgeSecretKeys &keys, NonNullSelectable<RawProfile> rows)
-    : _db(&db)
-    , _keys(&keys)
+ProfilesQuery::ProfilesQuery(const SqlExecutor &db, AgeSecretKeys keys, NonNullSelectable<RawProfile> rows)
+    : _source{db.core(), db.lane(), std::move(keys)}
     , _rows(std::move(rows))
 {
 }
 
-QCoro::Task<QList<Profile>> ProfilesQuery::complete(const SqlExecutor *db, AgeSecretKeys *keys,
-                                                    QList<RawProfile> rows)
+QCoro::Task<QList<Profile>> ProfilesQuery::complete(Source source, QList<RawProfile> rows)
 {
     QList<Profile> out;
     out.reserve(rows.size());
@@ -82,92 +110,106 @@ QCoro::Task<QList<Profile>> ProfilesQuery::complete(const SqlExecutor *db, AgeSe
         Profile profile = toProfile(row);
         if (row.ageSecretKey) {
             // The key leaves the database only once the store holds it.
-            co_await keys->save(row.id, *row.ageSecretKey);
-            QString sql = QStringLiteral(R"(UPDATE "profiles" SET "age_secret_key" = NULL WHERE "id" = ?)");
-            QList<SqlValue> args{SqlValue(row.id)};
-            QStringList writes{QStringLiteral("profiles")};
-            co_await db->customStatement(std::move(sql), std::move(args), std::move(writes));
+            co_await source.keys.save(row.id, *row.ageSecretKey);
+            co_await profiles_dao_detail::clearKeyColumn(source.core, source.lane, row.id);
         } else {
-            profile.ageSecretKey = co_await keys->get(row.id);
+            profile.ageSecretKey = co_await source.keys.get(row.id);
         }
         out.append(std::move(profile));
     }
     co_return out;
 }
 
+QCoro::Task<QList<Profile>> ProfilesQuery::getAll(Source source, NonNullSelectable<RawProfile> rows)
+{
+    QList<RawProfile> raw = co_await rows.get();
+    co_return co_await complete(std::move(source), std::move(raw));
+}
+
+QCoro::Task<std::optional<Profile>> ProfilesQuery::getOne(Source source, NonNullSelectable<RawProfile> rows)
+{
+    std::optional<RawProfile> row = co_await rows.getSingleOrNull();
+    if (!row)
+        co_return std::nullopt;
+    QList<RawProfile> raw{*row};
+    QList<Profile> out = co_await complete(std::move(source), std::move(raw));
+    co_return out.first();
+}
+
 QCoro::Task<QList<Profile>> ProfilesQuery::get() const
 {
-    QList<RawProfile> rows = co_await _rows.get();
-    co_return co_await complete(_db, _keys, std::move(rows));
+    return getAll(_source, _rows);
 }
 
 QCoro::Task<std::optional<Profile>> ProfilesQuery::getSingleOrNull() const
 {
-    std::optional<RawProfile> row = co_await _rows.getSingleOrNull();
-    if (!row)
-        co_return std::nullopt;
-    QList<RawProfile> rows{*row};
-    QList<Profile> out = co_await complete(_db, _keys, std::move(rows));
-    co_return out.first();
+    return getOne(_source, _rows);
 }
 
-QCoro::Task<> ProfilesQuery::deliver(const SqlExecutor *db, AgeSecretKeys *keys, QList<RawProfile> rows,
-                                     std::shared_ptr<quint64> latest, quint64 mine,
-                                     std::function<void(QList<Profile>)> onData,
+QCoro::Task<> ProfilesQuery::deliver(Source source, QList<RawProfile> rows, std::function<bool(quint64)> isCurrent,
+                                     quint64 mine, std::function<void(QList<Profile>)> onData,
                                      std::function<void(std::exception_ptr)> onError)
 {
+    std::optional<QList<Profile>> profiles;
     std::exception_ptr failure;
     try {
-        QList<Profile> out = co_await complete(db, keys, std::move(rows));
-        if (*latest == mine)
-            onData(std::move(out));
-        co_return;
+        profiles = co_await complete(std::move(source), std::move(rows));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (*latest == mine && onError)
-        onError(failure);
+    if (!isCurrent(mine))
+        co_return;
+    // Nobody awaits a delivery: nothing may escape it.
+    try {
+        if (profiles)
+            onData(std::move(*profiles));
+        else if (onError)
+            onError(failure);
+        else
+            commonPrint().log(QStringLiteral("Watched query failed: ") + compactError(failure), LogLevel::warning);
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("A database watcher failed: ") + compactError(e), LogLevel::error);
+    } catch (...) {
+        commonPrint().log(QStringLiteral("A database watcher failed."), LogLevel::error);
+    }
 }
 
 QueryWatch *ProfilesQuery::watch(QObject *context, std::function<void(QList<Profile>)> onData,
                                  std::function<void(std::exception_ptr)> onError) const
 {
+    // A delivery may still be under way when the watch ends (with its
+    // context, or deleted on its own); it then delivers nothing.
+    auto watching = std::make_shared<QPointer<QObject>>();
     auto latest = std::make_shared<quint64>(0);
-    QPointer<QObject> guard(context);
-    const SqlExecutor *db = _db;
-    AgeSecretKeys *keys = _keys;
-    auto delivered = [guard, onData = std::move(onData)](QList<Profile> profiles) {
-        if (guard)
-            onData(std::move(profiles));
-    };
-    auto failed = [guard, onError](std::exception_ptr e) {
-        if (guard && onError)
-            onError(e);
-    };
-    return _rows.watch(
+    auto isCurrent = [watching, latest](quint64 mine) { return !watching->isNull() && *latest == mine; };
+    QueryWatch *watch = _rows.watch(
         context,
-        [=](QList<RawProfile> rows) {
+        [source = _source, latest, isCurrent, onData = std::move(onData), onError](QList<RawProfile> rows) {
             const quint64 mine = ++*latest;
-            (void)deliver(db, keys, std::move(rows), latest, mine, delivered, failed);
+            // Not awaited: it holds everything it uses, so it is safe to let
+            // it finish on its own.
+            (void)deliver(source, std::move(rows), isCurrent, mine, onData, onError);
         },
         onError);
+    *watching = watch;
+    return watch;
 }
 
-ProfilesDao::ProfilesDao(const SqlExecutor &db, AgeSecretKeys &keys)
+ProfilesDao::ProfilesDao(const SqlExecutor &db, AgeSecretKeys keys)
     : _db(&db)
-    , _keys(&keys)
+    , _keys(std::move(keys))
     , _profiles(db)
 {
 }
 
 ProfilesQuery ProfilesDao::query() const
 {
-    return ProfilesQuery(*_db, *_keys, _profiles.readableRows({}, profiles_dao_detail::profileOrder()));
+    return ProfilesQuery(*_db, _keys, _profiles.readableRows({}, profiles_dao_detail::profileOrder()));
 }
 
 ProfilesQuery ProfilesDao::get(qint64 id) const
 {
-    return ProfilesQuery(*_db, *_keys,
+    return ProfilesQuery(*_db, _keys,
                          _profiles.readableRows([id](const ProfilesTable &t) { return t.id.equals(id); }));
 }
 
@@ -185,7 +227,7 @@ Query<qint64> ProfilesDao::customIds() const
 QCoro::Task<qint64> ProfilesDao::put(const Profile &profile) const
 {
     const ProfilesCompanion row = toCompanion(profile);
-    co_await _keys->save(profile.id, profile.ageSecretKey);
+    co_await _keys.save(profile.id, profile.ageSecretKey);
     co_return co_await _profiles.put(row);
 }
 
@@ -193,7 +235,7 @@ QCoro::Task<qint64> ProfilesDao::remove(qint64 id) const
 {
     const ProfilesTable::Filter filter = [id](const ProfilesTable &t) { return t.id.equals(id); };
     const qint64 removed = co_await _profiles.remove(filter);
-    co_await _keys->remove(id);
+    co_await _keys.remove(id);
     co_return removed;
 }
 
@@ -234,11 +276,11 @@ QCoro::Task<> ProfilesDao::setAll(const QList<Profile> &profiles) const
 QCoro::Task<> ProfilesDao::saveAgeSecretKeys(const QList<Profile> &profiles) const
 {
     for (const Profile &p : profiles)
-        co_await _keys->save(p.id, p.ageSecretKey);
+        co_await _keys.save(p.id, p.ageSecretKey);
 }
 
 QCoro::Task<> ProfilesDao::removeAgeSecretKeys(const QList<qint64> &ids) const
 {
     for (qint64 id : ids)
-        co_await _keys->remove(id);
+        co_await _keys.remove(id);
 }

@@ -8,7 +8,7 @@
 // holds a key there is read with that key, the key is moved into the
 // credential store and the column cleared.
 //
-//   ProfilesDao profiles(appDatabase());
+//   ProfilesDao profiles(appDatabase(), appAgeSecretKeys());
 //   co_await profiles.put(profile);                   // row and key
 //   QList<Profile> all = co_await profiles.query().get();
 //
@@ -21,65 +21,87 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
+
 class Database;
 class Preferences;
 
 // The age secret keys of the profiles, read from the credential store once
-// per profile and then held at hand.
+// per profile and then held at hand. A handle: copies share the keys at hand
+// and the preferences, and each task keeps them alive until it ends, so a
+// task may outlive the handle it came from.
 class AgeSecretKeys
 {
 public:
-    explicit AgeSecretKeys(Preferences &preferences);
+    // `preferences` is not null.
+    explicit AgeSecretKeys(std::shared_ptr<Preferences> preferences);
 
     // The stored key, the empty text when there is none. When the store
     // cannot be read, logs and gives the empty text without holding it.
-    [[nodiscard]] QCoro::Task<QString> get(qint64 profileId);
+    [[nodiscard]] QCoro::Task<QString> get(qint64 profileId) const;
     // An empty key removes the entry, but only when this run has read or
     // written it: after a failed read the empty text may hide a stored key.
-    [[nodiscard]] QCoro::Task<> save(qint64 profileId, QString key);
+    [[nodiscard]] QCoro::Task<> save(qint64 profileId, QString key) const;
     // Removes the entry (the profile is gone).
-    [[nodiscard]] QCoro::Task<> remove(qint64 profileId);
+    [[nodiscard]] QCoro::Task<> remove(qint64 profileId) const;
 
 private:
-    Preferences *_preferences;
-    QHash<qint64, QString> _known;
+    struct State;
+    static QCoro::Task<QString> getFrom(std::shared_ptr<State> state, qint64 profileId);
+    static QCoro::Task<> saveInto(std::shared_ptr<State> state, qint64 profileId, QString key);
+    static QCoro::Task<> removeFrom(std::shared_ptr<State> state, qint64 profileId);
+
+    std::shared_ptr<State> _state;
 };
 
-// The keys over the application's preferences.
-AgeSecretKeys &appAgeSecretKeys();
+// The keys over the application's preferences and so the desktop's
+// credential store; for the application's own wiring only.
+[[nodiscard]] AgeSecretKeys appAgeSecretKeys();
 
 // A query of profiles that carry their age secret keys: run once or
-// watched, like every query.
+// watched, like every query. Its tasks and deliveries hold what they use
+// (the database weakly), so none of them depends on the query, the data
+// access object or the executor living on.
 class ProfilesQuery
 {
 public:
-    ProfilesQuery(const SqlExecutor &db, AgeSecretKeys &keys, NonNullSelectable<RawProfile> rows);
+    ProfilesQuery(const SqlExecutor &db, AgeSecretKeys keys, NonNullSelectable<RawProfile> rows);
 
     [[nodiscard]] QCoro::Task<QList<Profile>> get() const;
     [[nodiscard]] QCoro::Task<std::optional<Profile>> getSingleOrNull() const;
-    // As `Query::watch`; a result overtaken by a newer one is not delivered.
+    // As `Query::watch`; a result overtaken by a newer one, or finished
+    // after the watch has ended, is not delivered.
     QueryWatch *watch(QObject *context, std::function<void(QList<Profile>)> onData,
                       std::function<void(std::exception_ptr)> onError = {}) const;
 
 private:
+    // What turning rows into profiles needs.
+    struct Source
+    {
+        std::weak_ptr<dbcore::DatabaseCore> core;
+        int lane = 0;
+        AgeSecretKeys keys;
+    };
+
     // The profiles of the rows, keys filled in and moved out of the rows.
-    [[nodiscard]] static QCoro::Task<QList<Profile>> complete(const SqlExecutor *db, AgeSecretKeys *keys,
-                                                              QList<RawProfile> rows);
-    static QCoro::Task<> deliver(const SqlExecutor *db, AgeSecretKeys *keys, QList<RawProfile> rows,
-                                 std::shared_ptr<quint64> latest, quint64 mine,
-                                 std::function<void(QList<Profile>)> onData,
+    [[nodiscard]] static QCoro::Task<QList<Profile>> complete(Source source, QList<RawProfile> rows);
+    [[nodiscard]] static QCoro::Task<QList<Profile>> getAll(Source source, NonNullSelectable<RawProfile> rows);
+    [[nodiscard]] static QCoro::Task<std::optional<Profile>> getOne(Source source,
+                                                                    NonNullSelectable<RawProfile> rows);
+    static QCoro::Task<> deliver(Source source, QList<RawProfile> rows, std::function<bool(quint64)> isCurrent,
+                                 quint64 mine, std::function<void(QList<Profile>)> onData,
                                  std::function<void(std::exception_ptr)> onError);
 
-    const SqlExecutor *_db;
-    AgeSecretKeys *_keys;
+    Source _source;
     NonNullSelectable<RawProfile> _rows;
 };
 
 class ProfilesDao
 {
 public:
-    // `db` is a database or one of its transactions.
-    explicit ProfilesDao(const SqlExecutor &db, AgeSecretKeys &keys = appAgeSecretKeys());
+    // `db` is a database or one of its transactions; `keys` is where the
+    // profiles' keys go (the application's: `appAgeSecretKeys()`).
+    ProfilesDao(const SqlExecutor &db, AgeSecretKeys keys);
 
     // All profiles: ascending `order`, NULL last, then ascending id.
     [[nodiscard]] ProfilesQuery query() const;
@@ -109,6 +131,6 @@ public:
 
 private:
     const SqlExecutor *_db;
-    AgeSecretKeys *_keys;
+    AgeSecretKeys _keys;
     ProfilesTable _profiles;
 };

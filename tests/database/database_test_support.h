@@ -70,17 +70,17 @@ class DatabaseWithKeysTest : public DatabaseTest
 {
 protected:
     DatabaseWithKeysTest()
-        : prefs(
+        : prefs(std::make_shared<Preferences>(
               [path = dir.filePath(QStringLiteral("prefs.json"))]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> {
                   co_return PreferencesFile::open(path);
               },
-              credentials)
+              credentials))
         , keys(prefs)
     {
     }
 
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-    Preferences prefs;
+    std::shared_ptr<Preferences> prefs;
     AgeSecretKeys keys;
 };
 

@@ -3,10 +3,48 @@
 #include "tests/database/database_test_support.h"
 
 #include <QCoreApplication>
+#include <QPromise>
+#include <QTimer>
+
+#include <QCoro/QCoroFuture>
 
 using namespace dbtest;
 
 namespace {
+
+// Spins the event loop until `condition` holds, or a hang guard fires.
+bool spinForProfiles(const std::function<bool()> &condition)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+// A credential store whose reads wait until the test opens the gate.
+class GatedCredentialStore : public MemoryCredentialStore
+{
+public:
+    GatedCredentialStore() { gate.start(); }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++waiting;
+        co_await gate.future();
+        --waiting;
+        co_return co_await MemoryCredentialStore::read(std::move(key));
+    }
+
+    QPromise<void> gate;
+    int waiting = 0;
+};
 
 class ProfilesDaoTest : public DatabaseWithKeysTest
 {
@@ -168,6 +206,72 @@ TEST_F(ProfilesDaoTest, WatchedProfilesCarryTheirKeys)
     ASSERT_FALSE(seen.isEmpty());
     ASSERT_EQ(seen.last().size(), 1);
     EXPECT_EQ(seen.last().first().ageSecretKey, QStringLiteral("K"));
+}
+
+// A watch's delivery that is waiting for the credential store when its
+// owners go away must neither touch what is gone nor deliver once the watch
+// has ended; it holds what it uses and lets go of it when it ends.
+TEST_F(ProfilesDaoTest, ADeliveryUnderWayOutlivesItsOwners)
+{
+    enum class End { context, watch, database, nothing };
+    struct Case
+    {
+        const char *name;
+        End end;
+        int delivered;
+        int failed;
+    };
+    const Case cases[] = {
+        {"the context ends", End::context, 0, 0},
+        {"the watch is deleted", End::watch, 0, 0},
+        {"nothing ends", End::nothing, 1, 0},
+        {"the database closes", End::database, 0, 1},
+    };
+    for (const auto &c : cases) {
+        // Profile 1's key is read through the gate. For the closing
+        // database, profile 2's key, still in its row, is then to be moved
+        // into the store and its column cleared.
+        awaitTask(ProfilesDao(db(), keys).put(profile(1)));
+        if (c.end == End::database) {
+            awaitTask(db().profiles.put(
+                profileRow(2).copyWith([](RawProfile &r) { r.ageSecretKey = QStringLiteral("AGE-2"); })));
+        }
+
+        auto store = std::make_shared<GatedCredentialStore>();
+        const std::weak_ptr<GatedCredentialStore> storeLeft = store;
+        auto context = std::make_unique<QObject>();
+        int delivered = 0;
+        int failed = 0;
+        QueryWatch *watch = nullptr;
+        {
+            auto gatedPrefs = std::make_shared<Preferences>(
+                [path = dir.filePath(QStringLiteral("gated-prefs.json"))]()
+                    -> QCoro::Task<std::shared_ptr<PreferencesFile>> { co_return PreferencesFile::open(path); },
+                std::move(store));
+            watch = ProfilesDao(db(), AgeSecretKeys(gatedPrefs))
+                        .query()
+                        .watch(
+                            context.get(), [&](QList<Profile>) { ++delivered; },
+                            [&](std::exception_ptr) { ++failed; });
+        }
+        ASSERT_TRUE(spinForProfiles([&] { return storeLeft.lock()->waiting == 1; })) << c.name;
+
+        if (c.end == End::context)
+            context.reset();
+        else if (c.end == End::watch)
+            delete watch;
+        else if (c.end == End::database)
+            closeDb();
+        storeLeft.lock()->gate.finish();
+        if (c.end == End::nothing || c.end == End::database) {
+            // The watch lives on and holds the keys until it ends.
+            ASSERT_TRUE(spinForProfiles([&] { return delivered + failed > 0; })) << c.name;
+            context.reset();
+        }
+        EXPECT_TRUE(spinForProfiles([&] { return storeLeft.expired(); })) << c.name;
+        EXPECT_EQ(delivered, c.delivered) << c.name;
+        EXPECT_EQ(failed, c.failed) << c.name;
+    }
 }
 
 using OtherDaosTest = DatabaseTest;

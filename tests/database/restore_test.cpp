@@ -104,11 +104,10 @@ protected:
 
     void restore(const DataSet &data, bool isOverride)
     {
-        awaitTask(db().restore(data.profiles, data.scripts, data.rules, data.marks, data.groups, data.providers,
+        awaitTask(db().restore(data.profiles, data.scripts, data.rules, data.marks, data.groups, data.providers, keys,
                                RestoreOptions{.customProxies = data.proxies,
                                               .isOverride = isOverride,
-                                              .proxyDialers = data.dialers,
-                                              .ageSecretKeys = &keys}));
+                                              .proxyDialers = data.dialers}));
     }
 
     // Runs SQL past the database object, foreign keys off (SQLite's default).
@@ -159,7 +158,7 @@ protected:
         return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
     }
 
-    QString storedKey(qint64 id) { return awaitTask(prefs.getAgeSecretKey(id)); }
+    QString storedKey(qint64 id) { return awaitTask(prefs->getAgeSecretKey(id)); }
 
     QList<Profile> storedProfiles() { return awaitTask(ProfilesDao(db(), keys).query().get()); }
 };
@@ -270,7 +269,7 @@ TEST_F(RestoreTest, MergeOverwritesWhatItNamesAndKeepsTheRest)
 TEST_F(RestoreTest, SixListFormMergesWithoutTouchingProxiesOrLinks)
 {
     seedStore();
-    awaitTask(db().restore({profile(3)}, {}, {rule(300, 3)}, {}, {}, {}));
+    awaitTask(db().restore({profile(3)}, {}, {rule(300, 3)}, {}, {}, {}, keys));
     EXPECT_EQ(ids(db(), QStringLiteral("profiles")), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(ids(db(), QStringLiteral("rules")), (QList<qint64>{100, 200, 300, 900}));
     EXPECT_EQ(ids(db(), QStringLiteral("custom_proxies")), (QList<qint64>{50, 51}));

@@ -30,19 +30,19 @@ struct Inflated
     std::exception_ptr failure;
 };
 
-Inflated inflateBody(const QByteArray &body)
+Inflated inflateBody(const QByteArray &body, qint64 limit)
 {
     try {
-        return {decompressUnlabeled(body), nullptr};
+        return {decompressUnlabeled(body, limit), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }
 }
 
 // Inflating a large body is left to a worker, off the event loop.
-QCoro::Task<QByteArray> inflatedOnWorker(QByteArray body)
+QCoro::Task<QByteArray> inflatedOnWorker(QByteArray body, qint64 limit)
 {
-    Inflated result = co_await QtConcurrent::run(&inflateBody, std::move(body));
+    Inflated result = co_await QtConcurrent::run(&inflateBody, std::move(body), limit);
     if (result.failure)
         std::rethrow_exception(result.failure);
     co_return std::move(result.bytes);
@@ -77,17 +77,17 @@ QCoro::Task<QString> getFile(Profile profile, bool create)
     co_return path;
 }
 
-QCoro::Task<Profile> update(Profile profile, ProfileValidator validator)
+QCoro::Task<Profile> update(Profile profile, ProfileValidator validator, const Request &service)
 {
     using namespace profile_file_detail;
-    const HttpResponse response = co_await request().getFileResponseForUrl(profile.url);
+    const HttpResponse response = co_await service.getFileResponseForUrl(profile.url);
     const auto disposition = response.headers.value("content-disposition");
     const auto userInfo = response.headers.value("subscription-userinfo");
     const Profile updated = profile.copyWith([&](Profile &p) {
         p.label = labelAfterDownload(profile, disposition);
         p.subscriptionInfo = SubscriptionInfo::formHString(userInfo);
     });
-    QByteArray body = co_await inflatedOnWorker(response.body);
+    QByteArray body = co_await inflatedOnWorker(response.body, service.options().maxBodyBytes);
     co_return co_await saveFile(updated, std::move(body), std::move(validator));
 }
 

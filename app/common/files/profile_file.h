@@ -17,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+class Request;
+[[nodiscard]] Request &request();
+
 // Checks the content at `path` (a private temporary file) with the profile's
 // age secret key. The empty text accepts it, any other text is the reason
 // for refusing it; it may also fail. It may rewrite the file: what the file
@@ -34,8 +37,11 @@ namespace profilefile {
 // the server's file name (content-disposition), else `defaultLabel`; a label
 // the user gave is kept. The subscription figures come from the
 // "subscription-userinfo" header, all zeros without it. A body compressed
-// without saying so is inflated. A failed download changes nothing.
-[[nodiscard]] QCoro::Task<Profile> update(Profile profile, ProfileValidator validator);
+// without saying so is inflated. A failed download, and a body that is or
+// inflates to more than the service's cap, change nothing. `service` must
+// outlive the task.
+[[nodiscard]] QCoro::Task<Profile> update(Profile profile, ProfileValidator validator,
+                                          const Request &service = request());
 
 // Writes `bytes` to a private temporary file, validates it and, when it is
 // accepted, replaces the profile file with it atomically; gives the profile

@@ -1,5 +1,7 @@
 #include "app/common/net/http_client.h"
 
+#include "app/common/foundation/number_helpers.h"
+
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,6 +11,8 @@
 #include <QTimer>
 
 #include <QCoroNetworkReply>
+
+#include <utility>
 
 namespace http_client_detail {
 
@@ -122,21 +126,46 @@ TransportFailure transportFailureOf(QNetworkReply::NetworkError error, bool cert
     throw HttpException(failure.kind, requested, message, TransportError{failure.errorKind, message});
 }
 
+[[noreturn]] void throwTooLarge(const QUrl &requested, qint64 cap)
+{
+    throw HttpException(HttpFailureKind::badResponse, requested,
+                        QStringLiteral("The response is larger than %1").arg(NumExt::traffic(double(cap)).show()));
+}
+
 [[noreturn]] void throwRedirectFailure(const QUrl &requested, const QString &message)
 {
     throw HttpException(HttpFailureKind::connectionError, requested, message,
                         TransportError{TransportError::Kind::protocol, message});
 }
 
-// The state of one exchange that the limit and the token act on. Aborting is
-// queued so that the request never finishes inside the caller of cancel() or
-// inside the limit's own timer signal.
+// The state of one exchange that the limit, the token and the body cap act
+// on. Aborting is queued so that the request never finishes inside the caller
+// of cancel(), inside the limit's own timer signal or inside readyRead.
 struct Exchange
 {
     QPointer<QNetworkReply> reply;
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
     bool certificateErrors = false;
+    // What the current reply has delivered so far.
+    QByteArray body;
+
+    // Moves what arrived into `body`, and aborts once it passes the cap:
+    // the network layer would otherwise buffer the whole body.
+    void take(QNetworkReply &from, std::optional<qint64> cap)
+    {
+        const QByteArray chunk = from.readAll();
+        if (tooLarge)
+            return;
+        if (cap && body.size() + chunk.size() > *cap) {
+            tooLarge = true;
+            body.clear();
+            abort();
+            return;
+        }
+        body.append(chunk);
+    }
 
     void abort()
     {
@@ -347,10 +376,18 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         ReplyGuard guard{startRequest(*manager, url, method, headers, body)};
         exchange.reply = guard.reply;
         exchange.certificateErrors = false;
+        exchange.body.clear();
         QObject::connect(guard.reply, &QNetworkReply::sslErrors, &scope,
                          [&exchange] { exchange.certificateErrors = true; });
+        QObject::connect(guard.reply, &QNetworkReply::readyRead, &scope,
+                         [&exchange, reply = guard.reply.data(), cap = request.maxBodyBytes] {
+                             exchange.take(*reply, cap);
+                         });
         co_await guard.reply.data();
         exchange.reply = nullptr;
+
+        if (exchange.tooLarge)
+            throwTooLarge(requested, *request.maxBodyBytes);
 
         if (exchange.timedOut) {
             const QString message =
@@ -395,8 +432,11 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
             continue;
         }
 
+        exchange.take(reply, request.maxBodyBytes);
+        if (exchange.tooLarge)
+            throwTooLarge(requested, *request.maxBodyBytes);
         HttpResponse response{status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                              HttpHeaders(reply.rawHeaderPairs()), url, reply.readAll()};
+                              HttpHeaders(reply.rawHeaderPairs()), url, std::exchange(exchange.body, {})};
         if (!request.acceptAnyStatus && (status < 200 || status > 299)) {
             throw HttpException(HttpFailureKind::badResponse, requested,
                                 QStringLiteral("The server answered with status %1").arg(status), std::nullopt,

@@ -3,8 +3,8 @@
 // The application's HTTP client: one request at a time on a network access
 // manager made by BrannockHttpOverrides, redirects followed by the client
 // itself (so credentials can be dropped when the origin changes), an optional
-// limit on the whole exchange, a cancellation token, and failures sorted into
-// the kinds the failure texts are worded from.
+// limit on the whole exchange, a cap on the body, a cancellation token, and
+// failures sorted into the kinds the failure texts are worded from.
 
 #include "app/common/foundation/common_print.h"
 #include "app/models/record_kit/enum_table.h"
@@ -149,6 +149,10 @@ private:
     bool _cancelled = false;
 };
 
+// The most body bytes a request takes unless it says otherwise: far above
+// any real profile, provider or script, far below what exhausts memory.
+inline constexpr qint64 kMaxBodyBytes = qint64(32) * 1024 * 1024;
+
 struct HttpRequest
 {
     QByteArray method = "GET";
@@ -162,6 +166,10 @@ struct HttpRequest
     // A limit on the whole exchange (connection, redirects, headers and body);
     // when it fires the request is aborted and fails as a receive time-out.
     std::optional<std::chrono::milliseconds> limit;
+    // The most body bytes taken, counted as they arrive and after any
+    // content-encoding is inflated: one byte more aborts the exchange, which
+    // fails as a bad response. Nothing: no cap.
+    std::optional<qint64> maxBodyBytes = kMaxBodyBytes;
     QPointer<CancelToken> cancelToken;
 };
 

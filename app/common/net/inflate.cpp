@@ -1,6 +1,7 @@
 #include "app/common/net/inflate.h"
 
 #include "app/common/foundation/message_exception.h"
+#include "app/common/foundation/number_helpers.h"
 
 #include <zlib.h>
 
@@ -29,8 +30,8 @@ constexpr qsizetype kFirstChunk = 64 * 1024;
 
 [[noreturn]] void throwTooLarge(qsizetype limit)
 {
-    throw MessageException(
-        QStringLiteral("The download is larger than %1 MiB when decompressed").arg(double(limit) / (1024 * 1024)));
+    throw MessageException(QStringLiteral("The download is larger than %1 when decompressed")
+                               .arg(NumExt::traffic(double(limit)).show()));
 }
 
 // The inflated bytes, or nothing when the data is not a valid stream of the

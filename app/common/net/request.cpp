@@ -206,6 +206,7 @@ QCoro::Task<HttpResponse> Request::download(const QString &url) const
     request.headers.append({QByteArrayLiteral("User-Agent"),
                             downloadUserAgent(globalUa, QCoreApplication::applicationVersion()).toUtf8()});
     request.limit = _options.downloadLimit;
+    request.maxBodyBytes = _options.maxBodyBytes;
     return _download.send(std::move(request));
 }
 

@@ -2,8 +2,8 @@
 
 // The request service: the release-check client (fixed browser user agent)
 // and the download client of user-initiated downloads (credentials from the
-// URL, the application's user agent, a limit on the whole exchange, the
-// proxy rule read from the application state at each request).
+// URL, the application's user agent, a limit on the whole exchange, a cap on
+// the body, the proxy rule read from the application state at each request).
 
 #include "app/common/net/http_client.h"
 #include "app/common/net/http_overrides.h"
@@ -41,6 +41,8 @@ struct DownloadTarget
 struct RequestOptions
 {
     std::chrono::milliseconds downloadLimit = kDownloadLimit;
+    // The cap on a download's body, also for what it inflates to.
+    qint64 maxBodyBytes = kMaxBodyBytes;
 };
 
 class Request
@@ -57,6 +59,7 @@ public:
     [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(const QString &url) const;
     [[nodiscard]] QCoro::Task<HttpTextResponse> getTextResponseForUrl(const QString &url) const;
 
+    [[nodiscard]] const RequestOptions &options() const { return _options; }
     [[nodiscard]] const HttpClient &releaseCheckClient() const { return _releaseCheck; }
     [[nodiscard]] const HttpClient &downloadClient() const { return _download; }
 

@@ -356,7 +356,12 @@ QCoro::Task<> Preferences::clearPreferences()
 
 Preferences &preferences()
 {
-    static Preferences instance(
+    return *sharedPreferences();
+}
+
+std::shared_ptr<Preferences> sharedPreferences()
+{
+    static const auto instance = std::make_shared<Preferences>(
         []() -> QCoro::Task<Store> { co_return PreferencesFile::open(co_await appPath().sharedPreferencesPath()); },
         std::make_shared<KeychainCredentialStore>(QStringLiteral("app.larkmoor")));
     return instance;

@@ -117,3 +117,5 @@ private:
 // The process-wide preferences over the app's preferences file and the
 // desktop's credential store, made on first use.
 Preferences &preferences();
+// The same, for holders whose tasks must keep it alive.
+std::shared_ptr<Preferences> sharedPreferences();

@@ -2,6 +2,8 @@
 #include "app/common/files/file_ops.h"
 #include "app/common/foundation/message_exception.h"
 #include "app/common/files/profile_file.h"
+#include "app/common/net/network_errors.h"
+#include "app/common/net/request.h"
 #include "tests/support/file_test_support.h"
 #include "tests/common/net/network_test_support.h"
 #include "tests/common/net/test_http_server.h"
@@ -187,6 +189,44 @@ TEST_F(ProfileFileTest, RefusedOrFailedContentLeavesTheOldFile)
         ASSERT_EQ(c.validator.calls->size(), c.validatorCalls) << c.name;
         for (const ValidatorCall &call : *c.validator.calls)
             EXPECT_FALSE(filetest::exists(call.path)) << c.name;
+    }
+    EXPECT_EQ(strayFiles(), QStringList());
+}
+
+TEST_F(ProfileFileTest, ABodyPastTheCapWritesNothing)
+{
+    constexpr qint64 cap = 4096;
+    const QByteArray atCap(cap, 'p');
+    const QByteArray pastCap(cap + 1, 'p');
+    Request service(RequestOptions{.maxBodyBytes = cap});
+    struct Case
+    {
+        const char *name;
+        QByteArray sent;
+        QByteArray stored; // empty: the download fails
+        QString text;
+    };
+    const Case cases[] = {
+        {"at the cap", atCap, atCap, {}},
+        {"past the cap", pastCap, {}, QStringLiteral("Network request failed: The response is larger than 4KB")},
+        {"unlabelled gzip inflating to the cap", gzipOf(atCap), atCap, {}},
+        {"unlabelled gzip inflating past the cap", gzipOf(pastCap), {},
+         QStringLiteral("The download is larger than 4KB when decompressed")},
+    };
+    for (const auto &c : cases) {
+        reply = TestReply{200, {}, c.sent};
+        const Profile profile = Profile::normal(QStringLiteral("new"), server.url(QStringLiteral("/sub")));
+        FakeValidator validator;
+        const auto outcome = runTask(profilefile::update(profile, validator.get(), service));
+        if (!c.stored.isEmpty()) {
+            ASSERT_TRUE(outcome.value) << c.name << ": " << compactError(outcome.error).toStdString();
+            EXPECT_EQ(contentOf(pathOf(profile)), c.stored) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(outcome.value) << c.name;
+        EXPECT_EQ(networkErrorMessage(outcome.error).value_or(messageOf(outcome.error)), c.text) << c.name;
+        EXPECT_TRUE(validator.calls->isEmpty()) << c.name;
+        EXPECT_FALSE(filetest::exists(pathOf(profile))) << c.name;
     }
     EXPECT_EQ(strayFiles(), QStringList());
 }

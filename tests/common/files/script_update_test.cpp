@@ -16,10 +16,12 @@ TEST(ScriptUpdateTest, DownloadReplacesTheTextOnlyOnSuccess)
             return TestReply{200, {{"Content-Type", "application/javascript"}}, "const main = c => c;"};
         if (request.target == "/empty.js")
             return TestReply{204, {}, {}};
+        if (request.target == "/big.js")
+            return TestReply{200, {}, QByteArray(65, 'x')};
         return TestReply{404, {}, "missing"};
     });
     ASSERT_TRUE(server.start());
-    Request service;
+    Request service(RequestOptions{.maxBodyBytes = 64});
     LogCapture log;
 
     const Script local = Script::create(QStringLiteral("s"));
@@ -36,6 +38,7 @@ TEST(ScriptUpdateTest, DownloadReplacesTheTextOnlyOnSuccess)
     } cases[] = {
         {"/ok.js", true, QStringLiteral("const main = c => c;")},
         {"/missing.js", false, QStringLiteral("const main = c => c;")},
+        {"/big.js", false, QStringLiteral("const main = c => c;")},
         {"/empty.js", true, QString()},
     };
     const Script remote = local.copyWith([&](Script &s) { s.url = server.url(QStringLiteral("/ok.js")); });

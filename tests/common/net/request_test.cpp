@@ -220,6 +220,62 @@ TEST_F(RequestTest, BodiesAreInflatedOnlyWhenLabelled)
     EXPECT_EQ(asText.value->headers.value("CONTENT-TYPE"), QStringLiteral("text/plain; charset=utf-8"));
 }
 
+TEST_F(RequestTest, BodiesPastTheCapFailWhileTheyArrive)
+{
+    constexpr qint64 cap = 4096;
+    const QByteArray atCap(cap, 'a');
+    const QByteArray pastCap(cap + 1, 'a');
+    TestHttpServer server([&](const ReceivedRequest &request) {
+        if (request.target == "/at-cap")
+            return ok(atCap);
+        if (request.target == "/past-cap")
+            return ok(pastCap);
+        if (request.target == "/gzip-at-cap")
+            return ok(gzipOf(atCap), {{"Content-Encoding", "gzip"}});
+        if (request.target == "/gzip-past-cap")
+            return ok(gzipOf(pastCap), {{"Content-Encoding", "gzip"}});
+        // Announces more than it sends and then holds the connection: only
+        // a cap that acts on what arrived ends this exchange.
+        TestReply endless = ok(pastCap);
+        endless.stall = true;
+        return endless;
+    });
+    ASSERT_TRUE(server.start());
+    Request service(RequestOptions{.maxBodyBytes = cap});
+
+    struct Case
+    {
+        const char *path;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"/at-cap", true},
+        {"/past-cap", false},
+        {"/gzip-at-cap", true},
+        {"/gzip-past-cap", false},
+        {"/never-ending", false},
+    };
+    for (const auto &c : cases) {
+        log.clear();
+        const auto outcome = runTask(service.getFileResponseForUrl(server.url(QString::fromUtf8(c.path))));
+        if (c.passes) {
+            ASSERT_TRUE(outcome.value) << c.path << ": " << compactError(outcome.error).toStdString();
+            EXPECT_EQ(outcome.value->body, atCap) << c.path;
+            continue;
+        }
+        ASSERT_FALSE(outcome.value) << c.path;
+        EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badResponse) << c.path;
+        EXPECT_EQ(networkErrorMessage(outcome.error),
+                  QStringLiteral("Network request failed: The response is larger than 4KB"))
+            << c.path;
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("[APP] getFileResponseForUrl error HttpException(badResponse)")})
+            << c.path;
+    }
+    // The endless body was aborted, not left open.
+    EXPECT_TRUE(spinUntil([&server] { return server.openConnections() == 0; }));
+}
+
 TEST_F(RequestTest, OnlyWebAddressesAreFetched)
 {
     Request service;
