@@ -17,6 +17,7 @@ packages=(
   zlib1g-dev
   openssl
   dbus dbus-x11 gnome-keyring libsecret-tools
+  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
 )
 
 missing=()
