@@ -4,10 +4,19 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QPromise>
 
-#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroFuture>
 
-#include <chrono>
+namespace {
+
+void finishOnce(QPromise<void> &promise)
+{
+    if (!promise.future().isFinished())
+        promise.finish();
+}
+
+} // namespace
 
 QCoro::Task<bool> ProxyCommandRunner::run(QList<ProxyCommand> commands)
 {
@@ -33,15 +42,25 @@ QCoro::Task<ProxyProcessResult> ProxyCommandRunner::process(QString executable, 
     }
     QProcess child;
     child.setStandardInputFile(QProcess::nullDevice());
-    // No time limit: a command ends when the tool exits.
-    constexpr std::chrono::milliseconds noLimit{-1};
-    if (!co_await qCoro(child).start(executable, arguments, QIODevice::ReadOnly, noLimit))
+    // The run ends with either a failed start or the exit, whichever Qt
+    // reports; both are heard from before the start is asked for. No time
+    // limit: a command ends when the tool exits.
+    bool failedToStart = false;
+    QPromise<void> ended;
+    ended.start();
+    QObject::connect(&child, &QProcess::errorOccurred, &child, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failedToStart = true;
+            finishOnce(ended);
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &child, [&ended] { finishOnce(ended); });
+    child.start(executable, arguments, QIODevice::ReadOnly);
+    co_await ended.future();
+    if (failedToStart)
         co_return result;
     result.started = true;
-    // The child may already have been reaped while the start was delivered;
-    // the wait then answers at once and the exit status is already known.
-    co_await qCoro(child).waitForFinished(noLimit);
-    if (child.state() == QProcess::NotRunning && child.exitStatus() == QProcess::NormalExit)
+    if (child.exitStatus() == QProcess::NormalExit)
         result.exitCode = child.exitCode();
     result.output = QString::fromLocal8Bit(child.readAllStandardOutput());
     result.errorOutput = QString::fromLocal8Bit(child.readAllStandardError());
