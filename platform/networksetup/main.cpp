@@ -55,11 +55,13 @@ int runOnDesktop(const std::vector<std::string> &arguments)
         return 0;
     }
     requireService(desktop ? std::vector<std::string>{desktopService} : std::vector<std::string>{}, command.service);
+    // The desktop first: a setting that cannot be written leaves the state
+    // file as it was.
     const StateFile file;
     ServiceState state = file.load(command.service);
     applyCommand(state, command);
-    file.save(command.service, state);
     applyToDesktop(state, command);
+    file.save(command.service, state);
     return 0;
 }
 

@@ -253,6 +253,7 @@ TEST_F(NetworkSetupToolTest, SettingsThatWouldNotBeKeptFail)
     const ToolRun result = tool({"-setwebproxystate", "Desktop", "on"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.errorOutput.contains("not stored")) << result.errorOutput.toStdString();
+    EXPECT_FALSE(filetest::exists(statePath));
 }
 
 class NetworkSetupRecordingTest : public NetworkSetupToolTest
