@@ -1,4 +1,4 @@
-// larkmoor-networksetup: the part of the macOS `networksetup` command line
+// larkmoor-networksetup: the subset of the macOS `networksetup` command line
 // that the system-proxy setter uses, for Linux desktops. The desktop's proxy
 // settings (GSettings, org.gnome.system.proxy) are the one network service,
 // "Desktop", listed when their schema is installed. See README.md.
