@@ -19,6 +19,8 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   # the stand-in core's decryption and its end-to-end tests
   age curl microsocks tinyproxy
+  # the Linux networksetup tool (GSettings) and its tests
+  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
 )
 
 missing=()
