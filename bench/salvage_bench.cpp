@@ -58,11 +58,13 @@ private:
 Json filtersDocument(int count, bool damaged)
 {
     Json filters = Json::array();
-    for (int i = 0; i < count; ++i)
-        filters.push_back({{"name", "filter-" + std::to_string(i)}, {"regex", "^a" + std::to_string(i)}, {"weight", i}});
+    for (int i = 0; i < count; ++i) {
+        filters.push_back(
+            {{"name", "filter-" + std::to_string(i)}, {"regex", "^a" + std::to_string(i)}, {"weight", i}});
+    }
     if (damaged)
         filters[std::size_t(count / 2)]["weight"] = "heavy";
-    return Json{{"filters", std::move(filters)}, {"id", "list"}};
+    return Json{{"id", "list"}, {"filters", std::move(filters)}};
 }
 
 void runFilters(benchmark::State &state, bool damaged)

@@ -220,11 +220,10 @@ TEST(Salvage, NestedRecordsKeepOptionsStoredBeforeTheirRequiredKeys)
     EXPECT_EQ(s.filters, (QList<Filter>{Filter{.name = QStringLiteral("f0"), .regex = QStringLiteral("^a")},
                                         Filter{.name = QStringLiteral("f1")}}));
     const TypedGroup mended{.name = QStringLiteral("A"), .type = QStringLiteral("url-test"), .lazy = true};
-    EXPECT_EQ(s.groups, QList<TypedGroup>{mended})
-        << "the group without a name cannot be mended";
+    EXPECT_EQ(s.groups, QList<TypedGroup>{mended}) << "the group without a name cannot be mended";
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(
-        QStringLiteral("[APP] Discarded damaged config values filters[1].regex, groups[0].interval, groups[1], port: ")))
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral(
+        "[APP] Discarded damaged config values filters[1].regex, groups[0].interval, groups[1], port: ")))
         << "paths in document order: " << log.lines().first().toStdString();
 }
 
