@@ -249,7 +249,8 @@ ProxyGroup toProxyGroup(const RawProxyGroup &row)
     map["proxies"] = listJson(row.proxies);
     map["use"] = listJson(row.use);
     map["order"] = row.order ? Json(row.order->toStdString()) : Json(nullptr);
-    return decodeSalvaging(label, map, &ProxyGroup::fromJson);
+    // The columns are judged first, so that each option is judged beside them.
+    return decodeSalvaging(label, map, &ProxyGroup::fromJson, groupColumnKeys);
 }
 
 CustomProxy toCustomProxy(const RawCustomProxy &row)

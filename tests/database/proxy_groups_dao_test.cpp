@@ -1,5 +1,6 @@
 #include "app/database/proxy_groups_dao.h"
 #include "tests/database/database_test_support.h"
+#include "tests/support/log_capture.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -88,6 +89,25 @@ TEST_F(ProxyGroupsDaoTest, RewriteWritesOnlyChangedGroups)
     EXPECT_THROW(awaitTask(dao.rewrite({group(1, std::nullopt, QStringLiteral("A"))},
                                        [](const ProxyGroup &g) { return g.copyWith([](ProxyGroup &c) { c.hidden = true; }); })),
                  MissingProfileIdError);
+}
+
+TEST_F(ProxyGroupsDaoTest, ADamagedOptionCostsTheOptionNotTheGroup)
+{
+    awaitTask(db().profiles.put(profileRow(5)));
+    const ProxyGroup written{.profileId = 5,
+                             .id = 40,
+                             .name = QStringLiteral("A"),
+                             .type = GroupType::URLTest,
+                             .proxies = QList<QString>{QStringLiteral("x")}};
+    awaitTask(db().proxyGroups.put(toCompanion(written).copyWith(
+        [](ProxyGroupsCompanion &c) { c.definition = QStringLiteral(R"({"interval":"bad","lazy":true})"); })));
+
+    LogCapture log;
+    const QList<ProxyGroup> read = awaitTask(ProxyGroupsDao(db()).query(5).get());
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first(), written.copyWith([](ProxyGroup &g) { g.lazy = true; }));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[APP] Discarded damaged proxy group options values interval: "
+                                                      "Expected integer but found string (key \"interval\")")});
 }
 
 TEST_F(ProxyGroupsDaoTest, NamesLeaveOutOnlyWhatTheExceptedProfileAloneHas)

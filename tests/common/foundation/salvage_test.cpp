@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+
 namespace {
 
 struct Filter : Record<Filter>
@@ -40,11 +43,30 @@ struct Theme : Record<Theme>
     }
 };
 
+// A record that needs two keys, as a proxy group needs its name and type.
+struct TypedGroup : Record<TypedGroup>
+{
+    QString name;
+    QString type;
+    std::optional<qint64> interval;
+    std::optional<bool> lazy;
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&TypedGroup::name, "name").require(), field(&TypedGroup::type, "type").require(),
+                          field(&TypedGroup::interval, "interval"), field(&TypedGroup::lazy, "lazy")};
+    }
+    static constexpr std::string_view typeName = "TypedGroup";
+    [[nodiscard]] Json toJson() const { return rec::writeJson(*this); }
+    [[nodiscard]] static TypedGroup fromJson(const Json &json) { return rec::readJson<TypedGroup>(json); }
+};
+
 struct Settings : Record<Settings>
 {
     QString id;
     qint64 port = 7890;
     QList<Filter> filters;
+    QList<TypedGroup> groups;
     OrderedMap<QString, qint64> limits;
     LogLevel level = LogLevel::info;
     Theme theme;
@@ -55,6 +77,7 @@ struct Settings : Record<Settings>
             field(&Settings::id, "id").require(),
             field(&Settings::port, "port"),
             field(&Settings::filters, "filters"),
+            field(&Settings::groups, "groups"),
             field(&Settings::limits, "limits"),
             field(&Settings::level, "level"),
             field(&Settings::theme, "theme").readWith([](const Json &o) {
@@ -158,6 +181,135 @@ TEST(Salvage, FailureOfTheSalvagedDocumentReachesTheCaller)
     LogCapture log;
     EXPECT_THROW(salvaged(R"({"port":1})"), rec::DecodeError);
     EXPECT_EQ(salvage::probingDepth(), 0) << "the depth is lowered on failure too";
+}
+
+TEST(Salvage, RequiredKeysAfterADamagedOptionKeepTheRecord)
+{
+    struct Case
+    {
+        const char *json;
+        TypedGroup expected;
+        const char *dropped;
+    };
+    const TypedGroup lazyA{.name = QStringLiteral("A"), .type = QStringLiteral("url-test"), .lazy = true};
+    const Case cases[] = {
+        {R"({"interval":"bad","lazy":true,"name":"A","type":"url-test"})", lazyA, "interval"},
+        {R"({"name":"A","interval":"bad","type":"url-test","lazy":true})", lazyA, "interval"},
+        {R"({"lazy":"no","interval":5,"type":"url-test","name":"A"})",
+         TypedGroup{.name = QStringLiteral("A"), .type = QStringLiteral("url-test"), .interval = 5}, "lazy"},
+        {R"({"interval":[1],"lazy":{},"type":"url-test","name":"A"})",
+         TypedGroup{.name = QStringLiteral("A"), .type = QStringLiteral("url-test")}, "interval, lazy"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        EXPECT_EQ(decodeSalvaging(QStringLiteral("group"), Json::parse(c.json), &TypedGroup::fromJson), c.expected);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[APP] Discarded damaged group values %1: ")
+                                                       .arg(QLatin1String(c.dropped))))
+            << log.lines().first().toStdString();
+    }
+}
+
+TEST(Salvage, NestedRecordsKeepOptionsStoredBeforeTheirRequiredKeys)
+{
+    LogCapture log;
+    const Settings s = salvaged(R"({"filters":[{"regex":"^a","name":"f0"},{"regex":5,"name":"f1"}],
+        "groups":[{"interval":"bad","lazy":true,"name":"A","type":"url-test"},{"lazy":true,"type":"select"}],
+        "port":"x","id":"a"})");
+    EXPECT_EQ(s.filters, (QList<Filter>{Filter{.name = QStringLiteral("f0"), .regex = QStringLiteral("^a")},
+                                        Filter{.name = QStringLiteral("f1")}}));
+    const TypedGroup mended{.name = QStringLiteral("A"), .type = QStringLiteral("url-test"), .lazy = true};
+    EXPECT_EQ(s.groups, QList<TypedGroup>{mended}) << "the group without a name cannot be mended";
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral(
+        "[APP] Discarded damaged config values filters[1].regex, groups[0].interval, groups[1], port: ")))
+        << "paths in document order: " << log.lines().first().toStdString();
+}
+
+// A port only counts with a host: the kind of tie between entries that
+// makes the caller name keys to judge first (a row's own columns).
+struct Endpoint : Record<Endpoint>
+{
+    QString name;
+    std::optional<QString> host;
+    std::optional<qint64> port;
+    std::optional<qint64> retries;
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&Endpoint::name, "name").require(), field(&Endpoint::host, "host"),
+                          field(&Endpoint::port, "port"), field(&Endpoint::retries, "retries")};
+    }
+    static constexpr std::string_view typeName = "Endpoint";
+    [[nodiscard]] Json toJson() const { return rec::writeJson(*this); }
+    [[nodiscard]] static Endpoint fromJson(const Json &json)
+    {
+        Endpoint e = rec::readJson<Endpoint>(json);
+        if (e.port && !e.host)
+            throw rec::DecodeError(QStringLiteral("A port needs a host"));
+        return e;
+    }
+};
+
+TEST(Salvage, KeysNamedFirstAreJudgedBeforeTheOtherEntries)
+{
+    const Json document = Json::parse(R"({"retries":"x","port":80,"host":"h","name":"n"})");
+    constexpr std::array<const char *, 1> hostFirst{"host"};
+    struct Case
+    {
+        std::span<const char *const> firstKeys;
+        std::optional<qint64> port;
+        const char *dropped;
+    };
+    for (const Case &c : {Case{{}, std::nullopt, "retries, port"}, Case{hostFirst, 80, "retries"}}) {
+        SCOPED_TRACE(c.dropped);
+        LogCapture log;
+        const Endpoint e = decodeSalvaging(QStringLiteral("endpoint"), document, &Endpoint::fromJson, c.firstKeys);
+        EXPECT_EQ(e.host, QStringLiteral("h"));
+        EXPECT_EQ(e.port, c.port);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith(
+            QStringLiteral("[APP] Discarded damaged endpoint values %1: ").arg(QLatin1String(c.dropped))))
+            << log.lines().first().toStdString();
+    }
+}
+
+// The work of a salvage grows with the document, not with its square: every
+// trial together decodes the list only a few times over, however many of its
+// items are damaged.
+TEST(Salvage, TrialsDecodeALongListOnlyAFewTimesOver)
+{
+    constexpr int count = 1600;
+    struct Case
+    {
+        const char *name;
+        int damagedEvery;
+    };
+    for (const Case &c : {Case{"one damaged item", count}, Case{"every item damaged", 1}}) {
+        SCOPED_TRACE(c.name);
+        Json filters = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json item{{"name", "f" + std::to_string(i)}, {"regex", ".*"}};
+            if ((i + 1) % c.damagedEvery == 0)
+                item["regex"] = i;
+            filters.push_back(std::move(item));
+        }
+        const Json document{{"id", "a"}, {"filters", filters}};
+        std::size_t itemsDecoded = 0;
+        const auto strict = [&](const Json &j) {
+            if (j.contains("filters") && j["filters"].is_array())
+                itemsDecoded += j["filters"].size();
+            return Settings::fromJson(j);
+        };
+        LogCapture log;
+        const Settings s = decodeSalvaging(QStringLiteral("config"), document, strict);
+        ASSERT_EQ(s.filters.size(), count) << "only the damaged regular expressions are dropped";
+        EXPECT_EQ(s.filters.last(), (Filter{.name = QStringLiteral("f1599")}));
+        // About five passes with one damaged item, nine when all are damaged;
+        // trials beside every kept item would take some eight hundred.
+        EXPECT_LE(itemsDecoded, std::size_t(12 * count));
+    }
 }
 
 TEST(Salvage, RestoreDefaultLogsAndReturnsTheRestoredValue)
