@@ -65,8 +65,8 @@ public:
 
     void reset()
     {
-        if (_object)
-            releaseObject(_object->type(), static_cast<Object *>(std::exchange(_object, nullptr)));
+        if (T *object = std::exchange(_object, nullptr))
+            releaseObject(object->type(), static_cast<Object *>(object));
     }
 
 private:
