@@ -51,7 +51,8 @@ Ref<IpcServer> IpcServer::bind(const std::string &path)
         // Only a socket of our own user is ours to replace (one left behind
         // by an earlier run); a file, a link or another user's socket stays.
         if (!S_ISSOCK(existing.st_mode) || existing.st_uid != ::geteuid())
-            throw ServerError("cannot bind " + path + ": the path exists and is not a socket of this user; it is left in place");
+            throw ServerError("cannot bind " + path
+                              + ": the path exists and is not a socket of this user; it is left in place");
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             throw ServerError("cannot remove the old socket " + path + ": " + errorText(errno));
     } else if (errno != ENOENT) {

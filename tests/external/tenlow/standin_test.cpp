@@ -178,9 +178,11 @@ TEST(TenlowStandIn, CallsThatCannotRunAbortWithAText)
         {1, false, textArg("/tmp/x.sock"), "function 1 is asynchronous"},
         {4, true, {}, "function 4 is synchronous"},
         {4, false, {1, 2, 3}, "function 4: bad arguments: the arguments end early at byte 0"},
-        {4, false, concat(handleArg(0x1234), textArg("x")), "function 4: bad arguments: the handle is no live IpcServer"},
+        {4, false, concat(handleArg(0x1234), textArg("x")),
+         "function 4: bad arguments: the handle is no live IpcServer"},
         {1, true, textArg("\xC3\x28"), "function 1: bad arguments: the text at byte 0 is not valid UTF-8"},
-        {1, true, concat(textArg("/tmp/y.sock"), {0}), "function 1: bad arguments: 1 bytes are left over after the arguments"},
+        {1, true, concat(textArg("/tmp/y.sock"), {0}),
+         "function 1: bad arguments: 1 bytes are left over after the arguments"},
         {1, true, negative, "function 1: bad arguments: a negative length at byte 0"},
         {1, true, pastEnd, "function 1: bad arguments: a length of 100 at byte 0 runs past the end"},
     };
@@ -234,8 +236,21 @@ TEST(TenlowStandIn, BindLeavesAloneWhatIsNotItsOwnSocket)
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
     const std::string directory = folder + "/dir";
     ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    std::vector<std::string> paths{file, link, directory};
+    // A socket of another user (root can make one).
+    const std::string foreign = folder + "/foreign.sock";
+    if (::geteuid() == 0) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, foreign.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+        ASSERT_EQ(::lchown(foreign.c_str(), 65534, 65534), 0);
+        paths.push_back(foreign);
+    }
 
-    for (const std::string &path : {file, link, directory}) {
+    for (const std::string &path : paths) {
         struct stat before{};
         ASSERT_EQ(::lstat(path.c_str(), &before), 0);
         EXPECT_EQ(envelopeText(callAsync(1, textArg(path)), 1),
@@ -248,6 +263,7 @@ TEST(TenlowStandIn, BindLeavesAloneWhatIsNotItsOwnSocket)
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "keep me");
     EXPECT_EQ(tenlow_test_live_objects("IpcServer"), 0);
+    ::unlink(foreign.c_str());
     ::unlink(link.c_str());
     ::unlink(file.c_str());
     ::rmdir(directory.c_str());

@@ -108,6 +108,7 @@ TEST(TenlowInterface, HashIsTheOneOfTheFunctionList)
     const auto lines = tenlow::interfaceLines();
     for (int id = 1; id <= 23; ++id)
         EXPECT_TRUE(lines[size_t(id - 1)].starts_with(std::to_string(id) + ' ')) << id;
-    EXPECT_TRUE(lines[22].starts_with(std::to_string(qint32(tenlow::FunctionId::wordsExtract)) + " wordsExtract"));
-    EXPECT_TRUE(lines[8].starts_with(std::to_string(qint32(tenlow::FunctionId::ropeBridgeInsert)) + " RopeBridge.insert"));
+    const auto idOf = [](tenlow::FunctionId id) { return std::to_string(qint32(id)); };
+    EXPECT_TRUE(lines[22].starts_with(idOf(tenlow::FunctionId::wordsExtract) + " wordsExtract"));
+    EXPECT_TRUE(lines[8].starts_with(idOf(tenlow::FunctionId::ropeBridgeInsert) + " RopeBridge.insert"));
 }

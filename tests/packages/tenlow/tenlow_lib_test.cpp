@@ -61,7 +61,8 @@ TEST(TenlowLibInit, RefusesALibraryThatIsNotTheOneBuiltWithIt)
         QString library;
         std::string failure;
     } cases[] = {
-        {QStringLiteral("libtenlow.so"), "load: LARKMOOR_TENLOW_LIBRARY must be an absolute path, not \"libtenlow.so\""},
+        {QStringLiteral("libtenlow.so"),
+         "load: LARKMOOR_TENLOW_LIBRARY must be an absolute path, not \"libtenlow.so\""},
         {QStringLiteral("/nonexistent/libtenlow.so"), "load: cannot load the native support library "
                                                       "/nonexistent/libtenlow.so: "},
         {wrongHash, "state: the native support library " + wrongHash.toStdString()
@@ -96,7 +97,8 @@ TEST(TenlowLibInit, LoadsFromTheExecutablesFolderNeverTheWorkingDirectory)
     const QString folder = testenv::homeDir() + QStringLiteral("/workdir");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/build/debug")));
     const QString wrongHash = tenlowtest::binFolder() + QStringLiteral("/libtenlow_wrong_hash.so");
-    for (const QString &copy : {folder + QStringLiteral("/libtenlow.so"), folder + QStringLiteral("/build/debug/libtenlow.so")})
+    for (const QString &copy :
+         {folder + QStringLiteral("/libtenlow.so"), folder + QStringLiteral("/build/debug/libtenlow.so")})
         ASSERT_TRUE(QFile::copy(wrongHash, copy));
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QString::fromLatin1(TenlowLib::libraryVariable));

@@ -74,7 +74,8 @@ TEST(TenlowWire, RecordsTravelAsTheirFieldsInOrder)
         reader.expectEnd();
         EXPECT_EQ(back, record) << record.toString().toStdString();
     };
-    roundTrip(IpcEvent{.kind = IpcEventKind::disconnected, .connectionId = 0xFFFFFFFFu, .message = QStringLiteral("gone")});
+    roundTrip(IpcEvent{
+        .kind = IpcEventKind::disconnected, .connectionId = 0xFFFFFFFFu, .message = QStringLiteral("gone")});
     roundTrip(IpcEvent{.kind = IpcEventKind::failed, .data = QByteArray(300, '\0'), .message = QString()});
     roundTrip(HotKeySpec{.id = 11,
                          .keyCode = 0x0007'0004u,
