@@ -40,10 +40,13 @@ public:
         }
     }
 
-    // The exit code once the client has ended; -1 when it did not.
+    // The exit code once the client has ended; -1 when it did not. It may
+    // have ended already, seen while the event loop ran.
     int finish()
     {
-        if (!_process.waitForFinished(30'000) || _process.exitStatus() != QProcess::NormalExit)
+        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(30'000))
+            return -1;
+        if (_process.error() == QProcess::FailedToStart || _process.exitStatus() != QProcess::NormalExit)
             return -1;
         return _process.exitCode();
     }
@@ -268,9 +271,10 @@ TEST(TenlowIpcServer, APeerOfAnotherUserIsClosedBeforeAnyEvent)
         std::memcpy(address.sun_path, nativePath.constData(), size_t(nativePath.size()));
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
             ::_exit(11);
+        // The server may have closed the connection already: then the send
+        // fails, and the read below sees the end all the same.
         const char frame[] = {0, 0, 0, 2, 'h', 'i'};
-        if (::write(fd, frame, sizeof frame) < 0)
-            ::_exit(12);
+        [[maybe_unused]] const ssize_t sent = ::send(fd, frame, sizeof frame, MSG_NOSIGNAL);
         char byte;
         // The server closes the connection: end of file (or a reset).
         const ssize_t n = ::read(fd, &byte, 1);

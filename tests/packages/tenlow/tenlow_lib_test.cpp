@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ TEST(TenlowLibInit, LoadsFromTheExecutablesFolderNeverTheWorkingDirectory)
     }
     // A library of another interface where a search of the working folder
     // would find one: loading it would fail init.
-    const QString folder = testenv::homeDir() + QStringLiteral("/workdir");
+    const QTemporaryDir workdir(testenv::homeDir() + QStringLiteral("/workdir-XXXXXX"));
+    const QString folder = workdir.path();
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/build/debug")));
     const QString wrongHash = tenlowtest::binFolder() + QStringLiteral("/libtenlow_wrong_hash.so");
     for (const QString &copy :
