@@ -86,6 +86,16 @@ QString textOf(int value)
     return QString::number(value);
 }
 
+QString textOf(quint32 value)
+{
+    return QString::number(value);
+}
+
+QString textOf(const QByteArray &value)
+{
+    return QStringLiteral("<%1 bytes>").arg(value.size());
+}
+
 QString textOf(double value)
 {
     if (std::isnan(value))

@@ -274,6 +274,9 @@ QString textOf(const QString &value);
 QString textOf(bool value);
 QString textOf(qint64 value);
 QString textOf(int value);
+QString textOf(quint32 value);
+// A byte list shows its size only: payloads can be megabytes.
+QString textOf(const QByteArray &value);
 QString textOf(double value);
 QString textOf(const QDateTime &value);
 QString textOf(std::chrono::microseconds value);

@@ -177,6 +177,8 @@ TEST(RecordText, FollowsDeclaredOrderAndHidesSecrets)
                              "label: z)], timeout: 0:00:00.001500, token: ***)"));
     EXPECT_TRUE(Sample{.name = QStringLiteral("n")}.toString().contains(QStringLiteral("note: null")));
     EXPECT_EQ(rec::textOf(3.0), QStringLiteral("3.0"));
+    EXPECT_EQ(rec::textOf(quint32(4'000'000'000u)), QStringLiteral("4000000000"));
+    EXPECT_EQ(rec::textOf(QByteArray(3, 'x')), QStringLiteral("<3 bytes>"));
 }
 
 TEST(RecordJson, WritesEveryFieldInDeclaredOrder)

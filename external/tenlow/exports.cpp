@@ -1,0 +1,238 @@
+// The exported C functions: calls by id, handles, the post callback.
+
+#include "external/tenlow/interface.h"
+#include "external/tenlow/ipc_server.h"
+#include "external/tenlow/objects.h"
+#include "external/tenlow/post.h"
+#include "external/tenlow/tenlow.h"
+#include "external/tenlow/wire.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tenlowlib {
+
+namespace {
+
+std::string functionName(int32_t id)
+{
+    return "function " + std::to_string(id);
+}
+
+const void *addressOf(uint64_t value)
+{
+    return reinterpret_cast<const void *>(uintptr_t(value));
+}
+
+// The handle that a call takes over; released when the call is done.
+template <class T>
+Ref<T> takeHandle(Reader &reader, HandleType type, const char *typeName)
+{
+    Object *object = adoptObject(type, addressOf(reader.u64()));
+    if (!object)
+        throw WireError(std::string("the handle is no live ") + typeName);
+    return Ref<T>(static_cast<T *>(object));
+}
+
+// A call that is not carried out still takes over and releases the handle
+// it was given, so that no reference is lost.
+void releaseLeadingHandle(const FunctionInfo &f, const uint8_t *data, size_t size)
+{
+    if (size < 8 || !(f.takesIpcServer || f.takesRopeBridge))
+        return;
+    uint64_t address;
+    std::memcpy(&address, data, sizeof address);
+    const HandleType type = f.takesIpcServer ? HandleType::ipcServer : HandleType::ropeBridge;
+    if (adoptObject(type, addressOf(address)))
+        releaseObject(type, addressOf(address));
+}
+
+int64_t parsePort(const std::string &sink)
+{
+    if (sink.empty() || sink.size() > 18)
+        throw WireError("the stream sink \"" + sink + "\" is not a port number");
+    int64_t port = 0;
+    for (const char c : sink) {
+        if (c < '0' || c > '9')
+            throw WireError("the stream sink \"" + sink + "\" is not a port number");
+        port = port * 10 + (c - '0');
+    }
+    return port;
+}
+
+Bytes syncBody(const FunctionInfo &f, Reader &reader)
+{
+    switch (f.id) {
+    case 4: {
+        auto server = takeHandle<IpcServer>(reader, HandleType::ipcServer, "IpcServer");
+        const auto [data, size] = reader.byteSpan();
+        reader.end();
+        try {
+            server->send(data, size);
+        } catch (const ServerError &error) {
+            return failureEnvelope(error.what());
+        }
+        return successEnvelope();
+    }
+    default:
+        return abortEnvelope(functionName(f.id) + " is not implemented");
+    }
+}
+
+Bytes asyncBody(const FunctionInfo &f, Reader &reader)
+{
+    switch (f.id) {
+    case 1: {
+        const std::string path = reader.text();
+        reader.end();
+        try {
+            auto server = IpcServer::bind(path);
+            Writer w = envelope(Code::success);
+            w.u64(server.leakAddress());
+            w.i32(int32_t(sizeof(IpcServer)));
+            return w.take();
+        } catch (const ServerError &error) {
+            return failureEnvelope(error.what());
+        }
+    }
+    case 2: {
+        auto server = takeHandle<IpcServer>(reader, HandleType::ipcServer, "IpcServer");
+        reader.end();
+        server->close();
+        return successEnvelope();
+    }
+    case 3: {
+        auto server = takeHandle<IpcServer>(reader, HandleType::ipcServer, "IpcServer");
+        const int64_t port = parsePort(reader.text());
+        reader.end();
+        server->subscribe(port);
+        return successEnvelope();
+    }
+    case 21:
+        // Nothing in the stand-in needs setting up before the first call.
+        reader.end();
+        return successEnvelope();
+    default:
+        return abortEnvelope(functionName(f.id) + " is not implemented");
+    }
+}
+
+// Runs one call and gives its envelope; every failure becomes an abort
+// envelope, so nothing escapes into the caller.
+Bytes call(int32_t id, Mode mode, const uint8_t *data, size_t size)
+{
+    const FunctionInfo *f = functionInfo(id);
+    if (!f)
+        return abortEnvelope("unknown " + functionName(id));
+    const bool asSync = mode == Mode::sync;
+    if (asSync != (f->mode == Mode::sync)) {
+        releaseLeadingHandle(*f, data, size);
+        return abortEnvelope(functionName(id) + (asSync ? " is asynchronous" : " is synchronous"));
+    }
+    const bool implemented = id <= 4 || id == 21;
+    if (!implemented) {
+        releaseLeadingHandle(*f, data, size);
+        return abortEnvelope(functionName(id) + " is not implemented");
+    }
+    try {
+        Reader reader(data, size);
+        return asSync ? syncBody(*f, reader) : asyncBody(*f, reader);
+    } catch (const WireError &error) {
+        return abortEnvelope(functionName(id) + ": bad arguments: " + error.what());
+    } catch (const std::exception &error) {
+        return abortEnvelope(functionName(id) + " failed: " + error.what());
+    } catch (...) {
+        return abortEnvelope(functionName(id) + " failed");
+    }
+}
+
+using OwnedBuffer = std::unique_ptr<uint8_t, decltype(&std::free)>;
+
+bool isHandleTypeName(const char *type, const char *name)
+{
+    return type && std::strcmp(type, name) == 0;
+}
+
+} // namespace
+
+} // namespace tenlowlib
+
+using namespace tenlowlib;
+
+extern "C" {
+
+uint32_t tenlow_interface_hash(void)
+{
+    return interfaceHash();
+}
+
+void tenlow_install_post(TenlowPost post)
+{
+    installPost(post);
+}
+
+uint8_t *tenlow_alloc(int32_t length)
+{
+    return length > 0 ? static_cast<uint8_t *>(std::malloc(size_t(length))) : nullptr;
+}
+
+TenlowBytes tenlow_call_sync(int32_t function, uint8_t *arguments, int32_t length)
+{
+    OwnedBuffer owned(arguments, &std::free);
+    const Bytes result = length < 0 ? abortEnvelope("a negative argument length")
+                                    : call(function, Mode::sync, arguments, size_t(length));
+    auto *out = static_cast<uint8_t *>(std::malloc(result.size()));
+    if (!out)
+        std::abort();
+    std::memcpy(out, result.data(), result.size());
+    return TenlowBytes{out, int32_t(result.size())};
+}
+
+void tenlow_call_async(int32_t function, int64_t port, uint8_t *arguments, int32_t length)
+{
+    auto owned = std::make_shared<OwnedBuffer>(arguments, &std::free);
+    if (length < 0) {
+        post(port, abortEnvelope("a negative argument length"));
+        return;
+    }
+    tenlowlib::runAsync([function, port, owned, length] {
+        post(port, call(function, Mode::async, owned->get(), size_t(length)));
+    });
+}
+
+void tenlow_free(TenlowBytes bytes)
+{
+    std::free(bytes.data);
+}
+
+void tenlow_ipc_server_retain(const void *object)
+{
+    retainObject(HandleType::ipcServer, object);
+}
+
+void tenlow_ipc_server_release(const void *object)
+{
+    releaseObject(HandleType::ipcServer, object);
+}
+
+void tenlow_rope_bridge_retain(const void *object)
+{
+    retainObject(HandleType::ropeBridge, object);
+}
+
+void tenlow_rope_bridge_release(const void *object)
+{
+    releaseObject(HandleType::ropeBridge, object);
+}
+
+int64_t tenlow_test_live_objects(const char *type)
+{
+    if (isHandleTypeName(type, "IpcServer"))
+        return liveObjects(HandleType::ipcServer);
+    if (isHandleTypeName(type, "RopeBridge"))
+        return liveObjects(HandleType::ropeBridge);
+    return -1;
+}
+
+} // extern "C"
