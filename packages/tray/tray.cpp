@@ -72,16 +72,16 @@ QVariant Tray::showArgument(const EncodedTray &encoded, const QVariant &icon) co
                        {"menu", encoded.menu}};
 }
 
-QCoro::Task<void> Tray::show(TraySpec spec)
+QCoro::Task<void> Tray::show(TraySpec content)
 {
     const auto turn = _queue.take();
     co_await waitForTurn(*turn);
-    EncodedTray encoded = TrayCodec::encode(spec);
+    EncodedTray encoded = TrayCodec::encode(content);
     if (_shown && _signature == encoded.signature) {
         _entries = std::move(encoded.entries);
         co_return;
     }
-    const QVariant icon = iconMap(spec.icon);
+    const QVariant icon = iconMap(content.icon);
     const QVariant answer = co_await _channel.invokeMethod(QStringLiteral("show"), showArgument(encoded, icon));
     if (answer.typeId() == QMetaType::Bool && answer.toBool()) {
         _entries = std::move(encoded.entries);

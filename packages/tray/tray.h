@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/tray/tray_assets.h"
-#include "packages/tray/tray_spec.h"
+#include "packages/tray/tray_codec.h"
 
 #include "app/common/tasks/serial_queue.h"
 
@@ -53,7 +53,7 @@ public:
     Tray(const Tray &) = delete;
     Tray &operator=(const Tray &) = delete;
 
-    [[nodiscard]] QCoro::Task<void> show(TraySpec spec);
+    [[nodiscard]] QCoro::Task<void> show(TraySpec content);
     [[nodiscard]] QCoro::Task<void> setTitle(QString title);
     [[nodiscard]] QCoro::Task<void> hide();
     [[nodiscard]] QCoro::Task<void> openMenu();

@@ -48,7 +48,7 @@ protected:
         file.write(bytes);
     }
 
-    static TraySpec spec(QString label = "Start", bool checked = false, std::function<void()> onTap = {})
+    static TraySpec content(QString label = "Start", bool checked = false, std::function<void()> onTap = {})
     {
         return TraySpec{TrayIcon{"icons/tray.png", true, 18},
                         "Larkmoor",
@@ -62,11 +62,11 @@ protected:
 
 TEST(TrayCodecTest, IdsFollowTheDepthFirstWalk)
 {
-    const TraySpec spec{TrayIcon{"tray.png"},
+    const TraySpec content{TrayIcon{"tray.png"},
                         "tip",
                         {TrayMenuAction{"Open"},
                          TrayMenuSubmenu{"Mode", {TrayMenuCheckbox{"Rule", true, "now"}, TrayMenuAction{"Global", ""}}}}};
-    const EncodedTray encoded = TrayCodec::encode(spec);
+    const EncodedTray encoded = TrayCodec::encode(content);
     const QVariantList expected{
         QVariantMap{{"id", 1024}, {"type", "action"}, {"label", "Open"}, {"enabled", true}},
         QVariantMap{{"id", 1025},
@@ -85,7 +85,7 @@ TEST(TrayCodecTest, IdsFollowTheDepthFirstWalk)
     EXPECT_EQ(encoded.entries.keys().size(), 4);
     for (const qint64 id : {1024, 1025, 1026, 1027})
         EXPECT_TRUE(encoded.entries.contains(id)) << id;
-    EXPECT_EQ(TrayCodec::encode(spec).signature, encoded.signature);
+    EXPECT_EQ(TrayCodec::encode(content).signature, encoded.signature);
     EXPECT_TRUE(encoded.signature.startsWith(
         R"({"icon":{"asset":"tray.png","isTemplate":false,"size":18,"position":"leading"},"toolTip":"tip","menu":[{"id":1024,)"))
         << encoded.signature.toStdString();
@@ -112,7 +112,7 @@ TEST(TrayCodecTest, AssetVariantsSitInAScaleFolderBesideTheFile)
 
 TEST_F(TrayTest, ShowSendsTheIconRepresentationsThatExistAndTheMenu)
 {
-    awaitTask(tray->show(spec()));
+    awaitTask(tray->show(content()));
     ASSERT_EQ(host.methods(), QStringList{"show"});
     const QVariantMap shown = argumentMap(host.calls[0]);
     EXPECT_EQ(shown["id"], QVariant("larkmoor"));
@@ -131,17 +131,17 @@ TEST_F(TrayTest, ShowSendsTheIconRepresentationsThatExistAndTheMenu)
 TEST_F(TrayTest, OnlyAChangeOfWhatIsShownSendsAgain)
 {
     int taps = 0;
-    awaitTask(tray->show(spec()));
-    awaitTask(tray->show(spec()));
-    awaitTask(tray->show(spec("Start", false, [&] { ++taps; })));
+    awaitTask(tray->show(content()));
+    awaitTask(tray->show(content()));
+    awaitTask(tray->show(content("Start", false, [&] { ++taps; })));
     EXPECT_EQ(host.methods(), QStringList{"show"});
-    // The callback of the latest equal spec is the one that runs.
+    // The callback of the latest equal TraySpec is the one that runs.
     select(1024);
     EXPECT_EQ(taps, 1);
 
-    awaitTask(tray->show(spec("Stop")));
-    awaitTask(tray->show(spec("Stop", true)));
-    TraySpec detailed = spec("Stop", true);
+    awaitTask(tray->show(content("Stop")));
+    awaitTask(tray->show(content("Stop", true)));
+    TraySpec detailed = content("Stop", true);
     std::get<TrayMenuAction>(detailed.menu[0].entry).detail = "since 10:00";
     awaitTask(tray->show(detailed));
     EXPECT_EQ(host.methods(), QStringList({"show", "show", "show", "show"}));
@@ -150,10 +150,10 @@ TEST_F(TrayTest, OnlyAChangeOfWhatIsShownSendsAgain)
 TEST_F(TrayTest, AShowThatTheHostRefusesIsSentAgain)
 {
     host.answers["show"] = false;
-    awaitTask(tray->show(spec()));
+    awaitTask(tray->show(content()));
     EXPECT_FALSE(tray->isShown());
     host.answers["show"] = true;
-    awaitTask(tray->show(spec()));
+    awaitTask(tray->show(content()));
     EXPECT_EQ(host.methods(), QStringList({"show", "show"}));
     EXPECT_TRUE(tray->isShown());
 }
@@ -161,7 +161,7 @@ TEST_F(TrayTest, AShowThatTheHostRefusesIsSentAgain)
 TEST_F(TrayTest, ABurstOfTitlesSendsTheLastOnly)
 {
     host.held.insert("show");
-    auto showing = tray->show(spec());
+    auto showing = tray->show(content());
     auto first = tray->setTitle("a");
     auto second = tray->setTitle("b");
     while (host.calls.isEmpty())
@@ -190,15 +190,15 @@ TEST_F(TrayTest, WhileHiddenNothingIsSentAndTheTitleWaitsForTheNextShow)
     EXPECT_TRUE(host.calls.isEmpty());
 
     awaitTask(tray->setTitle("up 1 MB/s"));
-    awaitTask(tray->show(spec()));
+    awaitTask(tray->show(content()));
     ASSERT_EQ(host.methods(), QStringList{"show"});
     EXPECT_EQ(argumentMap(host.calls[0])["title"], QVariant("up 1 MB/s"));
 
     awaitTask(tray->openMenu());
     awaitTask(tray->hide());
     EXPECT_EQ(host.methods(), QStringList({"show", "openMenu", "hide"}));
-    // Hiding forgot what was shown: the same spec is sent again.
-    awaitTask(tray->show(spec()));
+    // Hiding forgot what was shown: the same TraySpec is sent again.
+    awaitTask(tray->show(content()));
     EXPECT_EQ(host.callsOf("show").size(), 2);
     EXPECT_EQ(argumentMap(host.calls.last())["title"], QVariant(""));
 }
@@ -206,9 +206,9 @@ TEST_F(TrayTest, WhileHiddenNothingIsSentAndTheTitleWaitsForTheNextShow)
 TEST_F(TrayTest, AFailedOperationFailsAloneAndTheQueueGoesOn)
 {
     host.errors.emplace_back("show", ChannelError("boom", "host failed"));
-    EXPECT_THROW(awaitTask(tray->show(spec())), ChannelError);
+    EXPECT_THROW(awaitTask(tray->show(content())), ChannelError);
     host.errors.clear();
-    awaitTask(tray->show(spec()));
+    awaitTask(tray->show(content()));
     EXPECT_TRUE(tray->isShown());
 }
 
@@ -239,7 +239,7 @@ TEST(TrayAssetFailureTest, AnUnreadableAssetFailsThatShowAndSendsNothing)
 TEST_F(TrayTest, MenuSelectionsRunTheCallbackThenPublish)
 {
     int taps = 0;
-    TraySpec withSubmenu = spec("Start", false, [&] { ++taps; });
+    TraySpec withSubmenu = content("Start", false, [&] { ++taps; });
     withSubmenu.menu.push_back(TrayMenuSubmenu{"More", {TrayMenuAction{"Inner"}}});
     awaitTask(tray->show(withSubmenu));
 

@@ -1,4 +1,4 @@
-#include "packages/tray/tray_spec.h"
+#include "packages/tray/tray_codec.h"
 
 #include <QVariantMap>
 
@@ -75,21 +75,21 @@ void encodeMenu(const std::vector<TrayMenuItem> &items, Walk &walk, QVariantList
 
 } // namespace
 
-EncodedTray TrayCodec::encode(const TraySpec &spec)
+EncodedTray TrayCodec::encode(const TraySpec &content)
 {
     Walk walk;
     EncodedTray encoded;
-    encoded.toolTip = spec.toolTip;
+    encoded.toolTip = content.toolTip;
     ordered_json menu = ordered_json::array();
-    encodeMenu(spec.menu, walk, encoded.menu, menu);
+    encodeMenu(content.menu, walk, encoded.menu, menu);
     encoded.entries = std::move(walk.entries);
 
     ordered_json signature = ordered_json::object();
-    signature["icon"] = ordered_json{{"asset", spec.icon.asset.toStdString()},
-                                     {"isTemplate", spec.icon.isTemplate},
-                                     {"size", spec.icon.size},
+    signature["icon"] = ordered_json{{"asset", content.icon.asset.toStdString()},
+                                     {"isTemplate", content.icon.isTemplate},
+                                     {"size", content.icon.size},
                                      {"position", "leading"}};
-    signature["toolTip"] = spec.toolTip.toStdString();
+    signature["toolTip"] = content.toolTip.toStdString();
     signature["menu"] = std::move(menu);
     encoded.signature = QString::fromStdString(signature.dump());
     return encoded;

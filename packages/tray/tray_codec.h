@@ -74,7 +74,7 @@ struct TraySpec
     std::vector<TrayMenuItem> menu;
 };
 
-// A spec as the host receives it.
+// A `TraySpec` as the host receives it.
 struct EncodedTray
 {
     QString toolTip;
@@ -84,15 +84,15 @@ struct EncodedTray
     // Every entry at any depth by its id.
     QHash<qint64, TrayMenuItem> entries;
     // The compact JSON text of the icon, the tool tip and the encoded menu;
-    // equal for specs that show the same.
+    // equal for items that show the same.
     QString signature;
 };
 
 namespace TrayCodec {
 
 // Ids count from 1024 in a depth-first walk, an entry before its submenu's
-// entries, so equal specs get equal ids.
-[[nodiscard]] EncodedTray encode(const TraySpec &spec);
+// entries, so equal items get equal ids.
+[[nodiscard]] EncodedTray encode(const TraySpec &content);
 
 } // namespace TrayCodec
 
