@@ -2,6 +2,7 @@
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/settings/preferences.h"
+#include "app/database/sql_codec.h"
 
 #include <QPointer>
 
@@ -16,7 +17,7 @@ QList<ProfilesTable::OrderBy> profileOrder()
 Query<qint64> idQuery(const SqlExecutor &db, const QString &sql, QList<SqlValue> args)
 {
     return db.select<qint64>(SqlStatement{sql, std::move(args), {}}, {QStringLiteral("profiles")},
-                             [](const SqlRow &row) { return *row.at(0).integer(); });
+                             [](const SqlRow &row) { return dbschema::readNamed<qint64>(row, QStringLiteral("id")); });
 }
 
 } // namespace profiles_dao_detail

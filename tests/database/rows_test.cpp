@@ -1,3 +1,4 @@
+#include "app/database/sql_codec.h"
 #include "app/database/tables.h"
 #include "tests/database/database_test_support.h"
 
@@ -35,6 +36,50 @@ TEST(RowRecords, ColumnMapsLeaveNullFieldsOut)
     EXPECT_EQ(columnNames(rule.toColumns()), (QStringList{"id", "content", "no_resolve"}));
     EXPECT_TRUE(findColumn(rule.toColumns(), "content")->isNull());
     EXPECT_EQ(columnNames(DisabledRulesCompanion::insert(1, 2).toColumns()), (QStringList{"profile_id", "rule_id"}));
+}
+
+// The disabled-rule companion with its two integer fields swapped, as a
+// field list edited out of order would have them, and one with a field
+// whose name is no column's.
+struct SwappedDisabledRulesCompanion
+{
+    using Row = RawDisabledRule;
+    static constexpr std::string_view typeName = "SwappedDisabledRulesCompanion";
+    Value<qint64> ruleId;
+    Value<qint64> profileId;
+    Value<qint64> rowid;
+
+    static auto fields()
+    {
+        using C = SwappedDisabledRulesCompanion;
+        return std::tuple{rec::field(&C::ruleId, "ruleId"), rec::field(&C::profileId, "profileId"),
+                          rec::field(&C::rowid, "rowid")};
+    }
+};
+
+struct MisnamedDisabledRulesCompanion
+{
+    using Row = RawDisabledRule;
+    static constexpr std::string_view typeName = "MisnamedDisabledRulesCompanion";
+    Value<qint64> profileId;
+    Value<qint64> rule;
+
+    static auto fields()
+    {
+        using C = MisnamedDisabledRulesCompanion;
+        return std::tuple{rec::field(&C::profileId, "profileId"), rec::field(&C::rule, "rule")};
+    }
+};
+
+TEST(RowRecords, CompanionFieldsGoToTheColumnsOfTheirNames)
+{
+    const SqlColumns columns = dbschema::companionColumns(SwappedDisabledRulesCompanion{.ruleId = 2, .profileId = 1});
+    EXPECT_EQ(columnNames(columns), (QStringList{"profile_id", "rule_id"})) << "in the row's column order";
+    EXPECT_EQ(*findColumn(columns, "profile_id"), SqlValue(1));
+    EXPECT_EQ(*findColumn(columns, "rule_id"), SqlValue(2));
+    EXPECT_EQ(columnNames(dbschema::companionColumns(SwappedDisabledRulesCompanion{.profileId = 1, .rowid = 9})),
+              (QStringList{"profile_id", "rowid"}));
+    EXPECT_THROW((void)dbschema::companionColumns(MisnamedDisabledRulesCompanion{.profileId = 1}), std::logic_error);
 }
 
 TEST(RowRecords, JsonAndTextForms)
@@ -127,6 +172,58 @@ QStringList failuresOf(const SqlExecutor &db, const I &row, bool isInserting)
     } catch (const InvalidDataException &e) {
         return e.failures();
     }
+}
+
+using ColumnNamesTest = DatabaseTest;
+
+// Result columns are found by name: a reversed column list, the table's own
+// order and one shifted by an extra leading column all read the same rows,
+// one result after the other.
+TEST_F(ColumnNamesTest, ResultColumnsAreReadByNameInAnyOrder)
+{
+    Database &d = db();
+    const QList<RawRule> rules{
+        ruleRow(1, std::nullopt, QStringLiteral("a0")),
+        ruleRow(2, std::nullopt, QStringLiteral("a1")).copyWith([](RawRule &r) {
+            r.ruleAction = RuleAction::RULE_SET;
+            r.ruleProvider = QStringLiteral("ads");
+            r.subRule = QStringLiteral("sub");
+            r.noResolve = true;
+        }),
+    };
+    for (const RawRule &rule : rules)
+        awaitTask(d.rules.put(rule));
+
+    const char *statements[] = {
+        R"(SELECT "order", "src", "no_resolve", "sub_rule", "rule_provider", "rule_target", "content",
+                  "rule_action", "profile_id", "id" FROM "rules" ORDER BY "id")",
+        R"(SELECT * FROM "rules" ORDER BY "id")",
+        R"(SELECT "rule_target" AS "first", * FROM "rules" ORDER BY "id")",
+    };
+    for (const char *sql : statements) {
+        const QList<SqlRow> rows = awaitTask(d.customSelect(QString::fromUtf8(sql), {}, {QStringLiteral("rules")}).get());
+        QList<RawRule> read;
+        for (const SqlRow &row : rows)
+            read.append(RawRule::decode(row));
+        EXPECT_EQ(read, rules) << sql;
+    }
+    const auto byId = [](const RulesTable &t) { return t.id.asc(); };
+    EXPECT_EQ(awaitTask(d.rules.readableRows({}, {byId}).get()), rules);
+}
+
+// A descriptor's columns are those of the fields they are named after.
+TEST_F(ColumnNamesTest, DescriptorColumnsFollowTheirFields)
+{
+    Database &d = db();
+    const std::pair<const Column *, const char *> cases[] = {
+        {&d.profiles.autoUpdate, "auto_update"},     {&d.profiles.overrides, "overrides"},
+        {&d.rules.ruleTarget, "rule_target"},        {&d.rules.order, "order"},
+        {&d.disabledRules.ruleId, "rule_id"},        {&d.proxyGroups.definition, "definition"},
+        {&d.customProxies.emptyOptions, "empty_options"}, {&d.proxyDialers.target, "target"},
+    };
+    for (const auto &[column, sqlName] : cases)
+        EXPECT_EQ(column->sqlName(), QLatin1String(sqlName));
+    EXPECT_EQ(d.rules.createAlias(QStringLiteral("r")).profileId.qualified(), QStringLiteral(R"("r"."profile_id")"));
 }
 
 using RowIntegrityTest = DatabaseTest;
