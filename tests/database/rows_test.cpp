@@ -174,6 +174,74 @@ QStringList failuresOf(const SqlExecutor &db, const I &row, bool isInserting)
     }
 }
 
+// One table, its fields listed in two orders.
+struct NoteRowIdFirst
+{
+    qint64 id = 0;
+    QString title;
+    QString note;
+
+    static auto fields()
+    {
+        using R = NoteRowIdFirst;
+        return std::tuple{dbschema::column(&R::id, "id", "id"), dbschema::column(&R::title, "title", "title"),
+                          dbschema::column(&R::note, "note", "note")};
+    }
+    static constexpr std::string_view tableName = "notes";
+    static constexpr std::array<std::string_view, 1> primaryKey{"id"};
+};
+
+struct NoteRowNoteFirst
+{
+    QString note;
+    QString title;
+    qint64 id = 0;
+
+    static auto fields()
+    {
+        using R = NoteRowNoteFirst;
+        return std::tuple{dbschema::column(&R::note, "note", "note"), dbschema::column(&R::title, "title", "title"),
+                          dbschema::column(&R::id, "id", "id")};
+    }
+    static constexpr std::string_view tableName = "notes";
+    static constexpr std::array<std::string_view, 1> primaryKey{"id"};
+};
+
+template <class R>
+class NotesTable : public TableInfoExt<NotesTable<R>, R, R>
+{
+public:
+    explicit NotesTable(const SqlExecutor &db)
+        : TableInfoExt<NotesTable<R>, R, R>(db, std::nullopt)
+    {
+    }
+    const Column id = this->col(&R::id);
+    const Column title = this->col(&R::title);
+    const Column note = this->col(&R::note);
+};
+
+} // namespace
+
+namespace dbschema {
+
+template <>
+const TableSchema &schemaOf<NoteRowIdFirst>()
+{
+    static const TableSchema schema = buildSchema<NoteRowIdFirst>();
+    return schema;
+}
+
+template <>
+const TableSchema &schemaOf<NoteRowNoteFirst>()
+{
+    static const TableSchema schema = buildSchema<NoteRowNoteFirst>();
+    return schema;
+}
+
+} // namespace dbschema
+
+namespace {
+
 using ColumnNamesTest = DatabaseTest;
 
 // Result columns are found by name: a reversed column list, the table's own
@@ -211,19 +279,20 @@ TEST_F(ColumnNamesTest, ResultColumnsAreReadByNameInAnyOrder)
     EXPECT_EQ(awaitTask(d.rules.readableRows({}, {byId}).get()), rules);
 }
 
-// A descriptor's columns are those of the fields they are named after.
-TEST_F(ColumnNamesTest, DescriptorColumnsFollowTheirFields)
+// The same descriptor over a table whose field list comes in two orders
+// finds the same columns.
+TEST_F(ColumnNamesTest, DescriptorsFollowAReorderedFieldList)
 {
-    Database &d = db();
-    const std::pair<const Column *, const char *> cases[] = {
-        {&d.profiles.autoUpdate, "auto_update"},     {&d.profiles.overrides, "overrides"},
-        {&d.rules.ruleTarget, "rule_target"},        {&d.rules.order, "order"},
-        {&d.disabledRules.ruleId, "rule_id"},        {&d.proxyGroups.definition, "definition"},
-        {&d.customProxies.emptyOptions, "empty_options"}, {&d.proxyDialers.target, "target"},
-    };
-    for (const auto &[column, sqlName] : cases)
-        EXPECT_EQ(column->sqlName(), QLatin1String(sqlName));
-    EXPECT_EQ(d.rules.createAlias(QStringLiteral("r")).profileId.qualified(), QStringLiteral(R"("r"."profile_id")"));
+    const NotesTable<NoteRowIdFirst> idFirst(db());
+    const NotesTable<NoteRowNoteFirst> noteFirst(db());
+    ASSERT_EQ(idFirst.columns().first().sqlName(), QStringLiteral("id"));
+    ASSERT_EQ(noteFirst.columns().first().sqlName(), QStringLiteral("note"));
+    for (const auto &[a, b] : {std::pair{&idFirst.id, &noteFirst.id}, std::pair{&idFirst.title, &noteFirst.title},
+                               std::pair{&idFirst.note, &noteFirst.note}}) {
+        EXPECT_EQ(a->sqlName(), a->fieldName());
+        EXPECT_EQ(b->sqlName(), a->sqlName());
+        EXPECT_EQ(b->equals(1).sql, a->equals(1).sql);
+    }
 }
 
 using RowIntegrityTest = DatabaseTest;
