@@ -1,11 +1,11 @@
 #pragma once
 
 // Companions: any subset of a row's columns, for inserts and updates. Each
-// companion has the fields of its row record, in the same order and of the
-// same types, each wrapped in `Value`: absent (not written at all) or
-// present (written, NULL included where the column allows it). The three
-// tables with a hidden row id end with a `rowid` field, which the
-// application never sets.
+// companion has the fields of its row record, of the same names and types,
+// each wrapped in `Value`: absent (not written at all) or present (written,
+// NULL included where the column allows it). A field goes to the column of
+// the row field of its name, whatever the order. The three tables with a
+// hidden row id end with a `rowid` field, which the application never sets.
 //
 // `insert(...)` takes the fields an insert must give; the rest stay absent
 // until set (`copyWith`). `toColumns()` holds exactly the present fields.

@@ -68,10 +68,11 @@ public:
     const CustomProxiesTable customProxies{*this};
     const ProxyDialersTable proxyDialers{*this};
 
-    const dbschema::IndexSchema &idxRuleTarget = dbschema::allIndexes().at(0);
-    const dbschema::IndexSchema &idxRulesProfileOrder = dbschema::allIndexes().at(1);
-    const dbschema::IndexSchema &idxProxyGroupsProfileOrder = dbschema::allIndexes().at(2);
-    const dbschema::IndexSchema &lastAccessedUrl = dbschema::allIndexes().at(3);
+    const dbschema::IndexSchema &idxRuleTarget = dbschema::indexNamed(QStringLiteral("idx_rule_target"));
+    const dbschema::IndexSchema &idxRulesProfileOrder = dbschema::indexNamed(QStringLiteral("idx_rules_profile_order"));
+    const dbschema::IndexSchema &idxProxyGroupsProfileOrder =
+        dbschema::indexNamed(QStringLiteral("idx_proxy_groups_profile_order"));
+    const dbschema::IndexSchema &lastAccessedUrl = dbschema::indexNamed(QStringLiteral("last_accessed_url"));
 
     // Runs `body` in one transaction: committed when it completes, rolled
     // back when it (or the commit) fails, whose failure is then raised.

@@ -2,6 +2,7 @@
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/settings/preferences.h"
+#include "app/database/sql_codec.h"
 
 #include <QPointer>
 
@@ -31,7 +32,7 @@ QCoro::Task<> clearKeyColumn(std::weak_ptr<dbcore::DatabaseCore> core, int lane,
 Query<qint64> idQuery(const SqlExecutor &db, const QString &sql, QList<SqlValue> args)
 {
     return db.select<qint64>(SqlStatement{sql, std::move(args), {}}, {QStringLiteral("profiles")},
-                             [](const SqlRow &row) { return *row.at(0).integer(); });
+                             [](const SqlRow &row) { return dbschema::readNamed<qint64>(row, QStringLiteral("id")); });
 }
 
 } // namespace profiles_dao_detail

@@ -1,6 +1,7 @@
 #include "app/database/proxy_groups_dao.h"
 
 #include "app/common/foundation/indexing.h"
+#include "app/database/sql_codec.h"
 #include "app/models/record_kit/enum_table.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ Query<RawProxyGroup> groupRows(const SqlExecutor &db, const ProxyGroupsTable &gr
 {
     SqlStatement statement = dbtables::selectAllStatement(groups.schema(), groups.aliasedName(), where, order);
     return db.select<RawProxyGroup>(std::move(statement), {QStringLiteral("proxy_groups")},
-                                    [](const SqlRow &row) { return RawProxyGroup::decodeAt(row, 0); });
+                                    [](const SqlRow &row) { return RawProxyGroup::decode(row); });
 }
 
 // The stored definition with "use-position" keyed by the new name, or
@@ -60,7 +61,7 @@ Query<ProxyGroup> ProxyGroupsDao::query(qint64 profileId) const
                                                           _groups.profileId.equals(profileId),
                                                           {_groups.order.asc(NullsOrder::last)});
     return _db->select<ProxyGroup>(std::move(statement), {QStringLiteral("proxy_groups")},
-                                   [](const SqlRow &row) { return toProxyGroup(RawProxyGroup::decodeAt(row, 0)); });
+                                   [](const SqlRow &row) { return toProxyGroup(RawProxyGroup::decode(row)); });
 }
 
 Query<QString> ProxyGroupsDao::names(std::optional<qint64> except) const
@@ -72,7 +73,7 @@ Query<QString> ProxyGroupsDao::names(std::optional<qint64> except) const
         args.append(SqlValue(*except));
     }
     return _db->select<QString>(SqlStatement{std::move(sql), std::move(args), {}}, {QStringLiteral("proxy_groups")},
-                                [](const SqlRow &row) { return *row.at(0).text(); });
+                                [](const SqlRow &row) { return dbschema::readNamed<QString>(row, QStringLiteral("name")); });
 }
 
 QCoro::Task<QSet<qint64>> ProxyGroupsDao::profileIdsUsing(QString name) const
@@ -207,8 +208,10 @@ QCoro::Task<QHash<qint64, QSet<QString>>> ProxyDialersDao::targetsNaming(QSet<QS
     QString sql = QStringLiteral(R"(SELECT DISTINCT "profile_id", "target" FROM "proxy_dialers" WHERE )") + where.sql;
     QStringList reads{QStringLiteral("proxy_dialers")};
     const QList<SqlRow> rows = co_await _db->customSelect(std::move(sql), where.args, std::move(reads)).get();
-    for (const SqlRow &row : rows)
-        out[*row.at(0).integer()].insert(*row.at(1).text());
+    for (const SqlRow &row : rows) {
+        out[dbschema::readNamed<qint64>(row, QStringLiteral("profile_id"))].insert(
+            dbschema::readNamed<QString>(row, QStringLiteral("target")));
+    }
     co_return out;
 }
 
@@ -294,7 +297,9 @@ Query<QString> ClashProvidersDao::fileNames() const
     QString sql = QStringLiteral(R"(SELECT "id", "url" FROM "clash_providers" WHERE "kind" = ?)");
     return _db->select<QString>(SqlStatement{std::move(sql), {SqlValue(enumName(ProviderKind::rule))}, {}},
                                 {QStringLiteral("clash_providers")}, [](const SqlRow &row) {
-                                    const ClashProvider provider{.id = *row.at(0).integer(), .url = *row.at(1).text()};
+                                    const ClashProvider provider{
+                                        .id = dbschema::readNamed<qint64>(row, QStringLiteral("id")),
+                                        .url = dbschema::readNamed<QString>(row, QStringLiteral("url"))};
                                     return provider.fileName();
                                 });
 }

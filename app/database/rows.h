@@ -14,7 +14,8 @@
 //   own JSON form;
 // - `toString()`, equality and hash from the record kit;
 // - `decode(row, prefix)`: the record of a result row whose columns are
-//   keyed by SQL name, or by prefix, "." and SQL name. Raises for a NULL or
+//   keyed by SQL name, or by prefix, "." and SQL name, in any order; the
+//   names are looked up once per result, not per row. Raises for a NULL or
 //   missing value in a NOT NULL column, an unknown enumeration name and a
 //   converter that cannot read its text.
 
@@ -41,7 +42,8 @@
     [[nodiscard]] Json toJson() const;                                                  \
     [[nodiscard]] QString toString() const;                                             \
     [[nodiscard]] static Type decode(const SqlRow &row, const QString &prefix = {});    \
-    /* The record of the columns at `offset`, `offset + 1`, ... in declared order. */   \
+    /* The record of the columns at `offset`, `offset + 1`, ... in declared order,  */ \
+    /* for a result laid out by hand; the database's own reads use `decode`.       */ \
     [[nodiscard]] static Type decodeAt(const SqlRow &row, qsizetype offset = 0)
 
 struct RawProfile : Record<RawProfile>

@@ -1,6 +1,7 @@
 #include "app/database/rules_dao.h"
 
 #include "app/common/foundation/indexing.h"
+#include "app/database/sql_codec.h"
 #include "app/models/clash_config/name_references.h"
 #include "app/models/record_kit/enum_table.h"
 
@@ -29,16 +30,9 @@ QList<RulesTable::OrderBy> keyOrder()
     return {[](const RulesTable &t) { return t.order.asc(NullsOrder::last); }};
 }
 
-qint64 firstInteger(const SqlRow &row)
+qint64 ruleIdOf(const SqlRow &row)
 {
-    return *row.at(0).integer();
-}
-
-std::optional<QString> optionalText(const SqlValue &value)
-{
-    if (const QString *text = value.text())
-        return *text;
-    return std::nullopt;
+    return dbschema::readNamed<qint64>(row, QStringLiteral("rule_id"));
 }
 
 QString placeholderList(qsizetype n)
@@ -78,7 +72,7 @@ Query<Rule> RulesDao::ownedBy(std::optional<qint64> profileId) const
     SqlStatement statement = dbtables::selectAllStatement(_rules.schema(), _rules.aliasedName(), where(_rules),
                                                           {keyOrder().first()(_rules)});
     return _db->select<Rule>(std::move(statement), {QStringLiteral("rules")},
-                             [](const SqlRow &row) { return toRule(RawRule::decodeAt(row, 0)); });
+                             [](const SqlRow &row) { return toRule(RawRule::decode(row)); });
 }
 
 Query<Rule> RulesDao::queryProfileRules(qint64 profileId) const
@@ -102,7 +96,7 @@ Query<Rule> RulesDao::queryAddedRules(qint64 profileId) const
                                     _rules.order.asc(NullsOrder::last)};
     SqlStatement statement = dbtables::selectAllStatement(_rules.schema(), _rules.aliasedName(), where, order);
     return _db->select<Rule>(std::move(statement), {QStringLiteral("rules"), QStringLiteral("disabled_rules")},
-                             [](const SqlRow &row) { return toRule(RawRule::decodeAt(row, 0)); });
+                             [](const SqlRow &row) { return toRule(RawRule::decode(row)); });
 }
 
 Query<qint64> RulesDao::queryDisabledRuleIds(qint64 profileId) const
@@ -111,7 +105,7 @@ Query<qint64> RulesDao::queryDisabledRuleIds(qint64 profileId) const
         SqlStatement{QStringLiteral(R"(SELECT "rule_id" FROM "disabled_rules" WHERE "profile_id" = ?)"),
                      {SqlValue(profileId)},
                      {}},
-        {QStringLiteral("disabled_rules")}, &firstInteger);
+        {QStringLiteral("disabled_rules")}, &ruleIdOf);
 }
 
 QCoro::Task<QHash<qint64, QSet<QString>>> RulesDao::targetsNaming(QSet<QString> names) const
@@ -127,16 +121,19 @@ QCoro::Task<QHash<qint64, QSet<QString>>> RulesDao::targetsNaming(QSet<QString> 
                   + placeholderList(args.size()) + u')';
     QStringList reads{QStringLiteral("rules")};
     const QList<SqlRow> rows = co_await _db->customSelect(std::move(sql), std::move(args), std::move(reads)).get();
-    for (const SqlRow &row : rows)
-        out[*row.at(0).integer()].insert(*row.at(1).text());
+    for (const SqlRow &row : rows) {
+        out[dbschema::readNamed<qint64>(row, QStringLiteral("profile_id"))].insert(
+            dbschema::readNamed<QString>(row, QStringLiteral("rule_target")));
+    }
     co_return out;
 }
 
 QCoro::Task<QSet<qint64>> RulesDao::profileIdsUsingRuleProvider(QString name) const
 {
     const SqlExpr nested = nestingRuleSet(_rules, name);
-    QString sql = QStringLiteral(R"(SELECT DISTINCT "rules"."profile_id", "rules"."rule_action", "rules"."content", )"
-                                 R"("rules"."rule_provider" FROM "rules" JOIN "profiles" )"
+    QString sql = QStringLiteral(R"(SELECT DISTINCT "rules"."profile_id" AS "profile_id", )"
+                                 R"("rules"."rule_action" AS "rule_action", "rules"."content" AS "content", )"
+                                 R"("rules"."rule_provider" AS "rule_provider" FROM "rules" JOIN "profiles" )"
                                  R"(ON "profiles"."id" = "rules"."profile_id" WHERE "profiles"."type" = ? AND )"
                                  R"((("rules"."rule_action" = ? AND "rules"."rule_provider" = ?) OR )")
                   + nested.sql + u')';
@@ -147,13 +144,16 @@ QCoro::Task<QSet<qint64>> RulesDao::profileIdsUsingRuleProvider(QString name) co
     const QList<SqlRow> rows = co_await _db->customSelect(std::move(sql), std::move(args), std::move(reads)).get();
     QSet<qint64> out;
     for (const SqlRow &row : rows) {
-        const std::optional<RuleAction> action = enumFromName<RuleAction>(*row.at(1).text());
+        const std::optional<RuleAction> action =
+            enumFromName<RuleAction>(dbschema::readNamed<QString>(row, QStringLiteral("rule_action")));
         if (!action)
             continue;
-        const Rule rule{.ruleAction = *action, .content = optionalText(row.at(2)),
-                        .ruleProvider = optionalText(row.at(3))};
+        const Rule rule{.ruleAction = *action,
+                        .content = dbschema::readNamed<std::optional<QString>>(row, QStringLiteral("content")),
+                        .ruleProvider =
+                            dbschema::readNamed<std::optional<QString>>(row, QStringLiteral("rule_provider"))};
         if (RuleReferences::ruleSets(rule).contains(name))
-            out.insert(*row.at(0).integer());
+            out.insert(dbschema::readNamed<qint64>(row, QStringLiteral("profile_id")));
     }
     co_return out;
 }
@@ -241,7 +241,7 @@ QCoro::Task<qint64> RulesDao::renameRuleProvider(QList<qint64> profileIds, QStri
     SqlStatement select = dbtables::selectAllStatement(_rules.schema(), _rules.aliasedName(), nestedFilter(_rules), {});
     QStringList reads{QStringLiteral("rules")};
     Query<Rule> candidates =
-        _db->select<Rule>(std::move(select), std::move(reads), [](const SqlRow &row) { return toRule(RawRule::decodeAt(row, 0)); });
+        _db->select<Rule>(std::move(select), std::move(reads), [](const SqlRow &row) { return toRule(RawRule::decode(row)); });
     const QList<Rule> rules = co_await candidates.get();
     const RenameMap renames{{oldName, newName}};
     for (const Rule &rule : rules) {

@@ -3,6 +3,9 @@
 #include "app/database/rows.h"
 #include "app/database/sql_codec.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace dbschema {
 
 Json dateTimeMillisJson(const QDateTime &value)
@@ -92,6 +95,15 @@ const QList<IndexSchema> &allIndexes()
     return indexes;
 }
 
+const IndexSchema &indexNamed(const QString &name)
+{
+    for (const IndexSchema &index : allIndexes()) {
+        if (index.name == name)
+            return index;
+    }
+    throw std::logic_error("No index named " + name.toStdString());
+}
+
 namespace schema_detail {
 
 SchemaEntity tableEntity(const TableSchema &table)
@@ -137,6 +149,11 @@ void failStoredType(const SqlValue &value, const char *expected)
         },
         value.storage());
     throw ColumnReadError(QStringLiteral("Expected %1 but found %2").arg(QLatin1String(expected), QLatin1String(found)));
+}
+
+void failCompanionField(const char *companion, const char *field)
+{
+    throw std::logic_error(std::string(companion) + "." + field + " has no row field of the same name and type");
 }
 
 void failColumn(const char *table, const char *column, const std::exception &error)

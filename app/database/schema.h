@@ -106,6 +106,8 @@ const TableSchema &schemaOf();
 
 // The four indexes, in creation order.
 [[nodiscard]] const QList<IndexSchema> &allIndexes();
+// The index of that name; raises std::logic_error for a name that is none.
+[[nodiscard]] const IndexSchema &indexNamed(const QString &name);
 
 enum class EntityKind { table, index };
 

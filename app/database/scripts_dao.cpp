@@ -1,6 +1,7 @@
 #include "app/database/scripts_dao.h"
 
 #include "app/database/database.h"
+#include "app/database/sql_codec.h"
 
 #include <QDateTime>
 
@@ -42,7 +43,9 @@ NonNullSelectable<Script> ScriptsDao::get(qint64 id) const
 Query<qint64> ScriptsDao::ids() const
 {
     return _db->select<qint64>(SqlStatement{QStringLiteral(R"(SELECT "id" FROM "scripts")"), {}, {}},
-                               {QStringLiteral("scripts")}, [](const SqlRow &row) { return *row.at(0).integer(); });
+                               {QStringLiteral("scripts")}, [](const SqlRow &row) {
+                                   return dbschema::readNamed<qint64>(row, QStringLiteral("id"));
+                               });
 }
 
 QCoro::Task<> ScriptsDao::putAll(const QList<ScriptsCompanion> &rows) const

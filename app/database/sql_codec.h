@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstring>
 #include <optional>
 
 namespace dbschema {
@@ -189,6 +191,18 @@ T readColumn(const SqlValue *value)
 
 [[noreturn]] void failColumn(const char *table, const char *column, const std::exception &error);
 
+// The column `name` of a result row read as T, for statements written by
+// hand; a missing column or a value T cannot hold raises ColumnReadError.
+template <class T>
+T readNamed(const SqlRow &row, const QString &name)
+{
+    try {
+        return readColumn<T>(row.find(name));
+    } catch (const std::exception &e) {
+        throw ColumnReadError(name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
 // The bound values of every field whose value is not null (a converter may
 // still give an explicit NULL).
 template <class Row>
@@ -205,31 +219,72 @@ SqlColumns rowColumns(const Row &row)
     return out;
 }
 
-// The bound values of the present fields of a companion, whose fields pair
-// with the row record's by position; a companion may end with `rowid`.
+// Where each field of a companion goes: the SQL name of the row record's
+// field of the same name and type, and that field's position, which orders
+// the bound values as the row's columns. The `rowid` field a companion may
+// end with comes after every column. Found once per companion type.
+struct CompanionSlot
+{
+    const char *sqlName = nullptr;
+    std::size_t position = 0;
+};
+
+[[noreturn]] void failCompanionField(const char *companion, const char *field);
+
+template <class Companion>
+const auto &companionLayout()
+{
+    using Row = typename Companion::Row;
+    constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Companion>())>>;
+    constexpr std::size_t rowCount = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
+    static_assert(count == rowCount || count == rowCount + 1, "a companion has its row's fields and maybe a rowid");
+    static const std::array<CompanionSlot, count> layout = [] {
+        std::array<CompanionSlot, count> out{};
+        std::size_t i = 0;
+        rec::forEachField<Companion>([&](const auto &companionField) {
+            using V = typename std::decay_t<decltype(companionField)>::Type;
+            std::size_t position = 0;
+            rec::forEachField<Row>([&](const auto &rowField) {
+                using T = typename std::decay_t<decltype(rowField)>::Type;
+                if constexpr (std::is_same_v<V, Value<T>>) {
+                    if (!out[i].sqlName && std::strcmp(companionField.name, rowField.name) == 0)
+                        out[i] = CompanionSlot{rowField.sqlName, position};
+                }
+                ++position;
+            });
+            if (!out[i].sqlName && std::strcmp(companionField.name, "rowid") == 0)
+                out[i] = CompanionSlot{"rowid", rowCount};
+            if (!out[i].sqlName)
+                failCompanionField(Companion::typeName.data(), companionField.name);
+            ++i;
+        });
+        return out;
+    }();
+    return layout;
+}
+
+// The bound values of the present fields of a companion, in the order of
+// the row's columns (so that they pair up with the schema in one pass).
 template <class Companion>
 SqlColumns companionColumns(const Companion &companion)
 {
     using Row = typename Companion::Row;
+    constexpr std::size_t rowCount = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
+    const auto &layout = companionLayout<Companion>();
+    std::array<std::optional<SqlColumn>, rowCount + 1> byPosition;
+    std::size_t i = 0;
+    rec::forEachField<Companion>([&](const auto &f) {
+        const auto &value = companion.*(f.member);
+        if (value.present()) {
+            using T = std::decay_t<decltype(*value)>;
+            byPosition[layout[i].position] = SqlColumn{layout[i].sqlName, SqlCodec<T>::write(*value)};
+        }
+        ++i;
+    });
     SqlColumns out;
-    const auto &rowFields = rec::fieldsOf<Row>();
-    constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(rowFields)>>;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (
-            [&] {
-                const auto &rowField = std::get<I>(rowFields);
-                const auto &value = companion.*(std::get<I>(rec::fieldsOf<Companion>()).member);
-                using T = typename std::decay_t<decltype(rowField)>::Type;
-                static_assert(std::is_same_v<std::decay_t<decltype(value)>, Value<T>>,
-                              "a companion's fields pair with its row's fields");
-                if (value.present())
-                    out.append(SqlColumn{rowField.sqlName, SqlCodec<T>::write(*value)});
-            }(),
-            ...);
-    }(std::make_index_sequence<count>{});
-    if constexpr (requires { companion.rowid; }) {
-        if (companion.rowid.present())
-            out.append(SqlColumn{"rowid", *companion.rowid});
+    for (std::optional<SqlColumn> &column : byPosition) {
+        if (column)
+            out.append(std::move(*column));
     }
     return out;
 }
@@ -252,12 +307,34 @@ Row decodeWith(ValueAt &&valueAt)
     return row;
 }
 
+// Columns are found by name: `prefix`, "." and SQL name, or the SQL name
+// alone without a prefix. The rows of one result share their column names,
+// so the names are resolved to positions once per result (per thread, for
+// the last result of this row type that it read), not once per row.
 template <class Row>
 Row decodeRow(const SqlRow &row, const QString &prefix)
 {
-    return decodeWith<Row>([&](std::size_t, const char *sqlName) {
-        const QString name = QString::fromLatin1(sqlName);
-        return row.find(prefix.isEmpty() ? name : prefix + u'.' + name);
+    constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
+    struct Layout
+    {
+        // Kept alive, so that a later result cannot reuse its address.
+        std::shared_ptr<const SqlColumnNames> names;
+        QString prefix;
+        std::array<qsizetype, count> positions{};
+    };
+    thread_local Layout layout;
+    if (!row.names() || row.names() != layout.names || prefix != layout.prefix) {
+        layout.names = row.names();
+        layout.prefix = prefix;
+        std::size_t i = 0;
+        rec::forEachField<Row>([&](const auto &f) {
+            const QString name = QString::fromLatin1(f.sqlName);
+            layout.positions[i++] = row.position(prefix.isEmpty() ? name : prefix + u'.' + name);
+        });
+    }
+    return decodeWith<Row>([&](std::size_t index, const char *) -> const SqlValue * {
+        const qsizetype position = layout.positions[index];
+        return position >= 0 && position < row.size() ? &row.at(position) : nullptr;
     });
 }
 

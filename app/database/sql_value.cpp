@@ -52,12 +52,18 @@ SqlRow SqlRow::of(const QList<std::pair<QString, SqlValue>> &columns)
     return SqlRow(SqlColumnNames::of(std::move(names)), std::move(values));
 }
 
-const SqlValue *SqlRow::find(const QString &key) const
+qsizetype SqlRow::position(const QString &key) const
 {
     if (!_names)
-        return nullptr;
+        return -1;
     const auto it = _names->positions.constFind(key);
-    return it == _names->positions.cend() ? nullptr : &_values.at(it.value());
+    return it == _names->positions.cend() ? -1 : it.value();
+}
+
+const SqlValue *SqlRow::find(const QString &key) const
+{
+    const qsizetype at = position(key);
+    return at < 0 || at >= _values.size() ? nullptr : &_values.at(at);
 }
 
 SqlExpr SqlExpr::custom(QString sql, QList<SqlValue> args)

@@ -90,7 +90,12 @@ public:
     [[nodiscard]] const SqlValue &at(qsizetype position) const { return _values.at(position); }
     // The value under `key`, or nothing when the row has no such column.
     [[nodiscard]] const SqlValue *find(const QString &key) const;
+    // The position of the column `key`, or -1 when the row has none.
+    [[nodiscard]] qsizetype position(const QString &key) const;
     [[nodiscard]] QStringList columnNames() const { return _names ? _names->names : QStringList(); }
+    // The column names, shared by every row of one result (of one prepared
+    // statement), so that readers can resolve names once per result.
+    [[nodiscard]] const std::shared_ptr<const SqlColumnNames> &names() const { return _names; }
 
 private:
     std::shared_ptr<const SqlColumnNames> _names;

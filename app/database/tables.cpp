@@ -92,7 +92,7 @@ QString buildInsertSql(const dbschema::TableSchema &schema, const SqlColumns &co
         }
     }
     if (returningRowId)
-        sql += QLatin1String(" RETURNING \"rowid\"");
+        sql += QLatin1String(" RETURNING \"rowid\" AS \"rowid\"");
     return sql;
 }
 
@@ -181,9 +181,11 @@ SqlStatement deleteStatement(const dbschema::TableSchema &schema, const QString 
 SqlStatement selectAllStatement(const dbschema::TableSchema &schema, const QString &aliasedName,
                                 const std::optional<SqlExpr> &where, const QList<OrderingTerm> &orderBy)
 {
+    // Each column is named after itself: readers find columns by name.
     QStringList names;
     for (const dbschema::ColumnSchema &column : schema.columns)
-        names.append(quotedName(aliasedName) + u'.' + quotedName(column.name));
+        names.append(quotedName(aliasedName) + u'.' + quotedName(column.name) + QLatin1String(" AS ")
+                     + quotedName(column.name));
     SqlStatement statement;
     statement.sql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ")
         + fromClause(schema, aliasedName);
@@ -204,7 +206,7 @@ SqlStatement selectAllStatement(const dbschema::TableSchema &schema, const QStri
 
 SqlStatement countStatement(const dbschema::TableSchema &schema)
 {
-    return SqlStatement{QLatin1String("SELECT COUNT(*) FROM ") + quotedName(schema.name), {}, {}};
+    return SqlStatement{QLatin1String("SELECT COUNT(*) AS \"count\" FROM ") + quotedName(schema.name), {}, {}};
 }
 
 QStringList integrityFailures(const dbschema::TableSchema &schema, const SqlColumns &columns, bool isInserting)
@@ -238,8 +240,8 @@ QCoro::Task<qint64> runForRowId(const SqlExecutor &db, SqlStatement statement)
 {
     const SqlResult result = co_await db.execute(std::move(statement));
     if (!result.rows.isEmpty()) {
-        if (const qint64 *rowId = result.rows.first().at(0).integer())
-            co_return *rowId;
+        if (const SqlValue *rowId = result.rows.first().find(QStringLiteral("rowid")); rowId && rowId->integer())
+            co_return *rowId->integer();
     }
     co_return result.lastInsertRowId;
 }
@@ -252,8 +254,8 @@ QCoro::Task<qint64> runForChanges(const SqlExecutor &db, SqlStatement statement)
 
 qint64 countOf(const SqlRow &row)
 {
-    const qint64 *count = row.size() > 0 ? row.at(0).integer() : nullptr;
-    return count ? *count : 0;
+    const SqlValue *count = row.find(QStringLiteral("count"));
+    return count && count->integer() ? *count->integer() : 0;
 }
 
 } // namespace dbtables

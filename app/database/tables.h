@@ -309,7 +309,24 @@ protected:
         for (const dbschema::ColumnSchema &column : schema().columns)
             _columns.append(Column(_aliasedName, &column));
     }
-    [[nodiscard]] const Column &col(qsizetype index) const { return _columns.at(index); }
+    // The column of the row record's field `member`: found by the field,
+    // so a reordered field list cannot move a descriptor onto another column.
+    template <class T>
+    [[nodiscard]] const Column &col(T Row::*member) const
+    {
+        qsizetype found = -1;
+        qsizetype index = 0;
+        rec::forEachField<Row>([&](const auto &f) {
+            if constexpr (std::is_same_v<decltype(f.member), T Row::*>) {
+                if (found < 0 && f.member == member)
+                    found = index;
+            }
+            ++index;
+        });
+        if (found < 0)
+            throw std::logic_error("a table descriptor names a member that is not a column");
+        return _columns.at(found);
+    }
 
 private:
     [[nodiscard]] const Self &self() const { return static_cast<const Self &>(*this); }
@@ -331,13 +348,13 @@ private:
                                             terms);
     }
 
-    // The columns of `readable` come in declared order.
+    // The columns of `readable` carry their SQL names.
     template <class F>
     static auto readRowWith(const SqlRow &row, const F &mapper, const QString &table)
         -> std::optional<std::invoke_result_t<const F &, const Row &>>
     {
         try {
-            return mapper(Row::decodeAt(row, 0));
+            return mapper(Row::decode(row));
         } catch (const std::exception &e) {
             dbtables::logSkippedRow(table, e);
             return std::nullopt;
@@ -359,115 +376,115 @@ public:                                                                         
 class ProfilesTable : public TableInfoExt<ProfilesTable, RawProfile, ProfilesCompanion>
 {
     LARKMOOR_TABLE(ProfilesTable, RawProfile, ProfilesCompanion)
-    const Column id = col(0);
-    const Column type = col(1);
-    const Column label = col(2);
-    const Column currentGroupName = col(3);
-    const Column url = col(4);
-    const Column ageSecretKey = col(5);
-    const Column lastUpdateDate = col(6);
-    const Column extendType = col(7);
-    const Column scriptId = col(8);
-    const Column matchTarget = col(9);
-    const Column autoUpdateDurationMillis = col(10);
-    const Column subscriptionInfo = col(11);
-    const Column autoUpdate = col(12);
-    const Column selectedMap = col(13);
-    const Column unfoldSet = col(14);
-    const Column order = col(15);
-    const Column overrides = col(16);
+    const Column id = col(&Row::id);
+    const Column type = col(&Row::type);
+    const Column label = col(&Row::label);
+    const Column currentGroupName = col(&Row::currentGroupName);
+    const Column url = col(&Row::url);
+    const Column ageSecretKey = col(&Row::ageSecretKey);
+    const Column lastUpdateDate = col(&Row::lastUpdateDate);
+    const Column extendType = col(&Row::extendType);
+    const Column scriptId = col(&Row::scriptId);
+    const Column matchTarget = col(&Row::matchTarget);
+    const Column autoUpdateDurationMillis = col(&Row::autoUpdateDurationMillis);
+    const Column subscriptionInfo = col(&Row::subscriptionInfo);
+    const Column autoUpdate = col(&Row::autoUpdate);
+    const Column selectedMap = col(&Row::selectedMap);
+    const Column unfoldSet = col(&Row::unfoldSet);
+    const Column order = col(&Row::order);
+    const Column overrides = col(&Row::overrides);
 };
 
 class ScriptsTable : public TableInfoExt<ScriptsTable, RawScript, ScriptsCompanion>
 {
     LARKMOOR_TABLE(ScriptsTable, RawScript, ScriptsCompanion)
-    const Column id = col(0);
-    const Column label = col(1);
-    const Column lastUpdateTime = col(2);
-    const Column url = col(3);
-    const Column order = col(4);
+    const Column id = col(&Row::id);
+    const Column label = col(&Row::label);
+    const Column lastUpdateTime = col(&Row::lastUpdateTime);
+    const Column url = col(&Row::url);
+    const Column order = col(&Row::order);
 };
 
 class RulesTable : public TableInfoExt<RulesTable, RawRule, RulesCompanion>
 {
     LARKMOOR_TABLE(RulesTable, RawRule, RulesCompanion)
-    const Column id = col(0);
-    const Column profileId = col(1);
-    const Column ruleAction = col(2);
-    const Column content = col(3);
-    const Column ruleTarget = col(4);
-    const Column ruleProvider = col(5);
-    const Column subRule = col(6);
-    const Column noResolve = col(7);
-    const Column src = col(8);
-    const Column order = col(9);
+    const Column id = col(&Row::id);
+    const Column profileId = col(&Row::profileId);
+    const Column ruleAction = col(&Row::ruleAction);
+    const Column content = col(&Row::content);
+    const Column ruleTarget = col(&Row::ruleTarget);
+    const Column ruleProvider = col(&Row::ruleProvider);
+    const Column subRule = col(&Row::subRule);
+    const Column noResolve = col(&Row::noResolve);
+    const Column src = col(&Row::src);
+    const Column order = col(&Row::order);
 };
 
 class DisabledRulesTable : public TableInfoExt<DisabledRulesTable, RawDisabledRule, DisabledRulesCompanion>
 {
     LARKMOOR_TABLE(DisabledRulesTable, RawDisabledRule, DisabledRulesCompanion)
-    const Column profileId = col(0);
-    const Column ruleId = col(1);
+    const Column profileId = col(&Row::profileId);
+    const Column ruleId = col(&Row::ruleId);
 };
 
 class ProxyGroupsTable : public TableInfoExt<ProxyGroupsTable, RawProxyGroup, ProxyGroupsCompanion>
 {
     LARKMOOR_TABLE(ProxyGroupsTable, RawProxyGroup, ProxyGroupsCompanion)
-    const Column id = col(0);
-    const Column profileId = col(1);
-    const Column name = col(2);
-    const Column type = col(3);
-    const Column proxies = col(4);
-    const Column use = col(5);
-    const Column definition = col(6);
-    const Column order = col(7);
+    const Column id = col(&Row::id);
+    const Column profileId = col(&Row::profileId);
+    const Column name = col(&Row::name);
+    const Column type = col(&Row::type);
+    const Column proxies = col(&Row::proxies);
+    const Column use = col(&Row::use);
+    const Column definition = col(&Row::definition);
+    const Column order = col(&Row::order);
 };
 
 class IconRecordsTable : public TableInfoExt<IconRecordsTable, IconRecord, IconRecordsCompanion>
 {
     LARKMOOR_TABLE(IconRecordsTable, IconRecord, IconRecordsCompanion)
-    const Column url = col(0);
-    const Column lastAccessed = col(1);
+    const Column url = col(&Row::url);
+    const Column lastAccessed = col(&Row::lastAccessed);
 };
 
 class IconSetsTable : public TableInfoExt<IconSetsTable, RawIconSet, IconSetsCompanion>
 {
     LARKMOOR_TABLE(IconSetsTable, RawIconSet, IconSetsCompanion)
-    const Column id = col(0);
-    const Column name = col(1);
-    const Column url = col(2);
-    const Column icons = col(3);
-    const Column lastUpdateTime = col(4);
-    const Column order = col(5);
+    const Column id = col(&Row::id);
+    const Column name = col(&Row::name);
+    const Column url = col(&Row::url);
+    const Column icons = col(&Row::icons);
+    const Column lastUpdateTime = col(&Row::lastUpdateTime);
+    const Column order = col(&Row::order);
 };
 
 class ClashProvidersTable : public TableInfoExt<ClashProvidersTable, RawClashProvider, ClashProvidersCompanion>
 {
     LARKMOOR_TABLE(ClashProvidersTable, RawClashProvider, ClashProvidersCompanion)
-    const Column id = col(0);
-    const Column kind = col(1);
-    const Column label = col(2);
-    const Column url = col(3);
-    const Column behavior = col(4);
-    const Column format = col(5);
-    const Column order = col(6);
+    const Column id = col(&Row::id);
+    const Column kind = col(&Row::kind);
+    const Column label = col(&Row::label);
+    const Column url = col(&Row::url);
+    const Column behavior = col(&Row::behavior);
+    const Column format = col(&Row::format);
+    const Column order = col(&Row::order);
 };
 
 class CustomProxiesTable : public TableInfoExt<CustomProxiesTable, RawCustomProxy, CustomProxiesCompanion>
 {
     LARKMOOR_TABLE(CustomProxiesTable, RawCustomProxy, CustomProxiesCompanion)
-    const Column id = col(0);
-    const Column definition = col(1);
-    const Column order = col(2);
-    const Column emptyOptions = col(3);
+    const Column id = col(&Row::id);
+    const Column definition = col(&Row::definition);
+    const Column order = col(&Row::order);
+    const Column emptyOptions = col(&Row::emptyOptions);
 };
 
 class ProxyDialersTable : public TableInfoExt<ProxyDialersTable, RawProxyDialer, ProxyDialersCompanion>
 {
     LARKMOOR_TABLE(ProxyDialersTable, RawProxyDialer, ProxyDialersCompanion)
-    const Column profileId = col(0);
-    const Column proxyId = col(1);
-    const Column target = col(2);
+    const Column profileId = col(&Row::profileId);
+    const Column proxyId = col(&Row::proxyId);
+    const Column target = col(&Row::target);
 };
 
 #undef LARKMOOR_TABLE

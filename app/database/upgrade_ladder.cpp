@@ -39,15 +39,6 @@ SqlValue optionalText(const std::optional<QString> &text)
     return text ? SqlValue(*text) : SqlValue();
 }
 
-const dbschema::IndexSchema &indexNamed(const QString &name)
-{
-    for (const dbschema::IndexSchema &index : dbschema::allIndexes()) {
-        if (index.name == name)
-            return index;
-    }
-    throw MessageException(QStringLiteral("No index named ") + name);
-}
-
 bool createTableIfMissing(const SchemaChanger &s, const TableSchema &table)
 {
     if (!s.columnsOf(table.name).isEmpty())
@@ -228,7 +219,7 @@ void migrateToCustomProfiles(const SchemaChanger &s)
     s.createTable(schemaOf<RawProxyGroup>());
     s.createTable(schemaOf<RawProxyDialer>());
     for (const char *index : {"idx_rule_target", "idx_rules_profile_order", "idx_proxy_groups_profile_order"})
-        s.createIndex(indexNamed(QLatin1String(index)));
+        s.createIndex(dbschema::indexNamed(QLatin1String(index)));
 
     QSet<qint64> inserted;
     for (const OldRule &rule : oldRules) {
@@ -343,7 +334,7 @@ void upgradeSchema(SqlConnection &connection, int fromVersion)
     if (fromVersion < 2) {
         // The usage records come with their index.
         if (createTableIfMissing(s, schemaOf<IconRecord>()))
-            s.createIndex(indexNamed(QStringLiteral("last_accessed_url")));
+            s.createIndex(dbschema::indexNamed(QStringLiteral("last_accessed_url")));
         migrateV1Rules(s);
     }
     if (fromVersion < 3)

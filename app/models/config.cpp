@@ -5,43 +5,6 @@
 
 REC_INSTANTIATE(Config);
 
-AppSettingProps Config::appSettingPropsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "appSettingProps", &AppSettingProps::safeFromJson);
-}
-
-NetworkProps Config::networkPropsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "networkProps", &NetworkProps::fromJson);
-}
-
-VpnProps Config::vpnPropsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "vpnProps", &VpnProps::fromJson);
-}
-
-// Any value goes to the tolerant reader, which refuses what is not an object.
-ThemeProps Config::themePropsFromJson(const Json &object)
-{
-    const auto it = object.find("themeProps");
-    return ThemeProps::safeFromJson(it == object.end() ? Json() : *it);
-}
-
-ProxiesStyleProps Config::proxiesStylePropsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "proxiesStyleProps", &ProxiesStyleProps::fromJson);
-}
-
-WindowProps Config::windowPropsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "windowProps", &WindowProps::fromJson);
-}
-
-PatchClashConfig Config::patchClashConfigFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "patchClashConfig", &PatchClashConfig::fromJson);
-}
-
 const OrderedSet<DnsOverrideKey> &globalDnsOverrideKeys()
 {
     using K = DnsOverrideKey;

@@ -31,14 +31,8 @@ struct Config : Record<Config>
     // Wi-Fi network names on which the proxy is suspended.
     QList<QString> excludeSSIDs;
 
-    static AppSettingProps appSettingPropsFromJson(const Json &object);
-    static NetworkProps networkPropsFromJson(const Json &object);
-    static VpnProps vpnPropsFromJson(const Json &object);
-    static ThemeProps themePropsFromJson(const Json &object);
-    static ProxiesStyleProps proxiesStylePropsFromJson(const Json &object);
-    static WindowProps windowPropsFromJson(const Json &object);
-    static PatchClashConfig patchClashConfigFromJson(const Json &object);
-
+    // The app settings and the theme salvage damage inside their own section
+    // (logged under their own labels); the other sections are read strictly.
     static auto fields()
     {
         using namespace rec;
@@ -46,14 +40,14 @@ struct Config : Record<Config>
         return std::tuple{
             field(&C::currentProfileId, "currentProfileId"),
             field(&C::hotKeyActions, "hotKeyActions"),
-            field(&C::appSettingProps, "appSettingProps").readWith(&C::appSettingPropsFromJson),
+            field(&C::appSettingProps, "appSettingProps").readSection(&AppSettingProps::safeFromJson),
             field(&C::davProps, "davProps"),
-            field(&C::networkProps, "networkProps").readWith(&C::networkPropsFromJson),
-            field(&C::vpnProps, "vpnProps").readWith(&C::vpnPropsFromJson),
-            field(&C::themeProps, "themeProps").readWith(&C::themePropsFromJson),
-            field(&C::proxiesStyleProps, "proxiesStyleProps").readWith(&C::proxiesStylePropsFromJson),
-            field(&C::windowProps, "windowProps").readWith(&C::windowPropsFromJson),
-            field(&C::patchClashConfig, "patchClashConfig").readWith(&C::patchClashConfigFromJson),
+            field(&C::networkProps, "networkProps"),
+            field(&C::vpnProps, "vpnProps"),
+            field(&C::themeProps, "themeProps").readSection(&ThemeProps::safeFromJson),
+            field(&C::proxiesStyleProps, "proxiesStyleProps"),
+            field(&C::windowProps, "windowProps"),
+            field(&C::patchClashConfig, "patchClashConfig"),
             field(&C::excludeSSIDs, "excludeSSIDs"),
         };
     }

@@ -23,10 +23,7 @@ struct DAVProps : Record<DAVProps>
         return std::tuple{
             field(&DAVProps::uri, "uri").require(),
             field(&DAVProps::user, "user").require(),
-            field(&DAVProps::password, "password")
-                .hidden()
-                .readWith(&DAVProps::passwordFromJson)
-                .writeWith(&rec::writeEmptyText),
+            field(&DAVProps::password, "password").credential().readWith(&DAVProps::passwordFromJson),
             field(&DAVProps::fileName, "fileName"),
         };
     }

@@ -21,7 +21,7 @@ struct AuthenticationProps : Record<AuthenticationProps>
         return std::tuple{
             field(&AuthenticationProps::enable, "enable"),
             field(&AuthenticationProps::username, "username"),
-            field(&AuthenticationProps::password, "password").hidden().writeWith(&rec::writeEmptyText),
+            field(&AuthenticationProps::password, "password").credential(),
         };
     }
     static constexpr std::string_view typeName = "AuthenticationProps";

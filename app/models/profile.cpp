@@ -40,14 +40,6 @@ Profile Profile::fromJson(const Json &json)
     return rec::readJson<Profile>(json);
 }
 
-ProfileOverrides Profile::readOverrides(const Json &object)
-{
-    const auto it = object.find("overrides");
-    if (it == object.end() || it->is_null())
-        return {};
-    return ProfileOverrides::safeFromJson(*it);
-}
-
 QString Profile::realLabel() const
 {
     const QString trimmed = label.trimmed();

@@ -53,7 +53,7 @@ struct Profile : Record<Profile>
             field(&Profile::scriptId, "scriptId"),
             field(&Profile::matchTarget, "matchTarget"),
             field(&Profile::order, "order"),
-            field(&Profile::overrides, "overrides").readWith(&readOverrides),
+            field(&Profile::overrides, "overrides").readSection(&ProfileOverrides::safeFromJson),
         };
     }
     static constexpr std::string_view typeName = "Profile";
@@ -86,10 +86,6 @@ struct Profile : Record<Profile>
     [[nodiscard]] QString defaultLabel() const;
     // The key under which a running download of this profile is marked.
     [[nodiscard]] QString updatingKey() const;
-
-private:
-    // Salvages damage inside "overrides"; missing or null gives the default.
-    static ProfileOverrides readOverrides(const Json &object);
 };
 REC_EXTERN(Profile);
 

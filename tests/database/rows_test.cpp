@@ -1,3 +1,4 @@
+#include "app/database/sql_codec.h"
 #include "app/database/tables.h"
 #include "tests/database/database_test_support.h"
 
@@ -35,6 +36,50 @@ TEST(RowRecords, ColumnMapsLeaveNullFieldsOut)
     EXPECT_EQ(columnNames(rule.toColumns()), (QStringList{"id", "content", "no_resolve"}));
     EXPECT_TRUE(findColumn(rule.toColumns(), "content")->isNull());
     EXPECT_EQ(columnNames(DisabledRulesCompanion::insert(1, 2).toColumns()), (QStringList{"profile_id", "rule_id"}));
+}
+
+// The disabled-rule companion with its two integer fields swapped, as a
+// field list edited out of order would have them, and one with a field
+// whose name is no column's.
+struct SwappedDisabledRulesCompanion
+{
+    using Row = RawDisabledRule;
+    static constexpr std::string_view typeName = "SwappedDisabledRulesCompanion";
+    Value<qint64> ruleId;
+    Value<qint64> profileId;
+    Value<qint64> rowid;
+
+    static auto fields()
+    {
+        using C = SwappedDisabledRulesCompanion;
+        return std::tuple{rec::field(&C::ruleId, "ruleId"), rec::field(&C::profileId, "profileId"),
+                          rec::field(&C::rowid, "rowid")};
+    }
+};
+
+struct MisnamedDisabledRulesCompanion
+{
+    using Row = RawDisabledRule;
+    static constexpr std::string_view typeName = "MisnamedDisabledRulesCompanion";
+    Value<qint64> profileId;
+    Value<qint64> rule;
+
+    static auto fields()
+    {
+        using C = MisnamedDisabledRulesCompanion;
+        return std::tuple{rec::field(&C::profileId, "profileId"), rec::field(&C::rule, "rule")};
+    }
+};
+
+TEST(RowRecords, CompanionFieldsGoToTheColumnsOfTheirNames)
+{
+    const SqlColumns columns = dbschema::companionColumns(SwappedDisabledRulesCompanion{.ruleId = 2, .profileId = 1});
+    EXPECT_EQ(columnNames(columns), (QStringList{"profile_id", "rule_id"})) << "in the row's column order";
+    EXPECT_EQ(*findColumn(columns, "profile_id"), SqlValue(1));
+    EXPECT_EQ(*findColumn(columns, "rule_id"), SqlValue(2));
+    EXPECT_EQ(columnNames(dbschema::companionColumns(SwappedDisabledRulesCompanion{.profileId = 1, .rowid = 9})),
+              (QStringList{"profile_id", "rowid"}));
+    EXPECT_THROW((void)dbschema::companionColumns(MisnamedDisabledRulesCompanion{.profileId = 1}), std::logic_error);
 }
 
 TEST(RowRecords, JsonAndTextForms)
@@ -126,6 +171,127 @@ QStringList failuresOf(const SqlExecutor &db, const I &row, bool isInserting)
         return {};
     } catch (const InvalidDataException &e) {
         return e.failures();
+    }
+}
+
+// One table, its fields listed in two orders.
+struct NoteRowIdFirst
+{
+    qint64 id = 0;
+    QString title;
+    QString note;
+
+    static auto fields()
+    {
+        using R = NoteRowIdFirst;
+        return std::tuple{dbschema::column(&R::id, "id", "id"), dbschema::column(&R::title, "title", "title"),
+                          dbschema::column(&R::note, "note", "note")};
+    }
+    static constexpr std::string_view tableName = "notes";
+    static constexpr std::array<std::string_view, 1> primaryKey{"id"};
+};
+
+struct NoteRowNoteFirst
+{
+    QString note;
+    QString title;
+    qint64 id = 0;
+
+    static auto fields()
+    {
+        using R = NoteRowNoteFirst;
+        return std::tuple{dbschema::column(&R::note, "note", "note"), dbschema::column(&R::title, "title", "title"),
+                          dbschema::column(&R::id, "id", "id")};
+    }
+    static constexpr std::string_view tableName = "notes";
+    static constexpr std::array<std::string_view, 1> primaryKey{"id"};
+};
+
+template <class R>
+class NotesTable : public TableInfoExt<NotesTable<R>, R, R>
+{
+public:
+    explicit NotesTable(const SqlExecutor &db)
+        : TableInfoExt<NotesTable<R>, R, R>(db, std::nullopt)
+    {
+    }
+    const Column id = this->col(&R::id);
+    const Column title = this->col(&R::title);
+    const Column note = this->col(&R::note);
+};
+
+} // namespace
+
+namespace dbschema {
+
+template <>
+const TableSchema &schemaOf<NoteRowIdFirst>()
+{
+    static const TableSchema schema = buildSchema<NoteRowIdFirst>();
+    return schema;
+}
+
+template <>
+const TableSchema &schemaOf<NoteRowNoteFirst>()
+{
+    static const TableSchema schema = buildSchema<NoteRowNoteFirst>();
+    return schema;
+}
+
+} // namespace dbschema
+
+namespace {
+
+using ColumnNamesTest = DatabaseTest;
+
+// Result columns are found by name: a reversed column list, the table's own
+// order and one shifted by an extra leading column all read the same rows,
+// one result after the other.
+TEST_F(ColumnNamesTest, ResultColumnsAreReadByNameInAnyOrder)
+{
+    Database &d = db();
+    const QList<RawRule> rules{
+        ruleRow(1, std::nullopt, QStringLiteral("a0")),
+        ruleRow(2, std::nullopt, QStringLiteral("a1")).copyWith([](RawRule &r) {
+            r.ruleAction = RuleAction::RULE_SET;
+            r.ruleProvider = QStringLiteral("ads");
+            r.subRule = QStringLiteral("sub");
+            r.noResolve = true;
+        }),
+    };
+    for (const RawRule &rule : rules)
+        awaitTask(d.rules.put(rule));
+
+    const char *statements[] = {
+        R"(SELECT "order", "src", "no_resolve", "sub_rule", "rule_provider", "rule_target", "content",
+                  "rule_action", "profile_id", "id" FROM "rules" ORDER BY "id")",
+        R"(SELECT * FROM "rules" ORDER BY "id")",
+        R"(SELECT "rule_target" AS "first", * FROM "rules" ORDER BY "id")",
+    };
+    for (const char *sql : statements) {
+        const QList<SqlRow> rows = awaitTask(d.customSelect(QString::fromUtf8(sql), {}, {QStringLiteral("rules")}).get());
+        QList<RawRule> read;
+        for (const SqlRow &row : rows)
+            read.append(RawRule::decode(row));
+        EXPECT_EQ(read, rules) << sql;
+    }
+    const auto byId = [](const RulesTable &t) { return t.id.asc(); };
+    EXPECT_EQ(awaitTask(d.rules.readableRows({}, {byId}).get()), rules);
+}
+
+// The same descriptor over a table whose field list comes in two orders
+// finds the same columns.
+TEST_F(ColumnNamesTest, DescriptorsFollowAReorderedFieldList)
+{
+    const NotesTable<NoteRowIdFirst> idFirst(db());
+    const NotesTable<NoteRowNoteFirst> noteFirst(db());
+    ASSERT_EQ(idFirst.columns().first().sqlName(), QStringLiteral("id"));
+    ASSERT_EQ(noteFirst.columns().first().sqlName(), QStringLiteral("note"));
+    for (const auto &[a, b] : {std::pair{&idFirst.id, &noteFirst.id}, std::pair{&idFirst.title, &noteFirst.title},
+                               std::pair{&idFirst.note, &noteFirst.note}}) {
+        EXPECT_EQ(a->sqlName(), a->fieldName());
+        EXPECT_EQ(b->sqlName(), a->sqlName());
+        EXPECT_EQ(b->equals(1).sql, a->equals(1).sql);
     }
 }
 

@@ -68,6 +68,11 @@ TEST(ConfigSalvage, DamagedSectionsFallBackAlone)
         {R"({"currentProfileId": 3, "hotKeyActions": [{"action": "view"}, {"action": "fly"}]})", "hotKeyActions[1]",
          Config{.currentProfileId = 3, .hotKeyActions = {HotKeyAction{.action = HotAction::view}}}},
         {R"({"currentProfileId": 3, "davProps": {"uri": "u"}})", "davProps", Config{.currentProfileId = 3}},
+        // A section that is not an object is refused before its own reader
+        // runs: one warning, the document's.
+        {R"({"currentProfileId": 3, "themeProps": 5})", "themeProps", Config{.currentProfileId = 3}},
+        {R"({"currentProfileId": 3, "appSettingProps": ["x"]})", "appSettingProps", Config{.currentProfileId = 3}},
+        {R"({"currentProfileId": 3, "patchClashConfig": "x"})", "patchClashConfig", Config{.currentProfileId = 3}},
         {R"({"currentProfileId": 3, "patchClashConfig": {"mixed-port": 1, "mode": "fast"}})", "patchClashConfig.mode",
          Config{.currentProfileId = 3, .patchClashConfig = {.mixedPort = 1}}},
     };

@@ -5,15 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-QCoro::Task<bool> saveConfig(Preferences &preferences, Config config)
-{
-    ConfigSecrets secrets{
-        .davPassword = config.davProps ? config.davProps->password : QString(),
-        .proxyPassword = config.networkProps.authentication.password,
-    };
-    co_return co_await preferences.saveConfig(config.toJson(), std::move(secrets));
-}
-
 QCoro::Task<Config> loadConfig(Preferences &preferences)
 {
     const std::optional<Json> stored = co_await preferences.getConfigMap();
@@ -29,7 +20,7 @@ QCoro::Task<Config> loadConfig(Preferences &preferences)
             c.networkProps.authentication.password = *secrets.proxyPassword;
     });
 
-    if ((davInDocument || proxyInDocument) && !co_await saveConfig(preferences, config))
+    if ((davInDocument || proxyInDocument) && !co_await preferences.saveConfig(config))
         commonPrint().log(
             QStringLiteral("The passwords of the stored settings could not be moved to the credential store"),
             LogLevel::warning);

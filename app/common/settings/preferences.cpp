@@ -5,6 +5,7 @@
 #include "app/common/settings/credential_store.h"
 #include "app/common/settings/keychain_credential_store.h"
 #include "app/common/settings/preferences_file.h"
+#include "app/models/config.h"
 
 #include <QPromise>
 
@@ -61,21 +62,6 @@ Json parseObject(const QString &text)
 QString jsonText(const Json &json)
 {
     return QString::fromStdString(json.dump());
-}
-
-// The stored document never carries a password, whatever the caller passed.
-void emptyPasswords(Json &document)
-{
-    const auto emptyAt = [](Json &section) {
-        if (section.is_object())
-            section["password"] = "";
-    };
-    if (auto dav = document.find("davProps"); dav != document.end())
-        emptyAt(*dav);
-    if (auto network = document.find("networkProps"); network != document.end() && network->is_object()) {
-        if (auto auth = network->find("authentication"); auth != network->end())
-            emptyAt(*auth);
-    }
 }
 
 void logWarning(const QString &message, const std::exception &error)
@@ -147,7 +133,7 @@ QCoro::Task<> Preferences::syncPassword(QString entry, QString value)
     _knownPasswords.insert(entry, value.isEmpty() ? std::nullopt : std::optional<QString>(value));
 }
 
-QCoro::Task<bool> Preferences::saveConfig(Json document, ConfigSecrets secrets)
+QCoro::Task<bool> Preferences::saveConfig(Config config)
 {
     using namespace preferences_detail;
     const auto turn = _saves.take();
@@ -156,10 +142,13 @@ QCoro::Task<bool> Preferences::saveConfig(Json document, ConfigSecrets secrets)
     if (!prefs)
         co_return false;
     try {
-        co_await syncPassword(davPasswordEntry, secrets.davPassword);
-        co_await syncPassword(proxyPasswordEntry, secrets.proxyPassword);
-        emptyPasswords(document);
-        prefs->setValue(configKey, jsonText(document));
+        // Locals, not temporaries of the co_await expressions: GCC 12
+        // destroys those twice.
+        const QString davPassword = config.davProps ? config.davProps->password : QString();
+        const QString proxyPassword = config.networkProps.authentication.password;
+        co_await syncPassword(davPasswordEntry, davPassword);
+        co_await syncPassword(proxyPasswordEntry, proxyPassword);
+        prefs->setValue(configKey, jsonText(config.toJson()));
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("saveConfig error "), e);
         co_return false;

@@ -28,13 +28,7 @@
 
 class CredentialStore;
 class PreferencesFile;
-
-// The two passwords that the settings document keeps out of its stored form.
-struct ConfigSecrets
-{
-    QString davPassword;
-    QString proxyPassword;
-};
+struct Config;
 
 // The stored passwords; nothing where the credential store could not be read.
 struct StoredSecrets
@@ -57,14 +51,14 @@ public:
 
     QCoro::Task<bool> isInit();
 
-    // Stores the passwords in the credential store first, then `document`
-    // (the settings document's JSON object) under "config" with both
-    // passwords emptied. An empty password removes its entry, but only when
-    // this run has read or written that entry: an empty value may just mean
-    // that reading it failed. False, with nothing of the document written,
-    // when there is no preferences store or a credential write failed; false
-    // when the store refused the document.
-    QCoro::Task<bool> saveConfig(Json document, ConfigSecrets secrets);
+    // Stores the two passwords of `config` in the credential store first,
+    // then its JSON form (which carries them as empty texts) under "config".
+    // An empty password removes its entry, but only when this run has read
+    // or written that entry: an empty value may just mean that reading it
+    // failed. False, with nothing of the document written, when there is no
+    // preferences store or a credential write failed; false when the store
+    // refused the document.
+    QCoro::Task<bool> saveConfig(Config config);
     // The stored settings document; nothing when missing or unreadable.
     QCoro::Task<std::optional<Json>> getConfigMap();
     // The stored passwords; the empty text when there is none. Raise

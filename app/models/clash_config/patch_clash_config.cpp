@@ -57,16 +57,6 @@ OrderedMap<QString, QString> raw(const GeoXUrl &urls)
     return out;
 }
 
-Tun PatchClashConfig::tunFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "tun", &Tun::safeFormJson);
-}
-
-Dns PatchClashConfig::dnsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "dns", &Dns::safeDnsFromJson);
-}
-
 OrderedSet<DnsOverrideKey> PatchClashConfig::dnsOverrideKeysFieldFromJson(const Json &object)
 {
     const auto it = object.find("dns-override-keys");

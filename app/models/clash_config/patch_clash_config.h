@@ -57,8 +57,6 @@ struct PatchClashConfig : Record<PatchClashConfig>
     // Hours.
     qint64 geoUpdateInterval = 24;
 
-    static Tun tunFromJson(const Json &object);
-    static Dns dnsFromJson(const Json &object);
     static OrderedSet<DnsOverrideKey> dnsOverrideKeysFieldFromJson(const Json &object);
     static GeoXUrl geoXUrlFieldFromJson(const Json &object);
 
@@ -86,8 +84,8 @@ struct PatchClashConfig : Record<PatchClashConfig>
             field(&P::routingMark, "routingMark", "routing-mark"),
             field(&P::unifiedDelay, "unifiedDelay", "unified-delay"),
             field(&P::tcpConcurrent, "tcpConcurrent", "tcp-concurrent"),
-            field(&P::tun, "tun").readWith(&P::tunFromJson),
-            field(&P::dns, "dns").readWith(&P::dnsFromJson),
+            field(&P::tun, "tun").readSection(&Tun::safeFormJson),
+            field(&P::dns, "dns").readSection(&Dns::safeDnsFromJson),
             field(&P::dnsOverrideKeys, "dnsOverrideKeys", "dns-override-keys")
                 .readWith(&P::dnsOverrideKeysFieldFromJson),
             field(&P::geoXUrl, "geoXUrl", "geox-url").readWith(&P::geoXUrlFieldFromJson),

@@ -53,26 +53,6 @@ OrderedSet<TunOverrideKey> tunOverrideKeysFromJson(const Json &array)
     return profile_overrides_detail::keysFromJson<TunOverrideKey>(array);
 }
 
-Dns ProfileOverrides::dnsFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "dns", &Dns::safeDnsFromJson);
-}
-
-Ntp ProfileOverrides::ntpFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "ntp", &Ntp::safeNtpFromJson);
-}
-
-Sniffer ProfileOverrides::snifferFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "sniffer", &Sniffer::safeSnifferFromJson);
-}
-
-ProfileTun ProfileOverrides::tunFromJson(const Json &object)
-{
-    return rec::readObjectWith(object, "tun", &ProfileTun::safeFromJson);
-}
-
 OrderedSet<DnsOverrideKey> ProfileOverrides::dnsKeysFromJson(const Json &object)
 {
     return profile_overrides_detail::keySetFromJson<DnsOverrideKey>(object, "dns-override-keys");

@@ -32,10 +32,6 @@ struct ProfileOverrides : Record<ProfileOverrides>
     // Keyed by the provider's name in the profile.
     OrderedMap<QString, ProxyProviderOptions> proxyProviders;
 
-    static Dns dnsFromJson(const Json &object);
-    static Ntp ntpFromJson(const Json &object);
-    static Sniffer snifferFromJson(const Json &object);
-    static ProfileTun tunFromJson(const Json &object);
     static OrderedSet<DnsOverrideKey> dnsKeysFromJson(const Json &object);
     static OrderedSet<NtpOverrideKey> ntpKeysFromJson(const Json &object);
     static OrderedSet<SnifferOverrideKey> snifferKeysFromJson(const Json &object);
@@ -46,14 +42,14 @@ struct ProfileOverrides : Record<ProfileOverrides>
         using namespace rec;
         using P = ProfileOverrides;
         return std::tuple{
-            field(&P::dns, "dns").readWith(&P::dnsFromJson),
+            field(&P::dns, "dns").readSection(&Dns::safeDnsFromJson),
             field(&P::dnsOverrideKeys, "dnsOverrideKeys", "dns-override-keys").readWith(&P::dnsKeysFromJson),
-            field(&P::ntp, "ntp").readWith(&P::ntpFromJson),
+            field(&P::ntp, "ntp").readSection(&Ntp::safeNtpFromJson),
             field(&P::ntpOverrideKeys, "ntpOverrideKeys", "ntp-override-keys").readWith(&P::ntpKeysFromJson),
-            field(&P::sniffer, "sniffer").readWith(&P::snifferFromJson),
+            field(&P::sniffer, "sniffer").readSection(&Sniffer::safeSnifferFromJson),
             field(&P::snifferOverrideKeys, "snifferOverrideKeys", "sniffer-override-keys")
                 .readWith(&P::snifferKeysFromJson),
-            field(&P::tun, "tun").readWith(&P::tunFromJson),
+            field(&P::tun, "tun").readSection(&ProfileTun::safeFromJson),
             field(&P::tunOverrideKeys, "tunOverrideKeys", "tun-override-keys").readWith(&P::tunKeysFromJson),
             field(&P::proxyProviders, "proxyProviders", "proxy-providers"),
         };

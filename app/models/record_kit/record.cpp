@@ -177,11 +177,6 @@ QString textOf(const Json &value)
     }
 }
 
-Json writeEmptyText(const QString &)
-{
-    return Json(std::string());
-}
-
 DecodeError::DecodeError(const QString &message)
     : std::runtime_error(message.toStdString())
 {

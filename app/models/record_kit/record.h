@@ -85,9 +85,13 @@ struct Field
     bool secret = false;
     bool omitWhenAbsent = false;
     bool fallbackToDefault = false;
+    bool isCredential = false;
     std::optional<T> fallback;
     // Replaces the generic read of this field: gets the whole JSON object.
     T (*reader)(const Json &object) = nullptr;
+    // Replaces the generic read of this field's value: gets the object
+    // under the field's key.
+    T (*sectionReader)(const Json &section) = nullptr;
     // Replaces the generic write of this field's value.
     Json (*writer)(const T &value) = nullptr;
 
@@ -95,6 +99,18 @@ struct Field
     Field require() const { auto f = *this; f.required = true; return f; }
     // The text form shows "***" in place of the value.
     Field hidden() const { auto f = *this; f.secret = true; return f; }
+    // A credential the user gives, kept in the platform's credential store:
+    // hidden in the text form and always written as the empty text, so no
+    // stored form carries it. The reader still takes a stored value, which
+    // older documents hold, so that it can be moved to the store.
+    Field credential() const
+        requires std::is_same_v<T, QString>
+    {
+        auto f = *this;
+        f.secret = true;
+        f.isCredential = true;
+        return f;
+    }
     // An optional field without a value is left out of the JSON object.
     Field omitIfAbsent() const { auto f = *this; f.omitWhenAbsent = true; return f; }
     // An unknown enumeration text keeps the field's default instead of failing.
@@ -102,11 +118,12 @@ struct Field
     // An unknown enumeration text gives `value` instead of failing.
     Field orFallback(T value) const { auto f = *this; f.fallback = std::move(value); return f; }
     Field readWith(T (*fn)(const Json &object)) const { auto f = *this; f.reader = fn; return f; }
+    // A nested section read by its own (often tolerant) reader `fn`, which
+    // gets the object under this field's key. A missing or null key keeps
+    // the default; any other value that is not an object fails.
+    Field readSection(T (*fn)(const Json &section)) const { auto f = *this; f.sectionReader = fn; return f; }
     Field writeWith(Json (*fn)(const T &value)) const { auto f = *this; f.writer = fn; return f; }
 };
-
-// The writer of a credential that stored forms never carry: the empty text.
-Json writeEmptyText(const QString &value);
 
 template <class R, class T>
 Field<R, T> field(T R::*member, const char *name, const char *key = nullptr)

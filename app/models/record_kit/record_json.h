@@ -267,7 +267,10 @@ Json writeJson(const R &r)
             if (f.omitWhenAbsent && !value.has_value())
                 return;
         }
-        out[f.key] = f.writer ? f.writer(value) : writeValue<T>(value);
+        if (f.isCredential)
+            out[f.key] = std::string();
+        else
+            out[f.key] = f.writer ? f.writer(value) : writeValue<T>(value);
     });
     return out;
 }
@@ -283,7 +286,15 @@ void readField(const Field<R, T> &f, const Json &object, R &out)
         return; // keeps the declared default
     }
     try {
-        out.*(f.member) = f.reader ? f.reader(object) : readValue<T>(*it);
+        if (f.reader) {
+            out.*(f.member) = f.reader(object);
+        } else if (f.sectionReader) {
+            if (!it->is_object())
+                failType(*it, "map");
+            out.*(f.member) = f.sectionReader(*it);
+        } else {
+            out.*(f.member) = readValue<T>(*it);
+        }
     } catch (const UnknownEnumText &) {
         if (f.fallback)
             out.*(f.member) = *f.fallback;
@@ -313,20 +324,6 @@ template <class R>
 R readJsonOrDefault(const Json &object)
 {
     return object.is_null() ? R{} : readJson<R>(object);
-}
-
-// The object under `key` read by `reader` (a section's own, often tolerant,
-// reader); a missing or null key gives R's default; any other value that is
-// not an object fails.
-template <class R>
-R readObjectWith(const Json &object, const char *key, R (*reader)(const Json &))
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return R{};
-    if (!it->is_object())
-        failType(*it, "map");
-    return reader(*it);
 }
 
 } // namespace rec

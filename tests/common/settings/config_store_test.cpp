@@ -65,7 +65,7 @@ protected:
 TEST_F(ConfigStoreTest, RoundTripKeepsPasswordsOutOfTheDocument)
 {
     const Config config = withPasswords();
-    EXPECT_TRUE(awaitTask(saveConfig(*open(), config)));
+    EXPECT_TRUE(awaitTask(open()->saveConfig(config)));
     EXPECT_FALSE(storedDocument().isEmpty());
     EXPECT_FALSE(storedDocument().contains(QStringLiteral("-pass"))) << storedDocument().toStdString();
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("dav-pass"));
@@ -95,7 +95,7 @@ TEST_F(ConfigStoreTest, PasswordsOfOlderDocumentsMoveToTheCredentialStore)
 
 TEST_F(ConfigStoreTest, UnreadableCredentialStoreLeavesPasswordsEmpty)
 {
-    ASSERT_TRUE(awaitTask(saveConfig(*open(), withPasswords())));
+    ASSERT_TRUE(awaitTask(open()->saveConfig(withPasswords())));
     credentials->setAvailable(false);
     const Config config = awaitTask(loadConfig(*open()));
     EXPECT_EQ(config.davProps->password, QString());

@@ -2,6 +2,7 @@
 #include "app/common/settings/memory_credential_store.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/settings/preferences_file.h"
+#include "app/models/config.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"
@@ -36,12 +37,18 @@ protected:
     QJsonObject stored() const { return QJsonDocument::fromJson(contentOf(file)).object(); }
     void store(const QJsonObject &values) const { put(file, QJsonDocument(values).toJson()); }
 
-    static Json documentWithPasswords()
+    // A document with WebDAV and proxy authentication set up, holding the
+    // two passwords given.
+    static Config configWithPasswords(const QString &dav, const QString &proxy)
     {
-        return Json::parse(R"({"currentProfileId":7,
-            "davProps":{"uri":"https://dav.example","user":"me","password":"in clear","fileName":"backup.zip"},
-            "networkProps":{"systemProxy":true,"authentication":{"enable":true,"username":"u","password":"pw"}}})");
+        return Config{
+            .currentProfileId = 7,
+            .davProps = DAVProps{.uri = QStringLiteral("https://dav.example"), .user = QStringLiteral("me"),
+                                 .password = dav},
+            .networkProps = {.authentication = {.enable = true, .username = QStringLiteral("u"), .password = proxy}},
+        };
     }
+    static QString jsonText(const Config &config) { return QString::fromStdString(config.toJson().dump()); }
 
     QTemporaryDir dir;
     QString file = dir.path() + QStringLiteral("/data/shared_preferences.json");
@@ -72,7 +79,7 @@ TEST_F(PreferencesTest, KeyTable)
     const SystemDnsRecord record{.service = QStringLiteral("Wi-Fi"), .servers = {QStringLiteral("1.1.1.1")}};
     {
         auto prefs = open();
-        EXPECT_TRUE(awaitTask(prefs->saveConfig(Json::parse(R"({"currentProfileId":3})"), {})));
+        EXPECT_TRUE(awaitTask(prefs->saveConfig(Config{.currentProfileId = 3})));
         awaitTask(prefs->setVersion());
         awaitTask(prefs->saveSystemDnsRecord(record));
         awaitTask(prefs->saveLmSimpleMode(false));
@@ -81,14 +88,14 @@ TEST_F(PreferencesTest, KeyTable)
     EXPECT_EQ(values.keys(),
         (QStringList{QStringLiteral("config"), QStringLiteral("lmSimpleMode"), QStringLiteral("system_dns_record"),
             QStringLiteral("version")}));
-    EXPECT_EQ(values[QStringLiteral("config")], QStringLiteral(R"({"currentProfileId":3})"));
+    EXPECT_EQ(values[QStringLiteral("config")], jsonText(Config{.currentProfileId = 3}));
     EXPECT_EQ(values[QStringLiteral("version")], 1);
     EXPECT_EQ(
         values[QStringLiteral("system_dns_record")], QStringLiteral(R"({"service":"Wi-Fi","servers":["1.1.1.1"]})"));
     EXPECT_EQ(values[QStringLiteral("lmSimpleMode")], false);
 
     auto prefs = open();
-    EXPECT_EQ(awaitTask(prefs->getConfigMap()), Json::parse(R"({"currentProfileId":3})"));
+    EXPECT_EQ(awaitTask(prefs->getConfigMap()), Config{.currentProfileId = 3}.toJson());
     EXPECT_EQ(awaitTask(prefs->getVersion()), 1);
     EXPECT_EQ(awaitTask(prefs->getSystemDnsRecord()), record);
     EXPECT_FALSE(awaitTask(prefs->getLmSimpleMode()));
@@ -170,8 +177,8 @@ TEST_F(PreferencesTest, SystemDnsRecordReading)
 TEST_F(PreferencesTest, SaveConfigKeepsPasswordsInTheCredentialStoreOnly)
 {
     auto prefs = open();
-    ASSERT_TRUE(awaitTask(
-        prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
+    ASSERT_TRUE(
+        awaitTask(prefs->saveConfig(configWithPasswords(QStringLiteral("dav secret"), QStringLiteral("proxy secret")))));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("dav secret"));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("proxyPassword")), QStringLiteral("proxy secret"));
 
@@ -179,45 +186,47 @@ TEST_F(PreferencesTest, SaveConfigKeepsPasswordsInTheCredentialStoreOnly)
     EXPECT_EQ(written["davProps"]["password"], "");
     EXPECT_EQ(written["networkProps"]["authentication"]["password"], "");
     EXPECT_EQ(written["davProps"]["user"], "me") << "the rest of the document is kept";
-    EXPECT_FALSE(contentOf(file).contains("secret"));
-    EXPECT_FALSE(contentOf(file).contains("in clear"));
+    EXPECT_FALSE(contentOf(file).contains("dav secret"));
+    EXPECT_FALSE(contentOf(file).contains("proxy secret"));
 
     auto restarted = open();
     EXPECT_EQ(awaitTask(restarted->getDavPassword()), QStringLiteral("dav secret"));
     EXPECT_EQ(awaitTask(restarted->getProxyPassword()), QStringLiteral("proxy secret"));
 
     // Cleared passwords that this run has read remove their entries.
-    ASSERT_TRUE(awaitTask(restarted->saveConfig(Json::parse(R"({"davProps":null})"), {})));
+    ASSERT_TRUE(awaitTask(restarted->saveConfig(Config{})));
     EXPECT_TRUE(credentials->entries().isEmpty());
 }
 
 TEST_F(PreferencesTest, SaveConfigWritesNothingWhenTheCredentialWriteFails)
 {
     auto prefs = open();
-    ASSERT_TRUE(awaitTask(prefs->saveConfig(Json::parse(R"({"currentProfileId":1})"), {QStringLiteral("old")})));
+    const Config saved = configWithPasswords(QStringLiteral("old"), QString());
+    ASSERT_TRUE(awaitTask(prefs->saveConfig(saved)));
     const QByteArray before = contentOf(file);
 
     credentials->setWritable(false);
-    EXPECT_FALSE(awaitTask(prefs->saveConfig(Json::parse(R"({"currentProfileId":2})"), {QStringLiteral("new")})));
+    EXPECT_FALSE(awaitTask(prefs->saveConfig(configWithPasswords(QStringLiteral("new"), QString())
+                                                 .copyWith([](Config &c) { c.currentProfileId = 2; }))));
     EXPECT_EQ(contentOf(file), before);
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("old"));
-    EXPECT_EQ(awaitTask(prefs->getConfigMap()), Json::parse(R"({"currentProfileId":1})"));
+    EXPECT_EQ(awaitTask(prefs->getConfigMap()), saved.toJson());
 }
 
 TEST_F(PreferencesTest, SaveConfigFailsWhenThePreferencesFileRefusesTheWrite)
 {
     auto prefs = open();
-    ASSERT_TRUE(awaitTask(prefs->saveConfig(Json::parse(R"({"currentProfileId":1})"), {})));
+    ASSERT_TRUE(awaitTask(prefs->saveConfig(Config{.currentProfileId = 1})));
     const QByteArray before = contentOf(file);
     QByteArray atCrash;
     fileops::renameFunction() = [&](const QString &, const QString &to) {
         atCrash = contentOf(to);
         throw FileSystemException(QStringLiteral("Cannot rename"), to, ENOSPC);
     };
-    EXPECT_FALSE(awaitTask(prefs->saveConfig(Json::parse(R"({"currentProfileId":2})"), {})));
+    EXPECT_FALSE(awaitTask(prefs->saveConfig(Config{.currentProfileId = 2})));
     EXPECT_EQ(atCrash, before) << "the old file is whole up to the rename";
     EXPECT_EQ(contentOf(file), before);
-    EXPECT_EQ(awaitTask(prefs->getConfigMap()), Json::parse(R"({"currentProfileId":1})"))
+    EXPECT_EQ(awaitTask(prefs->getConfigMap()), Config{.currentProfileId = 1}.toJson())
         << "memory and file stay alike";
     EXPECT_TRUE(log.lines().last().startsWith(QStringLiteral("[APP] saveConfig error ")));
 }
@@ -228,7 +237,7 @@ TEST_F(PreferencesTest, StoreThatCannotOpenIsLeftAloneAndWritesNothing)
     const QByteArray damaged = contentOf(file);
     auto prefs = open();
     EXPECT_FALSE(awaitTask(prefs->isInit()));
-    EXPECT_FALSE(awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav")})));
+    EXPECT_FALSE(awaitTask(prefs->saveConfig(configWithPasswords(QStringLiteral("dav"), QString()))));
     awaitTask(prefs->setVersion());
     awaitTask(prefs->saveLmSimpleMode(false));
     EXPECT_EQ(awaitTask(prefs->getVersion()), 0);
@@ -243,8 +252,7 @@ TEST_F(PreferencesTest, FailedCredentialReadNeverLeadsToAnErasedSecret)
 {
     {
         auto prefs = open();
-        ASSERT_TRUE(
-            awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("dav"), QStringLiteral("proxy")})));
+        ASSERT_TRUE(awaitTask(prefs->saveConfig(configWithPasswords(QStringLiteral("dav"), QStringLiteral("proxy")))));
     }
     auto prefs = open();
     credentials->setAvailable(false);
@@ -255,12 +263,12 @@ TEST_F(PreferencesTest, FailedCredentialReadNeverLeadsToAnErasedSecret)
     EXPECT_THROW(awaitTask(prefs->getDavPassword()), CredentialStoreUnavailable) << "not available is not empty";
 
     credentials->setAvailable(true);
-    ASSERT_TRUE(awaitTask(prefs->saveConfig(documentWithPasswords(), {})));
+    ASSERT_TRUE(awaitTask(prefs->saveConfig(configWithPasswords(QString(), QString()))));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("dav"));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("proxyPassword")), QStringLiteral("proxy"));
 
     // A new password typed by the user is stored all the same.
-    ASSERT_TRUE(awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("typed"), {}})));
+    ASSERT_TRUE(awaitTask(prefs->saveConfig(configWithPasswords(QStringLiteral("typed"), QString()))));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("typed"));
     EXPECT_EQ(awaitTask(open()->getConfigSecrets()).davPassword, QStringLiteral("typed"));
 }
@@ -336,7 +344,7 @@ TEST_F(PreferencesTest, AgeSecretKeysPerProfile)
 TEST_F(PreferencesTest, ClearPreferencesRemovesEveryKeyAndEntry)
 {
     auto prefs = open();
-    ASSERT_TRUE(awaitTask(prefs->saveConfig(documentWithPasswords(), {QStringLiteral("d"), QStringLiteral("p")})));
+    ASSERT_TRUE(awaitTask(prefs->saveConfig(configWithPasswords(QStringLiteral("d"), QStringLiteral("p")))));
     awaitTask(prefs->setVersion());
     awaitTask(prefs->saveLmSimpleMode(false));
     awaitTask(prefs->saveLmAccount(Json::parse(R"({"email":"a"})")));

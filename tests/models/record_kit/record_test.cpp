@@ -111,6 +111,30 @@ struct Swapped : Record<Swapped>
     static constexpr std::string_view typeName = "Swapped";
 };
 
+// A section's tolerant reader: a size that is not an integer reads as -1,
+// and the label shows that the reader ran.
+Inner innerTolerantly(const Json &section)
+{
+    const auto size = section.find("size");
+    return Inner{.size = size != section.end() && size->is_number_integer() ? size->get<qint64>() : -1,
+                 .label = QStringLiteral("read")};
+}
+
+struct Settings : Record<Settings>
+{
+    Inner section;
+    QString password;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&Settings::section, "section").readSection(&innerTolerantly),
+                          field(&Settings::password, "password").credential()};
+    }
+    static constexpr std::string_view typeName = "Settings";
+};
+
+static_assert(rec::fieldsCoverRecord<Settings>());
 static_assert(rec::fieldsCoverRecord<Sample>());
 static_assert(rec::fieldsCoverRecord<Inner>());
 static_assert(!rec::fieldsCoverRecord<MissingCount>());
@@ -233,6 +257,51 @@ TEST(RecordJson, StrictReaderFailures)
             EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart))) << c.json << " -> " << e.what();
         }
     }
+}
+
+// The section reader gets the object under the field's own key, never the
+// whole document, and only when there is one.
+TEST(RecordJson, SectionIsReadUnderItsOwnKey)
+{
+    struct Case
+    {
+        const char *json;
+        Inner section;
+    };
+    const Inner readAs4{.size = 4, .label = QStringLiteral("read")};
+    const Case cases[] = {
+        {R"({})", Inner{}},
+        {R"({"section": null})", Inner{}},
+        {R"({"size": 99, "section": {"size": 4}})", readAs4},
+        {R"({"section": {"size": "big"}})", Inner{.size = -1, .label = QStringLiteral("read")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rec::readJson<Settings>(Json::parse(c.json)).section, c.section) << c.json;
+
+    for (const char *json : {R"({"section": 5})", R"({"section": [{"size": 4}]})", R"({"section": "x"})"}) {
+        try {
+            (void)rec::readJson<Settings>(Json::parse(json));
+            ADD_FAILURE() << "accepted " << json;
+        } catch (const rec::DecodeError &e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("Expected map"))) << e.what();
+            EXPECT_TRUE(e.message().endsWith(QLatin1String("(key \"section\")"))) << e.what();
+        }
+    }
+}
+
+// A credential is written as the empty text and hidden in the text form;
+// one that a stored form still holds is read.
+TEST(RecordJson, CredentialsAreNeverWritten)
+{
+    const Settings settings{.password = QStringLiteral("pw-1")};
+    const Json json = rec::writeJson(settings);
+    EXPECT_EQ(json["password"], "");
+    EXPECT_EQ(json["section"], Inner{}.toJson()) << "the other fields are written as they are";
+    EXPECT_FALSE(settings.toString().contains(QLatin1String("pw-1")));
+    EXPECT_TRUE(settings.toString().endsWith(QLatin1String("password: ***)")));
+
+    EXPECT_EQ(rec::readJson<Settings>(Json::parse(R"({"password": "older"})")).password, QStringLiteral("older"));
+    EXPECT_EQ(rec::readJson<Settings>(json).password, QString());
 }
 
 // Integers keep a number's integer part only when the field's type can hold

@@ -2,6 +2,7 @@
 #include "app/common/settings/memory_credential_store.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/settings/preferences_file.h"
+#include "app/models/config.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_env.h"
 
@@ -85,9 +86,12 @@ TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
             [file]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> { co_return PreferencesFile::open(file); },
             std::make_shared<KeychainCredentialStore>(serviceName(), answerBound));
     };
-    const Json document = Json::parse(R"({"davProps":{"uri":"u","user":"me","password":"x","fileName":"b.zip"}})");
-    ASSERT_TRUE(
-        awaitTask(open()->saveConfig(document, {QStringLiteral("dav secret"), QStringLiteral("proxy secret")})));
+    const Config config{
+        .davProps = DAVProps{.uri = QStringLiteral("u"), .user = QStringLiteral("me"),
+                             .password = QStringLiteral("dav secret")},
+        .networkProps = {.authentication = {.password = QStringLiteral("proxy secret")}},
+    };
+    ASSERT_TRUE(awaitTask(open()->saveConfig(config)));
     auto prefs = open();
     const StoredSecrets secrets = awaitTask(prefs->getConfigSecrets());
     EXPECT_EQ(secrets.davPassword, QStringLiteral("dav secret"));
