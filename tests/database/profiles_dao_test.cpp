@@ -12,22 +12,6 @@ using namespace dbtest;
 
 namespace {
 
-// Spins the event loop until `condition` holds, or a hang guard fires.
-bool spinForProfiles(const std::function<bool()> &condition)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
-
 // A credential store whose reads wait until the test opens the gate.
 class GatedCredentialStore : public MemoryCredentialStore
 {
@@ -254,7 +238,7 @@ TEST_F(ProfilesDaoTest, ADeliveryUnderWayOutlivesItsOwners)
                             context.get(), [&](QList<Profile>) { ++delivered; },
                             [&](std::exception_ptr) { ++failed; });
         }
-        ASSERT_TRUE(spinForProfiles([&] { return storeLeft.lock()->waiting == 1; })) << c.name;
+        ASSERT_TRUE(spinUntil([&] { return storeLeft.lock()->waiting == 1; })) << c.name;
 
         if (c.end == End::context)
             context.reset();
@@ -265,10 +249,10 @@ TEST_F(ProfilesDaoTest, ADeliveryUnderWayOutlivesItsOwners)
         storeLeft.lock()->gate.finish();
         if (c.end == End::nothing || c.end == End::database) {
             // The watch lives on and holds the keys until it ends.
-            ASSERT_TRUE(spinForProfiles([&] { return delivered + failed > 0; })) << c.name;
+            ASSERT_TRUE(spinUntil([&] { return delivered + failed > 0; })) << c.name;
             context.reset();
         }
-        EXPECT_TRUE(spinForProfiles([&] { return storeLeft.expired(); })) << c.name;
+        EXPECT_TRUE(spinUntil([&] { return storeLeft.expired(); })) << c.name;
         EXPECT_EQ(delivered, c.delivered) << c.name;
         EXPECT_EQ(failed, c.failed) << c.name;
     }

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -65,4 +66,20 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chrono::
         std::rethrow_exception(state->failure);
     if constexpr (!std::is_void_v<T>)
         return std::move(*state->value);
+}
+
+// Spins the event loop until `condition` holds (or the hang guard fires).
+inline bool spinUntil(const std::function<bool()> &condition)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/net/http_client.h"
+#include "tests/support/await_task.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -58,22 +59,6 @@ Outcome<T> runTask(QCoro::Task<T> task)
     }
     EXPECT_TRUE(done) << "the task never finished";
     return outcome;
-}
-
-// Spins the event loop until `condition` holds (or the hang guard fires).
-inline bool spinUntil(const std::function<bool()> &condition)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
-    if (!condition())
-        loop.exec();
-    return condition();
 }
 
 // Compresses with zlib's own framing (windowBits 15) or gzip's (31).
