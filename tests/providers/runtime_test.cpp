@@ -1,0 +1,254 @@
+#include "app/providers/app_state.h"
+
+#include "tests/providers/providers_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using cells::ProviderContainer;
+
+TrackerInfoPtr requestNumbered(int i)
+{
+    return std::make_shared<const TrackerInfo>(TrackerInfo{.id = QString::number(i)});
+}
+
+TEST(BoundedFeeds, The2001stRequestDropsTheOldest)
+{
+    ProviderContainer container;
+    Heard watching(container, requestsProvider);
+    auto &requests = container.notifier(requestsProvider);
+    for (int i = 0; i <= 2000; ++i)
+        requests.addRequest(requestNumbered(i));
+
+    const auto list = container.read(requestsProvider).list();
+    ASSERT_EQ(list.size(), 2000);
+    EXPECT_EQ(list.first()->id, QStringLiteral("1"));
+    EXPECT_EQ(list.last()->id, QStringLiteral("2000"));
+    EXPECT_EQ(watching.count(), 2001) << "every append is a new value";
+}
+
+// Each feed holds its own capacity and drops beyond it.
+TEST(BoundedFeeds, EachFeedKeepsItsCapacity)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype capacity;
+        std::function<void(ProviderContainer &)> append;
+        std::function<qsizetype(ProviderContainer &)> size;
+    };
+    const Case cases[] = {
+        {"logs", 5000,
+         [](ProviderContainer &c) {
+             c.notifier(logsProvider).add(std::make_shared<const Log>(Log{.payload = QStringLiteral("line")}));
+         },
+         [](ProviderContainer &c) { return c.read(logsProvider).size(); }},
+        {"dns queries", 3000,
+         [](ProviderContainer &c) {
+             c.notifier(dnsQueriesProvider).addQuery(std::make_shared<const DnsQuery>(DnsQuery{.domain = "a.example"}));
+         },
+         [](ProviderContainer &c) { return c.read(dnsQueriesProvider).size(); }},
+        {"traffics", 30, [](ProviderContainer &c) { c.notifier(trafficsProvider).addTraffic(Traffic{}); },
+         [](ProviderContainer &c) { return c.read(trafficsProvider).size(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderContainer container;
+        for (qsizetype i = 0; i < c.capacity + 5; ++i)
+            c.append(container);
+        EXPECT_EQ(c.size(container), c.capacity);
+    }
+}
+
+// An operation that awaited may come back after the container is gone.
+TEST(BoundedFeeds, AnAppendAfterTheCellIsGoneIsDropped)
+{
+    std::shared_ptr<cells::detail::NotifierBase> kept;
+    Requests *requests = nullptr;
+    {
+        ProviderContainer container;
+        requests = &container.notifier(requestsProvider);
+        kept = requests->retain();
+    }
+    EXPECT_FALSE(requests->mounted());
+    EXPECT_NO_THROW(requests->addRequest(requestNumbered(1)));
+}
+
+TEST(BoundedFeeds, ClearingTrafficsLeavesTheEarlierValueItsItems)
+{
+    ProviderContainer container;
+    auto &traffics = container.notifier(trafficsProvider);
+    traffics.addTraffic(Traffic{});
+    traffics.addTraffic(Traffic{});
+    const auto before = container.read(trafficsProvider);
+
+    traffics.clear();
+    const auto after = container.read(trafficsProvider);
+    EXPECT_TRUE(after.isEmpty());
+    EXPECT_EQ(after.maxLength(), 30);
+    EXPECT_EQ(before.size(), 2);
+}
+
+TEST(SmallOperations, CountersAndPages)
+{
+    ProviderContainer container;
+    EXPECT_EQ(container.notifier(sortNumProvider).add(), 0);
+    EXPECT_EQ(container.read(sortNumProvider), 1);
+
+    container.notifier(currentPageLabelProvider).toProfiles();
+    EXPECT_EQ(container.read(currentPageLabelProvider), PageLabel::profiles);
+
+    auto &groups = container.notifier(delayTestingGroupsProvider);
+    EXPECT_TRUE(groups.start(QStringLiteral("g")));
+    EXPECT_FALSE(groups.start(QStringLiteral("g")));
+    Heard watching(container, delayTestingGroupsProvider);
+    groups.stop(QStringLiteral("other"));
+    EXPECT_EQ(watching.count(), 0);
+    groups.stop(QStringLiteral("g"));
+    EXPECT_TRUE(container.read(delayTestingGroupsProvider).isEmpty());
+}
+
+ExternalProvider externalProvider(const QString &name, qint64 count)
+{
+    return ExternalProvider{.name = name, .type = QStringLiteral("Proxy"), .count = count};
+}
+
+TEST(Providers, SetProviderReplacesOnlyAProviderOfTheSameName)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<ExternalProvider> given;
+        QList<ExternalProvider> expected;
+        int notified;
+    };
+    const QList<ExternalProvider> start{externalProvider("a", 1), externalProvider("b", 2)};
+    const Case cases[] = {
+        {"same name", externalProvider("b", 9), {externalProvider("a", 1), externalProvider("b", 9)}, 1},
+        {"name not in the list", externalProvider("z", 9), start, 0},
+        {"none", std::nullopt, start, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderContainer container({providersProvider.overrideWithValue(start)});
+        Heard watching(container, providersProvider);
+        container.notifier(providersProvider).setProvider(c.given);
+        EXPECT_EQ(container.read(providersProvider), c.expected);
+        EXPECT_EQ(watching.count(), c.notified);
+    }
+}
+
+const QString urlA = QStringLiteral("https://a.example/generate_204");
+const QString urlB = QStringLiteral("https://b.example/generate_204");
+
+Delay delayOf(const QString &url, const QString &name, std::optional<qint64> value)
+{
+    return Delay{.name = name, .url = url, .value = value};
+}
+
+TEST(DelayTable, OnlyChangedResultsArePublished)
+{
+    ProviderContainer container;
+    Heard watching(container, delayDataSourceProvider);
+    auto &delays = container.notifier(delayDataSourceProvider);
+
+    delays.setDelays({delayOf(urlA, "p1", 120), delayOf(urlA, "p2", 80), delayOf(urlB, "p1", -1)});
+    EXPECT_EQ(watching.count(), 1) << "one batch, one publication";
+    const DelayMap first = container.read(delayDataSourceProvider);
+    EXPECT_EQ(first.keys(), QList<QString>({urlA, urlB}));
+    EXPECT_EQ(first.value(urlA).value("p1"), 120);
+
+    delays.setDelays({delayOf(urlA, "p1", 120), delayOf(urlB, "p1", -1)});
+    delays.setDelays({delayOf(urlA, "never-tested", std::nullopt)});
+    EXPECT_EQ(watching.count(), 1) << "equal results, and none for a proxy without an entry";
+    EXPECT_FALSE(container.read(delayDataSourceProvider).value(urlA).contains("never-tested"));
+
+    delays.setDelays({delayOf(urlA, "p2", 95)});
+    EXPECT_EQ(watching.count(), 2);
+    EXPECT_EQ(container.read(delayDataSourceProvider).value(urlA).value("p2"), 95);
+    EXPECT_EQ(first.value(urlA).value("p2"), 80) << "an earlier value stays what it was";
+}
+
+TEST(DelayTable, AMapAssignedFromOutsideIsNeverWrittenInto)
+{
+    ProviderContainer container;
+    auto &delays = container.notifier(delayDataSourceProvider);
+    const DelayMap assigned{{urlA, {{"p1", 100}}}};
+    delays.setValue(assigned);
+
+    delays.setDelays({delayOf(urlA, "p1", 200), delayOf(urlA, "p2", 50)});
+    EXPECT_EQ(assigned, (DelayMap{{urlA, {{"p1", 100}}}}));
+    EXPECT_EQ(container.read(delayDataSourceProvider), (DelayMap{{urlA, {{"p1", 200}, {"p2", 50}}}}));
+}
+
+TEST(UpdatingKeys, AKeyStaysUntilItsLastTokenCloses)
+{
+    ProviderContainer container;
+    auto &keys = container.notifier(updatingKeysProvider);
+    const qint64 t = keys.start(QStringLiteral("a"));
+    EXPECT_EQ(keys.start(QStringLiteral("a")), t + 1);
+
+    keys.stop(QStringLiteral("a"), t);
+    EXPECT_TRUE(container.read(updatingKeysProvider).contains(QStringLiteral("a")));
+    keys.stop(QStringLiteral("a"), t + 1);
+    EXPECT_FALSE(container.read(updatingKeysProvider).contains(QStringLiteral("a")));
+    EXPECT_EQ(keys.start(QStringLiteral("a")), t + 2) << "tokens are not reused";
+}
+
+TEST(UpdatingKeys, StoppingWhatIsNotHeldChangesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(UpdatingKeys &, qint64 token)> act;
+    };
+    const Case cases[] = {
+        {"stop of a key never started", [](UpdatingKeys &k, qint64 t) { k.stop(QStringLiteral("never"), t); }},
+        {"stop with a token of no start", [](UpdatingKeys &k, qint64 t) { k.stop(QStringLiteral("a"), t + 7); }},
+        {"stopKeys of keys not held", [](UpdatingKeys &k, qint64) { k.stopKeys({QStringLiteral("x"), QStringLiteral("y")}); }},
+        {"stopKeys of no keys", [](UpdatingKeys &k, qint64) { k.stopKeys({}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderContainer container;
+        auto &keys = container.notifier(updatingKeysProvider);
+        const qint64 token = keys.start(QStringLiteral("a"));
+        Heard watching(container, updatingKeysProvider);
+        c.act(keys, token);
+        EXPECT_EQ(watching.count(), 0);
+        EXPECT_EQ(container.read(updatingKeysProvider), QSet<QString>({QStringLiteral("a")}));
+    }
+}
+
+TEST(UpdatingKeys, CoreKeysGoWhenTheCoreLeavesConnected)
+{
+    const CoreStatus leaving[] = {CoreStatus::disconnected, CoreStatus::connecting};
+    for (const CoreStatus next : leaving) {
+        SCOPED_TRACE(enumName(next).toStdString());
+        ProviderContainer container({coreStatusProvider.overrideWithValue(CoreStatus::connected)});
+        auto &keys = container.notifier(updatingKeysProvider);
+        keys.start(QStringLiteral("geo"), UpdatingScope::core);
+        keys.start(QStringLiteral("profile"));
+        EXPECT_EQ(keys.scopeOf(QStringLiteral("geo")), UpdatingScope::core);
+
+        container.notifier(coreStatusProvider).setValue(next);
+        EXPECT_EQ(container.read(updatingKeysProvider), QSet<QString>({QStringLiteral("profile")}));
+        EXPECT_EQ(keys.scopeOf(QStringLiteral("geo")), std::nullopt);
+        EXPECT_EQ(keys.scopeOf(QStringLiteral("profile")), UpdatingScope::local);
+    }
+}
+
+TEST(UpdatingKeys, ALaterStartReplacesTheScope)
+{
+    ProviderContainer container({coreStatusProvider.overrideWithValue(CoreStatus::connected)});
+    auto &keys = container.notifier(updatingKeysProvider);
+    keys.start(QStringLiteral("geo"), UpdatingScope::core);
+    keys.start(QStringLiteral("geo"), UpdatingScope::local);
+    container.notifier(coreStatusProvider).setValue(CoreStatus::disconnected);
+    EXPECT_TRUE(container.read(updatingKeysProvider).contains(QStringLiteral("geo")));
+}
+
+} // namespace
