@@ -139,8 +139,9 @@ TEST(WriteConfig, TheControllerSecretFollowsTheController)
 
         const Config read = container.read(configProvider);
         EXPECT_EQ(!read.patchClashConfig.secret.isEmpty(), c.expectSecret);
-        if (!c.secret.isEmpty() && c.expectSecret)
+        if (!c.secret.isEmpty() && c.expectSecret) {
             EXPECT_EQ(read.patchClashConfig.secret, c.secret);
+        }
         const Config sameSecret = read.copyWith([&](Config &d) { d.patchClashConfig.secret = c.secret; });
         EXPECT_EQ(sameSecret, written) << "everything but the secret as written";
     }
