@@ -55,6 +55,18 @@ protected:
         return awaitTask(migration.run());
     }
 
+    // The text of the `StateError` that ends the run.
+    QString stateError()
+    {
+        try {
+            run();
+        } catch (const StateError &e) {
+            return e.message();
+        }
+        ADD_FAILURE() << "the run went through";
+        return {};
+    }
+
     // Stores the preference values as an earlier run left them. `config` and
     // `clashConfig` are JSON texts; null leaves the key out.
     void storePreferences(std::optional<int> version, const std::string &config,
@@ -104,12 +116,7 @@ TEST_F(MigrationRunTest, NewerDataVersionChangesNothing)
 {
     storePreferences(2, currentDocument(R"("in-document")", "null"), R"({"mixed-port": 1})");
     const QByteArray before = contentOf(prefsFile);
-    try {
-        run();
-        FAIL() << "a newer version must not start";
-    } catch (const StateError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Local data version 2 is newer than 1."));
-    }
+    EXPECT_EQ(stateError(), QStringLiteral("Local data version 2 is newer than 1."));
     EXPECT_EQ(contentOf(prefsFile), before);
     EXPECT_TRUE(credentials->entries().isEmpty());
     EXPECT_FALSE(databaseExists());
@@ -171,12 +178,7 @@ TEST_F(MigrationRunTest, PasswordThatCannotBeMovedStopsTheStartWithTheDocumentKe
     storePreferences(1, currentDocument(R"("dav-pass")", "null"));
     const QByteArray before = contentOf(prefsFile);
     credentials->setWritable(false);
-    try {
-        run();
-        FAIL() << "the password must not stay in the document unnoticed";
-    } catch (const StateError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The stored WebDAV password could not be moved to the credential store."));
-    }
+    EXPECT_EQ(stateError(), QStringLiteral("The stored WebDAV password could not be moved to the credential store."));
     EXPECT_EQ(contentOf(prefsFile), before);
 }
 
@@ -266,12 +268,7 @@ TEST_F(MigrationRunTest, FailedSaveOfConvertedSettingsKeepsVersionZero)
     storePreferences(0, R"({"proxiesStyle": {}, "dav": {"uri": "https://dav.example", "user": "me", "password": "p"}})",
                      R"({"mixed-port": 7899})");
     credentials->setWritable(false);
-    try {
-        run();
-        FAIL() << "the converted settings were not saved";
-    } catch (const StateError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Failed to save migrated preferences"));
-    }
+    EXPECT_EQ(stateError(), QStringLiteral("Failed to save migrated preferences"));
     EXPECT_EQ(stored().value(QStringLiteral("version")).toInt(), 0);
     EXPECT_TRUE(stored().contains(QStringLiteral("clash_config"))) << "converted again at the next start";
 }
