@@ -57,7 +57,7 @@ private:
     static QCoro::Task<Config> loadCurrent(std::shared_ptr<MigrationStore> store, Json document, Config settings);
     // Version 0 (or below, without the overlay): converted, stored, and the
     // version set.
-    static QCoro::Task<Config> convert(std::shared_ptr<MigrationStore> store, LegacyConversion convert,
+    static QCoro::Task<Config> convert(std::shared_ptr<MigrationStore> store, LegacyConversion conversion,
                                        std::optional<Json> document, bool withOverlay);
 
     std::shared_ptr<MigrationStore> _store;
