@@ -19,7 +19,7 @@ layers=(
   "2 app/models app/models/clash_config app/models/references"
   "3 app/common/files app/common/settings app/common/net app/common/tasks app/common/core_config app/common/proxies app/common/system"
   "4 app/database"
-  "5 app/common/backup app/common/migration"
+  "5 app/common/backup app/common/migration app/common/startup"
   "6 app/core app/core/desktop packages"
   "7 app/providers app/providers/state app/providers/action app/providers/actions"
   "8 app/common/ui app/widgets app/icons app/l10n app/l10n/intl platform/ui platform/cells_widgets"

@@ -341,6 +341,11 @@ void createExclusiveFile(const QString &path)
     fd.close(path);
 }
 
+void copyFileAtomicallyNow(const QString &source, const QString &target)
+{
+    copyAtomicallyNow(source, target);
+}
+
 } // namespace fileops
 
 QCoro::Task<> writeAsStringAtomically(QString path, QString text)
@@ -394,7 +399,7 @@ QCoro::Task<> safeCopy(QString source, QString target)
 
 QCoro::Task<> copyFileAtomically(QString source, QString target)
 {
-    std::function<void()> work = [source, target] { file_ops_detail::copyAtomicallyNow(source, target); };
+    std::function<void()> work = [source, target] { fileops::copyFileAtomicallyNow(source, target); };
     co_await file_ops_detail::onWorker(std::move(work));
 }
 

@@ -52,6 +52,9 @@ void writeFileAtomicallyNow(const QString &path, const QByteArray &bytes);
 // and empty; raises `FileSystemException` when it exists or cannot be made.
 void createExclusiveFile(const QString &path);
 
+// The blocking form of `copyFileAtomically`, for work already on a worker.
+void copyFileAtomicallyNow(const QString &source, const QString &target);
+
 } // namespace fileops
 
 // Replaces the content of `path` so that no reader sees a half-written file:

@@ -1,0 +1,176 @@
+#include "app/common/migration/migration.h"
+
+#include "app/common/migration/legacy_conversion.h"
+#include "app/common/migration/migration_store.h"
+#include "app/database/database.h"
+#include "app/models/config.h"
+#include "app/models/migration_data.h"
+
+#include <nlohmann/json.hpp>
+
+namespace migration_detail {
+
+const Json *presentAt(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+// Version 0 wrote its proxies-page section under "proxiesStyle".
+bool hasLegacyShape(const Json &document)
+{
+    return presentAt(document, "proxiesStyle") != nullptr;
+}
+
+bool holdsPassword(const Json *section)
+{
+    const Json *password = section ? presentAt(*section, "password") : nullptr;
+    return password && password->is_string() && !password->get<std::string>().empty();
+}
+
+// Older versions wrote the WebDAV section under "dav".
+bool storesDavPassword(const Json &document)
+{
+    const Json *section = presentAt(document, "davProps");
+    return holdsPassword(section ? section : presentAt(document, "dav"));
+}
+
+bool storesProxyPassword(const Json &document)
+{
+    const Json *network = presentAt(document, "networkProps");
+    return holdsPassword(network ? presentAt(*network, "authentication") : nullptr);
+}
+
+// The settings of a version-1 document; nothing when a document of the
+// version-0 shape does not read as a current one, which is then converted.
+std::optional<Config> decodeCurrent(const std::optional<Json> &document)
+{
+    if (!document || !hasLegacyShape(*document))
+        return Config::realFromJson(document);
+    try {
+        return Config::strictFromJson(*document);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QString passwordsNotMovedText(bool dav, bool proxy)
+{
+    const QString what = dav && proxy ? QStringLiteral("WebDAV and proxy passwords")
+        : dav                         ? QStringLiteral("WebDAV password")
+                                      : QStringLiteral("proxy password");
+    return QStringLiteral("The stored %1 could not be moved to the credential store.").arg(what);
+}
+
+} // namespace migration_detail
+
+Migration::Migration(std::shared_ptr<MigrationStore> store, LegacyConversion convert)
+    : _store(std::move(store))
+    , _convert(std::move(convert))
+{
+}
+
+void Migration::setStore(std::shared_ptr<MigrationStore> store)
+{
+    _store = std::move(store);
+}
+
+void Migration::setLegacyConversion(LegacyConversion convert)
+{
+    _convert = std::move(convert);
+}
+
+QCoro::Task<Config> Migration::run()
+{
+    using namespace migration_detail;
+    // The collaborators stay as they were when the run began.
+    const std::shared_ptr<MigrationStore> store = _store;
+    const LegacyConversion conversion = _convert;
+
+    const std::optional<Json> document = co_await store->getConfigMap();
+    const int version = co_await store->getVersion();
+    if (version > currentVersion)
+        throw StateError(QStringLiteral("Local data version %1 is newer than %2.")
+                             .arg(QString::number(version), QString::number(currentVersion)));
+    if (version == currentVersion) {
+        if (std::optional<Config> settings = decodeCurrent(document)) {
+            Json stored = document.value_or(Json::object());
+            co_return co_await loadCurrent(store, std::move(stored), std::move(*settings));
+        }
+    }
+    // A version below 0 is not one of ours: its document is kept as it is.
+    co_return co_await convert(store, conversion, document, version >= 0);
+}
+
+QCoro::Task<Config> Migration::loadCurrent(std::shared_ptr<MigrationStore> store, Json document, Config settings)
+{
+    using namespace migration_detail;
+    const bool davInDocument =
+        storesDavPassword(document) && settings.davProps && !settings.davProps->password.isEmpty();
+    const bool proxyInDocument =
+        storesProxyPassword(document) && !settings.networkProps.authentication.password.isEmpty();
+
+    const StoredSecrets secrets = co_await store->getConfigSecrets();
+    const Config filled = settings.copyWith([&](Config &c) {
+        if (c.davProps && !davInDocument && secrets.davPassword)
+            c.davProps->password = *secrets.davPassword;
+        if (!proxyInDocument && secrets.proxyPassword)
+            c.networkProps.authentication.password = *secrets.proxyPassword;
+    });
+    if (davInDocument || proxyInDocument) {
+        // Saving stores the passwords in the credential store and the
+        // document without them.
+        if (!co_await store->saveConfig(filled))
+            throw StateError(passwordsNotMovedText(davInDocument, proxyInDocument));
+    }
+    co_return filled;
+}
+
+QCoro::Task<Config> Migration::convert(std::shared_ptr<MigrationStore> store, LegacyConversion conversion,
+                                       std::optional<Json> document, bool withOverlay)
+{
+    using namespace migration_detail;
+    std::optional<Json> overlay;
+    if (withOverlay)
+        overlay = co_await store->getClashConfigMap();
+
+    bool clearOverlay = false;
+    MigrationData data;
+    if (withOverlay && document && hasLegacyShape(*document)) {
+        Json legacy = *document;
+        if (overlay) {
+            legacy["patchClashConfig"] = *overlay;
+            clearOverlay = true;
+        }
+        data = co_await conversion(std::move(legacy));
+    } else if (!overlay) {
+        if (document)
+            data.configMap = JsonMap(*document);
+    } else {
+        Json current = document.value_or(Json::object());
+        if (!presentAt(current, "patchClashConfig"))
+            current["patchClashConfig"] = *overlay;
+        data.configMap = JsonMap(std::move(current));
+        clearOverlay = true;
+    }
+
+    const std::optional<Json> converted = data.configMap ? std::optional<Json>(data.configMap->json()) : std::nullopt;
+    const Config settings = Config::realFromJson(converted);
+    co_await store->restore(data);
+    if (co_await store->saveConfig(settings)) {
+        if (clearOverlay)
+            co_await store->clearClashConfig();
+        co_await store->setVersion();
+    } else if (co_await store->isAvailable()) {
+        throw StateError(QStringLiteral("Failed to save migrated preferences"));
+    }
+    co_return settings;
+}
+
+Migration &migration()
+{
+    static Migration instance(std::make_shared<AppMigrationStore>(sharedPreferences(), appDatabase()), &oldToNowTask);
+    return instance;
+}
