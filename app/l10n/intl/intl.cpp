@@ -11,9 +11,10 @@
 namespace intl {
 namespace {
 
-std::optional<QString> &defaultLocale()
+// Unset at start, when it reads as en_US.
+QString &defaultLocale()
 {
-    static std::optional<QString> name;
+    static QString name = QStringLiteral("en_US");
     return name;
 }
 
@@ -135,10 +136,9 @@ const MessageLookup &carriedLookup()
 
 } // namespace
 
-QString currentLocaleName()
+const QString &currentLocaleName()
 {
-    static const QString unset = QStringLiteral("en_US");
-    return defaultLocale().value_or(unset);
+    return defaultLocale();
 }
 
 void setCurrentLocaleName(const QString &name)
@@ -186,7 +186,7 @@ PluralCategory pluralCategory(double count)
     // The rule is chosen again only when the current locale name changes.
     static QString ruleName;
     static Rule rule = nullptr;
-    const QString name = currentLocaleName();
+    const QString &name = currentLocaleName();
     if (!rule || name != ruleName) {
         rule = ruleFor(name);
         ruleName = name;

@@ -18,7 +18,7 @@ namespace intl {
 
 // The name every lookup and plural choice uses; "en_US" while no load has
 // set one.
-[[nodiscard]] QString currentLocaleName();
+[[nodiscard]] const QString &currentLocaleName();
 void setCurrentLocaleName(const QString &name);
 
 // en-us gives en_US; a name of four characters or fewer, zh_Hans_CN and

@@ -109,4 +109,21 @@ TEST(CatalogueTables, JapaneseDiffersFromEnglishOutsideItsLatinTerms)
     }
 }
 
+// The accessors carry the English catalogue's texts, but for five disclaimer
+// texts of their own.
+TEST(CatalogueTables, CarriedTextsAreEnglishButForFiveDisclaimers)
+{
+    const intl::MessageLookup english(*intl::generatedCatalogue(u"en"));
+    const intl::MessageLookup carried(intl::carriedTexts());
+    const QVariant samples[] = {QVariant(3), QVariant(QStringLiteral("x")), QVariant(QStringLiteral("y"))};
+    QStringList differing;
+    for (int i = 0; i < messageKeyCount; ++i) {
+        const std::span<const QVariant> args(samples, english.arity(keyAt(i)));
+        if (carried.format(keyAt(i), args, intl::MessageLookup::FormChoice::carried) != english.format(keyAt(i), args))
+            differing << QLatin1String(messageKeyNames[i]);
+    }
+    EXPECT_EQ(differing, (QStringList{"disclaimerDesc", "disclaimerNoServiceStatement", "disclaimerPrivacyContent",
+                                      "disclaimerSoftwareContent", "disclaimerUsageContent"}));
+}
+
 } // namespace
