@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -30,9 +31,27 @@ std::string joinedErrors(const msgcat::ReadResult &result)
 
 struct BadCatalogue {
     const char *fault;
-    const char *json;
+    std::string json;
     const char *error;
 };
+
+// Rows of a valid translation of the fixture, to build faulty ones from.
+const std::string aboutRow = R"("about": "a")";
+const std::string daysRow = R"("daysAgo": {"args": ["count"], "text": "{count}"})";
+const std::string failedRow = R"("failedItem": {"args": ["item", "error"], "text": "{item}{error}"})";
+
+std::string object(std::initializer_list<std::string> rows)
+{
+    std::string json;
+    for (const std::string &row : rows)
+        json += (json.empty() ? "{" : ", ") + row;
+    return json + "}";
+}
+
+std::string withFailedItem(const std::string &row)
+{
+    return object({aboutRow, daysRow, row});
+}
 
 class TranslationFaults : public testing::TestWithParam<BadCatalogue> {};
 
@@ -44,80 +63,61 @@ TEST_P(TranslationFaults, FailWithAMessageNamingTheKey)
     EXPECT_NE(joinedErrors(result).find(GetParam().error), std::string::npos) << joinedErrors(result);
 }
 
+std::string faultName(const testing::TestParamInfo<BadCatalogue> &info)
+{
+    std::string name = info.param.fault;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Catalogues, TranslationFaults,
     testing::Values(
-        BadCatalogue{"missing key", R"({"about": "a", "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
-                     "messages_ja.json: `daysAgo`: is missing"},
-        BadCatalogue{"extra key",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}, "zebra": "z"})",
+        BadCatalogue{"missing key", object({aboutRow, failedRow}), "messages_ja.json: `daysAgo`: is missing"},
+        BadCatalogue{"extra key", object({aboutRow, daysRow, failedRow, R"("zebra": "z")"}),
                      "`zebra`: is not a key of messages_en.json"},
-        BadCatalogue{"misordered key",
-                     R"({"about": "a", "failedItem": {"args": ["item", "error"], "text": "{item}{error}"},
-                         "daysAgo": {"args": ["count"], "text": "{count}"}})",
-                     "`daysAgo`: stands after `failedItem`"},
-        BadCatalogue{"repeated key",
-                     R"({"about": "a", "about": "b", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+        BadCatalogue{"misordered key", object({aboutRow, failedRow, daysRow}), "`daysAgo`: stands after `failedItem`"},
+        BadCatalogue{"repeated key", object({aboutRow, aboutRow, daysRow, failedRow}),
                      "`about`: appears more than once"},
         BadCatalogue{"unknown placeholder",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}{name}"}})",
+                     withFailedItem(R"("failedItem": {"args": ["item", "error"], "text": "{item}{error}{name}"})"),
                      "unknown placeholder {name} (its arguments: item, error)"},
-        BadCatalogue{"placeholder in a fixed text",
-                     R"({"about": "{count}", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+        BadCatalogue{"placeholder in a fixed text", object({R"("about": "{count}")", daysRow, failedRow}),
                      "`about`: the text has the unknown placeholder {count} (the message takes no arguments)"},
-        BadCatalogue{"fewer arguments",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item"], "text": "{item}"}})",
+        BadCatalogue{"fewer arguments", withFailedItem(R"("failedItem": {"args": ["item"], "text": "{item}"})"),
                      "takes (item, error) in messages_en.json, but this file gives (item)"},
         BadCatalogue{"arguments swapped",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["error", "item"], "text": "{item}{error}"}})",
+                     withFailedItem(R"("failedItem": {"args": ["error", "item"], "text": "{item}{error}"})"),
                      "but this file gives (error, item)"},
-        BadCatalogue{"plain text for a key with arguments",
-                     R"({"about": "a", "daysAgo": "{count}", "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+        BadCatalogue{"plain text for a key with arguments", object({aboutRow, R"("daysAgo": "{count}")", failedRow}),
                      "`daysAgo`: takes the arguments (count)"},
         BadCatalogue{"arguments for a fixed text",
-                     R"({"about": {"args": ["count"], "text": "{count}"}, "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+                     object({R"("about": {"args": ["count"], "text": "{count}"})", daysRow, failedRow}),
                      "`about`: takes no arguments in messages_en.json"},
         BadCatalogue{"unclosed brace",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+                     object({aboutRow, R"("daysAgo": {"args": ["count"], "text": "{count"})", failedRow}),
                      "has a \"{\" without its \"}\""},
-        BadCatalogue{"stray closing brace",
-                     R"({"about": "a}", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+        BadCatalogue{"stray closing brace", object({R"("about": "a}")", daysRow, failedRow}),
                      "has a \"}\" without its \"{\""},
         BadCatalogue{"argument left out",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item} failed"}})",
+                     withFailedItem(R"("failedItem": {"args": ["item", "error"], "text": "{item} failed"})"),
                      "`failedItem`: never inserts its argument {error}"},
         BadCatalogue{"plural without other",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "plural": {"one": "1"}},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+                     object({aboutRow, R"("daysAgo": {"args": ["count"], "plural": {"one": "1"}})", failedRow}),
                      "`daysAgo`: a plural message needs the form \"other\""},
         BadCatalogue{"unknown plural category",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "plural": {"several": "{count}", "other": "{count}"}},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+                     object({aboutRow,
+                             R"("daysAgo": {"args": ["count"], "plural": {"several": "{count}", "other": "{count}"}})",
+                             failedRow}),
                      "\"several\" is not a plural category"},
         BadCatalogue{"plural on a text argument",
-                     R"({"about": "a", "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "plural": {"other": "{item}{error}"}}})",
+                     withFailedItem(R"("failedItem": {"args": ["item", "error"], "plural": {"other": "{item}{error}"}})"),
                      "`failedItem`: a plural message takes its count first"},
         BadCatalogue{"member only the reference has",
-                     R"({"about": {"text": "a", "carried": "b"}, "daysAgo": {"args": ["count"], "text": "{count}"},
-                         "failedItem": {"args": ["item", "error"], "text": "{item}{error}"}})",
+                     object({R"("about": {"text": "a", "carried": "b"})", daysRow, failedRow}),
                      "`about`: \"carried\" has no meaning here"},
         BadCatalogue{"not JSON", R"({"about": "a",)", "messages_ja.json: not valid JSON"}),
-    [](const testing::TestParamInfo<BadCatalogue> &info) {
-        std::string name = info.param.fault;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    faultName);
 
 class ReferenceFaults : public testing::TestWithParam<BadCatalogue> {};
 
@@ -147,11 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalogue{"text and plural", R"({"a": {"args": ["n:integer"], "text": "{n}", "plural": {"other": "{n}"}}})",
                      "has either \"text\" or \"plural\""},
         BadCatalogue{"not an object", R"(["about", "About"])", "the file holds one JSON object"}),
-    [](const testing::TestParamInfo<BadCatalogue> &info) {
-        std::string name = info.param.fault;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    faultName);
 
 TEST(CatalogueFile, PatternsKeepLiteralBracesAndRepeatedArguments)
 {
