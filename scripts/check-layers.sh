@@ -7,7 +7,8 @@
 # The table below is the layer order, from the bottom. A folder may include
 # its own layer and the layers beneath it. `platform/` libraries include only
 # `platform/`, and each `external/` stand-in only itself. A new folder gets a
-# line here before it builds.
+# line here before it builds. app/l10n/generated is written into the build
+# tree (the message tables) and included from there.
 set -u
 root=${1:-.}
 widgets=${2:-}
@@ -22,7 +23,7 @@ layers=(
   "5 app/common/backup app/common/migration app/common/startup"
   "6 app/core app/core/desktop packages"
   "7 app/providers app/providers/state app/providers/action app/providers/actions"
-  "8 app/common/ui app/widgets app/icons app/l10n app/l10n/intl platform/ui platform/cells_widgets"
+  "8 app/common/ui app/widgets app/icons app/l10n app/l10n/intl app/l10n/generator app/l10n/generated platform/ui platform/cells_widgets"
   "9 app/manager app/pages app/views app/features app/larkmoor"
   "10 app host"
   "0 platform/cells platform/colour platform/networksetup"

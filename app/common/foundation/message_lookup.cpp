@@ -23,6 +23,11 @@ QString lookupMessage(const QString &key, const QVariantList &args)
     const auto &lookup = message_lookup_detail::installedLookup();
     if (lookup)
         return lookup(key, args);
+    return unresolvedMessage(key, args);
+}
+
+QString unresolvedMessage(const QString &key, const QVariantList &args)
+{
     if (args.isEmpty())
         return key;
     QStringList texts;

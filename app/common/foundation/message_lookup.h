@@ -14,3 +14,7 @@ using MessageLookup = std::function<QString(const QString &key, const QVariantLi
 
 void installMessageLookup(MessageLookup lookup);
 [[nodiscard]] QString lookupMessage(const QString &key, const QVariantList &args = {});
+
+// The form of a message no text serves: its key, then its arguments in
+// parentheses when it has any.
+[[nodiscard]] QString unresolvedMessage(const QString &key, const QVariantList &args);

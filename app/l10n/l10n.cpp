@@ -1,0 +1,101 @@
+#include "app/l10n/l10n.h"
+
+#include "app/common/foundation/message_lookup.h"
+#include "app/l10n/intl/catalogue_data.h"
+#include "app/l10n/intl/intl.h"
+#include "app/l10n/intl/messages_all.h"
+
+#include <algorithm>
+
+namespace l10n_detail {
+
+// The keys are in C byte order, which for ASCII is the order of QString.
+std::optional<MessageKey> keyNamed(const QString &name)
+{
+    const auto *begin = std::begin(messageKeyNames);
+    const auto *end = std::end(messageKeyNames);
+    const auto *found = std::lower_bound(begin, end, name, [](const char *key, const QString &wanted) {
+        return QLatin1StringView(key) < wanted;
+    });
+    if (found == end || QLatin1StringView(*found) != name)
+        return std::nullopt;
+    return static_cast<MessageKey>(found - begin);
+}
+
+// The accessor's own row says how many arguments the key takes and whether
+// the first is a count.
+bool argumentsFit(MessageKey key, std::span<const QVariant> args)
+{
+    const intl::MessageData &row = intl::carriedTexts().messages[static_cast<int>(key)];
+    if (args.size() != row.arity)
+        return false;
+    bool isNumber = true;
+    if (row.plural)
+        args.front().toDouble(&isNumber);
+    return isNumber;
+}
+
+} // namespace l10n_detail
+
+using namespace l10n_detail;
+
+AppLocalizations AppLocalizations::load(const Locale &locale)
+{
+    const std::optional<QString> &country = locale.countryCode();
+    const QString name = (country && country->isEmpty()) ? locale.languageCode() : locale.localeName();
+    const QString canonical = intl::canonicalizedLocale(name);
+    intl::initializeMessages(canonical);
+    intl::setCurrentLocaleName(canonical);
+    installMessageLookup([](const QString &key, const QVariantList &args) { return lookup(key, args); });
+    return AppLocalizations();
+}
+
+const QList<Locale> &AppLocalizations::supportedLocales()
+{
+    static const QList<Locale> locales{Locale(QStringLiteral("en")), Locale(QStringLiteral("ja")),
+                                       Locale(QStringLiteral("ru")),
+                                       Locale(QStringLiteral("zh"), QStringLiteral("CN"))};
+    return locales;
+}
+
+QString AppLocalizations::lookup(MessageKey key, std::span<const QVariant> args)
+{
+    if (!argumentsFit(key, args))
+        return unresolvedMessage(QLatin1StringView(messageKeyNames[static_cast<int>(key)]),
+                                 QVariantList(args.begin(), args.end()));
+    return intl::message(key, args);
+}
+
+QString AppLocalizations::lookup(const QString &key, const QVariantList &args)
+{
+    const std::optional<MessageKey> known = keyNamed(key);
+    if (!known)
+        return unresolvedMessage(key, args);
+    return lookup(*known, std::span<const QVariant>(args.constData(), args.size()));
+}
+
+bool AppLocalizationDelegate::isSupported(const Locale &locale) const
+{
+    const QList<Locale> &supported = AppLocalizations::supportedLocales();
+    return std::any_of(supported.begin(), supported.end(), [&](const Locale &candidate) {
+        return candidate.languageCode() == locale.languageCode();
+    });
+}
+
+AppLocalizations AppLocalizationDelegate::load(const Locale &locale) const
+{
+    return AppLocalizations::load(locale);
+}
+
+bool AppLocalizationDelegate::shouldReload(const AppLocalizationDelegate &) const
+{
+    return false;
+}
+
+const AppLocalizations &currentAppLocalizations()
+{
+    // A message set holds no data, so this one answers in whatever locale was
+    // loaded last; before any load, in the accessors' own English.
+    static const AppLocalizations current;
+    return current;
+}
