@@ -6,6 +6,7 @@
 #include "external/tenlow/ipc_server.h"
 #include "external/tenlow/objects.h"
 #include "external/tenlow/post.h"
+#include "external/tenlow/rope_bridge.h"
 #include "external/tenlow/script.h"
 #include "external/tenlow/tenlow.h"
 #include "external/tenlow/wire.h"
@@ -234,6 +235,14 @@ int64_t tenlow_test_live_objects(const char *type)
     if (isHandleTypeName(type, "RopeBridge"))
         return liveObjects(HandleType::ropeBridge);
     return -1;
+}
+
+int32_t tenlow_test_rope_well_formed(const void *rope)
+{
+    if (!retainObject(HandleType::ropeBridge, rope))
+        return -1;
+    Ref<RopeBridge> held(static_cast<RopeBridge *>(adoptObject(HandleType::ropeBridge, rope)));
+    return held->snapshot().isWellFormed() ? 1 : 0;
 }
 
 int64_t tenlow_test_press_hot_key(uint32_t key_code, uint32_t modifiers)

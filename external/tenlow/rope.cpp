@@ -1,6 +1,7 @@
 #include "external/tenlow/rope.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace tenlowlib {
@@ -74,11 +75,6 @@ using NodePtr = Rope::NodePtr;
 // a new text is cut into leaves with room for typing.
 constexpr size_t maxLeaf = 1024;
 constexpr size_t buildLeaf = 768;
-
-int heightOf(const NodePtr &node)
-{
-    return node ? node->height : -1;
-}
 
 NodePtr makeLeaf(std::string text)
 {
@@ -310,9 +306,23 @@ uint64_t Rope::lenLines() const
     return (_root ? _root->newlines : 0) + 1;
 }
 
-int Rope::height() const
+bool Rope::isWellFormed() const
 {
-    return heightOf(_root);
+    const auto check = [](const auto &self, const Node &node) -> bool {
+        if (node.isLeaf()) {
+            return node.height == 0 && !node.text.empty() && node.text.size() <= maxLeaf
+                   && node.bytes == node.text.size() && node.chars == utf8::countChars(node.text)
+                   && node.newlines == uint64_t(std::count(node.text.begin(), node.text.end(), '\n'));
+        }
+        if (!node.right)
+            return false;
+        const Node &l = *node.left;
+        const Node &r = *node.right;
+        return std::abs(l.height - r.height) <= 1 && node.height == 1 + std::max(l.height, r.height)
+               && node.bytes == l.bytes + r.bytes && node.chars == l.chars + r.chars
+               && node.newlines == l.newlines + r.newlines && self(self, l) && self(self, r);
+    };
+    return !_root || check(check, *_root);
 }
 
 Rope Rope::insert(uint64_t at, std::string_view text) const

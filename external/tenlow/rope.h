@@ -50,8 +50,9 @@ public:
     // first <= end <= lenLines(): the lines first to end - 1.
     [[nodiscard]] std::vector<std::string> lines(uint64_t first, uint64_t end) const;
 
-    // The tree's height; tests check the balance with it.
-    [[nodiscard]] int height() const;
+    // Tests: every node balanced (its children's heights differ by one at
+    // most) and counting what is below it, every leaf short and not empty.
+    [[nodiscard]] bool isWellFormed() const;
 
 private:
     explicit Rope(NodePtr root) : _root(std::move(root)) {}

@@ -22,11 +22,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace tenlowlib {
 
@@ -99,21 +103,52 @@ private:
     std::deque<std::function<void()>> _queue;
 };
 
-// Stops a run that passes its time limit. Once fired, it keeps asking for
-// the interrupt until the run is over, so that promise jobs still queued
-// cannot go on in its place.
+// The memory the process holds in RAM now, from /proc.
+int64_t residentBytes()
+{
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    // "size resident shared …", in pages.
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2)
+        return 0;
+    return int64_t(resident) * int64_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Stops a run that passes a limit. The engine caps its garbage-collected
+// heap itself, but what objects hold besides (the elements of arrays, the
+// characters of strings) comes from malloc and has no cap there: so the
+// watchdog also stops a run once the process has grown by the heap cap
+// since the run began. Once fired, it keeps asking for the interrupt until
+// the run is over, so that promise jobs still queued cannot go on in its
+// place.
 class Watchdog
 {
 public:
-    Watchdog(JSContext *cx, std::chrono::milliseconds limit)
-        : _thread([this, cx, deadline = std::chrono::steady_clock::now() + limit] {
+    enum class Limit { none, time, memory };
+
+    Watchdog(JSContext *cx, const ScriptLimits &limits)
+        : _thread([this, cx, limits, deadline = std::chrono::steady_clock::now()
+                                                + std::chrono::milliseconds(limits.timeMs)] {
+              const int64_t baseline = residentBytes();
               std::unique_lock lock(_mutex);
-              if (_stop.wait_until(lock, deadline, [this] { return _done; }))
-                  return;
-              _fired = true;
-              do {
-                  JS_RequestInterruptCallback(cx);
-              } while (!_stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return _done; }));
+              while (!_stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return _done; })) {
+                  if (_fired == Limit::none) {
+                      if (std::chrono::steady_clock::now() >= deadline)
+                          _fired = Limit::time;
+                      else if (residentBytes() - baseline > limits.heapBytes)
+                          _fired = Limit::memory;
+                  }
+                  if (_fired != Limit::none)
+                      JS_RequestInterruptCallback(cx);
+              }
           })
     {
     }
@@ -128,22 +163,24 @@ public:
         _thread.join();
     }
 
-    [[nodiscard]] bool fired() const { return _fired; }
+    [[nodiscard]] Limit fired() const { return _fired; }
 
 private:
     std::mutex _mutex;
     std::condition_variable _stop;
     bool _done = false;
-    std::atomic<bool> _fired{false};
+    std::atomic<Limit> _fired{Limit::none};
     std::thread _thread;
 };
 
-// The run in progress on the script thread; its interrupt callback reads it.
-thread_local const Watchdog *currentWatchdog = nullptr;
+// The run in progress on the script thread; its interrupt callback reads
+// it. (A global, not thread_local: leak checkers misread the dynamic TLS of
+// a library loaded with dlopen.)
+std::atomic<const Watchdog *> currentWatchdog{nullptr};
 
 bool onInterrupt(JSContext *cx)
 {
-    if (currentWatchdog && currentWatchdog->fired()) {
+    if (const Watchdog *watchdog = currentWatchdog.load(); watchdog && watchdog->fired() != Watchdog::Limit::none) {
         js::StopDrainingJobQueue(cx);
         return false;
     }
@@ -222,9 +259,9 @@ bool appendJson(const char16_t *chars, uint32_t length, void *data)
     return true;
 }
 
-std::string mebibytes(int64_t bytes)
+std::string sizeText(int64_t bytes)
 {
-    return std::to_string(bytes >> 20) + " MiB";
+    return bytes % (int64_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
 std::string duration(int64_t ms)
@@ -252,7 +289,7 @@ class Run
 {
 public:
     Run(JSContext *cx, const ScriptLimits &limits)
-        : _cx(cx), _limits(limits), _watchdog(cx, std::chrono::milliseconds(limits.timeMs))
+        : _cx(cx), _limits(limits), _watchdog(cx, limits)
     {
         currentWatchdog = &_watchdog;
     }
@@ -264,13 +301,13 @@ private:
     // Why the last call into the engine failed.
     ScriptOutcome failed()
     {
-        if (_watchdog.fired()) {
+        if (_watchdog.fired() == Watchdog::Limit::time) {
             JS_ClearPendingException(_cx);
             return {false, "the script ran longer than " + duration(_limits.timeMs) + " and was stopped"};
         }
-        if (JS_IsThrowingOutOfMemory(_cx)) {
+        if (_watchdog.fired() == Watchdog::Limit::memory || JS_IsThrowingOutOfMemory(_cx)) {
             JS_ClearPendingException(_cx);
-            return {false, "the script ran out of memory (its heap is capped at " + mebibytes(_limits.heapBytes) + ")"};
+            return {false, "the script used more than " + sizeText(_limits.heapBytes) + " of memory and was stopped"};
         }
         JS::ExceptionStack thrown(_cx);
         if (!JS_IsExceptionPending(_cx) || !JS::StealPendingExceptionStack(_cx, &thrown))
@@ -319,7 +356,7 @@ ScriptOutcome Run::evaluate(const std::string &script, const std::string &config
     const bool called = JS_CallFunctionValue(cx, global, main, arguments, &result);
     if (called)
         js::RunJobs(cx);
-    if (!called || _watchdog.fired())
+    if (!called || _watchdog.fired() != Watchdog::Limit::none)
         return failed();
 
     if (result.isObject()) {
@@ -352,7 +389,7 @@ ScriptOutcome Run::evaluate(const std::string &script, const std::string &config
     if (!JS_Stringify(cx, &result, nullptr, JS::NullHandleValue, &appendJson, &sink)) {
         if (sink.tooLarge) {
             JS_ClearPendingException(cx);
-            return {false, "the script's result is larger than " + mebibytes(_limits.resultBytes)};
+            return {false, "the script's result is larger than " + sizeText(_limits.resultBytes)};
         }
         return failed();
     }
@@ -396,6 +433,32 @@ private:
     bool _ready = false;
 };
 
+// Set on the script thread once the engine is shut down at exit.
+bool engineShutDown = false;
+
+// The engine's helper threads wait on its own locks, which its static
+// destructors would then find busy: the engine is shut down before them,
+// on the script thread, after a run in progress.
+void shutDownEngine()
+{
+    std::promise<void> done;
+    std::future<void> shutDown = done.get_future();
+    ScriptThread::instance().run([&done] {
+        engineShutDown = true;
+        JS_ShutDown();
+        done.set_value();
+    });
+    shutDown.wait();
+}
+
+bool startEngine()
+{
+    if (!JS_Init())
+        return false;
+    std::atexit(&shutDownEngine);
+    return true;
+}
+
 } // namespace
 
 void setScriptLimits(ScriptLimits limits)
@@ -408,8 +471,8 @@ void setScriptLimits(ScriptLimits limits)
 ScriptOutcome evaluateScript(const std::string &script, const std::string &config)
 {
     // Once per process, on the thread that runs every script.
-    static const bool initialised = JS_Init();
-    if (!initialised)
+    static const bool started = startEngine();
+    if (!started || engineShutDown)
         return {false, "the script engine could not start"};
     const ScriptLimits limits = currentLimits();
     const Context context(uint64_t(limits.heapBytes));

@@ -59,15 +59,17 @@ struct X11Grabs::State
 namespace {
 
 // Xlib's error handlers are process-wide and the default ones end the
-// process. Ours catch what our display's thread causes and pass the rest on.
-thread_local X11Grabs::State *threadState = nullptr;
+// process. Ours catch what our display causes and pass the rest on. (A
+// global, not thread_local: leak checkers misread the dynamic TLS of a
+// library loaded with dlopen.)
+std::atomic<X11Grabs::State *> displayState{nullptr};
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIoHandler = nullptr;
 
 int onXError(Display *display, XErrorEvent *error)
 {
-    if (threadState && display == threadState->display) {
-        threadState->lastError = error->error_code;
+    if (X11Grabs::State *state = displayState.load(); state && display == state->display) {
+        state->lastError = error->error_code;
         return 0;
     }
     return previousErrorHandler ? previousErrorHandler(display, error) : 0;
@@ -75,8 +77,8 @@ int onXError(Display *display, XErrorEvent *error)
 
 int onIoError(Display *display)
 {
-    if (threadState && display == threadState->display) {
-        threadState->dead = true;
+    if (X11Grabs::State *state = displayState.load(); state && display == state->display) {
+        state->dead = true;
         return 0;
     }
     return previousIoHandler ? previousIoHandler(display) : 0;
@@ -185,7 +187,7 @@ bool X11Grabs::alive() const
 
 void X11Grabs::State::run()
 {
-    threadState = this;
+    displayState = this;
     for (;;) {
         while (!dead && XPending(display) > 0) {
             XEvent event;
@@ -218,7 +220,7 @@ void X11Grabs::State::run()
     }
     // A display whose connection broke is left as it is: closing it would
     // only report the broken connection again.
-    threadState = nullptr;
+    displayState = nullptr;
 }
 
 void X11Grabs::State::handle(const XEvent &event)

@@ -1,5 +1,6 @@
 #include "packages/tenlow/ipc_server.h"
 #include "packages/tenlow/rope_bridge.h"
+#include "packages/tenlow/tenlow_bridge.h"
 #include "packages/tenlow/tenlow_errors.h"
 #include "packages/tenlow/tenlow_lib.h"
 #include "tests/packages/tenlow/tenlow_test_support.h"
@@ -123,13 +124,14 @@ TEST(TenlowLibInit, ASecondInitFailsAndLeavesTheFirstInForce)
     server.dispose();
 }
 
-TEST(TenlowLibInit, AFunctionStillToComeAbortsWithTheLibrarysText)
+TEST(TenlowLibInit, AnAbortOfTheLibraryArrivesWithItsText)
 {
     tenlowtest::ensureInitialised();
+    const tenlow::SyncResult result = tenlow::Bridge::current().callSync(tenlow::FunctionId(99), QByteArray());
     try {
-        static_cast<void>(RopeBridge::create(QStringLiteral("text")));
-        ADD_FAILURE() << "create answered";
+        tenlow::decodeEnvelope(result.envelope(), tenlow::FailureValue::none, [](tenlow::WireReader &) {});
+        ADD_FAILURE() << "function 99 answered";
     } catch (const TenlowAbortError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("function 7 is not implemented"));
+        EXPECT_EQ(e.text(), QStringLiteral("unknown function 99"));
     }
 }
