@@ -152,8 +152,10 @@ int64_t HotKeys::press(uint32_t keyCode, uint32_t modifiers)
     {
         std::lock_guard lock(_mutex);
         for (const HotKey &key : _registered) {
-            if (key.keyCode == keyCode && key.modifiers == modifiers)
+            if (key.keyCode == keyCode && key.modifiers == modifiers) {
                 id = key.id;
+                break;
+            }
         }
     }
     if (!id)

@@ -1,3 +1,5 @@
+#include "packages/tenlow/evaluate_script.h"
+#include "packages/tenlow/hot_keys.h"
 #include "packages/tenlow/ipc_server.h"
 #include "packages/tenlow/rope_bridge.h"
 #include "packages/tenlow/tenlow_bridge.h"
@@ -50,6 +52,10 @@ TEST(TenlowLibInit, ABindingBeforeInitFailsAndLoadsNothing)
                                               "TenlowLib.init must run first"));
     }
     EXPECT_THROW(static_cast<void>(RopeBridge::create(QStringLiteral("x"))), TenlowStateError);
+    EXPECT_THROW(awaitTask(setHotKeys({})), TenlowStateError);
+    EXPECT_THROW(static_cast<void>(hotKeyEvents()), TenlowStateError);
+    EXPECT_THROW(awaitTask(evaluateScript(QStringLiteral("function main(c) { return c; }"), QStringLiteral("{}"))),
+                 TenlowStateError);
     EXPECT_FALSE(QFileInfo::exists(path));
     const QByteArray library = QFile::encodeName(tenlowtest::binFolder() + QStringLiteral("/libtenlow.so"));
     EXPECT_EQ(::dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library was loaded";
