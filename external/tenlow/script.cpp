@@ -1,6 +1,7 @@
 #include "external/tenlow/script.h"
 
 #include "external/tenlow/calls.h"
+#include "external/tenlow/post.h"
 #include "external/tenlow/rope.h"
 
 #include <js/Array.h>
@@ -23,13 +24,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace tenlowlib {
@@ -48,60 +47,11 @@ constexpr size_t stackQuota = size_t(8) << 20;
 const std::string notAnObject = "script did not return a configuration object";
 
 // The one script thread, started when first needed and never stopped.
-class ScriptThread
+WorkerThreads &scriptThread()
 {
-public:
-    static ScriptThread &instance()
-    {
-        static auto *thread = new ScriptThread;
-        return *thread;
-    }
-
-    void run(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(_mutex);
-            _queue.push_back(std::move(work));
-        }
-        _wake.notify_one();
-    }
-
-private:
-    ScriptThread()
-    {
-        pthread_attr_t attributes;
-        pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, threadStack);
-        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        pthread_t thread;
-        if (pthread_create(&thread, &attributes, &ScriptThread::main, this) != 0)
-            std::abort();
-        pthread_attr_destroy(&attributes);
-    }
-
-    static void *main(void *self)
-    {
-        static_cast<ScriptThread *>(self)->loop();
-        return nullptr;
-    }
-
-    void loop()
-    {
-        std::unique_lock lock(_mutex);
-        for (;;) {
-            _wake.wait(lock, [this] { return !_queue.empty(); });
-            auto work = std::move(_queue.front());
-            _queue.pop_front();
-            lock.unlock();
-            work();
-            lock.lock();
-        }
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::function<void()>> _queue;
-};
+    static auto *thread = new WorkerThreads(1, threadStack);
+    return *thread;
+}
 
 // The memory the process holds in RAM now, from /proc.
 int64_t residentBytes()
@@ -443,7 +393,7 @@ void shutDownEngine()
 {
     std::promise<void> done;
     std::future<void> shutDown = done.get_future();
-    ScriptThread::instance().run([&done] {
+    scriptThread().run([&done] {
         engineShutDown = true;
         JS_ShutDown();
         done.set_value();
@@ -484,7 +434,7 @@ ScriptOutcome evaluateScript(const std::string &script, const std::string &confi
 
 void runOnScriptThread(std::function<void()> work)
 {
-    ScriptThread::instance().run(std::move(work));
+    scriptThread().run(std::move(work));
 }
 
 Bytes scriptCall(const FunctionInfo &, Reader &reader)
