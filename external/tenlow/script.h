@@ -7,7 +7,7 @@
 // Scripts come from files and URLs, so each call runs in a context and a
 // realm of its own holding the standard classes only (nothing to reach
 // files, the network, processes or even a console), under a time limit, a
-// heap cap and a cap on the size of its result.
+// memory cap and a cap on the size of its result.
 
 #include <cstdint>
 #include <functional>
