@@ -21,6 +21,9 @@ packages=(
   age curl microsocks tinyproxy
   # the Linux networksetup tool (GSettings) and its tests
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
+  # the native support library's script evaluation and global hot keys, and
+  # the hot-key test under a virtual X display
+  libmozjs-102-dev libx11-dev xvfb xdotool
 )
 
 missing=()

@@ -1,9 +1,13 @@
 // The exported C functions: calls by id, handles, the post callback.
 
+#include "external/tenlow/calls.h"
+#include "external/tenlow/hot_keys.h"
 #include "external/tenlow/interface.h"
 #include "external/tenlow/ipc_server.h"
 #include "external/tenlow/objects.h"
 #include "external/tenlow/post.h"
+#include "external/tenlow/rope_bridge.h"
+#include "external/tenlow/script.h"
 #include "external/tenlow/tenlow.h"
 #include "external/tenlow/wire.h"
 
@@ -12,6 +16,19 @@
 #include <memory>
 
 namespace tenlowlib {
+
+int64_t parsePort(const std::string &sink)
+{
+    if (sink.empty() || sink.size() > 18)
+        throw WireError("the stream sink \"" + sink + "\" is not a port number");
+    int64_t port = 0;
+    for (const char c : sink) {
+        if (c < '0' || c > '9')
+            throw WireError("the stream sink \"" + sink + "\" is not a port number");
+        port = port * 10 + (c - '0');
+    }
+    return port;
+}
 
 namespace {
 
@@ -25,16 +42,6 @@ const void *addressOf(uint64_t value)
     return reinterpret_cast<const void *>(uintptr_t(value));
 }
 
-// The handle that a call takes over; released when the call is done.
-template <class T>
-Ref<T> takeHandle(Reader &reader, HandleType type, const char *typeName)
-{
-    Object *object = adoptObject(type, addressOf(reader.u64()));
-    if (!object)
-        throw WireError(std::string("the handle is no live ") + typeName);
-    return Ref<T>(static_cast<T *>(object));
-}
-
 // A call that is not carried out still takes over and releases the handle
 // it was given, so that no reference is lost.
 void releaseLeadingHandle(const FunctionInfo &f, const uint8_t *data, size_t size)
@@ -46,19 +53,6 @@ void releaseLeadingHandle(const FunctionInfo &f, const uint8_t *data, size_t siz
     const HandleType type = f.takesIpcServer ? HandleType::ipcServer : HandleType::ropeBridge;
     if (adoptObject(type, addressOf(address)))
         releaseObject(type, addressOf(address));
-}
-
-int64_t parsePort(const std::string &sink)
-{
-    if (sink.empty() || sink.size() > 18)
-        throw WireError("the stream sink \"" + sink + "\" is not a port number");
-    int64_t port = 0;
-    for (const char c : sink) {
-        if (c < '0' || c > '9')
-            throw WireError("the stream sink \"" + sink + "\" is not a port number");
-        port = port * 10 + (c - '0');
-    }
-    return port;
 }
 
 Bytes syncBody(const FunctionInfo &f, Reader &reader)
@@ -76,7 +70,7 @@ Bytes syncBody(const FunctionInfo &f, Reader &reader)
         return successEnvelope();
     }
     default:
-        return abortEnvelope(functionName(f.id) + " is not implemented");
+        return ropeSyncCall(f, reader);
     }
 }
 
@@ -87,11 +81,7 @@ Bytes asyncBody(const FunctionInfo &f, Reader &reader)
         const std::string path = reader.text();
         reader.end();
         try {
-            auto server = IpcServer::bind(path);
-            Writer w = envelope(Code::success);
-            w.u64(server.leakAddress());
-            w.i32(int32_t(sizeof(IpcServer)));
-            return w.take();
+            return handleEnvelope(IpcServer::bind(path), sizeof(IpcServer));
         } catch (const ServerError &error) {
             return failureEnvelope(error.what());
         }
@@ -109,12 +99,21 @@ Bytes asyncBody(const FunctionInfo &f, Reader &reader)
         server->subscribe(port);
         return successEnvelope();
     }
+    case 16:
+        return scriptCall(f, reader);
+    case 17:
+    case 23:
+        return ropeAsyncCall(f, reader);
+    case 20:
+    case 22:
+        return hotKeyCall(f, reader);
     case 21:
-        // Nothing in the stand-in needs setting up before the first call.
+        // Nothing in the stand-in needs setting up before the first call:
+        // the script engine and the display are opened when first used.
         reader.end();
         return successEnvelope();
     default:
-        return abortEnvelope(functionName(f.id) + " is not implemented");
+        throw std::logic_error(functionName(f.id) + " has no body");
     }
 }
 
@@ -130,16 +129,13 @@ Bytes call(int32_t id, Mode mode, const uint8_t *data, size_t size)
         releaseLeadingHandle(*f, data, size);
         return abortEnvelope(functionName(id) + (asSync ? " is asynchronous" : " is synchronous"));
     }
-    const bool implemented = id <= 4 || id == 21;
-    if (!implemented) {
-        releaseLeadingHandle(*f, data, size);
-        return abortEnvelope(functionName(id) + " is not implemented");
-    }
     try {
         Reader reader(data, size);
         return asSync ? syncBody(*f, reader) : asyncBody(*f, reader);
     } catch (const WireError &error) {
         return abortEnvelope(functionName(id) + ": bad arguments: " + error.what());
+    } catch (const RangeError &error) {
+        return abortEnvelope(functionName(id) + ": " + error.what());
     } catch (const std::exception &error) {
         return abortEnvelope(functionName(id) + " failed: " + error.what());
     } catch (...) {
@@ -196,9 +192,15 @@ void tenlow_call_async(int32_t function, int64_t port, uint8_t *arguments, int32
         post(port, abortEnvelope("a negative argument length"));
         return;
     }
-    tenlowlib::runAsync([function, port, owned, length] {
+    auto work = [function, port, owned, length] {
         post(port, call(function, Mode::async, owned->get(), size_t(length)));
-    });
+    };
+    // Scripts run on their own thread, so that a long one holds up no other
+    // call.
+    if (function == 16)
+        runOnScriptThread(std::move(work));
+    else
+        tenlowlib::runAsync(std::move(work));
 }
 
 void tenlow_free(TenlowBytes bytes)
@@ -233,6 +235,24 @@ int64_t tenlow_test_live_objects(const char *type)
     if (isHandleTypeName(type, "RopeBridge"))
         return liveObjects(HandleType::ropeBridge);
     return -1;
+}
+
+int32_t tenlow_test_rope_well_formed(const void *rope)
+{
+    if (!retainObject(HandleType::ropeBridge, rope))
+        return -1;
+    Ref<RopeBridge> held(static_cast<RopeBridge *>(adoptObject(HandleType::ropeBridge, rope)));
+    return held->snapshot().isWellFormed() ? 1 : 0;
+}
+
+int64_t tenlow_test_press_hot_key(uint32_t key_code, uint32_t modifiers)
+{
+    return HotKeys::instance().press(key_code, modifiers);
+}
+
+void tenlow_test_set_script_limits(int64_t time_ms, int64_t heap_bytes, int64_t result_bytes)
+{
+    setScriptLimits(ScriptLimits{time_ms, heap_bytes, result_bytes});
 }
 
 } // extern "C"

@@ -1,11 +1,9 @@
 #include "external/tenlow/post.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <cstdlib>
+
+#include <pthread.h>
 
 namespace tenlowlib {
 
@@ -13,50 +11,10 @@ namespace {
 
 std::atomic<TenlowPost> installed{nullptr};
 
-// A few threads for asynchronous calls. Never destroyed: a call may still be
-// running while the process exits, and exiting does not wait for it.
-class Workers
+// A few threads for asynchronous calls.
+WorkerThreads &workers()
 {
-public:
-    void run(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(_mutex);
-            _queue.push_back(std::move(work));
-            if (_threads.size() < threadCount && _idle == 0)
-                _threads.emplace_back([this] { loop(); });
-        }
-        _wake.notify_one();
-    }
-
-private:
-    static constexpr size_t threadCount = 4;
-
-    void loop()
-    {
-        std::unique_lock lock(_mutex);
-        for (;;) {
-            ++_idle;
-            _wake.wait(lock, [this] { return !_queue.empty(); });
-            --_idle;
-            auto work = std::move(_queue.front());
-            _queue.pop_front();
-            lock.unlock();
-            work();
-            lock.lock();
-        }
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::function<void()>> _queue;
-    std::vector<std::thread> _threads;
-    size_t _idle = 0;
-};
-
-Workers &workers()
-{
-    static auto *instance = new Workers;
+    static auto *instance = new WorkerThreads(4, 0);
     return *instance;
 }
 
@@ -76,6 +34,52 @@ void post(int64_t port, const Bytes &envelope)
 void runAsync(std::function<void()> work)
 {
     workers().run(std::move(work));
+}
+
+WorkerThreads::WorkerThreads(size_t maxThreads, size_t stackBytes) : _maxThreads(maxThreads), _stackBytes(stackBytes)
+{
+}
+
+void WorkerThreads::run(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _queue.push_back(std::move(work));
+        if (_threads < _maxThreads && _idle == 0) {
+            pthread_attr_t attributes;
+            pthread_attr_init(&attributes);
+            pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+            if (_stackBytes > 0)
+                pthread_attr_setstacksize(&attributes, _stackBytes);
+            pthread_t thread;
+            if (pthread_create(&thread, &attributes, &WorkerThreads::threadMain, this) != 0)
+                std::abort();
+            pthread_attr_destroy(&attributes);
+            ++_threads;
+        }
+    }
+    _wake.notify_one();
+}
+
+void *WorkerThreads::threadMain(void *self)
+{
+    static_cast<WorkerThreads *>(self)->loop();
+    return nullptr;
+}
+
+void WorkerThreads::loop()
+{
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        ++_idle;
+        _wake.wait(lock, [this] { return !_queue.empty(); });
+        --_idle;
+        auto work = std::move(_queue.front());
+        _queue.pop_front();
+        lock.unlock();
+        work();
+        lock.lock();
+    }
 }
 
 } // namespace tenlowlib

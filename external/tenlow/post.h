@@ -6,7 +6,11 @@
 #include "external/tenlow/tenlow.h"
 #include "external/tenlow/wire.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 namespace tenlowlib {
 
@@ -16,5 +20,31 @@ void post(int64_t port, const Bytes &envelope);
 
 // Runs work on the library's own threads, in order of arrival per thread.
 void runAsync(std::function<void()> work);
+
+// Threads of the library that take work in order of arrival, started as
+// work comes, up to a number; with a stack of the given size (0: the
+// default). Never destroyed: work may still run while the process exits,
+// and exiting does not wait for it.
+class WorkerThreads
+{
+public:
+    WorkerThreads(size_t maxThreads, size_t stackBytes);
+    WorkerThreads(const WorkerThreads &) = delete;
+    WorkerThreads &operator=(const WorkerThreads &) = delete;
+
+    void run(std::function<void()> work);
+
+private:
+    static void *threadMain(void *self);
+    void loop();
+
+    const size_t _maxThreads;
+    const size_t _stackBytes;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _queue;
+    size_t _threads = 0;
+    size_t _idle = 0;
+};
 
 } // namespace tenlowlib

@@ -62,6 +62,19 @@ TENLOW_EXPORT void tenlow_rope_bridge_release(const void *object);
  * "RopeBridge"); -1 for an unknown type. */
 TENLOW_EXPORT int64_t tenlow_test_live_objects(const char *type);
 
+/* Tests only: 1 when the rope's tree is balanced and its counts add up,
+ * 0 when not, -1 when the address is no live rope. */
+TENLOW_EXPORT int32_t tenlow_test_rope_well_formed(const void *rope);
+
+/* Tests only: presses the registered hot key with this HID key code and
+ * these modifiers (bit n set for the HotKeyModifier at position n) as if the
+ * display had reported it. Its id, or -1 when no hot key is registered so. */
+TENLOW_EXPORT int64_t tenlow_test_press_hot_key(uint32_t key_code, uint32_t modifiers);
+
+/* Tests only: the time limit, heap cap and result cap of script runs from
+ * now on; 0 or less restores a default (10 s, 512 MiB, 64 MiB). */
+TENLOW_EXPORT void tenlow_test_set_script_limits(int64_t time_ms, int64_t heap_bytes, int64_t result_bytes);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,19 @@
 
 namespace tenlow::arguments {
 
+namespace {
+
+// The values one after the other, each in its wire form.
+template <class... T>
+QByteArray encodeAll(const T &...values)
+{
+    WireWriter w;
+    (w.write(values), ...);
+    return w.take();
+}
+
+} // namespace
+
 QByteArray ipcServerBind(const QString &socketPath)
 {
     WireWriter w;
@@ -48,6 +61,44 @@ QByteArray ropeBridgeInsert(quint64 rope, quint64 charIndex, const QString &text
     w.writeU64(charIndex);
     w.writeText(text);
     return w.take();
+}
+
+
+QByteArray ropeBridgeOnly(quint64 rope)
+{
+    return encodeAll(rope);
+}
+
+QByteArray ropeBridgeIndex(quint64 rope, quint64 index)
+{
+    return encodeAll(rope, index);
+}
+
+QByteArray ropeBridgeRange(quint64 rope, quint64 start, quint64 end)
+{
+    return encodeAll(rope, start, end);
+}
+
+QByteArray guidesComputeViewport(quint64 rope, quint64 firstLine, quint64 lastLine, quint64 tabWidth)
+{
+    return encodeAll(rope, firstLine, lastLine, tabWidth);
+}
+
+QByteArray evaluateScript(const QString &script, const QString &config)
+{
+    return encodeAll(script, config);
+}
+
+QByteArray hotKeyEvents(qint64 sinkPort)
+{
+    WireWriter w;
+    w.writeSink(sinkPort);
+    return w.take();
+}
+
+QByteArray setHotKeys(const QList<HotKeySpec> &hotKeys)
+{
+    return encodeAll(hotKeys);
 }
 
 } // namespace tenlow::arguments

@@ -1,5 +1,6 @@
 #include "packages/tenlow/tenlow_lib.h"
 
+#include "packages/tenlow/evaluate_script.h"
 #include "packages/tenlow/tenlow_bridge.h"
 #include "packages/tenlow/tenlow_errors.h"
 
@@ -76,6 +77,7 @@ QCoro::Task<> TenlowLib::init()
         throw TenlowStateError(
             QStringLiteral("the native support library is initialised already: TenlowLib.init runs once"));
     tenlow::Bridge::store(loadLibrary());
+    installTenlowScriptEvaluator();
 
     tenlow::Bridge &bridge = tenlow::Bridge::current();
     const QByteArray envelope = co_await bridge.callAsync(tenlow::FunctionId::initApp, QByteArray());

@@ -15,10 +15,11 @@ public:
     static constexpr const char *libraryVariable = "LARKMOOR_TENLOW_LIBRARY";
 
     // Loads the library, checks that it was built for the same interface,
-    // stores the bridge, then runs `initApp`. Fails with TenlowStateError when
-    // it has run before (the first initialisation stays), TenlowLoadError when
-    // the library cannot be opened, and with initApp's failure, after which
-    // the library stays loaded.
+    // stores the bridge, installs the library's evaluateScript as the script
+    // evaluator (unless one is installed), then runs `initApp`. Fails with
+    // TenlowStateError when it has run before (the first initialisation
+    // stays), TenlowLoadError when the library cannot be opened, and with
+    // initApp's failure, after which the library stays loaded.
     [[nodiscard]] static QCoro::Task<> init();
 
     // Where `init` loads the library from; raises TenlowLoadError when the

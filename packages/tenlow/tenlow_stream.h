@@ -122,16 +122,19 @@ private:
             stream_detail::closePort(std::exchange(_port, 0));
     }
 
-    void push(Entry entry)
+    // An item, an error or the end; made in place, never moved as a variant
+    // (GCC 12 warns, wrongly, of a moved variant's other alternative).
+    template <class V>
+    void push(V &&value)
     {
         if (_cancelled)
             return;
         // Behind buffered entries until they are flushed, to keep the order.
         if (!_listening || !_buffer.empty()) {
-            _buffer.push_back(std::move(entry));
+            _buffer.emplace_back(std::forward<V>(value));
             return;
         }
-        dispatch(entry);
+        dispatch(Entry(std::forward<V>(value)));
     }
 
     void scheduleFlush()

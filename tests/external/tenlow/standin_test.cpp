@@ -192,14 +192,42 @@ TEST(TenlowStandIn, CallsThatCannotRunAbortWithAText)
     }
 }
 
-TEST(TenlowStandIn, FunctionsStillToComeAnswerNotImplemented)
+TEST(TenlowStandIn, EveryFunctionRefusesArgumentsThatDoNotDecode)
 {
-    const int32_t syncFunctions[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19};
-    const int32_t asyncFunctions[] = {16, 17, 20, 22, 23};
+    const int32_t syncFunctions[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19};
+    const int32_t asyncFunctions[] = {1, 2, 3, 16, 17, 20, 22, 23};
+    const auto refusal = [](int32_t f) {
+        return "function " + std::to_string(f) + ": bad arguments: the arguments end early at byte 0";
+    };
     for (const int32_t f : syncFunctions)
-        EXPECT_EQ(envelopeText(callSync(f, {}), 3), "function " + std::to_string(f) + " is not implemented");
+        EXPECT_EQ(envelopeText(callSync(f, {}), 3), refusal(f));
     for (const int32_t f : asyncFunctions)
-        EXPECT_EQ(envelopeText(callAsync(f, {}), 3), "function " + std::to_string(f) + " is not implemented");
+        EXPECT_EQ(envelopeText(callAsync(f, {}), 3), refusal(f));
+}
+
+TEST(TenlowStandIn, RopeInsertAnswersTheSingleByteZero)
+{
+    Bytes created = callSync(7, textArg("hello"));
+    ASSERT_EQ(created.size(), 13u);
+    ASSERT_EQ(created[0], 0);
+    uint64_t rope;
+    std::memcpy(&rope, created.data() + 1, 8);
+    const auto *address = reinterpret_cast<const void *>(uintptr_t(rope));
+
+    // The call of the worked example: the handle, index 5, then "ab".
+    Bytes insert = handleArg(rope);
+    appendValue(insert, uint64_t(5));
+    insert = concat(insert, textArg("ab"));
+    ASSERT_EQ(insert.size(), 22u);
+    tenlow_rope_bridge_retain(address);
+    EXPECT_EQ(callSync(9, insert), Bytes{0});
+    tenlow_rope_bridge_retain(address);
+    const Bytes text = callSync(8, handleArg(rope));
+    EXPECT_EQ(std::string(text.begin() + 5, text.end()), "helloab");
+
+    EXPECT_EQ(tenlow_test_live_objects("RopeBridge"), 1);
+    tenlow_rope_bridge_release(address);
+    EXPECT_EQ(tenlow_test_live_objects("RopeBridge"), 0);
 }
 
 TEST(TenlowStandIn, ACallReleasesTheHandleItWasGivenOnEveryPath)

@@ -1,5 +1,8 @@
+#include "packages/tenlow/evaluate_script.h"
+#include "packages/tenlow/hot_keys.h"
 #include "packages/tenlow/ipc_server.h"
 #include "packages/tenlow/rope_bridge.h"
+#include "packages/tenlow/tenlow_bridge.h"
 #include "packages/tenlow/tenlow_errors.h"
 #include "packages/tenlow/tenlow_lib.h"
 #include "tests/packages/tenlow/tenlow_test_support.h"
@@ -49,6 +52,10 @@ TEST(TenlowLibInit, ABindingBeforeInitFailsAndLoadsNothing)
                                               "TenlowLib.init must run first"));
     }
     EXPECT_THROW(static_cast<void>(RopeBridge::create(QStringLiteral("x"))), TenlowStateError);
+    EXPECT_THROW(awaitTask(setHotKeys({})), TenlowStateError);
+    EXPECT_THROW(static_cast<void>(hotKeyEvents()), TenlowStateError);
+    EXPECT_THROW(awaitTask(evaluateScript(QStringLiteral("function main(c) { return c; }"), QStringLiteral("{}"))),
+                 TenlowStateError);
     EXPECT_FALSE(QFileInfo::exists(path));
     const QByteArray library = QFile::encodeName(tenlowtest::binFolder() + QStringLiteral("/libtenlow.so"));
     EXPECT_EQ(::dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library was loaded";
@@ -123,13 +130,14 @@ TEST(TenlowLibInit, ASecondInitFailsAndLeavesTheFirstInForce)
     server.dispose();
 }
 
-TEST(TenlowLibInit, AFunctionStillToComeAbortsWithTheLibrarysText)
+TEST(TenlowLibInit, AnAbortOfTheLibraryArrivesWithItsText)
 {
     tenlowtest::ensureInitialised();
+    const tenlow::SyncResult result = tenlow::Bridge::current().callSync(tenlow::FunctionId(99), QByteArray());
     try {
-        static_cast<void>(RopeBridge::create(QStringLiteral("text")));
-        ADD_FAILURE() << "create answered";
+        tenlow::decodeEnvelope(result.envelope(), tenlow::FailureValue::none, [](tenlow::WireReader &) {});
+        ADD_FAILURE() << "function 99 answered";
     } catch (const TenlowAbortError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("function 7 is not implemented"));
+        EXPECT_EQ(e.text(), QStringLiteral("unknown function 99"));
     }
 }

@@ -33,17 +33,23 @@ QString binFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-qint64 liveObjects(const char *type)
+void *testExport(const char *name)
 {
-    // The library is loaded already: this finds the same instance.
+    // The library is loaded already: this finds the same instance, which
+    // stays loaded for the rest of the process.
     void *library = ::dlopen(QFile::encodeName(binFolder() + QStringLiteral("/libtenlow.so")).constData(),
                              RTLD_NOW | RTLD_NOLOAD);
     if (!library)
-        return -2;
-    auto *count = reinterpret_cast<qint64 (*)(const char *)>(::dlsym(library, "tenlow_test_live_objects"));
-    const qint64 live = count ? count(type) : -2;
+        return nullptr;
+    void *symbol = ::dlsym(library, name);
     ::dlclose(library);
-    return live;
+    return symbol;
+}
+
+qint64 liveObjects(const char *type)
+{
+    auto *count = reinterpret_cast<qint64 (*)(const char *)>(testExport("tenlow_test_live_objects"));
+    return count ? count(type) : -2;
 }
 
 QString socketPath(const QString &name)

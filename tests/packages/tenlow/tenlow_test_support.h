@@ -24,6 +24,9 @@ void ensureInitialised();
 // The folder of the test program, where the library and the helpers are.
 [[nodiscard]] QString binFolder();
 
+// A function the loaded library exports for tests (tenlow_test_…), or null.
+[[nodiscard]] void *testExport(const char *name);
+
 // Live objects of a handle type ("IpcServer"), from the library's test export.
 [[nodiscard]] qint64 liveObjects(const char *type);
 
