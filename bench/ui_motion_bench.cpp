@@ -2,7 +2,7 @@
 // over the same spring formulas, measured side by side in the same
 // iterations ("ratio_to_plain_loop"); and the frame timer's wake-ups while
 // nothing moves, counted ("idle_wake_ups" must stay 0).
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/spring_motion.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ struct RunningSprings
     }
 
     ui::ManualFrameClock clock;
-    ui::FrameScheduler frames{clock};
+    ui::FrameTicker frames{clock};
     std::vector<std::unique_ptr<ui::Spring>> springs;
     std::int64_t repaints = 0;
 };
@@ -132,7 +132,7 @@ void BM_IdleFrameTimerWakeUps(benchmark::State &state)
 {
     application();
     ui::TimerFrameDriver driver;
-    ui::FrameScheduler frames(driver);
+    ui::FrameTicker frames(driver);
     ui::Spring spring(frames, 0);
     spring.springTo(ui::trackSpring(), 1);
     QElapsedTimer guard;

@@ -1,6 +1,6 @@
 #include "platform/ui/animation.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ AnimationStatus ProxyAnimation::status() const
     return _source ? _source->status() : AnimationStatus::dismissed;
 }
 
-AnimationController::AnimationController(FrameScheduler &frames, std::chrono::milliseconds duration,
+AnimationController::AnimationController(FrameTicker &frames, std::chrono::milliseconds duration,
                                          std::optional<std::chrono::milliseconds> reverseDuration, QObject *parent)
     : Animation(parent)
     , _ticker(std::make_unique<Ticker>(frames, [this](FrameTime elapsed) { tick(elapsed); }))

@@ -1,6 +1,6 @@
 #pragma once
 
-// Values over time, driven by the frame scheduler. An Animation is a value
+// Values over time, driven by the frame ticker. An Animation is a value
 // from 0 to 1 with a status; an AnimationController runs one; a
 // ProxyAnimation follows another (a route's secondary animation follows the
 // route above it).
@@ -16,7 +16,7 @@
 
 namespace ui {
 
-class FrameScheduler;
+class FrameTicker;
 class Ticker;
 
 using FrameTime = std::chrono::microseconds;
@@ -91,7 +91,7 @@ private:
 class AnimationController final : public Animation
 {
 public:
-    AnimationController(FrameScheduler &frames, std::chrono::milliseconds duration,
+    AnimationController(FrameTicker &frames, std::chrono::milliseconds duration,
                         std::optional<std::chrono::milliseconds> reverseDuration = std::nullopt,
                         QObject *parent = nullptr);
     ~AnimationController() override;

@@ -1,6 +1,6 @@
 #include "platform/ui/elastic_press.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/spring_motion.h"
 
 #include <QMouseEvent>
@@ -33,7 +33,7 @@ QTransform pressTransform(QSizeF size, double lift, QPointF pull)
     return QTransform(sx, 0, 0, sy, cx * (1 - sx) + pull.x(), cy * (1 - sy) + pull.y());
 }
 
-ElasticPress::ElasticPress(QWidget *control, FrameScheduler *frames)
+ElasticPress::ElasticPress(QWidget *control, FrameTicker *frames)
     : QObject(control)
     , _control(control)
     , _frames(frames)
@@ -74,7 +74,7 @@ void ElasticPress::ensureSprings()
 {
     if (_lift)
         return;
-    FrameScheduler &frames = _frames ? *_frames : FrameScheduler::of(_control);
+    FrameTicker &frames = _frames ? *_frames : FrameTicker::of(_control);
     _lift = std::make_unique<Spring>(frames);
     _pullX = std::make_unique<Spring>(frames);
     _pullY = std::make_unique<Spring>(frames);

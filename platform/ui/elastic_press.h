@@ -23,7 +23,7 @@ class QWidget;
 
 namespace ui {
 
-class FrameScheduler;
+class FrameTicker;
 class Spring;
 
 // The transform of a box of `size` at `lift` (0 at rest, 1 fully swollen)
@@ -35,8 +35,8 @@ class Spring;
 class ElasticPress final : public QObject
 {
 public:
-    // `frames` null: the scheduler above the control at the first press.
-    explicit ElasticPress(QWidget *control, FrameScheduler *frames = nullptr);
+    // `frames` null: the frame ticker above the control at the first press.
+    explicit ElasticPress(QWidget *control, FrameTicker *frames = nullptr);
     ~ElasticPress() override;
 
     // A disabled press shows no motion; the pointer still reaches the control.
@@ -63,7 +63,7 @@ private:
     bool paintTransformed();
 
     QWidget *_control;
-    FrameScheduler *_frames;
+    FrameTicker *_frames;
     std::unique_ptr<Spring> _lift;
     std::unique_ptr<Spring> _pullX;
     std::unique_ptr<Spring> _pullY;

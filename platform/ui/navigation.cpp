@@ -1,6 +1,6 @@
 #include "platform/ui/navigation.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/page_routes.h"
 #include "platform/ui/scopes.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/navigator.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/scopes.h"
 
 #include <QLayout>
@@ -77,7 +77,7 @@ private:
 
 } // namespace
 
-Navigator::Navigator(QWidget *parent, FrameScheduler *frames)
+Navigator::Navigator(QWidget *parent, FrameTicker *frames)
     : QWidget(parent)
     , _frames(frames)
     , _surface(new TransitionSurface(this))
@@ -107,10 +107,10 @@ Navigator *Navigator::of(const QWidget *context)
     return nullptr;
 }
 
-FrameScheduler &Navigator::frames() const
+FrameTicker &Navigator::frames() const
 {
     if (!_frames)
-        _frames = &FrameScheduler::of(this);
+        _frames = &FrameTicker::of(this);
     return *_frames;
 }
 
@@ -173,6 +173,16 @@ Route *Navigator::add(std::unique_ptr<Route> owned)
 
 Route *Navigator::pushRoute(std::unique_ptr<Route> owned)
 {
+    return pushOver(std::move(owned), false, {});
+}
+
+Route *Navigator::pushReplacementRoute(std::unique_ptr<Route> owned, std::any oldResult)
+{
+    return pushOver(std::move(owned), true, std::move(oldResult));
+}
+
+Route *Navigator::pushOver(std::unique_ptr<Route> owned, bool replace, std::any oldResult)
+{
     Route *route = nullptr;
     {
         BusyScope busy(_busy);
@@ -182,29 +192,11 @@ Route *Navigator::pushRoute(std::unique_ptr<Route> owned)
         route->_lifecycle = Route::Lifecycle::pushing;
         route->didPush();
         link(previous, route);
-        frames().scheduleFrame();
-        emitHistoryChanged();
-    }
-    settle();
-    return route;
-}
-
-Route *Navigator::pushReplacementRoute(std::unique_ptr<Route> owned, std::any oldResult)
-{
-    Route *route = nullptr;
-    {
-        BusyScope busy(_busy);
-        Route *old = currentRoute();
-        route = adopt(std::move(owned));
-        _history.push_back(route);
-        route->_lifecycle = Route::Lifecycle::pushing;
-        route->didPush();
-        link(old, route);
-        if (old) {
-            route->didReplace(old);
+        if (replace && previous) {
+            route->didReplace(previous);
             // The old page stays under the new one until the entrance ends.
-            old->_lifecycle = Route::Lifecycle::removing;
-            old->didComplete(oldResult);
+            previous->_lifecycle = Route::Lifecycle::removing;
+            previous->didComplete(oldResult);
         }
         frames().scheduleFrame();
         emitHistoryChanged();

@@ -22,7 +22,7 @@
 
 namespace ui {
 
-class FrameScheduler;
+class FrameTicker;
 class TransitionSurface;
 
 class Navigator : public QWidget
@@ -30,9 +30,9 @@ class Navigator : public QWidget
     Q_OBJECT
 
 public:
-    // `frames` null: the scheduler above the navigator, looked up when
+    // `frames` null: the frame ticker above the navigator, looked up when
     // first needed.
-    explicit Navigator(QWidget *parent = nullptr, FrameScheduler *frames = nullptr);
+    explicit Navigator(QWidget *parent = nullptr, FrameTicker *frames = nullptr);
     // Every route still held completes with nothing.
     ~Navigator() override;
 
@@ -91,7 +91,7 @@ public:
     // The navigator inside sheets, whose pages arrive with their sheet.
     [[nodiscard]] virtual bool isSheetPagesNavigator() const { return false; }
 
-    [[nodiscard]] FrameScheduler &frames() const;
+    [[nodiscard]] FrameTicker &frames() const;
     // False below a disabled TickerModeScope: route tickers stay muted.
     [[nodiscard]] bool tickersEnabled();
     // True while the navigator paints snapshots instead of live pages.
@@ -122,6 +122,7 @@ private:
     static void reportWrongResult(const std::any &result);
 
     Route *adopt(std::unique_ptr<Route> route);
+    Route *pushOver(std::unique_ptr<Route> route, bool replace, std::any oldResult);
     void link(Route *previous, Route *route);
     void routeStatusChanged(Route *route, AnimationStatus status);
     // Moves finished entrances to idle and lets finished exits go.
@@ -134,7 +135,7 @@ private:
     void applyTickerMode();
     void emitHistoryChanged();
 
-    mutable FrameScheduler *_frames;
+    mutable FrameTicker *_frames;
     std::vector<Route *> _history;
     TransitionSurface *_surface;
     int _userGestures = 0;

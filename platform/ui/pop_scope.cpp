@@ -1,7 +1,7 @@
 #include "platform/ui/pop_scope.h"
 
 #include "platform/cells/task.h"
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scopes.h"
 
@@ -111,7 +111,7 @@ void BackLayerScope::dependenciesChanged()
     _active = active;
     const int generation = ++_generation;
     // Only the latest change acts, after the frame it happened in.
-    FrameScheduler &frames = route ? route->navigator()->frames() : FrameScheduler::of(_host);
+    FrameTicker &frames = route ? route->navigator()->frames() : FrameTicker::of(_host);
     frames.addPostFrameCallback(
         [this, generation] {
             if (generation != _generation)

@@ -1,6 +1,6 @@
 #include "platform/ui/route.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/navigator.h"
 
 #include <QCoreApplication>

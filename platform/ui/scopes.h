@@ -2,7 +2,7 @@
 
 // The scopes that carry page context down to content: insets, the activity
 // of a page, the sheet a page is shown in, a row's lift, ticker muting and
-// the frame scheduler. Each is provided by the widget that builds the page
+// the frame ticker. Each is provided by the widget that builds the page
 // frame around its content and read by whatever lies below.
 
 #include "platform/ui/scope.h"
@@ -15,7 +15,7 @@
 
 namespace ui {
 
-class FrameScheduler;
+class FrameTicker;
 
 // Whether the page below is the active (shown) page of its shell.
 class PageActivityScope final : public InheritedScope<PageActivityScope, bool>
@@ -130,8 +130,8 @@ public:
     [[nodiscard]] static QMarginsF of(QWidget *reader);
 };
 
-// The frame scheduler of the widgets below (FrameScheduler::of).
-class FrameSchedulerScope final : public InheritedScope<FrameSchedulerScope, FrameScheduler *>
+// The frame ticker of the widgets below (FrameTicker::of).
+class FrameTickerScope final : public InheritedScope<FrameTickerScope, FrameTicker *>
 {
 public:
     using InheritedScope::InheritedScope;

@@ -1,6 +1,6 @@
 #include "platform/ui/scroll_position.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 
 #include <QApplication>
@@ -28,12 +28,12 @@ double restingPoint(const ScrollSimulation &simulation)
 
 } // namespace
 
-ScrollPosition::ScrollPosition(QScrollBar *bar, std::shared_ptr<const ScrollPhysics> physics, FrameScheduler *frames,
+ScrollPosition::ScrollPosition(QScrollBar *bar, std::shared_ptr<const ScrollPhysics> physics, FrameTicker *frames,
                                QWidget *wheelSource)
     : QObject(bar)
     , _bar(bar)
     , _physics(std::move(physics))
-    , _frames(frames ? frames : &FrameScheduler::of(bar))
+    , _frames(frames ? frames : &FrameTicker::of(bar))
     , _wheelSource(wheelSource)
     , _ticker(std::make_unique<Ticker>(*_frames, [this](FrameTime elapsed) { tick(elapsed); }))
     , _pixels(bar->value())

@@ -19,7 +19,7 @@ class QWidget;
 
 namespace ui {
 
-class FrameScheduler;
+class FrameTicker;
 class Ticker;
 
 using FrameTime = std::chrono::microseconds;
@@ -30,8 +30,8 @@ class ScrollPosition : public QObject
 
 public:
     // Wheel events over `wheelSource` (a list's viewport), when given, are
-    // taken as wheel steps. `frames` null: the scheduler above the bar.
-    ScrollPosition(QScrollBar *bar, std::shared_ptr<const ScrollPhysics> physics, FrameScheduler *frames = nullptr,
+    // taken as wheel steps. `frames` null: the frame ticker above the bar.
+    ScrollPosition(QScrollBar *bar, std::shared_ptr<const ScrollPhysics> physics, FrameTicker *frames = nullptr,
                    QWidget *wheelSource = nullptr);
     ~ScrollPosition() override;
 
@@ -64,7 +64,7 @@ protected:
     enum class Activity { idle, drag, ballistic };
 
     virtual void beginActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation = nullptr);
-    [[nodiscard]] FrameScheduler &frames() const { return *_frames; }
+    [[nodiscard]] FrameTicker &frames() const { return *_frames; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -73,7 +73,7 @@ private:
 
     QPointer<QScrollBar> _bar;
     std::shared_ptr<const ScrollPhysics> _physics;
-    FrameScheduler *_frames;
+    FrameTicker *_frames;
     QPointer<QWidget> _wheelSource;
     std::unique_ptr<Ticker> _ticker;
     std::unique_ptr<ScrollSimulation> _simulation;

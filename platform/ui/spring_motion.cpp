@@ -1,6 +1,6 @@
 #include "platform/ui/spring_motion.h"
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 
 #include <cmath>
@@ -56,7 +56,7 @@ double rubberBand(double d, double limit)
     return std::copysign(limit * (1 - 1 / (std::abs(d) * 0.55 / limit + 1)), d);
 }
 
-Spring::Spring(FrameScheduler &frames, double value, QObject *parent)
+Spring::Spring(FrameTicker &frames, double value, QObject *parent)
     : QObject(parent)
     , _ticker(std::make_unique<Ticker>(frames, [this](FrameTime elapsed) { tick(elapsed); }))
     , _value(value)

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-class FrameScheduler;
+class FrameTicker;
 class Ticker;
 
 using FrameTime = std::chrono::microseconds;
@@ -40,7 +40,7 @@ class Spring final : public QObject
     Q_OBJECT
 
 public:
-    Spring(FrameScheduler &frames, double value = 0, QObject *parent = nullptr);
+    Spring(FrameTicker &frames, double value = 0, QObject *parent = nullptr);
     ~Spring() override;
 
     [[nodiscard]] double value() const { return _value; }

@@ -14,7 +14,7 @@ struct ControllerScene
 {
     ui::MotionScope motion{false};
     ui::ManualFrameClock clock{ui::FrameTime(10000)};
-    ui::FrameScheduler frames{clock};
+    ui::FrameTicker frames{clock};
 };
 
 

@@ -21,7 +21,7 @@ struct ScrollScene
 
     ui::MotionScope motion{false};
     ui::ManualFrameClock clock;
-    ui::FrameScheduler frames{clock};
+    ui::FrameTicker frames{clock};
     QScrollBar bar{Qt::Vertical};
     Position *position = nullptr;
 };

@@ -10,7 +10,7 @@ struct SpringScene
 {
     ui::MotionScope motion{false};
     ui::ManualFrameClock clock;
-    ui::FrameScheduler frames{clock};
+    ui::FrameTicker frames{clock};
 };
 
 TEST(Spring, SpringingToWhereItStandsEndsOnTheFirstFrame)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/scopes.h"
 
@@ -22,7 +22,7 @@ struct MotionScene
     explicit MotionScene(ui::FrameTime frameInterval = ui::FrameTime(16667))
         : clock(frameInterval)
     {
-        new ui::FrameSchedulerScope(&window, &frames);
+        new ui::FrameTickerScope(&window, &frames);
         window.resize(400, 300);
     }
 
@@ -30,7 +30,7 @@ struct MotionScene
 
     ui::MotionScope motion{false};
     ui::ManualFrameClock clock;
-    ui::FrameScheduler frames{clock};
+    ui::FrameTicker frames{clock};
     QWidget window;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
@@ -14,10 +14,10 @@ using ui::FrameTime;
 struct TickerScene
 {
     ui::ManualFrameClock clock;
-    ui::FrameScheduler frames{clock};
+    ui::FrameTicker frames{clock};
 };
 
-TEST(FrameScheduler, IdleUntilSomethingMovesAndIdleAgainAfter)
+TEST(FrameTicker, IdleUntilSomethingMovesAndIdleAgainAfter)
 {
     TickerScene scene;
     std::vector<FrameTime> ticks;
@@ -42,7 +42,7 @@ TEST(FrameScheduler, IdleUntilSomethingMovesAndIdleAgainAfter)
     EXPECT_EQ(scene.frames.frameCount(), frames);
 }
 
-TEST(FrameScheduler, MutedTickersAskForNoFramesAndStartTheirTimeWhenUnmuted)
+TEST(FrameTicker, MutedTickersAskForNoFramesAndStartTheirTimeWhenUnmuted)
 {
     TickerScene scene;
     std::vector<FrameTime> ticks;
@@ -68,7 +68,7 @@ TEST(FrameScheduler, MutedTickersAskForNoFramesAndStartTheirTimeWhenUnmuted)
     EXPECT_GT(ticks[1], FrameTime(100000));
 }
 
-TEST(FrameScheduler, PostFrameCallbacksRunAtTheEndOfTheNextFrameInOrder)
+TEST(FrameTicker, PostFrameCallbacksRunAtTheEndOfTheNextFrameInOrder)
 {
     TickerScene scene;
     std::vector<int> order;
@@ -99,7 +99,7 @@ TEST(FrameScheduler, PostFrameCallbacksRunAtTheEndOfTheNextFrameInOrder)
     EXPECT_FALSE(scene.frames.framesWanted());
 }
 
-TEST(FrameScheduler, TickersThatStartOrGoDuringAFrame)
+TEST(FrameTicker, TickersThatStartOrGoDuringAFrame)
 {
     TickerScene scene;
     std::vector<int> ticked;
@@ -121,7 +121,7 @@ TEST(FrameScheduler, TickersThatStartOrGoDuringAFrame)
     EXPECT_EQ(ticked, (std::vector<int>{1, 2, 1}));
 }
 
-TEST(FrameScheduler, DelaysRunOnTheManualClockInDueOrder)
+TEST(FrameTicker, DelaysRunOnTheManualClockInDueOrder)
 {
     TickerScene scene;
     std::vector<int> order;
@@ -137,7 +137,7 @@ TEST(FrameScheduler, DelaysRunOnTheManualClockInDueOrder)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(FrameScheduler, TickersOutlivingTheirSchedulerGoInert)
+TEST(FrameTicker, TickersOutlivingTheirFrameTickerGoInert)
 {
     std::vector<FrameTime> ticks;
     std::unique_ptr<ui::Ticker> ticker;
@@ -146,7 +146,7 @@ TEST(FrameScheduler, TickersOutlivingTheirSchedulerGoInert)
         ticker = std::make_unique<ui::Ticker>(scene.frames, [&](FrameTime t) { ticks.push_back(t); });
         ticker->start();
     }
-    EXPECT_EQ(ticker->scheduler(), nullptr);
+    EXPECT_EQ(ticker->frameTicker(), nullptr);
     ticker->stop();
     ticker.reset();
     EXPECT_TRUE(ticks.empty());
@@ -155,7 +155,7 @@ TEST(FrameScheduler, TickersOutlivingTheirSchedulerGoInert)
 TEST(TimerFrameDriver, TheTimerStopsWhenNothingMoves)
 {
     ui::TimerFrameDriver driver(120);
-    ui::FrameScheduler frames(driver);
+    ui::FrameTicker frames(driver);
     int ticks = 0;
     std::unique_ptr<ui::Ticker> ticker;
     ticker = std::make_unique<ui::Ticker>(frames, [&](FrameTime) {

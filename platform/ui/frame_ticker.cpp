@@ -1,4 +1,4 @@
-#include "platform/ui/frame_scheduler.h"
+#include "platform/ui/frame_ticker.h"
 
 #include "platform/cells/errors.h"
 #include "platform/ui/scopes.h"
@@ -148,7 +148,7 @@ FrameTime ManualFrameClock::settle(FrameTime limit)
 
 // ---- tickers ----------------------------------------------------------------
 
-Ticker::Ticker(FrameScheduler &frames, Callback onTick)
+Ticker::Ticker(FrameTicker &frames, Callback onTick)
     : _scheduler(&frames)
     , _onTick(std::move(onTick))
 {
@@ -209,13 +209,13 @@ void Ticker::tick(FrameTime now)
 
 // ---- scheduler --------------------------------------------------------------
 
-FrameScheduler::FrameScheduler(FrameDriver &driver)
+FrameTicker::FrameTicker(FrameDriver &driver)
     : _driver(driver)
 {
     driver._scheduler = this;
 }
 
-FrameScheduler::~FrameScheduler()
+FrameTicker::~FrameTicker()
 {
     for (Ticker *ticker : _tickers) {
         if (ticker)
@@ -231,44 +231,44 @@ FrameScheduler::~FrameScheduler()
     _driver._scheduler = nullptr;
 }
 
-TimerFrameDriver &FrameScheduler::globalDriver()
+TimerFrameDriver &FrameTicker::globalDriver()
 {
     // Never destroyed: it lives until the process ends, past the application.
     static auto *driver = new TimerFrameDriver;
     return *driver;
 }
 
-FrameScheduler &FrameScheduler::global()
+FrameTicker &FrameTicker::global()
 {
-    static auto *scheduler = new FrameScheduler(globalDriver());
+    static auto *scheduler = new FrameTicker(globalDriver());
     return *scheduler;
 }
 
-FrameScheduler &FrameScheduler::of(const QWidget *widget)
+FrameTicker &FrameTicker::of(const QWidget *widget)
 {
-    if (const auto *scope = FrameSchedulerScope::nearest(widget); scope && scope->value())
+    if (const auto *scope = FrameTickerScope::nearest(widget); scope && scope->value())
         return *scope->value();
     return global();
 }
 
-void FrameScheduler::scheduleFrame()
+void FrameTicker::scheduleFrame()
 {
     _frameRequested = true;
     updateDriver();
 }
 
-void FrameScheduler::addPostFrameCallback(std::function<void()> fn, QObject *context)
+void FrameTicker::addPostFrameCallback(std::function<void()> fn, QObject *context)
 {
     _postFrame.push_back(PostFrame{context, context != nullptr, std::move(fn)});
     updateDriver();
 }
 
-void FrameScheduler::singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> fn)
+void FrameTicker::singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> fn)
 {
     _driver.singleShot(delay, context, std::move(fn));
 }
 
-void FrameScheduler::runFrame()
+void FrameTicker::runFrame()
 {
     _frameRequested = false;
     ++_frameCount;
@@ -299,12 +299,12 @@ void FrameScheduler::runFrame()
     updateDriver();
 }
 
-void FrameScheduler::addTicker(Ticker *ticker)
+void FrameTicker::addTicker(Ticker *ticker)
 {
     _tickers.push_back(ticker);
 }
 
-void FrameScheduler::removeTicker(Ticker *ticker)
+void FrameTicker::removeTicker(Ticker *ticker)
 {
     const auto it = std::find(_tickers.begin(), _tickers.end(), ticker);
     if (it == _tickers.end())
@@ -315,13 +315,13 @@ void FrameScheduler::removeTicker(Ticker *ticker)
         _tickers.erase(it);
 }
 
-void FrameScheduler::tickingChanged(int delta)
+void FrameTicker::tickingChanged(int delta)
 {
     _ticking += delta;
     updateDriver();
 }
 
-void FrameScheduler::updateDriver()
+void FrameTicker::updateDriver()
 {
     if (_inFrame)
         return;

@@ -1,14 +1,14 @@
 #pragma once
 
-// Frames for everything that moves. One scheduler drives every ticker: while
+// Frames for everything that moves. One frame ticker drives every ticker: while
 // any ticker runs (or a frame or a post-frame callback is asked for) its
 // driver produces frames at the display rate; otherwise it is idle and wakes
 // nothing. A frame calls each running ticker with the time since it started,
 // then the post-frame callbacks queued before it.
 //
-// The application uses the global scheduler, whose driver is one QTimer.
-// Tests build a scheduler over a ManualFrameClock and provide it to a widget
-// tree with FrameSchedulerScope, so motion runs on a clock the test moves.
+// The application uses the global frame ticker, whose driver is one QTimer.
+// Tests build one over a ManualFrameClock and provide it to a widget tree
+// with FrameTickerScope, so motion runs on a clock the test moves.
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +28,7 @@ namespace ui {
 
 using FrameTime = std::chrono::microseconds;
 
-class FrameScheduler;
+class FrameTicker;
 
 // Where frames, the time and delays come from.
 class FrameDriver
@@ -46,8 +46,8 @@ protected:
     void runFrame();
 
 private:
-    friend class FrameScheduler;
-    FrameScheduler *_scheduler = nullptr;
+    friend class FrameTicker;
+    FrameTicker *_scheduler = nullptr;
 };
 
 // Frames from one precise QTimer at the display's refresh rate, running only
@@ -122,7 +122,7 @@ class Ticker final
 public:
     using Callback = std::function<void(FrameTime elapsed)>;
 
-    Ticker(FrameScheduler &frames, Callback onTick);
+    Ticker(FrameTicker &frames, Callback onTick);
     ~Ticker();
     Ticker(const Ticker &) = delete;
     Ticker &operator=(const Ticker &) = delete;
@@ -134,14 +134,14 @@ public:
     [[nodiscard]] bool isActive() const { return _active; }
     [[nodiscard]] bool isMuted() const { return _muted; }
     [[nodiscard]] bool isTicking() const { return _active && !_muted; }
-    [[nodiscard]] FrameScheduler *scheduler() const { return _scheduler; }
+    [[nodiscard]] FrameTicker *frameTicker() const { return _scheduler; }
 
 private:
-    friend class FrameScheduler;
+    friend class FrameTicker;
     void tick(FrameTime now);
     void setTicking(bool before);
 
-    FrameScheduler *_scheduler;
+    FrameTicker *_scheduler;
     Callback _onTick;
     bool _active = false;
     bool _muted = false;
@@ -149,22 +149,22 @@ private:
     std::int64_t _startedInFrame = -1;
 };
 
-class FrameScheduler final
+class FrameTicker final
 {
 public:
-    explicit FrameScheduler(FrameDriver &driver);
+    explicit FrameTicker(FrameDriver &driver);
     // Tickers left behind go inert; post-frame callbacks still waiting run
     // (those whose context is alive), so no awaiting coroutine is stranded.
-    ~FrameScheduler();
-    FrameScheduler(const FrameScheduler &) = delete;
-    FrameScheduler &operator=(const FrameScheduler &) = delete;
+    ~FrameTicker();
+    FrameTicker(const FrameTicker &) = delete;
+    FrameTicker &operator=(const FrameTicker &) = delete;
 
-    // The application's scheduler, over a TimerFrameDriver.
-    [[nodiscard]] static FrameScheduler &global();
+    // The application's frame ticker, over a TimerFrameDriver.
+    [[nodiscard]] static FrameTicker &global();
     [[nodiscard]] static TimerFrameDriver &globalDriver();
-    // The scheduler provided above `widget` (FrameSchedulerScope), else the
+    // The frame ticker provided above `widget` (FrameTickerScope), else the
     // global one.
-    [[nodiscard]] static FrameScheduler &of(const QWidget *widget);
+    [[nodiscard]] static FrameTicker &of(const QWidget *widget);
 
     [[nodiscard]] FrameTime now() const { return _driver.now(); }
 
@@ -185,7 +185,7 @@ public:
     class EndOfFrame
     {
     public:
-        explicit EndOfFrame(FrameScheduler &frames)
+        explicit EndOfFrame(FrameTicker &frames)
             : _frames(frames)
         {
         }
@@ -197,7 +197,7 @@ public:
         void await_resume() const noexcept {}
 
     private:
-        FrameScheduler &_frames;
+        FrameTicker &_frames;
     };
     [[nodiscard]] EndOfFrame endOfFrame() { return EndOfFrame(*this); }
 
