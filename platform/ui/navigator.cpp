@@ -156,8 +156,7 @@ void Navigator::link(Route *previous, Route *route)
 Route *Navigator::add(std::unique_ptr<Route> owned)
 {
     Route *route = nullptr;
-    {
-        BusyScope busy(_busy);
+    operate([&] {
         Route *previous = currentRoute();
         route = adopt(std::move(owned));
         _history.push_back(route);
@@ -166,8 +165,7 @@ Route *Navigator::add(std::unique_ptr<Route> owned)
         route->_lifecycle = Route::Lifecycle::idle;
         link(previous, route);
         emitHistoryChanged();
-    }
-    settle();
+    });
     return route;
 }
 
@@ -184,8 +182,7 @@ Route *Navigator::pushReplacementRoute(std::unique_ptr<Route> owned, std::any ol
 Route *Navigator::pushOver(std::unique_ptr<Route> owned, bool replace, std::any oldResult)
 {
     Route *route = nullptr;
-    {
-        BusyScope busy(_busy);
+    operate([&] {
         Route *previous = currentRoute();
         route = adopt(std::move(owned));
         _history.push_back(route);
@@ -200,8 +197,7 @@ Route *Navigator::pushOver(std::unique_ptr<Route> owned, bool replace, std::any 
         }
         frames().scheduleFrame();
         emitHistoryChanged();
-    }
-    settle();
+    });
     return route;
 }
 
@@ -210,18 +206,16 @@ bool Navigator::pop(std::any result)
     Route *route = currentRoute();
     if (!route)
         return false;
-    {
-        BusyScope busy(_busy);
-        if (route->didPop(result)) {
-            route->_lifecycle = Route::Lifecycle::popping;
-            route->notifyPopInvoked(true, result);
-            if (Route *below = currentRoute())
-                below->didPopNext(route);
-            frames().scheduleFrame();
-            emitHistoryChanged();
-        }
-    }
-    settle();
+    operate([&] {
+        if (!route->didPop(result))
+            return;
+        route->_lifecycle = Route::Lifecycle::popping;
+        route->notifyPopInvoked(true, result);
+        if (Route *below = currentRoute())
+            below->didPopNext(route);
+        frames().scheduleFrame();
+        emitHistoryChanged();
+    });
     return true;
 }
 
@@ -245,8 +239,7 @@ bool Navigator::maybePop(std::any result)
 
 void Navigator::popUntil(const std::function<bool(const Route &)> &predicate)
 {
-    {
-        BusyScope busy(_busy);
+    operate([&] {
         std::vector<Route *> leaving;
         const auto active = routes();
         for (auto it = active.rbegin(); it != active.rend() && !predicate(**it); ++it)
@@ -267,8 +260,7 @@ void Navigator::popUntil(const std::function<bool(const Route &)> &predicate)
             below->didPopNext(top);
         frames().scheduleFrame();
         emitHistoryChanged();
-    }
-    settle();
+    });
 }
 
 bool Navigator::canPop() const
@@ -333,6 +325,15 @@ void Navigator::routeStatusChanged(Route *, AnimationStatus)
 {
     if (!_busy)
         settle();
+}
+
+void Navigator::operate(const std::function<void()> &operation)
+{
+    {
+        BusyScope busy(_busy);
+        operation();
+    }
+    settle();
 }
 
 void Navigator::settle()

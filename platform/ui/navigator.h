@@ -125,6 +125,8 @@ private:
     Route *pushOver(std::unique_ptr<Route> route, bool replace, std::any oldResult);
     void link(Route *previous, Route *route);
     void routeStatusChanged(Route *route, AnimationStatus status);
+    // Runs `operation` (the bookkeeping of one change) and settles after it.
+    void operate(const std::function<void()> &operation);
     // Moves finished entrances to idle and lets finished exits go.
     void settle();
     void finalize(Route *route);

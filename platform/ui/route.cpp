@@ -223,7 +223,10 @@ void Route::complete(const std::any &result)
     // Awaiting code resumes from the event loop, never inside the
     // navigator's own bookkeeping.
     for (const auto waiter : std::exchange(_completion->waiters, {})) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        else
+            waiter.resume();
     }
 }
 
