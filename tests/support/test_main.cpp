@@ -1,6 +1,8 @@
 #include "tests/support/test_env.h"
 
 #ifdef LARKMOOR_TEST_GUI
+#include "platform/ui/motion.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -14,6 +16,10 @@ using TestApplication = QCoreApplication;
 int main(int argc, char **argv)
 {
     testenv::installPrivateHome();
+#ifdef LARKMOOR_TEST_GUI
+    // Every animation is instant unless a test about motion turns it on.
+    ui::setReduceMotion(true);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
     {

@@ -1,0 +1,44 @@
+#pragma once
+
+// The two routes through which every full page opens: CommonRoute in the
+// narrow layout (a 450 ms shared-axis slide), CommonDesktopRoute in the wider
+// ones (a 200 ms fade).
+
+#include "platform/ui/route.h"
+#include "platform/ui/shared_axis.h"
+
+namespace ui {
+
+class CommonRoute : public PageRoute
+{
+public:
+    explicit CommonRoute(QWidget *page);
+
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override;
+    // True when the route below was a CommonRoute fully shown and uncovered
+    // when it became this route's previous route.
+    [[nodiscard]] bool previousSettled() const { return _previousSettled; }
+
+protected:
+    void install() override;
+    void didChangePrevious(Route *previous) override;
+    void paintTransition(QPainter &painter, const RouteFrame &frame) const override;
+
+private:
+    bool _previousSettled = false;
+    TransitionPhase _primaryPhase;
+    TransitionPhase _secondaryPhase;
+};
+
+class CommonDesktopRoute : public PageRoute
+{
+public:
+    explicit CommonDesktopRoute(QWidget *page);
+
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override;
+
+protected:
+    void paintTransition(QPainter &painter, const RouteFrame &frame) const override;
+};
+
+} // namespace ui

@@ -1,0 +1,37 @@
+#include "app/common/ui/layout_constants.h"
+#include "app/common/ui/page_scopes.h"
+#include "app/common/ui/text_scale.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LayoutConstants, InsetsKeepTheScaleOfTheirFirstReadSpacingFollowsIt)
+{
+    setTextScaleSource([] { return 0.8; });
+    EXPECT_EQ(baseInfoEdgeInsets(), QMarginsF(14.4, 14.4, 14.4, 14.4));
+    EXPECT_EQ(listHeaderPadding(), QMarginsF(14.4, 21.6, 14.4, 7.2));
+    EXPECT_DOUBLE_EQ(cardSpacing(), 10.8);
+
+    // A larger text never enlarges them.
+    setTextScaleSource([] { return 1.6; });
+    EXPECT_EQ(baseInfoEdgeInsets(), QMarginsF(14.4, 14.4, 14.4, 14.4));
+    EXPECT_DOUBLE_EQ(cardSpacing(), 12);
+    setTextScaleSource({});
+}
+
+TEST(PageScopes, RowsAndEditorsFindTheirContext)
+{
+    QWidget section;
+    auto *row = new QWidget(&section);
+    EXPECT_EQ(ItemPositionProvider::of(row), nullptr);
+    EXPECT_EQ(ProfileIdProvider::of(row), nullptr);
+    new ItemPositionProvider(&section, itemPositionOf(0, 1));
+    new ProfileIdProvider(&section, 42);
+    EXPECT_EQ(ItemPositionProvider::of(row)->position(), ItemPosition::startAndEnd);
+    EXPECT_EQ(ProfileIdProvider::of(row)->profileId(), 42);
+}
+
+} // namespace
