@@ -2,6 +2,7 @@
 
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
+#include "app/providers/state/color_scheme_cache.h"
 
 #include <tuple>
 

@@ -13,9 +13,9 @@
 #include "app/enum/ui_enums.h"
 #include "app/models/record_kit/record.h"
 #include "app/providers/notifier_mixin.h"
-#include "app/providers/state/color_scheme_cache.h"
 
 #include "platform/cells/cells.h"
+#include "platform/colour/color_scheme.h"
 
 #include <optional>
 
