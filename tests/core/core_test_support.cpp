@@ -6,9 +6,14 @@
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <signal.h>
 
 namespace coretest {
 
@@ -28,6 +33,39 @@ QString socketPath(const QString &name)
 QString failureText(const std::exception_ptr &error)
 {
     return error ? compactError(error) : QStringLiteral("no failure");
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = _previous.rbegin(); it != _previous.rend(); ++it) {
+        if (it->second)
+            qputenv(it->first.constData(), *it->second);
+        else
+            qunsetenv(it->first.constData());
+    }
+}
+
+void ScopedEnvironment::set(const char *name, const QByteArray &value)
+{
+    _previous.append({QByteArray(name), qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    qputenv(name, value);
+}
+
+bool processExists(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+bool ignoresSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
 }
 
 LevelLog::LevelLog()

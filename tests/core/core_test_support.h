@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <ostream>
 
 // Readable texts in failure messages.
@@ -32,6 +34,28 @@ void ensureTenlow();
 
 // The text of a failure, "no failure" for none.
 [[nodiscard]] QString failureText(const std::exception_ptr &error);
+
+// Sets environment variables (which a started core inherits) while it
+// lives, and restores what was there.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+    void set(const char *name, const QByteArray &value);
+
+private:
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> _previous;
+};
+
+// True while a process with the id exists (a reaped child no longer does).
+[[nodiscard]] bool processExists(qint64 pid);
+// True once the process ignores SIGTERM (its SigIgn mask in /proc), so a
+// test knows a core started to ignore it has come that far.
+[[nodiscard]] bool ignoresSigterm(qint64 pid);
 
 // The app's log lines ("[APP] " and the message) with their levels, while
 // it lives; nothing reaches the console meanwhile.
