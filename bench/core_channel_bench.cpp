@@ -12,6 +12,7 @@
 #include "app/core/desktop/core_wire.h"
 #include "app/core/desktop/rpc_client.h"
 #include "app/core/desktop/transport.h"
+#include "bench/helpers/frames.h"
 #include "packages/tenlow/tenlow_lib.h"
 
 #include <QCoreApplication>
@@ -168,15 +169,10 @@ double echoSeconds(const QString &folder)
     if (fd < 0)
         throw std::runtime_error("the echo peer did not connect");
 
-    std::vector<QByteArray> frames;
+    std::vector<std::string> frames;
     frames.reserve(callCount);
-    for (int id = 1; id <= callCount; ++id) {
-        const QByteArray payload = requestFrame(id);
-        const auto size = quint32(payload.size());
-        QByteArray frame;
-        frame.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
-        frames.push_back(frame + payload);
-    }
+    for (int id = 1; id <= callCount; ++id)
+        frames.push_back(benchframes::framed(requestFrame(id).toStdString()));
 
     const auto begin = Clock::now();
     int sent = 0;
@@ -185,7 +181,7 @@ double echoSeconds(const QString &folder)
     char buffer[1 << 16];
     while (received < callCount) {
         while (sent < callCount && sent - received < inFlight) {
-            if (!writeAll(fd, frames[size_t(sent)].constData(), size_t(frames[size_t(sent)].size())))
+            if (!writeAll(fd, frames[size_t(sent)].data(), frames[size_t(sent)].size()))
                 throw std::runtime_error("echo write failed");
             ++sent;
         }
@@ -193,16 +189,7 @@ double echoSeconds(const QString &folder)
         if (n <= 0)
             throw std::runtime_error("echo read failed");
         pending.append(buffer, size_t(n));
-        size_t at = 0;
-        while (pending.size() - at >= 4) {
-            const auto *p = reinterpret_cast<const uint8_t *>(pending.data() + at);
-            const uint32_t size = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-            if (pending.size() - at - 4 < size)
-                break;
-            at += 4 + size;
-            ++received;
-        }
-        pending.erase(0, at);
+        benchframes::takeFrames(pending, [&](std::string_view) { ++received; });
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     ::close(fd);

@@ -172,6 +172,13 @@ public:
         return _state->settle(std::monostate{}, nullptr);
     }
     bool fail(std::exception_ptr failure) const { return _state->settle(std::nullopt, std::move(failure)); }
+    // Completes, or fails with `failure` when there is one.
+    template <class U = T>
+        requires std::is_void_v<U>
+    bool finish(std::exception_ptr failure) const
+    {
+        return failure ? fail(std::move(failure)) : complete();
+    }
 
     // The outcome of a settled slot: its value, or its failure raised.
     T result() const
@@ -221,4 +228,33 @@ template <Settleable... C>
     std::vector<completion_detail::StatePtr> states;
     (states.push_back(waited.settleState()), ...);
     co_return co_await completion_detail::FirstSettledAwaiter(std::move(states), limit, timers);
+}
+
+// Settles `slot` with the outcome of `task` once it ends, so that a task
+// can race other slots in `firstSettled`.
+template <class T>
+QCoro::Task<> settleFrom(QCoro::Task<T> task, Completion<T> slot)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            slot.complete();
+        } else {
+            slot.complete(co_await task);
+        }
+    } catch (...) {
+        slot.fail(std::current_exception());
+    }
+}
+
+
+// For an operation that the first call starts and every later call shares:
+// makes `slot` on the first call and says so, so the caller starts the
+// operation (which settles `slot`); every caller then waits on `*slot`.
+[[nodiscard]] inline bool claimOnce(std::optional<Completion<>> &slot)
+{
+    if (slot)
+        return false;
+    slot.emplace();
+    return true;
 }

@@ -7,6 +7,8 @@
 // Frames are a 4-byte big-endian length and the bytes, both ways. It ends
 // when the other side closes the connection.
 
+#include "bench/helpers/frames.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -33,20 +35,14 @@ bool writeAll(int fd, const std::string &bytes)
     return true;
 }
 
-void putFrame(std::string &out, const std::string &payload)
-{
-    const auto size = uint32_t(payload.size());
-    out += {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
-    out += payload;
-}
-
-std::string answerTo(const std::string &request)
+std::string answerTo(std::string_view request)
 {
     const auto start = request.find("\"id\":\"");
-    if (start == std::string::npos)
+    if (start == std::string_view::npos)
         return R"({"id":null,"result":null,"error":null})";
     const auto from = start + 6;
-    return "{\"id\":\"" + request.substr(from, request.find('"', from) - from) + R"(","result":null,"error":null})";
+    return "{\"id\":\"" + std::string(request.substr(from, request.find('"', from) - from)) +
+           R"(","result":null,"error":null})";
 }
 
 } // namespace
@@ -72,17 +68,9 @@ int main(int argc, char **argv)
             return 0;
         pending.append(buffer, size_t(n));
         std::string out;
-        size_t at = 0;
-        while (pending.size() - at >= 4) {
-            const auto *p = reinterpret_cast<const uint8_t *>(pending.data() + at);
-            const uint32_t size = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-            if (pending.size() - at - 4 < size)
-                break;
-            const std::string frame = pending.substr(at + 4, size);
-            putFrame(out, echo ? frame : answerTo(frame));
-            at += 4 + size;
-        }
-        pending.erase(0, at);
+        benchframes::takeFrames(pending, [&](std::string_view frame) {
+            out += benchframes::framed(echo ? std::string(frame) : answerTo(frame));
+        });
         if (!out.empty() && !writeAll(fd, out))
             return 3;
     }

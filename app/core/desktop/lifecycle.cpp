@@ -136,14 +136,24 @@ private:
     std::unique_ptr<TimerSource::Timer> _timer;
 };
 
-QCoro::Task<> settleOpen(std::shared_ptr<DesktopCoreTransportBinding> binding, Completion<> opened)
+// The outcome of one stop: its result, or the failure it raised.
+struct StopAttempt
 {
+    std::optional<CoreProcessStopResult> result;
+    std::exception_ptr failure;
+
+    [[nodiscard]] bool exited() const { return result && result->exited; }
+};
+
+QCoro::Task<StopAttempt> attemptStop(std::shared_ptr<CoreProcessLease> lease, milliseconds timeout)
+{
+    StopAttempt attempt;
     try {
-        co_await binding->open();
-        opened.complete();
+        attempt.result = co_await lease->stop(timeout);
     } catch (...) {
-        opened.fail(std::current_exception());
+        attempt.failure = std::current_exception();
     }
+    co_return attempt;
 }
 
 } // namespace lifecycle_detail
@@ -350,23 +360,17 @@ struct DesktopCoreLifecycle::State
     static QCoro::Task<> stopUnconfirmed(std::shared_ptr<State> self, bool closingNow)
     {
         const std::shared_ptr<CoreProcessLease> lease = self->unconfirmed;
-        std::optional<CoreProcessStopResult> result;
-        std::exception_ptr failure;
-        try {
-            result = co_await lease->stop(self->timeouts.exit);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const StopAttempt stop = co_await attemptStop(lease, self->timeouts.exit);
         if (closingNow) {
-            if (failure || !result->exited)
+            if (!stop.exited())
                 co_await killAndReap(self, lease);
             if (self->unconfirmed == lease)
                 self->unconfirmed.reset();
             co_return;
         }
-        if (failure)
-            std::rethrow_exception(failure);
-        if (result->exited) {
+        if (stop.failure)
+            std::rethrow_exception(stop.failure);
+        if (stop.exited()) {
             if (self->unconfirmed == lease)
                 self->unconfirmed.reset();
             co_return;
@@ -379,19 +383,13 @@ struct DesktopCoreLifecycle::State
     // abandoned).
     static QCoro::Task<> release(std::shared_ptr<State> self, std::shared_ptr<CoreProcessLease> lease, qint64 revision)
     {
-        std::optional<CoreProcessStopResult> result;
-        std::exception_ptr failure;
-        try {
-            result = co_await lease->stop(self->timeouts.exit);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
+        const StopAttempt stop = co_await attemptStop(lease, self->timeouts.exit);
+        if (stop.failure) {
             self->unconfirmed = lease;
             throw DesktopCoreFailure(QStringLiteral("process_cleanup_failed"), DesktopCorePhase::stopping, revision,
-                                     processOf(*lease), failure);
+                                     processOf(*lease), stop.failure);
         }
-        if (result->exited) {
+        if (stop.exited()) {
             if (self->unconfirmed == lease)
                 self->unconfirmed.reset();
             co_return;
@@ -415,24 +413,13 @@ struct DesktopCoreLifecycle::State
         if (!self->disconnect || self->disconnect->sessionId != stopped.id)
             self->disconnect = SessionDisconnect{stopped.id, stopped.generation, {}};
         const Completion<> ended = self->disconnect->ended;
-        std::optional<CoreProcessStopResult> result;
-        std::exception_ptr failure;
-        try {
-            result = co_await stopped.lease->stop(self->timeouts.exit);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (isLifecycleFailure(failure))
-                std::rethrow_exception(failure);
-            if (!closingNow)
-                throw DesktopCoreFailure(QStringLiteral("stop_failed"), DesktopCorePhase::stopping, revision,
-                                         processOf(stopped), failure);
-            co_await killAndReap(self, stopped.lease);
-            self->dropSession(stopped);
-            co_return;
-        }
-        if (!result->exited) {
+        const StopAttempt stop = co_await attemptStop(stopped.lease, self->timeouts.exit);
+        if (stop.failure && isLifecycleFailure(stop.failure))
+            std::rethrow_exception(stop.failure);
+        if (stop.failure && !closingNow)
+            throw DesktopCoreFailure(QStringLiteral("stop_failed"), DesktopCorePhase::stopping, revision,
+                                     processOf(stopped), stop.failure);
+        if (!stop.exited()) {
             if (!closingNow)
                 throw DesktopCoreFailure(QStringLiteral("process_exit_unconfirmed"), DesktopCorePhase::stopping,
                                          revision, processOf(stopped));
@@ -462,7 +449,7 @@ struct DesktopCoreLifecycle::State
         if (now == DesktopTransportState::ready || now == DesktopTransportState::connected)
             co_return;
         const Completion<> opened;
-        [[maybe_unused]] auto opening = settleOpen(self->binding, opened);
+        [[maybe_unused]] auto opening = settleFrom(self->binding->open(), opened);
         const milliseconds started = self->timers.now();
         for (;;) {
             if (!self->wanted())
@@ -612,13 +599,8 @@ struct DesktopCoreLifecycle::State
 
     static QCoro::Task<> stopLost(std::shared_ptr<State> self, std::shared_ptr<CoreProcessLease> lease)
     {
-        try {
-            const CoreProcessStopResult result = co_await lease->stop(self->timeouts.exit);
-            if (!result.exited)
-                self->unconfirmed = lease;
-        } catch (...) {
+        if (!(co_await attemptStop(lease, self->timeouts.exit)).exited())
             self->unconfirmed = lease;
-        }
         const Completion<> done = *self->unexpectedStop;
         self->unexpectedStop.reset();
         done.complete();

@@ -56,16 +56,6 @@ CoreMethodException closedFailure()
     return CoreMethodException(QStringLiteral("transport_disconnected"), QStringLiteral("Core RPC client is closed"));
 }
 
-// Lets the connection wait race the call's own completion.
-QCoro::Task<> settleWith(QCoro::Task<TransportConnected> wait, Completion<TransportConnected> slot)
-{
-    try {
-        slot.complete(co_await wait);
-    } catch (...) {
-        slot.fail(std::current_exception());
-    }
-}
-
 } // namespace
 
 struct CoreRpcClient::State
@@ -220,8 +210,9 @@ struct CoreRpcClient::State
         bool timedOut = false;
         try {
             Completion<TransportConnected> connected;
+            // The connection wait races the call's own completion.
             [[maybe_unused]] auto connecting =
-                settleWith(self->binding->waitUntilConnected(std::min(connectionWait, limit)), connected);
+                settleFrom(self->binding->waitUntilConnected(std::min(connectionWait, limit)), connected);
             co_await firstSettled(std::nullopt, self->timers, answer, connected);
             if (!answer.isSettled()) {
                 connected.result();

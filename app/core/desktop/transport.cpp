@@ -128,12 +128,9 @@ struct IpcCoreTransport::State
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
+        if (failure)
             self->handleFailure(failure);
-            self->opening->fail(failure);
-        } else {
-            self->opening->complete();
-        }
+        self->opening->finish(failure);
     }
 
     static QCoro::Task<> runClose(std::shared_ptr<State> self)
@@ -152,10 +149,7 @@ struct IpcCoreTransport::State
         self->server.reset();
         self->events.close();
         self->frames.close();
-        if (failure)
-            self->closing->fail(failure);
-        else
-            self->closing->complete();
+        self->closing->finish(failure);
     }
 };
 
@@ -198,12 +192,9 @@ QCoro::Task<> IpcCoreTransport::open()
         throw StateFailure(QStringLiteral("IPC transport is closed"));
     if (state->failure)
         std::rethrow_exception(state->failure->error);
-    if (!state->opening) {
-        state->opening.emplace();
+    if (claimOnce(state->opening))
         [[maybe_unused]] auto run = State::runOpen(state);
-    }
-    const Completion<> opening = *state->opening;
-    co_await opening.wait();
+    co_await Completion<>(*state->opening).wait();
 }
 
 void IpcCoreTransport::send(const QByteArray &frame)
@@ -240,12 +231,9 @@ QCoro::Task<TransportConnected> IpcCoreTransport::waitUntilConnected(std::chrono
 QCoro::Task<> IpcCoreTransport::close()
 {
     const std::shared_ptr<State> state = _state;
-    if (!state->closing) {
-        state->closing.emplace();
+    if (claimOnce(state->closing))
         [[maybe_unused]] auto run = State::runClose(state);
-    }
-    const Completion<> closing = *state->closing;
-    co_await closing.wait();
+    co_await Completion<>(*state->closing).wait();
 }
 
 struct DesktopCoreTransportBinding::State
@@ -305,10 +293,7 @@ struct DesktopCoreTransportBinding::State
         }
         self->events.close();
         self->frames.close();
-        if (failure)
-            self->closing->fail(failure);
-        else
-            self->closing->complete();
+        self->closing->finish(failure);
     }
 };
 
@@ -392,10 +377,7 @@ QCoro::Task<> DesktopCoreTransportBinding::replace(std::shared_ptr<IpcCoreTransp
 QCoro::Task<> DesktopCoreTransportBinding::close()
 {
     const std::shared_ptr<State> state = _state;
-    if (!state->closing) {
-        state->closing.emplace();
+    if (claimOnce(state->closing))
         [[maybe_unused]] auto run = State::runClose(state);
-    }
-    const Completion<> closing = *state->closing;
-    co_await closing.wait();
+    co_await Completion<>(*state->closing).wait();
 }

@@ -15,6 +15,8 @@
 // exits when its standard input ends. Exit codes: 0 done, 1 usage, 2 cannot
 // connect, 3 an I/O error.
 
+#include "tests/support/socket_client.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,32 +31,9 @@
 
 namespace {
 
-int connectTo(const char *path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        std::perror("connect");
-        return -1;
-    }
-    return fd;
-}
-
 bool writeAll(int fd, const std::string &bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
+    return socketclient::writeAll(fd, bytes.data(), bytes.size());
 }
 
 std::string framed(const std::string &payload)
@@ -120,7 +99,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: core_test_peer <socket>\n");
         return 1;
     }
-    const int fd = connectTo(argv[1]);
+    const int fd = socketclient::connectTo(argv[1]);
     if (fd < 0)
         return 2;
     std::string fromSocket;
