@@ -20,10 +20,13 @@ constexpr std::array<std::pair<WindowEffect, const char *>, 5> effectNames{{
     {WindowEffect::mica, "mica"},
 }};
 
-// The hints that the title bar and the window buttons are made of.
+// The hints that the title bar and the window buttons are made of, and the
+// set Qt gives a window with its normal title bar and every button.
 constexpr Qt::WindowFlags titleBarHints = Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                           | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                                          | Qt::WindowCloseButtonHint;
+                                          | Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint;
+constexpr Qt::WindowFlags normalTitleBar = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                           | Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint;
 
 } // namespace
 
@@ -62,12 +65,15 @@ QColor tintColor(qint64 argb)
 
 void WindowStyle::apply(QWidget &window) const
 {
+    // Spelled out in full, so that a look the window already has leaves its
+    // flags equal and the window untouched.
     Qt::WindowFlags flags = window.windowFlags() & ~titleBarHints;
     if (titleBarStyle == TitleBarStyle::hidden)
         flags |= Qt::FramelessWindowHint;
-    // Without this customisation the desktop draws every button it has.
-    if (!windowButtonVisibility)
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    else if (windowButtonVisibility)
+        flags |= normalTitleBar;
+    else
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     replaceWindowFlags(window, flags);
     if (EffectBackdrop *backdrop = EffectBackdrop::of(window))
         backdrop->setEffect(effect, effectTint);

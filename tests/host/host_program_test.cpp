@@ -24,15 +24,15 @@ protected:
 
     HostProgramTest() { window.orderAtLaunch(); }
 
-    // Runs `step` inside the application's event loop, then ends the loop
-    // with a code of the test's own, once everything posted meanwhile has
-    // been delivered; answers the code the loop ended with.
+    // Runs `step` inside the application's event loop and delivers what it
+    // posted, then ends the loop on a later turn with a code of the test's
+    // own, unless something ended it before; answers the code it ended with.
     static int runInEventLoop(const std::function<void()> &step)
     {
         QTimer::singleShot(0, qApp, [step] {
             step();
             QCoreApplication::sendPostedEvents();
-            QCoreApplication::exit(7);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(7); });
         });
         return QCoreApplication::exec();
     }

@@ -217,6 +217,38 @@ TEST_F(WindowPluginTest, TheTintPaintsTheBackdropAndAFailedCallKeepsIt)
     EXPECT_EQ(backdropColour(), window.palette().window().color());
 }
 
+// Counts the hides of the object it watches.
+class HideCounter : public QObject
+{
+public:
+    int hides = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        hides += event->type() == QEvent::Hide;
+        return false;
+    }
+};
+
+TEST_F(WindowPluginTest, AStyleChangesTheWindowOnlyWhereItsLookChanges)
+{
+    showWindow();
+    HideCounter counter;
+    window.installEventFilter(&counter);
+    app->call("setEffect", QVariantMap{{"effect", "none"}, {"tint", QVariant()}, {"brightness", "dark"}});
+    app->call("setTitleBarStyle", QVariantMap{{"style", "Hidden"}, {"windowButtonVisibility", true}});
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    app->call("setTitleBarStyle", QVariantMap{{"style", "hidden"}, {"windowButtonVisibility", true}});
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.isVisible());
+    app->call("setTitleBarStyle", QVariantMap{{"style", "normal"}, {"windowButtonVisibility", false}});
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(app->count("hide"), 0);
+}
+
 TEST_F(WindowPluginTest, EffectsOfferedAreAllButMica)
 {
     initialize();
@@ -275,6 +307,18 @@ TEST_F(WindowPluginTest, WindowStateChangesAreReported)
     app->events.removeAll("blur");
     EXPECT_EQ(app->events, QStringList({"maximize", "unmaximize", "minimize", "restore", "enter-full-screen",
                                         "leave-full-screen"}));
+}
+
+TEST_F(WindowPluginTest, FocusAndBlurFollowTheActiveWindow)
+{
+    showWindow();
+    ASSERT_TRUE(spinUntil([this] { return app->count("focus") == 1; }));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(spinUntil([this] { return app->count("blur") == 1; }));
+    app->call("focus");
+    EXPECT_TRUE(spinUntil([this] { return app->count("focus") == 2; }));
 }
 
 } // namespace
