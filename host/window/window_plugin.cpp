@@ -140,7 +140,8 @@ QHash<QString, WindowPlugin::Handler> WindowPlugin::makeHandlers()
         {"setEffect",
          [&c](const Arguments &a) {
              const WindowEffect effect = effectArgument(a);
-             // Refused before the other arguments are read.
+             // The controller refuses mica; it does so here, before the
+             // tint and the brightness are read.
              if (effect == WindowEffect::mica)
                  c.setEffect(effect, std::nullopt, std::nullopt);
              const std::optional<qint64> tint = a.optionalInt(QStringLiteral("tint"));

@@ -38,6 +38,17 @@ private:
     std::map<QString, MethodChannel::Pair> _pairs;
 };
 
+// The error of a call on `caller` that must fail.
+inline ChannelError failureOf(MethodChannel &caller, const QString &method, const QVariant &argument = {})
+{
+    try {
+        awaitTask(caller.invokeMethod(method, argument));
+    } catch (const ChannelError &error) {
+        return error;
+    }
+    throw std::runtime_error(method.toStdString() + " did not fail");
+}
+
 // The application's side of the window and lifecycle channels: records the
 // window events by name and the lifecycle texts, and calls the host.
 class RecordingApp
@@ -70,15 +81,9 @@ public:
         return awaitTask(_window.invokeMethod(method, argument));
     }
 
-    // The error of a call that must fail.
     ChannelError failure(const QString &method, const QVariant &argument = {})
     {
-        try {
-            call(method, argument);
-        } catch (const ChannelError &error) {
-            return error;
-        }
-        throw std::runtime_error(method.toStdString() + " did not fail");
+        return failureOf(_window, method, argument);
     }
 
     [[nodiscard]] qsizetype count(const QString &event) const { return events.count(event); }

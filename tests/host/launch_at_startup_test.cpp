@@ -1,8 +1,7 @@
 #include "host/launch_at_startup.h"
 
-#include "packages/channel/method_channel.h"
 #include "platform/autostart/xdg_autostart.h"
-#include "tests/support/await_task.h"
+#include "tests/host/host_test_support.h"
 #include "tests/support/test_env.h"
 
 #include <QFile>
@@ -10,8 +9,6 @@
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -27,12 +24,7 @@ protected:
     }
     ChannelError failure(const QString &method, const QVariant &argument = {})
     {
-        try {
-            call(method, argument);
-        } catch (const ChannelError &error) {
-            return error;
-        }
-        throw std::runtime_error(method.toStdString() + " did not fail");
+        return failureOf(*channel.app, method, argument);
     }
     static QVariantMap wanted(bool value) { return {{"setEnabledValue", value}}; }
 };
