@@ -44,7 +44,6 @@ public:
     // `setEffect`. Attaching the attached window again changes nothing.
     void ensureInitialized(QWidget &window);
     [[nodiscard]] QWidget *window() const { return _window; }
-    [[nodiscard]] const WindowStyle &style() const { return _style; }
 
     // Puts the window in front; `inactive` leaves the focus where it is.
     // "show" when the window was not on screen before and is now.

@@ -55,11 +55,9 @@ public:
     // A request to reopen the running program: "activate".
     void handleReopen();
     // Every change of the application's activation; while the attached
-    // window is off screen (hidden or minimised) each one posts "AppLifecycleState.hidden", on the
-    // next turn of the event loop.
+    // window is off screen (hidden or minimised) each one posts
+    // "AppLifecycleState.hidden", on the next turn of the event loop.
     void applicationActivityChanged(Qt::ApplicationState state);
-
-    [[nodiscard]] const WindowController &controller() const { return _controller; }
 
 private:
     using Handler = std::function<QVariant(const Arguments &)>;
