@@ -333,14 +333,20 @@ public:
         finish();
     }
 
-    [[nodiscard]] bool await_ready() const noexcept { return _done; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { _waiter = waiter; }
-    T await_resume()
+    // Awaited through a pointer: GCC 12 copies an awaited lvalue.
+    struct Awaiter
     {
-        if (_error)
-            std::rethrow_exception(_error);
-        return std::move(*_value);
-    }
+        FirstResult *result;
+        [[nodiscard]] bool await_ready() const noexcept { return result->_done; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { result->_waiter = waiter; }
+        T await_resume()
+        {
+            if (result->_error)
+                std::rethrow_exception(result->_error);
+            return std::move(*result->_value);
+        }
+    };
+    [[nodiscard]] Awaiter operator co_await() { return Awaiter{this}; }
 
 private:
     void finish()

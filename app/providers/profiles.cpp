@@ -15,9 +15,15 @@ struct Profiles::QueueSlot
     bool settled = false;
     std::coroutine_handle<> next;
 
-    bool await_ready() const noexcept { return settled; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { next = waiter; }
-    void await_resume() const noexcept {}
+    // Awaited through a pointer: GCC 12 copies an awaited lvalue.
+    struct Awaiter
+    {
+        QueueSlot *slot;
+        [[nodiscard]] bool await_ready() const noexcept { return slot->settled; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { slot->next = waiter; }
+        void await_resume() const noexcept {}
+    };
+    [[nodiscard]] Awaiter operator co_await() { return Awaiter{this}; }
 
     void settle()
     {
