@@ -105,8 +105,9 @@ protected:
     void dropCells() { _cells.reset(); }
 
     void execute(const QString &sql) { awaitTask(db().customStatement(sql)); }
-    // Writes and deletes of the rows of `table` whose label begins with
-    // "refused" fail, as a constraint would fail them.
+    // Writes of the rows of `table` whose label begins with "refused", and
+    // deletes of those whose label begins with "undeletable", fail as a
+    // constraint would fail them.
     void refuseLabels(const QString &table)
     {
         const QString refuse = QStringLiteral("BEGIN SELECT RAISE(ABORT, '") + QLatin1String(refusalText)
@@ -117,7 +118,7 @@ protected:
         execute(QStringLiteral("CREATE TRIGGER refuse_update_%1 BEFORE UPDATE ON %1 WHEN NEW.label LIKE 'refused%' ")
                     .arg(table)
                 + refuse);
-        execute(QStringLiteral("CREATE TRIGGER refuse_delete_%1 BEFORE DELETE ON %1 WHEN OLD.label LIKE 'refused%' ")
+        execute(QStringLiteral("CREATE TRIGGER refuse_delete_%1 BEFORE DELETE ON %1 WHEN OLD.label LIKE 'undeletable%' ")
                     .arg(table)
                 + refuse);
     }
