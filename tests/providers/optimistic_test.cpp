@@ -18,6 +18,8 @@ struct ScriptsProbe
     int readsDone = 0;
     // While set, one-shot reads wait on it.
     Gate *readGate = nullptr;
+    // One-shot reads fail (after the gate).
+    bool failReads = false;
 };
 
 // A script list over the scripts table with one operation, put.
@@ -78,6 +80,8 @@ private:
         ++probe->reads;
         if (probe->readGate)
             co_await *probe->readGate;
+        if (probe->failReads)
+            throw std::runtime_error("read refused by the test");
         QList<Script> scripts = co_await query.get();
         ++probe->readsDone;
         co_return scripts;
@@ -147,6 +151,20 @@ protected:
     void awaitDelivery(int before)
     {
         ASSERT_TRUE(spinUntil([&] { return probe.deliveries > before; }));
+    }
+
+    // Writes "two" while "five" is stored past the cell, so that the write's
+    // settling starts a re-read, left waiting on `readGate`.
+    void holdAReRead(ProbedScripts &scripts, Gate &readGate)
+    {
+        probe.readGate = &readGate;
+        Gate writeGate;
+        QCoro::Task<> write = scripts.putAsync(script(2, QStringLiteral("two")), &writeGate);
+        const int before = probe.deliveries;
+        storeScript(script(5, QStringLiteral("five")));
+        awaitDelivery(before);
+        writeGate.open();
+        awaitTask(std::move(write));
     }
 
     ScriptsProbe probe;
@@ -289,14 +307,7 @@ TEST_F(OptimisticWritesTest, AReReadOvertakenByANewWriteWaitsForItToSettle)
 {
     ProbedScripts &scripts = loadedCell();
     Gate readGate;
-    probe.readGate = &readGate;
-    Gate firstWrite;
-    QCoro::Task<> a = scripts.putAsync(script(2, QStringLiteral("two")), &firstWrite);
-    const int before = probe.deliveries;
-    storeScript(script(5, QStringLiteral("five")));
-    awaitDelivery(before);
-    firstWrite.open();
-    awaitTask(std::move(a));
+    holdAReRead(scripts, readGate);
     ASSERT_EQ(probe.reads, 1);
 
     Gate secondWrite;
@@ -318,14 +329,7 @@ TEST_F(OptimisticWritesTest, AReReadFinishingAfterDisposalChangesNothing)
     ReportCapture reports;
     ProbedScripts &scripts = loadedCell();
     Gate readGate;
-    probe.readGate = &readGate;
-    Gate writeGate;
-    QCoro::Task<> write = scripts.putAsync(script(2, QStringLiteral("two")), &writeGate);
-    const int before = probe.deliveries;
-    storeScript(script(5, QStringLiteral("five")));
-    awaitDelivery(before);
-    writeGate.open();
-    awaitTask(std::move(write));
+    holdAReRead(scripts, readGate);
     ASSERT_EQ(probe.reads, 1);
 
     watching.close();
@@ -337,6 +341,25 @@ TEST_F(OptimisticWritesTest, AReReadFinishingAfterDisposalChangesNothing)
     EXPECT_TRUE(reports.reports().isEmpty()) << reports.reports().join(u'\n').toStdString();
 
     EXPECT_EQ(scriptLabels(awaitTask(cells().future(probedScriptsProvider))), (QStringList{"one", "two", "five"}));
+}
+
+// The cell keeps what it shows; the next update of the live query, let
+// through since no write is in flight, brings it in line.
+TEST_F(OptimisticWritesTest, AFailedReReadIsLoggedAndChangesNothing)
+{
+    ProbedScripts &scripts = loadedCell();
+    Gate readGate;
+    holdAReRead(scripts, readGate);
+    probe.failReads = true;
+    readGate.open();
+    const QString warning = QStringLiteral("[APP] Database read-back failed: read refused by the test");
+    ASSERT_TRUE(spinUntil([&] { return log.lines().contains(warning); }));
+    EXPECT_EQ(labels(), (QStringList{"two", "one"}));
+    EXPECT_TRUE(notices.notices().isEmpty());
+
+    storeScript(script(6, QStringLiteral("six")));
+    EXPECT_TRUE(spinUntil([&] { return labels() == QStringList{"one", "two", "five", "six"}; }))
+        << labels().join(u',').toStdString();
 }
 
 // The write takes the empty list as its previous value; the first result
