@@ -19,7 +19,8 @@
 //       void put(const Script &script)
 //       {
 //           auto next = ListExt::copyAndPut(value(), script, [&](const Script &s) { return s.id == script.id; });
-//           optimistic(std::move(next), [db = _db, row = toCompanion(script)] { return ScriptsDao(*db).putAll({row}); });
+//           optimistic(std::move(next),
+//                      [db = _db, row = toCompanion(script)] { return ScriptsDao(*db).putAll({row}); });
 //       }
 //   private:
 //       const Database *_db = nullptr;
@@ -199,8 +200,14 @@ protected:
         return optimisticAsync(std::make_shared<const Held>(std::move(next)), std::move(write));
     }
     // The same; a failure is reported and goes no further.
-    void optimistic(Ptr next, Write write) { [[maybe_unused]] auto task = reportedWrite(optimisticAsync(std::move(next), std::move(write))); }
-    void optimistic(Held next, Write write) { optimistic(std::make_shared<const Held>(std::move(next)), std::move(write)); }
+    void optimistic(Ptr next, Write write)
+    {
+        [[maybe_unused]] auto task = reportedWrite(optimisticAsync(std::move(next), std::move(write)));
+    }
+    void optimistic(Held next, Write write)
+    {
+        optimistic(std::make_shared<const Held>(std::move(next)), std::move(write));
+    }
 
     // Called by the build: a new instance, with a fresh tracker and `read`
     // as its way back to the database's state.

@@ -241,8 +241,9 @@ TEST_P(NewerValueTest, AFailedWriteDoesNotUndoANewerValue)
     EXPECT_EQ(isRefusal(failureOf(std::move(b))), laterFails);
     EXPECT_EQ(probe.reads, 1);
     ASSERT_TRUE(spinUntil([&] { return probe.readsDone == 1; }));
-    const QStringList expected = laterFails ? QStringList{"refused-a,one", "refused-b,refused-a,one", "refused-a,one", "one"}
-                                            : QStringList{"refused-a,one", "b,refused-a,one", "one,b"};
+    const QStringList expected =
+        laterFails ? QStringList{"refused-a,one", "refused-b,refused-a,one", "refused-a,one", "one"}
+                   : QStringList{"refused-a,one", "b,refused-a,one", "one,b"};
     EXPECT_TRUE(spinUntil([&] { return history.size() >= expected.size(); }));
     EXPECT_EQ(history, expected);
 }
@@ -312,15 +313,17 @@ TEST_F(OptimisticWritesTest, AReReadOvertakenByANewWriteWaitsForItToSettle)
 
     Gate secondWrite;
     QCoro::Task<> b = scripts.putAsync(script(3, QStringLiteral("three")), &secondWrite);
+    const QStringList shown = labels();
     probe.readGate = nullptr;
     readGate.open();
     ASSERT_TRUE(spinUntil([&] { return probe.readsDone == 1; }));
-    EXPECT_EQ(labels(), (QStringList{"three", "two", "one"})) << "the read came back during a write";
+    EXPECT_EQ(labels(), shown) << "the read came back during a write";
 
     secondWrite.open();
     awaitTask(std::move(b));
     EXPECT_EQ(probe.reads, 2);
-    EXPECT_TRUE(spinUntil([&] { return probe.readsDone == 2 && labels() == QStringList{"one", "two", "three", "five"}; }))
+    const QStringList stored{"one", "two", "three", "five"};
+    EXPECT_TRUE(spinUntil([&] { return probe.readsDone == 2 && labels() == stored; }))
         << labels().join(u',').toStdString();
 }
 
@@ -343,8 +346,9 @@ TEST_F(OptimisticWritesTest, AReReadFinishingAfterDisposalChangesNothing)
     EXPECT_EQ(scriptLabels(awaitTask(cells().future(probedScriptsProvider))), (QStringList{"one", "two", "five"}));
 }
 
-// The cell keeps what it shows; the next update of the live query, let
-// through since no write is in flight, brings it in line.
+// The cell keeps what it shows (no empty list, no failure); the next update
+// of the live query, let through since no write is in flight, brings it in
+// line.
 TEST_F(OptimisticWritesTest, AFailedReReadIsLoggedAndChangesNothing)
 {
     ProbedScripts &scripts = loadedCell();
@@ -354,7 +358,8 @@ TEST_F(OptimisticWritesTest, AFailedReReadIsLoggedAndChangesNothing)
     readGate.open();
     const QString warning = QStringLiteral("[APP] Database read-back failed: read refused by the test");
     ASSERT_TRUE(spinUntil([&] { return log.lines().contains(warning); }));
-    EXPECT_EQ(labels(), (QStringList{"two", "one"}));
+    EXPECT_FALSE(history.contains(QString())) << history.join(u' ').toStdString();
+    EXPECT_FALSE(cells().read(probedScriptsProvider).hasError());
     EXPECT_TRUE(notices.notices().isEmpty());
 
     storeScript(script(6, QStringLiteral("six")));

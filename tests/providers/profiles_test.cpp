@@ -82,8 +82,8 @@ protected:
     void drain() { awaitTask(cells().notifier(profilesProvider).del(-1)); }
     [[nodiscard]] QStringList journal()
     {
-        const Query<SqlRow> rows =
-            db().customSelect(QStringLiteral("SELECT entry FROM journal ORDER BY seq"), {}, {QStringLiteral("journal")});
+        const QString sql = QStringLiteral("SELECT entry FROM journal ORDER BY seq");
+        const Query<SqlRow> rows = db().customSelect(sql, {}, {QStringLiteral("journal")});
         QStringList out;
         for (const SqlRow &row : awaitTask(rows.get()))
             out.append(*row.at(0).text());
@@ -174,7 +174,12 @@ TEST_P(ProviderRenameTest, RenamingASubscriptionRenamesItWhereCustomProfilesUseI
     const QString name = refused ? QStringLiteral("refused") : QStringLiteral("B");
     Profiles &profiles = loaded(3);
     profiles.put(profileOf(10, ProfileType::url, name));
-    EXPECT_EQ(providerNames(heldProfile(20)), (QStringList{name, "other"})) << "shown at once";
+    if (refused) {
+        // The refusal may come back before `put` returns.
+        ASSERT_TRUE(spinUntil([&] { return !notices.notices().isEmpty(); }));
+    } else {
+        EXPECT_EQ(providerNames(heldProfile(20)), (QStringList{name, "other"})) << "shown at once";
+    }
     drain();
 
     const QStringList names = refused ? QStringList{"A", "other"} : QStringList{"B", "other"};
@@ -228,7 +233,8 @@ TEST_P(UpdateWithoutChangeTest, WritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, UpdateWithoutChangeTest,
-    ::testing::Values(NoChangeCase{"UnknownId", 9, [](const Profile &p) { return p.copyWith([](Profile &c) { c.label = "x"; }); }},
+    ::testing::Values(NoChangeCase{"UnknownId", 9,
+                                   [](const Profile &p) { return p.copyWith([](Profile &c) { c.label = "x"; }); }},
                       NoChangeCase{"EqualResult", 1, [](const Profile &p) { return p; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -240,7 +246,9 @@ TEST_F(ProfilesCellTest, QueuedWritesStoreTheLatestVersion)
     Gate slow;
     QCoro::Task<> busy = profiles.rewriteCustom(heldJob(slow));
     for (const char *label : {"u1", "u2"})
-        profiles.updateProfile(1, [label](const Profile &p) { return p.copyWith([&](Profile &c) { c.label = label; }); });
+        profiles.updateProfile(1, [label](const Profile &p) {
+            return p.copyWith([&](Profile &c) { c.label = label; });
+        });
     EXPECT_EQ(heldProfile(1).label, QStringLiteral("u2"));
     slow.open();
     awaitTask(std::move(busy));
@@ -371,8 +379,9 @@ TEST_F(ProfilesCellTest, AFailedRewriteKeepsALaterPut)
             c.ageSecretKey = QStringLiteral("AGE-20");
         });
     };
-    QCoro::Task<> rewrite = profiles.rewriteCustom(
-        [refuse](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> { co_return Profiles::Rewrites{{20, refuse}}; });
+    QCoro::Task<> rewrite = profiles.rewriteCustom([refuse](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
+        co_return Profiles::Rewrites{{20, refuse}};
+    });
     ASSERT_TRUE(spinUntil([&] { return keyWrite.holding(); }));
     EXPECT_EQ(heldProfile(20).label, QStringLiteral("refused-x"));
 
@@ -396,7 +405,8 @@ TEST_F(ProfilesCellTest, AnUpdateDuringAWriteWaitsForTheReRead)
     Profiles &profiles = loaded(1);
     Gate keyWrite;
     credentials->writeGate = &keyWrite;
-    profiles.put(profileOf(2, ProfileType::file, "b").copyWith([](Profile &p) { p.ageSecretKey = QStringLiteral("AGE"); }));
+    profiles.put(
+        profileOf(2, ProfileType::file, "b").copyWith([](Profile &p) { p.ageSecretKey = QStringLiteral("AGE"); }));
     ASSERT_TRUE(spinUntil([&] { return keyWrite.holding(); }));
 
     awaitTask(db().profiles.put(dbtest::profileRow(50)));

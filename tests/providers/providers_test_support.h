@@ -51,7 +51,10 @@ class GatedCredentialStore : public CredentialStore
 {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override { return _memory.read(std::move(key)); }
-    QCoro::Task<> write(QString key, QString value) override { return gatedWrite(this, std::move(key), std::move(value)); }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        return gatedWrite(this, std::move(key), std::move(value));
+    }
     QCoro::Task<> remove(QString key) override { return _memory.remove(std::move(key)); }
     QCoro::Task<> removeAll() override { return _memory.removeAll(); }
 
@@ -118,7 +121,8 @@ protected:
         execute(QStringLiteral("CREATE TRIGGER refuse_update_%1 BEFORE UPDATE ON %1 WHEN NEW.label LIKE 'refused%' ")
                     .arg(table)
                 + refuse);
-        execute(QStringLiteral("CREATE TRIGGER refuse_delete_%1 BEFORE DELETE ON %1 WHEN OLD.label LIKE 'undeletable%' ")
+        execute(QStringLiteral("CREATE TRIGGER refuse_delete_%1 BEFORE DELETE ON %1 "
+                               "WHEN OLD.label LIKE 'undeletable%' ")
                     .arg(table)
                 + refuse);
     }

@@ -22,7 +22,10 @@ public:
 
     void showNotifier(const QString &text, MessageLevel level, std::optional<MessageActionState> actionState) override
     {
-        _notices.append(Notice{text, level, actionState ? std::optional<QString>(actionState->actionText) : std::nullopt});
+        std::optional<QString> actionText;
+        if (actionState)
+            actionText = actionState->actionText;
+        _notices.append(Notice{text, level, std::move(actionText)});
     }
 
     [[nodiscard]] const QList<Notice> &notices() const { return _notices; }
