@@ -56,10 +56,8 @@ const cells::NotifierProvider<Profiles> profilesProvider{"profilesProvider", cel
 
 QList<Profile> Profiles::build(cells::Ref &ref)
 {
-    const OptimisticStore store = ref.read(optimisticStoreProvider);
-    _db = store.database;
-    _keys = store.keys;
-    const ProfilesQuery query = ProfilesDao(*_db, *_keys).query();
+    _store = std::make_shared<const OptimisticStore>(ref.read(optimisticStoreProvider));
+    const ProfilesQuery query = ProfilesDao(*_store->database, _store->keys).query();
     startInstance(ref, [query] { return query.get(); });
     ref.listen(profilesStreamProvider, [this](const cells::AsyncValue<QList<Profile>> &update) {
         if (admit())
@@ -184,7 +182,7 @@ QCoro::Task<> Profiles::runQueued(std::shared_ptr<QueueSlot> before, std::shared
 optimistic::Write Profiles::serialPut(QList<qint64> ids)
 {
     return [self = cell(), ids = std::move(ids)] {
-        return self->_serial([self, ids] { return _putLatest(self, ids, self->_db); });
+        return self->_serial([self, ids] { return _putLatest(self, ids, self->_store->database); });
     };
 }
 
@@ -196,7 +194,7 @@ QCoro::Task<> Profiles::_putLatest(std::shared_ptr<Profiles> self, QList<qint64>
         const std::optional<Profile> latest = getProfile(self->value(), id);
         if (!latest)
             continue;
-        const ProfilesDao dao(*db, *self->_keys);
+        const ProfilesDao dao(*db, self->_store->keys);
         co_await dao.put(*latest);
     }
 }
@@ -206,7 +204,7 @@ QCoro::Task<> Profiles::putLatestInTransaction(std::shared_ptr<Profiles> self, Q
     if (ids.isEmpty())
         co_return;
     TransactionBody body = [self, ids](SqlExecutor &tx) { return _putLatest(self, ids, &tx); };
-    co_await self->_db->transaction(std::move(body));
+    co_await self->_store->database->transaction(std::move(body));
 }
 
 QCoro::Task<> Profiles::renameProvider(std::shared_ptr<Profiles> self, QList<qint64> ids, QString newLabel,
@@ -215,13 +213,13 @@ QCoro::Task<> Profiles::renameProvider(std::shared_ptr<Profiles> self, QList<qin
     TransactionBody body = [self, ids, newLabel, oldLabel](SqlExecutor &tx) {
         return renameProviderIn(self, ids, newLabel, oldLabel, tx);
     };
-    co_await self->_db->transaction(std::move(body));
+    co_await self->_store->database->transaction(std::move(body));
 }
 
 QCoro::Task<> Profiles::renameProviderIn(std::shared_ptr<Profiles> self, QList<qint64> ids, QString newLabel,
                                          QString oldLabel, const SqlExecutor &tx)
 {
-    const Query<qint64> customIds = ProfilesDao(tx, *self->_keys).customIds();
+    const Query<qint64> customIds = ProfilesDao(tx, self->_store->keys).customIds();
     const QList<qint64> customs = co_await customIds.get();
     const ProxyGroupsDao groups(tx);
     co_await groups.renameUse(customs, newLabel, oldLabel);
@@ -230,7 +228,7 @@ QCoro::Task<> Profiles::renameProviderIn(std::shared_ptr<Profiles> self, QList<q
 
 QCoro::Task<> Profiles::remove(std::shared_ptr<Profiles> self, qint64 id)
 {
-    const ProfilesDao dao(*self->_db, *self->_keys);
+    const ProfilesDao dao(*self->_store->database, self->_store->keys);
     co_await dao.remove(id);
 }
 
@@ -240,7 +238,7 @@ QCoro::Task<> Profiles::rewriteNow(std::shared_ptr<Profiles> self, RewriteJob co
     TransactionBody body = [self, compute, applied](SqlExecutor &tx) { return rewriteIn(self, compute, applied, tx); };
     std::exception_ptr failure;
     try {
-        co_await self->_db->transaction(std::move(body));
+        co_await self->_store->database->transaction(std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -265,7 +263,7 @@ QCoro::Task<> Profiles::rewriteIn(std::shared_ptr<Profiles> self, RewriteJob com
     applied->emplace(Applied{previous, next});
     self->assign(next);
 
-    const ProfilesDao dao(tx, *self->_keys);
+    const ProfilesDao dao(tx, self->_store->keys);
     QSet<qint64> held;
     for (qsizetype i = 0; i < next->size(); ++i) {
         held.insert(previous->at(i).id);

@@ -17,16 +17,16 @@
 // use it as a proxy provider: their provider options and their groups' `use`
 // lists, written in one transaction with the profile.
 
-#include "app/database/profiles_dao.h"
 #include "app/models/profile.h"
 #include "app/providers/optimistic.h"
 #include "platform/cells/async.h"
 
 #include <QMap>
 
+#include <memory>
 #include <optional>
 
-class Database;
+struct OptimisticStore;
 
 class Profiles : public optimistic::Cell<cells::Notifier<QList<Profile>>>
 {
@@ -99,8 +99,8 @@ private:
     static QCoro::Task<> rewriteIn(std::shared_ptr<Profiles> self, RewriteJob compute,
                                    std::shared_ptr<std::optional<Applied>> applied, const SqlExecutor &tx);
 
-    const Database *_db = nullptr;
-    std::optional<AgeSecretKeys> _keys;
+    // The database and the age secret keys, as the build found them.
+    std::shared_ptr<const OptimisticStore> _store;
     std::shared_ptr<QueueSlot> _writeChain;
 };
 
