@@ -21,6 +21,11 @@ packages=(
   age curl microsocks tinyproxy
   # the Linux networksetup tool (GSettings) and its tests
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
+  # the Linux platform layers: font families, QR decoding and its test images,
+  # the core's capabilities (getcap, setcap) and the elevation prompt
+  libfontconfig-dev fonts-dejavu-core
+  libzxing-dev qrencode
+  libcap2-bin pkexec
 )
 
 missing=()
