@@ -81,7 +81,8 @@ QCoro::Task<bool> MacOS::writeDnsServers(QString service, QStringList servers)
 {
     QStringList arguments{QStringLiteral("-setdnsservers"), service};
     arguments += servers.isEmpty() ? QStringList{QStringLiteral("Empty")} : servers;
-    co_return (co_await _run(QStringLiteral("networksetup"), arguments, LogLevel::error)).has_value();
+    const auto result = co_await _run(QStringLiteral("networksetup"), arguments, LogLevel::error);
+    co_return result.has_value();
 }
 
 std::optional<QString> MacOS::parseDefaultInterface(const QString &output)

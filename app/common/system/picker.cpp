@@ -58,8 +58,8 @@ QCoro::Task<std::optional<QString>> Picker::saveFileWithPath(QString fileName, Q
     std::optional<QString> answer;
     std::exception_ptr failure;
     try {
-        const QByteArray bytes = (co_await readBytesFileTask(path)).value_or(QByteArray());
-        answer = co_await openSaveDialog(fileName, bytes);
+        const std::optional<QByteArray> bytes = co_await readBytesFileTask(path);
+        answer = co_await openSaveDialog(fileName, bytes.value_or(QByteArray()));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -58,9 +58,13 @@ QCoro::Task<bool> System::checkIsAdmin()
 
 QCoro::Task<AuthorizeCode> System::authorizeCore()
 {
-    if (co_await checkIsAdmin())
+    // Each awaited result is named first: GCC 12 leaks the task of an
+    // awaited temporary inside a condition.
+    const bool capable = co_await checkIsAdmin();
+    if (capable)
         co_return AuthorizeCode::none;
-    if (!co_await _isInAdminGroup()) {
+    const bool member = co_await _isInAdminGroup();
+    if (!member) {
         commonPrint().log(
             QStringLiteral("TUN needs an administrator account: only the admin group may run the elevated Core"),
             LogLevel::error);

@@ -154,7 +154,8 @@ QCoro::Task<> SystemDnsCoordinator::patch(QString service, QStringList servers)
     co_await _store->write(record);
     QStringList patched = servers;
     patched.append(_resolverAddress);
-    if (co_await _macOS.writeDnsServers(service, patched)) {
+    const bool written = co_await _macOS.writeDnsServers(service, patched);
+    if (written) {
         _current = std::move(record);
         co_return;
     }
@@ -167,7 +168,8 @@ QCoro::Task<> SystemDnsCoordinator::_release()
     if (!_current)
         co_return;
     const SystemDnsRecord record = *_current;
-    if (co_await _macOS.writeDnsServers(record.service, record.servers)) {
+    const bool restored = co_await _macOS.writeDnsServers(record.service, record.servers);
+    if (restored) {
         _current.reset();
         co_await _store->clear();
         co_return;
