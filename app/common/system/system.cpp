@@ -16,13 +16,17 @@ const QRegularExpression &whiteSpace()
     return runs;
 }
 
-// The last piece of a `stat` line, the permission string, when it is long
-// enough to hold the others' execute position.
-QString permissionsOf(const QString &trimmedOutput)
+// The permission string of a `stat` line ("<owner>:<group> <permissions>")
+// that begins with `owner`, when it is setuid and executable and long
+// enough to hold the others' execute position; else the empty text.
+QString setuidPermissionsOf(const QString &output, QLatin1String owner)
 {
-    const QStringList pieces = trimmedOutput.split(whiteSpace(), Qt::SkipEmptyParts);
-    const QString permissions = pieces.isEmpty() ? QString() : pieces.last();
-    return permissions.size() >= 10 ? permissions : QString();
+    const QString trimmed = output.trimmed();
+    if (!trimmed.startsWith(owner))
+        return QString();
+    const QStringList pieces = trimmed.split(whiteSpace(), Qt::SkipEmptyParts);
+    const QString permissions = pieces.last();
+    return permissions.size() >= 10 && permissions[3] == u's' ? permissions : QString();
 }
 
 } // namespace
@@ -107,11 +111,7 @@ QStringList System::linuxStatArguments(const QString &path)
 
 bool System::isRootSetuidStatOutput(const QString &output)
 {
-    const QString trimmed = output.trimmed();
-    if (!trimmed.startsWith(QLatin1String("root:")))
-        return false;
-    const QString permissions = permissionsOf(trimmed);
-    return !permissions.isEmpty() && permissions[3] == u's';
+    return !setuidPermissionsOf(output, QLatin1String("root:")).isEmpty();
 }
 
 bool System::hasNetAdminCapability(const QString &output, const QString &path)
@@ -158,13 +158,8 @@ QStringList System::statArguments(const QString &path)
 
 bool System::isPrivilegedStatOutput(const QString &output)
 {
-    const QString trimmed = output.trimmed();
-    if (!trimmed.startsWith(QLatin1String("root:admin")))
-        return false;
-    const QString permissions = permissionsOf(trimmed);
-    if (permissions.isEmpty() || permissions[3] != u's')
-        return false;
-    return permissions[9] != u'x' && permissions[9] != u't';
+    const QString permissions = setuidPermissionsOf(output, QLatin1String("root:admin"));
+    return !permissions.isEmpty() && permissions[9] != u'x' && permissions[9] != u't';
 }
 
 QString System::_shellEscape(const QString &text)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,23 @@ TEST_F(LinkSocketTest, OversizedOrUndecodableMessagesAreDroppedUnanswered)
     EXPECT_EQ(sendRaw("https://a.example/s\nhttps://b.example/s\n"), "ok\n");
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0], "https://a.example/s");
+}
+
+// The desktop opens links of these schemes with the application, the link
+// passed as one argument.
+TEST(DesktopEntryTest, RegistersTheLinkSchemes)
+{
+    const QStringList lines =
+        QString::fromUtf8(filetest::contentOf(QStringLiteral(LARKMOOR_SOURCE_DIR "/platform/applink/larkmoor.desktop")))
+            .split(u'\n');
+    EXPECT_EQ(lines.value(0), "[Desktop Entry]");
+    EXPECT_TRUE(lines.contains("Exec=larkmoor %u"));
+    const QStringList mime = lines.filter(QRegularExpression("^MimeType="));
+    ASSERT_EQ(mime.size(), 1);
+    QStringList types = mime[0].mid(9).split(u';', Qt::SkipEmptyParts);
+    types.sort();
+    EXPECT_EQ(types, QStringList({"x-scheme-handler/brannock", "x-scheme-handler/clash",
+                                  "x-scheme-handler/clashmeta"}));
 }
 
 } // namespace
