@@ -79,6 +79,7 @@ TEST_F(LinkManagerTest, PassesInstallConfigAddressesAndLogsEveryLinkMasked)
 
 TEST_F(LinkManagerTest, ListeningAgainReplacesTheSubscriptionAndDestroyEndsIt)
 {
+    LogCapture log;
     QStringList earlier;
     manager.initAppLinksListen([&](const QString &url) { earlier.append(url); });
     manager.initAppLinksListen(collect);

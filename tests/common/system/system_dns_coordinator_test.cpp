@@ -223,6 +223,7 @@ TEST_F(SystemDnsCoordinatorTest, AFailedRestoreKeepsTheRecordAndBlocksTheNextSer
 
 TEST_F(SystemDnsCoordinatorTest, AFailedPatchLeavesNothingStored)
 {
+    LogCapture log;
     network.failWritesOf = "Wi-Fi";
     settle(coordinator.sync(true));
     EXPECT_EQ(store->record, std::nullopt);
