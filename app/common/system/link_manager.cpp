@@ -43,7 +43,8 @@ std::optional<QString> profileUrlFromQrCodes(const QList<std::optional<QString>>
         const QUrl uri(text, QUrl::StrictMode);
         if (!uri.isValid() || !linkSchemes.contains(uri.scheme()))
             continue;
-        if (const std::optional<QString> address = LinkManager::_installConfigUrl(text); address && StringExtension::webUri(*address))
+        const std::optional<QString> address = LinkManager::_installConfigUrl(text);
+        if (address && StringExtension::webUri(*address))
             return address;
     }
     return std::nullopt;

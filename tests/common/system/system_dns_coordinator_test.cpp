@@ -61,14 +61,16 @@ private:
     std::optional<process::ProcessOutcome> answer(const QString &tool, const QStringList &arguments)
     {
         if (tool == "larkmoor-route")
-            return defaultInterface.isEmpty() ? exited(1, {}, "route: not in table")
-                                              : exited(0, "   route to: default\n  interface: " + defaultInterface + "\n");
+            return defaultInterface.isEmpty()
+                ? exited(1, {}, "route: not in table")
+                : exited(0, "   route to: default\n  interface: " + defaultInterface + "\n");
         const QString verb = arguments.value(0);
         if (verb == "-listnetworkserviceorder") {
             QString out = "An asterisk (*) denotes that a network service is disabled.\n";
             int n = 0;
             for (const Service &s : services)
-                out += QStringLiteral("(%1) %2\n(Hardware Port: %2, Device: %3)\n\n").arg(QString::number(++n), s.name, s.device);
+                out += QStringLiteral("(%1) %2\n(Hardware Port: %2, Device: %3)\n\n")
+                           .arg(QString::number(++n), s.name, s.device);
             return exited(0, out);
         }
         if (verb == "-getdnsservers") {

@@ -353,14 +353,17 @@ TEST_F(NetworkSetupRecordingTest, RecordsTheDnsCommandsOfTheListedServices)
 {
     const ToolRun order = tool({"-listnetworkserviceorder"});
     EXPECT_EQ(order.exitCode, 0);
-    EXPECT_EQ(order.output, listHeader + "\n(1) Wi-Fi\n(Hardware Port: Wi-Fi, Device: Wi-Fi)\n\n"
-                                         "(2) Thunderbolt Bridge\n(Hardware Port: Thunderbolt Bridge, Device: "
-                                         "Thunderbolt Bridge)\n\n(3) USB LAN\n(Hardware Port: USB LAN, Device: USB LAN)\n\n");
+    EXPECT_EQ(order.output, listHeader
+                  + "\n(1) Wi-Fi\n(Hardware Port: Wi-Fi, Device: Wi-Fi)\n\n"
+                    "(2) Thunderbolt Bridge\n(Hardware Port: Thunderbolt Bridge, Device: Thunderbolt Bridge)\n\n"
+                    "(3) USB LAN\n(Hardware Port: USB LAN, Device: USB LAN)\n\n");
     EXPECT_EQ(tool({"-getdnsservers", "Wi-Fi"}).output, "There aren't any DNS Servers set on Wi-Fi.\n");
     EXPECT_EQ(tool({"-setdnsservers", "Wi-Fi", "9.9.9.9"}).exitCode, 0);
     EXPECT_EQ(tool({"-setdnsservers", "eth0", "Empty"}).exitCode, 1);
-    EXPECT_EQ(filetest::contentOf(logPath), QByteArray("-listnetworkserviceorder\n-getdnsservers\tWi-Fi\n"
-                                                       "-setdnsservers\tWi-Fi\t9.9.9.9\n-setdnsservers\teth0\tEmpty\n"));
+    EXPECT_EQ(filetest::contentOf(logPath), QByteArray("-listnetworkserviceorder\n"
+                                                       "-getdnsservers\tWi-Fi\n"
+                                                       "-setdnsservers\tWi-Fi\t9.9.9.9\n"
+                                                       "-setdnsservers\teth0\tEmpty\n"));
 }
 
 TEST_F(NetworkSetupRecordingTest, FailsTheNthInvocationOnRequest)

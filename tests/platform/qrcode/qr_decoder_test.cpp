@@ -68,7 +68,8 @@ TEST(QrDecoderTest, ReadsImageFilesAndNothingFromOtherFiles)
         const QString png = dir.filePath("code.png");
         ASSERT_EQ(QProcess::execute(qrencode, {"-o", png, "clash://install-config?url=https%3A%2F%2Fa.example%2Fs"}),
                   0);
-        EXPECT_EQ(qrcode::decodeQrCodesInFile(png), QStringList{"clash://install-config?url=https%3A%2F%2Fa.example%2Fs"});
+        EXPECT_EQ(qrcode::decodeQrCodesInFile(png),
+                  QStringList{"clash://install-config?url=https%3A%2F%2Fa.example%2Fs"});
     }
     filetest::put(dir.filePath("text.png"), "not an image");
     EXPECT_EQ(qrcode::decodeQrCodesInFile(dir.filePath("text.png")), QStringList());
