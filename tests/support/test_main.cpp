@@ -2,7 +2,12 @@
 
 #ifdef LARKMOOR_TEST_GUI
 #include "platform/ui/motion.h"
+#endif
 
+#if defined(LARKMOOR_TEST_HOST)
+#include "host/host_application.h"
+using TestApplication = HostApplication;
+#elif defined(LARKMOOR_TEST_GUI)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -12,7 +17,8 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
-// Every test program runs with an event loop available and a private home.
+// Every test program runs with an event loop available and a private home;
+// the host's tests run under the host's own application object.
 int main(int argc, char **argv)
 {
     testenv::installPrivateHome();

@@ -51,6 +51,11 @@ TimerSource *&installedSource()
 
 } // namespace timer_source_detail
 
+std::chrono::milliseconds TimerSource::now() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 TimerSource &TimerSource::system()
 {
     static timer_source_detail::SystemTimerSource source;

@@ -28,6 +28,10 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Timer> start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
     // The same, for a callback that is never cancelled.
     virtual void startDetached(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+    // Monotonic time on this source's clock, for stopwatches and deadlines
+    // that must move with its timers. The system source reads the steady
+    // clock.
+    [[nodiscard]] virtual std::chrono::milliseconds now() const;
 
     // Qt timers on the calling thread's event loop.
     static TimerSource &system();
@@ -48,7 +52,7 @@ public:
     void startDetached(std::chrono::milliseconds delay, std::function<void()> fire) override;
 
     void advance(std::chrono::milliseconds by);
-    [[nodiscard]] std::chrono::milliseconds now() const { return _now; }
+    [[nodiscard]] std::chrono::milliseconds now() const override { return _now; }
     [[nodiscard]] std::size_t pendingCount() const { return _pending.size(); }
 
 private:

@@ -9,6 +9,8 @@
 //
 // Exit codes: 0 done, 1 usage, 2 cannot connect, 3 an I/O error.
 
+#include "tests/support/socket_client.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -25,14 +27,9 @@ namespace {
 
 int connectTo(const char *path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        std::perror("connect");
+    const int fd = socketclient::connectTo(path);
+    if (fd < 0)
         std::exit(2);
-    }
     return fd;
 }
 
@@ -56,17 +53,7 @@ int readExact(int fd, uint8_t *data, size_t size)
 
 bool writeAll(int fd, const uint8_t *data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return socketclient::writeAll(fd, data, size);
 }
 
 void putHeader(uint8_t *out, uint32_t size)

@@ -1,0 +1,107 @@
+#include "app/core/desktop/core_wire.h"
+
+#include "app/common/foundation/bounded_json.h"
+#include "app/models/record_kit/format_exception.h"
+
+#include <nlohmann/json.hpp>
+
+namespace corewire {
+
+namespace {
+
+// The socket server carries at most 64 MiB in one frame.
+constexpr JsonLimits frameLimits{.maxBytes = qsizetype(64) << 20, .maxDepth = 100};
+
+QString textOf(const Json &value)
+{
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+// The parser quotes the bytes it stopped at; a frame may hold secrets, so
+// the quote is cut off.
+Json parseFrame(const QByteArray &frame)
+{
+    try {
+        return parseBoundedJson(QByteArrayView(frame), frameLimits);
+    } catch (const FormatException &e) {
+        const QString message = e.message();
+        const qsizetype quote = message.indexOf(QLatin1String("; last read:"));
+        throw FormatException(quote < 0 ? message : message.left(quote));
+    }
+}
+
+std::optional<QString> readId(const Json &object)
+{
+    const auto id = object.find("id");
+    if (id == object.end() || id->is_null())
+        return std::nullopt;
+    if (!id->is_string())
+        throw FormatException(QStringLiteral("Core transport data has an id that is not text"));
+    return textOf(*id);
+}
+
+JsonValue valueOf(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? JsonValue() : JsonValue(*found);
+}
+
+QString requiredText(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        throw FormatException(QStringLiteral("Core method error has no text \"%1\"").arg(QLatin1String(key)));
+    return textOf(*found);
+}
+
+CoreMethodCall readCall(const Json &object)
+{
+    CoreMethodCall call{.id = readId(object)};
+    const Json &method = object.at("method");
+    if (!method.is_string())
+        throw FormatException(QStringLiteral("Core transport data has a method that is not text"));
+    const auto known = enumFromName<CoreMethod>(textOf(method));
+    if (!known)
+        throw FormatException(QStringLiteral("Core transport data names an unknown method: ") + textOf(method));
+    call.method = *known;
+    call.arguments = valueOf(object, "arguments");
+    return call;
+}
+
+CoreMethodResponse readResponse(const Json &object)
+{
+    CoreMethodResponse response{.id = readId(object), .result = valueOf(object, "result")};
+    // Only an object is an error; null, a text or a number count as success.
+    if (const auto error = object.find("error"); error != object.end() && error->is_object()) {
+        response.error = CoreMethodError{.code = requiredText(*error, "code"),
+                                         .message = requiredText(*error, "message"),
+                                         .details = valueOf(*error, "details")};
+    }
+    return response;
+}
+
+} // namespace
+
+QByteArray encodeCall(const CoreMethodCall &call)
+{
+    Json object = Json::object();
+    if (call.id)
+        object["id"] = call.id->toStdString();
+    object["method"] = enumName(call.method).toStdString();
+    object["arguments"] = call.arguments.get();
+    // The strict handler refuses text that is not valid UTF-8.
+    const std::string text = object.dump();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+CoreFrame readFrame(const QByteArray &frame)
+{
+    const Json value = parseFrame(frame);
+    if (!value.is_object())
+        throw FormatException(QStringLiteral("Core transport data is not an object"));
+    if (value.contains("method"))
+        return readCall(value);
+    return readResponse(value);
+}
+
+} // namespace corewire

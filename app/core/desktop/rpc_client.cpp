@@ -1,0 +1,287 @@
+#include "app/core/desktop/rpc_client.h"
+
+#include "app/common/foundation/common_print.h"
+#include "app/core/completion.h"
+#include "app/core/core_event_manager.h"
+#include "app/core/core_failures.h"
+#include "app/core/desktop/core_wire.h"
+#include "app/core/desktop/transport.h"
+#include "app/models/record_kit/record_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHash>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The answer is not of the type the caller asked for.
+class AnswerTypeError : public MessageException
+{
+public:
+    using MessageException::MessageException;
+};
+
+bool hasType(const Json &value, CoreAnswerType type)
+{
+    switch (type) {
+    case CoreAnswerType::any:
+        return true;
+    case CoreAnswerType::boolean:
+        return value.is_boolean();
+    case CoreAnswerType::integer:
+        return value.is_number_integer();
+    case CoreAnswerType::number:
+        return value.is_number();
+    case CoreAnswerType::text:
+        return value.is_string();
+    case CoreAnswerType::object:
+        return value.is_object();
+    case CoreAnswerType::list:
+        return value.is_array();
+    }
+    return false;
+}
+
+QString typeName(CoreAnswerType type)
+{
+    static const char *const names[] = {"any value", "a boolean", "an integer", "a number",
+                                        "a text",    "an object", "a list"};
+    return QString::fromLatin1(names[int(type)]);
+}
+
+CoreMethodException closedFailure()
+{
+    return CoreMethodException(QStringLiteral("transport_disconnected"), QStringLiteral("Core RPC client is closed"));
+}
+
+} // namespace
+
+struct CoreRpcClient::State
+{
+    std::shared_ptr<DesktopCoreTransportBinding> binding;
+    CoreEventManager &eventManager;
+    TimerSource &timers;
+    QHash<QString, Completion<JsonValue>> waiting;
+    qint64 calls = 0;
+    // Restarted by every frame read as a response.
+    milliseconds lastResponse;
+    bool closed = false;
+    Broadcast<QByteArray>::Subscription frames;
+    Broadcast<DesktopTransportEvent>::Subscription transportEvents;
+
+    State(std::shared_ptr<DesktopCoreTransportBinding> transportBinding, CoreEventManager &manager,
+          TimerSource &timerSource)
+        : binding(std::move(transportBinding))
+        , eventManager(manager)
+        , timers(timerSource)
+        , lastResponse(timerSource.now())
+    {
+    }
+
+    void failAll(const CoreMethodException &failure)
+    {
+        const auto calls = std::exchange(waiting, {});
+        const std::exception_ptr error = std::make_exception_ptr(failure);
+        for (const Completion<JsonValue> &call : calls)
+            call.fail(error);
+    }
+
+    // Removes a call that ends without an answer, settling it with null.
+    void forget(const QString &id)
+    {
+        if (const auto call = waiting.find(id); call != waiting.end()) {
+            call->complete(JsonValue());
+            waiting.erase(call);
+        }
+    }
+
+    void handleFrame(const QByteArray &bytes)
+    {
+        try {
+            const CoreFrame frame = corewire::readFrame(bytes);
+            if (const auto *call = std::get_if<CoreMethodCall>(&frame))
+                handleCall(*call);
+            else
+                handleResponse(std::get<CoreMethodResponse>(frame));
+        } catch (const std::exception &e) {
+            commonPrint().log(QStringLiteral("Failed to parse transport data: ") + compactError(e), LogLevel::error);
+        }
+    }
+
+    void handleResponse(const CoreMethodResponse &response)
+    {
+        // First: an answer to an unknown or expired call still shows the
+        // core is alive.
+        lastResponse = timers.now();
+        if (!response.id)
+            return;
+        const auto call = waiting.find(*response.id);
+        if (call == waiting.end())
+            return;
+        const Completion<JsonValue> answer = *call;
+        waiting.erase(call);
+        if (response.error)
+            answer.fail(std::make_exception_ptr(CoreMethodException(*response.error)));
+        else
+            answer.complete(response.result);
+    }
+
+    void handleCall(const CoreMethodCall &call)
+    {
+        if (call.method != CoreMethod::message) {
+            commonPrint().log(QStringLiteral("Unknown core callback method: ") + enumName(call.method),
+                              LogLevel::warning);
+            return;
+        }
+        for (CoreEvent &event : coreEventsFromData(call.arguments))
+            eventManager.sendEvent(std::move(event));
+    }
+
+    void handleTransportEvent(const DesktopTransportEvent &event)
+    {
+        if (std::holds_alternative<TransportDisconnected>(event)) {
+            failAll(CoreMethodException(QStringLiteral("transport_disconnected"),
+                                        QStringLiteral("Core transport disconnected")));
+        } else if (const auto *failed = std::get_if<TransportFailed>(&event)) {
+            failAll(CoreMethodException(QStringLiteral("transport_error"), QStringLiteral("Core transport failed"),
+                                        rec::toJsonText(compactError(failed->error))));
+        }
+    }
+
+    void subscribe(const std::shared_ptr<State> &self)
+    {
+        std::weak_ptr<State> weak = self;
+        frames = binding->frames().listen(
+            [weak](const QByteArray &frame) {
+                if (auto state = weak.lock())
+                    state->handleFrame(frame);
+            },
+            [](const std::exception_ptr &error) {
+                commonPrint().log(QStringLiteral("Transport data stream error: ") + compactError(error),
+                                  LogLevel::debug);
+            });
+        transportEvents = binding->events().listen([weak](const DesktopTransportEvent &event) {
+            if (auto state = weak.lock())
+                state->handleTransportEvent(event);
+        });
+    }
+
+    void close()
+    {
+        if (closed)
+            return;
+        closed = true;
+        failAll(closedFailure());
+        frames.cancel();
+        transportEvents.cancel();
+    }
+
+    // Waits for the answer under the deadline rule; raises TimeoutFailure
+    // when it expires.
+    static QCoro::Task<> awaitAnswer(std::shared_ptr<State> self, Completion<JsonValue> answer, QString name,
+                                     milliseconds started, milliseconds limit)
+    {
+        const milliseconds cap = std::min(3 * limit, limit + milliseconds(30'000));
+        for (;;) {
+            const milliseconds now = self->timers.now();
+            const milliseconds sinceStart = now - started;
+            const milliseconds idleLeft = limit - std::min(now - self->lastResponse, sinceStart);
+            const milliseconds wait = std::min(idleLeft, cap - sinceStart);
+            if (wait <= milliseconds(0))
+                throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name), limit);
+            if (co_await firstSettled(wait, self->timers, answer))
+                co_return;
+        }
+    }
+
+    static QCoro::Task<JsonValue> invoke(std::shared_ptr<State> self, CoreMethod method, JsonValue arguments,
+                                         milliseconds limit, CoreAnswerType type)
+    {
+        if (self->closed)
+            throw closedFailure();
+        const QString id = QString::number(++self->calls);
+        const QString name = enumName(method);
+        const Completion<JsonValue> answer;
+        self->waiting.insert(id, answer);
+        const milliseconds started = self->timers.now();
+        std::exception_ptr failure;
+        bool timedOut = false;
+        try {
+            Completion<TransportConnected> connected;
+            // The connection wait races the call's own completion.
+            [[maybe_unused]] auto connecting =
+                settleFrom(self->binding->waitUntilConnected(std::min(connectionWait, limit)), connected);
+            co_await firstSettled(std::nullopt, self->timers, answer, connected);
+            if (!answer.isSettled()) {
+                connected.result();
+                if (self->timers.now() - started >= limit)
+                    throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name), limit);
+                self->binding->send(corewire::encodeCall({.id = id, .method = method, .arguments = arguments}));
+                co_await awaitAnswer(self, answer, name, started, limit);
+            }
+            JsonValue result = answer.result();
+            if (!result.isNull() && !hasType(result.get(), type))
+                throw AnswerTypeError(QStringLiteral("Core answered %1 with something other than %2")
+                                          .arg(name, typeName(type)));
+            co_return result;
+        } catch (const TimeoutFailure &) {
+            timedOut = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (timedOut) {
+            const qint64 elapsed = (self->timers.now() - started).count();
+            commonPrint().log(QStringLiteral("Core method %1 timed out after %2ms").arg(name).arg(elapsed),
+                              LogLevel::warning);
+            self->forget(id);
+            co_return JsonValue();
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (const CoreMethodException &) {
+            self->waiting.remove(id);
+            throw;
+        } catch (...) {
+            self->forget(id);
+            throw CoreMethodException(QStringLiteral("transport_error"),
+                                      QStringLiteral("Unable to send %1 to Core").arg(name),
+                                      rec::toJsonText(compactError(std::current_exception())));
+        }
+    }
+};
+
+CoreRpcClient::CoreRpcClient(std::shared_ptr<DesktopCoreTransportBinding> binding)
+    : CoreRpcClient(std::move(binding), coreEventManager())
+{
+}
+
+CoreRpcClient::CoreRpcClient(std::shared_ptr<DesktopCoreTransportBinding> binding, CoreEventManager &events,
+                             TimerSource &timers)
+    : _state(std::make_shared<State>(std::move(binding), events, timers))
+{
+    _state->subscribe(_state);
+}
+
+CoreRpcClient::~CoreRpcClient()
+{
+    _state->close();
+}
+
+QCoro::Task<JsonValue> CoreRpcClient::invoke(CoreMethod method, JsonValue arguments,
+                                             std::optional<std::chrono::milliseconds> timeout, CoreAnswerType answer)
+{
+    return State::invoke(_state, method, std::move(arguments), timeout.value_or(defaultTimeout), answer);
+}
+
+QCoro::Task<> CoreRpcClient::close()
+{
+    _state->close();
+    co_return;
+}
+
+bool CoreRpcClient::isClosed() const
+{
+    return _state->closed;
+}

@@ -1,0 +1,29 @@
+#include "host/generated_plugins.h"
+#include "host/host_application.h"
+#include "host/launch_at_startup.h"
+#include "host/main_host_window.h"
+#include "host/plugin_registrar.h"
+
+#include "app/main.h"
+#include "packages/channel/method_channel.h"
+#include "platform/autostart/xdg_autostart.h"
+
+// The host program: the application object and its one main window, the
+// launch-at-login channel and the plug-ins, then the application library.
+// Nothing here ends the program; the application's exit does.
+int main(int argc, char **argv)
+{
+    HostApplication application(argc, argv);
+    MainHostWindow window;
+
+    XdgAutostart loginItem(QCoreApplication::applicationFilePath());
+    LaunchAtStartupChannel launchAtStartup(
+        MethodChannel::hostEnd(QLatin1String(LaunchAtStartupChannel::channelName)), loginItem);
+    HostRegistrar registrar(window);
+    const GeneratedPlugins plugins = registerGeneratedPlugins(registrar);
+    window.orderAtLaunch();
+
+    HostServices services{window};
+    larkmoorAppMain(services);
+    return application.exec();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// The program's one main window; the application's content lives inside
+// it. It is never shown by itself: the first time anything puts it on
+// screen it is hidden again at once, so the application alone decides
+// when it shows. The window is translucent so that its backdrop decides
+// what shows through.
+class MainHostWindow : public QWidget
+{
+public:
+    MainHostWindow();
+
+    // The launch's own showing: the native window is made without reaching
+    // the screen and the first showing is spent.
+    void orderAtLaunch();
+
+    void setVisible(bool visible) override;
+
+private:
+    // Set before the window is hidden, so the hide that re-enters
+    // `setVisible` passes.
+    bool _hiddenAtLaunchConfigured = false;
+};

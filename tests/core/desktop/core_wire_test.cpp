@@ -1,0 +1,97 @@
+#include "app/core/desktop/core_wire.h"
+#include "app/models/record_kit/format_exception.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString wireFailure(const QByteArray &frame)
+{
+    try {
+        (void)corewire::readFrame(frame);
+        return QStringLiteral("no failure");
+    } catch (const FormatException &e) {
+        return e.message();
+    }
+}
+
+} // namespace
+
+TEST(CoreWire, RequestsAreCompactJsonWithKeysInOrder)
+{
+    const struct
+    {
+        CoreMethodCall call;
+        const char *frame;
+    } cases[] = {
+        {{.id = QStringLiteral("7"), .method = CoreMethod::getIsInit}, R"({"id":"7","method":"getIsInit","arguments":null})"},
+        {{.id = QStringLiteral("2"), .method = CoreMethod::getTraffic, .arguments = Json(false)},
+         R"({"id":"2","method":"getTraffic","arguments":false})"},
+        {{.id = QStringLiteral("3"), .method = CoreMethod::asyncTestDelay,
+          .arguments = Json::parse(R"({"proxy-name":"é","timeout":8000,"test-url":"u"})")},
+         "{\"id\":\"3\",\"method\":\"asyncTestDelay\",\"arguments\":{\"proxy-name\":\"\xC3\xA9\",\"timeout\":8000,"
+         "\"test-url\":\"u\"}}"},
+        {{.method = CoreMethod::message, .arguments = Json::array()}, R"({"method":"message","arguments":[]})"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(corewire::encodeCall(c.call), QByteArray(c.frame));
+
+    // Text that is not UTF-8 is refused, not replaced.
+    Json bad = Json::object();
+    bad["name"] = std::string("\xFF");
+    EXPECT_ANY_THROW((void)corewire::encodeCall({.id = QStringLiteral("1"), .method = CoreMethod::getConfig, .arguments = bad}));
+}
+
+TEST(CoreWire, ResponsesAndCallsAreReadByTheirShape)
+{
+    const auto response = [](const char *frame) { return std::get<CoreMethodResponse>(corewire::readFrame(frame)); };
+    EXPECT_EQ(response(R"({"id":"4","result":{"a":1},"error":null})"),
+              (CoreMethodResponse{.id = QStringLiteral("4"), .result = Json::parse(R"({"a":1})")}));
+    // An error that is not an object counts as success; a missing result is null.
+    EXPECT_EQ(response(R"({"id":"4","error":"oops"})"), (CoreMethodResponse{.id = QStringLiteral("4")}));
+    EXPECT_EQ(response(R"({"id":null,"result":1,"error":5})"), (CoreMethodResponse{.result = Json(1)}));
+    EXPECT_EQ(response(R"({"id":"9","error":{"code":"E1","message":"bad","details":7}})"),
+              (CoreMethodResponse{.id = QStringLiteral("9"),
+                                  .error = CoreMethodError{QStringLiteral("E1"), QStringLiteral("bad"), Json(7)}}));
+
+    EXPECT_EQ(std::get<CoreMethodCall>(corewire::readFrame(R"({"method":"message","arguments":[1]})")),
+              (CoreMethodCall{.method = CoreMethod::message, .arguments = Json::parse("[1]")}));
+    EXPECT_EQ(std::get<CoreMethodCall>(corewire::readFrame(R"({"id":"c","method":"getProxies"})")),
+              (CoreMethodCall{.id = QStringLiteral("c"), .method = CoreMethod::getProxies}));
+}
+
+TEST(CoreWire, MalformedFramesFailWithATextThatQuotesNothing)
+{
+    const struct
+    {
+        QByteArray frame;
+        const char *failure;
+    } cases[] = {
+        {"[1]", "Core transport data is not an object"},
+        {"7", "Core transport data is not an object"},
+        {R"({"id":"1","error":{"message":"x"}})", "Core method error has no text \"code\""},
+        {R"({"id":"1","error":{"code":"E","message":3}})", "Core method error has no text \"message\""},
+        {R"({"id":1,"result":true})", "Core transport data has an id that is not text"},
+        {R"({"method":"sparkle","arguments":null})", "Core transport data names an unknown method: sparkle"},
+        {R"({"method":5})", "Core transport data has a method that is not text"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wireFailure(c.frame), QLatin1String(c.failure)) << c.frame.toStdString();
+
+    // Not JSON, and not UTF-8 (a lone continuation byte, an encoded
+    // surrogate, an overlong form): the parser's text without the bytes.
+    const QByteArray broken[] = {
+        R"({"id":"1","result":"secret-token)",
+        "{\"id\":\"1\",\"result\":\"secret\x80\"}",
+        "{\"id\":\"1\",\"result\":\"secret\xED\xA0\x80\"}",
+        "{\"id\":\"1\",\"result\":\"secret\xC0\xAF\"}",
+        "",
+    };
+    for (const QByteArray &frame : broken) {
+        const QString failure = wireFailure(frame);
+        EXPECT_TRUE(failure.contains(QLatin1String("parse error"))) << failure.toStdString();
+        EXPECT_FALSE(failure.contains(QLatin1String("secret"))) << failure.toStdString();
+    }
+}
