@@ -6,19 +6,12 @@
 // navigator is not mounted. Start-up adds the dialogs proper.
 
 #include "app/enum/ui_enums.h"
+#include "app/models/message_action_state.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-// A button on a notice: its label, and what pressing it does.
-struct MessageActionState
-{
-    QString actionText;
-    std::function<void()> action;
-};
 
 class Dialogs
 {
