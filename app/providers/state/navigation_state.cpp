@@ -2,6 +2,7 @@
 
 #include "app/common/foundation/constants.h"
 #include "app/providers/app_state.h"
+#include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ const cells::Provider<std::shared_ptr<const PageTable>> navigationTableProvider{
 
 const cells::Provider<std::shared_ptr<const SimpleModeFlag>> simpleModeFlagProvider{
     "simpleModeFlagProvider", [](cells::Ref &) { return std::shared_ptr<const SimpleModeFlag>(); }};
-
-const cells::Provider<bool> hasProfilesProvider{"hasProfilesProvider", [](cells::Ref &) { return false; }};
 
 const cells::Provider<bool> hasCurrentGroupsProvider{"hasCurrentGroupsProvider", [](cells::Ref &ref) {
     const Mode mode = ref.watch(patchClashConfigProvider.select(&PatchClashConfig::mode));
@@ -26,8 +25,10 @@ const cells::Provider<bool> hasCurrentGroupsProvider{"hasCurrentGroupsProvider",
 
 const cells::Provider<NavigationItemsState> navigationItemsStateProvider{
     "navigationItemsStateProvider", [](cells::Ref &ref) {
-        const bool hasProxies = ref.watch(initProvider) ? ref.watch(hasCurrentGroupsProvider)
-                                                        : ref.watch(hasProfilesProvider);
+        const bool hasProxies =
+            ref.watch(initProvider)
+                ? ref.watch(hasCurrentGroupsProvider)
+                : ref.watch(profilesProvider.select([](const QList<Profile> &profiles) { return !profiles.isEmpty(); }));
         const bool openLogs = ref.watch(appSettingProvider.select(&AppSettingProps::openLogs));
         const auto table = ref.watch(navigationTableProvider);
         if (!table)

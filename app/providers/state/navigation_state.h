@@ -40,9 +40,6 @@ extern const cells::Provider<std::shared_ptr<const PageTable>> navigationTablePr
 // None until start-up installs it: the flag's default, on.
 extern const cells::Provider<std::shared_ptr<const SimpleModeFlag>> simpleModeFlagProvider;
 
-// Whether any profile exists. A seam until the profile list cell is in this
-// layer: false, unless start-up or a test overrides it.
-extern const cells::Provider<bool> hasProfilesProvider;
 // Whether the outbound mode shows any proxy group: none in direct mode,
 // the groups not flagged hidden (a flag the core gave as false) in rule
 // mode, every group in global mode.

@@ -1,4 +1,5 @@
 #include "app/providers/app_state.h"
+#include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/navigation_state.h"
 
@@ -67,7 +68,8 @@ struct NavigationFixture
     explicit NavigationFixture(bool hasProfiles = false, double width = 1000)
         : container({navigationTableProvider.overrideWithValue(table),
                      simpleModeFlagProvider.overrideWithValue(simpleMode),
-                     hasProfilesProvider.overrideWithValue(hasProfiles)})
+                     profilesProvider.overrideWithValue(hasProfiles ? QList<Profile>{Profile{.id = 1}}
+                                                                    : QList<Profile>{})})
     {
         setWidth(width);
     }
