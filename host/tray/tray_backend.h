@@ -26,7 +26,7 @@ public:
 using TrayBackendFactory =
     std::function<std::unique_ptr<TrayIconBackend>(std::function<void()> onClicked)>;
 
-// Backends over `QSystemTrayIcon`.
+// Backends over `QSystemTrayIcon` (system_tray_backend.h).
 [[nodiscard]] TrayBackendFactory systemTrayBackends();
 
 } // namespace hosttray

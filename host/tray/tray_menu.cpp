@@ -12,6 +12,23 @@ namespace hosttray {
 
 namespace {
 
+// Counts a callback of the menu while it runs.
+class Running
+{
+public:
+    explicit Running(std::shared_ptr<int> count)
+        : _count(std::move(count))
+    {
+        ++*_count;
+    }
+    ~Running() { --*_count; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    std::shared_ptr<int> _count;
+};
+
 QString textOf(const QVariantMap &map, const char *key)
 {
     const QVariant value = map.value(QLatin1String(key));
@@ -30,7 +47,8 @@ qint64 idOf(const QVariantMap &map)
     return value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ? value.toLongLong() : 0;
 }
 
-void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &onSelect, QObject &receiver)
+void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &onSelect, QObject &receiver,
+             const std::shared_ptr<int> &running)
 {
     menu.setStyle(trayMenuStyle());
     for (const QVariant &entry : items) {
@@ -47,7 +65,7 @@ void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &o
         if (type == QLatin1String("submenu")) {
             auto *submenu = new QMenu(text, &menu);
             addRows(*submenu, trayItemMaps(item.value(QStringLiteral("items"))).value_or(QVariantList()), onSelect,
-                    receiver);
+                    receiver, running);
             menu.addMenu(submenu)->setEnabled(enabled);
             continue;
         }
@@ -57,13 +75,15 @@ void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &o
         const bool checked = checkbox && boolOf(item, "checked", false);
         action->setCheckable(checkbox);
         action->setChecked(checked);
-        QObject::connect(action, &QAction::triggered, &receiver, [action, checkbox, checked, id = idOf(item), onSelect] {
+        const auto select = [action, checkbox, checked, id = idOf(item), onSelect, running] {
+            const Running counted(running);
             // Qt flips a checkable action as it triggers; the mark is the
             // application's to change.
             if (checkbox)
                 action->setChecked(checked);
             onSelect(id);
-        });
+        };
+        QObject::connect(action, &QAction::triggered, &receiver, select);
     }
 }
 
@@ -73,16 +93,24 @@ TrayMenu::TrayMenu(const QVariantList &items, OnSelect onSelect, std::function<v
     : _receiver(std::make_unique<QObject>())
     , _menu(new QMenu)
 {
-    addRows(*_menu, items, onSelect, *_receiver);
+    addRows(*_menu, items, onSelect, *_receiver, _running);
     if (onClose)
-        QObject::connect(_menu, &QMenu::aboutToHide, _receiver.get(), std::move(onClose));
+        QObject::connect(_menu, &QMenu::aboutToHide, _receiver.get(),
+                         [onClose = std::move(onClose), running = _running] {
+                             const Running counted(running);
+                             onClose();
+                         });
 }
 
 TrayMenu::~TrayMenu()
 {
     _receiver.reset();
     _menu->hide();
-    _menu->deleteLater();
+    // The menu's own code goes on after a callback returns.
+    if (*_running > 0)
+        _menu->deleteLater();
+    else
+        delete _menu;
 }
 
 std::optional<QVariantList> trayItemMaps(const QVariant &value)

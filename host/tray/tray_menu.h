@@ -29,9 +29,9 @@ public:
     using OnSelect = std::function<void(qint64 id)>;
 
     TrayMenu(const QVariantList &items, OnSelect onSelect, std::function<void()> onClose = {});
-    // Closes the menu without calling `onClose`. The menu widget goes on the
-    // next turn of the event loop, as this may run inside one of its own
-    // signals.
+    // Closes the menu without calling `onClose`. Inside one of the menu's own
+    // callbacks the menu widget goes on the next turn of the event loop,
+    // else at once.
     ~TrayMenu();
     TrayMenu(const TrayMenu &) = delete;
     TrayMenu &operator=(const TrayMenu &) = delete;
@@ -42,6 +42,9 @@ private:
     // The context of every connection, gone before the menu closes.
     std::unique_ptr<QObject> _receiver;
     QMenu *_menu;
+    // How many of the menu's callbacks are running; shared with them, as
+    // they may outlive this.
+    std::shared_ptr<int> _running = std::make_shared<int>(0);
 };
 
 // The value as a list of item maps: a list whose every entry is a map.

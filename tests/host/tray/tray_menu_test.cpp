@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QOperatingSystemVersion>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -146,11 +147,27 @@ TEST_F(TrayMenuTest, DroppingAnOpenMenuClosesItWithoutReporting)
 {
     QMenu &menu = open({QVariantMap{{"id", 1024}, {"label", "Open"}}});
     QPointer<QMenu> widget(&menu);
+    bool closed = false;
+    QObject::connect(widget, &QMenu::aboutToHide, [&closed] { closed = true; });
     tray.reset();
-    EXPECT_FALSE(widget->isVisible());
-    EXPECT_TRUE(reports.isEmpty());
-    deleteDroppedMenus();
+    EXPECT_TRUE(closed);
     EXPECT_TRUE(widget.isNull());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(TrayMenuTest, AMenuDroppedByItsOwnChoiceGoesAfterwards)
+{
+    tray = std::make_unique<TrayMenu>(QVariantList{QVariantMap{{"id", 1024}, {"label", "Quit"}}}, [this](qint64 id) {
+        reports.append(QString::number(id));
+        tray.reset();
+    });
+    QPointer<QMenu> menu(&tray->menu());
+    menu->popup(QPoint(10, 10));
+    clickRow(*menu, menu->actions().at(0));
+    EXPECT_EQ(reports, QStringList{"1024"});
+    EXPECT_FALSE(menu.isNull());
+    deleteDroppedMenus();
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST(TrayMenuMetricsTest, TheSystemVersionChoosesTheRowMetrics)

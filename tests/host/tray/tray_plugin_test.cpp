@@ -1,9 +1,11 @@
+#include "host/tray/system_tray_backend.h"
 #include "host/tray/tray_plugin.h"
 
 #include "tests/host/host_test_support.h"
 #include "tests/host/tray/tray_test_support.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QVariantList>
 #include <QVariantMap>
@@ -119,6 +121,20 @@ TEST(SystemTrayPluginTest, NoTrayOnTheDesktopMeansShowAnswersFalse)
     EXPECT_EQ(awaitTask(app.invokeMethod("hide")), true);
 }
 
+TEST(SystemTrayPluginTest, LeftAndRightClicksAskForTheMenu)
+{
+    const std::pair<QSystemTrayIcon::ActivationReason, int> reasons[] = {
+        {QSystemTrayIcon::Trigger, 1},     {QSystemTrayIcon::Context, 1}, {QSystemTrayIcon::DoubleClick, 0},
+        {QSystemTrayIcon::MiddleClick, 0}, {QSystemTrayIcon::Unknown, 0},
+    };
+    for (const auto &[reason, asks] : reasons) {
+        int requests = 0;
+        hosttray::SystemTrayBackend backend([&requests] { ++requests; });
+        emit backend.icon().activated(reason);
+        EXPECT_EQ(requests, asks) << reason;
+    }
+}
+
 TEST_F(TrayPluginTest, AClickWithNoMenuEverSentOnlyAsks)
 {
     ASSERT_EQ(show({{"icon", redIcon()}, {"toolTip", "Larkmoor"}}), true);
@@ -146,9 +162,10 @@ TEST_F(TrayPluginTest, EveryClickAsksAgainAndEveryOpenPopsTheNewestMenu)
     // A new menu while the old one is open: the old one closes and the next
     // opening shows the new one.
     ASSERT_EQ(call("openMenu"), true);
-    QMenu *old = openedMenu();
+    const QPointer<QMenu> old(openedMenu());
+    ASSERT_FALSE(old.isNull());
     ASSERT_EQ(show({{"menu", QVariantList{rowOf(1030, "Quit")}}}), true);
-    EXPECT_FALSE(old->isVisible());
+    EXPECT_TRUE(old.isNull());
     EXPECT_EQ(plugin->statusItem()->attachedMenu(), nullptr);
     ASSERT_EQ(call("openMenu"), true);
     ASSERT_NE(openedMenu(), nullptr);
@@ -173,11 +190,11 @@ TEST_F(TrayPluginTest, HideAnswersTrueTwiceAndALaterShowMakesANewItem)
 {
     ASSERT_EQ(show({{"icon", redIcon()}, {"title", "1 KB/s"}, {"menu", QVariantList{rowOf(1024, "Open")}}}), true);
     ASSERT_EQ(call("openMenu"), true);
-    QMenu *menu = openedMenu();
-    ASSERT_NE(menu, nullptr);
+    const QPointer<QMenu> menu(openedMenu());
+    ASSERT_FALSE(menu.isNull());
 
     EXPECT_EQ(call("hide"), true);
-    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(menu.isNull());
     EXPECT_FALSE(desk->visible);
     EXPECT_FALSE(desk->click);
     EXPECT_EQ(plugin->statusItem(), nullptr);
