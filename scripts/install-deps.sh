@@ -24,6 +24,9 @@ packages=(
   # the native support library's script evaluation and global hot keys, and
   # the hot-key test under a virtual X display
   libmozjs-102-dev libx11-dev xvfb xdotool
+  # the WebDAV servers of the backup tests: Basic (rclone) and Digest
+  # (lighttpd with mod_webdav and mod_auth over an htdigest file)
+  rclone lighttpd lighttpd-mod-webdav
 )
 
 missing=()

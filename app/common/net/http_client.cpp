@@ -174,6 +174,85 @@ struct Exchange
     }
 };
 
+// The phase time-outs of one request: which phase runs, and a timer that
+// progress restarts. When it fires, `stalled` holds the phase's kind and the
+// exchange is aborted.
+struct PhaseWatch
+{
+    enum class Phase { connecting, sending, receiving };
+
+    PhaseWatch(const HttpPhaseLimits &limits, Exchange &exchange)
+        : limits(limits)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, &exchange] {
+            stalled = kind();
+            stalledText = describeStall();
+            exchange.abort();
+        });
+        restart();
+    }
+
+    void watch(QNetworkReply *reply)
+    {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [this](qint64 sent, qint64) {
+            if (sent > 0 && phase != Phase::receiving)
+                enter(Phase::sending);
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &timer, [this] { enter(Phase::receiving); });
+        // Some servers answer before the request is complete.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [this] { enter(Phase::receiving); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, [this] { enter(Phase::receiving); });
+    }
+
+    void enter(Phase next)
+    {
+        if (stalled)
+            return;
+        phase = next;
+        restart();
+    }
+
+    [[nodiscard]] const std::optional<std::chrono::milliseconds> &limit() const
+    {
+        return phase == Phase::connecting ? limits.connect : phase == Phase::sending ? limits.send : limits.receive;
+    }
+
+    void restart()
+    {
+        if (const auto &limit = this->limit())
+            timer.start(*limit);
+        else
+            timer.stop();
+    }
+
+    [[nodiscard]] HttpFailureKind kind() const
+    {
+        switch (phase) {
+        case Phase::connecting:
+            return HttpFailureKind::connectionTimeout;
+        case Phase::sending:
+            return HttpFailureKind::sendTimeout;
+        case Phase::receiving:
+            break;
+        }
+        return HttpFailureKind::receiveTimeout;
+    }
+
+    [[nodiscard]] QString describeStall() const
+    {
+        const char *what = phase == Phase::connecting ? "connecting" : phase == Phase::sending ? "sending" : "receiving";
+        return QStringLiteral("No progress for %1 while %2").arg(describeLimit(*limit()), QLatin1String(what));
+    }
+
+    HttpPhaseLimits limits;
+    Phase phase = Phase::connecting;
+    QTimer timer;
+    // Taken when the timer fires: the phase may move on before the abort.
+    std::optional<HttpFailureKind> stalled;
+    QString stalledText;
+};
+
 // Replies are deleted on the event loop, never inside their own signals.
 struct ReplyGuard
 {
@@ -377,6 +456,8 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         exchange.reply = guard.reply;
         exchange.certificateErrors = false;
         exchange.body.clear();
+        PhaseWatch phases(request.phaseLimits, exchange);
+        phases.watch(guard.reply);
         QObject::connect(guard.reply, &QNetworkReply::sslErrors, &scope,
                          [&exchange] { exchange.certificateErrors = true; });
         QObject::connect(guard.reply, &QNetworkReply::readyRead, &scope,
@@ -393,6 +474,11 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
             const QString message =
                 QStringLiteral("The request did not finish within %1").arg(describeLimit(*request.limit));
             throw HttpException(HttpFailureKind::receiveTimeout, requested, message,
+                                TransportError{TransportError::Kind::timeout, message});
+        }
+        if (phases.stalled) {
+            const QString message = phases.stalledText;
+            throw HttpException(*phases.stalled, requested, message,
                                 TransportError{TransportError::Kind::timeout, message});
         }
         if (exchange.cancelled || !guard.reply)

@@ -153,6 +153,18 @@ private:
 // any real profile, provider or script, far below what exhausts memory.
 inline constexpr qint64 kMaxBodyBytes = qint64(32) * 1024 * 1024;
 
+// Time-outs of the phases of one exchange, each waiting for progress: the
+// connection until the first request byte goes out (TLS handshake
+// included), sending while the request is written, receiving once it is
+// sent. A phase with no progress for its time aborts the exchange, which
+// fails with the phase's kind. Nothing: that phase waits without limit.
+struct HttpPhaseLimits
+{
+    std::optional<std::chrono::milliseconds> connect;
+    std::optional<std::chrono::milliseconds> send;
+    std::optional<std::chrono::milliseconds> receive;
+};
+
 struct HttpRequest
 {
     QByteArray method = "GET";
@@ -166,6 +178,7 @@ struct HttpRequest
     // A limit on the whole exchange (connection, redirects, headers and body);
     // when it fires the request is aborted and fails as a receive time-out.
     std::optional<std::chrono::milliseconds> limit;
+    HttpPhaseLimits phaseLimits;
     // The most body bytes taken, counted as they arrive and after any
     // content-encoding is inflated: one byte more aborts the exchange, which
     // fails as a bad response. Nothing: no cap.
