@@ -193,16 +193,27 @@ struct PhaseWatch
         restart();
     }
 
-    void watch(QNetworkReply *reply)
+    // The network layer announces a request as sent once its headers are
+    // out; a body is sent only when its last byte is.
+    void watch(QNetworkReply *reply, bool hasBody)
     {
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [this](qint64 sent, qint64) {
-            if (sent > 0 && phase != Phase::receiving)
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [this](qint64 sent, qint64 total) {
+            if (sent <= 0 || phase == Phase::receiving)
+                return;
+            enter(total > 0 && sent >= total ? Phase::receiving : Phase::sending);
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &timer, [this, hasBody] {
+            if (!hasBody)
+                enter(Phase::receiving);
+            else if (phase == Phase::connecting)
                 enter(Phase::sending);
         });
-        QObject::connect(reply, &QNetworkReply::requestSent, &timer, [this] { enter(Phase::receiving); });
         // Some servers answer before the request is complete.
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [this] { enter(Phase::receiving); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, [this] { enter(Phase::receiving); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, [this](qint64 received, qint64) {
+            if (received > 0)
+                enter(Phase::receiving);
+        });
     }
 
     void enter(Phase next)
@@ -457,7 +468,7 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         exchange.certificateErrors = false;
         exchange.body.clear();
         PhaseWatch phases(request.phaseLimits, exchange);
-        phases.watch(guard.reply);
+        phases.watch(guard.reply, !body.isEmpty());
         QObject::connect(guard.reply, &QNetworkReply::sslErrors, &scope,
                          [&exchange] { exchange.certificateErrors = true; });
         QObject::connect(guard.reply, &QNetworkReply::readyRead, &scope,

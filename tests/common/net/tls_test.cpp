@@ -1,3 +1,4 @@
+#include "app/common/net/dav_client.h"
 #include "app/common/net/network_errors.h"
 #include "app/common/net/request.h"
 #include "tests/common/net/network_test_support.h"
@@ -109,6 +110,48 @@ TEST(SelfSignedServer, IsRejectedWithoutAnOverride)
     Request service;
     const auto outcome = runTask(service.getFileResponseForUrl(server.url(QStringLiteral("/sub"))));
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
+}
+
+TEST(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "this Qt has no TLS backend";
+    QTemporaryDir dir;
+    QString why;
+    const auto selfSigned = makeSelfSigned(dir.path(), why);
+    if (!selfSigned)
+        GTEST_SKIP() << why.toStdString();
+    TestHttpServer plain([](const ReceivedRequest &) { return TestReply{201}; });
+    ASSERT_TRUE(plain.start());
+    TestHttpServer secure([&plain](const ReceivedRequest &) {
+        return TestReply{307, {{"Location", plain.url(QStringLiteral("/dav/Larkmoor/backup.zip")).toUtf8()}}};
+    });
+    ASSERT_TRUE(secure.startTls(selfSigned->certificate, selfSigned->key));
+    BrannockHttpOverrides::install([] {
+        HttpState state;
+        state.checkCertificate = false;
+        return state;
+    });
+    LogCapture log;
+
+    const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
+                                 QUrl(secure.url(QStringLiteral("/dav"))));
+    const auto outcome = runTask([](DAVTransport t) -> QCoro::Task<bool> {
+        co_await t.put(QStringLiteral("/Larkmoor/backup.zip"), "archive");
+        co_return true;
+    }(transport));
+    BrannockHttpOverrides::uninstall();
+
+    ASSERT_TRUE(outcome.error);
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const DAVException &e) {
+        EXPECT_EQ(e.toString(), QStringLiteral("WebDAV PUT /Larkmoor/backup.zip failed: 307 Temporary Redirect"));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(secure.requests().size(), 1);
+    EXPECT_TRUE(plain.requests().isEmpty());
 }
 
 } // namespace
