@@ -383,7 +383,7 @@ Json readConfig(const QString &path)
 {
     const QByteArray bytes = fileops::readFileNow(path);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw FormatException(QStringLiteral("%1 is not UTF-8 text").arg(path));
     Json document;
