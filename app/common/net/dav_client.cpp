@@ -115,11 +115,7 @@ QList<Challenge> challengesOf(const QString &value)
             ++i;
         QString text;
         if (i < n && value[i] == u'"') {
-            for (++i; i < n && value[i] != u'"'; ++i) {
-                if (value[i] == u'\\' && i + 1 < n)
-                    ++i;
-                text += value[i];
-            }
+            text = readQuotedString(value, i);
             ++i;
         } else {
             const qsizetype begin = i;

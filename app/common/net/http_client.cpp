@@ -340,6 +340,18 @@ QStringList HttpHeaders::values(QByteArrayView name) const
     return found;
 }
 
+QString readQuotedString(const QString &value, qsizetype &at)
+{
+    QString text;
+    const qsizetype n = value.size();
+    for (++at; at < n && value[at] != u'"'; ++at) {
+        if (value[at] == u'\\' && at + 1 < n)
+            ++at;
+        text += value[at];
+    }
+    return text;
+}
+
 HttpTextResponse toTextResponse(HttpResponse response)
 {
     QByteArray charset;

@@ -49,6 +49,10 @@ private:
     HttpHeaderList _fields;
 };
 
+// The text of the quoted string of a header value whose opening quote is at
+// `at`, backslash escapes undone; `at` ends on the closing quote (or the end).
+[[nodiscard]] QString readQuotedString(const QString &value, qsizetype &at);
+
 template <class Body>
 struct HttpResponseOf
 {

@@ -44,15 +44,6 @@ std::optional<DAVException> davFailure(const Outcome<T> &outcome)
     return std::nullopt;
 }
 
-// Runs a task without a value the way `runTask` runs one with a value.
-Outcome<bool> runDav(QCoro::Task<> task)
-{
-    return runTask([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task)));
-}
-
 QString davMd5(const QString &text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -147,9 +138,9 @@ TEST(DAVClientRequests, GoToTheBaseTheFolderAndTheFileWithBasicAuthorization)
     EXPECT_EQ(client.backupFile(), QStringLiteral("/Larkmoor/backup.zip"));
 
     EXPECT_EQ(runTask(client.ping()).value, true);
-    ASSERT_TRUE(runDav(client.upload(local)).value);
+    ASSERT_TRUE(runTask(client.upload(local)).value);
     const QString fetched = dir.filePath(QStringLiteral("fetched/copy.zip"));
-    ASSERT_TRUE(runDav(client.download(fetched)).value);
+    ASSERT_TRUE(runTask(client.download(fetched)).value);
     EXPECT_EQ(filetest::contentOf(fetched), bytes);
     EXPECT_EQ(filetest::modeOf(fetched), 0600);
 
@@ -189,7 +180,7 @@ TEST(DAVClientRequests, UploadStopsBeforeThePutAndDownloadWritesNothingOnFailure
     const DAVClient client(davPropsFor(server.url(QStringLiteral("/dav"))));
 
     // The local file is read after the folder is made.
-    const auto missing = runDav(client.upload(dir.filePath(QStringLiteral("absent.zip"))));
+    const auto missing = runTask(client.upload(dir.filePath(QStringLiteral("absent.zip"))));
     ASSERT_TRUE(missing.error);
     EXPECT_THROW(std::rethrow_exception(missing.error), FileSystemException);
     ASSERT_EQ(server.requests().size(), 1);
@@ -198,14 +189,14 @@ TEST(DAVClientRequests, UploadStopsBeforeThePutAndDownloadWritesNothingOnFailure
     const QString local = dir.filePath(QStringLiteral("backup.zip"));
     filetest::put(local, "zip");
     mkcolStatus = 409;
-    const auto refused = runDav(client.upload(local));
+    const auto refused = runTask(client.upload(local));
     const auto failure = davFailure(refused);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->toString(), QStringLiteral("WebDAV MKCOL /Larkmoor failed: 409 Conflict"));
     EXPECT_EQ(server.requests().size(), 2);
 
     const QString target = dir.filePath(QStringLiteral("download.zip"));
-    const auto notFound = davFailure(runDav(client.download(target)));
+    const auto notFound = davFailure(runTask(client.download(target)));
     ASSERT_TRUE(notFound);
     EXPECT_EQ(notFound->statusCode(), 404);
     EXPECT_FALSE(filetest::exists(target));
@@ -232,7 +223,7 @@ TEST(DAVClientRequests, MkcolAcceptsAnExistingFolder)
     };
     for (const Case &c : cases) {
         status = c.status;
-        const auto outcome = runDav(transport.mkcol());
+        const auto outcome = runTask(transport.mkcol());
         if (!c.failure) {
             EXPECT_TRUE(outcome.value) << c.status;
             continue;
@@ -365,7 +356,7 @@ TEST_F(DigestServerTest, OneRetryAnswersTheChallengeAndLaterRequestsCountOn)
 {
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
                                  QUrl(server.url(QStringLiteral("/remote/dav/"))));
-    ASSERT_TRUE(runDav(transport.options()).value);
+    ASSERT_TRUE(runTask(transport.options()).value);
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_TRUE(server.requests()[0].header("authorization").startsWith("Basic "));
 
@@ -386,7 +377,7 @@ TEST_F(DigestServerTest, OneRetryAnswersTheChallengeAndLaterRequestsCountOn)
         << itemValue(first, "cnonce").toStdString();
 
     // The transport stays on Digest: the next operation needs no retry.
-    ASSERT_TRUE(runDav(transport.mkcol()).value);
+    ASSERT_TRUE(runTask(transport.mkcol()).value);
     ASSERT_EQ(server.requests().size(), 3);
     const QList<DigestItem> second = digestItems(server.requests()[2].header("authorization"));
     EXPECT_EQ(itemValue(second, "nc"), QStringLiteral("00000002"));
@@ -395,7 +386,7 @@ TEST_F(DigestServerTest, OneRetryAnswersTheChallengeAndLaterRequestsCountOn)
 
     // A new challenge in a later operation replaces the old one.
     nonce = QStringLiteral("def456");
-    ASSERT_TRUE(runDav(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "bytes")).value);
+    ASSERT_TRUE(runTask(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "bytes")).value);
     ASSERT_EQ(server.requests().size(), 5);
     EXPECT_EQ(itemValue(digestItems(server.requests()[3].header("authorization")), "nc"), QStringLiteral("00000003"));
     const QList<DigestItem> renewed = digestItems(server.requests()[4].header("authorization"));
@@ -408,7 +399,7 @@ TEST_F(DigestServerTest, AWrongPasswordEndsAfterOneRetry)
 {
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("wrong"),
                                  QUrl(server.url(QStringLiteral("/"))));
-    const auto failure = davFailure(runDav(transport.options()));
+    const auto failure = davFailure(runTask(transport.options()));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->toString(), QStringLiteral("WebDAV OPTIONS / failed: 401 Unauthorized"));
     EXPECT_EQ(server.requests().size(), 2);
@@ -417,7 +408,7 @@ TEST_F(DigestServerTest, AWrongPasswordEndsAfterOneRetry)
 TEST_F(DigestServerTest, WithoutCredentialsNoAuthorizationIsSent)
 {
     const DAVTransport transport(QString(), QString(), QUrl(server.url(QStringLiteral("/"))));
-    const auto failure = davFailure(runDav(transport.options()));
+    const auto failure = davFailure(runTask(transport.options()));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->statusCode(), 401);
     ASSERT_EQ(server.requests().size(), 2);
@@ -443,7 +434,7 @@ TEST(DAVChallengeRetry, IsNotMadeForAChallengeThatIsNotAdopted)
         const qsizetype before = server.requests().size();
         const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
                                      QUrl(server.url(QStringLiteral("/"))));
-        const auto failure = davFailure(runDav(transport.options()));
+        const auto failure = davFailure(runTask(transport.options()));
         ASSERT_TRUE(failure) << value.constData();
         EXPECT_EQ(failure->statusCode(), 401);
         EXPECT_EQ(server.requests().size() - before, 1) << value.constData();
@@ -465,7 +456,7 @@ TEST(DAVRedirects, CredentialsGoOnlyToTheOriginAndTheBodyFollows)
     ASSERT_TRUE(elsewhere.start());
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
                                  QUrl(origin.url(QStringLiteral("/dav"))));
-    ASSERT_TRUE(runDav(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "archive")).value);
+    ASSERT_TRUE(runTask(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "archive")).value);
 
     ASSERT_EQ(origin.requests().size(), 2);
     ASSERT_EQ(elsewhere.requests().size(), 1);
@@ -519,7 +510,7 @@ TEST(DAVRedirects, WithoutAUsableLocationTheRedirectIsTheFailure)
     for (const HttpHeaderList &c : cases) {
         headers = c;
         const qsizetype before = server.requests().size();
-        const auto failure = davFailure(runDav(transport.options()));
+        const auto failure = davFailure(runTask(transport.options()));
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->statusCode(), 301);
         EXPECT_EQ(server.requests().size() - before, 1);
@@ -528,12 +519,8 @@ TEST(DAVRedirects, WithoutAUsableLocationTheRedirectIsTheFailure)
 
 TEST(DAVClientPing, AnswersFalseAndLogsWhenNoServerAnswers)
 {
-    QString url;
-    {
-        TestHttpServer gone;
-        ASSERT_TRUE(gone.start());
-        url = gone.url(QStringLiteral("/dav/"));
-    }
+    const QString url = TestHttpServer::closedUrl(QStringLiteral("/dav/"));
+    ASSERT_FALSE(url.isEmpty());
     LogCapture log;
     const DAVClient client(davPropsFor(url));
     EXPECT_EQ(runTask(client.ping()).value, false);
@@ -542,7 +529,7 @@ TEST(DAVClientPing, AnswersFalseAndLogsWhenNoServerAnswers)
         << log.lines().first().toStdString();
 
     // Failures of the HTTP client itself pass through unchanged.
-    const auto outcome = runDav(client.transport().options());
+    const auto outcome = runTask(client.transport().options());
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::connectionError);
 }
 

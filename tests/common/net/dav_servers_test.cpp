@@ -160,14 +160,6 @@ auth.require = ( "" => ( "method" => "digest", "realm" => "%3", "require" => "va
     return QStringLiteral("http://127.0.0.1:%1/remote/dav/").arg(port);
 }
 
-Outcome<bool> runDavOperation(QCoro::Task<> task)
-{
-    return runTask([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task)));
-}
-
 QByteArray randomBytes(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -214,9 +206,9 @@ TEST_P(RealDavServerTest, UploadAndDownloadKeepEveryByte)
     for (const qsizetype size : {qsizetype(300'000), qsizetype(4'097)}) {
         const QByteArray bytes = randomBytes(size);
         filetest::put(local, bytes);
-        const auto uploaded = runDavOperation(client.upload(local));
+        const auto uploaded = runTask(client.upload(local));
         ASSERT_TRUE(uploaded.value) << compactError(uploaded.error).toStdString();
-        const auto downloaded = runDavOperation(client.download(fetched));
+        const auto downloaded = runTask(client.download(fetched));
         ASSERT_TRUE(downloaded.value) << compactError(downloaded.error).toStdString();
         EXPECT_EQ(filetest::contentOf(fetched), bytes) << size;
     }
@@ -227,7 +219,7 @@ TEST_P(RealDavServerTest, AWrongPasswordIsDenied)
     const DAVClient client(props("wrong"));
     const QString local = dir.filePath(QStringLiteral("backup.zip"));
     filetest::put(local, "zip");
-    const auto outcome = runDavOperation(client.upload(local));
+    const auto outcome = runTask(client.upload(local));
     ASSERT_TRUE(outcome.error);
     try {
         std::rethrow_exception(outcome.error);

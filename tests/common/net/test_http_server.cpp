@@ -127,6 +127,12 @@ QString TestHttpServer::url(const QString &path) const
         .arg(path);
 }
 
+QString TestHttpServer::closedUrl(const QString &path)
+{
+    TestHttpServer closed;
+    return closed.start() ? closed.url(path) : QString();
+}
+
 void TestHttpServer::incomingConnection(qintptr descriptor)
 {
     if (!_tls) {

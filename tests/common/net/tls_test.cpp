@@ -51,16 +51,27 @@ std::optional<SelfSigned> makeSelfSigned(const QString &dir, QString &why)
     return SelfSigned{QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Ec)};
 }
 
-TEST(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
+// A certificate made for each test; skipped where none can be made.
+class SelfSignedServer : public ::testing::Test
 {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "this Qt has no TLS backend";
+protected:
+    void SetUp() override
+    {
+        if (!QSslSocket::supportsSsl())
+            GTEST_SKIP() << "this Qt has no TLS backend";
+        ASSERT_TRUE(dir.isValid());
+        QString why;
+        selfSigned = makeSelfSigned(dir.path(), why);
+        if (!selfSigned)
+            GTEST_SKIP() << why.toStdString();
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString why;
-    const auto selfSigned = makeSelfSigned(dir.path(), why);
-    if (!selfSigned)
-        GTEST_SKIP() << why.toStdString();
+    std::optional<SelfSigned> selfSigned;
+};
+
+TEST_F(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
+{
 
     TestHttpServer server([](const ReceivedRequest &) { return TestReply{200, {}, "secure page"}; });
     ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
@@ -95,15 +106,8 @@ TEST(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
     BrannockHttpOverrides::uninstall();
 }
 
-TEST(SelfSignedServer, IsRejectedWithoutAnOverride)
+TEST_F(SelfSignedServer, IsRejectedWithoutAnOverride)
 {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "this Qt has no TLS backend";
-    QTemporaryDir dir;
-    QString why;
-    const auto selfSigned = makeSelfSigned(dir.path(), why);
-    if (!selfSigned)
-        GTEST_SKIP() << why.toStdString();
     TestHttpServer server;
     ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
     LogCapture log;
@@ -112,15 +116,8 @@ TEST(SelfSignedServer, IsRejectedWithoutAnOverride)
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
 }
 
-TEST(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
+TEST_F(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
 {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "this Qt has no TLS backend";
-    QTemporaryDir dir;
-    QString why;
-    const auto selfSigned = makeSelfSigned(dir.path(), why);
-    if (!selfSigned)
-        GTEST_SKIP() << why.toStdString();
     TestHttpServer plain([](const ReceivedRequest &) { return TestReply{201}; });
     ASSERT_TRUE(plain.start());
     TestHttpServer secure([&plain](const ReceivedRequest &) {
@@ -136,10 +133,7 @@ TEST(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
 
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
                                  QUrl(secure.url(QStringLiteral("/dav"))));
-    const auto outcome = runTask([](DAVTransport t) -> QCoro::Task<bool> {
-        co_await t.put(QStringLiteral("/Larkmoor/backup.zip"), "archive");
-        co_return true;
-    }(transport));
+    const auto outcome = runTask(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "archive"));
     BrannockHttpOverrides::uninstall();
 
     ASSERT_TRUE(outcome.error);
