@@ -86,7 +86,8 @@ struct RestoreTaskInput
 // modification times. The archive is owner-only and appears complete or not
 // at all: it is built in a private folder beside its path and renamed over
 // it. Blocking: runs on the thread that calls it. File failures raise
-// `FileSystemException`; a missing database copy is one of them.
+// `FileSystemException` (a missing database copy is one of them), failures
+// of the ZIP writer `MessageException`.
 void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
                            const QString &databaseSnapshotPath, const QStringList &entries,
                            const QString &homeDirPath);
@@ -106,8 +107,9 @@ void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
 // - no database copy: the settings and empty lists;
 // - otherwise the rows of the database copy, which is upgraded in place
 //   when its schema is older.
-// Other failures (file system, a `config.json` that is not UTF-8, a
-// corrupt entry, a database copy that SQLite cannot read) pass through.
+// Other failures pass through: the file system's (`FileSystemException`), a
+// `config.json` that is not UTF-8 (`FormatException`), a corrupt entry
+// (`MessageException`), a database copy that SQLite cannot read.
 [[nodiscard]] QCoro::Task<MigrationData> readBackupArchive(QString archivePath, QString stagingDirPath,
                                                            BackupLimits limits = {});
 

@@ -20,28 +20,6 @@ constexpr int kMaxRedirectedRequests = 5;
 // Each request of the transport: no progress for this long fails it.
 const HttpPhaseLimits kPhaseLimits{std::chrono::seconds(8), std::chrono::seconds(60), std::chrono::seconds(60)};
 
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-int portOf(const QUrl &url)
-{
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
-}
-
-bool isWebScheme(const QString &scheme)
-{
-    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
-        scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
-
 // Where a redirect leads: nothing unless `location` is present, parses and
 // names a web address. A step from https down to http is refused too: the
 // same body would cross the network in the clear.
@@ -54,7 +32,7 @@ std::optional<QUrl> redirectTarget(const QUrl &current, const HttpResponse &resp
     if (!parsed.isValid())
         return std::nullopt;
     const QUrl next = current.resolved(parsed).adjusted(QUrl::RemoveFragment);
-    if (!next.isValid() || !isWebScheme(next.scheme()) || next.host().isEmpty())
+    if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty())
         return std::nullopt;
     if (current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
         next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
@@ -143,6 +121,43 @@ QString clientNonce()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex());
 }
 
+std::string describe(const QString &method, const QString &path, std::optional<int> status,
+                     const std::optional<QString> &message)
+{
+    QStringList detail;
+    if (status)
+        detail.append(QString::number(*status));
+    if (message && !message->trimmed().isEmpty())
+        detail.append(message->trimmed());
+    const QString text = detail.isEmpty() ? QStringLiteral("no response") : detail.join(u' ');
+    return (QStringLiteral("WebDAV ") + method + u' ' + path + QStringLiteral(" failed: ") + text).toStdString();
+}
+
+QUrl resolveBelow(const QUrl &base, const QString &path, bool collection)
+{
+    QStringList segments;
+    for (const QString &segment : base.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
+        segments.append(segment);
+    for (const QString &segment : path.split(u'/', Qt::SkipEmptyParts))
+        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
+    if (collection)
+        segments.append(QString());
+    QUrl address;
+    address.setScheme(base.scheme());
+    address.setHost(base.host());
+    if (base.port() != -1)
+        address.setPort(base.port());
+    address.setPath(u'/' + segments.join(u'/'), QUrl::TolerantMode);
+    return address;
+}
+
+// The manager may still be delivering a reply's signals when the last
+// operation lets go of the transport.
+struct LaterDelete
+{
+    void operator()(QNetworkAccessManager *manager) const { manager->deleteLater(); }
+};
+
 QCoro::Task<> withoutBody(QCoro::Task<HttpResponse> sent)
 {
     co_await std::move(sent);
@@ -181,22 +196,6 @@ QCoro::Task<> downloadWith(DAVTransport transport, QString remotePath, QString l
 } // namespace dav_client_detail
 
 using namespace dav_client_detail;
-
-namespace dav_client_detail {
-
-std::string describe(const QString &method, const QString &path, std::optional<int> status,
-                     const std::optional<QString> &message)
-{
-    QStringList detail;
-    if (status)
-        detail.append(QString::number(*status));
-    if (message && !message->trimmed().isEmpty())
-        detail.append(message->trimmed());
-    const QString text = detail.isEmpty() ? QStringLiteral("no response") : detail.join(u' ');
-    return (QStringLiteral("WebDAV ") + method + u' ' + path + QStringLiteral(" failed: ") + text).toStdString();
-}
-
-} // namespace dav_client_detail
 
 DAVException::DAVException(QString method, QString path, std::optional<int> statusCode,
                            std::optional<QString> statusMessage)
@@ -265,17 +264,6 @@ QString DigestChallenge::authorize(const QByteArray &method, int count, const QS
     return QStringLiteral("Digest ") + items.join(QLatin1String(", "));
 }
 
-namespace dav_client_detail {
-
-// The manager may still be delivering a reply's signals when the last
-// operation lets go of the transport.
-struct LaterDelete
-{
-    void operator()(QNetworkAccessManager *manager) const { manager->deleteLater(); }
-};
-
-} // namespace dav_client_detail
-
 struct DAVTransport::State
 {
     QString user;
@@ -311,28 +299,6 @@ const QUrl &DAVTransport::base() const
 {
     return _state->base;
 }
-
-namespace dav_client_detail {
-
-QUrl resolveBelow(const QUrl &base, const QString &path, bool collection)
-{
-    QStringList segments;
-    for (const QString &segment : base.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
-        segments.append(segment);
-    for (const QString &segment : path.split(u'/', Qt::SkipEmptyParts))
-        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
-    if (collection)
-        segments.append(QString());
-    QUrl address;
-    address.setScheme(base.scheme());
-    address.setHost(base.host());
-    if (base.port() != -1)
-        address.setPort(base.port());
-    address.setPath(u'/' + segments.join(u'/'), QUrl::TolerantMode);
-    return address;
-}
-
-} // namespace dav_client_detail
 
 QUrl DAVTransport::resolve(const QString &path, bool collection) const
 {
@@ -378,7 +344,7 @@ QCoro::Task<HttpResponse> DAVTransport::_send(std::shared_ptr<State> state, Oper
             retried = true;
             continue;
         }
-        if (isRedirect(status) && requests <= kMaxRedirectedRequests) {
+        if (isRedirectStatus(status) && requests <= kMaxRedirectedRequests) {
             if (const auto next = redirectTarget(address, response)) {
                 address = *next;
                 continue;

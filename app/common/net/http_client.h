@@ -33,6 +33,13 @@ using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
 // The same for every http or https address quoted inside a text.
 [[nodiscard]] QString maskUrlsInText(const QString &text);
 
+// The address rules the clients share: a web address is http or https; two
+// addresses have one origin when scheme, host and port agree (an absent
+// port is 443 for https, else 80); 301, 302, 303, 307 and 308 redirect.
+[[nodiscard]] bool isWebScheme(const QUrl &url);
+[[nodiscard]] bool sameOrigin(const QUrl &a, const QUrl &b);
+[[nodiscard]] bool isRedirectStatus(int status);
+
 // The header fields of a response. Names compare without regard to case; the
 // network layer already joins a repeated field into one value.
 class HttpHeaders
