@@ -446,7 +446,7 @@ TEST(DAVRedirects, CredentialsGoOnlyToTheOriginAndTheBodyFollows)
     TestHttpServer elsewhere;
     TestHttpServer origin([&elsewhere](const ReceivedRequest &request) {
         if (request.target == "/dav/Larkmoor/backup.zip")
-            return davReply(307, {{"Location", elsewhere.url(QStringLiteral("/moved")).toUtf8()}});
+            return davReply(302, {{"Location", elsewhere.url(QStringLiteral("/moved")).toUtf8()}});
         return davReply(201);
     });
     elsewhere.setHandler([&origin](const ReceivedRequest &) {
