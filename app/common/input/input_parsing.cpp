@@ -7,30 +7,6 @@
 
 namespace input_parsing_detail {
 
-const QRegularExpression &lineSeparator()
-{
-    static const QRegularExpression pattern(QStringLiteral("\r?\n"));
-    return pattern;
-}
-
-const QRegularExpression &listSeparator()
-{
-    static const QRegularExpression pattern(QStringLiteral("[,\uFF0C]"));
-    return pattern;
-}
-
-const QRegularExpression &whitespaceRun()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\s+"));
-    return pattern;
-}
-
-const QRegularExpression &singleWhitespace()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\s"));
-    return pattern;
-}
-
 // A YAML list dash in front and a comma at the end are what copying a list
 // out of a configuration or a sentence leaves behind.
 QString stripLineMarkup(const QString &line)
@@ -107,7 +83,8 @@ private:
 template <class Visit>
 void forEachLine(const QString &text, Visit visit)
 {
-    const QStringList lines = text.split(lineSeparator());
+    static const QRegularExpression lineSeparator(QStringLiteral("\r?\n"));
+    const QStringList lines = text.split(lineSeparator);
     for (qsizetype i = 0; i < lines.size(); ++i)
         visit(int(i + 1), lines[i]);
 }
@@ -122,7 +99,8 @@ std::optional<KeyValue> splitKeyValue(const QString &line)
 {
     QString key;
     QString value;
-    const qsizetype space = line.indexOf(singleWhitespace());
+    static const QRegularExpression whitespace(QStringLiteral("\\s"));
+    const qsizetype space = line.indexOf(whitespace);
     if (space < 0) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0)
@@ -156,12 +134,13 @@ QString InputIssue::toString() const
 
 ParsedInput<QString> parseListInput(const QString &text, const ListInputOptions &options)
 {
+    static const QRegularExpression listSeparator(QStringLiteral("[,\uFF0C]"));
     Collector<QString> collector(options.existing);
     forEachLine(text, [&](int number, const QString &line) {
         const QString stripped = stripLineMarkup(line);
         const QString unquoted = unquote(stripped);
         const QStringList entries =
-            isRuleLine(unquoted) ? QStringList{unquoted} : stripped.split(listSeparator());
+            isRuleLine(unquoted) ? QStringList{unquoted} : stripped.split(listSeparator);
         for (const QString &piece : entries) {
             const QString entry = unquote(piece.trimmed());
             if (entry.isEmpty())
@@ -179,11 +158,12 @@ ParsedInput<QString> parseListInput(const QString &text, const ListInputOptions 
 
 ParsedInput<QString> parseUrlInput(const QString &text, const QSet<QString> &existing, const EntryTest &isValid)
 {
+    static const QRegularExpression whitespaceRun(QStringLiteral("\\s+"));
     Collector<QString> collector(existing);
     forEachLine(text, [&](int number, const QString &line) {
         const QString stripped = stripLineMarkup(line);
         const QStringList entries =
-            StringExtension::isShareLink(stripped) ? QStringList{stripped} : stripped.split(whitespaceRun());
+            StringExtension::isShareLink(stripped) ? QStringList{stripped} : stripped.split(whitespaceRun);
         for (const QString &piece : entries) {
             const QString entry = unquote(piece);
             if (entry.isEmpty())
