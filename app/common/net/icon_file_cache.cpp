@@ -85,7 +85,6 @@ QCoro::Task<CachedFile> download(std::shared_ptr<CacheState> state, QString url)
     QNetworkCacheMetaData meta;
     meta.setUrl(QUrl(url));
     meta.setSaveToDisk(true);
-    meta.setLastModified(QDateTime::currentDateTimeUtc());
     meta.setExpirationDate(file.validTill);
     QIODevice *device = state->disk.prepare(meta);
     if (!device)
