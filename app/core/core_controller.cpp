@@ -21,6 +21,17 @@ QCoro::Task<> writeBytesAtomically(QString path, QByteArray bytes)
     co_await runBackgroundJob(&fileops::writeFileAtomicallyNow, std::move(path), std::move(bytes));
 }
 
+// Awaits `task`; its failure is kept in `first` unless an earlier one is.
+QCoro::Task<> awaitKeepingFirstFailure(QCoro::Task<> task, std::exception_ptr &first)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        if (!first)
+            first = std::current_exception();
+    }
+}
+
 } // namespace core_controller_detail
 
 using namespace core_controller_detail;
@@ -237,12 +248,7 @@ QCoro::Task<QString> CoreController::validateConfigWithData(QString text)
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        co_await safeDelete(path);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
+    co_await awaitKeepingFirstFailure(safeDelete(path), failure);
     if (failure)
         std::rethrow_exception(failure);
     co_return message;
@@ -321,12 +327,7 @@ QCoro::Task<QString> CoreController::setupConfig(SetupParams params, SideJob alo
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        co_await side.wait();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
+    co_await awaitKeepingFirstFailure(side.wait(), failure);
     if (failure)
         std::rethrow_exception(failure);
     co_return message;

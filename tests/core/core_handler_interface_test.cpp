@@ -5,52 +5,52 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <type_traits>
 
 using coretest::FakeCoreHandler;
 using coretest::LevelLog;
 
 namespace handlertest {
 
-template <class T>
-struct IsList : std::false_type
-{
-};
-template <class T>
-struct IsList<QList<T>> : std::true_type
-{
-};
-template <class T>
-struct IsOptional : std::false_type
-{
-};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type
-{
-};
-
 // A short text of any answer the interface gives.
+QString textOf(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+QString textOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString textOf(qint64 value)
+{
+    return QString::number(value);
+}
+QString textOf(const std::pair<RuleProviderBehavior, RuleProviderFormat> &kind)
+{
+    return enumName(kind.first) + QStringLiteral(", ") + enumName(kind.second);
+}
 template <class T>
+QString textOf(const QList<T> &items);
+template <class T>
+QString textOf(const std::optional<T> &value);
+// Records and JSON maps: their own text form.
+template <class T>
+    requires requires(const T &value) { value.toString(); }
 QString textOf(const T &value)
 {
-    if constexpr (std::is_same_v<T, QString>) {
-        return u'"' + value + u'"';
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return value ? QStringLiteral("true") : QStringLiteral("false");
-    } else if constexpr (std::is_integral_v<T>) {
-        return QString::number(value);
-    } else if constexpr (IsList<T>::value) {
-        QStringList items;
-        for (const auto &item : value)
-            items.append(textOf(item));
-        return u'[' + items.join(QStringLiteral(", ")) + u']';
-    } else if constexpr (IsOptional<T>::value) {
-        return value ? textOf(*value) : QStringLiteral("none");
-    } else if constexpr (std::is_same_v<T, std::pair<RuleProviderBehavior, RuleProviderFormat>>) {
-        return enumName(value.first) + QStringLiteral(", ") + enumName(value.second);
-    } else {
-        return value.toString();
-    }
+    return value.toString();
+}
+template <class T>
+QString textOf(const QList<T> &items)
+{
+    QStringList texts;
+    for (const T &item : items)
+        texts.append(textOf(item));
+    return u'[' + texts.join(QStringLiteral(", ")) + u']';
+}
+template <class T>
+QString textOf(const std::optional<T> &value)
+{
+    return value ? textOf(*value) : QStringLiteral("none");
 }
 
 template <class T>
