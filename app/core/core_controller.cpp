@@ -69,7 +69,7 @@ QCoro::Task<> CoreController::ensureHomeDir()
     const QString home = co_await appPath().homeDirPath();
     if (!QFileInfo(home).isDir())
         fileops::makeOwnerOnlyDirs(home);
-    co_await appSystem().grantHomeDirAccess(home);
+    co_await system().grantHomeDirAccess(home);
 }
 
 QCoro::Task<> CoreController::initGeo()

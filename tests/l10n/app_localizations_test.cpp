@@ -104,6 +104,94 @@ TEST(JapaneseMessages, InsertionsAndPlurals)
     EXPECT_EQ(l10n.dataCollectionContent().count(u'\n'), 2);
 }
 
+TEST(RussianMessages, CountsTakeTheRussianForms)
+{
+    const AppLocalizations l10n = AppLocalizations::load(locale("ru", "RU"));
+    EXPECT_EQ(intl::currentLocaleName(), QStringLiteral("ru_RU"));
+    const intl::MessageLookup *russian = intl::messageLookup()->registered(QStringLiteral("ru"));
+    ASSERT_NE(russian, nullptr);
+    EXPECT_EQ(russian->localeName(), QStringLiteral("ru"));
+    const QVariant oneAndAHalf[] = {1.5};
+    expectTexts({
+        {l10n.itemsCount(0), "0 элементов"},
+        {l10n.itemsCount(1), "1 элемент"},
+        {l10n.itemsCount(3), "3 элемента"},
+        {l10n.itemsCount(5), "5 элементов"},
+        {l10n.itemsCount(11), "11 элементов"},
+        {l10n.itemsCount(21), "21 элемент"},
+        {l10n.itemsCount(22), "22 элемента"},
+        {l10n.itemsCount(111), "111 элементов"},
+        {AppLocalizations::lookup(MessageKey::itemsCount, oneAndAHalf), "1.5 элемента"},
+        {l10n.yearsAgoShort(1), "1 г. назад"},
+        {l10n.yearsAgoShort(4), "4 г. назад"},
+        {l10n.yearsAgoShort(5), "5 л. назад"},
+        {l10n.yearsAgoShort(11), "11 л. назад"},
+        {l10n.yearsAgoShort(21), "21 г. назад"},
+        {l10n.daysAgoShort(1), "1 дн. назад"},
+        {l10n.daysAgoShort(2), "2 дн. назад"},
+        {l10n.daysAgoShort(5), "5 дн. назад"},
+        {l10n.daysAgo(21), "21 день назад"},
+        {l10n.rulesCount(5, QStringLiteral("5")), "5 правил"},
+        {l10n.rulesCount(1, QStringLiteral("один")), "один правило"},
+        {l10n.rulesCount(22000, QStringLiteral("22 тыс.")), "22 тыс. правил"},
+    });
+    for (const qint64 count : {0, 1, 2, 5, 21, 1000})
+        EXPECT_EQ(l10n.proxiesCount(count, QStringLiteral("N")), QString::fromUtf8("N прокси")) << count;
+}
+
+TEST(RussianMessages, ArgumentsNamesAndTheLanguageChooser)
+{
+    const AppLocalizations l10n = AppLocalizations::load(locale("ru", "RU"));
+    expectTexts({
+        {l10n.customIssueDialerLoop(QStringLiteral("A"), QStringLiteral("B")),
+         "A подключается через B, а B снова ведёт к A, поэтому подключение зацикливается"},
+        {l10n.deleteTip(QStringLiteral("HK")), "Вы уверены, что хотите удалить «HK»?"},
+        {l10n.invalidProxy(QStringLiteral("HK")), "HK — недопустимый прокси"},
+        {l10n.numberRangeTip(QStringLiteral("Порт"), QStringLiteral("1"), QStringLiteral("9")),
+         "Значение «Порт» должно быть от 1 до 9"},
+        {l10n.safeModeAppTitle(QStringLiteral("Larkmoor")), "Larkmoor (Безопасный режим)"},
+        {l10n.language(), "Язык"},
+        {l10n.defaultText(), "По умолчанию"},
+        {l10n.en(), "Английский"},
+        {l10n.ja(), "Японский"},
+        {l10n.ru(), "Русский"},
+        {l10n.zhCN(), "Упрощённый китайский"},
+    });
+    EXPECT_TRUE(l10n.initFailedTip().startsWith(QString::fromUtf8("При запуске Larkmoor произошла ошибка")));
+    EXPECT_TRUE(l10n.locationPermissionGuide().contains(QString::fromUtf8("\n3. Найдите и отметьте Larkmoor в списке\n\n")));
+
+    AppLocalizations::load(locale("ru", "UA"));
+    EXPECT_EQ(l10n.file(), QString::fromUtf8("Файл"));
+}
+
+TEST(ChineseMessages, FoundFromTheScriptLocaleWithPlainCounts)
+{
+    const AppLocalizations l10n
+        = AppLocalizations::load(Locale::fromSubtags(QStringLiteral("zh"), QStringLiteral("Hans"), QStringLiteral("CN")));
+    EXPECT_EQ(intl::currentLocaleName(), QStringLiteral("zh_Hans_CN"));
+    const intl::MessageLookup *chinese = intl::messageLookup()->registered(QStringLiteral("zh_CN"));
+    ASSERT_NE(chinese, nullptr);
+    EXPECT_EQ(chinese->localeName(), QStringLiteral("zh_CN"));
+    const QVariant two[] = {2};
+    expectTexts({
+        {l10n.rulesCount(1, QStringLiteral("1")), "1 条规则"},
+        {l10n.proxiesCount(1, QStringLiteral("1")), "1 个代理"},
+        {l10n.daysAgo(3), "3 天前"},
+        {l10n.daysAgoShort(3), "3 天前"},
+        {l10n.itemsCount(1), "1 项"},
+        {AppLocalizations::lookup(MessageKey::hoursCount, two), "2 小时"},
+        {l10n.customIssueDialerLoop(QStringLiteral("A"), QStringLiteral("B")), "A 经 B 拨号，而 B 又会回到 A，形成环路"},
+        {l10n.safeModeAppTitle(QStringLiteral("Larkmoor")), "Larkmoor（安全模式）"},
+        {l10n.failedItem(QStringLiteral("a"), QStringLiteral("b")), "a：b"},
+        {l10n.file(), "文件"},
+        {AppLocalizations::lookup(QStringLiteral("noSuchKey"), {}), "noSuchKey"},
+    });
+    EXPECT_TRUE(l10n.initFailedTip().startsWith(QString::fromUtf8("Larkmoor启动时出错")));
+
+    AppLocalizations::load(locale("zh", "CN"));
+    EXPECT_EQ(l10n.file(), QString::fromUtf8("文件"));
+}
+
 TEST(MessageSets, EveryInstanceAnswersInTheLocaleLoadedLast)
 {
     const AppLocalizations first = AppLocalizations::load(locale("ja"));
@@ -150,7 +238,8 @@ TEST(MessageSets, ALocaleWithoutACatalogueRegistersNothingAndAnswersEnglish)
 TEST(MessageSets, WithoutACatalogueOnlyTheCountOneTakesTheOneForm)
 {
     if (intl::generatedCatalogue(u"ru"))
-        GTEST_SKIP() << "a Russian catalogue answers ru_RU";
+        GTEST_SKIP() << "ru_RU has its own catalogue now, and no language without a catalogue has a rule that "
+                        "puts a count other than 1 in `one`";
     const AppLocalizations l10n = AppLocalizations::load(locale("ru", "RU"));
     expectTexts({
         {l10n.itemsCount(1), "1 item"},

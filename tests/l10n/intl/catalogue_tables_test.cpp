@@ -1,6 +1,7 @@
 #include "app/l10n/intl/catalogue_data.h"
 #include "app/l10n/intl/catalogue_lookup.h"
 #include "app/l10n/intl/messages_all.h"
+#include "app/l10n/l10n.h"
 
 #include <gtest/gtest.h>
 
@@ -91,22 +92,75 @@ TEST(CatalogueTables, PluralMessagesOfEnglishAndJapanese)
     EXPECT_FALSE(japanese.hasForm(MessageKey::proxiesCount, intl::PluralCategory::one));
 }
 
-// Texts that read the same in Japanese: names, protocols and terms of the
-// core's configuration.
-TEST(CatalogueTables, JapaneseDiffersFromEnglishOutsideItsLatinTerms)
+TEST(CatalogueTables, PluralMessagesOfRussianAndChinese)
 {
-    const QSet<QString> sameAsEnglish{"actionTun", "fakeipTtl", "geoResources", "ipAsn", "ipFlagTor", "ipFlagVpn",
-                                      "logcat",    "matchTarget", "tun",        "url",   "userAgent"};
-    const intl::MessageLookup english(*intl::generatedCatalogue(u"en"));
-    const intl::MessageLookup japanese(*intl::generatedCatalogue(u"ja"));
-    const QVariant samples[] = {QVariant(3), QVariant(QStringLiteral("x")), QVariant(QStringLiteral("y"))};
+    // Russian counts with one, few and many; its Short time keys but one are
+    // plain abbreviations, and proxiesCount has the other form alone.
+    const intl::MessageLookup russian(*intl::generatedCatalogue(u"ru"));
+    const QStringList russianPlurals{"daysAgo",      "hoursAgo",   "hoursCount",    "itemsCount",
+                                     "minutesAgo",   "monthsAgo",  "proxiesCount",  "rulesCount",
+                                     "secondsCount", "settingsCount", "yearsAgo",   "yearsAgoShort"};
+    EXPECT_EQ(pluralKeys(russian), russianPlurals);
     for (int i = 0; i < messageKeyCount; ++i) {
-        const std::span<const QVariant> args(samples, english.arity(keyAt(i)));
-        const QString key = QLatin1String(messageKeyNames[i]);
-        const QString text = japanese.format(keyAt(i), args);
-        EXPECT_FALSE(text.trimmed().isEmpty()) << messageKeyNames[i];
-        EXPECT_EQ(text == english.format(keyAt(i), args), sameAsEnglish.contains(key)) << messageKeyNames[i];
+        if (!russian.isPlural(keyAt(i)))
+            continue;
+        const bool otherOnly = keyAt(i) == MessageKey::proxiesCount;
+        for (const intl::PluralCategory category :
+             {intl::PluralCategory::one, intl::PluralCategory::few, intl::PluralCategory::many})
+            EXPECT_EQ(russian.hasForm(keyAt(i), category), !otherOnly) << messageKeyNames[i];
     }
+
+    const intl::MessageLookup chinese(*intl::generatedCatalogue(u"zh_CN"));
+    EXPECT_EQ(chinese.localeName(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(pluralKeys(chinese), (QStringList{"proxiesCount", "rulesCount"}));
+    EXPECT_FALSE(chinese.hasForm(MessageKey::rulesCount, intl::PluralCategory::one));
+}
+
+// The text of every key under the locale loaded last, with `first` as the
+// count or first argument and texts after it.
+QStringList everyKeyAnswered(const QVariant &first)
+{
+    const QVariant samples[] = {first, QVariant(QStringLiteral("x")), QVariant(QStringLiteral("y"))};
+    const intl::MessageLookup carried(intl::carriedTexts());
+    QStringList texts;
+    for (int i = 0; i < messageKeyCount; ++i)
+        texts << AppLocalizations::lookup(keyAt(i), std::span<const QVariant>(samples, carried.arity(keyAt(i))));
+    return texts;
+}
+
+// Every key answers in the loaded language, not in English: only names,
+// protocols and terms of the core's configuration read the same.
+TEST(CatalogueTables, TranslationsDifferFromEnglishOutsideTheirLatinTerms)
+{
+    const QSet<QString> latinTerms{"actionTun", "ipAsn", "ipFlagTor", "ipFlagVpn", "matchTarget",
+                                   "tun",       "url",   "userAgent"};
+    struct TranslationCase {
+        Locale locale;
+        QSet<QString> sameAsEnglish;
+    };
+    const TranslationCase cases[] = {
+        {Locale(QStringLiteral("ja"), QStringLiteral("JP")), latinTerms + QSet<QString>{"fakeipTtl", "geoResources", "logcat"}},
+        // "{item}: {error}" reads the same in Russian.
+        {Locale(QStringLiteral("ru"), QStringLiteral("RU")), latinTerms + QSet<QString>{"failedItem", "geoResources"}},
+        {Locale::fromSubtags(QStringLiteral("zh"), QStringLiteral("Hans"), QStringLiteral("CN")),
+         latinTerms + QSet<QString>{"fakeipTtl", "logcat"}},
+    };
+    for (const QVariant &count : {QVariant(1), QVariant(3), QVariant(5)}) {
+        AppLocalizations::load(Locale(QStringLiteral("en"), QStringLiteral("US")));
+        const QStringList english = everyKeyAnswered(count);
+        for (const TranslationCase &translation : cases) {
+            AppLocalizations::load(translation.locale);
+            const QStringList texts = everyKeyAnswered(count);
+            for (int i = 0; i < messageKeyCount; ++i) {
+                const std::string where = intl::currentLocaleName().toStdString() + " " + messageKeyNames[i]
+                                          + " " + count.toString().toStdString();
+                EXPECT_FALSE(texts[i].trimmed().isEmpty()) << where;
+                EXPECT_EQ(texts[i] == english[i], translation.sameAsEnglish.contains(QLatin1String(messageKeyNames[i])))
+                    << where << ": " << texts[i].toStdString();
+            }
+        }
+    }
+    AppLocalizations::load(Locale(QStringLiteral("en"), QStringLiteral("US")));
 }
 
 // The accessors carry the English catalogue's texts, but for five disclaimer
