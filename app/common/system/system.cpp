@@ -4,9 +4,13 @@
 #include "app/common/foundation/common_print.h"
 #include "app/common/system/macos.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,8 +98,14 @@ QCoro::Task<bool> System::_isInAdminGroup()
     co_return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return adminGroups.contains(name); });
 }
 
-QCoro::Task<> System::grantHomeDirAccess(QString)
+QCoro::Task<> System::grantHomeDirAccess(QString path)
 {
+    if (::chmod(QFile::encodeName(path).constData(), S_IRWXU) != 0) {
+        const int error = errno;
+        commonPrint().log(
+            QStringLiteral("chmod 0700 failed: %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+            LogLevel::warning);
+    }
     co_return;
 }
 

@@ -7,8 +7,8 @@
 // On Linux the core is elevated with file capabilities, not setuid root:
 // `authorizeCore` has pkexec run setcap with cap_net_admin and
 // cap_net_bind_service on the core, and the core keeps running as the
-// login user, who owns the data folder (so `grantHomeDirAccess` has nothing
-// to grant).
+// login user, who owns the data folder: `grantHomeDirAccess` only narrows
+// that folder to its owner.
 
 #include "app/enum/ui_enums.h"
 
@@ -55,7 +55,10 @@ public:
     // Whether `id -Gn` names one of `adminGroups`. False when it exits
     // otherwise than with 0 or cannot be started; other failures raise.
     [[nodiscard]] QCoro::Task<bool> _isInAdminGroup();
-    // Nothing to grant on Linux (above); never fails.
+    // Makes the folder enterable by its owner only (mode 0700): it holds the
+    // profiles, the applied configuration and the core's files. A failure
+    // is logged at warning ("chmod 0700 failed: <path>: <reason>"); never
+    // raises.
     [[nodiscard]] QCoro::Task<> grantHomeDirAccess(QString path);
 
     // The pkexec arguments of the elevation: setcap, the capabilities, the

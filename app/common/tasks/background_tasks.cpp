@@ -1,10 +1,48 @@
 #include "app/common/tasks/background_tasks.h"
 
 #include "app/common/foundation/yaml_writer.h"
+#include "app/common/proxies/proxy_delay.h"
+#include "app/models/record_kit/record_json.h"
 
 #include <nlohmann/json.hpp>
 
 QCoro::Task<QString> encodeYamlTask(Json value)
 {
     co_return co_await runBackgroundJob(&writeYaml, std::move(value));
+}
+
+QList<Group> buildGroups(const ComputeGroupsState &state)
+{
+    const OrderedMap<QString, JsonValue> &proxies = state.proxiesData.proxies;
+    QList<Group> groups;
+    if (proxies.isEmpty())
+        return groups;
+    const QStringList &groupTypes = groupTypeValueList();
+    for (const QString &name : state.proxiesData.all) {
+        const JsonValue *entry = proxies.find(name);
+        if (!entry || !entry->get().is_object())
+            continue;
+        const Json &object = entry->get();
+        const auto type = object.find("type");
+        if (type == object.end() || !type->is_string() || !groupTypes.contains(rec::fromJsonText(*type)))
+            continue;
+        Json members = Json::array();
+        if (const auto all = object.find("all"); all != object.end() && all->is_array()) {
+            for (const Json &member : *all) {
+                if (!member.is_string())
+                    continue;
+                if (const JsonValue *proxy = proxies.find(rec::fromJsonText(member)))
+                    members.push_back(proxy->get());
+            }
+        }
+        Json group = object;
+        group["all"] = std::move(members);
+        groups.append(Group::fromJson(group));
+    }
+    return computeSort(state.defaultTestUrl, state.delayMap, groups, state.selectedMap, state.sortType);
+}
+
+QCoro::Task<QList<Group>> toGroupsTask(ComputeGroupsState state)
+{
+    co_return co_await runBackgroundJob(&buildGroups, std::move(state));
 }

@@ -6,6 +6,8 @@
 //
 // Include this header only where work is sent off; it pulls in QtConcurrent.
 
+#include "app/models/group.h"
+#include "app/models/proxies_view_state.h"
 #include "app/models/record_kit/json.h"
 
 #include <QString>
@@ -74,3 +76,13 @@ QCoro::Task<std::invoke_result_t<F, Args...>> runBackgroundJob(F job, Args... ar
 
 // `writeYaml` of `value`, on a worker.
 [[nodiscard]] QCoro::Task<QString> encodeYamlTask(Json value);
+
+// The groups of the core's proxy list, in the list's order: every entry of
+// `all` whose object has a group type ("Selector", "URLTest", "Fallback",
+// "LoadBalance", "Relay"), its member names replaced by the members' own
+// objects (names without an entry are dropped), each group's members sorted
+// by `computeSort`. An entry that does not read as a Group fails.
+[[nodiscard]] QList<Group> buildGroups(const ComputeGroupsState &state);
+
+// `buildGroups`, on a worker.
+[[nodiscard]] QCoro::Task<QList<Group>> toGroupsTask(ComputeGroupsState state);

@@ -2,7 +2,9 @@
 
 #include "tests/common/system/system_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +108,26 @@ TEST_F(SystemTest, TheFixedAnswersOfThisPlatform)
     EXPECT_FALSE(system.didCrashOnPreviousExecution());
     system.exit();
     system.back();
+    const QString home = testenv::homeDir() + QStringLiteral("/system-home");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/inner")));
+    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     LogCapture log;
-    awaitTask(system.grantHomeDirAccess("/data"));
+    awaitTask(system.grantHomeDirAccess(home));
     EXPECT_TRUE(runner->runs.isEmpty());
     EXPECT_TRUE(log.lines().isEmpty());
+    // The home folder becomes owner-only.
+    EXPECT_EQ(filetest::modeOf(home), 0700);
+}
+
+TEST_F(SystemTest, AHomeFolderThatCannotBeChangedIsLoggedNotRaised)
+{
+    const QString missing = testenv::homeDir() + QStringLiteral("/no-such-folder");
+    LogCapture log;
+    EXPECT_NO_THROW(awaitTask(system.grantHomeDirAccess(missing)));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[APP] chmod 0700 failed: ") + missing))
+        << log.lines().first().toStdString();
 }
 
 TEST_F(SystemTest, AdminGroupMembershipIsAWholeWordMatch)

@@ -5,6 +5,8 @@
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
