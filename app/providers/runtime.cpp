@@ -1,5 +1,7 @@
 #include "app/providers/runtime.h"
 
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
 #include "app/providers/app_state.h"
 
 #include <QObject>
@@ -14,6 +16,16 @@ qint64 SortNum::add()
     const qint64 before = value();
     setValue(before + 1);
     return before;
+}
+
+QCoro::Task<> Providers::syncProviders()
+{
+    CoreController *core = ref().read(coreHandlerProvider);
+    // The cell is kept alive for the run, but the object must outlast the wait.
+    const auto self = retain();
+    QList<ExternalProvider> providers = co_await core->getExternalProviders();
+    if (mounted())
+        setValue(std::move(providers));
 }
 
 void Providers::setProvider(const std::optional<ExternalProvider> &provider)

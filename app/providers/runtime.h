@@ -20,6 +20,7 @@
 #include "app/models/traffic.h"
 #include "app/providers/notifier_mixin.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QSet>
 
@@ -105,6 +106,10 @@ public:
     // Replaces the provider of the same name; one not in the list is never
     // added, and none changes nothing.
     void setProvider(const std::optional<ExternalProvider> &provider);
+    // Reloads the whole list from the core. A failure of the core call goes
+    // to the caller and leaves the list as it was; a `setProvider` made while
+    // the call waits is overwritten by the reloaded list.
+    QCoro::Task<> syncProviders();
 };
 
 // Test URL to proxy name to the last delay. The state is a value: a map

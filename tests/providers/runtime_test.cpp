@@ -1,4 +1,7 @@
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
 #include "app/providers/app_state.h"
+#include "tests/core/fake_core_handler.h"
 
 #include "tests/providers/providers_test_support.h"
 
@@ -114,6 +117,30 @@ TEST(SmallOperations, CountersAndPages)
 ExternalProvider externalProvider(const QString &name, qint64 count)
 {
     return ExternalProvider{.name = name, .type = QStringLiteral("Proxy"), .count = count};
+}
+
+TEST(Providers, SyncProvidersReloadsTheListOrKeepsItWhenTheCoreFails)
+{
+    auto core = std::make_shared<coretest::FakeCoreHandler>();
+    CoreController controller(core, core);
+    const QList<ExternalProvider> start{externalProvider("old", 1)};
+    ProviderContainer container(
+        {providersProvider.overrideWithValue(start), coreHandlerProvider.overrideWithValue(&controller)});
+
+    ExternalProvider loaded = externalProvider("a", 3);
+    loaded.updateAt = QDateTime::fromString(QStringLiteral("2026-01-01T00:00:00Z"), Qt::ISODate);
+    const std::string fresh = "[" + loaded.toJson().dump() + "]";
+    core->answer(fresh.c_str());
+    awaitTask(container.notifier(providersProvider).syncProviders());
+    ASSERT_EQ(container.read(providersProvider).size(), 1);
+    EXPECT_EQ(container.read(providersProvider).at(0).name, QStringLiteral("a"));
+    EXPECT_EQ(container.read(providersProvider).at(0).count, 3);
+    EXPECT_TRUE(core->sent.value(0).startsWith(QLatin1String("getExternalProviders")));
+
+    const QList<ExternalProvider> before = container.read(providersProvider);
+    core->fail(std::make_exception_ptr(std::runtime_error("core gone")));
+    EXPECT_THROW(awaitTask(container.notifier(providersProvider).syncProviders()), std::runtime_error);
+    EXPECT_EQ(container.read(providersProvider), before);
 }
 
 TEST(Providers, SetProviderReplacesOnlyAProviderOfTheSameName)
