@@ -220,7 +220,7 @@ public:
     {
         return previous.valueOr({}) != next.valueOr({});
     }
-    void fail() { setState(AsyncValue<QStringList>::failure(std::make_exception_ptr(std::runtime_error("x")), {"a"})); }
+    void fail() { setState(AsyncValue<QStringList>::failure(std::make_exception_ptr(std::runtime_error("x")), QStringList{"a"})); }
 };
 
 TEST(AsyncNotifier, ItsOwnRuleDecidesWhoHearsOfAChange)
@@ -235,7 +235,7 @@ TEST(AsyncNotifier, ItsOwnRuleDecidesWhoHearsOfAChange)
     container.notifier(rowsProvider).fail();
     EXPECT_TRUE(container.read(rowsProvider).hasError()) << "the state is taken";
     container.notifier(rowsProvider).setValue({"a", "b"});
-    EXPECT_EQ(heard, (QStringList{"a", "a,b"}));
+    EXPECT_EQ(heard, QStringList{"a,b"}) << "nothing of the failure";
 }
 
 TEST(Worker, RunsOffTheEventLoopAndAnswersOnIt)
