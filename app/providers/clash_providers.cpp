@@ -13,9 +13,7 @@ namespace clash_providers_detail {
 QCoro::Task<Profiles::Rewrites> relabel(const SqlExecutor *tx, AgeSecretKeys keys, ClashProvider provider,
                                         QString oldLabel)
 {
-    const ProfilesDao profiles(*tx, keys);
-    const Query<qint64> customIds = profiles.customIds();
-    const QList<qint64> ids = co_await customIds.get();
+    const QList<qint64> ids = co_await storedrows::customIds(tx, keys);
     const RulesDao rules(*tx);
     co_await rules.renameRuleProvider(ids, provider.label, oldLabel);
     QList<ClashProvider> row{provider};

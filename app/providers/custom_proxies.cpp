@@ -5,6 +5,7 @@
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
 #include "app/providers/proxy_groups.h"
+#include "app/providers/stored_rows.h"
 
 #include <QSet>
 
@@ -24,9 +25,7 @@ QCoro::Task<> putProxy(const SqlExecutor *db, CustomProxy proxy)
 QCoro::Task<Profiles::Rewrites> renameProxy(const SqlExecutor *tx, AgeSecretKeys keys, CustomProxy proxy,
                                             QString oldName)
 {
-    const ProfilesDao profiles(*tx, keys);
-    const Query<qint64> customIds = profiles.customIds();
-    const QList<qint64> ids = co_await customIds.get();
+    const QList<qint64> ids = co_await storedrows::customIds(tx, keys);
     Profiles::Rewrites rewrites;
     for (const qint64 id : ids) {
         const std::optional<Profiles::Rewrite> rewrite =
@@ -133,10 +132,9 @@ void CustomProxies::setAll(const QList<CustomProxy> &proxies)
 
 void CustomProxies::delAll(const QList<qint64> &ids)
 {
-    const QSet<qint64> gone(ids.cbegin(), ids.cend());
-    QList<CustomProxy> next = value();
-    next.removeIf([&](const CustomProxy &p) { return gone.contains(p.id); });
-    optimistic(std::move(next), [db = _db, gone] { return custom_proxies_detail::deleteProxies(db, gone); });
+    storedlists::Removal<CustomProxy> removal = storedlists::removedIds(value(), ids);
+    optimistic(std::move(removal.next),
+               [db = _db, gone = removal.ids] { return custom_proxies_detail::deleteProxies(db, gone); });
 }
 
 void CustomProxies::order(qsizetype oldIndex, qsizetype newIndex)

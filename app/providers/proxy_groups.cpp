@@ -192,10 +192,9 @@ void ProxyGroups::setAll(const QList<ProxyGroup> &groups)
 
 void ProxyGroups::delAll(const QList<qint64> &ids)
 {
-    const QSet<qint64> gone(ids.cbegin(), ids.cend());
-    QList<ProxyGroup> next = value();
-    next.removeIf([&](const ProxyGroup &g) { return gone.contains(g.id); });
-    optimistic(std::move(next), [db = _db, gone] { return proxy_groups_detail::deleteGroups(db, gone); });
+    storedlists::Removal<ProxyGroup> removal = storedlists::removedIds(value(), ids);
+    optimistic(std::move(removal.next),
+               [db = _db, gone = removal.ids] { return proxy_groups_detail::deleteGroups(db, gone); });
 }
 
 void ProxyGroups::order(qsizetype oldIndex, qsizetype newIndex)

@@ -83,10 +83,8 @@ void RuleListMixin::putAll(const QList<Rule> &rules)
 
 void RuleListMixin::delAll(const QList<qint64> &ids)
 {
-    const QSet<qint64> gone(ids.cbegin(), ids.cend());
-    QList<Rule> next = value();
-    next.removeIf([&](const Rule &rule) { return gone.contains(rule.id); });
-    optimistic(std::move(next), [db = _db, gone] { return rules_detail::deleteRules(db, gone); });
+    storedlists::Removal<Rule> removal = storedlists::removedIds(value(), ids);
+    optimistic(std::move(removal.next), [db = _db, gone = removal.ids] { return rules_detail::deleteRules(db, gone); });
 }
 
 void RuleListMixin::order(qsizetype oldIndex, qsizetype newIndex)

@@ -15,6 +15,7 @@
 #include "app/providers/optimistic.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -71,6 +72,22 @@ template <class T>
 [[nodiscard]] auto hasId(qint64 id)
 {
     return [id](const T &item) { return item.id == id; };
+}
+
+// The held list without the items of those ids, and the ids as a set.
+template <class T>
+struct Removal
+{
+    QList<T> next;
+    QSet<qint64> ids;
+};
+
+template <class T>
+[[nodiscard]] Removal<T> removedIds(QList<T> held, const QList<qint64> &ids)
+{
+    Removal<T> out{std::move(held), QSet<qint64>(ids.cbegin(), ids.cend())};
+    out.next.removeIf([&](const T &item) { return out.ids.contains(item.id); });
+    return out;
 }
 
 // One item moved in a list ordered by key: the new list, in which the moved

@@ -1,12 +1,21 @@
 #pragma once
 
-// The writes of the lists ordered by position, over their tables: for the
-// cells' .cpp files only (it brings in the database).
+// Database work shared by the list cells: for their .cpp files only (it
+// brings in the database).
 
 #include "app/database/model_mapping.h"
+#include "app/database/profiles_dao.h"
 #include "app/database/tables.h"
 
 namespace storedrows {
+
+// The ids of the custom profiles, read through `tx`, in the database's order.
+inline QCoro::Task<QList<qint64>> customIds(const SqlExecutor *tx, AgeSecretKeys keys)
+{
+    const ProfilesDao profiles(*tx, std::move(keys));
+    const Query<qint64> ids = profiles.customIds();
+    co_return co_await ids.get();
+}
 
 // One batch that upserts each item's row, at the item's own position.
 template <class Dao, class T>
