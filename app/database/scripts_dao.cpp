@@ -98,23 +98,26 @@ IconRecordsDao::IconRecordsDao(const Database &db, Clock clock)
 
 QCoro::Task<> IconRecordsDao::put(QString url) const
 {
-    const qint64 now = _clock();
-    auto body = [url, now](SqlExecutor &tx) -> QCoro::Task<> {
-        const IconRecordsTable records(tx);
-        const IconRecord row{.url = url, .lastAccessed = now};
-        co_await records.put(row);
-        const std::optional<qint64> counted = co_await records.count().getSingleOrNull();
-        const qint64 excess = counted.value_or(0) - capacity;
-        if (excess > 0) {
-            QString sql = QStringLiteral(
-                R"(DELETE FROM "icon_records" WHERE "url" IN )"
-                R"((SELECT "url" FROM "icon_records" ORDER BY "last_accessed" ASC LIMIT ?))");
-            QList<SqlValue> args{SqlValue(excess)};
-            QStringList writes{QStringLiteral("icon_records")};
-            co_await tx.customStatement(std::move(sql), std::move(args), std::move(writes));
-        }
-    };
+    auto body = [self = *this, url](SqlExecutor &tx) { return self.putWithin(tx, url); };
     co_await _db->transaction(std::move(body));
+}
+
+QCoro::Task<> IconRecordsDao::putWithin(const SqlExecutor &tx, QString url) const
+{
+    const qint64 now = _clock();
+    const IconRecordsTable records(tx);
+    const IconRecord row{.url = url, .lastAccessed = now};
+    co_await records.put(row);
+    const std::optional<qint64> counted = co_await records.count().getSingleOrNull();
+    const qint64 excess = counted.value_or(0) - capacity;
+    if (excess > 0) {
+        QString sql = QStringLiteral(
+            R"(DELETE FROM "icon_records" WHERE "url" IN )"
+            R"((SELECT "url" FROM "icon_records" ORDER BY "last_accessed" ASC LIMIT ?))");
+        QList<SqlValue> args{SqlValue(excess)};
+        QStringList writes{QStringLiteral("icon_records")};
+        co_await tx.customStatement(std::move(sql), std::move(args), std::move(writes));
+    }
 }
 
 QCoro::Task<QList<IconRecord>> IconRecordsDao::query() const

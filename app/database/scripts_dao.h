@@ -61,6 +61,8 @@ public:
     // Records the URL as used now and trims the table to `capacity`, in one
     // transaction.
     [[nodiscard]] QCoro::Task<> put(QString url) const;
+    // The same inside the caller's transaction `tx` (of this database).
+    [[nodiscard]] QCoro::Task<> putWithin(const SqlExecutor &tx, QString url) const;
     // Most recently used first.
     [[nodiscard]] QCoro::Task<QList<IconRecord>> query() const;
     // 0 or 1.

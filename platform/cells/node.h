@@ -229,14 +229,17 @@ public:
     [[nodiscard]] const std::optional<V> &stored() const { return _value; }
 
     // Replaces the value, unless the new one equals it: then nothing happens
-    // and nobody is told.
+    // and nobody is told. A new value that `notifies` turns down is kept
+    // without telling anyone.
     void set(V next)
     {
         if (!_error && _value && sameValue(*_value, next))
             return;
+        const bool tell = _error || !_value || notifies(*_value, next);
         _value = std::move(next);
         _error = nullptr;
-        changed();
+        if (tell)
+            changed();
     }
     void setError(std::exception_ptr error)
     {
@@ -249,6 +252,15 @@ public:
     void fail(std::exception_ptr error) override { setError(std::move(error)); }
 
 protected:
+    // Whether watchers hear of a change from `previous` to the unequal
+    // `next`; cells with operations may narrow it (notifier.h).
+    [[nodiscard]] virtual bool notifies(const V &previous, const V &next) const
+    {
+        (void)previous;
+        (void)next;
+        return true;
+    }
+
     std::optional<V> _value;
     std::exception_ptr _error;
 };

@@ -7,6 +7,11 @@
 // and `update()` are the same for all of them; a new state that equals the
 // current one (==) changes nothing and tells nobody.
 //
+// A notifier class may narrow when its watchers hear of a new state with
+// `static bool updateShouldNotify(const Value &previous, const Value &next)`,
+// asked only for states that differ (==); a state turned down is still
+// taken, silently.
+//
 // The notifier lives as long as its cell; it is built again (same object,
 // `build` called again) when a cell it watched in `build` changes. An
 // operation that awaits must hold `retain()` across the wait and check
@@ -160,6 +165,15 @@ public:
     const Seed seed;
 };
 
+template <class N, class V>
+bool notifierTells(const V &previous, const V &next)
+{
+    if constexpr (requires { { N::updateShouldNotify(previous, next) } -> std::convertible_to<bool>; })
+        return N::updateShouldNotify(previous, next);
+    else
+        return true;
+}
+
 template <class N>
 class NotifierNode final : public TypedNode<typename N::Value>
 {
@@ -180,6 +194,12 @@ public:
     void release() override { _notifier.reset(); }
 
     [[nodiscard]] N &notifier() { return *_notifier; }
+
+protected:
+    [[nodiscard]] bool notifies(const typename N::Value &previous, const typename N::Value &next) const override
+    {
+        return notifierTells<N>(previous, next);
+    }
 
 private:
     const NotifierDefinition<N> *_make;
@@ -218,6 +238,12 @@ public:
     }
 
     [[nodiscard]] N &notifier() { return *_notifier; }
+
+protected:
+    [[nodiscard]] bool notifies(const AsyncValue<T> &previous, const AsyncValue<T> &next) const override
+    {
+        return notifierTells<N>(previous, next);
+    }
 
 private:
     const NotifierDefinition<N> *_make;

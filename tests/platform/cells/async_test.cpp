@@ -210,6 +210,34 @@ TEST(AsyncNotifier, LoadsThenChangesThroughItsOperations)
     EXPECT_EQ(seeded.read(rowsProvider).requireValue(), QStringList{"seed"});
 }
 
+// Watchers hear only of other rows; a failure that keeps the rows is taken
+// without a word.
+class QuietRows : public cells::AsyncNotifier<QStringList>
+{
+public:
+    QCoro::Task<QStringList> build(Ref &) override { co_return QStringList{"a"}; }
+    static bool updateShouldNotify(const AsyncValue<QStringList> &previous, const AsyncValue<QStringList> &next)
+    {
+        return previous.valueOr({}) != next.valueOr({});
+    }
+    void fail() { setState(AsyncValue<QStringList>::failure(std::make_exception_ptr(std::runtime_error("x")), QStringList{"a"})); }
+};
+
+TEST(AsyncNotifier, ItsOwnRuleDecidesWhoHearsOfAChange)
+{
+    const cells::AsyncNotifierProvider<QuietRows> rowsProvider{"rowsProvider"};
+    ProviderContainer container;
+    QStringList heard;
+    auto watching = container.listen(rowsProvider, [&](const AsyncValue<QStringList> &v) {
+        heard.append(v.hasError() ? QStringLiteral("error") : v.valueOr({}).join(u','));
+    });
+    ASSERT_FALSE(container.read(rowsProvider).isLoading()) << "a build that never waits settles at once";
+    container.notifier(rowsProvider).fail();
+    EXPECT_TRUE(container.read(rowsProvider).hasError()) << "the state is taken";
+    container.notifier(rowsProvider).setValue({"a", "b"});
+    EXPECT_EQ(heard, QStringList{"a,b"}) << "nothing of the failure";
+}
+
 TEST(Worker, RunsOffTheEventLoopAndAnswersOnIt)
 {
     QThread *const loop = QThread::currentThread();
