@@ -65,7 +65,7 @@ public:
     [[nodiscard]] std::uint64_t nextSerial() { return ++_serials; }
 
 private:
-    void commitDeps(NodeBase &node, std::vector<Dep> &fresh);
+    void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);
     void flush();
