@@ -194,6 +194,7 @@ QCoro::Task<qint64> RulesDao::delDisabled(qint64 profileId, qint64 ruleId) const
 void RulesDao::setProfileRulesWithBatch(qint64 profileId, Batch &batch, const QList<Rule> &rules) const
 {
     QList<RulesCompanion> rows;
+    rows.reserve(rules.size());
     for (const Rule &rule : rekeyed(rules))
         rows.append(toCompanion(rule, profileId));
     _rules.setAll(batch, rows, [profileId](const RulesTable &t) { return t.profileId.equals(profileId); }, true);

@@ -282,6 +282,7 @@ SqlColumns companionColumns(const Companion &companion)
         ++i;
     });
     SqlColumns out;
+    out.reserve(qsizetype(rowCount));
     for (std::optional<SqlColumn> &column : byPosition) {
         if (column)
             out.append(std::move(*column));

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <mutex>
 
@@ -135,21 +136,27 @@ QString insertSql(const dbschema::TableSchema &schema, const SqlColumns &columns
     // Batches write thousands of rows with the same columns: the text is
     // made once per set of columns. Column names are the schema's own
     // constants, so their addresses identify them.
+    QVarLengthArray<const void *, 32> key;
+    key.append(&schema);
+    key.append(reinterpret_cast<const void *>(quintptr(mode) << 1 | quintptr(returningRowId)));
+    for (const SqlColumn &column : columns)
+        key.append(column.name);
+    // A batch asks for the same text row after row: each thread keeps the
+    // last one it was given.
+    thread_local QVarLengthArray<const void *, 32> lastKey;
+    thread_local QString lastSql;
+    if (key == lastKey)
+        return lastSql;
     static std::mutex mutex;
     static QHash<QByteArray, QString> made;
-    QByteArray key;
-    key.reserve(qsizetype(sizeof(void *)) * (columns.size() + 1) + 2);
-    const void *table = &schema;
-    key.append(reinterpret_cast<const char *>(&table), sizeof table);
-    key.append(char(mode));
-    key.append(char(returningRowId));
-    for (const SqlColumn &column : columns)
-        key.append(reinterpret_cast<const char *>(&column.name), sizeof column.name);
+    const QByteArray bytes(reinterpret_cast<const char *>(key.constData()), key.size() * qsizetype(sizeof(void *)));
     std::lock_guard lock(mutex);
-    auto it = made.find(key);
+    auto it = made.find(bytes);
     if (it == made.end())
-        it = made.insert(key, buildInsertSql(schema, columns, mode, returningRowId));
-    return it.value();
+        it = made.insert(bytes, buildInsertSql(schema, columns, mode, returningRowId));
+    lastKey = key;
+    lastSql = it.value();
+    return lastSql;
 }
 
 SqlStatement updateStatement(const dbschema::TableSchema &schema, const QString &aliasedName,
