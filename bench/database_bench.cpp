@@ -179,14 +179,15 @@ void makeProfileDatabase(const QString &path)
                                               .unfoldSet = OrderedSet<QString>{}}));
 }
 
-void daoReplace(Database &db, const QList<Rule> &rules)
+// Both out of line, so that a profile shows them apart.
+[[gnu::noinline]] void daoReplace(Database &db, const QList<Rule> &rules)
 {
     const RulesDao dao(db);
     QCoro::waitFor(db.batch([&](Batch &batch) { dao.setProfileRulesWithBatch(profileId, batch, rules); }));
 }
 
 // The statements the DAO's batch runs, prepared once, with the same keys.
-void bareReplace(SQLite::Database &db, const QList<Rule> &rules, const QList<QString> &keys)
+[[gnu::noinline]] void bareReplace(SQLite::Database &db, const QList<Rule> &rules, const QList<QString> &keys)
 {
     db.exec("BEGIN");
     SQLite::Statement remove(db, R"(DELETE FROM "rules" WHERE "rules"."profile_id" = ?)");

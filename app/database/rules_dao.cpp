@@ -43,13 +43,18 @@ QString placeholderList(qsizetype n)
     return marks.join(u',');
 }
 
-QList<Rule> rekeyed(const QList<Rule> &rules)
+// The rules' rows with fresh keys in list order; `profileId`, when given,
+// replaces each rule's own.
+QList<RulesCompanion> rekeyedRows(const QList<Rule> &rules, std::optional<qint64> profileId)
 {
     const QList<QString> keys = Indexing::generateNKeys(int(rules.size()));
-    QList<Rule> out;
+    QList<RulesCompanion> out;
     out.reserve(rules.size());
-    for (qsizetype i = 0; i < rules.size(); ++i)
-        out.append(rules.at(i).copyWith([&](Rule &r) { r.order = keys.at(i); }));
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        RulesCompanion row = toCompanion(rules.at(i), profileId);
+        row.order = std::optional<QString>(keys.at(i));
+        out.append(std::move(row));
+    }
     return out;
 }
 
@@ -193,17 +198,15 @@ QCoro::Task<qint64> RulesDao::delDisabled(qint64 profileId, qint64 ruleId) const
 
 void RulesDao::setProfileRulesWithBatch(qint64 profileId, Batch &batch, const QList<Rule> &rules) const
 {
-    QList<RulesCompanion> rows;
-    rows.reserve(rules.size());
-    for (const Rule &rule : rekeyed(rules))
-        rows.append(toCompanion(rule, profileId));
-    _rules.setAll(batch, rows, [profileId](const RulesTable &t) { return t.profileId.equals(profileId); }, true);
+    _rules.setAll(batch, rekeyedRows(rules, profileId),
+                  [profileId](const RulesTable &t) { return t.profileId.equals(profileId); }, true);
 }
 
 void RulesDao::putAllWithBatch(Batch &batch, const QList<Rule> &rules, const QList<DisabledRule> &marks) const
 {
-    for (const Rule &rule : rekeyed(rules))
-        batch.add(_rules.insertStatement(toCompanion(rule), InsertMode::upsert));
+    batch.reserve(batch.statements().size() + rules.size() + marks.size());
+    for (const RulesCompanion &row : rekeyedRows(rules, std::nullopt))
+        batch.add(_rules.insertStatement(row, InsertMode::upsert));
     for (const DisabledRule &mark : marks)
         batch.add(_disabled.insertStatement(toCompanion(mark), InsertMode::upsert));
 }

@@ -97,6 +97,20 @@ QString buildInsertSql(const dbschema::TableSchema &schema, const SqlColumns &co
     return sql;
 }
 
+// A schema and the names of a set of bound columns. The names are the
+// schema's own constants, so their addresses identify them.
+using ColumnsKey = QVarLengthArray<const void *, 32>;
+
+ColumnsKey columnsKey(const dbschema::TableSchema &schema, const SqlColumns &columns, quintptr extra)
+{
+    ColumnsKey key;
+    key.append(&schema);
+    key.append(reinterpret_cast<const void *>(extra));
+    for (const SqlColumn &column : columns)
+        key.append(column.name);
+    return key;
+}
+
 } // namespace tables_detail
 
 using namespace tables_detail;
@@ -134,16 +148,11 @@ QString insertSql(const dbschema::TableSchema &schema, const SqlColumns &columns
                   bool returningRowId)
 {
     // Batches write thousands of rows with the same columns: the text is
-    // made once per set of columns. Column names are the schema's own
-    // constants, so their addresses identify them.
-    QVarLengthArray<const void *, 32> key;
-    key.append(&schema);
-    key.append(reinterpret_cast<const void *>(quintptr(mode) << 1 | quintptr(returningRowId)));
-    for (const SqlColumn &column : columns)
-        key.append(column.name);
+    // made once per set of columns.
+    const ColumnsKey key = columnsKey(schema, columns, quintptr(mode) << 1 | quintptr(returningRowId));
     // A batch asks for the same text row after row: each thread keeps the
     // last one it was given.
-    thread_local QVarLengthArray<const void *, 32> lastKey;
+    thread_local ColumnsKey lastKey;
     thread_local QString lastSql;
     if (key == lastKey)
         return lastSql;
@@ -218,13 +227,25 @@ SqlStatement countStatement(const dbschema::TableSchema &schema)
 
 QStringList integrityFailures(const dbschema::TableSchema &schema, const SqlColumns &columns, bool isInserting)
 {
+    // Bound columns come in declared order, so one pass pairs them up. A
+    // batch checks the same columns row after row: each thread keeps the
+    // last pairing it made.
+    thread_local ColumnsKey lastKey;
+    thread_local QVarLengthArray<qsizetype, 32> boundAt;
+    const ColumnsKey key = columnsKey(schema, columns, 0);
+    if (key != lastKey) {
+        boundAt.clear();
+        qsizetype next = 0;
+        for (const dbschema::ColumnSchema &column : schema.columns) {
+            const bool paired = next < columns.size() && column.name == QLatin1String(columns.at(next).name);
+            boundAt.append(paired ? next++ : -1);
+        }
+        lastKey = key;
+    }
     QStringList failures;
-    // Bound columns come in declared order, so one pass pairs them up.
-    qsizetype next = 0;
-    for (const dbschema::ColumnSchema &column : schema.columns) {
-        const SqlValue *bound = nullptr;
-        if (next < columns.size() && column.name == QLatin1String(columns.at(next).name))
-            bound = &columns.at(next++).value;
+    for (qsizetype i = 0; i < schema.columns.size(); ++i) {
+        const dbschema::ColumnSchema &column = schema.columns.at(i);
+        const SqlValue *bound = boundAt.at(i) >= 0 ? &columns.at(boundAt.at(i)).value : nullptr;
         if (column.converted)
             continue;
         if (bound) {
