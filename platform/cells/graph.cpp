@@ -367,21 +367,47 @@ void Graph::requestFlush()
     flush();
 }
 
+// An effect with one watch (every listener) is brought up to date as the
+// pull would, without its stack.
+void Graph::runEffect(NodeBase &effect)
+{
+    if (effect.state != NodeBase::State::check || effect.deps.size() != 1 || effect.disposed) {
+        ensureFresh(effect);
+        return;
+    }
+    NodeBase &target = *effect.deps.front().node;
+    if (target.state != NodeBase::State::clean && !target.disposed)
+        ensureFresh(target);
+    if (effect.disposed)
+        return;
+    Dep &dep = effect.deps.front();
+    if (target.version != dep.seenVersion) {
+        if (!dep.filter || dep.filter->changed(target)) {
+            effect.state = NodeBase::State::dirty;
+            effect.recompute();
+            return;
+        }
+        dep.seenVersion = target.version;
+    }
+    effect.state = NodeBase::State::clean;
+}
+
 void Graph::flush()
 {
     _flushing = true;
     for (;;) {
-        if (!_effects.empty()) {
-            NodeBase *effect = _effects.front();
-            _effects.pop_front();
+        if (_nextEffect < _effects.size()) {
+            NodeBase *effect = _effects[_nextEffect++];
             effect->queued = false;
             try {
-                ensureFresh(*effect);
+                runEffect(*effect);
             } catch (...) {
                 reportError(effect->name(), std::current_exception());
             }
             continue;
         }
+        _effects.clear();
+        _nextEffect = 0;
         if (!_deferred.empty()) {
             auto fn = std::move(_deferred.front());
             _deferred.pop_front();
@@ -490,7 +516,9 @@ void Graph::forget(NodeBase &node)
 {
     if (node.queued) {
         node.queued = false;
-        std::erase(_effects, &node);
+        // Only the part not run yet holds queued effects.
+        _effects.erase(std::remove(_effects.begin() + std::ptrdiff_t(_nextEffect), _effects.end(), &node),
+                       _effects.end());
     }
     if (node.inDisposeQueue) {
         node.inDisposeQueue = false;
