@@ -40,6 +40,19 @@ void ensureApplication()
     static QCoreApplication app(argc, argv);
 }
 
+// Rule `i` of the generated lists, as a stored row or as a model.
+template <class R>
+R sampleRule(int i)
+{
+    R rule{};
+    rule.id = i + 1;
+    rule.ruleAction = i % 3 ? RuleAction::DOMAIN_SUFFIX : RuleAction::IP_CIDR;
+    rule.content = QStringLiteral("site%1.example.com").arg(i);
+    rule.ruleTarget = QStringLiteral("Proxy");
+    rule.noResolve = i % 2 == 0;
+    return rule;
+}
+
 // Rules of one profile with their order keys in a shuffled insertion order.
 const QList<RawRule> &rules()
 {
@@ -47,12 +60,9 @@ const QList<RawRule> &rules()
         QList<RawRule> out;
         out.reserve(ruleCount);
         for (int i = 0; i < ruleCount; ++i) {
-            out.append(RawRule{.id = i + 1,
-                               .ruleAction = i % 3 ? RuleAction::DOMAIN_SUFFIX : RuleAction::IP_CIDR,
-                               .content = QStringLiteral("site%1.example.com").arg(i),
-                               .ruleTarget = QStringLiteral("Proxy"),
-                               .noResolve = i % 2 == 0,
-                               .order = QStringLiteral("a%1").arg(i, 6, 10, QLatin1Char('0'))});
+            RawRule rule = sampleRule<RawRule>(i);
+            rule.order = QStringLiteral("a%1").arg(i, 6, 10, QLatin1Char('0'));
+            out.append(std::move(rule));
         }
         std::shuffle(out.begin(), out.end(), std::mt19937(7));
         return out;
@@ -68,6 +78,19 @@ void bindText(SQLite::Statement &insert, int index, const std::optional<QString>
         insert.bind(index);
 }
 
+// The columns after the id and the profile: 3 to 9.
+template <class R>
+void bindRuleColumns(SQLite::Statement &insert, const R &rule)
+{
+    insert.bind(3, enumName(rule.ruleAction).toStdString());
+    bindText(insert, 4, rule.content);
+    bindText(insert, 5, rule.ruleTarget);
+    bindText(insert, 6, rule.ruleProvider);
+    bindText(insert, 7, rule.subRule);
+    insert.bind(8, int(rule.noResolve));
+    insert.bind(9, int(rule.src));
+}
+
 qsizetype bareInsertAndRead(SQLite::Database &db)
 {
     db.exec("BEGIN");
@@ -76,13 +99,7 @@ qsizetype bareInsertAndRead(SQLite::Database &db)
     for (const RawRule &rule : rules()) {
         insert.bind(1, int64_t(rule.id));
         insert.bind(2);
-        insert.bind(3, enumName(rule.ruleAction).toStdString());
-        bindText(insert, 4, rule.content);
-        bindText(insert, 5, rule.ruleTarget);
-        bindText(insert, 6, rule.ruleProvider);
-        bindText(insert, 7, rule.subRule);
-        insert.bind(8, int(rule.noResolve));
-        insert.bind(9, int(rule.src));
+        bindRuleColumns(insert, rule);
         bindText(insert, 10, rule.order);
         insert.exec();
         insert.reset();
@@ -158,13 +175,8 @@ QList<Rule> profileRules(int count)
 {
     QList<Rule> out;
     out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        out.append(Rule{.id = i + 1,
-                        .ruleAction = i % 3 ? RuleAction::DOMAIN_SUFFIX : RuleAction::IP_CIDR,
-                        .content = QStringLiteral("site%1.example.com").arg(i),
-                        .ruleTarget = QStringLiteral("Proxy"),
-                        .noResolve = i % 2 == 0});
-    }
+    for (int i = 0; i < count; ++i)
+        out.append(sampleRule<Rule>(i));
     return out;
 }
 
@@ -204,13 +216,7 @@ void makeProfileDatabase(const QString &path)
         const Rule &rule = rules.at(i);
         upsert.bind(1, int64_t(rule.id));
         upsert.bind(2, int64_t(profileId));
-        upsert.bind(3, enumName(rule.ruleAction).toStdString());
-        bindText(upsert, 4, rule.content);
-        bindText(upsert, 5, rule.ruleTarget);
-        bindText(upsert, 6, rule.ruleProvider);
-        bindText(upsert, 7, rule.subRule);
-        upsert.bind(8, int(rule.noResolve));
-        upsert.bind(9, int(rule.src));
+        bindRuleColumns(upsert, rule);
         upsert.bind(10, keys.at(i).toStdString());
         upsert.exec();
         upsert.reset();
