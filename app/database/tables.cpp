@@ -111,6 +111,18 @@ ColumnsKey columnsKey(const dbschema::TableSchema &schema, const SqlColumns &col
     return key;
 }
 
+// Whether `key` is the key of these columns, without making theirs.
+bool isKeyOf(const ColumnsKey &key, const dbschema::TableSchema &schema, const SqlColumns &columns, quintptr extra)
+{
+    if (key.size() != columns.size() + 2 || key[0] != &schema || key[1] != reinterpret_cast<const void *>(extra))
+        return false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (key[i + 2] != columns[i].name)
+            return false;
+    }
+    return true;
+}
+
 } // namespace tables_detail
 
 using namespace tables_detail;
@@ -149,13 +161,14 @@ QString insertSql(const dbschema::TableSchema &schema, const SqlColumns &columns
 {
     // Batches write thousands of rows with the same columns: the text is
     // made once per set of columns.
-    const ColumnsKey key = columnsKey(schema, columns, quintptr(mode) << 1 | quintptr(returningRowId));
+    const quintptr modes = quintptr(mode) << 1 | quintptr(returningRowId);
     // A batch asks for the same text row after row: each thread keeps the
     // last one it was given.
     thread_local ColumnsKey lastKey;
     thread_local QString lastSql;
-    if (key == lastKey)
+    if (isKeyOf(lastKey, schema, columns, modes))
         return lastSql;
+    const ColumnsKey key = columnsKey(schema, columns, modes);
     static std::mutex mutex;
     static QHash<QByteArray, QString> made;
     const QByteArray bytes(reinterpret_cast<const char *>(key.constData()), key.size() * qsizetype(sizeof(void *)));
@@ -232,15 +245,14 @@ QStringList integrityFailures(const dbschema::TableSchema &schema, const SqlColu
     // last pairing it made.
     thread_local ColumnsKey lastKey;
     thread_local QVarLengthArray<qsizetype, 32> boundAt;
-    const ColumnsKey key = columnsKey(schema, columns, 0);
-    if (key != lastKey) {
+    if (!isKeyOf(lastKey, schema, columns, 0)) {
         boundAt.clear();
         qsizetype next = 0;
         for (const dbschema::ColumnSchema &column : schema.columns) {
             const bool paired = next < columns.size() && column.name == QLatin1String(columns.at(next).name);
             boundAt.append(paired ? next++ : -1);
         }
-        lastKey = key;
+        lastKey = columnsKey(schema, columns, 0);
     }
     QStringList failures;
     for (qsizetype i = 0; i < schema.columns.size(); ++i) {
