@@ -1,8 +1,12 @@
 // Record JSON round trip against a bare parse and dump of the same text.
+// "ratio_to_bare" is the round trip's time (parse, read into records, write,
+// dump) over the bare parse and dump's, measured side by side.
 #include "app/models/record_kit/record.h"
 #include "app/models/record_kit/record_json.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -52,6 +56,26 @@ void BM_RecordRoundTrip(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RecordRoundTrip);
+
+void BM_RecordRoundTripVsBare(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string text = sampleText();
+    Clock::duration bare{};
+    Clock::duration ours{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(Json::parse(text).dump());
+        const auto t1 = Clock::now();
+        const auto entries = rec::readValue<QList<Entry>>(Json::parse(text));
+        benchmark::DoNotOptimize(rec::writeValue(entries).dump());
+        const auto t2 = Clock::now();
+        bare += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["ratio_to_bare"] = double(ours.count()) / double(bare.count());
+}
+BENCHMARK(BM_RecordRoundTripVsBare)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_RecordEquality(benchmark::State &state)
 {

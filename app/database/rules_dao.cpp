@@ -43,14 +43,18 @@ QString placeholderList(qsizetype n)
     return marks.join(u',');
 }
 
-QList<Rule> rekeyed(const QList<Rule> &rules)
+// Adds an upsert of each rule with a fresh key in list order; `profileId`,
+// when given, replaces each rule's own. Each row goes into its statement as
+// it is made: a batch of many rules holds no second list of them.
+void addRekeyed(Batch &batch, const RulesTable &table, const QList<Rule> &rules, std::optional<qint64> profileId)
 {
     const QList<QString> keys = Indexing::generateNKeys(int(rules.size()));
-    QList<Rule> out;
-    out.reserve(rules.size());
-    for (qsizetype i = 0; i < rules.size(); ++i)
-        out.append(rules.at(i).copyWith([&](Rule &r) { r.order = keys.at(i); }));
-    return out;
+    batch.reserve(batch.statements().size() + rules.size());
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        RulesCompanion row = toCompanion(rules.at(i), profileId);
+        row.order = std::optional<QString>(keys.at(i));
+        batch.add(table.insertStatement(row, InsertMode::upsert));
+    }
 }
 
 } // namespace rules_dao_detail
@@ -191,18 +195,17 @@ QCoro::Task<qint64> RulesDao::delDisabled(qint64 profileId, qint64 ruleId) const
     co_return co_await _disabled.remove(filter);
 }
 
+// The profile's old rules go first, then the new ones are upserted.
 void RulesDao::setProfileRulesWithBatch(qint64 profileId, Batch &batch, const QList<Rule> &rules) const
 {
-    QList<RulesCompanion> rows;
-    for (const Rule &rule : rekeyed(rules))
-        rows.append(toCompanion(rule, profileId));
-    _rules.setAll(batch, rows, [profileId](const RulesTable &t) { return t.profileId.equals(profileId); }, true);
+    batch.add(_rules.deleteStatement([profileId](const RulesTable &t) { return t.profileId.equals(profileId); }));
+    addRekeyed(batch, _rules, rules, profileId);
 }
 
 void RulesDao::putAllWithBatch(Batch &batch, const QList<Rule> &rules, const QList<DisabledRule> &marks) const
 {
-    for (const Rule &rule : rekeyed(rules))
-        batch.add(_rules.insertStatement(toCompanion(rule), InsertMode::upsert));
+    addRekeyed(batch, _rules, rules, std::nullopt);
+    batch.reserve(batch.statements().size() + marks.size());
     for (const DisabledRule &mark : marks)
         batch.add(_disabled.insertStatement(toCompanion(mark), InsertMode::upsert));
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -271,6 +272,25 @@ SqlColumns companionColumns(const Companion &companion)
     using Row = typename Companion::Row;
     constexpr std::size_t rowCount = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
     const auto &layout = companionLayout<Companion>();
+    // Companions list their fields in the row's order, so the columns go
+    // straight into the list; any other order is sorted on the way.
+    static const bool inRowOrder = std::is_sorted(layout.begin(), layout.end(), [](const auto &a, const auto &b) {
+        return a.position < b.position;
+    });
+    SqlColumns out;
+    out.reserve(qsizetype(rowCount + 1));
+    if (inRowOrder) {
+        std::size_t i = 0;
+        rec::forEachField<Companion>([&](const auto &f) {
+            const auto &value = companion.*(f.member);
+            if (value.present()) {
+                using T = std::decay_t<decltype(*value)>;
+                out.append(SqlColumn{layout[i].sqlName, SqlCodec<T>::write(*value)});
+            }
+            ++i;
+        });
+        return out;
+    }
     std::array<std::optional<SqlColumn>, rowCount + 1> byPosition;
     std::size_t i = 0;
     rec::forEachField<Companion>([&](const auto &f) {
@@ -281,7 +301,6 @@ SqlColumns companionColumns(const Companion &companion)
         }
         ++i;
     });
-    SqlColumns out;
     for (std::optional<SqlColumn> &column : byPosition) {
         if (column)
             out.append(std::move(*column));

@@ -70,6 +70,7 @@ SqlConnection::SqlConnection(const QString &path, int flags)
 SqlConnection::~SqlConnection()
 {
     // Statements go before the connection they belong to.
+    _last = {};
     _statements.clear();
 }
 
@@ -79,6 +80,17 @@ void SqlConnection::Finalize::operator()(sqlite3_stmt *statement) const
 }
 
 SqlConnection::Prepared &SqlConnection::prepared(const QString &sql)
+{
+    // Shared data is never changed in place, so the same data is the same text.
+    if (_last.statement && sql.constData() == _lastSql.constData() && sql.size() == _lastSql.size())
+        return _last;
+    Prepared &found = lookUp(sql);
+    _lastSql = sql;
+    _last = found;
+    return _last;
+}
+
+SqlConnection::Prepared &SqlConnection::lookUp(const QString &sql)
 {
     auto it = _statements.find(sql);
     if (it != _statements.end())

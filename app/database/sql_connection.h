@@ -57,10 +57,16 @@ private:
     };
 
     Prepared &prepared(const QString &sql);
+    Prepared &lookUp(const QString &sql);
     // Binds, steps through every row and resets the statement, also on failure.
     void step(const SqlStatement &statement, const std::function<void(const SqlRow &)> &onRow);
 
     SQLite::Database _db;
     QHash<QString, Prepared> _statements;
+    // The statement used last and its text, which a batch of rows passes
+    // again and again: the very same text (shared, not only equal) finds it
+    // without hashing it.
+    QString _lastSql;
+    Prepared _last;
     QSet<QString> _written;
 };

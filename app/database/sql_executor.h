@@ -41,6 +41,8 @@ class Batch
 {
 public:
     void add(SqlStatement statement) { _statements.append(std::move(statement)); }
+    // Room for `count` statements in all.
+    void reserve(qsizetype count) { _statements.reserve(count); }
     [[nodiscard]] bool isEmpty() const { return _statements.isEmpty(); }
     [[nodiscard]] const QList<SqlStatement> &statements() const { return _statements; }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <mutex>
 
@@ -96,6 +97,32 @@ QString buildInsertSql(const dbschema::TableSchema &schema, const SqlColumns &co
     return sql;
 }
 
+// A schema and the names of a set of bound columns. The names are the
+// schema's own constants, so their addresses identify them.
+using ColumnsKey = QVarLengthArray<const void *, 32>;
+
+ColumnsKey columnsKey(const dbschema::TableSchema &schema, const SqlColumns &columns, quintptr extra)
+{
+    ColumnsKey key;
+    key.append(&schema);
+    key.append(reinterpret_cast<const void *>(extra));
+    for (const SqlColumn &column : columns)
+        key.append(column.name);
+    return key;
+}
+
+// Whether `key` is the key of these columns, without making theirs.
+bool isKeyOf(const ColumnsKey &key, const dbschema::TableSchema &schema, const SqlColumns &columns, quintptr extra)
+{
+    if (key.size() != columns.size() + 2 || key[0] != &schema || key[1] != reinterpret_cast<const void *>(extra))
+        return false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (key[i + 2] != columns[i].name)
+            return false;
+    }
+    return true;
+}
+
 } // namespace tables_detail
 
 using namespace tables_detail;
@@ -133,23 +160,25 @@ QString insertSql(const dbschema::TableSchema &schema, const SqlColumns &columns
                   bool returningRowId)
 {
     // Batches write thousands of rows with the same columns: the text is
-    // made once per set of columns. Column names are the schema's own
-    // constants, so their addresses identify them.
+    // made once per set of columns.
+    const quintptr modes = quintptr(mode) << 1 | quintptr(returningRowId);
+    // A batch asks for the same text row after row: each thread keeps the
+    // last one it was given.
+    thread_local ColumnsKey lastKey;
+    thread_local QString lastSql;
+    if (isKeyOf(lastKey, schema, columns, modes))
+        return lastSql;
+    const ColumnsKey key = columnsKey(schema, columns, modes);
     static std::mutex mutex;
     static QHash<QByteArray, QString> made;
-    QByteArray key;
-    key.reserve(qsizetype(sizeof(void *)) * (columns.size() + 1) + 2);
-    const void *table = &schema;
-    key.append(reinterpret_cast<const char *>(&table), sizeof table);
-    key.append(char(mode));
-    key.append(char(returningRowId));
-    for (const SqlColumn &column : columns)
-        key.append(reinterpret_cast<const char *>(&column.name), sizeof column.name);
+    const QByteArray bytes(reinterpret_cast<const char *>(key.constData()), key.size() * qsizetype(sizeof(void *)));
     std::lock_guard lock(mutex);
-    auto it = made.find(key);
+    auto it = made.find(bytes);
     if (it == made.end())
-        it = made.insert(key, buildInsertSql(schema, columns, mode, returningRowId));
-    return it.value();
+        it = made.insert(bytes, buildInsertSql(schema, columns, mode, returningRowId));
+    lastKey = key;
+    lastSql = it.value();
+    return lastSql;
 }
 
 SqlStatement updateStatement(const dbschema::TableSchema &schema, const QString &aliasedName,
@@ -211,13 +240,24 @@ SqlStatement countStatement(const dbschema::TableSchema &schema)
 
 QStringList integrityFailures(const dbschema::TableSchema &schema, const SqlColumns &columns, bool isInserting)
 {
+    // Bound columns come in declared order, so one pass pairs them up. A
+    // batch checks the same columns row after row: each thread keeps the
+    // last pairing it made.
+    thread_local ColumnsKey lastKey;
+    thread_local QVarLengthArray<qsizetype, 32> boundAt;
+    if (!isKeyOf(lastKey, schema, columns, 0)) {
+        boundAt.clear();
+        qsizetype next = 0;
+        for (const dbschema::ColumnSchema &column : schema.columns) {
+            const bool paired = next < columns.size() && column.name == QLatin1String(columns.at(next).name);
+            boundAt.append(paired ? next++ : -1);
+        }
+        lastKey = columnsKey(schema, columns, 0);
+    }
     QStringList failures;
-    // Bound columns come in declared order, so one pass pairs them up.
-    qsizetype next = 0;
-    for (const dbschema::ColumnSchema &column : schema.columns) {
-        const SqlValue *bound = nullptr;
-        if (next < columns.size() && column.name == QLatin1String(columns.at(next).name))
-            bound = &columns.at(next++).value;
+    for (qsizetype i = 0; i < schema.columns.size(); ++i) {
+        const dbschema::ColumnSchema &column = schema.columns.at(i);
+        const SqlValue *bound = boundAt.at(i) >= 0 ? &columns.at(boundAt.at(i)).value : nullptr;
         if (column.converted)
             continue;
         if (bound) {

@@ -176,7 +176,9 @@ public:
     {
         SqlColumns columns = row.toColumns();
         checkColumns(row, columns, true);
-        SqlStatement statement{dbtables::insertSql(schema(), columns, mode, returningRowId), {}, {actualTableName()}};
+        // One list of written tables for every statement of the table.
+        static const QStringList writes{schema().name};
+        SqlStatement statement{dbtables::insertSql(schema(), columns, mode, returningRowId), {}, writes};
         statement.args.reserve(columns.size());
         for (SqlColumn &column : columns)
             statement.args.append(std::move(column.value));
@@ -273,6 +275,7 @@ public:
     void setAll(Batch &batch, const QList<I> &rows, const Filter &stale, bool preDelete = false) const
     {
         SqlStatement removal = deleteStatement(stale);
+        batch.reserve(batch.statements().size() + rows.size() + 1);
         if (preDelete)
             batch.add(removal);
         for (const I &row : rows)

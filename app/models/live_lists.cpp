@@ -70,7 +70,7 @@ QList<TrackerInfoPtr> TrackerInfosState::list() const
                 return keyword == info.metadata.process || info.chains.contains(keyword);
             });
         },
-        [](const TrackerInfoPtr &info) { return info->searchFields(); }, &trackerInfoSearchTexts());
+        [](const TrackerInfoPtr &info) { return info->searchText(); }, &trackerInfoSearchTexts());
 }
 
 bool DnsQueriesState::isSearching() const

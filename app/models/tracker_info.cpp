@@ -38,19 +38,34 @@ QString TrackerInfo::progressText() const
     return text.trimmed();
 }
 
-SearchFields TrackerInfo::searchFields() const
+template <class F>
+void TrackerInfo::forEachSearchField(F &&visit) const
 {
     const Metadata &m = metadata;
-    SearchFields fields{m.network,    m.host,    m.destinationIP, m.destinationPort,   m.sourceIP,
-                        m.sourcePort, m.process, m.processPath,   m.remoteDestination, m.destinationIPASN};
-    fields.reserve(fields.size() + m.destinationGeoIP.size() + 4 + chains.size());
+    for (const QString *field : {&m.network, &m.host, &m.destinationIP, &m.destinationPort, &m.sourceIP,
+                                 &m.sourcePort, &m.process, &m.processPath, &m.remoteDestination, &m.destinationIPASN})
+        visit(*field);
     for (const QString &label : m.destinationGeoIP)
-        fields.append(label);
-    fields.append(m.specialProxy);
-    fields.append(m.specialRules);
-    fields.append(rule);
-    fields.append(rulePayload);
+        visit(label);
+    for (const QString *field : {&m.specialProxy, &m.specialRules, &rule, &rulePayload})
+        visit(*field);
     for (const QString &name : chains)
-        fields.append(name);
+        visit(name);
+}
+
+SearchFields TrackerInfo::searchFields() const
+{
+    SearchFields fields;
+    fields.reserve(14 + metadata.destinationGeoIP.size() + chains.size());
+    forEachSearchField([&](const QString &field) { fields.append(field); });
     return fields;
+}
+
+QString TrackerInfo::searchText() const
+{
+    qsizetype length = 0;
+    forEachSearchField([&](const QString &field) { length += field.size() + 1; });
+    SearchTextBuilder text(length);
+    forEachSearchField([&](const QString &field) { text.add(field); });
+    return text.take();
 }

@@ -106,6 +106,14 @@ struct TrackerInfo : Record<TrackerInfo>
     [[nodiscard]] QString progressText() const;
     // What the connection search looks at, in order.
     [[nodiscard]] SearchFields searchFields() const;
+    // The search text of those fields (SearchQuery::textOf), made without
+    // a list of them.
+    [[nodiscard]] QString searchText() const;
+
+private:
+    // Calls `visit` with each of the search fields, in order.
+    template <class F>
+    void forEachSearchField(F &&visit) const;
 };
 REC_EXTERN(TrackerInfo);
 

@@ -76,6 +76,18 @@ private:
     }
 };
 
+// A returning build as its definition keeps it: a plain cell's as it was
+// given, so that a rebuild makes one call through it, or a family member's
+// with its key.
+template <class R>
+struct StoredBuild
+{
+    std::function<R(Ref &)> plain;
+    std::function<R(Ref &, const KeyBase *)> keyed;
+
+    R operator()(Ref &ref, const KeyBase *key) const { return plain ? plain(ref) : keyed(ref, key); }
+};
+
 // The kind of a cell whose build returns its result R (a value, or a task of
 // one).
 template <class R, class NodeT>
@@ -84,17 +96,14 @@ struct ReturningKind
     using Build = std::function<R(Ref &)>;
     template <class K>
     using FamilyBuild = std::function<R(Ref &, const K &)>;
-    using Stored = std::function<R(Ref &, const KeyBase *)>;
+    using Stored = StoredBuild<R>;
     using Node = NodeT;
 
-    static Stored plain(Build build)
-    {
-        return [build = std::move(build)](Ref &ref, const KeyBase *) { return build(ref); };
-    }
+    static Stored plain(Build build) { return Stored{std::move(build), {}}; }
     template <class K>
     static Stored keyed(FamilyBuild<K> build)
     {
-        return [build = std::move(build)](Ref &ref, const KeyBase *key) { return build(ref, keyValue<K>(key)); };
+        return Stored{{}, [build = std::move(build)](Ref &ref, const KeyBase *key) { return build(ref, keyValue<K>(key)); }};
     }
 };
 

@@ -5,10 +5,10 @@
 #include "platform/cells/ref.h"
 
 #include <QObject>
-#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace cells::detail {
 
@@ -16,9 +16,10 @@ namespace cells::detail {
 
 NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect)
     : _effect(effect)
+    , _graph(&ContainerAccess::graph(home))
+    , _key(std::move(key))
     , _home(&home)
     , _definition(std::move(definition))
-    , _key(std::move(key))
 {
 }
 
@@ -34,17 +35,12 @@ QString NodeBase::name() const
     return _key ? base + u'(' + _key->text() + u')' : base;
 }
 
-Graph &NodeBase::graph() const
-{
-    return ContainerAccess::graph(*_home);
-}
-
 void NodeBase::recompute()
 {
     graph().rebuild(*this);
 }
 
-void NodeBase::refresh()
+void NodeBase::refreshStale()
 {
     graph().ensureFresh(*this);
 }
@@ -87,7 +83,14 @@ void NodeBase::unpin()
 void NodeBase::changed()
 {
     ++version;
-    graph().propagate(*this);
+    // Usually what watches this element was marked already, when the change
+    // that led to this rebuild went by.
+    for (const DependentLink &link : dependents) {
+        if (link.node && link.node->state == State::clean) {
+            graph().propagate(*this);
+            return;
+        }
+    }
 }
 
 // ---- Graph ------------------------------------------------------------------
@@ -111,41 +114,52 @@ void Graph::ensureFresh(NodeBase &root)
     const size_t base = _pullStack.size();
     _pullStack.push_back({&root, 0});
     while (_pullStack.size() > base) {
-        NodeBase *node = _pullStack.back().node;
+        PullFrame &frame = _pullStack.back();
+        NodeBase *node = frame.node;
         if (node->disposed || node->state == NodeBase::State::clean) {
             _pullStack.pop_back();
             continue;
         }
-        if (node->state != NodeBase::State::check) {
-            try {
-                node->recompute();
-            } catch (...) {
-                _pullStack.resize(base);
-                throw;
+        if (node->state == NodeBase::State::check) {
+            // The first watched element that is stale (brought up to date
+            // first, then looked at again) or that really changed.
+            NodeBase *stale = nullptr;
+            bool changed = false;
+            size_t next = frame.next;
+            for (const size_t count = node->deps.size(); next < count; ++next) {
+                Dep &dep = node->deps[next];
+                NodeBase *dependency = dep.node;
+                if (dependency->state != NodeBase::State::clean && !dependency->disposed) {
+                    stale = dependency;
+                    break;
+                }
+                if (dependency->version != dep.seenVersion) {
+                    if (!dep.filter || dep.filter->changed(*dependency)) {
+                        changed = true;
+                        break;
+                    }
+                    dep.seenVersion = dependency->version;
+                }
             }
-            _pullStack.pop_back();
-            continue;
-        }
-        const size_t next = _pullStack.back().next;
-        if (next >= node->deps.size()) {
-            node->state = NodeBase::State::clean;
-            _pullStack.pop_back();
-            continue;
-        }
-        Dep &dep = node->deps[next];
-        NodeBase *dependency = dep.node;
-        if (dependency->state != NodeBase::State::clean && !dependency->disposed) {
-            _pullStack.push_back({dependency, 0});
-            continue;
-        }
-        if (dependency->version != dep.seenVersion) {
-            if (!dep.filter || dep.filter->changed(*dependency)) {
-                node->state = NodeBase::State::dirty;
+            frame.next = next;
+            if (stale) {
+                _pullStack.push_back({stale, 0});
                 continue;
             }
-            dep.seenVersion = dependency->version;
+            if (!changed) {
+                node->state = NodeBase::State::clean;
+                _pullStack.pop_back();
+                continue;
+            }
+            node->state = NodeBase::State::dirty;
         }
-        ++_pullStack.back().next;
+        try {
+            node->recompute();
+        } catch (...) {
+            _pullStack.resize(base);
+            throw;
+        }
+        _pullStack.pop_back();
     }
 }
 
@@ -159,67 +173,91 @@ void Graph::rebuild(NodeBase &node)
     if (node.extras)
         runCleanups(node);
 
-    std::vector<Dep> fresh = std::move(node.spareDeps);
+    std::vector<Dep> &fresh = node.spareDeps;
     fresh.clear();
     // A context that an earlier build's coroutine or sink still holds must
     // keep telling it that its build is over; otherwise it is reused.
-    std::shared_ptr<RefCore> core = std::move(node.core);
-    if (core && core.use_count() == 1)
-        *core = RefCore{&node, node.life, node.life->generation, &fresh};
+    if (node.core && node.core.use_count() == 1)
+        node.core->generation = node.life->generation;
     else
-        core = std::make_shared<RefCore>(RefCore{&node, node.life, node.life->generation, &fresh});
-    RefCore &building = *core;
+        node.core = std::make_shared<RefCore>(RefCore{&node, node.life, node.life->generation});
+    RefCore &building = *node.core;
+    building.collecting = true;
+    building.kept = 0;
+    building.fresh = &fresh;
 
-    std::exception_ptr failure;
+    // Only a failing build pays for holding its failure.
+    std::optional<std::exception_ptr> failure;
     node.building = true;
     _buildStack.push_back(&node);
     {
-        Ref ref(std::move(core));
+        Ref ref(std::move(node.core));
         try {
             node.build(ref);
         } catch (...) {
             failure = std::current_exception();
         }
-        core = RefAccess::take(ref);
+        node.core = RefAccess::take(ref);
     }
     _buildStack.pop_back();
     node.building = false;
-    building.collecting = nullptr;
-    node.core = std::move(core);
-    commitDeps(node, fresh);
+    building.collecting = false;
+    building.fresh = nullptr;
+    // A build that ended its own element (a part closing its subscription)
+    // has nothing left to register.
+    if (node.disposed)
+        node.spareDeps.clear();
+    else if (!node.spareDeps.empty() || building.kept != node.deps.size())
+        commitDeps(node, building.kept);
     node.state = NodeBase::State::clean;
     if (failure)
-        node.fail(failure);
+        node.fail(*failure);
     if (hadLinks)
         scheduleDisposeCheck(node);
 }
 
-// Watches kept at the same position reuse their registration, so a cell
-// that watches the same cells again (the usual case) changes no lists.
-void Graph::commitDeps(NodeBase &node, std::vector<Dep> &fresh)
+// The first `kept` watches repeated the last build's and were updated in
+// place; the rest of the last build's are replaced by the new ones waiting
+// in `spareDeps`. A new watch at the position of an old one of the same
+// element reuses its registration.
+void Graph::commitDeps(NodeBase &node, size_t kept)
 {
-    std::vector<Dep> old = std::move(node.deps);
-    node.deps = std::move(fresh);
-    const auto keepSpare = qScopeGuard([&] {
-        old.clear();
-        node.spareDeps = std::move(old);
-    });
-    for (size_t i = 0; i < node.deps.size(); ++i) {
-        Dep &dep = node.deps[i];
-        if (i < old.size() && old[i].node == dep.node) {
-            dep.backIndex = old[i].backIndex;
-            old[i].node = nullptr;
+    std::vector<Dep> &deps = node.deps;
+    std::vector<Dep> &fresh = node.spareDeps;
+    const size_t oldSize = deps.size();
+    // The new watches take their places after the kept ones; the old ones
+    // they replace wait at the end of `fresh` until they are let go.
+    const size_t added = fresh.size();
+    for (size_t i = kept; i < oldSize; ++i)
+        fresh.push_back(std::move(deps[i]));
+    deps.resize(kept);
+    for (size_t i = 0; i < added; ++i)
+        deps.push_back(std::move(fresh[i]));
+    const auto old = [&](size_t position) -> Dep * {
+        const size_t at = added + (position - kept);
+        return position < oldSize ? &fresh[at] : nullptr;
+    };
+    for (size_t i = kept; i < deps.size(); ++i) {
+        Dep &dep = deps[i];
+        Dep *previous = old(i);
+        if (previous && previous->node == dep.node) {
+            dep.backIndex = previous->backIndex;
+            previous->node = nullptr;
         } else {
             dep.backIndex = -1;
         }
     }
-    for (Dep &gone : old) {
+    // Registrations go before new ones are made: making one may compact a
+    // list of dependents, which rewrites the positions of the live ones.
+    for (size_t i = kept; i < oldSize; ++i) {
+        Dep &gone = *old(i);
         if (gone.node)
             removeDependent(*gone.node, gone.backIndex);
     }
-    for (size_t i = 0; i < node.deps.size(); ++i) {
-        if (node.deps[i].backIndex < 0)
-            node.deps[i].backIndex = addDependent(*node.deps[i].node, node, int(i));
+    fresh.clear();
+    for (size_t i = kept; i < deps.size(); ++i) {
+        if (deps[i].backIndex < 0)
+            deps[i].backIndex = addDependent(*deps[i].node, node, int(i));
     }
 }
 
@@ -266,22 +304,22 @@ void Graph::compact(NodeBase &node)
 // marked has had its own downstream marked, so the walk stops there.
 void Graph::propagate(NodeBase &changed)
 {
-    const auto visit = [this](NodeBase *node) {
-        if (!node || node->state != NodeBase::State::clean)
+    NodeBase *node = &changed;
+    for (;;) {
+        for (const DependentLink &link : node->dependents) {
+            NodeBase *dependent = link.node;
+            if (!dependent || dependent->state != NodeBase::State::clean)
+                continue;
+            dependent->state = NodeBase::State::check;
+            if (dependent->isEffect())
+                enqueueEffect(*dependent);
+            else
+                _markStack.push_back(dependent);
+        }
+        if (_markStack.empty())
             return;
-        node->state = NodeBase::State::check;
-        if (node->isEffect())
-            enqueueEffect(*node);
-        else
-            _markStack.push_back(node);
-    };
-    for (const DependentLink &link : changed.dependents)
-        visit(link.node);
-    while (!_markStack.empty()) {
-        NodeBase *node = _markStack.back();
+        node = _markStack.back();
         _markStack.pop_back();
-        for (const DependentLink &link : node->dependents)
-            visit(link.node);
     }
 }
 
@@ -329,21 +367,47 @@ void Graph::requestFlush()
     flush();
 }
 
+// An effect with one watch (every listener) is brought up to date as the
+// pull would, without its stack.
+void Graph::runEffect(NodeBase &effect)
+{
+    if (effect.state != NodeBase::State::check || effect.deps.size() != 1 || effect.disposed) {
+        ensureFresh(effect);
+        return;
+    }
+    NodeBase &target = *effect.deps.front().node;
+    if (target.state != NodeBase::State::clean && !target.disposed)
+        ensureFresh(target);
+    if (effect.disposed)
+        return;
+    Dep &dep = effect.deps.front();
+    if (target.version != dep.seenVersion) {
+        if (!dep.filter || dep.filter->changed(target)) {
+            effect.state = NodeBase::State::dirty;
+            effect.recompute();
+            return;
+        }
+        dep.seenVersion = target.version;
+    }
+    effect.state = NodeBase::State::clean;
+}
+
 void Graph::flush()
 {
     _flushing = true;
     for (;;) {
-        if (!_effects.empty()) {
-            NodeBase *effect = _effects.front();
-            _effects.pop_front();
+        if (_nextEffect < _effects.size()) {
+            NodeBase *effect = _effects[_nextEffect++];
             effect->queued = false;
             try {
-                ensureFresh(*effect);
+                runEffect(*effect);
             } catch (...) {
                 reportError(effect->name(), std::current_exception());
             }
             continue;
         }
+        _effects.clear();
+        _nextEffect = 0;
         if (!_deferred.empty()) {
             auto fn = std::move(_deferred.front());
             _deferred.pop_front();
@@ -452,7 +516,9 @@ void Graph::forget(NodeBase &node)
 {
     if (node.queued) {
         node.queued = false;
-        std::erase(_effects, &node);
+        // Only the part not run yet holds queued effects.
+        _effects.erase(std::remove(_effects.begin() + std::ptrdiff_t(_nextEffect), _effects.end(), &node),
+                       _effects.end());
     }
     if (node.inDisposeQueue) {
         node.inDisposeQueue = false;

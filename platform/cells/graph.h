@@ -65,9 +65,10 @@ public:
     [[nodiscard]] std::uint64_t nextSerial() { return ++_serials; }
 
 private:
-    void commitDeps(NodeBase &node, std::vector<Dep> &fresh);
+    void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);
+    void runEffect(NodeBase &effect);
     void flush();
     void postSweep();
     void sweep();
@@ -84,7 +85,9 @@ private:
     std::vector<NodeBase *> _markStack;
     // Shared by nested pulls: each works above the frames of the one it is in.
     std::vector<PullFrame> _pullStack;
-    std::deque<NodeBase *> _effects;
+    // Queued effects from `_nextEffect` on; the ones before it have run.
+    std::vector<NodeBase *> _effects;
+    size_t _nextEffect = 0;
     std::deque<std::function<void()>> _deferred;
     std::deque<NodeBase *> _disposeQueue;
     std::vector<std::unique_ptr<NodeBase>> _graveyard;

@@ -99,10 +99,17 @@ struct RefCore
     NodeBase *node = nullptr;
     std::shared_ptr<Life> life;
     std::uint64_t generation = 0;
-    // The new watches while the build runs synchronously; null afterwards.
-    std::vector<Dep> *collecting = nullptr;
+    // While the build runs synchronously its watches are collected: those
+    // that repeat the last build's, in order, are updated in place in the
+    // element's list (`kept` of them); from the first one that differs on,
+    // they go to `fresh` and the list is rewritten when the build ends.
+    bool collecting = false;
+    size_t kept = 0;
+    std::vector<Dep> *fresh = nullptr;
 
     [[nodiscard]] bool current() const { return life->alive && life->generation == generation; }
+    // Where the next watch of the running build goes.
+    [[nodiscard]] size_t position() const { return kept + fresh->size(); }
 };
 
 // Lets a Subscription close its effect as long as that exists.
@@ -124,7 +131,7 @@ public:
     // The cell's name; a family member adds its key in parentheses.
     [[nodiscard]] virtual QString name() const;
     [[nodiscard]] ProviderContainer &home() const { return *_home; }
-    [[nodiscard]] Graph &graph() const;
+    [[nodiscard]] Graph &graph() const { return *_graph; }
     [[nodiscard]] const Definition &definition() const { return *_definition; }
     [[nodiscard]] const KeyPtr &key() const { return _key; }
 
@@ -142,7 +149,11 @@ public:
     [[nodiscard]] bool isEffect() const { return _effect; }
 
     // Brings the value up to date with what it watches.
-    void refresh();
+    void refresh()
+    {
+        if (state != State::clean)
+            refreshStale();
+    }
     // Throws a StateError while cells are being built: a build must not change
     // other cells.
     void requireWritable() const;
@@ -158,27 +169,36 @@ public:
     [[nodiscard]] int liveDependents() const { return int(dependents.size()) - holes; }
 
     // ---- graph state (graph.cpp and the cell kinds) ----
-    // The fields a change and a pull touch come first, to share cache lines.
+    // The fields a change, a pull and a repeated watch touch come first, to
+    // share cache lines.
     State state = State::unbuilt;
     bool building = false;
     bool queued = false;
     bool disposed = false;
     bool inDisposeQueue = false;
+
+private:
+    const bool _effect;
+    // The graph of the home container, which outlives its elements.
+    Graph *_graph;
+    KeyPtr _key;
+
+public:
     std::uint64_t version = 0;
     std::vector<Dep> deps;
     std::vector<DependentLink> dependents;
-    int holes = 0;
-    int keepAliveLinks = 0;
-    int pins = 0;
     const Definition *identity = nullptr;
-    // Creation order within the graph: among elements that nothing left
-    // watches, a container's teardown takes the newest first.
-    std::uint64_t serial = 0;
+    // Kept for a build whose watches differ from the last one's.
+    std::vector<Dep> spareDeps;
     std::shared_ptr<Life> life = std::make_shared<Life>();
     // The build context, reused by the next build when nothing else holds it.
     std::shared_ptr<RefCore> core;
-    // The buffer the next build collects its watches into.
-    std::vector<Dep> spareDeps;
+    int holes = 0;
+    int keepAliveLinks = 0;
+    int pins = 0;
+    // Creation order within the graph: among elements that nothing left
+    // watches, a container's teardown takes the newest first.
+    std::uint64_t serial = 0;
 
     // What a build set up for its end; most cells set up nothing. The
     // clean-ups (its onDispose callbacks, the end of its listeners and of its
@@ -204,10 +224,10 @@ protected:
     void changed();
 
 private:
-    const bool _effect;
+    void refreshStale();
+
     ProviderContainer *_home;
     DefinitionPtr _definition;
-    KeyPtr _key;
 };
 
 // An element holding a value of type V, or the failure of its build.
@@ -237,7 +257,8 @@ public:
             return;
         const bool tell = _error || !_value || notifies(*_value, next);
         _value = std::move(next);
-        _error = nullptr;
+        if (_error)
+            _error = nullptr;
         if (tell)
             changed();
     }

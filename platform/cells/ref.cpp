@@ -38,7 +38,7 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     // The usual rebuild watches the same cells in the same order: take the
     // element from the last build instead of looking it up.
     if (_core->collecting) {
-        const size_t index = _core->collecting->size();
+        const size_t index = _core->position();
         if (index < self.deps.size()) {
             detail::NodeBase *previous = self.deps[index].node;
             if (previous->identity == definition.get() && detail::sameKey(previous->key().get(), key.get()))
@@ -47,10 +47,9 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     }
     if (!node)
         node = &detail::ContainerAccess::resolve(self.home(), definition, key);
-    detail::Graph &graph = self.graph();
     if (node->building)
-        graph.throwCycle(*node);
-    graph.ensureFresh(*node);
+        self.graph().throwCycle(*node);
+    node->refresh();
     return *node;
 }
 
@@ -61,7 +60,7 @@ detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, cons
     detail::Graph &graph = self.graph();
     if (node.building)
         graph.throwCycle(node);
-    graph.ensureFresh(node);
+    node.refresh();
     graph.scheduleDisposeCheck(node);
     return node;
 }
@@ -69,12 +68,21 @@ detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, cons
 void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter)
 {
     detail::NodeBase &self = current();
-    detail::Dep dep{&node, node.version, -1, std::move(filter)};
-    if (_core->collecting) {
-        _core->collecting->push_back(std::move(dep));
+    detail::RefCore &core = *_core;
+    if (core.collecting) {
+        // The same watch at the same place as in the last build: its
+        // registration stays, only what it saw changes.
+        if (core.fresh->empty() && core.kept < self.deps.size() && self.deps[core.kept].node == &node) {
+            detail::Dep &same = self.deps[core.kept++];
+            same.seenVersion = node.version;
+            same.filter = std::move(filter);
+            return;
+        }
+        core.fresh->push_back(detail::Dep{&node, node.version, -1, std::move(filter)});
         return;
     }
     // A watch after the build's first wait (asynchronous builds) registers at once.
+    detail::Dep dep{&node, node.version, -1, std::move(filter)};
     const int index = int(self.deps.size());
     dep.backIndex = self.graph().addDependent(node, self, index);
     self.deps.push_back(std::move(dep));

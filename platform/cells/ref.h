@@ -100,9 +100,12 @@ public:
             return value;
         } else {
             using V = typename Source::Value;
-            auto &node = prepare(source.definition(), source.key());
-            depend(node, nullptr);
-            return V(detail::typedNode<V>(node).get());
+            detail::NodeBase *node = repeatWatch(source.definition(), source.key());
+            if (!node) {
+                node = &prepare(source.definition(), source.key());
+                depend(*node, nullptr);
+            }
+            return V(detail::typedNode<V>(*node).get());
         }
     }
 
@@ -183,6 +186,30 @@ private:
     friend struct detail::RefAccess;
 
     [[nodiscard]] detail::NodeBase &current() const;
+    // The usual watch of a rebuild, made inline: the same cell at the same
+    // place as in the last build, whose registration stays. Null for any
+    // other watch, which takes the general path (prepare, depend).
+    detail::NodeBase *repeatWatch(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+    {
+        detail::RefCore &core = *_core;
+        if (!core.collecting || !core.fresh->empty() || !core.life->alive)
+            return nullptr;
+        detail::NodeBase &self = *core.node;
+        if (core.kept >= self.deps.size())
+            return nullptr;
+        detail::NodeBase *node = self.deps[core.kept].node;
+        if (node->identity != definition.get() || !detail::sameKey(node->key().get(), key.get()) || node->building)
+            return nullptr;
+        node->refresh();
+        // Bringing it up to date ran other builds; one of them may have
+        // ended this cell, which the general path reports.
+        if (!core.life->alive)
+            return nullptr;
+        detail::Dep &dep = self.deps[core.kept++];
+        dep.seenVersion = node->version;
+        dep.filter.reset();
+        return node;
+    }
     detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     detail::NodeBase &prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     void depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter);

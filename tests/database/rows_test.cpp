@@ -315,9 +315,19 @@ TEST_F(RowIntegrityTest, RowsAreCheckedBeforeTheyAreWritten)
          {}},
         {"whole rows pass", [](const SqlExecutor &db) { return failuresOf<ProfilesTable>(db, profileRow(1), true); }, {}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.failures(db()), c.expected);
+    // Forwards and backwards: each check follows others of other columns,
+    // and none may take the pairing of columns the one before made.
+    for (const bool backwards : {false, true}) {
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const IntegrityCase &c = cases.at(backwards ? cases.size() - 1 - i : i);
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.failures(db()), c.expected);
+        }
+    }
+    const ProfilesCompanion labelOnly{.label = QStringLiteral("p")};
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(failuresOf<ProfilesTable>(db(), profileRow(1), true), QStringList());
+        EXPECT_EQ(failuresOf<ProfilesTable>(db(), labelOnly, true).size(), 3) << "the same table, fewer columns";
     }
 
     // A refused row is not written, and the failure names the row.

@@ -28,6 +28,7 @@ TEST(TrackerInfo, ReadsTheCoresConnection)
     EXPECT_EQ(info.searchFields(), (SearchFields{"tcp", "example.com", "93.184.216.34", "443", "10.0.0.2", "50000",
                                                  "curl", "/usr/bin/curl", "93.184.216.34", "AS15133", "US", "CDN", "sp",
                                                  "sr", "DOMAIN-SUFFIX", "example.com", "node", "Auto"}));
+    EXPECT_EQ(info.searchText(), SearchQuery::textOf(info.searchFields()));
 }
 
 TEST(TrackerInfo, RefusesIncompleteConnections)

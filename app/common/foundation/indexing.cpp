@@ -87,12 +87,13 @@ void validateInteger(QStringView integer)
         throw OrderKeyError(QLatin1String("Invalid integer part of order key: ") + integer.toString());
 }
 
-// Adds `delta` (1 or -1) to the digits, from the last one on; true when the
-// carry or borrow passes the first digit ("zz" + 1 gives "00", "00" - 1
-// gives "zz").
-bool stepDigits(QString &digits, int delta)
+// Adds `delta` (1 or -1) to the digits after the head, from the last one
+// on; true when the carry or borrow passes the first of them ("zz" + 1
+// gives "00", "00" - 1 gives "zz").
+bool stepDigits(QString &integer, int delta)
 {
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+    QChar *digits = integer.data();
+    for (qsizetype i = integer.size() - 1; i >= 1; --i) {
         const int value = digitValue(digits[i]) + delta;
         if (value >= 0 && value < base) {
             digits[i] = digitChar(value);
@@ -103,44 +104,41 @@ bool stepDigits(QString &digits, int delta)
     return true;
 }
 
-// Incremented integer part; none above the largest.
-std::optional<QString> increment(QStringView integer)
+// The integer part one step up or down (`delta`), made in one text: keys
+// are made by the thousand when a list is stored.
+std::optional<QString> stepped(QStringView integer, int delta)
 {
     validateInteger(integer);
     const QChar head = integer.front();
-    QString rest = integer.mid(1).toString();
-    if (!stepDigits(rest, 1))
-        return QString(head) + rest;
-    if (head == u'Z')
-        return QStringLiteral("a0");
-    if (head == u'z')
+    QString out = integer.toString();
+    if (!stepDigits(out, delta))
+        return out;
+    // The digits wrapped around: the head moves on, and the integer part
+    // gets longer or shorter by one digit.
+    const bool up = delta > 0;
+    if (head == (up ? u'Z' : u'a'))
+        return up ? QStringLiteral("a0") : QStringLiteral("Zz");
+    if (head == (up ? u'z' : u'A'))
         return std::nullopt;
-    const QChar next(head.unicode() + 1);
-    if (next > u'a')
-        rest += u'0';
+    const QChar next(head.unicode() + delta);
+    out[0] = next;
+    if (up ? next > u'a' : next < u'Z')
+        out += up ? u'0' : u'z';
     else
-        rest.chop(1);
-    return QString(next) + rest;
+        out.chop(1);
+    return out;
+}
+
+// Incremented integer part; none above the largest.
+std::optional<QString> increment(QStringView integer)
+{
+    return stepped(integer, 1);
 }
 
 // Decremented integer part; none below the smallest.
 std::optional<QString> decrement(QStringView integer)
 {
-    validateInteger(integer);
-    const QChar head = integer.front();
-    QString rest = integer.mid(1).toString();
-    if (!stepDigits(rest, -1))
-        return QString(head) + rest;
-    if (head == u'a')
-        return QStringLiteral("Zz");
-    if (head == u'A')
-        return std::nullopt;
-    const QChar previous(head.unicode() - 1);
-    if (previous < u'Z')
-        rest += u'z';
-    else
-        rest.chop(1);
-    return QString(previous) + rest;
+    return stepped(integer, -1);
 }
 
 // A fraction strictly between `a` and `b` (no upper bound when `b` is absent).

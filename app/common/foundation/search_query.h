@@ -39,12 +39,38 @@ private:
     QStringList _terms;
 };
 
+// Makes the search text of one item field by field: the same text as
+// `SearchQuery::textOf` of those fields, without a list of them in between.
+class SearchTextBuilder
+{
+public:
+    // Room for fields of `length` characters in all, a line break after each
+    // included; more only costs a reallocation.
+    explicit SearchTextBuilder(qsizetype length);
+
+    void add(QStringView field);
+    void add(const QString &field) { add(QStringView(field)); }
+    void add(const std::optional<QString> &field)
+    {
+        if (field)
+            add(QStringView(*field));
+    }
+    [[nodiscard]] QString take();
+
+private:
+    QString _text;
+    qsizetype _size = 0;
+    char16_t _seen = 0;
+    bool _any = false;
+};
+
 // Search texts of shared items, each kept only while its item lives, so a
 // live feed is not re-joined and re-lower-cased on every keystroke. Items are
 // immutable, so a kept text never goes stale. Event-loop use only.
 class SearchTextCache
 {
 public:
+    // `fieldsOf` gives the item's fields, or its search text made already.
     template <class T, class FieldsOf>
     const QString &textFor(const std::shared_ptr<T> &item, FieldsOf &&fieldsOf)
     {
@@ -56,7 +82,10 @@ public:
             sweep();
         Entry &entry = _entries[address];
         entry.owner = std::weak_ptr<const void>(item);
-        entry.text = SearchQuery::textOf(fieldsOf(item));
+        if constexpr (std::is_same_v<std::decay_t<decltype(fieldsOf(item))>, QString>)
+            entry.text = fieldsOf(item);
+        else
+            entry.text = SearchQuery::textOf(fieldsOf(item));
         return entry.text;
     }
 
@@ -87,24 +116,36 @@ struct IsSharedPtr<std::shared_ptr<T>> : std::true_type
 {
 };
 
+// Fields, or a search text made already.
+inline bool matchesMade(const SearchQuery &query, const SearchFields &fields)
+{
+    return query.matches(fields);
+}
+inline bool matchesMade(const SearchQuery &query, const QString &text)
+{
+    return query.matchesText(text);
+}
+
 } // namespace search_query_detail
 
 // The items that match `query`, in order; the list itself (shared, not
-// copied) when the query has no terms. With a cache, shared items take their
-// search text from it.
+// copied) when the query has no terms. `fieldsOf` gives an item's fields or
+// its search text made already. With a cache, shared items take their search
+// text from it.
 template <class T, class FieldsOf>
 [[nodiscard]] QList<T> whereMatches(const QList<T> &items, const SearchQuery &query, FieldsOf &&fieldsOf,
                                     SearchTextCache *texts = nullptr)
 {
+    using search_query_detail::matchesMade;
     if (!query.isNotEmpty())
         return items;
     QList<T> out;
     for (const T &item : items) {
         bool keep = false;
         if constexpr (search_query_detail::IsSharedPtr<T>::value) {
-            keep = texts ? query.matchesText(texts->textFor(item, fieldsOf)) : query.matches(fieldsOf(item));
+            keep = texts ? query.matchesText(texts->textFor(item, fieldsOf)) : matchesMade(query, fieldsOf(item));
         } else {
-            keep = query.matches(fieldsOf(item));
+            keep = matchesMade(query, fieldsOf(item));
         }
         if (keep)
             out.append(item);

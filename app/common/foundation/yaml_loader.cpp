@@ -142,10 +142,9 @@ std::string hexOfOctal(std::string_view octal)
     return hex;
 }
 
-// A plain scalar under YAML's core schema.
-Json resolvePlain(const std::string &text)
+// A plain scalar under YAML's core schema; none when it stays text.
+std::optional<Json> plainValue(std::string_view s)
 {
-    const std::string_view s = text;
     if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL")
         return nullptr;
     if (s == "true" || s == "True" || s == "TRUE")
@@ -158,7 +157,7 @@ Json resolvePlain(const std::string &text)
     // schema's integers are unbounded.
     if (allDigitsOf(unsignedText, 10)) {
         if (auto value = integerOf(unsignedText, negative, 10))
-            return *value;
+            return value;
         const double value = realOf(unsignedText, std::chars_format::general);
         return negative ? -value : value;
     }
@@ -168,9 +167,9 @@ Json resolvePlain(const std::string &text)
         const std::string_view digits = s.substr(2);
         const int base = s[1] == 'x' ? 16 : 8;
         if (!allDigitsOf(digits, base))
-            return text;
+            return std::nullopt;
         if (auto value = integerOf(digits, false, base))
-            return *value;
+            return value;
         return base == 16 ? realOf(digits, std::chars_format::hex) : realOf(hexOfOctal(digits), std::chars_format::hex);
     }
     if (isRealText(s)) {
@@ -181,7 +180,13 @@ Json resolvePlain(const std::string &text)
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (s == ".nan" || s == ".NaN" || s == ".NAN")
         return std::numeric_limits<double>::quiet_NaN();
-    return text;
+    return std::nullopt;
+}
+
+Json resolvePlain(const std::string &text)
+{
+    std::optional<Json> value = plainValue(text);
+    return value ? std::move(*value) : Json(text);
 }
 
 bool isCoreScalarTag(const std::string &tag)
@@ -296,7 +301,15 @@ public:
 
     void OnScalar(const YAML::Mark &, const std::string &tag, YAML::anchor_t anchor, const std::string &value) override
     {
-        deliver(isCoreScalarTag(tag) ? resolvePlain(value) : Json(value), 1, anchor);
+        const bool plain = isCoreScalarTag(tag);
+        // Most scalars are map keys that stay text: they go straight into
+        // the key, without a JSON value in between.
+        if (anchor == YAML::NullAnchor && !_stack.empty() && !_stack.back().hasKey && _stack.back().value.is_object()) {
+            std::optional<Json> resolved = plain ? plainValue(value) : std::nullopt;
+            takeKey(resolved ? keyText(*resolved) : value);
+            return;
+        }
+        deliver(plain ? resolvePlain(value) : Json(value), 1, anchor);
     }
 
     void OnAlias(const YAML::Mark &mark, YAML::anchor_t anchor) override
@@ -353,6 +366,14 @@ private:
         deliver(std::move(frame.value), frame.nodes, frame.anchor);
     }
 
+    void takeKey(std::string key)
+    {
+        Frame &parent = _stack.back();
+        parent.key = std::move(key);
+        parent.keyIsMerge = parent.key == "<<";
+        parent.hasKey = true;
+    }
+
     void deliver(Json value, qint64 nodes, YAML::anchor_t anchor)
     {
         if (anchor != YAML::NullAnchor) {
@@ -371,9 +392,7 @@ private:
             return;
         }
         if (!parent.hasKey) {
-            parent.key = keyText(value);
-            parent.keyIsMerge = parent.key == "<<";
-            parent.hasKey = true;
+            takeKey(keyText(value));
             return;
         }
         parent.hasKey = false;
@@ -417,7 +436,8 @@ Json loadPlainYamlUtf8(const QByteArray &utf8)
             message.remove_prefix(10);
         throw YamlException(QString::fromUtf8(message.data(), qsizetype(message.size())));
     }
-    return builder.result.value_or(nullptr);
+    // Moved out: the tree can be many times the size of the text.
+    return builder.result ? std::move(*builder.result) : Json(nullptr);
 }
 
 Json loadPlainYaml(const QString &text)

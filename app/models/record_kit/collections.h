@@ -5,7 +5,8 @@
 // Records keep maps and sets in the order they were built (JSON and YAML are
 // written in that order), while equality and hashing ignore the order. Both
 // types are implicitly shared through Qt containers, so copying a record that
-// holds one is cheap and never copies the items.
+// holds one is cheap and never copies the items. A map keeps its keys and
+// values in two lists, with an index of positions only once it is large.
 
 #include <QHash>
 #include <QList>
@@ -30,70 +31,104 @@ public:
 
     [[nodiscard]] qsizetype size() const { return _keys.size(); }
     [[nodiscard]] bool isEmpty() const { return _keys.isEmpty(); }
-    [[nodiscard]] bool contains(const K &key) const { return _values.contains(key); }
+    [[nodiscard]] bool contains(const K &key) const { return position(key) >= 0; }
 
     // The value under `key`, or `fallback` when there is none.
     [[nodiscard]] V value(const K &key, const V &fallback = V()) const
     {
-        const auto it = _values.constFind(key);
-        return it == _values.cend() ? fallback : it.value();
+        const qsizetype at = position(key);
+        return at < 0 ? fallback : _values.at(at);
     }
     [[nodiscard]] const V *find(const K &key) const
     {
-        const auto it = _values.constFind(key);
-        return it == _values.cend() ? nullptr : &it.value();
+        const qsizetype at = position(key);
+        return at < 0 ? nullptr : &_values.at(at);
     }
 
     // Replaces the value of an existing key in place; a new key goes last.
     void insert(const K &key, V value)
     {
-        auto it = _values.find(key);
-        if (it != _values.end()) {
-            it.value() = std::move(value);
+        const qsizetype at = position(key);
+        if (at >= 0) {
+            _values[at] = std::move(value);
             return;
         }
         _keys.append(key);
-        _values.insert(key, std::move(value));
+        _values.append(std::move(value));
+        if (!_index.isEmpty())
+            _index.insert(key, _keys.size() - 1);
+        else if (_keys.size() > indexFrom)
+            reindex();
     }
     bool remove(const K &key)
     {
-        if (!_values.remove(key))
+        const qsizetype at = position(key);
+        if (at < 0)
             return false;
-        _keys.removeOne(key);
+        _keys.remove(at);
+        _values.remove(at);
+        reindex();
         return true;
     }
     void clear()
     {
         _keys.clear();
         _values.clear();
+        _index.clear();
     }
 
     [[nodiscard]] const QList<K> &keys() const { return _keys; }
-    [[nodiscard]] QList<V> values() const
-    {
-        QList<V> out;
-        out.reserve(_keys.size());
-        for (const K &k : _keys)
-            out.append(_values.value(k));
-        return out;
-    }
+    [[nodiscard]] QList<V> values() const { return _values; }
 
     // Iterates (key, value) pairs in insertion order.
     template <class F>
     void forEach(F &&f) const
     {
-        for (const K &k : _keys)
-            f(k, *find(k));
+        for (qsizetype i = 0; i < _keys.size(); ++i)
+            f(_keys.at(i), _values.at(i));
     }
 
     friend bool operator==(const OrderedMap &a, const OrderedMap &b)
     {
-        return a._values == b._values;
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const qsizetype at = b.position(a._keys.at(i));
+            if (at < 0 || !(a._values.at(i) == b._values.at(at)))
+                return false;
+        }
+        return true;
     }
 
 private:
+    // Most maps of records hold a few entries, found by a look along the
+    // keys; past this size an index of positions finds them.
+    static constexpr qsizetype indexFrom = 16;
+
+    [[nodiscard]] qsizetype position(const K &key) const
+    {
+        if (!_index.isEmpty())
+            return _index.value(key, -1);
+        for (qsizetype i = 0; i < _keys.size(); ++i) {
+            if (_keys.at(i) == key)
+                return i;
+        }
+        return -1;
+    }
+    // The index exactly when the map is past `indexFrom`.
+    void reindex()
+    {
+        _index.clear();
+        if (_keys.size() <= indexFrom)
+            return;
+        _index.reserve(_keys.size());
+        for (qsizetype i = 0; i < _keys.size(); ++i)
+            _index.insert(_keys.at(i), i);
+    }
+
     QList<K> _keys;
-    QHash<K, V> _values;
+    QList<V> _values;
+    QHash<K, qsizetype> _index;
 };
 
 template <class T>

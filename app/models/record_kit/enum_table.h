@@ -72,21 +72,41 @@ constexpr const EnumEntry<E> *enumEntry(E value)
     return nullptr;
 }
 
+namespace enum_table_detail {
+
+// The names (or JSON texts) of every entry as QStrings, made once: a row or
+// a document writes the same few texts many times, and a copy of a made
+// text is only a reference. Never freed, so that code running at exit can
+// still use them.
+template <TabledEnum E, bool json>
+const QString &textOf(const EnumEntry<E> &entry)
+{
+    constexpr const auto &entries = enumEntries<E>().entries;
+    static const auto *texts = [] {
+        auto *out = new std::array<QString, entries.size()>;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string_view text = json ? entries[i].jsonText() : entries[i].name;
+            (*out)[i] = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
+        return out;
+    }();
+    return (*texts)[std::size_t(&entry - entries.data())];
+}
+
+} // namespace enum_table_detail
+
 template <TabledEnum E>
 QString enumName(E value)
 {
     const auto *entry = enumEntry(value);
-    return entry ? QString::fromUtf8(entry->name.data(), qsizetype(entry->name.size())) : QString();
+    return entry ? enum_table_detail::textOf<E, false>(*entry) : QString();
 }
 
 template <TabledEnum E>
 QString enumJson(E value)
 {
     const auto *entry = enumEntry(value);
-    if (!entry)
-        return {};
-    const auto text = entry->jsonText();
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return entry ? enum_table_detail::textOf<E, true>(*entry) : QString();
 }
 
 template <TabledEnum E>

@@ -8,6 +8,21 @@
 
 namespace rec {
 
+std::string utf8Text(QStringView text)
+{
+    const qsizetype size = text.size();
+    std::string out(size_t(size), '\0');
+    const char16_t *from = text.utf16();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= from[i];
+        out[size_t(i)] = char(from[i]);
+    }
+    if (seen < 0x80)
+        return out;
+    return text.toUtf8().toStdString();
+}
+
 bool jsonEquals(const Json &a, const Json &b)
 {
     if (a.is_object() && b.is_object()) {

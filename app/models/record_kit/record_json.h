@@ -10,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rec {
 
@@ -31,7 +34,11 @@ public:
     using DecodeError::DecodeError;
 };
 
-inline Json toJsonText(const QString &text) { return text.toStdString(); }
+// The UTF-8 of `text` (QString::toStdString), without a byte array in
+// between for the usual ASCII text.
+[[nodiscard]] std::string utf8Text(QStringView text);
+
+inline Json toJsonText(const QString &text) { return utf8Text(text); }
 inline QString fromJsonText(const Json &json) { return QString::fromStdString(json.get_ref<const std::string &>()); }
 
 QString jsonTypeName(const Json &json);
@@ -167,8 +174,10 @@ struct Codec<QList<T>>
     static Json write(const QList<T> &v)
     {
         Json out = Json::array();
+        auto &items = out.get_ref<Json::array_t &>();
+        items.reserve(size_t(v.size()));
         for (const T &item : v)
-            out.push_back(writeValue(item));
+            items.push_back(writeValue(item));
         return out;
     }
     static QList<T> read(const Json &j)
@@ -215,7 +224,11 @@ struct Codec<OrderedMap<K, V>>
     static Json write(const OrderedMap<K, V> &v)
     {
         Json out = Json::object();
-        v.forEach([&](const K &k, const V &value) { out[mapKeyText(k).toStdString()] = writeValue(value); });
+        // The map's keys are distinct, and so are their texts: each goes
+        // last without a search.
+        auto &entries = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
+        entries.reserve(size_t(v.size()));
+        v.forEach([&](const K &k, const V &value) { entries.emplace_back(utf8Text(mapKeyText(k)), writeValue(value)); });
         return out;
     }
     static OrderedMap<K, V> read(const Json &j)
@@ -255,11 +268,35 @@ void putIfSet(Json &map, const char *key, const std::optional<T> &value)
         map[key] = writeValue(*value);
 }
 
+// Whether no two fields of R share a JSON key; worked out once.
+template <class R>
+bool distinctFieldKeys()
+{
+    static const bool distinct = [] {
+        std::vector<std::string_view> keys;
+        forEachField<R>([&](const auto &f) { keys.emplace_back(f.key); });
+        std::sort(keys.begin(), keys.end());
+        return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+    }();
+    return distinct;
+}
+
 // Writes every field in declared order; optional fields without a value as null.
 template <class R>
 Json writeJson(const R &r)
 {
     Json out = Json::object();
+    auto &entries = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
+    entries.reserve(std::tuple_size_v<std::decay_t<decltype(fieldsOf<R>())>>);
+    // Distinct keys go last without a search; a key given twice keeps its
+    // first place and takes the later value.
+    const bool distinct = distinctFieldKeys<R>();
+    const auto put = [&](const char *key, Json value) {
+        if (distinct)
+            entries.emplace_back(key, std::move(value));
+        else
+            out[key] = std::move(value);
+    };
     forEachField<R>([&](const auto &f) {
         const auto &value = r.*(f.member);
         using T = std::decay_t<decltype(value)>;
@@ -268,9 +305,9 @@ Json writeJson(const R &r)
                 return;
         }
         if (f.isCredential)
-            out[f.key] = std::string();
+            put(f.key, std::string());
         else
-            out[f.key] = f.writer ? f.writer(value) : writeValue<T>(value);
+            put(f.key, f.writer ? f.writer(value) : writeValue<T>(value));
     });
     return out;
 }

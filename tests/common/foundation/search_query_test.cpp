@@ -40,6 +40,67 @@ TEST(SearchQuery, TermsAndMatching)
     EXPECT_EQ(SearchQuery::textOf(fields({"A", nullptr, "B"})), QStringLiteral("a\nb"));
 }
 
+// The search text is the fields joined with line breaks and lower-cased as
+// Qt lower-cases the joined text, for plain ASCII and beyond it.
+TEST(SearchQuery, TextOfLowerCasesAsQtDoes)
+{
+    const SearchFields cases[] = {
+        fields({"Host-7.Example-3.COM", "TCP", "10.0.0.2"}),
+        fields({"@AZ[", "`az{"}),
+        fields({"Straße ÄÖÜ", "ΣΑΣ", "İstanbul"}),
+        fields({"\xf0\x90\x90\x80 Deseret", "x"}),
+        fields({"", "A", ""}),
+        fields({nullptr, "Only"}),
+        fields({nullptr}),
+        fields({}),
+    };
+    for (const SearchFields &c : cases) {
+        QStringList present;
+        for (const auto &field : c) {
+            if (field)
+                present.append(*field);
+        }
+        const QString expected = present.join(u'\n').toLower();
+        EXPECT_EQ(SearchQuery::textOf(c), expected) << present.join(u'|').toStdString();
+    }
+}
+
+// A term is found wherever it lies in the text (at either end, across any
+// run of eight characters), and a near miss is not.
+TEST(SearchQuery, FindsTermsAtEveryPlace)
+{
+    const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789-_.:");
+    for (const qsizetype length : {1, 2, 3, 7, 8, 9, 16, 17, 40}) {
+        for (qsizetype at = 0; at + length <= text.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " at " << at);
+            const QString term = text.mid(at, length);
+            EXPECT_TRUE(SearchQuery(term).matchesText(text));
+            if (length > 2) {
+                QString nearMiss = term;
+                nearMiss[length / 2] = u'#';
+                EXPECT_FALSE(SearchQuery(nearMiss).matchesText(text));
+            }
+        }
+    }
+    struct Case
+    {
+        QString text;
+        QString term;
+        bool found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("short"), QStringLiteral("shorter"), false},
+        {QString(), QStringLiteral("a"), false},
+        {QStringLiteral("aaaaaaaaaaaaaaaaaaab"), QStringLiteral("aab"), true},
+        {QStringLiteral("abababababababababac"), QStringLiteral("abac"), true},
+        {QStringLiteral("ab\nc"), QStringLiteral("bc"), false},
+        {QStringLiteral("caf\u00e9 \U0001F600 \u0434\u043e\u043c"), QStringLiteral("\U0001F600 \u0434"), true},
+        {QStringLiteral("\U0001F600\U0001F601"), QStringLiteral("\U0001F602"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchQuery(c.term).matchesText(c.text), c.found) << c.text.toStdString() << " / " << c.term.toStdString();
+}
+
 struct Entry
 {
     QString payload;

@@ -190,6 +190,108 @@ TEST(DerivedCell, WatchesFollowTheLatestBuild)
     EXPECT_EQ(container.read(chosen), 3);
 }
 
+// A rebuild that watches other cells than the build before it: afterwards
+// exactly the cells it watches now reach it, once per change, and it reads
+// them in its new order.
+TEST(DerivedCell, WatchesThatChangeBetweenBuildsReachItExactly)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> before;
+        QList<int> after;
+    };
+    const Case cases[] = {
+        {"the same watches", {0, 1, 2}, {0, 1, 2}},
+        {"the last one dropped", {0, 1, 2}, {0, 1}},
+        {"one more at the end", {0, 1}, {0, 1, 2}},
+        {"another one in the middle", {0, 1, 2}, {0, 3, 2}},
+        {"the same ones reordered", {0, 1, 2}, {2, 1, 0}},
+        {"one watched twice", {0, 1}, {1, 1, 4}},
+        {"none left", {0, 1, 2}, {}},
+        {"all new", {0, 1}, {2, 3, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettableProvider<QList<int>> plan{"plan"};
+        const std::vector<SettableProvider<int>> sources{SettableProvider<int>("s0"), SettableProvider<int>("s1"),
+                                                         SettableProvider<int>("s2"), SettableProvider<int>("s3"),
+                                                         SettableProvider<int>("s4")};
+        int builds = 0;
+        // Each watch weighs its place, so a wrong order shows in the sum.
+        const cells::Provider<int> weighed{"weighed", [&](Ref &ref) {
+                                               ++builds;
+                                               int sum = 0;
+                                               int place = 1;
+                                               for (const int i : ref.watch(plan))
+                                                   sum += place++ * ref.watch(sources[size_t(i)]);
+                                               return sum;
+                                           }};
+        ProviderContainer container({plan.overrideWithValue(c.before)});
+        auto subscription = container.listen(weighed, [](int) {});
+        QList<int> values{1, 2, 3, 4, 5};
+        for (int i = 0; i < 5; ++i)
+            container.notifier(sources[size_t(i)]).setValue(values[i]);
+        container.notifier(plan).setValue(c.after);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const int before = builds;
+            values[i] += 10;
+            container.notifier(sources[size_t(i)]).setValue(values[i]);
+            EXPECT_EQ(builds - before, c.after.contains(i) ? 1 : 0);
+            int expected = 0;
+            int place = 1;
+            for (const int j : c.after)
+                expected += place++ * values[j];
+            EXPECT_EQ(container.read(weighed), expected);
+        }
+    }
+}
+
+// Watchers leave a cell and come back in two groups, the later group
+// subscribed after the first: the cell's list of watchers fills with gaps,
+// is squeezed (moving the later group's entries), and every change still
+// reaches exactly the watchers of that moment, once.
+TEST(DerivedCell, WatchersLeavingAndComingBackAreEachToldOnce)
+{
+    const SettableProvider<bool> firstOnLeft{"firstOnLeft", cells::Lifetime::keepAlive};
+    const SettableProvider<bool> laterOnLeft{"laterOnLeft", cells::Lifetime::keepAlive};
+    const SettableProvider<int> left{"left", cells::Lifetime::keepAlive};
+    const SettableProvider<int> right{"right", cells::Lifetime::keepAlive};
+    constexpr size_t firstGroup = 30;
+    constexpr size_t laterGroup = 10;
+    std::vector<int> builds(firstGroup + laterGroup, 0);
+    std::vector<cells::Provider<int>> watchers;
+    watchers.reserve(builds.size());
+    for (size_t i = 0; i < builds.size(); ++i) {
+        watchers.emplace_back(QStringLiteral("watcher%1").arg(i), [&, i](Ref &ref) {
+            ++builds[i];
+            const bool toLeft = ref.watch(i < firstGroup ? firstOnLeft : laterOnLeft);
+            return ref.watch(toLeft ? left : right);
+        });
+    }
+    ProviderContainer container;
+    container.notifier(firstOnLeft).setValue(true);
+    container.notifier(laterOnLeft).setValue(true);
+    std::vector<cells::Subscription> subscriptions;
+    for (const auto &watcher : watchers)
+        subscriptions.push_back(container.listen(watcher, [](int) {}));
+    const std::pair<bool, bool> sides[] = {{false, true}, {true, true}, {true, false}, {false, false}, {true, true}};
+    for (const auto &[first, later] : sides) {
+        SCOPED_TRACE(testing::Message() << first << later);
+        container.notifier(firstOnLeft).setValue(first);
+        container.notifier(laterOnLeft).setValue(later);
+        for (const auto *changed : {&left, &right}) {
+            const std::vector<int> before = builds;
+            container.notifier(*changed).update([](int v) { return v + 1; });
+            for (size_t i = 0; i < builds.size(); ++i) {
+                const bool watchesLeft = i < firstGroup ? first : later;
+                EXPECT_EQ(builds[i] - before[i], watchesLeft == (changed == &left) ? 1 : 0) << "watcher " << i;
+            }
+        }
+    }
+}
+
 // The container tells watchers only about a new value that differs (==)
 // from the old one; records compare field by field.
 TEST(Notifier, ValueAndUpdateNotifyOnlyForAnUnequalState)

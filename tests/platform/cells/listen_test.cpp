@@ -123,4 +123,35 @@ TEST(Effect, APartRunsAgainWithTheWatchesOfItsLastRun)
     EXPECT_EQ(shown, (QStringList{"", "t", "t/d1", "t/d2"}));
 }
 
+// A part may end its own subscription while it runs (a screen closing
+// itself): the watches of that run, new ones included, end with it, and a
+// watch after the end fails that run only.
+TEST(Effect, APartThatEndsItselfWhileRunningWatchesNothingAfterwards)
+{
+    const SettableProvider<int> source{"source", cells::Lifetime::keepAlive};
+    const SettableProvider<int> other{"other", cells::Lifetime::keepAlive};
+    const SettableProvider<int> late{"late", cells::Lifetime::keepAlive};
+    ProviderContainer container;
+    const ReportCapture reports;
+    cells::Subscription part;
+    int runs = 0;
+    part = container.effect([&](Ref &ref) {
+        ++runs;
+        if (ref.watch(source) == 1) {
+            (void)ref.watch(other);
+            part.close();
+            (void)ref.watch(late);
+        }
+    });
+    for (int value : {1, 2, 3})
+        container.notifier(source).setValue(value);
+    turnEventLoop();
+    container.notifier(other).setValue(1);
+    container.notifier(late).setValue(1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(part.isActive());
+    EXPECT_EQ(reports.reports(),
+              QStringList{QStringLiteral("watching part: a cell was used after it rebuilt or was disposed")});
+}
+
 } // namespace
