@@ -6,19 +6,14 @@
 // navigator is not mounted. Start-up adds the dialogs proper.
 
 #include "app/enum/ui_enums.h"
+// MessageActionState: a button on a notice, its label and what pressing it
+// does.
+#include "app/models/shell_state.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-// A button on a notice: its label, and what pressing it does.
-struct MessageActionState
-{
-    QString actionText;
-    std::function<void()> action;
-};
 
 class Dialogs
 {
