@@ -99,7 +99,8 @@ TEST_F(ProxySelectionTest, ADelayFollowsTheSelectionChainToTheInnermostGroupsUrl
 {
     changeSection(cells(), appSettingProvider, [](AppSettingProps &a) { a.testUrl = "  http://default.example  "; });
     setGroups({group("Outer", {member("Inner", "URLTest"), member("hk")}, {.testUrl = "http://outer.example"}),
-               group("Inner", members({"B", "hk"}), {.type = GroupType::URLTest, .now = "B", .testUrl = "http://inner.example"})});
+               group("Inner", members({"B", "hk"}),
+                     {.type = GroupType::URLTest, .now = "B", .testUrl = "http://inner.example"})});
     saveSelections({{"Outer", "Inner"}});
     auto &delays = cells().notifier(delayDataSourceProvider);
     delays.setDelays({Delay{.name = "B", .url = "http://inner.example", .value = 80},
