@@ -24,6 +24,11 @@ packages=(
   # the native support library's script evaluation and global hot keys, and
   # the hot-key test under a virtual X display
   libmozjs-102-dev libx11-dev xvfb xdotool
+  # the Linux platform layers: font families, QR decoding and its test images,
+  # the core's capabilities (getcap, setcap) and the elevation prompt
+  libfontconfig-dev fonts-dejavu-core
+  libzxing-dev qrencode
+  libcap2-bin pkexec
 )
 
 missing=()

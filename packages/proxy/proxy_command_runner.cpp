@@ -1,22 +1,9 @@
 #include "packages/proxy/proxy_command_runner.h"
 
 #include "app/common/foundation/common_print.h"
+#include "platform/process/process_runner.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QPromise>
-
-#include <QCoro/QCoroFuture>
-
-namespace {
-
-void finishOnce(QPromise<void> &promise)
-{
-    if (!promise.future().isFinished())
-        promise.finish();
-}
-
-} // namespace
 
 QCoro::Task<bool> ProxyCommandRunner::run(QList<ProxyCommand> commands)
 {
@@ -40,29 +27,18 @@ QCoro::Task<ProxyProcessResult> ProxyCommandRunner::process(QString executable, 
                           LogLevel::warning);
         co_return result;
     }
-    QProcess child;
-    child.setStandardInputFile(QProcess::nullDevice());
-    // The run ends with either a failed start or the exit, whichever Qt
-    // reports; both are heard from before the start is asked for. No time
-    // limit: a command ends when the tool exits.
-    bool failedToStart = false;
-    QPromise<void> ended;
-    ended.start();
-    QObject::connect(&child, &QProcess::errorOccurred, &child, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            failedToStart = true;
-            finishOnce(ended);
-        }
-    });
-    QObject::connect(&child, &QProcess::finished, &child, [&ended] { finishOnce(ended); });
-    child.start(executable, arguments, QIODevice::ReadOnly);
-    co_await ended.future();
-    if (failedToStart)
-        co_return result;
-    result.started = true;
-    if (child.exitStatus() == QProcess::NormalExit)
-        result.exitCode = child.exitCode();
-    result.output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    result.errorOutput = QString::fromLocal8Bit(child.readAllStandardError());
+    // No time limit: a command ends when the tool exits.
+    try {
+        process::ProcessRunner runner;
+        const process::ProcessOutcome outcome = co_await runner.run(executable, arguments);
+        result.started = true;
+        result.exitCode = outcome.exitCode;
+        result.output = outcome.output;
+        result.errorOutput = outcome.errorOutput;
+    } catch (const process::ProcessStartError &) {
+    } catch (const process::ProcessError &) {
+        // It started and crashed: no exit code of its own.
+        result.started = true;
+    }
     co_return result;
 }

@@ -17,7 +17,7 @@ struct Verb
     ProxyKind kind;
 };
 
-constexpr std::array<Verb, 9> verbs{{
+constexpr std::array<Verb, 12> verbs{{
     {"-listallnetworkservices", Command::Action::listServices, ProxyKind::web},
     {"-setwebproxy", Command::Action::setProxy, ProxyKind::web},
     {"-setsecurewebproxy", Command::Action::setProxy, ProxyKind::secureWeb},
@@ -27,6 +27,9 @@ constexpr std::array<Verb, 9> verbs{{
     {"-setsocksfirewallproxystate", Command::Action::setProxyState, ProxyKind::socks},
     {"-setproxybypassdomains", Command::Action::setBypass, ProxyKind::web},
     {"-setautoproxystate", Command::Action::setAutoProxyState, ProxyKind::web},
+    {"-listnetworkserviceorder", Command::Action::listServiceOrder, ProxyKind::web},
+    {"-getdnsservers", Command::Action::getDnsServers, ProxyKind::web},
+    {"-setdnsservers", Command::Action::setDnsServers, ProxyKind::web},
 }};
 
 void expectCount(const std::vector<std::string> &arguments, size_t count, const char *usage)
@@ -56,6 +59,19 @@ int parsePort(const std::string &text)
     return port;
 }
 
+// The words after the service, or none for a lone "Empty".
+std::vector<std::string> wordsOrEmpty(const std::vector<std::string> &arguments, const char *what)
+{
+    std::vector<std::string> words;
+    if (arguments.size() == 3 && arguments[2] == "Empty")
+        return words;
+    for (size_t i = 2; i < arguments.size(); ++i) {
+        checkWord(arguments[i], what);
+        words.push_back(arguments[i]);
+    }
+    return words;
+}
+
 bool parseState(const std::string &text)
 {
     if (strcasecmp(text.c_str(), "on") == 0)
@@ -81,8 +97,17 @@ Command parseCommand(const std::vector<std::string> &arguments)
     command.kind = verb->kind;
     switch (command.action) {
     case Command::Action::listServices:
+    case Command::Action::listServiceOrder:
         expectCount(arguments, 1, "no arguments");
         return command;
+    case Command::Action::getDnsServers:
+        expectCount(arguments, 2, "<service>");
+        break;
+    case Command::Action::setDnsServers:
+        if (arguments.size() < 3)
+            throw ToolError(arguments[0] + " takes <service> followed by servers, or by Empty");
+        command.servers = wordsOrEmpty(arguments, "DNS server");
+        break;
     case Command::Action::setProxy:
         expectCount(arguments, 4, "<service> <host> <port>");
         checkWord(arguments[2], "host");
@@ -103,18 +128,19 @@ Command parseCommand(const std::vector<std::string> &arguments)
     case Command::Action::setBypass:
         if (arguments.size() < 3)
             throw ToolError(arguments[0] + " takes <service> followed by domains, or by Empty");
-        if (!(arguments.size() == 3 && arguments[2] == "Empty")) {
-            for (size_t i = 2; i < arguments.size(); ++i) {
-                checkWord(arguments[i], "bypass domain");
-                command.domains.push_back(arguments[i]);
-            }
-        }
+        command.domains = wordsOrEmpty(arguments, "bypass domain");
         break;
     }
     command.service = arguments[1];
     if (command.service.empty())
         throw ToolError("the network service name is empty");
     return command;
+}
+
+void parseRouteCommand(const std::vector<std::string> &arguments)
+{
+    if (arguments != std::vector<std::string>{"-n", "get", "default"})
+        throw ToolError("route takes -n get default");
 }
 
 } // namespace networksetup

@@ -126,6 +126,9 @@ void applyToDesktop(const ServiceState &state, const Command &command)
         desktop.writeIgnoreHosts(state.bypassDomains);
         break;
     case Command::Action::listServices:
+    case Command::Action::listServiceOrder:
+    case Command::Action::getDnsServers:
+    case Command::Action::setDnsServers:
         break;
     }
     Desktop::sync();

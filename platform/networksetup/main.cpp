@@ -1,18 +1,22 @@
 // larkmoor-networksetup: the subset of the macOS `networksetup` command line
-// that the system-proxy setter uses, for Linux desktops. The desktop's proxy
-// settings (GSettings, org.gnome.system.proxy) are the one network service,
-// "Desktop", listed when their schema is installed. See README.md.
+// that the system-proxy setter and the system DNS use, for Linux desktops.
+// The desktop's proxy settings (GSettings, org.gnome.system.proxy) are the
+// one proxy service, "Desktop", listed when their schema is installed; each
+// network interface is a DNS service. Called as larkmoor-route (a link to
+// it) the tool answers `route -n get default`. See README.md.
 //
 // Exits 0 on success; otherwise prints one line on standard error and exits 1.
 
 #include "platform/networksetup/command_line.h"
 #include "platform/networksetup/desktop_proxy.h"
+#include "platform/networksetup/dns_service.h"
 #include "platform/networksetup/recording.h"
 #include "platform/networksetup/service_state.h"
 #include "platform/networksetup/tool_error.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -20,7 +24,25 @@
 namespace networksetup {
 namespace {
 
-constexpr const char *listHeader = "An asterisk (*) denotes that a network service is disabled.";
+bool isDnsCommand(const Command &command)
+{
+    switch (command.action) {
+    case Command::Action::listServiceOrder:
+    case Command::Action::getDnsServers:
+    case Command::Action::setDnsServers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tool runs as `route` when it is called by that name or through the
+// larkmoor-route link.
+bool calledAsRoute(const char *program)
+{
+    const std::string name = std::strrchr(program, '/') ? std::strrchr(program, '/') + 1 : program;
+    return name == "route" || name == "larkmoor-route";
+}
 
 void requireService(const std::vector<std::string> &known, const std::string &service)
 {
@@ -35,21 +57,35 @@ int runRecorded(const Recording &recording, const std::vector<std::string> &argu
         throw ToolError("command " + std::to_string(number) + " fails as asked");
     const Command command = parseCommand(arguments);
     if (command.action == Command::Action::listServices) {
-        std::printf("%s\n", listHeader);
+        std::printf("%s\n", serviceListHeader);
         if (!recording.services.empty())
             std::printf("%s\n", recording.services.c_str());
         return 0;
     }
-    requireService(recordedServiceNames(recording), command.service);
+    const std::vector<std::string> names = recordedServiceNames(recording);
+    if (command.action == Command::Action::listServiceOrder) {
+        std::vector<NetworkInterface> services;
+        for (const std::string &name : names)
+            services.push_back({unsigned(services.size() + 1), name});
+        std::fputs(serviceOrderListing(services).c_str(), stdout);
+        return 0;
+    }
+    requireService(names, command.service);
+    if (command.action == Command::Action::getDnsServers)
+        std::printf("There aren't any DNS Servers set on %s.\n", command.service.c_str());
     return 0;
 }
 
 int runOnDesktop(const std::vector<std::string> &arguments)
 {
     const Command command = parseCommand(arguments);
+    if (isDnsCommand(command)) {
+        std::fputs(runDnsCommand(localDnsSystem(), command).c_str(), stdout);
+        return 0;
+    }
     const bool desktop = desktopSchemaInstalled();
     if (command.action == Command::Action::listServices) {
-        std::printf("%s\n", listHeader);
+        std::printf("%s\n", serviceListHeader);
         if (desktop)
             std::printf("%s\n", desktopService);
         return 0;
@@ -72,14 +108,21 @@ int main(int argc, char **argv)
 {
     using namespace networksetup;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool route = argc > 0 && calledAsRoute(argv[0]);
     try {
+        if (route) {
+            parseRouteCommand(arguments);
+            std::fputs(routeGetDefault().c_str(), stdout);
+            return 0;
+        }
         if (const auto recording = recordingFromEnvironment())
             return runRecorded(*recording, arguments);
         return runOnDesktop(arguments);
     } catch (const ToolError &error) {
-        std::fprintf(stderr, "larkmoor-networksetup: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", route ? "larkmoor-route" : "larkmoor-networksetup", error.what());
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "larkmoor-networksetup: %s\n", escaped(error.what()).c_str());
+        std::fprintf(stderr, "%s: %s\n", route ? "larkmoor-route" : "larkmoor-networksetup",
+                     escaped(error.what()).c_str());
     }
     return 1;
 }

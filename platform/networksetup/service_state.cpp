@@ -57,6 +57,9 @@ void applyCommand(ServiceState &state, const Command &command)
         break;
     case Command::Action::listServices:
     case Command::Action::setAutoProxyState:
+    case Command::Action::listServiceOrder:
+    case Command::Action::getDnsServers:
+    case Command::Action::setDnsServers:
         break;
     }
 }

@@ -173,6 +173,11 @@ QCoro::Task<QString> AppPath::lockFilePath() const
     co_return apppath::lockFilePath(home());
 }
 
+QCoro::Task<QString> AppPath::linkSocketPath() const
+{
+    co_return apppath::linkSocketPath(home());
+}
+
 QCoro::Task<QString> AppPath::sharedPreferencesPath() const
 {
     co_return apppath::sharedPreferencesPath(home());
@@ -302,6 +307,11 @@ QString getScriptPath(const QString &home, qint64 id)
 QString lockFilePath(const QString &home)
 {
     return joined(home, QStringLiteral("Brannock.lock"));
+}
+
+QString linkSocketPath(const QString &home)
+{
+    return joined(home, QStringLiteral("Brannock.links"));
 }
 
 QString sharedPreferencesPath(const QString &home)

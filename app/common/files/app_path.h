@@ -50,6 +50,9 @@ public:
     QCoro::Task<QString> scriptsDirPath() const;
     QCoro::Task<QString> getScriptPath(qint64 id) const;
     QCoro::Task<QString> lockFilePath() const;
+    // The local socket on which a second copy hands its app link to the
+    // running one.
+    QCoro::Task<QString> linkSocketPath() const;
     // The preferences store's own file.
     QCoro::Task<QString> sharedPreferencesPath() const;
     // The app's private cache folder (the HTTP disk cache lives there).
@@ -113,6 +116,7 @@ namespace apppath {
 [[nodiscard]] QString scriptsDirPath(const QString &home);
 [[nodiscard]] QString getScriptPath(const QString &home, qint64 id);
 [[nodiscard]] QString lockFilePath(const QString &home);
+[[nodiscard]] QString linkSocketPath(const QString &home);
 [[nodiscard]] QString sharedPreferencesPath(const QString &home);
 
 // The per-profile provider tree, joined from the profiles folder (what the

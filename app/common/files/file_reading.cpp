@@ -1,6 +1,7 @@
 #include "app/common/files/file_reading.h"
 
 #include "app/common/files/file_ops.h"
+#include "app/common/tasks/background_tasks.h"
 #include "app/models/record_kit/format_exception.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ struct TextOutcome
     std::exception_ptr failure;
 };
 
-std::optional<QString> readTextNow(const QString &path)
+std::optional<QByteArray> readBytesNow(const QString &path)
 {
     int fd;
     do {
@@ -41,11 +42,19 @@ std::optional<QString> readTextNow(const QString &path)
         ::close(fd);
         throw FileSystemException(QStringLiteral("Cannot open"), path, EIO);
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileSystemException(QStringLiteral("Cannot read"), path, EIO);
+    return bytes;
+}
+
+std::optional<QString> readTextNow(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readBytesNow(path);
+    if (!bytes)
+        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         throw FormatException(QStringLiteral("%1 is not UTF-8 text").arg(path));
     return text;
@@ -61,6 +70,11 @@ TextOutcome readTextCatching(const QString &path)
 }
 
 } // namespace file_reading_detail
+
+QCoro::Task<std::optional<QByteArray>> readBytesFileTask(QString path)
+{
+    co_return co_await runBackgroundJob(&file_reading_detail::readBytesNow, std::move(path));
+}
 
 QCoro::Task<std::optional<QString>> readTextFileTask(QString path)
 {

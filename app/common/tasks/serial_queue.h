@@ -45,6 +45,9 @@ public:
         return turn;
     }
 
+    // Finishes when the last turn taken so far has ended.
+    [[nodiscard]] QFuture<void> tail() const { return _tail; }
+
 private:
     QFuture<void> _tail;
 };

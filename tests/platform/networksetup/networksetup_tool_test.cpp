@@ -4,6 +4,8 @@
 
 #include "tests/support/file_test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -256,6 +258,61 @@ TEST_F(NetworkSetupToolTest, SettingsThatWouldNotBeKeptFail)
     EXPECT_FALSE(filetest::exists(statePath));
 }
 
+// The interfaces of this machine but the loopback.
+QStringList machineInterfaces()
+{
+    QStringList names = QDir("/sys/class/net").entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll("lo");
+    return names;
+}
+
+TEST_F(NetworkSetupToolTest, ListsEveryInterfaceAsADnsService)
+{
+    const ToolRun listing = tool({"-listnetworkserviceorder"});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_TRUE(listing.output.startsWith(listHeader + "\n"));
+    for (const QString &name : machineInterfaces())
+        EXPECT_TRUE(listing.output.contains("(Hardware Port: " + name + ", Device: " + name + ")\n"))
+            << name.toStdString();
+    EXPECT_FALSE(listing.output.contains("Device: lo)"));
+}
+
+TEST_F(NetworkSetupToolTest, DnsCommandsWithoutSystemdResolvedFailClearly)
+{
+    if (QFileInfo::exists("/run/systemd/resolve/io.systemd.Resolve"))
+        GTEST_SKIP() << "skipped: systemd-resolved runs on this machine";
+    const QStringList interfaces = machineInterfaces();
+    if (interfaces.isEmpty())
+        GTEST_SKIP() << "skipped: this machine has no network interface but the loopback";
+    for (const QStringList &arguments : QList<QStringList>{{"-getdnsservers", interfaces[0]},
+                                                         {"-setdnsservers", interfaces[0], "9.9.9.9"}}) {
+        const ToolRun result = tool(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.output.isEmpty());
+        EXPECT_TRUE(result.errorOutput.contains("systemd-resolved, which is not running"))
+            << result.errorOutput.toStdString();
+        EXPECT_EQ(result.errorOutput.count('\n'), 1);
+    }
+}
+
+TEST_F(NetworkSetupToolTest, CalledAsRouteItNamesTheDefaultInterface)
+{
+    const QString route = QFileInfo(networkSetupTool).absolutePath() + "/larkmoor-route";
+    const ToolRun result = run(route, {"-n", "get", "default"});
+    if (result.exitCode == 1) {
+        EXPECT_EQ(result.errorOutput, "larkmoor-route: no default route\n");
+    } else {
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.output.startsWith("interface: ")) << result.output.toStdString();
+        EXPECT_TRUE(machineInterfaces().contains(result.output.mid(11).chopped(1))) << result.output.toStdString();
+    }
+    for (const QStringList &arguments : QList<QStringList>{{}, {"-n", "get", "10.0.0.1"}, {"get", "default"}}) {
+        const ToolRun bad = run(route, arguments);
+        EXPECT_EQ(bad.exitCode, 1);
+        EXPECT_EQ(bad.errorOutput, "larkmoor-route: route takes -n get default\n");
+    }
+}
+
 class NetworkSetupRecordingTest : public NetworkSetupToolTest
 {
 protected:
@@ -290,6 +347,23 @@ TEST_F(NetworkSetupRecordingTest, RecordsEachInvocationAndChangesNoSetting)
     EXPECT_EQ(filetest::modeOf(logPath), 0600);
     EXPECT_FALSE(filetest::exists(configHome + "/glib-2.0"));
     EXPECT_FALSE(filetest::exists(statePath));
+}
+
+TEST_F(NetworkSetupRecordingTest, RecordsTheDnsCommandsOfTheListedServices)
+{
+    const ToolRun order = tool({"-listnetworkserviceorder"});
+    EXPECT_EQ(order.exitCode, 0);
+    EXPECT_EQ(order.output, listHeader
+                  + "\n(1) Wi-Fi\n(Hardware Port: Wi-Fi, Device: Wi-Fi)\n\n"
+                    "(2) Thunderbolt Bridge\n(Hardware Port: Thunderbolt Bridge, Device: Thunderbolt Bridge)\n\n"
+                    "(3) USB LAN\n(Hardware Port: USB LAN, Device: USB LAN)\n\n");
+    EXPECT_EQ(tool({"-getdnsservers", "Wi-Fi"}).output, "There aren't any DNS Servers set on Wi-Fi.\n");
+    EXPECT_EQ(tool({"-setdnsservers", "Wi-Fi", "9.9.9.9"}).exitCode, 0);
+    EXPECT_EQ(tool({"-setdnsservers", "eth0", "Empty"}).exitCode, 1);
+    EXPECT_EQ(filetest::contentOf(logPath), QByteArray("-listnetworkserviceorder\n"
+                                                       "-getdnsservers\tWi-Fi\n"
+                                                       "-setdnsservers\tWi-Fi\t9.9.9.9\n"
+                                                       "-setdnsservers\teth0\tEmpty\n"));
 }
 
 TEST_F(NetworkSetupRecordingTest, FailsTheNthInvocationOnRequest)

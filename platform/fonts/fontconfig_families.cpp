@@ -1,0 +1,53 @@
+#include "platform/fonts/fontconfig_families.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace fonts {
+namespace {
+
+struct ConfigRelease
+{
+    void operator()(FcConfig *config) const { FcConfigDestroy(config); }
+};
+struct PatternRelease
+{
+    void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
+};
+struct ObjectSetRelease
+{
+    void operator()(FcObjectSet *set) const { FcObjectSetDestroy(set); }
+};
+struct FontSetRelease
+{
+    void operator()(FcFontSet *set) const { FcFontSetDestroy(set); }
+};
+
+} // namespace
+
+QStringList fontconfigFamilyNames()
+{
+    const std::unique_ptr<FcConfig, ConfigRelease> config(FcInitLoadConfigAndFonts());
+    if (!config)
+        throw std::runtime_error("fontconfig could not load its configuration");
+    const std::unique_ptr<FcPattern, PatternRelease> all(FcPatternCreate());
+    const std::unique_ptr<FcObjectSet, ObjectSetRelease> properties(FcObjectSetBuild(FC_FAMILY, nullptr));
+    if (!all || !properties)
+        throw std::runtime_error("fontconfig is out of memory");
+    const std::unique_ptr<FcFontSet, FontSetRelease> found(FcFontList(config.get(), all.get(), properties.get()));
+    if (!found)
+        throw std::runtime_error("fontconfig could not list the fonts");
+
+    QStringList names;
+    names.reserve(found->nfont);
+    for (int i = 0; i < found->nfont; ++i) {
+        FcChar8 *family = nullptr;
+        if (FcPatternGetString(found->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+            names.append(QString::fromUtf8(reinterpret_cast<const char *>(family)));
+    }
+    return names;
+}
+
+} // namespace fonts
