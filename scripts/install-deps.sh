@@ -29,6 +29,9 @@ packages=(
   libfontconfig-dev fonts-dejavu-core
   libzxing-dev qrencode
   libcap2-bin pkexec
+  # the WebDAV servers of the backup tests: Basic (rclone) and Digest
+  # (lighttpd with mod_webdav and mod_auth over an htdigest file)
+  rclone lighttpd lighttpd-mod-webdav
 )
 
 missing=()

@@ -25,10 +25,12 @@ namespace migration_detail {
 // whose last transaction was cut short cannot be read this way (its journal
 // must be rolled back first): nothing is known then, and the version is
 // checked again after the read-write open, before anything is written.
-std::optional<int> storedVersionReadOnly(const QString &path)
+std::optional<int> storedVersionReadOnly(const QString &path, const MigrationStrategy &migration)
 {
     try {
         SqlConnection probe(path, SQLite::OPEN_READONLY);
+        if (migration.onConnect)
+            migration.onConnect(probe);
         return probe.userVersion();
     } catch (const SQLite::Exception &e) {
         if (e.getExtendedErrorCode() == SQLITE_READONLY_ROLLBACK)
@@ -82,17 +84,32 @@ MigrationStrategy defaultMigration()
     return strategy;
 }
 
+MigrationStrategy untrustedFileMigration()
+{
+    MigrationStrategy strategy = defaultMigration();
+    strategy.onConnect = [](SqlConnection &connection) {
+        sqlite3 *db = connection.handle().getHandle();
+        int state = 0;
+        if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &state) != SQLITE_OK || state != 1 ||
+            sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &state) != SQLITE_OK || state != 0)
+            throw MessageException(QStringLiteral("The database file cannot be opened in defensive mode"));
+    };
+    return strategy;
+}
+
 std::unique_ptr<SqlConnection> openDatabaseFile(const QString &path, const MigrationStrategy &migration)
 {
     using namespace migration_detail;
     if (QFileInfo::exists(path)) {
-        if (const auto version = storedVersionReadOnly(path); version && *version > schemaVersion)
+        if (const auto version = storedVersionReadOnly(path, migration); version && *version > schemaVersion)
             refuseNewer(path, *version);
     } else {
         prepareFile(path);
     }
 
     auto connection = std::make_unique<SqlConnection>(path, SQLite::OPEN_READWRITE);
+    if (migration.onConnect)
+        migration.onConnect(*connection);
     const int version = connection->userVersion();
     if (version > schemaVersion)
         refuseNewer(path, version);

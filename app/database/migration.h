@@ -21,11 +21,19 @@ struct MigrationStrategy
     std::function<void(SqlConnection &)> onCreate;
     std::function<void(SqlConnection &, int fromVersion)> onUpgrade;
     std::function<void(SqlConnection &)> beforeOpen;
+    // When set, runs on every connection to the file right after it opens,
+    // before anything is read from it.
+    std::function<void(SqlConnection &)> onConnect;
 };
 
 // Creation of every entity in the order of `allSchemaEntities`, the upgrade
 // ladder (upgrade_ladder.h), and "PRAGMA foreign_keys = ON" before use.
 [[nodiscard]] MigrationStrategy defaultMigration();
+
+// The same for a file that came from outside (the database copy of a
+// backup): each connection is defensive (no writes to the schema table or
+// other ways to corrupt the file) and trusts no function its schema names.
+[[nodiscard]] MigrationStrategy untrustedFileMigration();
 
 // Opens (creating when missing, owner-only) and migrates the file at `path`.
 // Raises for a file of a newer schema version, leaving it untouched.

@@ -12,6 +12,7 @@
 #include "app/enum/ui_enums.h"
 #include "app/models/app_state.h"
 #include "app/models/hot_key_action.h"
+#include "app/models/message_action_state.h"
 #include "app/models/profile.h"
 
 #include <chrono>
@@ -179,21 +180,6 @@ struct ThemeColorsSelectorState : Record<ThemeColorsSelectorState>
                                                      DynamicSchemeVariant schemeVariant);
 };
 REC_EXTERN(ThemeColorsSelectorState);
-
-struct MessageActionState : Record<MessageActionState>
-{
-    QString actionText;
-    Callback<void()> action;
-
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{field(&MessageActionState::actionText, "actionText"),
-                          field(&MessageActionState::action, "action")};
-    }
-    static constexpr std::string_view typeName = "MessageActionState";
-};
-REC_EXTERN(MessageActionState);
 
 struct CommonMessage : Record<CommonMessage>
 {

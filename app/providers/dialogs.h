@@ -6,9 +6,7 @@
 // navigator is not mounted. Start-up adds the dialogs proper.
 
 #include "app/enum/ui_enums.h"
-// MessageActionState: a button on a notice, its label and what pressing it
-// does.
-#include "app/models/shell_state.h"
+#include "app/models/message_action_state.h"
 
 #include <QString>
 

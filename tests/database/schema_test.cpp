@@ -291,4 +291,34 @@ TEST_F(SchemaTest, IconRecordUrlsAreCaseSensitiveKeys)
     EXPECT_EQ(awaitTask(db().iconRecords.count().get()), QList<qint64>{2});
 }
 
+TEST_F(SchemaTest, AFileFromOutsideOpensDefensively)
+{
+    struct Case
+    {
+        const char *name;
+        MigrationStrategy migration;
+        bool defensive;
+    };
+    const Case cases[] = {
+        {"own store", defaultMigration(), false},
+        {"file from outside", untrustedFileMigration(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".sqlite"));
+        Database d(DatabaseConnection::file(file), c.migration);
+        const auto trusted = awaitTask(d.customSelect(QStringLiteral("PRAGMA trusted_schema"), {}, {}).get());
+        ASSERT_EQ(trusted.size(), 1);
+        EXPECT_EQ(*trusted.first().at(0).integer(), c.defensive ? 0 : 1);
+        // Defensive mode refuses writes to the schema table even when asked for them.
+        awaitTask(d.customStatement(QStringLiteral("PRAGMA writable_schema = ON")));
+        const QString rewrite = QStringLiteral("UPDATE sqlite_master SET sql = sql WHERE name = 'profiles'");
+        if (c.defensive)
+            EXPECT_ANY_THROW(awaitTask(d.customStatement(rewrite)));
+        else
+            EXPECT_NO_THROW(awaitTask(d.customStatement(rewrite)));
+        awaitTask(d.close());
+    }
+}
+
 } // namespace

@@ -346,6 +346,16 @@ void copyFileAtomicallyNow(const QString &source, const QString &target)
     copyAtomicallyNow(source, target);
 }
 
+QByteArray readFileNow(const QString &path)
+{
+    Descriptor fd = openFile(path, O_RDONLY);
+    QByteArray out;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    while (const qsizetype n = readSome(fd, buffer.data(), buffer.size(), path))
+        out.append(buffer.constData(), n);
+    return out;
+}
+
 } // namespace fileops
 
 QCoro::Task<> writeAsStringAtomically(QString path, QString text)

@@ -55,6 +55,10 @@ void createExclusiveFile(const QString &path);
 // The blocking form of `copyFileAtomically`, for work already on a worker.
 void copyFileAtomicallyNow(const QString &source, const QString &target);
 
+// The whole content of the file at `path`, for work already on a worker;
+// raises `FileSystemException` when it cannot be opened or read.
+[[nodiscard]] QByteArray readFileNow(const QString &path);
+
 } // namespace fileops
 
 // Replaces the content of `path` so that no reader sees a half-written file:

@@ -19,3 +19,6 @@
 {
     return std::chrono::milliseconds(timeoutMs * budgetFactor + 5000);
 }
+
+// The height of the window header strip, the app's own title-bar area.
+inline constexpr double kHeaderHeight = 28;

@@ -18,28 +18,6 @@ namespace http_client_detail {
 
 const QString kMask = QStringLiteral("***");
 
-bool isWebScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-int defaultPort(const QUrl &url)
-{
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
-}
-
-bool isRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // Errors of the connection itself, as opposed to those the network layer
 // derives from an HTTP status it received.
 bool isTransportError(QNetworkReply::NetworkError error)
@@ -174,6 +152,96 @@ struct Exchange
     }
 };
 
+// The phase time-outs of one request: which phase runs, and a timer that
+// progress restarts. When it fires, `stalled` holds the phase's kind and the
+// exchange is aborted.
+struct PhaseWatch
+{
+    enum class Phase { connecting, sending, receiving };
+
+    PhaseWatch(const HttpPhaseLimits &limits, Exchange &exchange)
+        : limits(limits)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, &exchange] {
+            stalled = kind();
+            stalledText = describeStall();
+            exchange.abort();
+        });
+        restart();
+    }
+
+    // The network layer announces a request as sent once its headers are
+    // out; a body is sent only when its last byte is.
+    void watch(QNetworkReply *reply, bool hasBody)
+    {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [this](qint64 sent, qint64 total) {
+            if (sent <= 0 || phase == Phase::receiving)
+                return;
+            enter(total > 0 && sent >= total ? Phase::receiving : Phase::sending);
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &timer, [this, hasBody] {
+            if (!hasBody)
+                enter(Phase::receiving);
+            else if (phase == Phase::connecting)
+                enter(Phase::sending);
+        });
+        // Some servers answer before the request is complete.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [this] { enter(Phase::receiving); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, [this](qint64 received, qint64) {
+            if (received > 0)
+                enter(Phase::receiving);
+        });
+    }
+
+    void enter(Phase next)
+    {
+        if (stalled)
+            return;
+        phase = next;
+        restart();
+    }
+
+    [[nodiscard]] const std::optional<std::chrono::milliseconds> &limit() const
+    {
+        return phase == Phase::connecting ? limits.connect : phase == Phase::sending ? limits.send : limits.receive;
+    }
+
+    void restart()
+    {
+        if (const auto &limit = this->limit())
+            timer.start(*limit);
+        else
+            timer.stop();
+    }
+
+    [[nodiscard]] HttpFailureKind kind() const
+    {
+        switch (phase) {
+        case Phase::connecting:
+            return HttpFailureKind::connectionTimeout;
+        case Phase::sending:
+            return HttpFailureKind::sendTimeout;
+        case Phase::receiving:
+            break;
+        }
+        return HttpFailureKind::receiveTimeout;
+    }
+
+    [[nodiscard]] QString describeStall() const
+    {
+        const char *what = phase == Phase::connecting ? "connecting" : phase == Phase::sending ? "sending" : "receiving";
+        return QStringLiteral("No progress for %1 while %2").arg(describeLimit(*limit()), QLatin1String(what));
+    }
+
+    HttpPhaseLimits limits;
+    Phase phase = Phase::connecting;
+    QTimer timer;
+    // Taken when the timer fires: the phase may move on before the abort.
+    std::optional<HttpFailureKind> stalled;
+    QString stalledText;
+};
+
 // Replies are deleted on the event loop, never inside their own signals.
 struct ReplyGuard
 {
@@ -200,6 +268,26 @@ QNetworkReply *startRequest(QNetworkAccessManager &manager, const QUrl &url, con
 }
 
 } // namespace http_client_detail
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 QString maskedUrl(const QUrl &url)
 {
@@ -248,6 +336,18 @@ QStringList HttpHeaders::values(QByteArrayView name) const
             found.append(QString::fromUtf8(value));
     }
     return found;
+}
+
+QString readQuotedString(const QString &value, qsizetype &at)
+{
+    QString text;
+    const qsizetype n = value.size();
+    for (++at; at < n && value[at] != u'"'; ++at) {
+        if (value[at] == u'\\' && at + 1 < n)
+            ++at;
+        text += value[at];
+    }
+    return text;
 }
 
 HttpTextResponse toTextResponse(HttpResponse response)
@@ -377,6 +477,8 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         exchange.reply = guard.reply;
         exchange.certificateErrors = false;
         exchange.body.clear();
+        PhaseWatch phases(request.phaseLimits, exchange);
+        phases.watch(guard.reply, !body.isEmpty());
         QObject::connect(guard.reply, &QNetworkReply::sslErrors, &scope,
                          [&exchange] { exchange.certificateErrors = true; });
         QObject::connect(guard.reply, &QNetworkReply::readyRead, &scope,
@@ -393,6 +495,11 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
             const QString message =
                 QStringLiteral("The request did not finish within %1").arg(describeLimit(*request.limit));
             throw HttpException(HttpFailureKind::receiveTimeout, requested, message,
+                                TransportError{TransportError::Kind::timeout, message});
+        }
+        if (phases.stalled) {
+            const QString message = phases.stalledText;
+            throw HttpException(*phases.stalled, requested, message,
                                 TransportError{TransportError::Kind::timeout, message});
         }
         if (exchange.cancelled || !guard.reply)

@@ -33,6 +33,13 @@ using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
 // The same for every http or https address quoted inside a text.
 [[nodiscard]] QString maskUrlsInText(const QString &text);
 
+// The address rules the clients share: a web address is http or https; two
+// addresses have one origin when scheme, host and port agree (an absent
+// port is 443 for https, else 80); 301, 302, 303, 307 and 308 redirect.
+[[nodiscard]] bool isWebScheme(const QUrl &url);
+[[nodiscard]] bool sameOrigin(const QUrl &a, const QUrl &b);
+[[nodiscard]] bool isRedirectStatus(int status);
+
 // The header fields of a response. Names compare without regard to case; the
 // network layer already joins a repeated field into one value.
 class HttpHeaders
@@ -48,6 +55,10 @@ public:
 private:
     HttpHeaderList _fields;
 };
+
+// The text of the quoted string of a header value whose opening quote is at
+// `at`, backslash escapes undone; `at` ends on the closing quote (or the end).
+[[nodiscard]] QString readQuotedString(const QString &value, qsizetype &at);
 
 template <class Body>
 struct HttpResponseOf
@@ -153,6 +164,18 @@ private:
 // any real profile, provider or script, far below what exhausts memory.
 inline constexpr qint64 kMaxBodyBytes = qint64(32) * 1024 * 1024;
 
+// Time-outs of the phases of one exchange, each waiting for progress: the
+// connection until the first request byte goes out (TLS handshake
+// included), sending while the request is written, receiving once it is
+// sent. A phase with no progress for its time aborts the exchange, which
+// fails with the phase's kind. Nothing: that phase waits without limit.
+struct HttpPhaseLimits
+{
+    std::optional<std::chrono::milliseconds> connect;
+    std::optional<std::chrono::milliseconds> send;
+    std::optional<std::chrono::milliseconds> receive;
+};
+
 struct HttpRequest
 {
     QByteArray method = "GET";
@@ -166,6 +189,7 @@ struct HttpRequest
     // A limit on the whole exchange (connection, redirects, headers and body);
     // when it fires the request is aborted and fails as a receive time-out.
     std::optional<std::chrono::milliseconds> limit;
+    HttpPhaseLimits phaseLimits;
     // The most body bytes taken, counted as they arrive and after any
     // content-encoding is inflated: one byte more aborts the exchange, which
     // fails as a bad response. Nothing: no cap.

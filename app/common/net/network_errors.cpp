@@ -1,5 +1,6 @@
 #include "app/common/net/network_errors.h"
 
+#include "app/common/foundation/message_lookup.h"
 #include "app/common/net/http_client.h"
 
 #include <climits>
@@ -151,6 +152,32 @@ QString messageOf(const Failure &failure, const NetworkMessages &messages)
     return detail.isEmpty() ? messages.unknownNetworkError() : messages.networkRequestFailed(detail);
 }
 
+class CatalogueNetworkMessages final : public NetworkMessages
+{
+public:
+    QString networkTimeoutError() const override { return text("networkTimeoutError"); }
+    QString networkHostLookupError() const override { return text("networkHostLookupError"); }
+    QString networkConnectionError() const override { return text("networkConnectionError"); }
+    QString networkTlsError() const override { return text("networkTlsError"); }
+    QString networkCancelledError() const override { return text("networkCancelledError"); }
+    QString networkRequestFailed(const QString &detail) const override
+    {
+        return text("networkRequestFailed", {detail});
+    }
+    QString unknownNetworkError() const override { return text("unknownNetworkError"); }
+    QString networkAccessDeniedError(int code) const override { return text("networkAccessDeniedError", {code}); }
+    QString networkNotFoundError(int code) const override { return text("networkNotFoundError", {code}); }
+    QString networkRateLimitedError() const override { return text("networkRateLimitedError"); }
+    QString networkServerError(int code) const override { return text("networkServerError", {code}); }
+    QString networkBadResponseError(int code) const override { return text("networkBadResponseError", {code}); }
+
+private:
+    static QString text(const char *key, const QVariantList &args = {})
+    {
+        return lookupMessage(QLatin1String(key), args);
+    }
+};
+
 } // namespace network_errors_detail
 
 QString NetworkMessages::networkTimeoutError() const
@@ -219,6 +246,12 @@ const NetworkMessages &englishNetworkMessages()
 {
     static const NetworkMessages english;
     return english;
+}
+
+const NetworkMessages &catalogueNetworkMessages()
+{
+    static const network_errors_detail::CatalogueNetworkMessages messages;
+    return messages;
 }
 
 std::optional<QString> networkErrorMessage(const std::exception &error, const NetworkMessages &messages)

@@ -32,6 +32,9 @@ public:
 };
 
 [[nodiscard]] const NetworkMessages &englishNetworkMessages();
+// The texts of the current locale, read from the message catalogue by key
+// (the method's name) each time one is asked for.
+[[nodiscard]] const NetworkMessages &catalogueNetworkMessages();
 
 // A WebDAV failure: the status it ended with, or nothing when no response came.
 class WebDavStatusFailure

@@ -60,11 +60,7 @@ Parameters headerParameters(const QString &value)
                 ++i;
             QString text;
             if (i < n && value[i] == u'"') {
-                for (++i; i < n && value[i] != u'"'; ++i) {
-                    if (value[i] == u'\\' && i + 1 < n)
-                        ++i;
-                    text += value[i];
-                }
+                text = readQuotedString(value, i);
                 while (i < n && value[i] != u';')
                     ++i;
             } else {

@@ -61,6 +61,15 @@ Outcome<T> runTask(QCoro::Task<T> task)
     return outcome;
 }
 
+// The same for a task without a value: `value` is true once it succeeded.
+inline Outcome<bool> runTask(QCoro::Task<> task)
+{
+    return runTask([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
+}
+
 // Compresses with zlib's own framing (windowBits 15) or gzip's (31).
 inline QByteArray deflated(const QByteArray &data, int windowBits)
 {

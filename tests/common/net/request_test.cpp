@@ -292,12 +292,8 @@ TEST_F(RequestTest, OnlyWebAddressesAreFetched)
 
 TEST_F(RequestTest, ARefusedConnectionIsAConnectionFailure)
 {
-    QString url;
-    {
-        TestHttpServer closed;
-        ASSERT_TRUE(closed.start());
-        url = closed.url(QStringLiteral("/sub"));
-    }
+    const QString url = TestHttpServer::closedUrl(QStringLiteral("/sub"));
+    ASSERT_FALSE(url.isEmpty());
     Request service;
     const auto outcome = runTask(service.getFileResponseForUrl(url));
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::connectionError);

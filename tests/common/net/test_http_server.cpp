@@ -10,6 +10,10 @@ QByteArray reasonFor(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
     case 301:
         return "Moved Permanently";
     case 302:
@@ -18,10 +22,18 @@ QByteArray reasonFor(int status)
         return "See Other";
     case 307:
         return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
+    case 405:
+        return "Method Not Allowed";
     case 407:
         return "Proxy Authentication Required";
+    case 409:
+        return "Conflict";
     default:
         return "Status";
     }
@@ -113,6 +125,12 @@ QString TestHttpServer::url(const QString &path) const
         .arg(_tls ? QStringLiteral("https") : QStringLiteral("http"))
         .arg(serverPort())
         .arg(path);
+}
+
+QString TestHttpServer::closedUrl(const QString &path)
+{
+    TestHttpServer closed;
+    return closed.start() ? closed.url(path) : QString();
 }
 
 void TestHttpServer::incomingConnection(qintptr descriptor)

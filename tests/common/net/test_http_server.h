@@ -45,6 +45,8 @@ public:
 
     // "http://127.0.0.1:<port>" + path (https when serving TLS).
     [[nodiscard]] QString url(const QString &path) const;
+    // The address of a port on which nothing listens any more.
+    [[nodiscard]] static QString closedUrl(const QString &path);
     [[nodiscard]] const QList<ReceivedRequest> &requests() const { return _requests; }
     [[nodiscard]] int openConnections() const { return _open; }
 

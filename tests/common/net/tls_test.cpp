@@ -1,3 +1,4 @@
+#include "app/common/net/dav_client.h"
 #include "app/common/net/network_errors.h"
 #include "app/common/net/request.h"
 #include "tests/common/net/network_test_support.h"
@@ -50,16 +51,27 @@ std::optional<SelfSigned> makeSelfSigned(const QString &dir, QString &why)
     return SelfSigned{QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Ec)};
 }
 
-TEST(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
+// A certificate made for each test; skipped where none can be made.
+class SelfSignedServer : public ::testing::Test
 {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "this Qt has no TLS backend";
+protected:
+    void SetUp() override
+    {
+        if (!QSslSocket::supportsSsl())
+            GTEST_SKIP() << "this Qt has no TLS backend";
+        ASSERT_TRUE(dir.isValid());
+        QString why;
+        selfSigned = makeSelfSigned(dir.path(), why);
+        if (!selfSigned)
+            GTEST_SKIP() << why.toStdString();
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString why;
-    const auto selfSigned = makeSelfSigned(dir.path(), why);
-    if (!selfSigned)
-        GTEST_SKIP() << why.toStdString();
+    std::optional<SelfSigned> selfSigned;
+};
+
+TEST_F(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
+{
 
     TestHttpServer server([](const ReceivedRequest &) { return TestReply{200, {}, "secure page"}; });
     ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
@@ -94,21 +106,46 @@ TEST(SelfSignedServer, IsAcceptedOnlyWhileCertificateChecksAreOff)
     BrannockHttpOverrides::uninstall();
 }
 
-TEST(SelfSignedServer, IsRejectedWithoutAnOverride)
+TEST_F(SelfSignedServer, IsRejectedWithoutAnOverride)
 {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "this Qt has no TLS backend";
-    QTemporaryDir dir;
-    QString why;
-    const auto selfSigned = makeSelfSigned(dir.path(), why);
-    if (!selfSigned)
-        GTEST_SKIP() << why.toStdString();
     TestHttpServer server;
     ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
     LogCapture log;
     Request service;
     const auto outcome = runTask(service.getFileResponseForUrl(server.url(QStringLiteral("/sub"))));
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
+}
+
+TEST_F(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
+{
+    TestHttpServer plain([](const ReceivedRequest &) { return TestReply{201}; });
+    ASSERT_TRUE(plain.start());
+    TestHttpServer secure([&plain](const ReceivedRequest &) {
+        return TestReply{307, {{"Location", plain.url(QStringLiteral("/dav/Larkmoor/backup.zip")).toUtf8()}}};
+    });
+    ASSERT_TRUE(secure.startTls(selfSigned->certificate, selfSigned->key));
+    BrannockHttpOverrides::install([] {
+        HttpState state;
+        state.checkCertificate = false;
+        return state;
+    });
+    LogCapture log;
+
+    const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
+                                 QUrl(secure.url(QStringLiteral("/dav"))));
+    const auto outcome = runTask(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "archive"));
+    BrannockHttpOverrides::uninstall();
+
+    ASSERT_TRUE(outcome.error);
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const DAVException &e) {
+        EXPECT_EQ(e.toString(), QStringLiteral("WebDAV PUT /Larkmoor/backup.zip failed: 307 Temporary Redirect"));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(secure.requests().size(), 1);
+    EXPECT_TRUE(plain.requests().isEmpty());
 }
 
 } // namespace

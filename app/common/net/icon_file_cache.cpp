@@ -1,0 +1,174 @@
+#include "app/common/net/icon_file_cache.h"
+
+#include "app/common/files/app_path.h"
+#include "app/common/foundation/common_print.h"
+#include "app/common/foundation/message_exception.h"
+#include "app/common/net/http_client.h"
+#include "app/common/net/http_overrides.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkCacheMetaData>
+#include <QNetworkDiskCache>
+#include <QRegularExpression>
+
+namespace icon_file_cache_detail {
+
+struct CacheState
+{
+    CacheState(const QString &directory, QNetworkAccessManager *manager, IconFileCacheOptions options)
+        : client(manager)
+        , options(options)
+    {
+        disk.setCacheDirectory(directory);
+        disk.setMaximumCacheSize(options.maxCacheBytes);
+    }
+
+    void log(const QString &message) const
+    {
+        if (logger)
+            logger(message);
+        else
+            commonPrint().log(message, LogLevel::debug);
+    }
+
+    QNetworkDiskCache disk;
+    HttpClient client;
+    IconFileCacheOptions options;
+    IconFileCache::Logger logger;
+};
+
+// The freshness a response asks for with "max-age", else the default.
+QDateTime validTillFor(const HttpResponse &response, std::chrono::seconds fallback)
+{
+    static const QRegularExpression maxAge(QStringLiteral(R"((?:^|[,\s])max-age\s*=\s*"?(\d+))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    qint64 seconds = fallback.count();
+    if (const auto control = response.headers.value("cache-control")) {
+        bool ok = false;
+        const qint64 asked = maxAge.match(*control).captured(1).toLongLong(&ok);
+        if (ok)
+            seconds = asked;
+    }
+    return QDateTime::currentDateTimeUtc().addSecs(seconds);
+}
+
+std::optional<CachedFile> readCached(CacheState &state, const QString &url)
+{
+    const QUrl key(url);
+    // Only downloads are stored, so other addresses have no copy to look for.
+    const QString scheme = key.scheme();
+    if (!key.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    QNetworkDiskCache &disk = state.disk;
+    const QNetworkCacheMetaData meta = disk.metaData(key);
+    if (!meta.isValid())
+        return std::nullopt;
+    const std::unique_ptr<QIODevice> data(disk.data(key));
+    if (!data)
+        throw MessageException(QStringLiteral("the stored content is missing"));
+    QByteArray content = data->readAll();
+    if (content.size() > state.options.maxFileBytes)
+        throw MessageException(QStringLiteral("the stored content is larger than the cap"));
+    return CachedFile{url, std::move(content), meta.expirationDate()};
+}
+
+QCoro::Task<CachedFile> download(std::shared_ptr<CacheState> state, QString url)
+{
+    HttpRequest request;
+    request.url = QUrl(url);
+    request.limit = state->options.downloadLimit;
+    request.maxBodyBytes = state->options.maxFileBytes;
+    const HttpResponse response = co_await state->client.send(std::move(request));
+
+    CachedFile file{url, response.body, validTillFor(response, state->options.validity)};
+    QNetworkCacheMetaData meta;
+    meta.setUrl(QUrl(url));
+    meta.setSaveToDisk(true);
+    meta.setExpirationDate(file.validTill);
+    QIODevice *device = state->disk.prepare(meta);
+    if (!device)
+        throw MessageException(QStringLiteral("the icon cache refused the file"));
+    if (device->write(file.content) != file.content.size()) {
+        state->disk.remove(meta.url());
+        throw MessageException(QStringLiteral("the icon cache could not write the file"));
+    }
+    state->disk.insert(device);
+    co_return file;
+}
+
+std::optional<CachedFile> cachedOrLogged(CacheState &state, const QString &url)
+{
+    try {
+        return readCached(state, url);
+    } catch (const std::exception &e) {
+        state.log(QStringLiteral("icon cache: reading ") + maskedUrl(QUrl(url)) + QStringLiteral(" failed: ") +
+                  compactError(e));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<CachedFile>> downloadOrLogged(std::shared_ptr<CacheState> state, QString url)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await download(state, url);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    state->log(QStringLiteral("icon cache: downloading ") + maskedUrl(QUrl(url)) + QStringLiteral(" failed: ") +
+               compactError(failure));
+    co_return std::nullopt;
+}
+
+QCoro::AsyncGenerator<CachedFile> stream(std::shared_ptr<CacheState> state, QString url)
+{
+    std::optional<CachedFile> cached = cachedOrLogged(*state, url);
+    if (cached)
+        co_yield *cached;
+    if (cached && cached->validTill > QDateTime::currentDateTimeUtc())
+        co_return;
+    std::optional<CachedFile> fresh = co_await downloadOrLogged(state, url);
+    if (fresh)
+        co_yield *fresh;
+}
+
+} // namespace icon_file_cache_detail
+
+IconFileCache::IconFileCache(const QString &directory, QNetworkAccessManager *manager, IconFileCacheOptions options)
+    : _state(std::make_shared<icon_file_cache_detail::CacheState>(directory, manager, options))
+{
+}
+
+std::optional<CachedFile> IconFileCache::getFileFromCache(const QString &url) const
+{
+    return icon_file_cache_detail::readCached(*_state, url);
+}
+
+QCoro::Task<CachedFile> IconFileCache::downloadFile(QString url) const
+{
+    return icon_file_cache_detail::download(_state, std::move(url));
+}
+
+QCoro::AsyncGenerator<CachedFile> IconFileCache::getFileStreamV2(QString url) const
+{
+    return icon_file_cache_detail::stream(_state, std::move(url));
+}
+
+void IconFileCache::setLogger(Logger logger)
+{
+    _state->logger = std::move(logger);
+}
+
+QCoro::Task<IconFileCache> appIconFileCache()
+{
+    // Both live as long as the process: no destruction after the event loop.
+    // Const, because co_return moves from a non-const lvalue.
+    static const IconFileCache *cache = nullptr;
+    if (!cache) {
+        const QString directory = QDir(co_await appPath().cacheDirPath()).filePath(QStringLiteral("icons"));
+        if (!cache)
+            cache = new IconFileCache(directory, BrannockHttpOverrides::createNetworkAccessManager(nullptr));
+    }
+    co_return *cache;
+}

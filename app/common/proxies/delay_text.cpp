@@ -1,0 +1,8 @@
+#include "app/common/proxies/delay_text.h"
+
+#include "app/common/foundation/message_lookup.h"
+
+QString delayFailureText(int delay)
+{
+    return lookupMessage(delay == -1 ? QStringLiteral("timeout") : QStringLiteral("delayFailed"));
+}

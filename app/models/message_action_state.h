@@ -1,0 +1,23 @@
+#pragma once
+
+// A button on a notice: its label, and what pressing it does. Its own header,
+// so that the dialog service of the state layer can take one without the
+// shell's records.
+
+#include "app/models/record_kit/callback.h"
+#include "app/models/record_kit/record.h"
+
+struct MessageActionState : Record<MessageActionState>
+{
+    QString actionText;
+    Callback<void()> action;
+
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&MessageActionState::actionText, "actionText"),
+                          field(&MessageActionState::action, "action")};
+    }
+    static constexpr std::string_view typeName = "MessageActionState";
+};
+REC_EXTERN(MessageActionState);
