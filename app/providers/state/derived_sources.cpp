@@ -1,8 +1,15 @@
 #include "app/providers/state/derived_sources.h"
 
-const cells::Provider<ProfileConfigReader> profileConfigReaderProvider{
-    "profileConfigReaderProvider", [](cells::Ref &ref) -> ProfileConfigReader { cells::mustBeOverridden(ref); }};
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/providers/clash_providers.h"
 
-// Never loaded until the rule provider list is given to it.
+// The core parses the file; the controller outlives every cell that reads it.
+const cells::Provider<ProfileConfigReader> profileConfigReaderProvider{
+    "profileConfigReaderProvider", [](cells::Ref &ref) -> ProfileConfigReader {
+        CoreController *controller = ref.read(coreHandlerProvider);
+        return [controller](qint64 profileId) { return controller->getConfig(profileId); };
+    }};
+
 const cells::Provider<cells::AsyncValue<QList<ClashProvider>>> ruleProviderListProvider{
-    "ruleProviderListProvider", [](cells::Ref &) { return cells::AsyncValue<QList<ClashProvider>>(); }};
+    "ruleProviderListProvider", [](cells::Ref &ref) { return ref.watch(clashProvidersProvider); }};
