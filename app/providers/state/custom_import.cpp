@@ -221,7 +221,8 @@ ProvidersRead importProviders(const Json &section, const OrderedSet<QString> &kn
             items[itemKey] = payload;
             content = writeYaml(items);
         }
-        out.records.append(CustomImportProvider{.ageSecretKey = secret, .content = content, .label = label, .url = url});
+        out.records.append(
+            CustomImportProvider{.ageSecretKey = secret, .content = content, .label = label, .url = url});
         out.labels.insert(written, label);
     }
     return out;
@@ -238,11 +239,11 @@ ProxyProviderOptions proxyProviderOptions(const QString &name, const Json &provi
         if (!filter.is_null())
             options[key] = textOrEmpty(filter).toStdString();
     }
-    const Json &override = valueUnder(provider, "override");
-    if (!override.is_null())
-        options["override"] = override.is_object()
-                                  ? stringified(override, {"additional-prefix", "additional-suffix", "ip-version"})
-                                  : override;
+    const Json &forced = valueUnder(provider, "override");
+    if (!forced.is_null())
+        options["override"] = forced.is_object()
+                                  ? stringified(forced, {"additional-prefix", "additional-suffix", "ip-version"})
+                                  : forced;
     return decodeEntry(name, [&] { return ProxyProviderOptions::fromJson(options); });
 }
 
@@ -312,9 +313,12 @@ ProxiesRead importProxies(const QList<const Json *> &proxies, const QList<JsonMa
     QSet<QString> taken(builtIn.cbegin(), builtIn.cend());
     taken.unite(existingNames).unite(groupNames).unite(keepable);
     QSet<QString> claimed;
-    // Reserved names never stay on a proxy; a group may keep one ("GLOBAL").
+    // A proxy never keeps a reserved name or another profile's group name,
+    // also when a file group of that name made it keepable: custom proxies
+    // are shared by all profiles. A group may keep one ("GLOBAL").
     const auto newName = [&](const QString &name, bool proxy) {
-        if (!(proxy && builtIn.contains(name)) && keepable.contains(name) && !claimed.contains(name)) {
+        const bool clashes = proxy && (builtIn.contains(name) || groupNames.contains(name));
+        if (!clashes && keepable.contains(name) && !claimed.contains(name)) {
             claimed.insert(name);
             return name;
         }
@@ -444,8 +448,8 @@ Json knownKeys(const Json &section, bool upperChildren = false)
                 continue;
             Json children = Json::object();
             for (auto child = it->begin(); child != it->end(); ++child) {
-                const QString field = keyText(child.key());
-                if (texts.contains(key + u'.' + (upperChildren ? field.toUpper() : field)))
+                const QString childKey = keyText(child.key());
+                if (texts.contains(key + u'.' + (upperChildren ? childKey.toUpper() : childKey)))
                     children[child.key()] = child.value();
             }
             out[it.key()] = std::move(children);
@@ -475,13 +479,15 @@ ProfileOverrides importOverrides(const Json &document, const Renames &proxyRenam
 
     if (const Json &dns = valueUnder(document, "dns"); dns.is_object()) {
         const QString text = writeYaml(knownKeys<DnsOverrideKey>(dns));
-        const DnsOverrideInput read = decodeEntry(QStringLiteral("DNS"), [&] { return applyOverrideYaml(overrides.dns, text); });
+        const DnsOverrideInput read =
+            decodeEntry(QStringLiteral("DNS"), [&] { return applyOverrideYaml(overrides.dns, text); });
         overrides.dns = read.dns;
         overrides.dnsOverrideKeys = read.keys;
     }
     if (const Json &ntp = valueUnder(document, "ntp"); ntp.is_object()) {
         const QString text = writeYaml(knownKeys<NtpOverrideKey>(ntp));
-        const NtpOverrideInput read = decodeEntry(QStringLiteral("NTP"), [&] { return applyOverrideYaml(overrides.ntp, text); });
+        const NtpOverrideInput read =
+            decodeEntry(QStringLiteral("NTP"), [&] { return applyOverrideYaml(overrides.ntp, text); });
         overrides.ntp = read.ntp;
         overrides.ntpOverrideKeys = read.keys;
     }

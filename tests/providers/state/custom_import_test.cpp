@@ -144,7 +144,8 @@ TEST(CustomImportTest, ABooleanAndItsTextDoNotCompareEqual)
 {
     const CustomImportApp app{.proxies = {importMap(R"({"name": "Stored", "type": "ss", "server": "s.example",
         "port": 443, "cipher": "aes-128-gcm", "password": "pw", "udp": "true"})")}};
-    const CustomProfileImport read = importOf(QByteArray("proxies:\n  - {name: New, ") + ssProxy + ", udp: true}\n", app);
+    const CustomProfileImport read =
+        importOf(QByteArray("proxies:\n  - {name: New, ") + ssProxy + ", udp: true}\n", app);
     EXPECT_EQ(importedNames(read.proxies), QStringList{QStringLiteral("New")});
 }
 
@@ -235,7 +236,8 @@ TEST(CustomImportTest, AnInlineRuleProviderCarriesItsPayloadAsContent)
                               .ruleProviderSources = {{CustomImportSource{.url = QStringLiteral("https://r.example")},
                                                        QStringLiteral("remote")}}};
     const CustomProfileImport read = importOf("rule-providers:\n"
-                                              "  ads: {type: inline, behavior: domain, payload: [a.example, b.example]}\n"
+                                              "  ads: {type: inline, behavior: domain,"
+                                              " payload: [a.example, b.example]}\n"
                                               "  rem: {type: http, url: 'https://r.example', age-secret-key: K}\n"
                                               "rules:\n"
                                               "  - RULE-SET,ads,REJECT\n"
@@ -281,7 +283,8 @@ TEST(CustomImportTest, OverridesTakeOnlyOverrideKeysAndFollowRenames)
                                                             "  not-a-dns-key: 1\n"
                                                             "  nameserver: ['tls://1.1.1.1#Shared']\n"
                                                             "  fallback-filter: {geoip: false, nonsense: 1}\n"
-                                                            "  nameserver-policy: {'rule-set:cn': 'https://d.example'}\n"
+                                                            "  nameserver-policy:"
+                                                            " {'rule-set:cn': 'https://d.example'}\n"
                                                             "ntp: {enable: true, dialer-proxy: Shared, extra: 1}\n"
                                                             "sniffer: {enable: true, sniff: {http: {ports: [80]}}}\n"
                                                             "tun: {exclude-interface: [en1], stack: gvisor}\n",
@@ -349,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EntryCase{"group option of the wrong kind",
                               "proxy-groups:\n  - {name: ' G ', type: select, interval: soon}\n", " G "},
                     EntryCase{"group of an unknown type", "proxy-groups:\n  - {name: G, type: magic}\n", "G"},
-                    EntryCase{"provider options", "proxy-providers:\n  pp: {type: http, url: u, override: [1]}\n", "pp"},
+                    EntryCase{"provider options",
+                              "proxy-providers:\n  pp: {type: http, url: u, override: [1]}\n", "pp"},
                     EntryCase{"DNS", "dns: {ipv6: [1]}\n", "DNS"}, EntryCase{"NTP", "ntp: {port: many}\n", "NTP"},
                     EntryCase{"Sniffer", "sniffer: {sniff: {TLS: {ports: {a: 1}}}}\n", "Sniffer"},
                     EntryCase{"TUN", "rules: []\ntun: {exclude-interface: 7}\n", "TUN"}));

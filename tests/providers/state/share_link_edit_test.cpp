@@ -205,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"type": "ss", "server": "s"})", R"({"type": "ss", "server": "s", "smux": {"enabled": true}})",
                      R"({"type": "trojan", "server": "s"})"},
         UnlinkedCase{"no single old decoding takes the link alone", R"({"type": "ss", "server": "s"})", nullptr,
-                     R"({"type": "ss", "server": "s", "smux": {"enabled": true}})", R"({"type": "ss", "server": "s"})"}));
+                     R"({"type": "ss", "server": "s", "smux": {"enabled": true}})",
+                     R"({"type": "ss", "server": "s"})"}));
 
 } // namespace
