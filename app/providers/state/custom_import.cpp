@@ -470,6 +470,19 @@ Renames changing(const Renames &renames)
     return out;
 }
 
+// The section of the document applied over `defaults` through its override
+// text, reduced to its override keys first; none when it is not a map.
+template <OverrideKey E, class Section>
+auto overriddenSection(const Json &document, const char *key, const QString &label, const Section &defaults,
+                       bool upperChildren = false) -> std::optional<decltype(applyOverrideYaml(defaults, QString()))>
+{
+    const Json &section = valueUnder(document, key);
+    if (!section.is_object())
+        return std::nullopt;
+    const QString text = writeYaml(knownKeys<E>(section, upperChildren));
+    return decodeEntry(label, [&] { return applyOverrideYaml(defaults, text); });
+}
+
 ProfileOverrides importOverrides(const Json &document, const Renames &proxyRenames,
                                  const OrderedMap<QString, ProxyProviderOptions> &providerOptions,
                                  const Renames &ruleSetRenames)
@@ -477,26 +490,18 @@ ProfileOverrides importOverrides(const Json &document, const Renames &proxyRenam
     ProfileOverrides overrides;
     overrides.proxyProviders = providerOptions;
 
-    if (const Json &dns = valueUnder(document, "dns"); dns.is_object()) {
-        const QString text = writeYaml(knownKeys<DnsOverrideKey>(dns));
-        const DnsOverrideInput read =
-            decodeEntry(QStringLiteral("DNS"), [&] { return applyOverrideYaml(overrides.dns, text); });
-        overrides.dns = read.dns;
-        overrides.dnsOverrideKeys = read.keys;
+    if (const auto read = overriddenSection<DnsOverrideKey>(document, "dns", QStringLiteral("DNS"), overrides.dns)) {
+        overrides.dns = read->dns;
+        overrides.dnsOverrideKeys = read->keys;
     }
-    if (const Json &ntp = valueUnder(document, "ntp"); ntp.is_object()) {
-        const QString text = writeYaml(knownKeys<NtpOverrideKey>(ntp));
-        const NtpOverrideInput read =
-            decodeEntry(QStringLiteral("NTP"), [&] { return applyOverrideYaml(overrides.ntp, text); });
-        overrides.ntp = read.ntp;
-        overrides.ntpOverrideKeys = read.keys;
+    if (const auto read = overriddenSection<NtpOverrideKey>(document, "ntp", QStringLiteral("NTP"), overrides.ntp)) {
+        overrides.ntp = read->ntp;
+        overrides.ntpOverrideKeys = read->keys;
     }
-    if (const Json &sniffer = valueUnder(document, "sniffer"); sniffer.is_object()) {
-        const QString text = writeYaml(knownKeys<SnifferOverrideKey>(sniffer, true));
-        const SnifferOverrideInput read =
-            decodeEntry(QStringLiteral("Sniffer"), [&] { return applyOverrideYaml(overrides.sniffer, text); });
-        overrides.sniffer = read.sniffer;
-        overrides.snifferOverrideKeys = read.keys;
+    if (const auto read = overriddenSection<SnifferOverrideKey>(document, "sniffer", QStringLiteral("Sniffer"),
+                                                                overrides.sniffer, true)) {
+        overrides.sniffer = read->sniffer;
+        overrides.snifferOverrideKeys = read->keys;
     }
     if (const Json &tun = valueUnder(document, "tun"); tun.is_object()) {
         const Json reduced = knownKeys<TunOverrideKey>(tun);
