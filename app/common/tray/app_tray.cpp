@@ -46,6 +46,13 @@ QCoro::Task<void> AppTray::update(std::shared_ptr<TrayReader> read, Traffic traf
 {
     if (_isShutdown)
         co_return;
+    TraySpec spec = _buildSpec(read, state);
+    co_await _tray.show(std::move(spec));
+    co_await updateTitle(state.showTrayTitle, traffic);
+}
+
+TraySpec AppTray::_buildSpec(const std::shared_ptr<TrayReader> &read, const TrayState &state) const
+{
     TraySpec spec;
     spec.icon.asset = getTrayIcon(state.safeMode);
     spec.icon.isTemplate = true;
@@ -53,8 +60,7 @@ QCoro::Task<void> AppTray::update(std::shared_ptr<TrayReader> read, Traffic traf
     spec.icon.position = TrayIconPosition::leading;
     spec.toolTip = state.safeMode ? lookupMessage(QStringLiteral("safeModeAppTitle"), {trayAppName}) : trayAppName;
     spec.menu = _buildMenu(read, state);
-    co_await _tray.show(std::move(spec));
-    co_await updateTitle(state.showTrayTitle, traffic);
+    return spec;
 }
 
 QCoro::Task<void> AppTray::updateTitle(bool showTrayTitle, Traffic traffic)

@@ -38,6 +38,9 @@ public:
     [[nodiscard]] static QString getTrayIcon(bool safeMode);
 
 private:
+    // Outside the coroutine frames: GCC 12 miscompiles some braced
+    // temporaries inside them.
+    [[nodiscard]] TraySpec _buildSpec(const std::shared_ptr<TrayReader> &read, const TrayState &state) const;
     [[nodiscard]] std::vector<TrayMenuItem> _buildMenu(const std::shared_ptr<TrayReader> &read,
                                                       const TrayState &state) const;
     void _buildGroupMenu(std::vector<TrayMenuItem> &menu, const std::shared_ptr<TrayReader> &read,
