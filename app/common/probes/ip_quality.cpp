@@ -137,6 +137,13 @@ IpQuality base(IpQualitySource source, const QString &address)
     return IpQuality{.ip = address, .source = source};
 }
 
+// Hosting, else mobile, else a residential line assumed: true when assumed.
+bool setTypeByFlags(IpQuality &quality, bool hosting, bool mobile)
+{
+    quality.type = hosting ? IpType::hosting : (mobile ? IpType::mobile : IpType::residential);
+    return !hosting && !mobile;
+}
+
 SourceAnswer fromIdentMe(const Json &json, const QString &address)
 {
     if (text(member(json, "ip")) != address)
@@ -153,15 +160,7 @@ SourceAnswer fromIpApiCom(const Json &json, const QString &address)
     if (member(json, "status") != "success")
         throw SourceFailure(Status::failed);
     IpQuality quality = base(IpQualitySource::ipApiCom, address);
-    bool inferred = false;
-    if (flag(member(json, "hosting"))) {
-        quality.type = IpType::hosting;
-    } else if (flag(member(json, "mobile"))) {
-        quality.type = IpType::mobile;
-    } else {
-        quality.type = IpType::residential;
-        inferred = true;
-    }
+    const bool inferred = setTypeByFlags(quality, flag(member(json, "hosting")), flag(member(json, "mobile")));
     quality.organization = firstText(member(json, "org"), member(json, "isp"));
     quality.asn = asnOf(member(json, "as"));
     quality.isProxy = flag(member(json, "proxy"));
@@ -173,15 +172,8 @@ SourceAnswer fromIpQuery(const Json &json, const QString &address)
     const Json &risk = objectAt(json, "risk");
     const Json &isp = objectAt(json, "isp");
     IpQuality quality = base(IpQualitySource::ipQuery, address);
-    bool inferred = false;
-    if (flag(member(risk, "is_datacenter"))) {
-        quality.type = IpType::hosting;
-    } else if (flag(member(risk, "is_mobile"))) {
-        quality.type = IpType::mobile;
-    } else {
-        quality.type = IpType::residential;
-        inferred = true;
-    }
+    const bool inferred =
+        setTypeByFlags(quality, flag(member(risk, "is_datacenter")), flag(member(risk, "is_mobile")));
     quality.organization = firstText(member(isp, "org"), member(isp, "isp"));
     quality.asn = asnOf(member(isp, "asn"));
     quality.isProxy = flag(member(risk, "is_proxy"));
