@@ -22,6 +22,7 @@ layers=(
   "4 app/database"
   "5 app/common/backup app/common/migration app/common/startup"
   "6 app/core app/core/desktop packages app/common/errors"
+  "6 app/common/probes"
   "7 app/providers app/providers/state app/providers/action app/providers/actions"
   "8 app/common/ui app/widgets app/icons app/l10n app/l10n/intl app/l10n/generator app/l10n/generated platform/ui platform/cells_widgets"
   "9 app/manager app/pages app/views app/features app/larkmoor"

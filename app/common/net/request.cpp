@@ -1,6 +1,7 @@
 #include "app/common/net/request.h"
 
 #include "app/common/foundation/common_print.h"
+#include "app/common/net/release_check.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -184,6 +185,16 @@ Request::~Request()
 {
     delete _releaseCheckManager.data();
     delete _downloadManager.data();
+}
+
+QCoro::Task<JsonMap> Request::latestRelease(QString releaseHost) const
+{
+    return releasecheck::latestRelease(_releaseCheck, std::move(releaseHost));
+}
+
+QCoro::Task<std::optional<JsonMap>> Request::checkForUpdate(QString releaseHost, QString runningVersion) const
+{
+    return releasecheck::checkForUpdate(_releaseCheck, std::move(releaseHost), std::move(runningVersion));
 }
 
 void Request::setStateReader(HttpStateReader read)

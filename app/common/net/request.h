@@ -7,6 +7,7 @@
 
 #include "app/common/net/http_client.h"
 #include "app/common/net/http_overrides.h"
+#include "app/models/record_kit/json_map.h"
 
 #include <QPointer>
 
@@ -58,6 +59,13 @@ public:
     // Failures are logged at warning with their short text and passed on.
     [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(const QString &url) const;
     [[nodiscard]] QCoro::Task<HttpTextResponse> getTextResponseForUrl(const QString &url) const;
+
+    // The release manifest of `releaseHost`, and the update check against
+    // `runningVersion`, through the release-check client (see
+    // release_check.h).
+    [[nodiscard]] QCoro::Task<JsonMap> latestRelease(QString releaseHost) const;
+    [[nodiscard]] QCoro::Task<std::optional<JsonMap>> checkForUpdate(QString releaseHost,
+                                                                     QString runningVersion) const;
 
     [[nodiscard]] const RequestOptions &options() const { return _options; }
     [[nodiscard]] const HttpClient &releaseCheckClient() const { return _releaseCheck; }

@@ -34,6 +34,8 @@ QByteArray reasonFor(int status)
         return "Proxy Authentication Required";
     case 409:
         return "Conflict";
+    case 429:
+        return "Too Many Requests";
     default:
         return "Status";
     }
@@ -149,6 +151,17 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
     socket->startServerEncryption();
 }
 
+bool TestHttpServer::answerHeld(qsizetype index, const TestReply &reply)
+{
+    const QPointer<QTcpSocket> socket = _held.take(index);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    socket->write(encodeReply(reply));
+    if (!reply.stall)
+        socket->disconnectFromHost();
+    return true;
+}
+
 void TestHttpServer::serve(QTcpSocket *socket)
 {
     ++_open;
@@ -164,6 +177,10 @@ void TestHttpServer::serve(QTcpSocket *socket)
             return;
         _requests.append(*request);
         const TestReply reply = _handler ? _handler(*request) : TestReply{};
+        if (reply.hold) {
+            _held.insert(_requests.size() - 1, socket);
+            return;
+        }
         socket->write(encodeReply(reply));
         if (!reply.stall)
             socket->disconnectFromHost();

@@ -4,6 +4,8 @@
 
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <functional>
@@ -29,6 +31,9 @@ struct TestReply
     // Sends the headers and the body, announcing more, then holds the
     // connection open until the client leaves.
     bool stall = false;
+    // Sends nothing: the request waits, connection open, until the test
+    // answers it with `answerHeld`.
+    bool hold = false;
 };
 
 class TestHttpServer : public QTcpServer
@@ -49,6 +54,9 @@ public:
     [[nodiscard]] static QString closedUrl(const QString &path);
     [[nodiscard]] const QList<ReceivedRequest> &requests() const { return _requests; }
     [[nodiscard]] int openConnections() const { return _open; }
+    // Answers the held request at `index` of `requests()`; false when it was
+    // not held or its client has gone.
+    bool answerHeld(qsizetype index, const TestReply &reply);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -62,4 +70,5 @@ private:
     bool _tls = false;
     QList<ReceivedRequest> _requests;
     int _open = 0;
+    QHash<qsizetype, QPointer<QTcpSocket>> _held;
 };

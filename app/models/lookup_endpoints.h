@@ -1,0 +1,82 @@
+#pragma once
+
+// The addresses of the outside services behind the outbound-IP and
+// IP-reputation cards and the update check. Only the hosts and URLs are
+// settings: what is asked of each service, and how its answer is read, is
+// fixed by the code that asks.
+
+#include "app/models/record_kit/record.h"
+
+// The origin (scheme, host, optional port) of each IP-reputation service.
+struct IpQualityHosts : Record<IpQualityHosts>
+{
+    QString identMe = QStringLiteral("https://ident.me");
+    QString ipApiCom = QStringLiteral("http://ip-api.com");
+    QString ipQuery = QStringLiteral("https://api.ipquery.io");
+    QString ipLocate = QStringLiteral("https://iplocate.io");
+    QString proxyCheck = QStringLiteral("https://proxycheck.io");
+    QString ipApiIs = QStringLiteral("https://api.ipapi.is");
+
+    static auto fields()
+    {
+        using namespace rec;
+        using H = IpQualityHosts;
+        return std::tuple{
+            field(&H::identMe, "identMe"),   field(&H::ipApiCom, "ipApiCom"),     field(&H::ipQuery, "ipQuery"),
+            field(&H::ipLocate, "ipLocate"), field(&H::proxyCheck, "proxyCheck"), field(&H::ipApiIs, "ipApiIs"),
+        };
+    }
+    static constexpr std::string_view typeName = "IpQualityHosts";
+};
+REC_EXTERN(IpQualityHosts);
+
+// The full URL of each public IP-lookup service, one per kind of answer, in
+// the order the core asks them.
+struct OutboundIpUrls : Record<OutboundIpUrls>
+{
+    // Plain "key=value" lines.
+    QString cdnTrace = QStringLiteral("https://www.cloudflare.com/cdn-cgi/trace");
+    QString ipSb = QStringLiteral("https://api.ip.sb/geoip");
+    QString ipInfoIo = QStringLiteral("https://ipinfo.io/json");
+    QString ipWhoIs = QStringLiteral("https://ipwho.is/");
+    QString ipApi = QStringLiteral("http://ip-api.com/json");
+    QString geoJs = QStringLiteral("https://get.geojs.io/v1/ip/geo.json");
+    QString countryIs = QStringLiteral("https://api.country.is/");
+    QString ipQuery = QStringLiteral("https://api.ipquery.io/?format=json");
+    QString identMe = QStringLiteral("https://ident.me/json");
+
+    static auto fields()
+    {
+        using namespace rec;
+        using U = OutboundIpUrls;
+        return std::tuple{
+            field(&U::cdnTrace, "cdnTrace"), field(&U::ipSb, "ipSb"),       field(&U::ipInfoIo, "ipInfoIo"),
+            field(&U::ipWhoIs, "ipWhoIs"),   field(&U::ipApi, "ipApi"),     field(&U::geoJs, "geoJs"),
+            field(&U::countryIs, "countryIs"), field(&U::ipQuery, "ipQuery"), field(&U::identMe, "identMe"),
+        };
+    }
+    static constexpr std::string_view typeName = "OutboundIpUrls";
+};
+REC_EXTERN(OutboundIpUrls);
+
+struct LookupEndpoints : Record<LookupEndpoints>
+{
+    IpQualityHosts ipQualityHosts;
+    OutboundIpUrls outboundIpUrls;
+    // The origin of the product's web site, which serves the release
+    // manifest at "/app-latest.json".
+    QString releaseHost = QStringLiteral("https://larkmoor.app");
+
+    static auto fields()
+    {
+        using namespace rec;
+        using E = LookupEndpoints;
+        return std::tuple{
+            field(&E::ipQualityHosts, "ipQualityHosts"),
+            field(&E::outboundIpUrls, "outboundIpUrls"),
+            field(&E::releaseHost, "releaseHost"),
+        };
+    }
+    static constexpr std::string_view typeName = "LookupEndpoints";
+};
+REC_EXTERN(LookupEndpoints);
