@@ -160,6 +160,6 @@ QString trayIdentity()
 Tray &tray()
 {
     static Tray instance(MethodChannel::appEnd(QStringLiteral("tray")),
-                         std::make_shared<FolderTrayAssets>(QStringLiteral(":/assets")), trayIdentity());
+                         std::make_shared<FolderTrayAssets>(QStringLiteral(":")), trayIdentity());
     return instance;
 }

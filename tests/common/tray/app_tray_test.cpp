@@ -100,7 +100,7 @@ protected:
     DesktopWindow desktop{windowHost.app(), std::make_shared<FakeScreenGeometry>()};
     SteppedTimerSource clock;
     Window window{desktop, clock, [] {}};
-    Tray tray{trayHost.app(), std::make_shared<FolderTrayAssets>(":/assets"), "larkmoor"};
+    Tray tray{trayHost.app(), std::make_shared<FolderTrayAssets>(":"), "larkmoor"};
     AppTray appTray{tray, window};
     std::shared_ptr<RecordingTrayReader> reader = std::make_shared<RecordingTrayReader>();
 
@@ -275,7 +275,7 @@ TEST_F(AppTrayTest, SafeModeChangesTheIconAndTheToolTip)
         EXPECT_EQ(icon.value("isTemplate"), true);
         EXPECT_EQ(icon.value("size"), 18);
         // The packaged image itself, at 1x and 2x.
-        QFile packaged(QStringLiteral(":/assets/") + c.asset);
+        QFile packaged(QStringLiteral(":/") + c.asset);
         ASSERT_TRUE(packaged.open(QIODevice::ReadOnly)) << c.asset;
         const QVariantList reps = icon.value("reps").toList();
         ASSERT_EQ(reps.size(), 2) << c.asset;
