@@ -50,5 +50,10 @@ namespace ColorSchemeExtension {
 // A delay test's colour: error below 0 (a failed test), warning from
 // 600 ms, success otherwise.
 [[nodiscard]] QColor delayColor(const colour::ColorScheme &scheme, int delayMs);
+// The pure-black dark variant (see colour::toPureBlack).
+[[nodiscard]] inline colour::ColorScheme toPureBlack(const colour::ColorScheme &scheme, bool enabled)
+{
+    return colour::toPureBlack(scheme, enabled);
+}
 
 } // namespace ColorSchemeExtension
