@@ -87,8 +87,10 @@ QFont TextStyle::font(double scale) const
         f.setFamilies(families);
     if (fontSize)
         f.setPixelSize(std::max(1, int(std::lround(*fontSize * scale))));
-    else if (scale != 1)
+    else if (scale != 1 && f.pointSizeF() > 0)
         f.setPointSizeF(f.pointSizeF() * scale);
+    else if (scale != 1 && f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * scale))));
     if (weight)
         f.setWeight(qtWeight(*weight));
     if (letterSpacing)

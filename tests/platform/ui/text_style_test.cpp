@@ -33,6 +33,14 @@ TEST(TextStyle, FontCarriesFamiliesSizeAndWeight)
     EXPECT_EQ(font.families(), (QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC")}));
     EXPECT_EQ(font.pixelSize(), 24);
     EXPECT_EQ(font.weight(), QFont::DemiBold);
+
+    // Without a size of its own the default font is scaled.
+    const QFont base = TextStyle{}.font();
+    const QFont scaled = TextStyle{}.font(2);
+    if (base.pointSizeF() > 0)
+        EXPECT_DOUBLE_EQ(scaled.pointSizeF(), base.pointSizeF() * 2);
+    else
+        EXPECT_EQ(scaled.pixelSize(), base.pixelSize() * 2);
 }
 
 TEST(TextStyle, EqualStylesHashEqual)
