@@ -187,4 +187,43 @@ TEST(PureBlack, DarkSurfacesGoBlackAndContainersKeepTheirSteps)
     EXPECT_EQ(toPureBlack(light, true), light);
 }
 
+TEST(PureBlack, ContainersKeepHueAndChromaAndDropByTheSurfaceTone)
+{
+    // A dark scheme made by hand: surface at tone 6, each role at a tone of
+    // its own, a hue and chroma of its own.
+    struct Role
+    {
+        Argb ColorScheme::*field;
+        double hue;
+        double chroma;
+        double tone;
+    };
+    const Role roles[] = {
+        {&ColorScheme::surfaceContainerLow, 280, 4, 14},
+        {&ColorScheme::surfaceContainer, 200, 6, 12},
+        {&ColorScheme::surfaceContainerHigh, 30, 8, 17},
+        {&ColorScheme::surfaceContainerHighest, 120, 5, 22},
+        {&ColorScheme::surfaceBright, 330, 3, 24},
+    };
+    ColorScheme dark = ColorScheme::fromSeed(kSeed, Brightness::dark, SchemeVariant::tonalSpot);
+    dark.surface = Hct::from(280, 4, 6).toArgb();
+    const double surfaceTone = toneOf(dark.surface);
+    for (const Role &role : roles)
+        dark.*role.field = Hct::from(role.hue, role.chroma, role.tone).toArgb();
+
+    const ColorScheme black = toPureBlack(dark, true);
+    for (const Role &role : roles) {
+        SCOPED_TRACE(testing::Message() << "hue " << role.hue);
+        const Hct before = Hct::fromArgb(dark.*role.field);
+        const Hct after = Hct::fromArgb(black.*role.field);
+        EXPECT_NEAR(after.tone(), before.tone() - surfaceTone, 0.5);
+        EXPECT_NEAR(after.chroma(), before.chroma(), 1.5);
+        EXPECT_LT(differenceDegrees(after.hue(), before.hue()), 12);
+    }
+    EXPECT_NEAR(toneOf(black.surfaceContainer), 6, 0.5);
+    // A container below the surface's tone stops at black.
+    dark.surfaceContainerLow = Hct::from(280, 0, 3).toArgb();
+    EXPECT_EQ(toPureBlack(dark, true).surfaceContainerLow, 0xFF000000u);
+}
+
 } // namespace
