@@ -11,6 +11,11 @@
 struct CustomProxy;
 struct Profile;
 
+namespace proxyloops {
+class StoredGroups;
+class DialLoops;
+} // namespace proxyloops
+
 struct CustomProfileData : Record<CustomProfileData>
 {
     QList<ProxyGroup> proxyGroups;
@@ -26,7 +31,13 @@ struct CustomProfileData : Record<CustomProfileData>
 
     // Not a field: `namedProxies` remembered for this value.
     Memo<OrderedSet<QString>> _namedProxies;
-    using Unlisted = std::tuple<Memo<OrderedSet<QString>>>;
+    // Not fields: the membership and dial-loop summaries of this value,
+    // made once by the loop checks of the state layer (proxy_loops.h) and
+    // gone with the value.
+    Memo<std::shared_ptr<const proxyloops::StoredGroups>> _storedGroups;
+    Memo<std::shared_ptr<const proxyloops::DialLoops>> _profileDialLoops;
+    using Unlisted = std::tuple<Memo<OrderedSet<QString>>, Memo<std::shared_ptr<const proxyloops::StoredGroups>>,
+                                Memo<std::shared_ptr<const proxyloops::DialLoops>>>;
 
     static auto fields()
     {
