@@ -5,6 +5,7 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/manager/core_manager_actions.h"
+#include "app/models/core_results.h"
 #include "app/models/dns_query.h"
 #include "app/models/log.h"
 #include "app/models/tracker_info.h"
@@ -27,6 +28,14 @@ constexpr auto noticePeriod = 3s;
 // Groups are read again this long after the last delay result or loaded
 // provider.
 constexpr auto groupsRefreshDelay = 5s;
+
+// An error notice now, unless one of its kind was shown in the period.
+void showThrottled(FunctionTag tag, const QString &text)
+{
+    auto show = cells::guarded(QStringLiteral("core notice"),
+                               [text] { dialogs().showNotifier(text, MessageLevel::error); });
+    throttler().call(tag, std::move(show), noticePeriod, true);
+}
 
 } // namespace core_container_detail
 
@@ -130,10 +139,8 @@ QCoro::Task<> CoreContainerState::onLog(const Log &log)
     _container.notifier(logsProvider).add(std::make_shared<const Log>(log));
     if (log.logLevel != LogLevel::error)
         co_return;
-    const QString payload = log.payload;
-    throttler().call(
-        FunctionTag::coreErrorNotifier, [payload] { dialogs().showNotifier(payload, MessageLevel::error); },
-        noticePeriod, true);
+    // The core's own text, shown as plain text.
+    showThrottled(FunctionTag::coreErrorNotifier, log.payload);
 }
 
 QCoro::Task<> CoreContainerState::onDelay(const Delay &delay)
@@ -141,8 +148,9 @@ QCoro::Task<> CoreContainerState::onDelay(const Delay &delay)
     if (!_mounted)
         co_return;
     _actions->setDelay(delay);
-    debouncer().call(FunctionTag::updateDelay, [actions = _actions] { actions->updateGroupsDebounce(); },
-                     groupsRefreshDelay);
+    auto refresh = cells::guarded(QStringLiteral("delay refresh"),
+                                  [actions = _actions] { actions->updateGroupsDebounce(); });
+    debouncer().call(FunctionTag::updateDelay, std::move(refresh), groupsRefreshDelay);
 }
 
 QCoro::Task<> CoreContainerState::onRequest(const TrackerInfo &connection)
@@ -208,8 +216,6 @@ QCoro::Task<> CoreContainerState::onDialerLoop(const QString &proxyName)
 {
     if (!_mounted)
         co_return;
-    const QString text = lookupMessage(QStringLiteral("dialerProxyLoopStopped"), {proxyName});
-    throttler().call(
-        FunctionTag::dialerLoopNotifier, [text] { dialogs().showNotifier(text, MessageLevel::error); },
-        noticePeriod, true);
+    showThrottled(FunctionTag::dialerLoopNotifier,
+                  lookupMessage(QStringLiteral("dialerProxyLoopStopped"), {proxyName}));
 }

@@ -8,8 +8,9 @@
 
 QCoro::Task<bool> Logs::exportLogs()
 {
+    const FixedList<LogPtr> held = value();
     QList<Log> logs;
-    for (const LogPtr &log : value().list())
+    for (const LogPtr &log : held.list())
         logs.append(*log);
     // Nothing of the cell is touched after the first wait: it may be gone.
     const QString text = co_await encodeLogsTask(std::move(logs));

@@ -9,6 +9,7 @@
 
 #include "platform/cells/microtask.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 

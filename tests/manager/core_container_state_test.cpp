@@ -9,7 +9,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/settings_cells.h"
-#include "tests/core/fake_core_handler.h"
+#include "tests/core/gated_core_handler.h"
 #include "tests/manager/recording_core_manager_actions.h"
 #include "tests/platform/cells/cells_test_support.h"
 #include "tests/providers/providers_test_support.h"
@@ -25,21 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A recording core whose calls wait on `gate` while one is set.
-class ManagerCore : public coretest::FakeCoreHandler
-{
-public:
-    QCoro::Task<JsonValue> invokeMethod(CoreMethod method, JsonValue arguments,
-                                        std::optional<std::chrono::milliseconds> timeout,
-                                        CoreAnswerType answer) override
-    {
-        if (gate)
-            co_await *gate;
-        co_return co_await FakeCoreHandler::invokeMethod(method, std::move(arguments), timeout, answer);
-    }
-
-    providertest::Gate *gate = nullptr;
-};
 
 CoreEvent eventOf(CoreEventType type, Json data)
 {
@@ -103,7 +88,7 @@ protected:
     DialogsRecorder notices;
     ReportCapture reports;
     LogCapture log;
-    std::shared_ptr<ManagerCore> core = std::make_shared<ManagerCore>();
+    std::shared_ptr<coretest::GatedCoreHandler> core = std::make_shared<coretest::GatedCoreHandler>();
     CoreController controller{core, core};
     cells::ProviderContainer cells{{coreHandlerProvider.overrideWithValue(&controller),
                                     currentProfileIdProvider.overrideWithValue(1)}};
@@ -207,7 +192,8 @@ TEST_F(CoreContainerStateTest, SettingsChangesReachTheMatchingDebouncedAction)
         {"a setup setting",
          [](cells::ProviderContainer &c) {
              auto &network = c.notifier(networkSettingProvider);
-             network.setValue(network.value().copyWith([](NetworkProps &n) { n.appendSystemDns = !n.appendSystemDns; }));
+             network.setValue(
+                 network.value().copyWith([](NetworkProps &n) { n.appendSystemDns = !n.appendSystemDns; }));
          },
          {"applyProfileDebounce"}},
         {"a setting neither carries",
@@ -236,8 +222,9 @@ TEST_F(CoreContainerStateTest, DelayResultsAreBufferedAndRefreshTheGroupsFiveSec
 
 TEST_F(CoreContainerStateTest, RequestsAndQueriesAreListedAndCounted)
 {
-    const Json request = TrackerInfo{.id = "c1"}.toJson();
-    const Json query = DnsQuery{.domain = "example.org", .type = "A"}.toJson();
+    const QDateTime at(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    const Json request = TrackerInfo{.id = "c1", .start = at}.toJson();
+    const Json query = DnsQuery{.domain = "example.org", .type = "A", .time = at}.toJson();
     send({eventOf(CoreEventType::request, request), eventOf(CoreEventType::request, request),
           eventOf(CoreEventType::dns, query)});
     EXPECT_EQ(cells.read(requestsProvider).list().size(), 2);
@@ -248,7 +235,11 @@ TEST_F(CoreContainerStateTest, RequestsAndQueriesAreListedAndCounted)
 
 TEST_F(CoreContainerStateTest, ALoadedProviderReplacesItsEntryAndRefreshesTheGroupsLater)
 {
-    const ExternalProvider before{.name = "rules", .type = "Rule", .count = 1, .vehicleType = "HTTP"};
+    const ExternalProvider before{.name = "rules",
+                                  .type = "Rule",
+                                  .count = 1,
+                                  .vehicleType = "HTTP",
+                                  .updateAt = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC)};
     cells.notifier(providersProvider).setValue({before});
     const ExternalProvider loaded = before.copyWith([](ExternalProvider &p) { p.count = 7; });
     core->answer(loaded.toJson().dump().c_str());

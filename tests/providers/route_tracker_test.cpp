@@ -2,7 +2,8 @@
 #include "app/core/core_handler_provider.h"
 #include "app/providers/app_state.h"
 #include "app/providers/route_tracker.h"
-#include "tests/core/fake_core_handler.h"
+#include "app/providers/settings_cells.h"
+#include "tests/core/gated_core_handler.h"
 #include "tests/providers/providers_test_support.h"
 
 #include "platform/cells/microtask.h"
@@ -15,21 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A recording core whose calls wait on `gate` while one is set.
-class RouteCore : public coretest::FakeCoreHandler
-{
-public:
-    QCoro::Task<JsonValue> invokeMethod(CoreMethod method, JsonValue arguments,
-                                        std::optional<std::chrono::milliseconds> timeout,
-                                        CoreAnswerType answer) override
-    {
-        if (gate)
-            co_await *gate;
-        co_return co_await FakeCoreHandler::invokeMethod(method, std::move(arguments), timeout, answer);
-    }
-
-    providertest::Gate *gate = nullptr;
-};
 
 constexpr char snapshotAnswer[] = R"({"core-epoch": 4, "picks-version": 9, "picks": {"G1": "P"}})";
 
@@ -61,7 +47,7 @@ protected:
     [[nodiscard]] int releases() const { return calls(QStringLiteral("watchRoute false")); }
 
     cells::ManualClock clock;
-    std::shared_ptr<RouteCore> core = std::make_shared<RouteCore>();
+    std::shared_ptr<coretest::GatedCoreHandler> core = std::make_shared<coretest::GatedCoreHandler>();
     CoreController controller{core, core};
     LogCapture log;
 

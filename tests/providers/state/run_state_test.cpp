@@ -13,12 +13,17 @@ const SettableProvider<bool> runStateSafeSwitch{"runStateSafeSwitch"};
 class RunStateTest : public StateCellsTest
 {
 protected:
+    // Every helper of the base reaches the container made here.
+    void SetUp() override { start(); }
     cells::ProviderContainer &start()
     {
         return cells({safeModeProvider.overrideWith([](cells::Ref &ref) { return ref.watch(runStateSafeSwitch); })});
     }
     void setSafeMode(bool on) { start().notifier(runStateSafeSwitch).setValue(on); }
-    void setStarted(bool on) { start().notifier(runTimeProvider).setValue(on ? std::optional<qint64>(1) : std::nullopt); }
+    void setStarted(bool on)
+    {
+        start().notifier(runTimeProvider).setValue(on ? std::optional<qint64>(1) : std::nullopt);
+    }
     template <class F>
     void changeNetwork(F &&change)
     {
@@ -82,16 +87,16 @@ TEST_F(RunStateTest, TheSystemDnsIsTakenOverOnlyWhenEveryConditionHolds)
     struct Case
     {
         const char *name;
-        std::function<void(RunStateTest &)> change;
+        std::function<void()> change;
     };
     const Case cases[] = {
-        {"nothing changed", [](RunStateTest &) {}},
-        {"automatic DNS off", [](RunStateTest &t) { t.changeNetwork([](NetworkProps &n) { n.autoSetSystemDns = false; }); }},
-        {"safe mode", [](RunStateTest &t) { t.setSafeMode(true); }},
-        {"core stopped", [](RunStateTest &t) { t.setStarted(false); }},
-        {"TUN off", [](RunStateTest &t) { t.changeGeneral([](PatchClashConfig &c) { c.tun.enable = false; }); }},
+        {"nothing changed", [] {}},
+        {"automatic DNS off", [this] { changeNetwork([](NetworkProps &n) { n.autoSetSystemDns = false; }); }},
+        {"safe mode", [this] { setSafeMode(true); }},
+        {"core stopped", [this] { setStarted(false); }},
+        {"TUN off", [this] { changeGeneral([](PatchClashConfig &c) { c.tun.enable = false; }); }},
         {"not authorised",
-         [](RunStateTest &t) { t.start().notifier(authorizedTunEnableProvider).setValue(TunAuthorizationState::unauthorized); }},
+         [this] { start().notifier(authorizedTunEnableProvider).setValue(TunAuthorizationState::unauthorized); }},
     };
     for (const Case &c : cases) {
         setSafeMode(false);
@@ -99,7 +104,7 @@ TEST_F(RunStateTest, TheSystemDnsIsTakenOverOnlyWhenEveryConditionHolds)
         changeNetwork([](NetworkProps &n) { n.autoSetSystemDns = true; });
         changeGeneral([](PatchClashConfig &g) { g.tun.enable = true; });
         start().notifier(authorizedTunEnableProvider).setValue(TunAuthorizationState::authorized);
-        c.change(*this);
+        c.change();
         EXPECT_EQ(read(shouldPatchSystemDnsProvider), std::string_view(c.name) == "nothing changed") << c.name;
     }
 }
