@@ -18,6 +18,11 @@
 #include <chrono>
 #include <optional>
 
+// Group name to member name to its latest delay in milliseconds: positive
+// for a result, -1 for a timeout, below 1 otherwise for a failed test;
+// members without a result are absent.
+using TrayDelays = OrderedMap<QString, OrderedMap<QString, qint64>>;
+
 struct TrayState : Record<TrayState>
 {
     Mode mode = Mode::rule;

@@ -52,6 +52,11 @@ public:
 
     FixedList<LogPtr> build(cells::Ref &) override { return FixedList<LogPtr>(maxLogs); }
     void add(LogPtr log) { append(std::move(log)); }
+    // Offers the list as a text file ("Larkmoor_<yyyy-MM-dd>.log") in the
+    // save dialog: true when the user saved it, false when the dialog was
+    // dismissed. The temporary file is removed on every path; a failure to
+    // write it or of the dialog reaches the caller.
+    [[nodiscard]] QCoro::Task<bool> exportLogs();
 };
 
 class Requests : public BoundedFeed<TrackerInfoPtr>

@@ -46,3 +46,17 @@ QCoro::Task<QList<Group>> toGroupsTask(ComputeGroupsState state)
 {
     co_return co_await runBackgroundJob(&buildGroups, std::move(state));
 }
+
+QString encodeLogs(const QList<Log> &logs)
+{
+    QStringList lines;
+    lines.reserve(logs.size());
+    for (const Log &log : logs)
+        lines.append(log.toString());
+    return lines.join(u'\n');
+}
+
+QCoro::Task<QString> encodeLogsTask(QList<Log> logs)
+{
+    co_return co_await runBackgroundJob(&encodeLogs, std::move(logs));
+}

@@ -7,6 +7,7 @@
 // Include this header only where work is sent off; it pulls in QtConcurrent.
 
 #include "app/models/group.h"
+#include "app/models/log.h"
 #include "app/models/proxies_view_state.h"
 #include "app/models/record_kit/json.h"
 
@@ -86,3 +87,10 @@ QCoro::Task<std::invoke_result_t<F, Args...>> runBackgroundJob(F job, Args... ar
 
 // `buildGroups`, on a worker.
 [[nodiscard]] QCoro::Task<QList<Group>> toGroupsTask(ComputeGroupsState state);
+
+// The export text of a log list: each line's text form, oldest first,
+// joined by a line feed with none after the last.
+[[nodiscard]] QString encodeLogs(const QList<Log> &logs);
+
+// `encodeLogs`, on a worker.
+[[nodiscard]] QCoro::Task<QString> encodeLogsTask(QList<Log> logs);

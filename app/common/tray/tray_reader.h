@@ -8,16 +8,13 @@
 #include "app/enum/core_enums.h"
 #include "app/models/group.h"
 #include "app/models/record_kit/collections.h"
+#include "app/models/shell_state.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// Group name to proxy name to the latest delay: milliseconds when positive,
-// below 1 for a failed test, -1 for a timeout; proxies without a result are
-// absent.
-using TrayDelays = OrderedMap<QString, OrderedMap<QString, qint64>>;
 
 class TrayReader
 {

@@ -1,0 +1,71 @@
+#pragma once
+
+// The one listener of the core's events while the application's window
+// content exists: it turns each event into state, action calls and notices,
+// and keeps the running core in step with the settings (a profile switch,
+// the update parameters, the setup patch, the log stream). A plain object,
+// so that it runs without widgets; `CoreManager` holds it for the window.
+
+#include "app/core/core_event_manager.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cells {
+class ProviderContainer;
+class Subscription;
+} // namespace cells
+
+class CoreManagerActions;
+
+class CoreContainerState final : public CoreEventListener, public std::enable_shared_from_this<CoreContainerState>
+{
+public:
+    // Whether the application is in the foreground (resumed).
+    using Foreground = std::function<bool()>;
+
+    // `container` must outlive the state.
+    [[nodiscard]] static std::shared_ptr<CoreContainerState> create(cells::ProviderContainer &container,
+                                                                    std::shared_ptr<CoreManagerActions> actions,
+                                                                    Foreground foreground);
+    ~CoreContainerState() override;
+    CoreContainerState(const CoreContainerState &) = delete;
+    CoreContainerState &operator=(const CoreContainerState &) = delete;
+
+    // Registers with `events` and starts following the cells; once.
+    void setUp(CoreEventManager &events = coreEventManager());
+    // Unregisters and ends every listener; late answers and events are
+    // dropped from here on. Safe to call twice.
+    void dispose();
+    [[nodiscard]] bool mounted() const { return _mounted; }
+
+    QCoro::Task<> onLog(const Log &log) override;
+    QCoro::Task<> onDelay(const Delay &delay) override;
+    QCoro::Task<> onRequest(const TrackerInfo &connection) override;
+    QCoro::Task<> onDns(const DnsQuery &query) override;
+    QCoro::Task<> onLoaded(const QString &providerName) override;
+    QCoro::Task<> onCrash(const QString &message) override;
+    QCoro::Task<> onGeoUpdate(const QString &type, bool updating, bool skipped,
+                              const std::optional<QString> &error) override;
+    QCoro::Task<> onRouteChanged(const RouteSnapshot &snapshot) override;
+    QCoro::Task<> onDialerLoop(const QString &proxyName) override;
+
+private:
+    CoreContainerState(cells::ProviderContainer &container, std::shared_ptr<CoreManagerActions> actions,
+                       Foreground foreground);
+
+    void followSettings();
+    void syncLogStream();
+    // `fn` for later work: skipped once disposed, failures reported.
+    [[nodiscard]] std::function<void()> whileMounted(QString what, std::function<void()> fn);
+
+    cells::ProviderContainer &_container;
+    std::shared_ptr<CoreManagerActions> _actions;
+    Foreground _foreground;
+    CoreEventManager *_events = nullptr;
+    bool _mounted = false;
+    std::vector<cells::Subscription> _subscriptions;
+};
