@@ -5,7 +5,7 @@ using namespace statetest;
 
 namespace {
 
-using M = KeyboardModifier;
+using Mod = KeyboardModifier;
 
 // A safe-mode flag the test can switch (the application's is constant).
 const SettableProvider<bool> runStateSafeSwitch{"runStateSafeSwitch"};
@@ -113,12 +113,12 @@ TEST_F(RunStateTest, TheTrayShowsOnlyRegisteredModifiedBindingsAsShortcuts)
 {
     start().notifier(hotKeyActionsProvider)
         .setValue({
-            binding(HotAction::start, 0x70004, {M::fn}),
-            binding(HotAction::view, 0x70019, {M::capsLock, M::fn}),
-            binding(HotAction::mode, std::nullopt, {M::control}),
-            binding(HotAction::proxy, 0x70013, {M::control}),
-            binding(HotAction::tun, 0x70017, {M::alt}),
-            binding(HotAction::proxy, 0x70014, {M::shift}),
+            binding(HotAction::start, 0x70004, {Mod::fn}),
+            binding(HotAction::view, 0x70019, {Mod::capsLock, Mod::fn}),
+            binding(HotAction::mode, std::nullopt, {Mod::control}),
+            binding(HotAction::proxy, 0x70013, {Mod::control}),
+            binding(HotAction::tun, 0x70017, {Mod::alt}),
+            binding(HotAction::proxy, 0x70014, {Mod::shift}),
         });
     start().notifier(hotKeyFailuresProvider).setValue(OrderedMap<HotAction, QString>{{HotAction::tun, "taken"}});
 
