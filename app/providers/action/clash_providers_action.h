@@ -69,8 +69,8 @@ public:
     // provider, if any.
     [[nodiscard]] virtual QCoro::Task<std::optional<ClashProvider>> remoteProviderOf(ExternalProvider provider);
     // Applies the current custom profile again (debounced) when it refers to
-    // one of the labels: as a proxy provider of a group, or as a rule set of
-    // its rules or overrides.
+    // one of the labels: for kind proxy as a provider in a group's `use`, for
+    // kind rule as a rule set of its rules or overrides.
     [[nodiscard]] virtual QCoro::Task<> applyIfReferenced(ProviderKind kind, QSet<QString> labels, bool force);
     // The same when one of its groups lists one of the proxies; not forced.
     [[nodiscard]] virtual QCoro::Task<> applyIfProxiesNamed(QSet<QString> names);

@@ -24,8 +24,9 @@ public:
 
     // (Re)starts the 600 ms save; a failed save is only logged.
     virtual void savePreferencesDebounce();
-    // Removes the files and folders under the profiles, provider cache and
-    // scripts folders whose names match no stored id; raises any failure.
+    // Removes the files and folders in the profiles, provider cache and
+    // scripts folders whose names match no stored profile, rule set or
+    // script; raises any failure.
     [[nodiscard]] virtual QCoro::Task<> shakingStore();
     // Drops the pending save, asks the core to forget every profile, clears
     // the data, then starts the exit without saving. A failed core call is

@@ -7,6 +7,7 @@
 // and the local IP address. The window and status-bar item objects are the
 // ones start-up recorded; without them their steps do nothing.
 
+#include "app/common/tasks/timer_source.h"
 #include "app/core/completion.h"
 #include "platform/cells/provider.h"
 
