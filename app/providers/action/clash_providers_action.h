@@ -1,0 +1,86 @@
+#pragma once
+
+// The rule sets the application stores: their source and compiled files in
+// the provider cache (made through the core, which also tells their
+// behaviour and format), their rows, the removal of files that no row or
+// URL owns any more, and a new apply of the current custom profile when it
+// refers to a changed rule set. Also tells which profiles refer to a rule
+// set, or to a profile used as a proxy provider.
+//
+// A download can take long: the stored row is read again afterwards, and a
+// result for a row that was deleted or given a new URL meanwhile is dropped
+// instead of overwriting the newer row.
+//
+// Options are named in a local before the `co_await` of the call: GCC 12
+// destroys such a temporary twice there.
+
+#include "app/enum/core_enums.h"
+#include "app/models/rule_provider.h"
+#include "platform/cells/provider.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct ExternalProvider;
+struct Profile;
+
+struct PutProviderOptions
+{
+    // The rule set's text, compiled instead of downloading.
+    std::optional<QByteArray> content;
+    // The stored value being replaced: its files go when the new value's
+    // file name differs, and its label counts for the new apply.
+    std::optional<ClashProvider> previous;
+    // Download again even when the URL is unchanged.
+    bool refresh = false;
+};
+
+class ClashProvidersAction : public std::enable_shared_from_this<ClashProvidersAction>
+{
+public:
+    explicit ClashProvidersAction(cells::ProviderContainer &container)
+        : _container(container)
+    {
+    }
+    virtual ~ClashProvidersAction() = default;
+    ClashProvidersAction(const ClashProvidersAction &) = delete;
+    ClashProvidersAction &operator=(const ClashProvidersAction &) = delete;
+
+    // The rule set as stored, or as found when its row went or changed its
+    // URL meanwhile (then nothing is stored). A failure before the store
+    // stores nothing and leaves no staging file.
+    [[nodiscard]] virtual QCoro::Task<ClashProvider> putProvider(ClashProvider provider, PutProviderOptions options = {});
+    // For the configuration build: the rule set with its core file made when
+    // it was missing. Never raises; a failure gives the rule set unchanged.
+    [[nodiscard]] virtual QCoro::Task<ClashProvider> prepare(ClashProvider provider);
+    // Removes the row and the files in the background.
+    virtual void delProvider(const ClashProvider &provider);
+    // Downloads the rule set again. True when nothing changed; otherwise the
+    // row is written, the profiles that refer to it are applied again, and
+    // the answer is false.
+    [[nodiscard]] virtual QCoro::Task<bool> syncRemote(ClashProvider provider);
+    // The stored remote rule set whose core file backs the core's file rule
+    // provider, if any.
+    [[nodiscard]] virtual QCoro::Task<std::optional<ClashProvider>> remoteProviderOf(ExternalProvider provider);
+    // Applies the current custom profile again (debounced) when it refers to
+    // one of the labels: for kind proxy as a provider in a group's `use`, for
+    // kind rule as a rule set of its rules or overrides.
+    [[nodiscard]] virtual QCoro::Task<> applyIfReferenced(ProviderKind kind, QSet<QString> labels, bool force);
+    // The same when one of its groups lists one of the proxies; not forced.
+    [[nodiscard]] virtual QCoro::Task<> applyIfProxiesNamed(QSet<QString> names);
+    // The profiles that refer to the rule set, in list order.
+    [[nodiscard]] virtual QCoro::Task<QList<Profile>> profilesUsing(ClashProvider provider);
+    [[nodiscard]] virtual QCoro::Task<QList<Profile>> profilesReferencing(ProviderKind kind, QString label);
+
+private:
+    cells::ProviderContainer &_container;
+};
+
+// Kept alive for the container's life.
+extern const cells::Provider<std::shared_ptr<ClashProvidersAction>> clashProvidersActionProvider;

@@ -1,0 +1,65 @@
+#pragma once
+
+// Commands that several places share: the start/stop toggle, cycling the
+// outbound mode, the traffic poll of the run-time ticker, the speed in the
+// status-bar title, and the update check with its dialog. The release check
+// itself (`checkForUpdate`, `compareVersions`) belongs to the network
+// services.
+
+#include "platform/cells/provider.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class JsonMap;
+
+struct CheckUpdateResultHandleOptions
+{
+    // The user asked (the about page): an answer without a release says so,
+    // and cancelling never turns the automatic check off.
+    bool isUser = false;
+};
+
+class CommonAction : public std::enable_shared_from_this<CommonAction>
+{
+public:
+    explicit CommonAction(cells::ProviderContainer &container)
+        : _container(container)
+    {
+    }
+    virtual ~CommonAction() = default;
+    CommonAction(const CommonAction &) = delete;
+    CommonAction &operator=(const CommonAction &) = delete;
+
+    // Starts when stopped, stops when running, in the background; a start
+    // before start-up has attached is a full start. A failure is shown as a
+    // notice.
+    virtual void toggleRunning();
+    // `toggleRunning` as a callback for the status-bar menu; it does nothing
+    // once this object is gone.
+    [[nodiscard]] virtual std::function<void()> toggleRunningCallback();
+    // Rule, global, direct, then rule again; the current group stays.
+    virtual void updateMode();
+    // One traffic poll; returns at once while the previous one still waits.
+    // Never raises.
+    [[nodiscard]] virtual QCoro::Task<> updateTraffic();
+    // Flips whether the status-bar title shows the speed.
+    virtual void updateSpeedStatistics();
+    [[nodiscard]] virtual std::function<void()> updateSpeedStatisticsCallback();
+    // The check after start-up: true when a newer release was found and
+    // offered. Never raises.
+    [[nodiscard]] virtual QCoro::Task<bool> autoCheckUpdate();
+    // Offers the release of `manifest` (its "tag_name" and "body") in a
+    // dialog, or tells a user who asked that the app is up to date.
+    [[nodiscard]] virtual QCoro::Task<> checkUpdateResultHandle(std::optional<JsonMap> manifest,
+                                                                CheckUpdateResultHandleOptions options = {});
+
+private:
+    cells::ProviderContainer &_container;
+};
+
+// Kept alive for the container's life.
+extern const cells::Provider<std::shared_ptr<CommonAction>> commonActionProvider;

@@ -1,0 +1,53 @@
+#pragma once
+
+// Starting the core at start-up, restarting it on request, bringing the
+// application's view of the core up to date after either, and the
+// developer's crash command.
+//
+// Restarts are single-flight: every caller that asks while one runs shares
+// its outcome, and a request made during the re-apply pass that follows
+// the restart causes one more pass (the profile is applied again; the core
+// is not restarted again).
+
+#include "app/core/completion.h"
+#include "platform/cells/provider.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class CoreAction : public std::enable_shared_from_this<CoreAction>
+{
+public:
+    explicit CoreAction(cells::ProviderContainer &container)
+        : _container(container)
+    {
+    }
+    virtual ~CoreAction() = default;
+    CoreAction(const CoreAction &) = delete;
+    CoreAction &operator=(const CoreAction &) = delete;
+
+    // Once, at start-up. A failure marks the core disconnected and is shown
+    // as a notice; it is not raised.
+    [[nodiscard]] virtual QCoro::Task<> startCore();
+    // True when the restart took effect and the last re-apply pass
+    // succeeded; false when a later lifecycle request superseded it. A
+    // failure marks the core disconnected and reaches every caller of that
+    // restart.
+    [[nodiscard]] virtual QCoro::Task<bool> restartCore();
+    // Initialises the core when it is not, else re-reads the groups.
+    [[nodiscard]] virtual QCoro::Task<> initCore();
+    [[nodiscard]] virtual QCoro::Task<> crash();
+
+private:
+    cells::ProviderContainer &_container;
+    // Only grows: the passes of a restart serve the requests counted so far.
+    qint64 _restartRequests = 0;
+    // The restart in progress, awaited by every caller that asks meanwhile
+    // (a QCoro::Task can be awaited once only).
+    std::optional<Completion<bool>> _restartWorker;
+};
+
+// Kept alive for the container's life.
+extern const cells::Provider<std::shared_ptr<CoreAction>> coreActionProvider;

@@ -1,0 +1,41 @@
+#pragma once
+
+// Importing icon sets from a URL or from text, and downloading them again.
+// Text that is no icon set raises a MessageException ("Not a valid icon
+// set"); download failures are raised unchanged.
+
+#include "platform/cells/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+struct IconSet;
+
+class IconSetsAction
+{
+public:
+    explicit IconSetsAction(cells::ProviderContainer &container)
+        : _container(container)
+    {
+    }
+    virtual ~IconSetsAction() = default;
+    IconSetsAction(const IconSetsAction &) = delete;
+    IconSetsAction &operator=(const IconSetsAction &) = delete;
+
+    // A URL already stored refreshes that icon set (renamed when `name` is
+    // not empty) instead of adding one.
+    [[nodiscard]] virtual QCoro::Task<IconSet> importUrl(QString url, QString name);
+    // A new icon set without URL from a file's text.
+    [[nodiscard]] virtual IconSet importContent(const QString &fileName, const QString &text);
+    // Downloads the icons again and stores them; a row deleted or given a
+    // new URL meanwhile is answered as found and nothing is stored.
+    [[nodiscard]] virtual QCoro::Task<IconSet> sync(IconSet iconSet);
+
+private:
+    cells::ProviderContainer &_container;
+};
+
+// Kept alive for the container's life.
+extern const cells::Provider<std::shared_ptr<IconSetsAction>> iconSetsActionProvider;

@@ -1,0 +1,143 @@
+#pragma once
+
+// The running state of the proxy and the application of the current profile
+// to the core.
+//
+// A start or stop changes the local running state (run time, indicator) at
+// once; the core's listeners follow one change at a time on a serial
+// scheduler, and only the latest run request may act after an await, so
+// commands that arrive faster than the core answers end in the state of the
+// last one. Profile setups run one at a time on a second scheduler that does
+// not wait for the first. The object keeps both schedulers, the run-time
+// ticker and the inputs of the last apply for the container's life: its cell
+// is kept alive and its build only listens, never watches, so no change of
+// another cell rebuilds it.
+//
+// Options that hold texts or functions are named in a local before the
+// `co_await` of the call: GCC 12 destroys such a temporary twice there.
+
+#include "app/enum/core_enums.h"
+#include "app/enum/ui_enums.h"
+#include "platform/cells/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct PatchClashConfig;
+struct Profile;
+struct RealProfile;
+struct SetupState;
+
+struct SetRunningOptions
+{
+    // A full start: the profile is applied with force and the listeners
+    // start alongside the core's setup. Always off for a stop.
+    bool initialize = false;
+};
+
+struct ApplyProfileOptions
+{
+    // Send the configuration even when its MD5 is that of the last one the
+    // core accepted.
+    bool force = false;
+    // Work started together with the core's setup call and awaited with it
+    // (the listener start of a full start); its failure fails the apply.
+    std::function<QCoro::Task<>()> preloadInvoke;
+    // No busy flag on the proxies page.
+    bool silence = false;
+};
+
+struct ApplyProfileDebounceOptions
+{
+    // Sticky within a burst: one forced call makes the pending apply forced.
+    bool force = false;
+};
+
+class SetupAction : public std::enable_shared_from_this<SetupAction>
+{
+public:
+    explicit SetupAction(cells::ProviderContainer &container)
+        : _container(container)
+    {
+    }
+    virtual ~SetupAction() = default;
+    SetupAction(const SetupAction &) = delete;
+    SetupAction &operator=(const SetupAction &) = delete;
+
+    // Running state.
+
+    // True when the request was carried out or superseded by a newer one;
+    // false when a full start failed (the apply has shown why, and a stop
+    // follows). A failed listener change is raised after the local state
+    // was rolled back. A start that is not a full start before start-up has
+    // attached answers true and does nothing.
+    [[nodiscard]] virtual QCoro::Task<bool> setRunning(bool running, SetRunningOptions options = {});
+    // A full start for the core restart: exactly what `setRunning(true,
+    // {.initialize = true})` does after its early checks (a new latest run
+    // request from the current start time, local running, the first-start
+    // flag cleared, then the start). The restart has already checked that
+    // the proxy runs.
+    [[nodiscard]] virtual QCoro::Task<bool> runFullStart();
+    // Opens (true) or closes the core's listeners; the core's answer.
+    [[nodiscard]] virtual QCoro::Task<bool> setCoreRunning(bool running);
+    // Started, not awaited; a failure is only logged.
+    virtual void resetCoreTraffic();
+    // The start-up restore, once, while the first-start flag is set: a full
+    // start when a run is under way or `autoRun` is on, else a forced apply
+    // with the listeners off.
+    [[nodiscard]] virtual QCoro::Task<> initStatus();
+    // Debounced: the listeners follow the suspended state 600 ms after its
+    // last change, while the proxy runs; the local state stays.
+    virtual void syncSuspend();
+    // Global also makes "GLOBAL" the current group of the current profile.
+    virtual void changeMode(Mode mode);
+
+    // Profile application.
+
+    // False only when the setup failed (the failure was shown). A failure of
+    // the core restart that a TUN authorisation hands over to is raised,
+    // and so is a failure of a setup given a `preloadInvoke`.
+    [[nodiscard]] virtual QCoro::Task<bool> applyProfile(ApplyProfileOptions options = {});
+    // Applies 600 ms after the last call of a burst, silently; a local stop
+    // drops the pending apply.
+    virtual void applyProfileDebounce(ApplyProfileDebounceOptions options = {});
+    // After the current frame: applies (not forced) unless the setup state,
+    // the effective settings and the network settings equal those of the
+    // last apply.
+    virtual void autoApplyProfile();
+    // Sends the live settings to the core (or hands over to a core restart
+    // when TUN rights were just granted). Failures are shown as notices and
+    // never raised.
+    [[nodiscard]] virtual QCoro::Task<> updateConfig();
+    // `updateConfig` 600 ms after the last call of a burst.
+    virtual void updateConfigDebounce();
+    // After the current profile changed: cancels delay tests, empties the
+    // delays, logs, requests and DNS queries, and applies with force. True
+    // without doing anything before start-up has attached; false when the
+    // apply failed. Never raises.
+    [[nodiscard]] virtual QCoro::Task<bool> fullSetup();
+    // The configuration that applying profile `id` would send, from the
+    // saved settings; "" after a failure, which is shown as a notice.
+    [[nodiscard]] virtual QCoro::Task<QString> getProfileWithId(qint64 id);
+    // Builds the final configuration (on a worker thread) and its MD5; empty
+    // texts for a setup state without a profile.
+    [[nodiscard]] virtual QCoro::Task<RealProfile> getProfile(PatchClashConfig patch, SetupState setupState);
+    // Asks for the core's TUN rights when TUN is wanted and not yet asked
+    // for. False: the rights were granted now and a core restart must take
+    // over. A refusal turns TUN off in the settings and answers true.
+    [[nodiscard]] virtual QCoro::Task<bool> requestAdmin(bool tunWanted);
+    [[nodiscard]] virtual QCoro::Task<AuthorizeCode> authorizeCore();
+    // When the current id names no profile but profiles exist: makes the
+    // first one current (with a warning) and gives it; else none.
+    [[nodiscard]] virtual std::optional<Profile> recoverMissingProfile();
+
+private:
+    cells::ProviderContainer &_container;
+};
+
+// Kept alive for the container's life.
+extern const cells::Provider<std::shared_ptr<SetupAction>> setupActionProvider;
