@@ -26,6 +26,8 @@ layers=(
   "8 app/common/ui app/widgets app/icons app/l10n app/l10n/intl app/l10n/generator app/l10n/generated platform/ui platform/cells_widgets"
   "9 app/manager app/pages app/views app/features app/larkmoor"
   "10 app host"
+  "7 app/state"
+  "9 app/bootstrap"
   "0 platform/cells platform/colour platform/networksetup platform/autostart platform/process platform/fonts platform/qrcode platform/applink"
 )
 # Layers up to this one hold data and state: no widget headers there.
