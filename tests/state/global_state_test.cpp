@@ -12,6 +12,8 @@
 
 #include "platform/cells/cells.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,9 +174,18 @@ TEST_F(GlobalStateTest, BatchRunRunsFourAtATime)
                                       LoadingTag::profiles),
                        tracked);
 
-    clock.advance(std::chrono::milliseconds(2999));
+    // A finishing item hands its slot on through the event loop.
+    const auto step = [&](std::chrono::milliseconds by) {
+        clock.advance(by);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+    };
+    step(std::chrono::milliseconds(0));
+    step(std::chrono::milliseconds(1000));
+    step(std::chrono::milliseconds(1000));
+    step(std::chrono::milliseconds(999));
     EXPECT_FALSE(tracked->done);
-    clock.advance(std::chrono::milliseconds(1));
+    step(std::chrono::milliseconds(1));
     EXPECT_TRUE(tracked->done);
     EXPECT_EQ(mostAtOnce, 4);
     EXPECT_EQ(started, items);
