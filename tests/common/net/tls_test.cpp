@@ -117,6 +117,16 @@ TEST_F(SelfSignedServer, IsRejectedWithoutAnOverride)
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
 }
 
+// The override with certificate checks switched off in the settings.
+void switchCertificateChecksOff()
+{
+    BrannockHttpOverrides::install([] {
+        HttpState state;
+        state.checkCertificate = false;
+        return state;
+    });
+}
+
 // Makes the test's certificate a trusted authority while it lives.
 class TrustedCertificate
 {
@@ -142,11 +152,7 @@ TEST_F(SelfSignedServer, WebDavAndTheUpdateCheckVerifyWhileChecksAreOff)
 {
     TestHttpServer server([](const ReceivedRequest &) { return TestReply{201, {}, "{}"}; });
     ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
-    BrannockHttpOverrides::install([] {
-        HttpState state;
-        state.checkCertificate = false;
-        return state;
-    });
+    switchCertificateChecksOff();
     LogCapture log;
 
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
@@ -173,11 +179,7 @@ TEST_F(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
     ASSERT_TRUE(secure.startTls(selfSigned->certificate, selfSigned->key));
     // WebDAV never skips certificate checks: the server must be trusted.
     const TrustedCertificate trusted(selfSigned->certificate);
-    BrannockHttpOverrides::install([] {
-        HttpState state;
-        state.checkCertificate = false;
-        return state;
-    });
+    switchCertificateChecksOff();
     LogCapture log;
 
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
