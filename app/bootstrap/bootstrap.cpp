@@ -24,6 +24,7 @@
 #include "platform/cells/cells.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 #include <cstdio>
 #include <cstdlib>
@@ -162,11 +163,18 @@ QCoro::Task<> Bootstrap::attach()
         throw;
     }
     _state.attached = true;
-    // From now on every log line also enters the in-app log list.
-    std::shared_ptr<cells::ProviderContainer> keep = _state.containerHandle();
-    commonPrint().attach([weak = std::weak_ptr<cells::ProviderContainer>(keep)](LogLevel level, const QString &line) {
-        if (const auto cells = weak.lock())
-            cells->notifier(logsProvider).add(std::make_shared<const Log>(Log::app(line, level)));
+    // From now on every log line also enters the in-app log list, on the
+    // next turn of the event loop: a line may be logged while cells are
+    // being built, when no cell may change.
+    const std::weak_ptr<cells::ProviderContainer> weak = _state.containerHandle();
+    commonPrint().attach([weak](LogLevel level, const QString &line) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, level, line] {
+                if (const std::shared_ptr<cells::ProviderContainer> cells = weak.lock())
+                    cells->notifier(logsProvider).add(std::make_shared<const Log>(Log::app(line, level)));
+            },
+            Qt::QueuedConnection);
     });
 }
 

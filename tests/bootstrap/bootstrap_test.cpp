@@ -8,6 +8,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,7 @@ TEST_F(BootstrapTest, AttachRunsOnceAndThenFeedsTheLogList)
     LogCapture console;
     commonPrint().log(QStringLiteral("after attach"), LogLevel::warning);
     commonPrint().detach();
+    QCoreApplication::processEvents();
     const FixedList<LogPtr> logs = l.state.container().read(logsProvider);
     ASSERT_EQ(logs.list().size(), 1);
     EXPECT_EQ(logs.list().front()->payload, QStringLiteral("[APP] after attach"));
