@@ -1,39 +1,91 @@
 #include "app/main.h"
 
-#include "packages/window/desktop_window.h"
+#include "app/bootstrap/app_startup.h"
+#include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/interim_forms.h"
+#include "app/common/net/http_overrides.h"
+#include "app/common/net/request.h"
+#include "app/common/startup/clear_app_data.h"
+#include "app/common/system/system.h"
+#include "app/common/tasks/timing.h"
+#include "app/models/config.h"
+#include "app/providers/app_state.h"
+#include "app/providers/settings_cells.h"
+#include "app/state/global_state.h"
+#include "packages/tenlow/tenlow_lib.h"
 
-#include <QCoreApplication>
+#include "platform/cells/cells.h"
+
+#include <QWidget>
 
 #include <cstdio>
-#include <exception>
+#include <cstdlib>
 
-// Until the application's start-up exists, the entry point only shows the
-// main window and ends the program when the window is closed or a quit is
-// requested, so the host can run on its own.
-namespace {
+namespace main_detail {
 
-class ExitOnClose : public WindowListener
+// What downloads and the HTTP override read of the state, at each request.
+HttpState httpStateOf(cells::ProviderContainer &container)
 {
-public:
-    void onWindowClose() override { QCoreApplication::exit(0); }
-    void onWindowShouldTerminate() override { QCoreApplication::exit(0); }
-};
-
-QCoro::Task<> showMainWindow()
-{
-    try {
-        co_await desktopWindow().ensureInitialized();
-        co_await desktopWindow().show();
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "the main window could not be shown: %s\n", error.what());
-    }
+    HttpState state;
+    state.isStart = container.read(runTimeProvider).has_value();
+    const std::optional<QString> ssid = container.read(currentSSIDProvider);
+    state.isSuspended = ssid && container.read(excludeSSIDsProvider).contains(*ssid);
+    const PatchClashConfig patch = container.read(patchClashConfigProvider);
+    state.mixedPort = int(patch.mixedPort);
+    state.globalUa = patch.globalUa;
+    const AuthenticationProps authentication = container.read(networkSettingProvider).authentication;
+    state.authenticationEnabled = authentication.enable;
+    state.authenticationUser = authentication.username;
+    state.authenticationPassword = authentication.password;
+    state.checkCertificate = container.read(appSettingProvider).checkCertificate;
+    return state;
 }
 
-} // namespace
-
-void larkmoorAppMain(HostServices &)
+void installHttp(cells::ProviderContainer &container)
 {
-    static ExitOnClose exitOnClose;
-    desktopWindow().addListener(&exitOnClose);
-    static_cast<void>(showMainWindow());
+    // The container lives as long as the global state object: to the end.
+    cells::ProviderContainer *cells = &container;
+    const HttpStateReader read = [cells] { return httpStateOf(*cells); };
+    BrannockHttpOverrides::install(read);
+    request().setStateReader(read);
+}
+
+} // namespace main_detail
+
+void larkmoorAppMain(HostServices &host)
+{
+    installFailureLog();
+    QWidget *window = &host.mainWindow;
+    GlobalState &state = globalState();
+    const std::shared_ptr<StartupActions> actions = makeInterimActions(state);
+    installDialogs(std::make_shared<MessageBoxDialogs>(window));
+
+    BootstrapServices services = defaultBootstrapServices();
+    services.actions = actions;
+    services.disclaimer = std::make_shared<MessageBoxDisclaimer>(window);
+    services.window = makeChannelWindow(
+        [actions] { cells::spawn(actions->handleExit(true), QStringLiteral("exit")); });
+    // Both live until the process ends.
+    static Bootstrap *const bootstrap = new Bootstrap(state, std::move(services));
+
+    StartupSteps steps;
+    steps.loadNativeLibrary = [] { return TenlowLib::init(); };
+    steps.systemVersion = [] { return system().init(); };
+    steps.systemExit = []() -> QCoro::Task<> {
+        system().exit();
+        co_return;
+    };
+    steps.installHttp = &main_detail::installHttp;
+    steps.showRoot = [window](cells::ProviderContainer &, std::function<void()> afterFirstFrame) {
+        showEmptyRoot(*window);
+        runAfterFrame(std::move(afterFirstFrame));
+    };
+    steps.errorScreen = std::make_shared<InterimErrorScreen>(window);
+    steps.clearAppData = [] { return clearAppData(); };
+    steps.exitProcess = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    static AppStartup *const startup = new AppStartup(*bootstrap, std::move(steps));
+    cells::spawn(startup->run(), QStringLiteral("start-up"));
 }

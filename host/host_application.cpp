@@ -2,6 +2,8 @@
 
 #include "host/window/window_plugin.h"
 
+#include "platform/cells/errors.h"
+
 #include <QEvent>
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
@@ -38,4 +40,14 @@ bool HostApplication::event(QEvent *event)
         return true;
     }
     return QApplication::event(event);
+}
+
+bool HostApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        cells::reportError(QStringLiteral("event dispatch"), std::current_exception());
+        return false;
+    }
 }

@@ -12,6 +12,10 @@ class HostApplication : public QApplication
 public:
     HostApplication(int &argc, char **argv);
 
+    // A failure of an event's handler is reported (and logged by the
+    // application) instead of reaching the event loop, which would abort.
+    bool notify(QObject *receiver, QEvent *event) override;
+
 protected:
     bool event(QEvent *event) override;
 

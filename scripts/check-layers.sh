@@ -28,6 +28,8 @@ layers=(
   "9 app/manager app/pages app/views app/features app/larkmoor"
   "10 app host"
   "6 app/common/window app/common/tray"
+  "7 app/state"
+  "9 app/bootstrap"
   "0 platform/cells platform/colour platform/networksetup platform/autostart platform/process platform/fonts platform/qrcode platform/applink"
 )
 # Layers up to this one hold data and state: no widget headers there.

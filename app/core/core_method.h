@@ -4,6 +4,7 @@
 // callers log one.
 
 #include "app/common/foundation/log_level.h"
+#include "app/common/foundation/stack_trace.h"
 #include "app/common/net/network_errors.h"
 #include "app/models/record_kit/json_value.h"
 
@@ -91,7 +92,7 @@ struct CoreMethodError
 // raises itself ("transport_disconnected", "transport_error",
 // "no_response", "empty_result"). Its text form is
 // "CoreMethodException(<code>, <message>, <details>)".
-class CoreMethodException : public std::runtime_error, public CoreRequestFailure
+class CoreMethodException : public std::runtime_error, public CoreRequestFailure, public StackCarrier
 {
 public:
     CoreMethodException(QString code, QString message, JsonValue details = {});

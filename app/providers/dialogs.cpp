@@ -1,5 +1,8 @@
 #include "app/providers/dialogs.h"
 
+#include "app/common/foundation/message_lookup.h"
+#include "app/models/app_state.h"
+
 namespace dialogs_detail {
 
 class SilentDialogs final : public Dialogs
@@ -26,4 +29,30 @@ std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> dialogs)
     if (!dialogs)
         dialogs = std::make_shared<dialogs_detail::SilentDialogs>();
     return std::exchange(dialogs_detail::installed(), std::move(dialogs));
+}
+
+QCoro::Task<std::optional<bool>> Dialogs::showMessage(MessageDialog)
+{
+    co_return std::nullopt;
+}
+
+void Dialogs::showFailureList(const QList<UpdatingMessage> &) {}
+
+void showFailures(const QList<UpdatingMessage> &failures)
+{
+    if (failures.isEmpty())
+        return;
+    if (failures.size() == 1) {
+        const UpdatingMessage &only = failures.front();
+        dialogs().showNotifier(lookupMessage(QStringLiteral("failedItem"), {only.label, only.message}),
+                               MessageLevel::error);
+        return;
+    }
+    MessageActionState view;
+    view.actionText = lookupMessage(QStringLiteral("view"));
+    // The list as it was reported, whichever dialogs are installed when the
+    // action is pressed.
+    view.action = Callback<void()>([failures] { dialogs().showFailureList(failures); });
+    dialogs().showNotifier(lookupMessage(QStringLiteral("failedCount"), {int(failures.size())}), MessageLevel::error,
+                           std::move(view));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/models/app_state.h"
 #include "app/providers/dialogs.h"
 
 #include <QList>
@@ -26,12 +27,34 @@ public:
         if (actionState)
             actionText = actionState->actionText;
         _notices.append(Notice{text, level, std::move(actionText)});
+        _noticeActions.append(actionState ? actionState->action : Callback<void()>());
     }
 
+    // Answers with the next of `messageAnswers`, none when they are used up.
+    QCoro::Task<std::optional<bool>> showMessage(MessageDialog dialog) override
+    {
+        _messages.append(dialog);
+        std::optional<bool> answer;
+        if (!messageAnswers.isEmpty())
+            answer = messageAnswers.takeFirst();
+        co_return answer;
+    }
+
+    void showFailureList(const QList<UpdatingMessage> &failures) override { _failureLists.append(failures); }
+
     [[nodiscard]] const QList<Notice> &notices() const { return _notices; }
+    // The button action of each notice, empty for a notice without one.
+    [[nodiscard]] const QList<Callback<void()>> &noticeActions() const { return _noticeActions; }
+    [[nodiscard]] const QList<MessageDialog> &messages() const { return _messages; }
+    [[nodiscard]] const QList<QList<UpdatingMessage>> &failureLists() const { return _failureLists; }
+
+    QList<std::optional<bool>> messageAnswers;
 
 private:
     QList<Notice> _notices;
+    QList<Callback<void()>> _noticeActions;
+    QList<MessageDialog> _messages;
+    QList<QList<UpdatingMessage>> _failureLists;
 };
 
 // Installs a RecordingDialogs while it lives.
@@ -48,6 +71,7 @@ public:
     DialogsRecorder &operator=(const DialogsRecorder &) = delete;
 
     [[nodiscard]] const QList<RecordingDialogs::Notice> &notices() const { return _dialogs->notices(); }
+    [[nodiscard]] RecordingDialogs &recorded() const { return *_dialogs; }
 
 private:
     std::shared_ptr<RecordingDialogs> _dialogs;

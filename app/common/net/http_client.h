@@ -7,6 +7,7 @@
 // failures sorted into the kinds the failure texts are worded from.
 
 #include "app/common/foundation/common_print.h"
+#include "app/common/foundation/stack_trace.h"
 #include "app/models/record_kit/enum_table.h"
 
 #include <QByteArray>
@@ -118,7 +119,7 @@ struct TransportError
 
 // A failure of the HTTP client. Its text form names the kind, the message and
 // the requested URL with user info and query masked.
-class HttpException : public std::runtime_error, public CompactDescribable
+class HttpException : public std::runtime_error, public CompactDescribable, public StackCarrier
 {
 public:
     HttpException(HttpFailureKind kind, const QUrl &url, const QString &message,

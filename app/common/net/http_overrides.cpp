@@ -63,9 +63,17 @@ private:
     HttpProxyRule _rule;
 };
 
-void decideOnCertificate(QNetworkReply *reply, const QList<QSslError> &errors)
+HttpState verifyingState()
 {
-    const HttpStateReader read = installedReader();
+    HttpState state;
+    state.checkCertificate = true;
+    return state;
+}
+
+void decideOnCertificate(QNetworkReply *reply, const QList<QSslError> &errors, CertificatePolicy policy)
+{
+    const HttpStateReader read =
+        policy == CertificatePolicy::followSettings ? installedReader() : HttpStateReader(&verifyingState);
     if (!read || errors.isEmpty())
         return;
     QSslCertificate certificate = errors.first().certificate();
@@ -154,11 +162,15 @@ QNetworkProxy BrannockHttpOverrides::proxyForRule(const QString &rule)
     return QNetworkProxy(QNetworkProxy::HttpProxy, address.left(colon), quint16(port), user, password);
 }
 
-QNetworkAccessManager *BrannockHttpOverrides::createNetworkAccessManager(QObject *parent, HttpProxyRule rule)
+QNetworkAccessManager *BrannockHttpOverrides::createNetworkAccessManager(QObject *parent, HttpProxyRule rule,
+                                                                        CertificatePolicy policy)
 {
     auto *manager = new QNetworkAccessManager(parent);
     manager->setProxyFactory(
         new http_overrides_detail::RuleProxyFactory(rule ? std::move(rule) : &http_overrides_detail::installedRule));
-    QObject::connect(manager, &QNetworkAccessManager::sslErrors, manager, &http_overrides_detail::decideOnCertificate);
+    QObject::connect(manager, &QNetworkAccessManager::sslErrors, manager,
+                     [policy](QNetworkReply *reply, const QList<QSslError> &errors) {
+                         http_overrides_detail::decideOnCertificate(reply, errors, policy);
+                     });
     return manager;
 }

@@ -39,6 +39,11 @@ using HttpStateReader = std::function<HttpState()>;
 // The proxy rule of one request, as text: "DIRECT" or "PROXY [credential@]host:port".
 using HttpProxyRule = std::function<QString(const QUrl &url)>;
 
+// Whether the settings' "no certificate checks" reaches a client. Only the
+// downloads of profiles, providers and scripts may follow it; WebDAV, the
+// update check, the account portal and everything else always verify.
+enum class CertificatePolicy { alwaysVerify, followSettings };
+
 class BrannockHttpOverrides
 {
 public:
@@ -64,7 +69,9 @@ public:
 
     // A network access manager that asks, for each request, `rule` (by
     // default the installed override's rule, DIRECT while none is installed)
-    // for its proxy, and the installed override for each certificate that
-    // fails verification (rejected while none is installed).
-    [[nodiscard]] static QNetworkAccessManager *createNetworkAccessManager(QObject *parent, HttpProxyRule rule = {});
+    // for its proxy. A certificate that fails verification is logged and
+    // rejected; with `followSettings` the installed override decides
+    // (rejected while none is installed).
+    [[nodiscard]] static QNetworkAccessManager *createNetworkAccessManager(
+        QObject *parent, HttpProxyRule rule = {}, CertificatePolicy policy = CertificatePolicy::alwaysVerify);
 };

@@ -175,7 +175,8 @@ Request::Request(RequestOptions options, QObject *managerParent)
           managerParent,
           [reader = _reader](const QUrl &url) {
               return *reader ? BrannockHttpOverrides::findProxyForReader(*reader, url) : QStringLiteral("DIRECT");
-          }))
+          },
+          CertificatePolicy::followSettings))
     , _releaseCheck(_releaseCheckManager, {{QByteArrayLiteral("User-Agent"), releaseCheckUserAgent().toUtf8()}})
     , _download(_downloadManager)
 {

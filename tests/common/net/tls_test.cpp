@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -116,6 +117,58 @@ TEST_F(SelfSignedServer, IsRejectedWithoutAnOverride)
     EXPECT_EQ(outcome.httpFailure().kind(), HttpFailureKind::badCertificate);
 }
 
+// The override with certificate checks switched off in the settings.
+void switchCertificateChecksOff()
+{
+    BrannockHttpOverrides::install([] {
+        HttpState state;
+        state.checkCertificate = false;
+        return state;
+    });
+}
+
+// Makes the test's certificate a trusted authority while it lives.
+class TrustedCertificate
+{
+public:
+    explicit TrustedCertificate(const QSslCertificate &certificate)
+        : _previous(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = _previous;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(_previous); }
+    TrustedCertificate(const TrustedCertificate &) = delete;
+    TrustedCertificate &operator=(const TrustedCertificate &) = delete;
+
+private:
+    QSslConfiguration _previous;
+};
+
+// Certificate checks switched off reach only the downloads of profiles,
+// providers and scripts: WebDAV and the update check always verify.
+TEST_F(SelfSignedServer, WebDavAndTheUpdateCheckVerifyWhileChecksAreOff)
+{
+    TestHttpServer server([](const ReceivedRequest &) { return TestReply{201, {}, "{}"}; });
+    ASSERT_TRUE(server.startTls(selfSigned->certificate, selfSigned->key));
+    switchCertificateChecksOff();
+    LogCapture log;
+
+    const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),
+                                 QUrl(server.url(QStringLiteral("/dav"))));
+    const auto dav = runTask(transport.put(QStringLiteral("/Larkmoor/backup.zip"), "archive"));
+    Request service;
+    HttpRequest check;
+    check.url = QUrl(server.url(QStringLiteral("/latest")));
+    const auto release = runTask(service.releaseCheckClient().send(std::move(check)));
+    BrannockHttpOverrides::uninstall();
+
+    EXPECT_TRUE(dav.error);
+    EXPECT_EQ(release.httpFailure().kind(), HttpFailureKind::badCertificate);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
 {
     TestHttpServer plain([](const ReceivedRequest &) { return TestReply{201}; });
@@ -124,11 +177,9 @@ TEST_F(SelfSignedServer, AWebDavRedirectDownToHttpIsNotFollowed)
         return TestReply{307, {{"Location", plain.url(QStringLiteral("/dav/Larkmoor/backup.zip")).toUtf8()}}};
     });
     ASSERT_TRUE(secure.startTls(selfSigned->certificate, selfSigned->key));
-    BrannockHttpOverrides::install([] {
-        HttpState state;
-        state.checkCertificate = false;
-        return state;
-    });
+    // WebDAV never skips certificate checks: the server must be trusted.
+    const TrustedCertificate trusted(selfSigned->certificate);
+    switchCertificateChecksOff();
     LogCapture log;
 
     const DAVTransport transport(QStringLiteral("alice"), QStringLiteral("s3cret"),

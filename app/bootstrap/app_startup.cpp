@@ -1,0 +1,79 @@
+#include "app/bootstrap/app_startup.h"
+
+#include "app/bootstrap/bootstrap.h"
+#include "app/common/foundation/common_print.h"
+#include "app/common/foundation/stack_trace.h"
+
+#include "platform/cells/cells.h"
+
+namespace app_startup_detail {
+
+QCoro::Task<> exitLater(AppStartup *startup)
+{
+    co_await startup->exitAfterInitFailure();
+}
+
+} // namespace app_startup_detail
+
+AppStartup::AppStartup(Bootstrap &bootstrap, StartupSteps steps)
+    : _bootstrap(bootstrap)
+    , _steps(std::move(steps))
+{
+}
+
+QCoro::Task<> AppStartup::run()
+{
+    std::exception_ptr failure;
+    try {
+        co_await _steps.loadNativeLibrary();
+        const int version = _steps.systemVersion();
+        cells::ProviderContainer *container = co_await _bootstrap.init(version);
+        // Another copy runs: this one has been ended.
+        if (!container)
+            co_return;
+        _steps.installHttp(*container);
+        Bootstrap *bootstrap = &_bootstrap;
+        _steps.showRoot(*container, [bootstrap] { cells::spawn(bootstrap->attach(), QStringLiteral("attach")); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        showFailure(failure);
+}
+
+void AppStartup::showFailure(const std::exception_ptr &error)
+{
+    _failed = true;
+    InitFailure shown;
+    shown.error = compactError(error);
+    shown.stack = stackTraceOf(error);
+    shown.clearData = _steps.clearAppData;
+    shown.exit = [this] { return exitAfterInitFailure(); };
+    _steps.errorScreen->show(std::move(shown));
+    if (const std::shared_ptr<StartupWindow> window = _bootstrap.services().window) {
+        cells::spawn(window->showInitFailure([this] {
+            cells::spawn(app_startup_detail::exitLater(this), QStringLiteral("exit after init failure"));
+        }),
+                     QStringLiteral("showInitFailure"));
+    }
+}
+
+QCoro::Task<> AppStartup::exitAfterInitFailure()
+{
+    co_await _steps.systemExit();
+    if (!_bootstrap.services().window)
+        co_return;
+    _steps.exitProcess(0);
+}
+
+QString failureLogText(const std::exception_ptr &error)
+{
+    return QStringLiteral("exception: ") + compactError(error) + QStringLiteral(" stack: ") + stackTraceOf(error);
+}
+
+void installFailureLog()
+{
+    cells::setErrorReporter([](const QString &, const std::exception_ptr &error) {
+        commonPrint().log(failureLogText(error), LogLevel::warning);
+    });
+}

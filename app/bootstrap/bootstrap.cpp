@@ -1,0 +1,243 @@
+#include "app/bootstrap/bootstrap.h"
+
+#include "app/bootstrap/desktop_appearance.h"
+#include "app/common/files/app_path.h"
+#include "app/common/files/file_ops.h"
+#include "app/common/foundation/common_print.h"
+#include "app/common/foundation/message_exception.h"
+#include "app/common/foundation/message_lookup.h"
+#include "app/common/migration/migration.h"
+#include "app/common/settings/preferences.h"
+#include "app/common/startup/single_instance_lock.h"
+#include "app/database/database.h"
+#include "app/database/profiles_dao.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale_text.h"
+#include "app/models/app_state.h"
+#include "app/models/config.h"
+#include "app/models/log.h"
+#include "app/providers/app_state.h"
+#include "app/providers/dialogs.h"
+#include "app/providers/profiles.h"
+#include "app/providers/settings_cells.h"
+
+#include "platform/cells/cells.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace bootstrap_detail {
+
+// Work that start-up starts and does not wait for; its failure is reported.
+void start(QCoro::Task<> task, const char *what)
+{
+    cells::spawn(std::move(task), QString::fromLatin1(what));
+}
+
+PackageInfo platformPackageInfo()
+{
+    PackageInfo info;
+    info.appName = QStringLiteral("Larkmoor");
+    // The host may name its own version; else the one this library was built as.
+    info.version = QCoreApplication::applicationVersion();
+    if (info.version.isEmpty()) {
+        info.version = QStringLiteral(LARKMOOR_PACKAGE_VERSION);
+        QCoreApplication::setApplicationVersion(info.version);
+    }
+    info.buildNumber = QStringLiteral(LARKMOOR_PACKAGE_BUILD);
+    return info;
+}
+
+} // namespace bootstrap_detail
+
+using namespace bootstrap_detail;
+
+BootstrapServices defaultBootstrapServices()
+{
+    BootstrapServices services;
+    services.lock = &singleInstanceLock();
+    services.exitProcess = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    services.packageInfo = &platformPackageInfo;
+    services.loadSettings = [] { return migration().run(); };
+    services.preferences = sharedPreferences();
+    services.preferencesPath = [] { return appPath().sharedPreferencesPath(); };
+    services.loadProfiles = []() -> QCoro::Task<QList<Profile>> {
+        return ProfilesDao(appDatabase(), appAgeSecretKeys()).query().get();
+    };
+    services.platformLocale = [] { return QLocale::system(); };
+    services.loadLocale = [](const Locale &locale) { AppLocalizations::load(locale); };
+    services.appearance = std::make_shared<PortalAppearance>();
+    return services;
+}
+
+Bootstrap::Bootstrap(GlobalState &state, BootstrapServices services)
+    : _state(state)
+    , _services(std::move(services))
+{
+}
+
+Bootstrap::~Bootstrap() = default;
+
+cells::ProviderContainer &Bootstrap::container() const
+{
+    return _state.container();
+}
+
+QCoro::Task<cells::ProviderContainer *> Bootstrap::init(int version)
+{
+    _state.setAppEnv(QStringLiteral("stable"));
+    const DynamicColorSeeds colors = co_await readDynamicColor(*_services.appearance);
+    co_return co_await initData(version, colors);
+}
+
+QCoro::Task<bool> Bootstrap::claimDataDirectory()
+{
+    const bool held = co_await _services.lock->acquire();
+    if (held)
+        co_return true;
+    const std::optional<LockFailure> failure = _services.lock->failure();
+    // Only another running copy is a quiet exit; a folder that cannot be
+    // locked at all is an error the user must see.
+    if (failure && failure->kind != LockFailure::heldByAnotherProcess)
+        throw MessageException(failure->text);
+    commonPrint().log(QStringLiteral("another instance owns the data directory, exiting"));
+    _services.exitProcess(0);
+    co_return false;
+}
+
+QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, DynamicColorSeeds colors)
+{
+    const bool claimed = co_await claimDataDirectory();
+    if (!claimed)
+        co_return nullptr;
+    _state.setPackageInfo(_services.packageInfo());
+
+    Config settings = co_await _services.loadSettings();
+    _bootDecision = co_await bootGuard().evaluate(settings.appSettingProps.crashlytics, settings.currentProfileId);
+
+    const PatchClashConfig secured = settings.patchClashConfig.ensureControllerSecret();
+    if (!(secured == settings.patchClashConfig)) {
+        settings = settings.copyWith([&](Config &c) { c.patchClashConfig = secured; });
+        // A generated secret must survive this launch.
+        co_await _services.preferences->saveConfig(settings);
+    }
+
+    AppState appState;
+    appState.brightness = co_await _services.appearance->brightness();
+    appState.version = version;
+
+    QList<cells::Override> overrides = buildAppStateOverrides(appState);
+    overrides.append(buildConfigOverrides(settings));
+    if (_services.extraOverrides)
+        overrides.append(_services.extraOverrides());
+    _state.setContainer(std::make_shared<cells::ProviderContainer>(overrides, _services.clock));
+    cells::ProviderContainer &cells = container();
+    cells.notifier(dynamicColorProvider).setValue(colors);
+
+    const QList<Profile> profiles = co_await _services.loadProfiles();
+    cells.notifier(profilesProvider).reorder(profiles);
+
+    const std::optional<Locale> chosen = getLocaleForString(settings.appSettingProps.locale);
+    _services.loadLocale(chosen ? *chosen : Locale::fromQLocale(_services.platformLocale()));
+
+    if (_services.window)
+        co_await _services.window->init(version, settings.windowProps);
+    co_return &cells;
+}
+
+QCoro::Task<> Bootstrap::attach()
+{
+    if (_state.attached || _attaching)
+        co_return;
+    _attaching = true;
+    try {
+        co_await initApp();
+    } catch (...) {
+        _attaching = false;
+        throw;
+    }
+    _state.attached = true;
+    // From now on every log line also enters the in-app log list, on the
+    // next turn of the event loop: a line may be logged while cells are
+    // being built, when no cell may change.
+    const std::weak_ptr<cells::ProviderContainer> weak = _state.containerHandle();
+    commonPrint().attach([weak](LogLevel level, const QString &line) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, level, line] {
+                if (const std::shared_ptr<cells::ProviderContainer> cells = weak.lock())
+                    cells->notifier(logsProvider).add(std::make_shared<const Log>(Log::app(line, level)));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QCoro::Task<> Bootstrap::initApp()
+{
+    cells::ProviderContainer &cells = container();
+    StartupActions &actions = *_services.actions;
+    const AppSettingProps settings = cells.read(appSettingProvider);
+
+    start(actions.updateTray(), "updateTray");
+    // With a broken store the settings are only defaults: nothing may go
+    // online or change the login item on their word before the user has
+    // been asked about the store.
+    const bool storeLoaded = co_await _services.preferences->isInit();
+    if (storeLoaded) {
+        start(actions.autoUpdateProfiles(), "autoUpdateProfiles");
+        start(actions.autoCheckUpdate(), "autoCheckUpdate");
+        start(actions.updateAutoLaunch(settings.autoLaunch), "updateAutoLaunch");
+    }
+    if (_services.window)
+        start(settings.silentLaunch ? _services.window->hide() : _services.window->show(), "window visibility");
+
+    if (!storeLoaded) {
+        co_await handleFailedPreference();
+        co_return;
+    }
+    const bool accepted = co_await handlerDisclaimer();
+    if (!accepted)
+        co_return;
+    // The boot guard never asks for a recovery here, so no tip is shown.
+
+    co_await actions.startCore();
+    co_await actions.initStatus();
+    cells.notifier(initProvider).setValue(true);
+    start(actions.autoUpdateResources(), "autoUpdateResources");
+    start(actions.refreshLocationPermissions(), "refreshLocationPermissions");
+}
+
+QCoro::Task<> Bootstrap::handleFailedPreference()
+{
+    MessageDialog dialog;
+    dialog.title = lookupMessage(QStringLiteral("tip"));
+    dialog.text = lookupMessage(QStringLiteral("cacheCorrupt"));
+    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(dialog));
+    if (answer == true) {
+        const QString path = co_await _services.preferencesPath();
+        co_await safeDeletePath(path);
+    }
+    // The broken store is not written again.
+    co_await _services.actions->handleExit(false);
+}
+
+QCoro::Task<bool> Bootstrap::handlerDisclaimer()
+{
+    if (container().read(appSettingProvider).acceptedDisclaimerVersion >= 1)
+        co_return true;
+    const bool agreed = co_await _services.disclaimer->requestConsent();
+    if (!agreed) {
+        co_await _services.actions->handleExit(true);
+        co_return false;
+    }
+    container().notifier(appSettingProvider).update([](const AppSettingProps &props) {
+        return props.copyWith([](AppSettingProps &p) { p.acceptedDisclaimerVersion = 1; });
+    });
+    co_return true;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// Brings the application up in two halves. `init` runs before the first
+// frame: the system's colours, the single-instance lock, the package
+// information, the migrated settings, the core controller's secret, the
+// state container with the start values of the application state, the
+// profiles, the messages of the chosen language and the window. `attach`
+// runs once after the first frame: the status-bar item, the automatic
+// updates, launch at login and the window's visibility, the repair of a
+// broken preferences store, the disclaimer, the core and the running state.
+
+#include "app/bootstrap/startup_seams.h"
+#include "app/common/startup/boot_guard.h"
+#include "app/providers/state/theme_state.h"
+#include "app/state/global_state.h"
+
+#include <QList>
+#include <QLocale>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopAppearance;
+class Locale;
+class Preferences;
+class SingleInstanceLock;
+struct Config;
+struct Profile;
+
+namespace cells {
+class Clock;
+class Override;
+class ProviderContainer;
+} // namespace cells
+
+// What the bootstrap works with; `defaultBootstrapServices` gives the
+// application's, tests give their own.
+struct BootstrapServices
+{
+    SingleInstanceLock *lock = nullptr;
+    // Ends the process at once (never returns in the application).
+    std::function<void(int code)> exitProcess;
+    std::function<PackageInfo()> packageInfo;
+    // The migrated settings (`Migration.run`).
+    std::function<QCoro::Task<Config>()> loadSettings;
+    std::shared_ptr<Preferences> preferences;
+    // The preferences store's file.
+    std::function<QCoro::Task<QString>()> preferencesPath;
+    // Every stored profile in its order.
+    std::function<QCoro::Task<QList<Profile>>()> loadProfiles;
+    std::function<QLocale()> platformLocale;
+    // Makes the messages of the locale current.
+    std::function<void(const Locale &locale)> loadLocale;
+    std::shared_ptr<DesktopAppearance> appearance;
+    // Added to the container's start overrides (tests: their database).
+    std::function<QList<cells::Override>()> extraOverrides;
+    // The container's clock; none: the system clock.
+    cells::Clock *clock = nullptr;
+
+    std::shared_ptr<StartupWindow> window;
+    std::shared_ptr<StartupActions> actions;
+    std::shared_ptr<DisclaimerConsent> disclaimer;
+};
+
+// The application's services; the window, actions and disclaimer are left
+// for the entry point to install.
+[[nodiscard]] BootstrapServices defaultBootstrapServices();
+
+class Bootstrap
+{
+public:
+    Bootstrap(GlobalState &state, BootstrapServices services);
+    ~Bootstrap();
+
+    // Answers the container (also in `GlobalState.container`). Another
+    // process holding the lock ends this one quietly with code 0 (when
+    // `exitProcess` returns, as in tests, the answer is null); every other
+    // failure is raised.
+    [[nodiscard]] QCoro::Task<cells::ProviderContainer *> init(int version);
+
+    // The first call runs the steps after the first frame and sets
+    // `GlobalState.attached`; later calls return at once.
+    [[nodiscard]] QCoro::Task<> attach();
+
+    [[nodiscard]] const BootDecision &bootDecision() const { return _bootDecision; }
+    [[nodiscard]] const BootstrapServices &services() const { return _services; }
+
+private:
+    [[nodiscard]] QCoro::Task<cells::ProviderContainer *> initData(int version, DynamicColorSeeds colors);
+    [[nodiscard]] QCoro::Task<bool> claimDataDirectory();
+    [[nodiscard]] QCoro::Task<> initApp();
+    [[nodiscard]] QCoro::Task<> handleFailedPreference();
+    [[nodiscard]] QCoro::Task<bool> handlerDisclaimer();
+    [[nodiscard]] cells::ProviderContainer &container() const;
+
+    GlobalState &_state;
+    BootstrapServices _services;
+    BootDecision _bootDecision;
+    bool _attaching = false;
+};

@@ -1,0 +1,156 @@
+#include "app/bootstrap/desktop_appearance.h"
+
+#include "app/common/foundation/common_print.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <QCoro/QCoroDBusPendingCall>
+
+#include <cmath>
+
+namespace desktop_appearance_detail {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+
+// Answers that mean the portal or the setting is not there, not a failure.
+bool meansAbsent(const QString &errorName)
+{
+    return errorName == u"org.freedesktop.DBus.Error.ServiceUnknown"
+           || errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner"
+           || errorName == u"org.freedesktop.DBus.Error.UnknownMethod"
+           || errorName == u"org.freedesktop.portal.Error.NotFound"
+           || errorName == u"org.freedesktop.DBus.Error.NoReply";
+}
+
+// Reads one appearance setting; none when the portal or the key is absent.
+// Other errors raise.
+QCoro::Task<std::optional<QVariant>> readSetting(QString key)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                       QStringLiteral("ReadOne"));
+    call << appearanceNamespace << key;
+    // The portal answers at once or not at all: the wait is short.
+    const QDBusPendingCall pending = bus.asyncCall(call, 1000);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (meansAbsent(reply.errorName()))
+            co_return std::nullopt;
+        throw std::runtime_error((reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString());
+    }
+    if (reply.arguments().isEmpty())
+        throw std::runtime_error("the portal answered nothing");
+    QVariant value = reply.arguments().front();
+    // The value comes wrapped in one or more variants.
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    co_return value;
+}
+
+} // namespace desktop_appearance_detail
+
+using namespace desktop_appearance_detail;
+
+std::optional<qint64> accentFromPortalRgb(double red, double green, double blue)
+{
+    const auto inRange = [](double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; };
+    if (!inRange(red) || !inRange(green) || !inRange(blue))
+        return std::nullopt;
+    const auto byte = [](double v) { return qint64(std::lround(v * 255.0)); };
+    return (qint64(0xFF) << 24) | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
+}
+
+std::optional<Brightness> brightnessFromPortalScheme(uint scheme)
+{
+    switch (scheme) {
+    case 1:
+        return Brightness::dark;
+    case 2:
+        return Brightness::light;
+    default:
+        return std::nullopt;
+    }
+}
+
+DynamicColorSeeds dynamicColorSeeds(const std::optional<QList<qint64>> &palette, const std::optional<qint64> &accent)
+{
+    // Tones 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99 and 100.
+    constexpr qsizetype paletteSize = 13;
+    constexpr qsizetype tone40 = 4;
+    constexpr qsizetype tone80 = 8;
+    DynamicColorSeeds seeds;
+    if (accent)
+        seeds.accentColor = *accent;
+    if (palette && palette->size() >= paletteSize) {
+        seeds.lightSeed = palette->at(tone40) & 0xFFFFFFFF;
+        seeds.darkSeed = palette->at(tone80) & 0xFFFFFFFF;
+    }
+    return seeds;
+}
+
+QCoro::Task<DynamicColorSeeds> readDynamicColor(DesktopAppearance &appearance)
+{
+    std::optional<QList<qint64>> palette;
+    try {
+        palette = co_await appearance.corePalette();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("Failed to get core palette: ") + compactError(e), LogLevel::warning);
+    }
+    std::optional<qint64> accent;
+    try {
+        accent = co_await appearance.accentColor();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("Failed to get accent color: ") + compactError(e), LogLevel::warning);
+    }
+    co_return dynamicColorSeeds(palette, accent);
+}
+
+QCoro::Task<std::optional<QList<qint64>>> PortalAppearance::corePalette()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> PortalAppearance::accentColor()
+{
+    const std::optional<QVariant> value = co_await readSetting(QStringLiteral("accent-color"));
+    if (!value)
+        co_return std::nullopt;
+    if (value->userType() != qMetaTypeId<QDBusArgument>())
+        throw std::runtime_error("the accent colour is not a structure");
+    const QDBusArgument argument = value->value<QDBusArgument>();
+    double red = -1;
+    double green = -1;
+    double blue = -1;
+    argument.beginStructure();
+    argument >> red >> green >> blue;
+    argument.endStructure();
+    co_return accentFromPortalRgb(red, green, blue);
+}
+
+QCoro::Task<Brightness> PortalAppearance::brightness()
+{
+    std::optional<Brightness> preferred;
+    try {
+        const std::optional<QVariant> value = co_await readSetting(QStringLiteral("color-scheme"));
+        if (value)
+            preferred = brightnessFromPortalScheme(value->toUInt());
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("Failed to get color scheme: ") + compactError(e), LogLevel::warning);
+    }
+    if (preferred)
+        co_return *preferred;
+    // Without a preference, the toolkit's palette tells.
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    co_return window.lightness() < 128 ? Brightness::dark : Brightness::light;
+}

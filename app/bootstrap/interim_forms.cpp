@@ -1,0 +1,328 @@
+#include "app/bootstrap/interim_forms.h"
+
+#include "app/common/foundation/common_print.h"
+#include "app/common/settings/preferences.h"
+#include "app/l10n/l10n.h"
+#include "app/models/app_state.h"
+#include "app/models/config.h"
+#include "app/providers/settings_cells.h"
+#include "app/state/global_state.h"
+#include "packages/launch_at_startup/auto_launch.h"
+#include "packages/window/desktop_window.h"
+
+#include "platform/cells/cells.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+namespace interim_forms_detail {
+
+QMessageBox *plainBox(QWidget *parent, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(text);
+    return box;
+}
+
+QMessageBox::Icon iconOf(MessageLevel level)
+{
+    switch (level) {
+    case MessageLevel::error:
+        return QMessageBox::Critical;
+    case MessageLevel::warning:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::Information;
+    }
+}
+
+// Opens the box without a nested event loop and answers the button pressed:
+// `accept` true, `reject` false, anything else (closed) none.
+QCoro::Task<std::optional<bool>> answerOf(QPointer<QMessageBox> box, QAbstractButton *accept,
+                                          QAbstractButton *reject)
+{
+    box->open();
+    co_await qCoro(box.data(), &QMessageBox::finished);
+    if (!box)
+        co_return std::nullopt;
+    QAbstractButton *pressed = box->clickedButton();
+    std::optional<bool> answer;
+    if (pressed && pressed == accept)
+        answer = true;
+    else if (pressed && reject && pressed == reject)
+        answer = false;
+    co_return answer;
+}
+
+class ChannelWindow final : public StartupWindow, public WindowListener
+{
+public:
+    explicit ChannelWindow(std::function<void()> onExitRequest)
+        : _onExitRequest(std::move(onExitRequest))
+    {
+        desktopWindow().addListener(this);
+    }
+    ~ChannelWindow() override { desktopWindow().removeListener(this); }
+
+    QCoro::Task<> init(int version, WindowProps props) override
+    {
+        DesktopWindow &window = desktopWindow();
+        co_await window.ensureInitialized();
+        co_await window.setPreventClose(true);
+        co_await window.setTitleBarStyle(version > 10 ? TitleBarStyle::hidden : TitleBarStyle::normal);
+        if (props.width > 0 && props.height > 0)
+            co_await window.setBounds(std::nullopt, QSizeF(props.width, props.height));
+        co_await window.setMinimumSize();
+    }
+    QCoro::Task<> show() override
+    {
+        co_await desktopWindow().show();
+        co_await desktopWindow().focus();
+    }
+    QCoro::Task<> hide() override { co_await desktopWindow().hide(); }
+
+    QCoro::Task<> showInitFailure(std::function<void()> onTerminate) override
+    {
+        _onExitRequest = std::move(onTerminate);
+        try {
+            DesktopWindow &window = desktopWindow();
+            co_await window.ensureInitialized();
+            co_await window.setPreventClose(true);
+            co_await window.setTitleBarStyle(TitleBarStyle::normal);
+            const bool visible = co_await window.isVisible();
+            if (!visible) {
+                co_await window.setBounds(std::nullopt, QSizeF(680.0, 580.0));
+                co_await window.setAlignment();
+                co_await window.show();
+                co_await window.focus();
+            }
+        } catch (const std::exception &e) {
+            commonPrint().log(QStringLiteral("show init failure window failed ") + compactError(e),
+                              LogLevel::warning);
+        }
+    }
+
+    void onWindowClose() override { requestExit(); }
+    void onWindowShouldTerminate() override { requestExit(); }
+
+private:
+    void requestExit()
+    {
+        if (_onExitRequest)
+            _onExitRequest();
+    }
+
+    std::function<void()> _onExitRequest;
+};
+
+class InterimActions final : public StartupActions
+{
+public:
+    explicit InterimActions(GlobalState &state)
+        : _state(state)
+    {
+    }
+
+    QCoro::Task<> updateTray() override { co_return; }
+    QCoro::Task<> autoUpdateProfiles() override { co_return; }
+    QCoro::Task<> autoCheckUpdate() override { co_return; }
+    QCoro::Task<> updateAutoLaunch(bool enabled) override { co_await autoLaunch().updateStatus(enabled); }
+    QCoro::Task<> handleExit(bool saveSettings) override
+    {
+        if (saveSettings && _state.hasContainer()) {
+            const Config settings = _state.container().read(configProvider);
+            co_await preferences().saveConfig(settings);
+        }
+        QCoreApplication::exit(0);
+    }
+    QCoro::Task<> startCore() override { co_return; }
+    QCoro::Task<> initStatus() override { co_return; }
+    QCoro::Task<> autoUpdateResources() override { co_return; }
+    QCoro::Task<> refreshLocationPermissions() override { co_return; }
+
+private:
+    GlobalState &_state;
+};
+
+// Replaces the window's content with `content`.
+void setContent(QWidget &window, QWidget *content)
+{
+    delete window.layout();
+    for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            child->deleteLater();
+    }
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+QCoro::Task<> clearDataFlow(QPointer<QWidget> screen, QPointer<QLabel> status, InitFailure failure)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    QPointer<QMessageBox> box = plainBox(screen, texts.clearData(), texts.clearDataAndExitTip());
+    QAbstractButton *confirm = box->addButton(texts.confirm(), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = box->addButton(texts.cancel(), QMessageBox::RejectRole);
+    const std::optional<bool> answer = co_await answerOf(box, confirm, cancel);
+    if (answer != true)
+        co_return;
+    QString problem;
+    try {
+        co_await failure.clearData();
+    } catch (const std::exception &e) {
+        problem = compactError(e);
+    }
+    if (problem.isEmpty()) {
+        co_await failure.exit();
+        co_return;
+    }
+    if (status)
+        status->setText(currentAppLocalizations().clearDataFailed(problem));
+}
+
+} // namespace interim_forms_detail
+
+using namespace interim_forms_detail;
+
+MessageBoxDialogs::MessageBoxDialogs(QWidget *parent)
+    : _parent(parent)
+{
+}
+
+void MessageBoxDialogs::showNotifier(const QString &text, MessageLevel level,
+                                     std::optional<MessageActionState> actionState)
+{
+    if (!_parent)
+        return;
+    QMessageBox *box = plainBox(_parent, currentAppLocalizations().tip(), text);
+    box->setIcon(iconOf(level));
+    box->setModal(false);
+    box->setStandardButtons(QMessageBox::Ok);
+    if (actionState && actionState->action) {
+        QPushButton *button = box->addButton(actionState->actionText, QMessageBox::ActionRole);
+        QObject::connect(button, &QPushButton::clicked, box, [action = actionState->action] { action(); });
+    }
+    box->show();
+}
+
+QCoro::Task<std::optional<bool>> MessageBoxDialogs::showMessage(MessageDialog dialog)
+{
+    if (!_parent)
+        co_return std::nullopt;
+    const AppLocalizations &texts = currentAppLocalizations();
+    QPointer<QMessageBox> box = plainBox(_parent, dialog.title.value_or(texts.tip()), dialog.text);
+    QAbstractButton *confirm = box->addButton(dialog.confirmText.value_or(texts.confirm()), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = nullptr;
+    if (dialog.cancelable)
+        cancel = box->addButton(dialog.cancelText.value_or(texts.cancel()), QMessageBox::RejectRole);
+    if (!dialog.dismissible)
+        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    const std::optional<bool> answer = co_await answerOf(box, confirm, cancel);
+    co_return answer;
+}
+
+void MessageBoxDialogs::showFailureList(const QList<UpdatingMessage> &failures)
+{
+    if (!_parent)
+        return;
+    QStringList lines;
+    for (const UpdatingMessage &failure : failures)
+        lines.append(currentAppLocalizations().failedItem(failure.label, failure.message));
+    QMessageBox *box = plainBox(_parent, currentAppLocalizations().tip(), lines.join(u'\n'));
+    box->setModal(false);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->show();
+}
+
+MessageBoxDisclaimer::MessageBoxDisclaimer(QWidget *parent)
+    : _parent(parent)
+{
+}
+
+QCoro::Task<bool> MessageBoxDisclaimer::requestConsent()
+{
+    if (!_parent)
+        co_return false;
+    const AppLocalizations &texts = currentAppLocalizations();
+    QPointer<QMessageBox> box = plainBox(_parent, texts.disclaimer(), texts.disclaimerDesc());
+    QAbstractButton *agree = box->addButton(texts.agree(), QMessageBox::AcceptRole);
+    QAbstractButton *exit = box->addButton(texts.exit(), QMessageBox::RejectRole);
+    const std::optional<bool> answer = co_await answerOf(box, agree, exit);
+    co_return answer == true;
+}
+
+InterimErrorScreen::InterimErrorScreen(QWidget *window)
+    : _window(window)
+{
+}
+
+void InterimErrorScreen::show(InitFailure failure)
+{
+    if (!_window)
+        return;
+    const AppLocalizations &texts = currentAppLocalizations();
+    auto *screen = new QWidget;
+    auto *layout = new QVBoxLayout(screen);
+    const auto plainLabel = [screen](const QString &text) {
+        auto *label = new QLabel(text, screen);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return label;
+    };
+    layout->addWidget(plainLabel(texts.initFailed()));
+    layout->addWidget(plainLabel(texts.initFailedTip()));
+    layout->addWidget(plainLabel(failure.error));
+    layout->addWidget(plainLabel(texts.stackTrace()));
+    auto *stack = new QPlainTextEdit(failure.stack, screen);
+    stack->setReadOnly(true);
+    layout->addWidget(stack, 1);
+    QLabel *status = plainLabel(QString());
+    layout->addWidget(status);
+
+    auto *buttons = new QHBoxLayout;
+    auto *copy = new QPushButton(texts.copy(), screen);
+    auto *clear = new QPushButton(texts.clearData(), screen);
+    auto *exit = new QPushButton(texts.exit(), screen);
+    buttons->addWidget(copy);
+    buttons->addStretch(1);
+    buttons->addWidget(clear);
+    buttons->addWidget(exit);
+    layout->addLayout(buttons);
+
+    const QString details = failure.error + u'\n' + failure.stack;
+    QObject::connect(copy, &QPushButton::clicked, screen, [details] { QApplication::clipboard()->setText(details); });
+    QObject::connect(clear, &QPushButton::clicked, screen, [screen, status, failure] {
+        cells::spawn(clearDataFlow(screen, status, failure), QStringLiteral("clear data"));
+    });
+    QObject::connect(exit, &QPushButton::clicked, screen,
+                     [failure] { cells::spawn(failure.exit(), QStringLiteral("exit after init failure")); });
+    setContent(*_window, screen);
+}
+
+std::shared_ptr<StartupWindow> makeChannelWindow(std::function<void()> onExitRequest)
+{
+    return std::make_shared<ChannelWindow>(std::move(onExitRequest));
+}
+
+std::shared_ptr<StartupActions> makeInterimActions(GlobalState &state)
+{
+    return std::make_shared<InterimActions>(state);
+}
+
+void showEmptyRoot(QWidget &window)
+{
+    setContent(window, new QWidget);
+}

@@ -1,0 +1,277 @@
+#include "app/state/global_state.h"
+
+#include "app/common/foundation/message_exception.h"
+#include "app/l10n/l10n.h"
+#include "app/models/app_state.h"
+#include "app/models/config.h"
+#include "app/providers/app_state.h"
+#include "app/providers/settings_cells.h"
+#include "tests/support/await_task.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/recording_dialogs.h"
+
+#include "platform/cells/cells.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A global state object over a container on a manual clock, the English
+// messages loaded, with the notices, dialogs and log of the run at hand.
+class GlobalStateTest : public ::testing::Test
+{
+protected:
+    GlobalStateTest()
+    {
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        state.setPackageInfo(PackageInfo{QStringLiteral("Larkmoor"), QStringLiteral("1.4.2"), QStringLiteral("7")});
+        state.setContainer(std::make_shared<cells::ProviderContainer>(QList<cells::Override>{}, &clock));
+    }
+
+    // Starts `task` and tells when it has ended; time moves only by hand.
+    struct Tracked
+    {
+        bool done = false;
+    };
+    static QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Tracked> tracked)
+    {
+        co_await std::move(task);
+        tracked->done = true;
+    }
+
+    [[nodiscard]] QStringList warnings() const
+    {
+        QStringList out;
+        for (const QString &line : log.lines()) {
+            if (line.startsWith(QLatin1String("[APP] ")))
+                out.append(line);
+        }
+        return out;
+    }
+
+    cells::ManualClock clock;
+    LogCapture log;
+    DialogsRecorder dialogs;
+    GlobalState state;
+};
+
+QCoro::Task<int> failWith(QString text)
+{
+    throw MessageException(text);
+    co_return 0;
+}
+
+TEST_F(GlobalStateTest, SafeRunReportsAFailureOnceAndAnswersNone)
+{
+    struct Case
+    {
+        std::optional<QString> title;
+        bool silence;
+        QString logStart;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, QStringLiteral("[APP] The profile is broken, #")},
+        {QStringLiteral("Update"), true, QStringLiteral("[APP] Update ===> The profile is broken, #")},
+        {std::nullopt, false, QStringLiteral("[APP] The profile is broken, #")},
+        {QStringLiteral("Update"), false, QStringLiteral("[APP] Update ===> The profile is broken, #")},
+    };
+    for (const Case &c : cases) {
+        GlobalState fresh;
+        fresh.setContainer(std::make_shared<cells::ProviderContainer>());
+        DialogsRecorder recorder;
+        LogCapture capture;
+        int ended = 0;
+        SafeRunOptions options;
+        options.title = c.title;
+        options.silence = c.silence;
+        options.onEnd = [&ended] { ++ended; };
+        const std::optional<int> answer = awaitTask(
+            fresh.safeRun([] { return failWith(QStringLiteral("The profile is broken")); }, std::move(options)));
+
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(ended, 1);
+        ASSERT_EQ(capture.lines().size(), 1);
+        // The stack of the place that raised it follows the error.
+        EXPECT_TRUE(capture.lines().front().startsWith(c.logStart)) << capture.lines().front().toStdString();
+        const RecordingDialogs &shown = recorder.recorded();
+        if (c.silence) {
+            EXPECT_EQ(shown.notices(),
+                      (QList<RecordingDialogs::Notice>{{QStringLiteral("The profile is broken"), MessageLevel::error}}));
+            EXPECT_TRUE(shown.messages().isEmpty());
+        } else {
+            EXPECT_TRUE(shown.notices().isEmpty());
+            ASSERT_EQ(shown.messages().size(), 1);
+            EXPECT_EQ(shown.messages().front().text, QStringLiteral("The profile is broken"));
+            EXPECT_EQ(shown.messages().front().title, c.title.value_or(QStringLiteral("Tip")));
+        }
+    }
+}
+
+TEST_F(GlobalStateTest, SafeRunAnswersTheValueAndShowsNothingOnSuccess)
+{
+    int started = 0;
+    int ended = 0;
+    SafeRunOptions options;
+    options.onStart = [&] { ++started; };
+    options.onEnd = [&] { ++ended; };
+    const std::optional<QString> answer =
+        awaitTask(state.safeRun([]() -> QCoro::Task<QString> { co_return QStringLiteral("done"); }, options));
+    const bool voidSucceeded = awaitTask(state.safeRun([]() -> QCoro::Task<> { co_return; }, options));
+
+    EXPECT_EQ(answer, QStringLiteral("done"));
+    EXPECT_TRUE(voidSucceeded);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(ended, 2);
+    EXPECT_TRUE(dialogs.notices().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(GlobalStateTest, LoadingRunKeepsTheBusyFlagOnForASecond)
+{
+    cells::ProviderContainer &cells = state.container();
+    QList<bool> seen;
+    const cells::Subscription watch =
+        cells.listen(loadingProvider(LoadingTag::profiles), [&](const std::optional<bool> &, const bool &busy) {
+            seen.append(busy);
+        });
+    auto tracked = std::make_shared<Tracked>();
+    auto run = track(
+        [](GlobalState &s, cells::Clock &c) -> QCoro::Task<> {
+            const auto wait = [&c] { return c.sleep(std::chrono::milliseconds(100)); };
+            co_await s.loadingRun(wait, LoadingTag::profiles);
+        }(state, clock),
+        tracked);
+
+    EXPECT_TRUE(cells.read(loadingProvider(LoadingTag::profiles)));
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(tracked->done);
+    EXPECT_TRUE(cells.read(loadingProvider(LoadingTag::profiles)));
+    clock.advance(std::chrono::milliseconds(899));
+    EXPECT_TRUE(cells.read(loadingProvider(LoadingTag::profiles)));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(cells.read(loadingProvider(LoadingTag::profiles)));
+    EXPECT_EQ(seen, (QList<bool>{true, false}));
+}
+
+TEST_F(GlobalStateTest, BatchRunRunsFourAtATime)
+{
+    int running = 0;
+    int mostAtOnce = 0;
+    QList<int> started;
+    const auto run = [&](const int &item) -> QCoro::Task<> {
+        started.append(item);
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        co_await clock.sleep(std::chrono::seconds(1));
+        --running;
+    };
+    QList<int> items;
+    for (int i = 0; i < 10; ++i)
+        items.append(i);
+    auto tracked = std::make_shared<Tracked>();
+    auto batch = track(state.batchRun(items, run, [](const int &item) { return QString::number(item); },
+                                      LoadingTag::profiles),
+                       tracked);
+
+    // A finishing item hands its slot on through the event loop.
+    const auto step = [&](std::chrono::milliseconds by) {
+        clock.advance(by);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+    };
+    step(std::chrono::milliseconds(0));
+    step(std::chrono::milliseconds(1000));
+    step(std::chrono::milliseconds(1000));
+    step(std::chrono::milliseconds(999));
+    EXPECT_FALSE(tracked->done);
+    step(std::chrono::milliseconds(1));
+    EXPECT_TRUE(tracked->done);
+    EXPECT_EQ(mostAtOnce, 4);
+    EXPECT_EQ(started, items);
+    EXPECT_TRUE(dialogs.notices().isEmpty());
+}
+
+TEST_F(GlobalStateTest, BatchRunReportsTheFailedItemsInListOrder)
+{
+    struct Case
+    {
+        QSet<QString> failing;
+        QString notice;
+        std::optional<QString> action;
+        QList<QString> listed;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("b")}, QStringLiteral("b: b is unreachable"), std::nullopt, {}},
+        {{QStringLiteral("c"), QStringLiteral("a")},
+         QStringLiteral("2 items failed"),
+         QStringLiteral("View"),
+         {QStringLiteral("a"), QStringLiteral("c")}},
+    };
+    for (const Case &c : cases) {
+        DialogsRecorder recorder;
+        LogCapture capture;
+        // The later item fails first, so list order is not finishing order.
+        const auto run = [&](const QString &item) -> QCoro::Task<> {
+            co_await clock.sleep(item == u"a" ? std::chrono::milliseconds(20) : std::chrono::milliseconds(10));
+            if (c.failing.contains(item))
+                throw MessageException(item + QStringLiteral(" is unreachable"));
+        };
+        auto tracked = std::make_shared<Tracked>();
+        auto batch = track(state.batchRun(QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                          run, [](const QString &item) { return item; }, std::nullopt),
+                           tracked);
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(tracked->done);
+
+        const RecordingDialogs &shown = recorder.recorded();
+        ASSERT_EQ(shown.notices().size(), 1);
+        EXPECT_EQ(shown.notices().front().text, c.notice);
+        EXPECT_EQ(shown.notices().front().level, MessageLevel::error);
+        EXPECT_EQ(shown.notices().front().actionText, c.action);
+        EXPECT_EQ(capture.lines().size(), c.failing.size());
+        if (!c.action)
+            continue;
+        shown.noticeActions().front()();
+        ASSERT_EQ(shown.failureLists().size(), 1);
+        QList<QString> listed;
+        for (const UpdatingMessage &failure : shown.failureLists().front())
+            listed.append(failure.label);
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
+TEST_F(GlobalStateTest, UserAgentIsTheTrimmedGlobalOneOrTheApplicationsOwn)
+{
+    struct Case
+    {
+        std::optional<QString> globalUa;
+        QString expected;
+    };
+    const QString own = QStringLiteral("Larkmoor/v1.4.2 zivir-irovu Platform/macos");
+    const Case cases[] = {
+        {std::nullopt, own},
+        {QStringLiteral("   "), own},
+        {QStringLiteral("  my-agent  "), QStringLiteral("my-agent")},
+    };
+    for (const Case &c : cases) {
+        state.container().notifier(patchClashConfigProvider).update([&](const PatchClashConfig &patch) {
+            return patch.copyWith([&](PatchClashConfig &p) { p.globalUa = c.globalUa; });
+        });
+        EXPECT_EQ(state.ua(), c.expected);
+    }
+}
+
+TEST_F(GlobalStateTest, SetOnceFieldsFailWhenReadUnsetOrSetTwice)
+{
+    GlobalState fresh;
+    EXPECT_THROW(static_cast<void>(fresh.appEnv()), std::logic_error);
+    EXPECT_THROW(static_cast<void>(fresh.container()), std::logic_error);
+    fresh.setAppEnv(QStringLiteral("stable"));
+    EXPECT_EQ(fresh.appEnv(), QStringLiteral("stable"));
+    EXPECT_THROW(fresh.setAppEnv(QStringLiteral("beta")), std::logic_error);
+    EXPECT_THROW(state.setPackageInfo(PackageInfo{}), std::logic_error);
+    EXPECT_FALSE(fresh.canCrashCore());
+}
+
+} // namespace
