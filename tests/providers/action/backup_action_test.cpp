@@ -111,6 +111,13 @@ QString failureText(QCoro::Task<T> task)
     return {};
 }
 
+// Names a case of a table by its `name`.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
 // Answers the archive's path as the pair of a local file: the backup is
 // copied to `file`, the restore reads it from there.
 BackupAction::Deliver copyTo(const QString &file)
@@ -183,20 +190,24 @@ protected:
         for (const Profile &p : {subscription, custom})
             awaitTask(db().profiles.put(toCompanion(p)));
         awaitTask(db().scripts.put(toCompanion(
-            Script{.id = 201, .label = QStringLiteral("tidy"), .lastUpdateTime = QDateTime::fromSecsSinceEpoch(1'700'000'000)})));
+            Script{.id = 201, .label = QStringLiteral("tidy"),
+                   .lastUpdateTime = QDateTime::fromSecsSinceEpoch(1'700'000'000)})));
         awaitTask(db().rules.put(toCompanion(Rule{.id = 301, .profileId = 102, .ruleAction = RuleAction::DOMAIN,
                                                   .content = QStringLiteral("a.example"),
-                                                  .ruleTarget = QStringLiteral("DIRECT"), .order = QStringLiteral("a0")})));
+                                                  .ruleTarget = QStringLiteral("DIRECT"),
+                                                  .order = QStringLiteral("a0")})));
         awaitTask(db().rules.put(toCompanion(Rule{.id = 302, .ruleAction = RuleAction::DOMAIN_SUFFIX,
                                                   .content = QStringLiteral("b.example"),
-                                                  .ruleTarget = QStringLiteral("REJECT"), .order = QStringLiteral("a1")})));
+                                                  .ruleTarget = QStringLiteral("REJECT"),
+                                                  .order = QStringLiteral("a1")})));
         awaitTask(db().disabledRules.put(toCompanion(DisabledRule{.profileId = 102, .ruleId = 302})));
         awaitTask(db().proxyGroups.put(toCompanion(
             ProxyGroup{.profileId = 102, .id = 401, .name = QStringLiteral("Auto"), .order = QStringLiteral("a0")})));
         for (const ClashProvider &p : {remoteProvider, localProvider})
             awaitTask(db().clashProviders.put(toCompanion(p)));
         awaitTask(db().customProxies.put(toCompanion(CustomProxy{
-            .id = 601, .definition = JsonMap(Json{{"name", "hk"}, {"type", "socks5"}}), .order = QStringLiteral("a0")})));
+            .id = 601, .definition = JsonMap(Json{{"name", "hk"}, {"type", "socks5"}}),
+            .order = QStringLiteral("a0")})));
         awaitTask(db().proxyDialers.put(
             toCompanion(ProxyDialer{.profileId = 102, .proxyId = 601, .target = QStringLiteral("Auto")})));
 
@@ -240,7 +251,8 @@ protected:
         EXPECT_FALSE(exists(dataFile(QStringLiteral("restore"))));
     }
 
-    const ClashProvider remoteProvider{.id = 501, .label = QStringLiteral("remote"), .url = QStringLiteral("https://r.example/a")};
+    const ClashProvider remoteProvider{.id = 501, .label = QStringLiteral("remote"),
+                                       .url = QStringLiteral("https://r.example/a")};
     const ClashProvider localProvider{.id = 502, .label = QStringLiteral("local")};
     QTemporaryDir outside{testenv::homeDir() + QStringLiteral("/outside-XXXXXX")};
     QString home;
@@ -422,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Sections, BackupSettingsTest,
                                            SettingsCase{"noPackages", false, true},
                                            SettingsCase{"noDav", true, false},
                                            SettingsCase{"neither", false, false}),
-                         [](const ::testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
+                         &caseName<SettingsCase>);
 
 struct WayBackCase
 {
@@ -475,7 +487,7 @@ TEST_P(BackupWayBackTest, AFailedRestoreLeavesTheDataFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Failures, BackupWayBackTest,
                          ::testing::Values(WayBackCase{"databaseRestore", true}, WayBackCase{"fileCopy", false}),
-                         [](const ::testing::TestParamInfo<WayBackCase> &info) { return std::string(info.param.name); });
+                         &caseName<WayBackCase>);
 
 TEST_F(BackupActionTest, ProviderFilesThatNoLongerMatchAreRemoved)
 {
@@ -490,7 +502,8 @@ TEST_F(BackupActionTest, ProviderFilesThatNoLongerMatchAreRemoved)
     const QString staging = outside.filePath(QStringLiteral("staging"));
     put(staging + QStringLiteral("/providers/rules/") + localProvider.fileName(), "payload:\n  - restored.com\n");
 
-    const ClashProvider moved = remoteProvider.copyWith([](ClashProvider &p) { p.url = QStringLiteral("https://r.example/b"); });
+    const ClashProvider moved =
+        remoteProvider.copyWith([](ClashProvider &p) { p.url = QStringLiteral("https://r.example/b"); });
     MigrationData data;
     data.clashProviders = {moved, localProvider, kept};
     awaitTask(action().applyRestore(data, RestoreOption::onlyProfiles, staging));
@@ -559,7 +572,9 @@ TEST_P(BackupRefusalTest, NothingChangesAndNothingIsLeftBehind)
         };
         EXPECT_EQ(failureText(action().backup(refuse)), c.text);
     } else if (c.source == Source::cancelled) {
-        const BackupAction::Obtain cancel = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        const BackupAction::Obtain cancel = [](QString) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        };
         EXPECT_FALSE(awaitTask(action().restore(RestoreOption::all, cancel)));
     } else {
         const BackupAction::Obtain obtain = fromFile(archive);
@@ -582,6 +597,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, BackupRefusalTest,
                                            RefusalCase{"cancelled", Source::cancelled, {}},
                                            RefusalCase{"failedDelivery", Source::failedDelivery,
                                                        QStringLiteral("the server is gone")}),
-                         [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+                         &caseName<RefusalCase>);
 
 } // namespace backupactiontest
