@@ -176,8 +176,9 @@ protected:
     QString dataFile(const QString &relative) const { return home + u'/' + relative; }
 
     // Two profiles with their files, a script, a rule of each kind with a
-    // disabled mark, a group, a remote and a local rule provider (the
-    // remote one with its downloaded cache), a custom proxy and its dialer.
+    // disabled mark, a group, a remote and a local rule provider (only the
+    // local one's file is kept: a remote one is downloaded again), a custom
+    // proxy and its dialer.
     void seed()
     {
         Profile subscription = Profile::normal(QStringLiteral("Subscription"), QStringLiteral("https://sub.example/a"));
@@ -215,7 +216,6 @@ protected:
         put(dataFile(QStringLiteral("profiles/102.yaml")), "proxies: []\n");
         put(dataFile(QStringLiteral("scripts/201.js")), "const main = c => c;\n");
         put(dataFile(QStringLiteral("providers/rules/") + localProvider.fileName()), "payload:\n  - a.com\n");
-        put(dataFile(QStringLiteral("providers/rules/") + remoteProvider.fileName()), "payload:\n  - r.com\n");
     }
 
     void clearStore()
