@@ -155,6 +155,9 @@ protected:
         temp = awaitTask(appPath().tempPath());
         clearDataFolder();
         awaitTask(preferences().setVersion());
+        // The settings sections live while someone listens, as the app-state
+        // manager does in the app.
+        _settingsKept = std::make_unique<Heard<cells::Provider<Config>>>(cells(), configProvider);
     }
     void TearDown() override
     {
@@ -260,6 +263,7 @@ protected:
 
 private:
     fileops::RenameFunction _rename;
+    std::unique_ptr<Heard<cells::Provider<Config>>> _settingsKept;
 };
 
 TEST_F(BackupActionTest, ARoundTripThroughWebDavGivesBackEveryRowFileAndSetting)
