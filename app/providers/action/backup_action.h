@@ -8,6 +8,10 @@
 // one step, drops provider caches that no longer match and, unless only
 // profiles are restored, replaces the settings.
 //
+// The work folder is made exclusively, owner-only, in the private temporary
+// folder and removed on every way out. Restored settings never bring
+// passwords: the WebDAV and proxy-listener passwords stay the current ones.
+//
 // The functions passed are named in a local before the `co_await` of the
 // call: GCC 12 destroys a closure temporary twice there.
 
@@ -15,12 +19,16 @@
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+struct ClashProvider;
+struct Config;
 struct MigrationData;
 
 class BackupAction
@@ -52,6 +60,39 @@ public:
     [[nodiscard]] virtual QCoro::Task<> applyRestore(MigrationData data, RestoreOption option, QString stagingPath);
 
 private:
+    // A data file a restore copied in: whether it was there before (its old
+    // content is kept under `replaced` in the staging folder) and the
+    // folders the copy had to make, deepest first.
+    struct CopiedEntry
+    {
+        QString entry;
+        bool existed = false;
+        QStringList createdDirs;
+    };
+    // Runs with the work folder; answers what the operation answers.
+    using WorkJob = std::function<QCoro::Task<bool>(QString workDir)>;
+
+    // Makes a fresh owner-only work folder in the private temporary folder,
+    // runs `job` in it and removes it, and the leftovers of the older
+    // layout, whatever the job ended with.
+    [[nodiscard]] QCoro::Task<bool> _withWorkDir(WorkJob job);
+    [[nodiscard]] QCoro::Task<bool> _backupIn(QString workDir, Deliver deliver);
+    [[nodiscard]] QCoro::Task<bool> _restoreIn(QString workDir, RestoreOption option, Obtain obtain);
+    // The path of the finished archive in the work folder.
+    [[nodiscard]] QCoro::Task<QString> _createArchive(QString workDir);
+    [[nodiscard]] static QCoro::Task<> _discardLegacyStaging();
+    // Copies the staged data files over those of the data folder; on a
+    // failure puts back what it had copied and raises.
+    [[nodiscard]] static QCoro::Task<QList<CopiedEntry>> _copyStagedFiles(MigrationData data, QString stagingPath);
+    // The way back of `_copyStagedFiles`; logs what it cannot undo.
+    [[nodiscard]] static QCoro::Task<> _undoCopies(QList<CopiedEntry> copied, QString stagingPath);
+    [[nodiscard]] QCoro::Task<> _clearReplacedProviderCaches(QList<ClashProvider> oldProviders);
+    [[nodiscard]] static QCoro::Task<> _clearOutdatedCompiledRuleSets(QList<ClashProvider> providers);
+    // The restored settings with the sections that stay as they are: the
+    // access control without packages, the WebDAV server when the archive
+    // has none, and both passwords.
+    [[nodiscard]] Config _mergedSettings(const Config &restored) const;
+
     cells::ProviderContainer &_container;
 };
 
