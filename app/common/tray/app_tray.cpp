@@ -46,21 +46,21 @@ QCoro::Task<void> AppTray::update(std::shared_ptr<TrayReader> read, Traffic traf
 {
     if (_isShutdown)
         co_return;
-    TraySpec spec = _buildSpec(read, state);
-    co_await _tray.show(std::move(spec));
+    TraySpec item = _buildSpec(read, state);
+    co_await _tray.show(std::move(item));
     co_await updateTitle(state.showTrayTitle, traffic);
 }
 
 TraySpec AppTray::_buildSpec(const std::shared_ptr<TrayReader> &read, const TrayState &state) const
 {
-    TraySpec spec;
-    spec.icon.asset = getTrayIcon(state.safeMode);
-    spec.icon.isTemplate = true;
-    spec.icon.size = 18;
-    spec.icon.position = TrayIconPosition::leading;
-    spec.toolTip = state.safeMode ? lookupMessage(QStringLiteral("safeModeAppTitle"), {trayAppName}) : trayAppName;
-    spec.menu = _buildMenu(read, state);
-    return spec;
+    TraySpec item;
+    item.icon.asset = getTrayIcon(state.safeMode);
+    item.icon.isTemplate = true;
+    item.icon.size = 18;
+    item.icon.position = TrayIconPosition::leading;
+    item.toolTip = state.safeMode ? lookupMessage(QStringLiteral("safeModeAppTitle"), {trayAppName}) : trayAppName;
+    item.menu = _buildMenu(read, state);
+    return item;
 }
 
 QCoro::Task<void> AppTray::updateTitle(bool showTrayTitle, Traffic traffic)

@@ -38,13 +38,13 @@ struct GroupSpec
     std::optional<QString> testUrl;
 };
 
-inline Group group(const QString &name, QList<Proxy> all, GroupSpec spec = {})
+inline Group group(const QString &name, QList<Proxy> all, GroupSpec shape = {})
 {
-    return Group{.type = spec.type,
+    return Group{.type = shape.type,
                  .all = std::move(all),
-                 .now = std::move(spec.now),
-                 .hidden = spec.hidden,
-                 .testUrl = std::move(spec.testUrl),
+                 .now = std::move(shape.now),
+                 .hidden = shape.hidden,
+                 .testUrl = std::move(shape.testUrl),
                  .name = name};
 }
 
