@@ -8,7 +8,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 8G
 
-.PHONY: deps test build bench clean
+.PHONY: deps test build bench run clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -23,6 +23,15 @@ test: deps
 build: deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKMOOR_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
+
+# Installs what is missing, builds the program optimised (no test hooks),
+# installs it with the stand-in core and the native library into
+# build/install/bin and starts it on the embedded defaults.
+run: deps
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKMOOR_TESTS=OFF -DLARKMOOR_TEST_HOOKS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS) --target larkmoor BrannockCore tenlow larkmoor-networksetup
+	cmake --install $(BUILD)/release --prefix $(abspath $(BUILD))/install
+	$(BUILD)/install/bin/larkmoor
 
 bench: build
 	for b in $(BUILD)/release/bench/*_bench; do $$b; done

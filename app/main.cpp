@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/interim_forms.h"
@@ -9,13 +10,22 @@
 #include "app/common/system/system.h"
 #include "app/common/tasks/timing.h"
 #include "app/models/config.h"
+#include "app/common/tasks/timer_source.h"
+#include "app/common/window/window.h"
+#include "app/providers/action/profiles_action.h"
+#include "app/providers/action/resources_action.h"
+#include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
+#include "app/startup_sequence.h"
 #include "app/state/global_state.h"
+#include "app/test_control.h"
 #include "packages/tenlow/tenlow_lib.h"
+#include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -50,6 +60,48 @@ void installHttp(cells::ProviderContainer &container)
     request().setStateReader(read);
 }
 
+// The root's steps after its first frame, over the actions of the state.
+StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPointer<QWidget> root)
+{
+    StartupSequenceSteps steps;
+    steps.rootMounted = [root] { return root && root->layout(); };
+    steps.attach = [&bootstrap] { return bootstrap.attach(); };
+    steps.autoUpdate = [&state]() -> QCoro::Task<> {
+        const std::shared_ptr<ProfilesAction> profiles = state.container().read(profilesActionProvider);
+        co_await profiles->autoUpdateProfiles();
+        const std::shared_ptr<ResourcesAction> resources = state.container().read(resourcesActionProvider);
+        co_await resources->autoUpdate();
+    };
+    steps.handleExit = [&state]() -> QCoro::Task<> {
+        const std::shared_ptr<SystemAction> system = state.container().read(systemActionProvider);
+        co_await system->handleExit();
+    };
+    steps.handleClose = [&state]() -> QCoro::Task<> {
+        const std::shared_ptr<SystemAction> system = state.container().read(systemActionProvider);
+        co_await system->handleClose();
+    };
+    steps.showWindow = [] { return appWindow().show(); };
+    steps.exitProcess = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    return steps;
+}
+
+// Shows the root and hands its first frame to the start-up sequence, which
+// lives until the process ends and from now on takes the window's requests
+// and SIGTERM.
+void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
+{
+    showEmptyRoot(window);
+    static StartupSequence *const sequence =
+        new StartupSequence(sequenceSteps(state, bootstrap, QPointer<QWidget>(&window)), appTimerSource());
+    desktopWindow().addListener(sequence);
+    static TerminateSignals *const terminate = new TerminateSignals;
+    QObject::connect(terminate, &TerminateSignals::terminateRequested, sequence, &StartupSequence::onTerminateSignal);
+    runAfterFrame([] { cells::spawn(sequence->afterFirstFrame(), QStringLiteral("after first frame")); });
+}
+
 } // namespace main_detail
 
 void larkmoorAppMain(HostServices &host)
@@ -57,14 +109,17 @@ void larkmoorAppMain(HostServices &host)
     installFailureLog();
     QWidget *window = &host.mainWindow;
     GlobalState &state = globalState();
-    const std::shared_ptr<StartupActions> actions = makeInterimActions(state);
     installDialogs(std::make_shared<MessageBoxDialogs>(window));
 
     BootstrapServices services = defaultBootstrapServices();
-    services.actions = actions;
+    services.actions = makeAppStartupActions(state);
     services.disclaimer = std::make_shared<MessageBoxDisclaimer>(window);
-    services.window = makeChannelWindow(
-        [actions] { cells::spawn(actions->handleExit(true), QStringLiteral("exit")); });
+#if defined(LARKMOOR_TEST_HOOKS)
+    // A test answers the disclaimer over its control socket.
+    if (TestControl *control = TestControl::openFromEnvironment(state))
+        services.disclaimer = std::shared_ptr<DisclaimerConsent>(control, [](DisclaimerConsent *) {});
+#endif
+    services.window = makeAppStartupWindow();
     // Both live until the process ends.
     static Bootstrap *const bootstrap = new Bootstrap(state, std::move(services));
 
@@ -76,9 +131,10 @@ void larkmoorAppMain(HostServices &host)
         co_return;
     };
     steps.installHttp = &main_detail::installHttp;
-    steps.showRoot = [window](cells::ProviderContainer &, std::function<void()> afterFirstFrame) {
-        showEmptyRoot(*window);
-        runAfterFrame(std::move(afterFirstFrame));
+    // The start-up sequence runs the attach step itself, after checking
+    // the root, so that it can arm the automatic update once it finished.
+    steps.showRoot = [&state, window](cells::ProviderContainer &, std::function<void()>) {
+        main_detail::showRoot(state, *bootstrap, *window);
     };
     steps.errorScreen = std::make_shared<InterimErrorScreen>(window);
     steps.clearAppData = [] { return clearAppData(); };

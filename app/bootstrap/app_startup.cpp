@@ -1,6 +1,7 @@
 #include "app/bootstrap/app_startup.h"
 
 #include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/startup_trace.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/stack_trace.h"
 
@@ -25,14 +26,19 @@ QCoro::Task<> AppStartup::run()
 {
     std::exception_ptr failure;
     try {
+        recordStartupStep(QStringLiteral("TenlowLib.init"));
         co_await _steps.loadNativeLibrary();
+        recordStartupStep(QStringLiteral("System.init"));
         const int version = _steps.systemVersion();
+        recordStartupStep(QStringLiteral("Bootstrap.init"));
         cells::ProviderContainer *container = co_await _bootstrap.init(version);
         // Another copy runs: this one has been ended.
         if (!container)
             co_return;
+        recordStartupStep(QStringLiteral("installHttp"));
         _steps.installHttp(*container);
         Bootstrap *bootstrap = &_bootstrap;
+        recordStartupStep(QStringLiteral("Application"));
         _steps.showRoot(*container, [bootstrap] { cells::spawn(bootstrap->attach(), QStringLiteral("attach")); });
     } catch (...) {
         failure = std::current_exception();

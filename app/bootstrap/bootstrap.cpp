@@ -1,6 +1,7 @@
 #include "app/bootstrap/bootstrap.h"
 
 #include "app/bootstrap/desktop_appearance.h"
+#include "app/bootstrap/startup_trace.h"
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
 #include "app/common/foundation/common_print.h"
@@ -91,7 +92,9 @@ cells::ProviderContainer &Bootstrap::container() const
 
 QCoro::Task<cells::ProviderContainer *> Bootstrap::init(int version)
 {
+    recordStartupStep(QStringLiteral("appEnv"));
     _state.setAppEnv(QStringLiteral("stable"));
+    recordStartupStep(QStringLiteral("_initDynamicColor"));
     const DynamicColorSeeds colors = co_await readDynamicColor(*_services.appearance);
     co_return co_await initData(version, colors);
 }
@@ -113,14 +116,19 @@ QCoro::Task<bool> Bootstrap::claimDataDirectory()
 
 QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, DynamicColorSeeds colors)
 {
+    recordStartupStep(QStringLiteral("_claimDataDirectory"));
     const bool claimed = co_await claimDataDirectory();
     if (!claimed)
         co_return nullptr;
+    recordStartupStep(QStringLiteral("packageInfo"));
     _state.setPackageInfo(_services.packageInfo());
 
+    recordStartupStep(QStringLiteral("Migration.run"));
     Config settings = co_await _services.loadSettings();
+    recordStartupStep(QStringLiteral("BootGuard.evaluate"));
     _bootDecision = co_await bootGuard().evaluate(settings.appSettingProps.crashlytics, settings.currentProfileId);
 
+    recordStartupStep(QStringLiteral("ensureControllerSecret"));
     const PatchClashConfig secured = settings.patchClashConfig.ensureControllerSecret();
     if (!(secured == settings.patchClashConfig)) {
         settings = settings.copyWith([&](Config &c) { c.patchClashConfig = secured; });
@@ -128,24 +136,30 @@ QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, Dynamic
         co_await _services.preferences->saveConfig(settings);
     }
 
+    recordStartupStep(QStringLiteral("brightness"));
     AppState appState;
     appState.brightness = co_await _services.appearance->brightness();
     appState.version = version;
 
+    recordStartupStep(QStringLiteral("container"));
     QList<cells::Override> overrides = buildAppStateOverrides(appState);
     overrides.append(buildConfigOverrides(settings));
     if (_services.extraOverrides)
         overrides.append(_services.extraOverrides());
     _state.setContainer(std::make_shared<cells::ProviderContainer>(overrides, _services.clock));
     cells::ProviderContainer &cells = container();
+    recordStartupStep(QStringLiteral("dynamicColor"));
     cells.notifier(dynamicColorProvider).setValue(colors);
 
+    recordStartupStep(QStringLiteral("profiles"));
     const QList<Profile> profiles = co_await _services.loadProfiles();
     cells.notifier(profilesProvider).reorder(profiles);
 
+    recordStartupStep(QStringLiteral("AppLocalizations.load"));
     const std::optional<Locale> chosen = getLocaleForString(settings.appSettingProps.locale);
     _services.loadLocale(chosen ? *chosen : Locale::fromQLocale(_services.platformLocale()));
 
+    recordStartupStep(QStringLiteral("Window.init"));
     if (_services.window)
         co_await _services.window->init(version, settings.windowProps);
     co_return &cells;
@@ -156,6 +170,7 @@ QCoro::Task<> Bootstrap::attach()
     if (_state.attached || _attaching)
         co_return;
     _attaching = true;
+    recordStartupStep(QStringLiteral("_initApp"));
     try {
         co_await initApp();
     } catch (...) {
@@ -163,6 +178,7 @@ QCoro::Task<> Bootstrap::attach()
         throw;
     }
     _state.attached = true;
+    recordStartupStep(QStringLiteral("attached"));
     // From now on every log line also enters the in-app log list, on the
     // next turn of the event loop: a line may be logged while cells are
     // being built, when no cell may change.
@@ -184,32 +200,45 @@ QCoro::Task<> Bootstrap::initApp()
     StartupActions &actions = *_services.actions;
     const AppSettingProps settings = cells.read(appSettingProvider);
 
+    recordStartupStep(QStringLiteral("updateTray"));
     start(actions.updateTray(), "updateTray");
     // With a broken store the settings are only defaults: nothing may go
     // online or change the login item on their word before the user has
     // been asked about the store.
     const bool storeLoaded = co_await _services.preferences->isInit();
     if (storeLoaded) {
+        recordStartupStep(QStringLiteral("autoUpdateProfiles"));
         start(actions.autoUpdateProfiles(), "autoUpdateProfiles");
+        recordStartupStep(QStringLiteral("autoCheckUpdate"));
         start(actions.autoCheckUpdate(), "autoCheckUpdate");
+        recordStartupStep(QStringLiteral("updateAutoLaunch"));
         start(actions.updateAutoLaunch(settings.autoLaunch), "updateAutoLaunch");
     }
+    recordStartupStep(QStringLiteral("windowVisibility"));
     if (_services.window)
         start(settings.silentLaunch ? _services.window->hide() : _services.window->show(), "window visibility");
 
+    recordStartupStep(QStringLiteral("_handleFailedPreference"));
     if (!storeLoaded) {
         co_await handleFailedPreference();
         co_return;
     }
+    recordStartupStep(QStringLiteral("_handlerDisclaimer"));
     const bool accepted = co_await handlerDisclaimer();
     if (!accepted)
         co_return;
     // The boot guard never asks for a recovery here, so no tip is shown.
+    recordStartupStep(QStringLiteral("_showCrashRecoveryTip"));
 
+    recordStartupStep(QStringLiteral("startCore"));
     co_await actions.startCore();
+    recordStartupStep(QStringLiteral("initStatus"));
     co_await actions.initStatus();
+    recordStartupStep(QStringLiteral("initProvider"));
     cells.notifier(initProvider).setValue(true);
+    recordStartupStep(QStringLiteral("autoUpdateResources"));
     start(actions.autoUpdateResources(), "autoUpdateResources");
+    recordStartupStep(QStringLiteral("refreshLocationPermissions"));
     start(actions.refreshLocationPermissions(), "refreshLocationPermissions");
 }
 

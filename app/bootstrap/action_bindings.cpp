@@ -1,0 +1,95 @@
+#include "app/bootstrap/action_bindings.h"
+
+#include "app/common/window/window.h"
+#include "app/providers/action/common_action.h"
+#include "app/providers/action/core_action.h"
+#include "app/providers/action/profiles_action.h"
+#include "app/providers/action/resources_action.h"
+#include "app/providers/action/setup_action.h"
+#include "app/providers/action/system_action.h"
+#include "app/state/global_state.h"
+#include "packages/launch_at_startup/auto_launch.h"
+
+#include "platform/cells/cells.h"
+
+namespace action_bindings_detail {
+
+// Each command holds its action object across its awaits: the container
+// keeps the object for its life, the local copy keeps it for the call's.
+class AppStartupActions final : public StartupActions
+{
+public:
+    explicit AppStartupActions(GlobalState &state)
+        : _state(state)
+    {
+    }
+
+    QCoro::Task<> updateTray() override
+    {
+        const std::shared_ptr<SystemAction> action = read(systemActionProvider);
+        co_await action->updateTray();
+    }
+    QCoro::Task<> autoUpdateProfiles() override
+    {
+        const std::shared_ptr<ProfilesAction> action = read(profilesActionProvider);
+        co_await action->autoUpdateProfiles();
+    }
+    QCoro::Task<> autoCheckUpdate() override
+    {
+        const std::shared_ptr<CommonAction> action = read(commonActionProvider);
+        co_await action->autoCheckUpdate();
+    }
+    QCoro::Task<> updateAutoLaunch(bool enabled) override { co_await autoLaunch().updateStatus(enabled); }
+    QCoro::Task<> handleExit(bool saveSettings) override
+    {
+        const std::shared_ptr<SystemAction> action = read(systemActionProvider);
+        co_await action->handleExit(saveSettings);
+    }
+    QCoro::Task<> startCore() override
+    {
+        const std::shared_ptr<CoreAction> action = read(coreActionProvider);
+        co_await action->startCore();
+    }
+    QCoro::Task<> initStatus() override
+    {
+        const std::shared_ptr<SetupAction> action = read(setupActionProvider);
+        co_await action->initStatus();
+    }
+    QCoro::Task<> autoUpdateResources() override
+    {
+        const std::shared_ptr<ResourcesAction> action = read(resourcesActionProvider);
+        co_await action->autoUpdate();
+    }
+    QCoro::Task<> refreshLocationPermissions() override { co_return; }
+
+private:
+    template <class Action>
+    std::shared_ptr<Action> read(const cells::Provider<std::shared_ptr<Action>> &provider)
+    {
+        return _state.container().read(provider);
+    }
+
+    GlobalState &_state;
+};
+
+class AppStartupWindow final : public StartupWindow
+{
+public:
+    QCoro::Task<> init(int version, WindowProps props) override { co_await appWindow().init(version, props); }
+    QCoro::Task<> show() override { co_await appWindow().show(); }
+    QCoro::Task<> hide() override { co_await appWindow().hide(); }
+    // The window handle carries the exit of a failed start itself.
+    QCoro::Task<> showInitFailure(std::function<void()>) override { co_await appWindow().showInitFailure(); }
+};
+
+} // namespace action_bindings_detail
+
+std::shared_ptr<StartupActions> makeAppStartupActions(GlobalState &state)
+{
+    return std::make_shared<action_bindings_detail::AppStartupActions>(state);
+}
+
+std::shared_ptr<StartupWindow> makeAppStartupWindow()
+{
+    return std::make_shared<action_bindings_detail::AppStartupWindow>();
+}

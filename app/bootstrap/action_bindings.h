@@ -1,0 +1,21 @@
+#pragma once
+
+// The application's own forms of what start-up drives: the commands of the
+// action layer, read from the state container at each call, and the main
+// window over the application's window handle. The disclaimer and the error
+// screen keep their interim forms until their screens exist.
+
+#include "app/bootstrap/startup_seams.h"
+
+#include <memory>
+
+class GlobalState;
+
+// The action objects behind each start-up command; launch at login goes
+// through the login-item channel, and the location permission, which
+// reading the Wi-Fi name does not need here, is left alone.
+[[nodiscard]] std::shared_ptr<StartupActions> makeAppStartupActions(GlobalState &state);
+
+// `appWindow()`; the start-up failure window ends the process through its own
+// exit of a failed start.
+[[nodiscard]] std::shared_ptr<StartupWindow> makeAppStartupWindow();

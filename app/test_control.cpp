@@ -1,0 +1,281 @@
+#include "app/test_control.h"
+
+#if defined(LARKMOOR_TEST_HOOKS)
+
+#include "app/bootstrap/startup_trace.h"
+#include "app/common/foundation/common_print.h"
+#include "app/core/completion.h"
+#include "app/models/record_kit/record_json.h"
+#include "app/providers/action/profiles_action.h"
+#include "app/providers/action/proxies_action.h"
+#include "app/providers/action/setup_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/profiles.h"
+#include "app/providers/runtime.h"
+#include "app/providers/settings_cells.h"
+#include "app/providers/state/profile_state.h"
+#include "app/state/global_state.h"
+
+#include "platform/cells/cells.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <stdexcept>
+
+struct TestControlConsent
+{
+    std::optional<Completion<bool>> pending;
+};
+
+namespace test_control_detail {
+
+// A command line longer than this ends the connection.
+constexpr qint64 maxLineBytes = 64 * 1024;
+
+using CellReader = std::function<Json(cells::ProviderContainer &)>;
+
+template <class T, class P>
+CellReader valueOf(const P &provider)
+{
+    return [&provider](cells::ProviderContainer &cells) { return rec::writeValue<T>(cells.read(provider)); };
+}
+
+// The cells a test may read. Settings that hold secrets are not among them.
+const std::map<std::string, CellReader> &cellReaders()
+{
+    static const std::map<std::string, CellReader> readers = {
+        {"coreStatus", valueOf<CoreStatus>(coreStatusProvider)},
+        {"init", valueOf<bool>(initProvider)},
+        {"runTime", valueOf<std::optional<qint64>>(runTimeProvider)},
+        {"currentProfileId", valueOf<std::optional<qint64>>(currentProfileIdProvider)},
+        {"currentProfile", valueOf<std::optional<Profile>>(currentProfileProvider)},
+        {"profiles", valueOf<QList<Profile>>(profilesProvider)},
+        {"groups", valueOf<QList<Group>>(groupsProvider)},
+        {"delays", valueOf<DelayMap>(delayDataSourceProvider)},
+        {"totalTraffic", valueOf<Traffic>(totalTrafficProvider)},
+        {"acceptedDisclaimerVersion",
+         [](cells::ProviderContainer &cells) {
+             return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);
+         }},
+        {"requests",
+         [](cells::ProviderContainer &cells) {
+             Json list = Json::array();
+             for (const TrackerInfoPtr &request : cells.read(requestsProvider).list())
+                 list.push_back(request->toJson());
+             return list;
+         }},
+    };
+    return readers;
+}
+
+QString textArgument(const Json &arguments, std::size_t index)
+{
+    if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_string())
+        throw std::invalid_argument("argument " + std::to_string(index) + " must be a text");
+    return QString::fromStdString(arguments[index].get<std::string>());
+}
+
+bool boolArgument(const Json &arguments, std::size_t index)
+{
+    if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_boolean())
+        throw std::invalid_argument("argument " + std::to_string(index) + " must be true or false");
+    return arguments[index].get<bool>();
+}
+
+// The actions a test may call; each answers what the action answers.
+QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string &name, const Json &arguments)
+{
+    if (name == "addProfileFromLink") {
+        const QString link = textArgument(arguments, 0);
+        const std::shared_ptr<ProfilesAction> action = cells.read(profilesActionProvider);
+        co_await action->addProfileFromLink(link);
+        co_return Json();
+    }
+    if (name == "setRunning") {
+        const bool running = boolArgument(arguments, 0);
+        const std::shared_ptr<SetupAction> action = cells.read(setupActionProvider);
+        const bool done = co_await action->setRunning(running);
+        co_return Json(done);
+    }
+    if (name == "changeProxyDebounce") {
+        const QString group = textArgument(arguments, 0);
+        const QString proxy = textArgument(arguments, 1);
+        cells.read(proxiesActionProvider)->changeProxyDebounce(group, proxy);
+        co_return Json();
+    }
+    if (name == "updateGroups") {
+        const std::shared_ptr<ProxiesAction> action = cells.read(proxiesActionProvider);
+        co_await action->updateGroups();
+        co_return Json();
+    }
+    if (name == "delayTestPageGroup") {
+        const QString group = textArgument(arguments, 0);
+        const std::shared_ptr<ProxiesAction> action = cells.read(proxiesActionProvider);
+        co_await action->delayTestPageGroup(group, DelayTestPageGroupOptions{.matchSearch = false});
+        co_return Json();
+    }
+    throw std::invalid_argument("no such action: " + name);
+}
+
+Json okAnswer(Json value)
+{
+    Json answer = Json::object();
+    answer["ok"] = true;
+    answer["value"] = std::move(value);
+    return answer;
+}
+
+Json errorAnswer(const QString &error)
+{
+    Json answer = Json::object();
+    answer["ok"] = false;
+    answer["error"] = rec::toJsonText(error);
+    return answer;
+}
+
+bool sameUserPeer(QLocalSocket &socket)
+{
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::getuid();
+}
+
+// Only a socket left by an earlier run is replaced; any other file at the
+// path stays and the control is not opened.
+void clearStaleSocket(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return;
+    if (!S_ISSOCK(info.st_mode))
+        throw std::runtime_error("LARKMOOR_TEST_CONTROL names a file that is not a socket");
+    QLocalServer::removeServer(path);
+}
+
+} // namespace test_control_detail
+
+using namespace test_control_detail;
+
+TestControl *TestControl::openFromEnvironment(GlobalState &state)
+{
+    const QString path = qEnvironmentVariable("LARKMOOR_TEST_CONTROL");
+    if (path.isEmpty())
+        return nullptr;
+    return new TestControl(state, path);
+}
+
+TestControl::TestControl(GlobalState &state, const QString &path)
+    : QObject(QCoreApplication::instance())
+    , _state(state)
+    , _server(new QLocalServer(this))
+    , _consent(std::make_shared<TestControlConsent>())
+{
+    clearStaleSocket(path);
+    _server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!_server->listen(path))
+        throw std::runtime_error("the test control cannot listen: " + _server->errorString().toStdString());
+    connect(_server, &QLocalServer::newConnection, this, &TestControl::accept);
+}
+
+void TestControl::accept()
+{
+    while (QLocalSocket *socket = _server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!sameUserPeer(*socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLines(socket); });
+        readLines(socket);
+    }
+}
+
+void TestControl::readLines(QLocalSocket *socket)
+{
+    // One command at a time per connection: the next line waits for the
+    // answer to the one before.
+    if (socket->property("busy").toBool())
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxLineBytes)
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(maxLineBytes + 1);
+    if (!line.endsWith('\n')) {
+        socket->abort();
+        return;
+    }
+    socket->setProperty("busy", true);
+    cells::spawn(answer(socket, line), QStringLiteral("test control"));
+}
+
+QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
+{
+    QPointer<QLocalSocket> connection(socket);
+    Json reply;
+    try {
+        const Json request = Json::parse(line.constData(), line.constData() + line.size());
+        const std::string command = request.value("command", std::string());
+        if (command == "trace") {
+            Json steps = Json::array();
+            for (const QString &step : startupTrace())
+                steps.push_back(rec::toJsonText(step));
+            reply = okAnswer(std::move(steps));
+        } else if (command == "quit") {
+            // Posted, as the desktop's quit arrives; the application object
+            // turns it into the window's request to terminate.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            reply = okAnswer(Json());
+        } else if (command == "disclaimer") {
+            if (!_consent->pending || _consent->pending->isSettled())
+                throw std::runtime_error("no disclaimer is open");
+            _consent->pending->complete(request.value("agree", false));
+            reply = okAnswer(Json());
+        } else if (command == "read") {
+            if (!_state.hasContainer())
+                throw std::runtime_error("the state container does not exist yet");
+            const auto reader = cellReaders().find(request.value("cell", std::string()));
+            if (reader == cellReaders().end())
+                throw std::invalid_argument("no such cell");
+            reply = okAnswer(reader->second(_state.container()));
+        } else if (command == "call") {
+            if (!_state.hasContainer())
+                throw std::runtime_error("the state container does not exist yet");
+            const Json arguments = request.value("arguments", Json::array());
+            reply = okAnswer(co_await callAction(_state.container(), request.value("action", std::string()), arguments));
+        } else {
+            throw std::invalid_argument("no such command");
+        }
+    } catch (...) {
+        reply = errorAnswer(compactError(std::current_exception()));
+    }
+    if (!connection)
+        co_return;
+    connection->write(QByteArray::fromStdString(reply.dump()) + '\n');
+    connection->setProperty("busy", false);
+    readLines(connection);
+}
+
+QCoro::Task<bool> TestControl::requestConsent()
+{
+    const std::shared_ptr<TestControlConsent> consent = _consent;
+    consent->pending = Completion<bool>();
+    const bool agreed = co_await consent->pending->wait();
+    co_return agreed;
+}
+
+#endif

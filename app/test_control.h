@@ -1,0 +1,52 @@
+#pragma once
+
+// The test-control socket of test builds (LARKMOOR_TEST_HOOKS): opened only
+// when LARKMOOR_TEST_CONTROL names a path. The socket is the owner's alone
+// and a peer of another user is dropped at once. Each command is one JSON
+// line and gets one JSON line back, {"ok": true, "value": ...} or
+// {"ok": false, "error": "..."}, from a fixed list:
+//
+//   {"command": "read", "cell": <name>}            a state cell as JSON
+//   {"command": "call", "action": <name>, "arguments": [...]}
+//   {"command": "disclaimer", "agree": <bool>}     answers the open consent
+//   {"command": "quit"}                            posts a quit request
+//   {"command": "trace"}                           the start-up trace
+//
+// Nothing else is accepted.
+
+#if defined(LARKMOOR_TEST_HOOKS)
+
+#include "app/bootstrap/startup_seams.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class GlobalState;
+class QLocalServer;
+class QLocalSocket;
+
+class TestControl final : public QObject, public DisclaimerConsent
+{
+public:
+    // Null when LARKMOOR_TEST_CONTROL is unset; raises when the socket
+    // cannot be opened there.
+    [[nodiscard]] static TestControl *openFromEnvironment(GlobalState &state);
+
+    // Waits for the "disclaimer" command.
+    QCoro::Task<bool> requestConsent() override;
+
+private:
+    TestControl(GlobalState &state, const QString &path);
+
+    void accept();
+    void readLines(QLocalSocket *socket);
+    [[nodiscard]] QCoro::Task<> answer(QLocalSocket *socket, QByteArray line);
+
+    GlobalState &_state;
+    QLocalServer *_server = nullptr;
+    std::shared_ptr<struct TestControlConsent> _consent;
+};
+
+#endif

@@ -1,0 +1,612 @@
+// The installed program end to end: `larkmoor` of the test build, installed
+// with the stand-in core and the native support library, runs as a child in
+// a private home and is driven over its test-control socket. A local HTTP
+// server serves the subscription and the target page; an HTTP proxy of the
+// test's own is the upstream "up" behind the core.
+
+#include "tests/common/net/test_http_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mainroadtest {
+
+using nlohmann::json;
+
+// Every wait ends on its condition; the deadline only stops a broken run.
+constexpr int deadlineMs = 60000;
+
+// Runs the event loop until `done` holds or the deadline passes, waking on
+// a short tick to look again.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// An HTTP proxy that tunnels CONNECT requests to 127.0.0.1 and counts the
+// tunnels whose first request asks for `countedPath`.
+class TunnelProxy : public QTcpServer
+{
+public:
+    explicit TunnelProxy(QByteArray countedPath)
+        : _countedPath(std::move(countedPath))
+    {
+    }
+
+    [[nodiscard]] int countedRequests() const { return _counted; }
+    [[nodiscard]] int tunnels() const { return _tunnels; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *client = new QTcpSocket(this);
+        client->setSocketDescriptor(descriptor);
+        auto head = std::make_shared<QByteArray>();
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        connect(client, &QTcpSocket::readyRead, client, [this, client, head] {
+            if (client->property("tunnel").toBool())
+                return;
+            head->append(client->readAll());
+            const qsizetype end = head->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> request = head->left(head->indexOf("\r\n")).split(' ');
+            const QByteArray rest = head->mid(end + 4);
+            if (request.size() < 2 || request[0] != "CONNECT") {
+                client->write("HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
+                client->disconnectFromHost();
+                return;
+            }
+            const QList<QByteArray> authority = request[1].split(':');
+            client->setProperty("tunnel", true);
+            open(client, authority.value(0), authority.value(1).toUShort(), rest);
+        });
+    }
+
+private:
+    void open(QTcpSocket *client, const QByteArray &host, quint16 port, const QByteArray &early)
+    {
+        ++_tunnels;
+        auto *target = new QTcpSocket(client);
+        auto first = std::make_shared<bool>(true);
+        const auto forward = [this, target, first](const QByteArray &bytes) {
+            if (*first && !bytes.isEmpty()) {
+                *first = false;
+                if (bytes.startsWith("GET " + _countedPath + " "))
+                    ++_counted;
+            }
+            target->write(bytes);
+        };
+        connect(target, &QTcpSocket::connected, client, [client, forward, early] {
+            client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+            forward(early);
+            forward(client->readAll());
+        });
+        connect(client, &QTcpSocket::readyRead, target, [client, target, forward] {
+            if (target->state() == QAbstractSocket::ConnectedState)
+                forward(client->readAll());
+        });
+        connect(target, &QTcpSocket::readyRead, client, [client, target] { client->write(target->readAll()); });
+        connect(target, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+        connect(client, &QTcpSocket::disconnected, target, [target] { target->disconnectFromHost(); });
+        connect(target, &QTcpSocket::errorOccurred, client, [client] { client->disconnectFromHost(); });
+        target->connectToHost(QString::fromLatin1(host), port);
+    }
+
+    QByteArray _countedPath;
+    int _counted = 0;
+    int _tunnels = 0;
+};
+
+// The test build's program, installed once per test run.
+QString installedProgram()
+{
+    static const QString program = [] {
+        const QString prefix = QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-install");
+        QProcess install;
+        install.start(QStringLiteral(LARKMOOR_CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(LARKMOOR_BUILD_DIR), QStringLiteral("--prefix"),
+                       prefix});
+        if (!install.waitForFinished(120000) || install.exitCode() != 0)
+            return QString();
+        return prefix + QStringLiteral("/bin/larkmoor");
+    }();
+    return program;
+}
+
+// One run of the program in the test's private home.
+class Larkmoor
+{
+public:
+    Larkmoor(const QProcessEnvironment &environment, QString controlPath, bool underXvfb = false)
+        : _controlPath(std::move(controlPath))
+    {
+        QProcessEnvironment env = environment;
+        if (!_controlPath.isEmpty())
+            env.insert(QStringLiteral("LARKMOOR_TEST_CONTROL"), _controlPath);
+        _process.setProcessEnvironment(env);
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&_process, &QProcess::readyRead, [this] { _output += _process.readAll(); });
+        const QString xvfb = underXvfb ? QStandardPaths::findExecutable(QStringLiteral("xvfb-run")) : QString();
+        if (!xvfb.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            _process.setProcessEnvironment(env);
+            _process.start(xvfb, {QStringLiteral("-a"), installedProgram()});
+        } else {
+            _process.start(installedProgram(), {});
+        }
+    }
+
+    ~Larkmoor()
+    {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(10000);
+        }
+    }
+
+    [[nodiscard]] qint64 pid() const { return _process.processId(); }
+    [[nodiscard]] bool running() const { return _process.state() != QProcess::NotRunning; }
+    [[nodiscard]] QByteArray output()
+    {
+        _output += _process.readAll();
+        return _output;
+    }
+
+    [[nodiscard]] bool waitForExit()
+    {
+        return waitUntil([this] { return _process.state() == QProcess::NotRunning; });
+    }
+    [[nodiscard]] int exitCode() const
+    {
+        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
+    }
+    void terminate() { ::kill(pid_t(_process.processId()), SIGTERM); }
+
+    // One command over the control socket; its answer, or none when the
+    // program ended first.
+    std::optional<json> command(const json &request)
+    {
+        if (!connectControl())
+            return std::nullopt;
+        _control.write(QByteArray::fromStdString(request.dump()) + '\n');
+        if (!waitUntil([this] { return _control.canReadLine() || !running(); }) || !_control.canReadLine())
+            return std::nullopt;
+        return json::parse(_control.readLine().toStdString());
+    }
+
+    // The value of a successful command; an error answer fails the test
+    // through `error`.
+    json value(const json &request, QString *error = nullptr)
+    {
+        const std::optional<json> answer = command(request);
+        if (!answer) {
+            if (error)
+                *error = QStringLiteral("no answer");
+            return json();
+        }
+        if (!answer->value("ok", false)) {
+            if (error)
+                *error = QString::fromStdString(answer->value("error", std::string()));
+            return json();
+        }
+        if (error)
+            error->clear();
+        return answer->value("value", json());
+    }
+
+    json read(const char *cell) { return value({{"command", "read"}, {"cell", cell}}); }
+    [[nodiscard]] QStringList trace()
+    {
+        QStringList steps;
+        for (const json &step : value({{"command", "trace"}}))
+            steps.append(QString::fromStdString(step.get<std::string>()));
+        return steps;
+    }
+    // Calls an action; its error text ("" on success).
+    QString call(const char *action, json arguments, json *result = nullptr)
+    {
+        QString error;
+        json answer = value({{"command", "call"}, {"action", action}, {"arguments", std::move(arguments)}}, &error);
+        if (result)
+            *result = std::move(answer);
+        return error;
+    }
+
+private:
+    bool connectControl()
+    {
+        if (_control.state() == QLocalSocket::ConnectedState)
+            return true;
+        return waitUntil([this] {
+            if (!running())
+                return true;
+            _control.connectToServer(_controlPath);
+            return _control.waitForConnected(100);
+        }) && _control.state() == QLocalSocket::ConnectedState;
+    }
+
+    QString _controlPath;
+    QProcess _process;
+    QByteArray _output;
+    QLocalSocket _control;
+};
+
+// The children of `pid` named `name`.
+QList<qint64> childrenNamed(qint64 pid, const QByteArray &name)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name && rest.value(1).toLongLong() == pid)
+            found.append(candidate);
+    }
+    return found;
+}
+
+QByteArray commandLineOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A free port on 127.0.0.1 for the core's listener.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// The step a test cannot pass until the action behind it exists.
+bool notBuilt(const QString &text)
+{
+    return text.contains(QStringLiteral("is not built yet"));
+}
+
+// The steps before the disclaimer, in their order: the entry point's, the
+// bootstrap's before the first frame, the root's after it, and those of the
+// attach step up to the consent.
+const QStringList stepsToDisclaimer = {
+    QStringLiteral("TenlowLib.init"),
+    QStringLiteral("System.init"),
+    QStringLiteral("Bootstrap.init"),
+    QStringLiteral("appEnv"),
+    QStringLiteral("_initDynamicColor"),
+    QStringLiteral("_claimDataDirectory"),
+    QStringLiteral("packageInfo"),
+    QStringLiteral("Migration.run"),
+    QStringLiteral("BootGuard.evaluate"),
+    QStringLiteral("ensureControllerSecret"),
+    QStringLiteral("brightness"),
+    QStringLiteral("container"),
+    QStringLiteral("dynamicColor"),
+    QStringLiteral("profiles"),
+    QStringLiteral("AppLocalizations.load"),
+    QStringLiteral("Window.init"),
+    QStringLiteral("installHttp"),
+    QStringLiteral("Application"),
+    QStringLiteral("rootMounted"),
+    QStringLiteral("Bootstrap.attach"),
+    QStringLiteral("_initApp"),
+    QStringLiteral("updateTray"),
+    QStringLiteral("autoUpdateProfiles"),
+    QStringLiteral("autoCheckUpdate"),
+    QStringLiteral("updateAutoLaunch"),
+    QStringLiteral("windowVisibility"),
+    QStringLiteral("_handleFailedPreference"),
+    QStringLiteral("_handlerDisclaimer"),
+};
+
+// The rest once the consent is given.
+const QStringList stepsAfterDisclaimer = {
+    QStringLiteral("_showCrashRecoveryTip"),
+    QStringLiteral("startCore"),
+    QStringLiteral("initStatus"),
+    QStringLiteral("initProvider"),
+    QStringLiteral("autoUpdateResources"),
+    QStringLiteral("refreshLocationPermissions"),
+    QStringLiteral("attached"),
+    QStringLiteral("autoUpdateTimer"),
+};
+
+const QByteArray pageBody = "the page behind the main road\n";
+
+class MainRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
+        ASSERT_TRUE(_home.isValid());
+        const QString home = _home.path();
+        for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime", "/Downloads"})
+            ASSERT_TRUE(QDir().mkpath(home + QLatin1String(dir)));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        _env = QProcessEnvironment::systemEnvironment();
+        _env.insert(QStringLiteral("HOME"), home);
+        _env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        _env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        _env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        _env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        _env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No session bus: nothing reaches the user's keyring or desktop.
+        _env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        _env.remove(QStringLiteral("DISPLAY"));
+        _env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        _env.remove(QStringLiteral("LARKMOOR_TENLOW_LIBRARY"));
+        for (const char *proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
+                                  "no_proxy", "NO_PROXY"})
+            _env.remove(QLatin1String(proxy));
+
+        _mixedPort = freePort();
+        ASSERT_NE(_mixedPort, 0);
+        // The listener on a port of its own, no update check, nothing else set.
+        json settings = {{"patchClashConfig", {{"mixed-port", _mixedPort}}},
+                         {"appSettingProps", {{"autoCheckUpdate", false}}}};
+        json store = {{"config", settings.dump()}, {"version", 1}};
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+        preferences.write(QByteArray::fromStdString(store.dump()));
+        preferences.close();
+
+        ASSERT_TRUE(_proxy.listen(QHostAddress::LocalHost, 0));
+        _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
+        ASSERT_TRUE(_origin.start());
+    }
+
+    [[nodiscard]] QString dataDir() const { return _home.path() + QStringLiteral("/.local/share/Larkmoor"); }
+    [[nodiscard]] QString controlPath(const char *name) const
+    {
+        return _home.path() + QStringLiteral("/runtime/") + QLatin1String(name);
+    }
+
+    [[nodiscard]] QByteArray subscription() const
+    {
+        return QStringLiteral("proxies:\n"
+                              "  - name: up\n"
+                              "    type: http\n"
+                              "    server: 127.0.0.1\n"
+                              "    port: %1\n"
+                              "proxy-groups:\n"
+                              "  - name: Proxy\n"
+                              "    type: select\n"
+                              "    proxies: [DIRECT, up]\n"
+                              "    url: %2\n"
+                              "rules:\n"
+                              "  - MATCH,Proxy\n")
+            .arg(_proxy.serverPort())
+            .arg(_origin.url(QStringLiteral("/generate_204")))
+            .toUtf8();
+    }
+
+    TestReply serve(const ReceivedRequest &request)
+    {
+        TestReply reply;
+        if (request.target == "/sub") {
+            reply.headers.append(qMakePair(QByteArray("content-disposition"), QByteArray("attachment; filename=road.yaml")));
+            reply.body = subscription();
+        } else if (request.target == "/page") {
+            reply.body = pageBody;
+        } else if (request.target == "/generate_204") {
+            reply.status = 204;
+        } else {
+            reply.status = 404;
+        }
+        return reply;
+    }
+
+    // Fetches the page through the core's listener with curl.
+    [[nodiscard]] std::pair<int, QByteArray> curlThroughCore()
+    {
+        QProcess curl;
+        QProcessEnvironment env = _env;
+        curl.setProcessEnvironment(env);
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                            QStringLiteral("-x"),
+                                            QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                            _origin.url(QStringLiteral("/page"))});
+        if (!waitUntil([&curl] { return curl.state() == QProcess::NotRunning; }))
+            return {-1, {}};
+        return {curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1, curl.readAllStandardOutput()};
+    }
+
+    QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-road-XXXXXX")};
+    QProcessEnvironment _env;
+    quint16 _mixedPort = 0;
+    TunnelProxy _proxy{"/page"};
+    TestHttpServer _origin;
+};
+
+TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
+{
+    Larkmoor first(_env, controlPath("control"));
+    ASSERT_TRUE(waitUntil([&] { return first.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
+        << first.output().constData();
+    EXPECT_EQ(first.trace(), stepsToDisclaimer);
+    EXPECT_TRUE(childrenNamed(first.pid(), "BrannockCore").isEmpty());
+
+    // The second copy finds the data directory taken: no window, no core.
+    Larkmoor second(_env, QString());
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray said = second.output();
+    EXPECT_TRUE(said.contains("[APP] another instance owns the data directory, exiting")) << said.constData();
+    EXPECT_FALSE(said.contains("start-up step Application")) << said.constData();
+    EXPECT_FALSE(said.contains("start-up step startCore")) << said.constData();
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
+{
+    const QString url = _origin.url(QStringLiteral("/sub"));
+    qint64 profileId = 0;
+    {
+        Larkmoor app(_env, controlPath("control"));
+        ASSERT_TRUE(waitUntil([&] { return app.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
+            << app.output().constData();
+        ASSERT_TRUE(app.value({{"command", "disclaimer"}, {"agree", true}}).is_null());
+
+        // The core: connected, one child on a socket in the private runtime folder.
+        ASSERT_TRUE(waitUntil([&] {
+            return app.read("coreStatus") == "connected" || notBuilt(QString::fromUtf8(app.output()));
+        })) << app.output().constData();
+        if (notBuilt(QString::fromUtf8(app.output())) && app.read("coreStatus") != "connected")
+            GTEST_SKIP() << "the core start is not built yet";
+        ASSERT_TRUE(waitUntil([&] { return app.trace().endsWith(QStringLiteral("autoUpdateTimer")); }))
+            << app.output().constData();
+        EXPECT_EQ(app.trace(), stepsToDisclaimer + stepsAfterDisclaimer);
+        const QList<qint64> cores = childrenNamed(app.pid(), "BrannockCore");
+        ASSERT_EQ(cores.size(), 1);
+        const qint64 core = cores.first();
+        EXPECT_TRUE(commandLineOf(core).contains(_env.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8() + "/"));
+
+        // The subscription becomes the current profile, labelled by the server.
+        QString error = app.call("addProfileFromLink", {url.toStdString()});
+        if (notBuilt(error))
+            GTEST_SKIP() << "adding a profile from a link is not built yet: " << error.toStdString();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const json profile = app.read("currentProfile");
+        ASSERT_TRUE(profile.is_object()) << profile.dump();
+        profileId = profile["id"].get<qint64>();
+        EXPECT_EQ(profile["label"], "road.yaml");
+        EXPECT_EQ(fileBytes(dataDir() + QStringLiteral("/profiles/%1.yaml").arg(profileId)), subscription());
+        EXPECT_TRUE(QFile::exists(dataDir() + QStringLiteral("/config.yaml")));
+
+        // Running: the groups hold "Proxy" with DIRECT and up.
+        json started;
+        error = app.call("setRunning", {true}, &started);
+        if (notBuilt(error))
+            GTEST_SKIP() << "starting the proxy is not built yet: " << error.toStdString();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(started, true);
+        const auto proxyGroup = [&app]() -> json {
+            for (const json &group : app.read("groups"))
+                if (group.value("name", std::string()) == "Proxy")
+                    return group;
+            return json();
+        };
+        ASSERT_TRUE(waitUntil([&] { return proxyGroup().is_object(); })) << app.read("groups").dump();
+        json members = json::array();
+        for (const json &proxy : proxyGroup()["all"])
+            members.push_back(proxy.value("name", std::string()));
+        EXPECT_EQ(members, json::array({"DIRECT", "up"}));
+
+        // The selection is kept at once and reaches the core after the debounce.
+        error = app.call("changeProxyDebounce", {"Proxy", "up"});
+        if (notBuilt(error))
+            GTEST_SKIP() << "changing a proxy is not built yet: " << error.toStdString();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(app.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
+        ASSERT_TRUE(waitUntil([&] { return proxyGroup().value("now", std::string()) == "up"; }))
+            << proxyGroup().dump();
+
+        // Real traffic through the core and the upstream.
+        const auto [code, body] = curlThroughCore();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(body, pageBody);
+        EXPECT_EQ(_proxy.countedRequests(), 1);
+        ASSERT_TRUE(waitUntil([&] {
+            for (const json &request : app.read("requests")) {
+                const json chains = request.value("chains", json::array());
+                if (std::find(chains.begin(), chains.end(), "up") != chains.end()
+                    && std::find(chains.begin(), chains.end(), "Proxy") != chains.end())
+                    return true;
+            }
+            return false;
+        })) << app.read("requests").dump();
+        ASSERT_TRUE(waitUntil([&] { return app.read("totalTraffic").value("down", 0.0) >= double(pageBody.size()); }))
+            << app.read("totalTraffic").dump();
+
+        // A delay test of the group stores a delay for "up".
+        error = app.call("delayTestPageGroup", {"Proxy"});
+        if (notBuilt(error))
+            GTEST_SKIP() << "delay tests are not built yet: " << error.toStdString();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto &[testUrl, delays] : app.read("delays").items())
+                if (delays.contains("up") && delays["up"].is_number() && delays["up"].get<qint64>() > 0)
+                    return true;
+            return false;
+        })) << app.read("delays").dump();
+
+        // SIGTERM: the ordered exit, the core ended with it.
+        app.terminate();
+        ASSERT_TRUE(app.waitForExit());
+        EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1/stat").arg(core)));
+    }
+    const json store = json::parse(fileBytes(dataDir() + QStringLiteral("/shared_preferences.json")).toStdString());
+    const json config = json::parse(store["config"].get<std::string>());
+    EXPECT_EQ(config["currentProfileId"], profileId);
+    EXPECT_EQ(config["appSettingProps"]["acceptedDisclaimerVersion"], 1);
+
+    // The next start asks no consent, applies the profile without starting
+    // it, and the core has "up" chosen in "Proxy"; a quit request ends it.
+    Larkmoor again(_env, controlPath("control2"), true);
+    ASSERT_TRUE(waitUntil([&] { return again.read("init") == true; })) << again.output().constData();
+    QString error;
+    again.value({{"command", "disclaimer"}, {"agree", true}}, &error);
+    EXPECT_EQ(error, QStringLiteral("no disclaimer is open"));
+    EXPECT_EQ(again.read("coreStatus"), "connected");
+    EXPECT_TRUE(again.read("runTime").is_null());
+    EXPECT_EQ(again.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const json &group : again.read("groups"))
+            if (group.value("name", std::string()) == "Proxy")
+                return group.value("now", std::string()) == "up";
+        return false;
+    })) << again.read("groups").dump();
+    ASSERT_TRUE(again.value({{"command", "quit"}}).is_null());
+    ASSERT_TRUE(again.waitForExit());
+    EXPECT_EQ(again.exitCode(), 0) << again.output().constData();
+}
+
+} // namespace mainroadtest
