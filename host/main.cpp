@@ -13,6 +13,9 @@
 // Nothing here ends the program; the application's exit does.
 int main(int argc, char **argv)
 {
+    // The program takes the native support library from its own folder
+    // only, as it does the core.
+    qunsetenv("LARKMOOR_TENLOW_LIBRARY");
     HostApplication application(argc, argv);
     MainHostWindow window;
 
