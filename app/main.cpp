@@ -12,8 +12,10 @@
 #include "app/models/config.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/common/window/window.h"
+#include "app/manager/core_manager.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
+#include "app/providers/action/store_action.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
@@ -88,12 +90,28 @@ StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPo
     return steps;
 }
 
+// The root: the empty home page inside the core manager, which carries the
+// core's events into the cells while the root lives. The root also keeps
+// the settings sections alive and saves the settings, debounced, whenever
+// they change.
+void mountRoot(GlobalState &state, QWidget &window)
+{
+    cells::ProviderContainer &cells = state.container();
+    auto *root = new CoreManager(cells, makeAppCoreManagerActions(state), new QWidget);
+    setRootContent(window, root);
+    // Widgets watch through a cell watcher; a plain child owns the listener.
+    auto *settingsKeeper = new QObject(root);
+    cells.listen(settingsKeeper, configProvider, [&state](const Config &) {
+        state.container().read(storeActionProvider)->savePreferencesDebounce();
+    });
+}
+
 // Shows the root and hands its first frame to the start-up sequence, which
 // lives until the process ends and from now on takes the window's requests
 // and SIGTERM.
 void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
-    showEmptyRoot(window);
+    mountRoot(state, window);
     static StartupSequence *const sequence =
         new StartupSequence(sequenceSteps(state, bootstrap, QPointer<QWidget>(&window)), appTimerSource());
     desktopWindow().addListener(sequence);

@@ -51,6 +51,14 @@ CellReader valueOf(const P &provider)
     return [&provider](cells::ProviderContainer &cells) { return rec::writeValue<T>(cells.read(provider)); };
 }
 
+// A profile without its age key.
+Json profileJson(const Profile &profile)
+{
+    Json json = profile.toJson();
+    json.erase("ageSecretKey");
+    return json;
+}
+
 // The cells a test may read. Settings that hold secrets are not among them.
 const std::map<std::string, CellReader> &cellReaders()
 {
@@ -59,8 +67,18 @@ const std::map<std::string, CellReader> &cellReaders()
         {"init", valueOf<bool>(initProvider)},
         {"runTime", valueOf<std::optional<qint64>>(runTimeProvider)},
         {"currentProfileId", valueOf<std::optional<qint64>>(currentProfileIdProvider)},
-        {"currentProfile", valueOf<std::optional<Profile>>(currentProfileProvider)},
-        {"profiles", valueOf<QList<Profile>>(profilesProvider)},
+        {"currentProfile",
+         [](cells::ProviderContainer &cells) {
+             const std::optional<Profile> profile = cells.read(currentProfileProvider);
+             return profile ? profileJson(*profile) : Json();
+         }},
+        {"profiles",
+         [](cells::ProviderContainer &cells) {
+             Json list = Json::array();
+             for (const Profile &profile : cells.read(profilesProvider))
+                 list.push_back(profileJson(profile));
+             return list;
+         }},
         {"groups", valueOf<QList<Group>>(groupsProvider)},
         {"delays", valueOf<DelayMap>(delayDataSourceProvider)},
         {"totalTraffic", valueOf<Traffic>(totalTrafficProvider)},
@@ -71,7 +89,8 @@ const std::map<std::string, CellReader> &cellReaders()
         {"requests",
          [](cells::ProviderContainer &cells) {
              Json list = Json::array();
-             for (const TrackerInfoPtr &request : cells.read(requestsProvider).list())
+             const FixedList<TrackerInfoPtr> requests = cells.read(requestsProvider);
+             for (const TrackerInfoPtr &request : requests.list())
                  list.push_back(request->toJson());
              return list;
          }},

@@ -2,11 +2,15 @@
 
 #include "app/common/window/window.h"
 #include "app/providers/action/common_action.h"
+#include "app/models/core_results.h"
 #include "app/providers/action/core_action.h"
+#include "app/providers/action/geo_resource_action.h"
 #include "app/providers/action/profiles_action.h"
+#include "app/providers/action/proxies_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/action/system_action.h"
+#include "app/providers/action/updating_action.h"
 #include "app/state/global_state.h"
 #include "packages/launch_at_startup/auto_launch.h"
 
@@ -72,6 +76,40 @@ private:
     GlobalState &_state;
 };
 
+class AppCoreManagerActions final : public CoreManagerActions
+{
+public:
+    explicit AppCoreManagerActions(GlobalState &state)
+        : _state(state)
+    {
+    }
+
+    void holdUpdatingAction() override { static_cast<void>(read(updatingActionProvider)); }
+    QCoro::Task<> fullSetup() override
+    {
+        const std::shared_ptr<SetupAction> action = read(setupActionProvider);
+        co_await action->fullSetup();
+    }
+    void updateConfigDebounce() override { read(setupActionProvider)->updateConfigDebounce(); }
+    void applyProfileDebounce() override { read(setupActionProvider)->applyProfileDebounce(); }
+    void setDelay(const Delay &delay) override { read(proxiesActionProvider)->setDelay(delay); }
+    void updateGroupsDebounce() override { read(proxiesActionProvider)->updateGroupsDebounce(); }
+    QCoro::Task<> handleCoreUpdate(QString type, bool updating, bool skipped, std::optional<QString> error) override
+    {
+        read(geoResourceActionProvider)->handleCoreUpdate(type, updating, skipped, error);
+        co_return;
+    }
+
+private:
+    template <class Action>
+    std::shared_ptr<Action> read(const cells::Provider<std::shared_ptr<Action>> &provider)
+    {
+        return _state.container().read(provider);
+    }
+
+    GlobalState &_state;
+};
+
 class AppStartupWindow final : public StartupWindow
 {
 public:
@@ -87,6 +125,11 @@ public:
 std::shared_ptr<StartupActions> makeAppStartupActions(GlobalState &state)
 {
     return std::make_shared<action_bindings_detail::AppStartupActions>(state);
+}
+
+std::shared_ptr<CoreManagerActions> makeAppCoreManagerActions(GlobalState &state)
+{
+    return std::make_shared<action_bindings_detail::AppCoreManagerActions>(state);
 }
 
 std::shared_ptr<StartupWindow> makeAppStartupWindow()

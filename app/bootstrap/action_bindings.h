@@ -6,6 +6,7 @@
 // screen keep their interim forms until their screens exist.
 
 #include "app/bootstrap/startup_seams.h"
+#include "app/manager/core_manager_actions.h"
 
 #include <memory>
 
@@ -15,6 +16,10 @@ class GlobalState;
 // through the login-item channel, and the location permission, which
 // reading the Wi-Fi name does not need here, is left alone.
 [[nodiscard]] std::shared_ptr<StartupActions> makeAppStartupActions(GlobalState &state);
+
+// What the core manager asks of the setup, proxies, geodata and updating
+// actions.
+[[nodiscard]] std::shared_ptr<CoreManagerActions> makeAppCoreManagerActions(GlobalState &state);
 
 // `appWindow()`; the start-up failure window ends the process through its own
 // exit of a failed start.

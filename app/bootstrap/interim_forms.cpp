@@ -204,6 +204,8 @@ MessageBoxDialogs::MessageBoxDialogs(QWidget *parent)
 void MessageBoxDialogs::showNotifier(const QString &text, MessageLevel level,
                                      std::optional<MessageActionState> actionState)
 {
+    // A notice goes away by itself; the log keeps what it said.
+    commonPrint().log(QStringLiteral("notice: ") + text, level == MessageLevel::error ? LogLevel::warning : LogLevel::info);
     if (!_parent)
         return;
     QMessageBox *box = plainBox(_parent, currentAppLocalizations().tip(), text);
@@ -325,4 +327,9 @@ std::shared_ptr<StartupActions> makeInterimActions(GlobalState &state)
 void showEmptyRoot(QWidget &window)
 {
     setContent(window, new QWidget);
+}
+
+void setRootContent(QWidget &window, QWidget *content)
+{
+    setContent(window, content);
 }

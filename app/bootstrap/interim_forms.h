@@ -63,3 +63,6 @@ private:
 
 // The root until the application's own: an empty home page.
 void showEmptyRoot(QWidget &window);
+
+// Makes `content` the window's only content.
+void setRootContent(QWidget &window, QWidget *content);

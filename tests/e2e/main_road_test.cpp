@@ -184,6 +184,14 @@ public:
     {
         return waitUntil([this] { return _process.state() == QProcess::NotRunning; });
     }
+    // Waits for `done`; false at once when the program ended first.
+    [[nodiscard]] bool waitFor(const std::function<bool()> &done)
+    {
+        bool met = false;
+        waitUntil([&] { return (met = done()) || !running(); });
+        return met;
+    }
+
     [[nodiscard]] int exitCode() const
     {
         return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
@@ -468,7 +476,7 @@ protected:
 TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
 {
     Larkmoor first(_env, controlPath("control"));
-    ASSERT_TRUE(waitUntil([&] { return first.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
+    ASSERT_TRUE(first.waitFor([&] { return first.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
         << first.output().constData();
     EXPECT_EQ(first.trace(), stepsToDisclaimer);
     EXPECT_TRUE(childrenNamed(first.pid(), "BrannockCore").isEmpty());
@@ -491,17 +499,17 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
     qint64 profileId = 0;
     {
         Larkmoor app(_env, controlPath("control"));
-        ASSERT_TRUE(waitUntil([&] { return app.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
+        ASSERT_TRUE(app.waitFor([&] { return app.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
             << app.output().constData();
         ASSERT_TRUE(app.value({{"command", "disclaimer"}, {"agree", true}}).is_null());
 
         // The core: connected, one child on a socket in the private runtime folder.
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(app.waitFor([&] {
             return app.read("coreStatus") == "connected" || notBuilt(QString::fromUtf8(app.output()));
         })) << app.output().constData();
         if (notBuilt(QString::fromUtf8(app.output())) && app.read("coreStatus") != "connected")
             GTEST_SKIP() << "the core start is not built yet";
-        ASSERT_TRUE(waitUntil([&] { return app.trace().endsWith(QStringLiteral("autoUpdateTimer")); }))
+        ASSERT_TRUE(app.waitFor([&] { return app.trace().endsWith(QStringLiteral("autoUpdateTimer")); }))
             << app.output().constData();
         EXPECT_EQ(app.trace(), stepsToDisclaimer + stepsAfterDisclaimer);
         const QList<qint64> cores = childrenNamed(app.pid(), "BrannockCore");
@@ -515,28 +523,33 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
             GTEST_SKIP() << "adding a profile from a link is not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         const json profile = app.read("currentProfile");
-        ASSERT_TRUE(profile.is_object()) << profile.dump();
+        ASSERT_TRUE(profile.is_object()) << app.read("profiles").dump() << app.read("currentProfileId").dump();
         profileId = profile["id"].get<qint64>();
         EXPECT_EQ(profile["label"], "road.yaml");
         EXPECT_EQ(fileBytes(dataDir() + QStringLiteral("/profiles/%1.yaml").arg(profileId)), subscription());
         EXPECT_TRUE(QFile::exists(dataDir() + QStringLiteral("/config.yaml")));
 
-        // Running: the groups hold "Proxy" with DIRECT and up.
-        json started;
-        error = app.call("setRunning", {true}, &started);
-        if (notBuilt(error))
-            GTEST_SKIP() << "starting the proxy is not built yet: " << error.toStdString();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_EQ(started, true);
         const auto proxyGroup = [&app]() -> json {
             for (const json &group : app.read("groups"))
                 if (group.value("name", std::string()) == "Proxy")
                     return group;
             return json();
         };
-        ASSERT_TRUE(waitUntil([&] { return proxyGroup().is_object(); })) << app.read("groups").dump();
+        // The listener starts only on a configured core: the apply of the
+        // new profile runs on after the download and ends with the groups.
+        ASSERT_TRUE(app.waitFor([&] { return proxyGroup().is_object(); })) << app.read("groups").dump();
+
+        // Running: the groups hold "Proxy" with DIRECT and up.
+        json started;
+        error = app.call("setRunning", {true}, &started);
+        if (notBuilt(error))
+            GTEST_SKIP() << "starting the proxy is not built yet: " << error.toStdString();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString() << app.output().constData();
+        EXPECT_EQ(started, true);
+        ASSERT_TRUE(app.waitFor([&] { return proxyGroup().is_object(); })) << app.read("groups").dump();
         json members = json::array();
-        for (const json &proxy : proxyGroup()["all"])
+        const json group = proxyGroup();
+        for (const json &proxy : group["all"])
             members.push_back(proxy.value("name", std::string()));
         EXPECT_EQ(members, json::array({"DIRECT", "up"}));
 
@@ -546,7 +559,7 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
             GTEST_SKIP() << "changing a proxy is not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(app.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
-        ASSERT_TRUE(waitUntil([&] { return proxyGroup().value("now", std::string()) == "up"; }))
+        ASSERT_TRUE(app.waitFor([&] { return proxyGroup().value("now", std::string()) == "up"; }))
             << proxyGroup().dump();
 
         // Real traffic through the core and the upstream.
@@ -554,7 +567,7 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
         EXPECT_EQ(code, 0);
         EXPECT_EQ(body, pageBody);
         EXPECT_EQ(_proxy.countedRequests(), 1);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(app.waitFor([&] {
             for (const json &request : app.read("requests")) {
                 const json chains = request.value("chains", json::array());
                 if (std::find(chains.begin(), chains.end(), "up") != chains.end()
@@ -562,8 +575,8 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
                     return true;
             }
             return false;
-        })) << app.read("requests").dump();
-        ASSERT_TRUE(waitUntil([&] { return app.read("totalTraffic").value("down", 0.0) >= double(pageBody.size()); }))
+        })) << app.read("requests").dump() << app.output().constData();
+        ASSERT_TRUE(app.waitFor([&] { return app.read("totalTraffic").value("down", 0.0) >= double(pageBody.size()); }))
             << app.read("totalTraffic").dump();
 
         // A delay test of the group stores a delay for "up".
@@ -571,8 +584,9 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
         if (notBuilt(error))
             GTEST_SKIP() << "delay tests are not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        ASSERT_TRUE(waitUntil([&] {
-            for (const auto &[testUrl, delays] : app.read("delays").items())
+        ASSERT_TRUE(app.waitFor([&] {
+            const json byUrl = app.read("delays");
+            for (const auto &[testUrl, delays] : byUrl.items())
                 if (delays.contains("up") && delays["up"].is_number() && delays["up"].get<qint64>() > 0)
                     return true;
             return false;
@@ -592,14 +606,14 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
     // The next start asks no consent, applies the profile without starting
     // it, and the core has "up" chosen in "Proxy"; a quit request ends it.
     Larkmoor again(_env, controlPath("control2"), true);
-    ASSERT_TRUE(waitUntil([&] { return again.read("init") == true; })) << again.output().constData();
+    ASSERT_TRUE(again.waitFor([&] { return again.read("init") == true; })) << again.output().constData();
     QString error;
     again.value({{"command", "disclaimer"}, {"agree", true}}, &error);
     EXPECT_EQ(error, QStringLiteral("no disclaimer is open"));
     EXPECT_EQ(again.read("coreStatus"), "connected");
     EXPECT_TRUE(again.read("runTime").is_null());
     EXPECT_EQ(again.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(again.waitFor([&] {
         for (const json &group : again.read("groups"))
             if (group.value("name", std::string()) == "Proxy")
                 return group.value("now", std::string()) == "up";
