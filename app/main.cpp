@@ -4,6 +4,7 @@
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/interim_forms.h"
+#include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
@@ -134,8 +135,12 @@ void larkmoorAppMain(HostServices &host)
     services.disclaimer = std::make_shared<MessageBoxDisclaimer>(window);
 #if defined(LARKMOOR_TEST_HOOKS)
     // A test answers the disclaimer over its control socket.
-    if (TestControl *control = TestControl::openFromEnvironment(state))
-        services.disclaimer = std::shared_ptr<DisclaimerConsent>(control, [](DisclaimerConsent *) {});
+    try {
+        if (TestControl *control = TestControl::openFromEnvironment(state))
+            services.disclaimer = std::shared_ptr<DisclaimerConsent>(control, [](DisclaimerConsent *) {});
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("test control not opened: ") + compactError(e), LogLevel::warning);
+    }
 #endif
     services.window = makeAppStartupWindow();
     // Both live until the process ends.

@@ -481,6 +481,26 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
     EXPECT_EQ(first.trace(), stepsToDisclaimer);
     EXPECT_TRUE(childrenNamed(first.pid(), "BrannockCore").isEmpty());
 
+    // The control socket is the owner's alone and takes only its commands.
+    EXPECT_EQ(QFile::permissions(controlPath("control"))
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    const struct
+    {
+        json request;
+        const char *error;
+    } refused[] = {
+        {{{"command", "eval"}}, "no such command"},
+        {{{"command", "read"}, {"cell", "config"}}, "no such cell"},
+        {{{"command", "call"}, {"action", "handleExit"}}, "no such action: handleExit"},
+        {{{"command", "call"}, {"action", "setRunning"}, {"arguments", {"yes"}}}, "argument 0 must be true or false"},
+    };
+    for (const auto &entry : refused) {
+        QString error;
+        first.value(entry.request, &error);
+        EXPECT_EQ(error, QLatin1String(entry.error)) << entry.request.dump();
+    }
+
     // The second copy finds the data directory taken: no window, no core.
     Larkmoor second(_env, QString());
     ASSERT_TRUE(second.waitForExit());
