@@ -63,6 +63,13 @@ void installHttp(cells::ProviderContainer &container)
     request().setStateReader(read);
 }
 
+// Ends the process at once, its output flushed.
+void exitNow(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 // The root's steps after its first frame, over the actions of the state.
 StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPointer<QWidget> root)
 {
@@ -84,10 +91,7 @@ StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPo
         co_await system->handleClose();
     };
     steps.showWindow = [] { return appWindow().show(); };
-    steps.exitProcess = [](int code) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    };
+    steps.exitProcess = &exitNow;
     return steps;
 }
 
@@ -161,10 +165,7 @@ void larkmoorAppMain(HostServices &host)
     };
     steps.errorScreen = std::make_shared<InterimErrorScreen>(window);
     steps.clearAppData = [] { return clearAppData(); };
-    steps.exitProcess = [](int code) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    };
+    steps.exitProcess = &main_detail::exitNow;
     static AppStartup *const startup = new AppStartup(*bootstrap, std::move(steps));
     cells::spawn(startup->run(), QStringLiteral("start-up"));
 }
