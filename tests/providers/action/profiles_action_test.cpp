@@ -18,7 +18,6 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "tests/common/net/test_http_server.h"
-#include "tests/core/core_test_support.h"
 #include "tests/providers/action/profiles_action_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/file_test_support.h"
@@ -31,6 +30,13 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+// Of the core tests' support (whose header prints texts as the providers'
+// support header does too): the native library and a socket path.
+namespace coretest {
+void ensureTenlow();
+[[nodiscard]] QString socketPath(const QString &name);
+} // namespace coretest
 
 namespace profilesactiontest {
 
@@ -102,7 +108,8 @@ QString userFacingText(QCoro::Task<> task)
 QStringList proxyNamesIn(const QByteArray &yaml)
 {
     QStringList names;
-    for (const Json &proxy : loadPlainYamlUtf8(yaml).at("proxies"))
+    const Json document = loadPlainYamlUtf8(yaml);
+    for (const Json &proxy : document.at("proxies"))
         names.append(QString::fromStdString(proxy.at("name").get<std::string>()));
     return names;
 }
