@@ -68,6 +68,8 @@ QString englishMessage(const QString &key, const QVariantList &args)
         return QStringLiteral("Not a subscription link or a proxy share link");
     if (key == u"failedItem")
         return arg(0) + QStringLiteral(": ") + arg(1);
+    if (key == u"pleaseUploadValidQrcode")
+        return QStringLiteral("Please upload a valid QR code");
     if (key == u"addProfile")
         return QStringLiteral("Add profile");
     return key;
@@ -487,6 +489,47 @@ TEST_F(ProfilesActionTest, TheAutomaticUpdateTakesOnlyDueSubscriptionsThatNobody
     awaitTask(action().updateProfiles());
     EXPECT_EQ(server.requests().size(), 2 + 5);
     EXPECT_TRUE(cells().read(updatingKeysProvider).isEmpty());
+}
+
+TEST_F(ProfilesActionTest, AProfileDeletedWhileItDownloadsIsNotBroughtBack)
+{
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
+    seed({subscription(71, server.url(QStringLiteral("/slow"))), subscription(72, QStringLiteral("https://a.example/2"))});
+    cells().notifier(currentProfileIdProvider).setValue(72);
+
+    QCoro::Task<> update = action().updateProfile(profiles().front());
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    awaitTask(action().deleteProfile(71));
+    ASSERT_TRUE(server.answerHeld(0, TestReply{.body = kValidConfig}));
+    awaitTask(std::move(update));
+
+    EXPECT_EQ(profiles().size(), 1);
+    EXPECT_FALSE(getProfile(profiles(), 71));
+    EXPECT_FALSE(QFileInfo::exists(profileFile(71)));
+    EXPECT_TRUE(providers->applies.isEmpty());
+}
+
+TEST_F(ProfilesActionTest, AQrCodeAddsTheLinkItHoldsAndAnImageWithoutOneSaysSo)
+{
+    const QString qrencode = QStandardPaths::findExecutable(QStringLiteral("qrencode"));
+    if (qrencode.isEmpty())
+        GTEST_SKIP() << "skipped: qrencode is missing";
+    const QString image = dir.filePath(QStringLiteral("code.png"));
+    runTool(qrencode, {QStringLiteral("-o"), image, QStringLiteral("-s"), QStringLiteral("6"),
+                       QStringLiteral("socks5://1.2.3.4:1080#scanned")});
+    pickerService->image = image;
+
+    awaitTask(action().addProfileFormQrCode());
+    ASSERT_EQ(profiles().size(), 1) << shownFailure().toStdString();
+    EXPECT_EQ(profiles().front().label, "scanned");
+
+    const QString blank = dir.filePath(QStringLiteral("blank.png"));
+    put(blank, "not an image");
+    pickerService->image = blank;
+    awaitTask(action().addProfileFormQrCode());
+    ASSERT_EQ(dialogs->notices().size(), 1);
+    EXPECT_EQ(dialogs->notices().front().text, "Please upload a valid QR code");
+    EXPECT_EQ(profiles().size(), 1);
 }
 
 TEST_F(ProfilesActionTest, TheSelectionAndTheStampWriteOnlyWhatChanged)
