@@ -153,6 +153,12 @@ protected:
     }
     void TearDown() override
     {
+        // The list's writes are fire and forget: the queue drains before the
+        // database goes.
+        const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
+            co_return Profiles::Rewrites();
+        };
+        awaitTask(cells().notifier(profilesProvider).rewriteCustom(nothing));
         _keysKept.reset();
         _settingsKept.reset();
         dropCells();
