@@ -219,15 +219,21 @@ QList<qint64> idsOf(const QList<Profile> &profiles)
     return ids;
 }
 
+// The profile as the list holds it now, so that a walk over the list does
+// not write back over edits made meanwhile; none once it or the action has
+// gone.
+std::optional<Profile> stillListed(const Scope &scope, qint64 id)
+{
+    if (!scope.alive())
+        return std::nullopt;
+    return getProfile(scope.cells->read(profilesProvider), id);
+}
+
 void logWarning(const QString &text)
 {
     commonPrint().log(text, LogLevel::warning);
 }
 
-} // namespace profiles_action_detail
-
-
-namespace profiles_action_detail {
 
 QCoro::Task<> addOneLink(Scope scope, QString link, AddProfileFromLinkOptions options)
 {
@@ -415,13 +421,8 @@ QCoro::Task<> ProfilesAction::updateProfile(Profile profile, UpdateProfileOption
 QCoro::Task<> ProfilesAction::autoUpdateProfiles()
 {
     const Scope scope{weak_from_this(), &_container};
-    const QList<qint64> ids = idsOf(_container.read(profilesProvider));
-    for (const qint64 id : ids) {
-        if (!scope.alive())
-            co_return;
-        // The profile as it is now, so that edits made during the walk are
-        // not written back over.
-        const std::optional<Profile> profile = getProfile(_container.read(profilesProvider), id);
+    for (const qint64 id : idsOf(_container.read(profilesProvider))) {
+        const std::optional<Profile> profile = stillListed(scope, id);
         if (!profile || !isDue(*profile, QDateTime::currentDateTime()))
             continue;
         // One that the user is updating now is left to that update.
@@ -429,11 +430,9 @@ QCoro::Task<> ProfilesAction::autoUpdateProfiles()
             continue;
         try {
             co_await updateProfile(*profile);
-        } catch (const std::exception &e) {
-            logWarning(QStringLiteral("Automatic update of profile ") + QString::number(id)
-                       + QStringLiteral(" failed: ") + compactError(e));
         } catch (...) {
-            logWarning(QStringLiteral("Automatic update of profile ") + QString::number(id) + QStringLiteral(" failed"));
+            logWarning(QStringLiteral("Automatic update of profile ") + QString::number(id)
+                       + QStringLiteral(" failed: ") + compactError(std::current_exception()));
         }
     }
 }
@@ -441,11 +440,8 @@ QCoro::Task<> ProfilesAction::autoUpdateProfiles()
 QCoro::Task<> ProfilesAction::updateProfiles()
 {
     const Scope scope{weak_from_this(), &_container};
-    const QList<qint64> ids = idsOf(_container.read(profilesProvider));
-    for (const qint64 id : ids) {
-        if (!scope.alive())
-            co_return;
-        const std::optional<Profile> profile = getProfile(_container.read(profilesProvider), id);
+    for (const qint64 id : idsOf(_container.read(profilesProvider))) {
+        const std::optional<Profile> profile = stillListed(scope, id);
         if (!profile || profile->type != ProfileType::url)
             continue;
         const UpdateProfileOptions marked{.showLoading = true};
