@@ -497,6 +497,25 @@ TEST_F(ProfilesActionTest, TheAutomaticUpdateTakesOnlyDueSubscriptionsThatNobody
     EXPECT_TRUE(cells().read(updatingKeysProvider).isEmpty());
 }
 
+TEST_F(ProfilesActionTest, TheAutomaticUpdateKeepsAnEditMadeWhileItWalksTheList)
+{
+    server.setHandler([](const ReceivedRequest &request) {
+        return TestReply{.body = kValidConfig, .hold = request.target == "/first"};
+    });
+    seed({subscription(81, server.url(QStringLiteral("/first"))), subscription(82, server.url(QStringLiteral("/second")))});
+
+    QCoro::Task<> walk = action().autoUpdateProfiles();
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    cells().notifier(profilesProvider).put(
+        getProfile(profiles(), 82)->copyWith([](Profile &p) { p.label = QStringLiteral("edited"); }));
+    ASSERT_TRUE(server.answerHeld(0, TestReply{.body = kValidConfig}));
+    awaitTask(std::move(walk));
+
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(getProfile(profiles(), 82)->label, "edited");
+    EXPECT_TRUE(getProfile(profiles(), 82)->lastUpdateDate);
+}
+
 TEST_F(ProfilesActionTest, AProfileDeletedWhileItDownloadsIsNotBroughtBack)
 {
     server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
