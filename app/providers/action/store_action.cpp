@@ -74,6 +74,9 @@ QCoro::Task<> deletePath(QString path)
 
 } // namespace store_action_detail
 
+const cells::Provider<std::shared_ptr<Preferences>> preferencesStoreProvider{
+    "preferencesStoreProvider", [](cells::Ref &) { return sharedPreferences(); }, cells::Lifetime::keepAlive};
+
 const cells::Provider<std::shared_ptr<StoreAction>> storeActionProvider{
     "storeActionProvider", [](cells::Ref &ref) { return std::make_shared<StoreAction>(ref.container()); }, cells::Lifetime::keepAlive};
 
@@ -90,7 +93,8 @@ QCoro::Task<> StoreAction::_saveSettings(std::shared_ptr<StoreAction> self)
     if (!self || self->_clearing)
         co_return;
     const Config config = self->_container.read(configProvider);
-    const bool saved = co_await preferences().saveConfig(config);
+    const std::shared_ptr<Preferences> store = self->_container.read(preferencesStoreProvider);
+    const bool saved = co_await store->saveConfig(config);
     if (!saved)
         throw MessageException(QStringLiteral("The settings were not stored"));
 }
@@ -179,7 +183,8 @@ QCoro::Task<> StoreAction::handleClear()
         const OptimisticStore store = _container.read(optimisticStoreProvider);
         const Database *database = store.database;
         std::function<QCoro::Task<>()> closeDatabase = [database] { return closeIfOpen(database); };
-        co_await clearAppData(preferences(), std::move(closeDatabase), home);
+        const std::shared_ptr<Preferences> preferences = _container.read(preferencesStoreProvider);
+        co_await clearAppData(*preferences, std::move(closeDatabase), home);
     } catch (...) {
         // Nothing was cleared, or not all of it: the application goes on,
         // and so do its saves.

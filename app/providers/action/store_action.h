@@ -11,6 +11,12 @@
 
 #include <memory>
 
+class Preferences;
+
+// Where the settings document is stored and what the clearing of all data
+// clears: the application's preferences; tests give their own.
+extern const cells::Provider<std::shared_ptr<Preferences>> preferencesStoreProvider;
+
 class StoreAction : public std::enable_shared_from_this<StoreAction>
 {
 public:

@@ -18,6 +18,7 @@
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
+#include "app/providers/action/store_action.h"
 #include "app/providers/action/system_proxy_switch.h"
 #include "app/providers/app_state.h"
 #include "app/providers/optimistic_store.h"
@@ -353,7 +354,8 @@ QCoro::Task<> SystemAction::savePreferences()
         }
     }
     const Config config = _container.read(configProvider);
-    const bool saved = co_await preferences().saveConfig(config);
+    const std::shared_ptr<Preferences> store = _container.read(preferencesStoreProvider);
+    const bool saved = co_await store->saveConfig(config);
     if (!saved)
         throw MessageException(QStringLiteral("The settings were not stored"));
 }

@@ -1,5 +1,6 @@
 #include "app/providers/action/system_proxy_switch.h"
 
+#include "packages/proxy/macos_proxy.h"
 #include "packages/proxy/proxy.h"
 #include "packages/proxy/proxy_command_runner.h"
 
@@ -10,6 +11,6 @@ SystemProxyStop appSystemProxyStop()
 
 SystemProxyStop systemProxyStopOver(QString toolPath, std::shared_ptr<ProxyCommandRunner> runner)
 {
-    auto setter = std::make_shared<Proxy>(std::move(toolPath), std::move(runner));
-    return [setter] { return setter->stopProxy(); };
+    auto commands = std::make_shared<MacosProxy>(std::move(runner), MacosProxyCommands(std::move(toolPath)));
+    return [commands] { return commands->stop(); };
 }

@@ -3,7 +3,8 @@
 // The system-proxy setter as the exit uses it: a function that switches the
 // system proxy off and answers whether that worked. The setter's class has
 // the name of the proxy record, so it is named only in this pair's source
-// file, which compiles on its own.
+// file, which compiles on its own; and no setter is made or destroyed here,
+// since the two classes' implicit destructors share one symbol.
 
 #include <QString>
 
@@ -16,8 +17,9 @@ class ProxyCommandRunner;
 
 using SystemProxyStop = std::function<QCoro::Task<bool>()>;
 
-// Over the process-wide setter.
+// Over the process-wide setter, so that the stop queues behind any start
+// still under way.
 [[nodiscard]] SystemProxyStop appSystemProxyStop();
-// Over a setter of its own: the tool at `toolPath`, its commands run by
-// `runner` (tests record them).
+// The setter's stop commands for the tool at `toolPath`, run by `runner`
+// (tests record them).
 [[nodiscard]] SystemProxyStop systemProxyStopOver(QString toolPath, std::shared_ptr<ProxyCommandRunner> runner);
