@@ -16,6 +16,7 @@
 #include "app/database/proxy_groups_dao.h"
 #include "app/database/scripts_dao.h"
 #include "app/models/config.h"
+#include "app/providers/action/settle_all.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
@@ -127,20 +128,10 @@ QCoro::Task<> StoreAction::shakingStore()
 
     const QList<QString> orphans = co_await shakingProfileTask(input);
     std::vector<Completion<>> deletions;
-    for (const QString &path : orphans) {
-        Completion<> done;
-        cells::spawn(settleFrom(deletePath(path), done), QStringLiteral("orphan sweep"));
-        deletions.push_back(done);
-    }
+    for (const QString &path : orphans)
+        deletions.push_back(settleall::start(deletePath(path), QStringLiteral("orphan sweep")));
     std::exception_ptr failure;
-    for (const Completion<> &done : deletions) {
-        try {
-            co_await done.wait();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
+    co_await settleall::waitAll(std::move(deletions), failure);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -167,13 +158,12 @@ QCoro::Task<> StoreAction::handleClear()
             std::vector<Completion<>> calls;
             for (const qint64 id : ids) {
                 auto answer = std::make_shared<QString>();
-                Completion<> done;
-                cells::spawn(settleFrom(clearEffectOf(core, id, answer), done), QStringLiteral("clear effect"));
+                calls.push_back(settleall::start(clearEffectOf(core, id, answer), QStringLiteral("clear effect")));
                 answers.push_back(answer);
-                calls.push_back(done);
             }
-            for (const Completion<> &done : calls)
-                co_await done.wait();
+            // Each call turns its failure into its answer.
+            std::exception_ptr none;
+            co_await settleall::waitAll(std::move(calls), none);
             for (const std::shared_ptr<QString> &answer : answers) {
                 if (!answer->isEmpty())
                     commonPrint().log(*answer, LogLevel::warning);

@@ -17,6 +17,7 @@
 #include "app/models/config.h"
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/proxies_action.h"
+#include "app/providers/action/settle_all.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/action/system_proxy_switch.h"
@@ -147,27 +148,6 @@ QCoro::Task<> ignoringFailure(QCoro::Task<> task)
     try {
         co_await task;
     } catch (...) {
-    }
-}
-
-// Starts `task` at once; the slot settles when it ends.
-Completion<> started(QCoro::Task<> task)
-{
-    Completion<> slot;
-    cells::spawn(settleFrom(std::move(task), slot), QStringLiteral("exit clean-up"));
-    return slot;
-}
-
-// Waits for every slot; keeps the first failure among them in `first`.
-QCoro::Task<> waitAll(std::vector<Completion<>> pending, std::exception_ptr &first)
-{
-    for (const Completion<> &slot : pending) {
-        try {
-            co_await slot.wait();
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
     }
 }
 
@@ -306,24 +286,23 @@ QCoro::Task<> SystemAction::cleanupExitResources(bool save)
     // All at once: a tray that is slow to go must not leave the system
     // proxy pointing at a port that is about to close when the watchdog
     // ends the process.
-    std::vector<Completion<>> logged;
-    std::vector<Completion<>> released;
+    const QString what = QStringLiteral("exit clean-up");
+    std::vector<Completion<>> steps;
     if (save)
-        logged.push_back(started(_savePreferencesSafely()));
+        steps.push_back(settleall::start(_savePreferencesSafely(), what));
     if (objects->tray)
-        logged.push_back(started(shutDownTray(objects->tray)));
+        steps.push_back(settleall::start(shutDownTray(objects->tray), what));
     if (objects->systemDns)
-        released.push_back(started(releaseSystemDns(objects->systemDns)));
+        steps.push_back(settleall::start(releaseSystemDns(objects->systemDns), what));
     if (objects->stopSystemProxy)
-        released.push_back(started(releaseSystemProxy(objects->stopSystemProxy)));
+        steps.push_back(settleall::start(releaseSystemProxy(objects->stopSystemProxy), what));
     if (store.database)
-        logged.push_back(started(closeDatabase(store.database)));
+        steps.push_back(settleall::start(closeDatabase(store.database), what));
 
+    // Only the releases can fail: the save, the tray and the database log
+    // their failures instead.
     std::exception_ptr failure;
-    co_await waitAll(std::move(logged), failure);
-    // Those of the first list never fail: they log instead.
-    failure = nullptr;
-    co_await waitAll(std::move(released), failure);
+    co_await settleall::waitAll(std::move(steps), failure);
     if (failure)
         std::rethrow_exception(failure);
 }
