@@ -403,4 +403,31 @@ TEST_F(SystemActionTest, LocalIpIsNoneAtOnceAndTheAddressAfterTheNetworkSettled)
     localip::listNetworkInterfaces = previous;
 }
 
+// The rows of the status-bar menu run the commands through the container.
+TEST_F(SystemActionTest, TheTrayMenuRunsTheSystemCommands)
+{
+    container(&fakeController);
+    awaitTask(action().updateTray());
+    const QVariantList menu = trayHost.callsOf("show").last().argument.toMap().value("menu").toList();
+    const auto select = [&](const QString &label) {
+        for (const QVariant &entry : menu) {
+            if (entry.toMap().value("label") == label) {
+                awaitTask(trayHost.host().invokeMethod("onMenuItemSelected",
+                                                       QVariantMap{{"id", entry.toMap().value("id")}}));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << label.toStdString();
+    };
+
+    const bool autoLaunch = cells().read(appSettingProvider).autoLaunch;
+    select("autoLaunch");
+    EXPECT_EQ(cells().read(appSettingProvider).autoLaunch, !autoLaunch);
+    select("copyEnvVar");
+    EXPECT_TRUE(spinUntil([&] { return !clipboard.isEmpty(); }));
+    select("exit");
+    EXPECT_TRUE(spinUntil([&] { return !hookCalls.isEmpty(); }));
+    EXPECT_EQ(fakeCore->lifecycleRequests, QStringList{"close"});
+}
+
 } // namespace systemactiontest
