@@ -1,10 +1,8 @@
 #pragma once
 
 // The system-proxy setter as the exit uses it: a function that switches the
-// system proxy off and answers whether that worked. The setter's class has
-// the name of the proxy record, so it is named only in this pair's source
-// file, which compiles on its own; and no setter is made or destroyed here,
-// since the two classes' implicit destructors share one symbol.
+// system proxy off and answers whether that worked, so tests can record the
+// commands instead of changing the desktop's settings.
 
 #include <QString>
 
