@@ -79,6 +79,17 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<Profile>> profilesReferencing(ProviderKind kind, QString label);
 
 private:
+    // The row of that id, from the loaded list when there is one, else from
+    // the table.
+    [[nodiscard]] QCoro::Task<std::optional<ClashProvider>> _storedRow(qint64 id);
+    // Has the core (re)make the source file (downloading it when `fetch`)
+    // and its compiled file; the provider with the behaviour and format the
+    // core found. A compiled file that does not belong goes.
+    [[nodiscard]] QCoro::Task<ClashProvider> _compile(ClashProvider provider, bool fetch);
+    // The same for given text, through staging files beside the source
+    // that are gone afterwards on every path.
+    [[nodiscard]] QCoro::Task<ClashProvider> _compileContent(ClashProvider provider, QByteArray content);
+
     cells::ProviderContainer &_container;
 };
 
