@@ -132,7 +132,8 @@ QCoro::Task<ClashProvider> ClashProvidersAction::_compile(ClashProvider provider
     QDir().mkpath(QFileInfo(path).absolutePath());
     CoreController *core = _container.read(coreHandlerProvider);
     const QString url = fetch ? provider.url : QString();
-    const auto [behavior, format] = co_await core->compileRuleSet(provider.fileName(), url);
+    const QString name = provider.fileName();
+    const auto [behavior, format] = co_await core->compileRuleSet(name, url);
     const ClashProvider compiled = provider.copyWith([&](ClashProvider &p) {
         p.behavior = behavior;
         p.format = format;
@@ -156,7 +157,9 @@ QCoro::Task<ClashProvider> ClashProvidersAction::_compileContent(ClashProvider p
     try {
         fileops::writeFileAtomicallyNow(staging, content);
         CoreController *core = _container.read(coreHandlerProvider);
-        const auto [behavior, format] = co_await core->compileRuleSet(provider.fileName() + QStringLiteral(".new"));
+        const QString name = provider.fileName() + QStringLiteral(".new");
+        const QString noUrl;
+        const auto [behavior, format] = co_await core->compileRuleSet(name, noUrl);
         compiled = provider.copyWith([&](ClashProvider &p) {
             p.behavior = behavior;
             p.format = format;

@@ -78,7 +78,8 @@ QCoro::Task<> GeoResourceAction::updateGeoResource(GeoResource resource, UpdateG
     std::exception_ptr failure;
     try {
         CoreController *core = _container.read(coreHandlerProvider);
-        const QString answer = co_await core->updateGeoData(enumName(resource));
+        const QString name = enumName(resource);
+        const QString answer = co_await core->updateGeoData(name);
         if (!answer.isEmpty())
             throw MessageException(answer);
     } catch (...) {

@@ -142,7 +142,8 @@ QCoro::Task<> ProfilesAction::importCustomProfile(qint64 profileId, CustomProfil
         } else {
             proxyJobs.append({profile.label, [container, profile]() -> QCoro::Task<> {
                                   const UpdateProfileOptions options{.showLoading = true};
-                                  co_await container->read(profilesActionProvider)->updateProfile(profile, options);
+                                  const std::shared_ptr<ProfilesAction> action = container->read(profilesActionProvider);
+                                  co_await action->updateProfile(profile, options);
                               }});
         }
     }
@@ -154,8 +155,9 @@ QCoro::Task<> ProfilesAction::importCustomProfile(qint64 profileId, CustomProfil
         if (entry.url.isEmpty()) {
             ruleJobs.append({provider.label, [container, provider, content = entry.content.toUtf8()]() -> QCoro::Task<> {
                                  const PutProviderOptions options{.content = content};
-                                 (void)co_await container->read(clashProvidersActionProvider)
-                                     ->putProvider(provider, options);
+                                 const std::shared_ptr<ClashProvidersAction> action =
+                                     container->read(clashProvidersActionProvider);
+                                 (void)co_await action->putProvider(provider, options);
                              }});
         } else {
             ruleJobs.append({provider.label, [container, provider] {
@@ -206,8 +208,9 @@ QCoro::Task<QList<Profile>> ProfilesAction::providerUsers(Profile profile)
 {
     if (profile.type == ProfileType::custom)
         co_return QList<Profile>();
-    QList<Profile> users =
-        co_await _container.read(clashProvidersActionProvider)->profilesReferencing(ProviderKind::proxy, profile.realLabel());
+    const std::shared_ptr<ClashProvidersAction> ruleSets = _container.read(clashProvidersActionProvider);
+    const QString label = profile.realLabel();
+    QList<Profile> users = co_await ruleSets->profilesReferencing(ProviderKind::proxy, label);
     users.removeIf([&](const Profile &user) { return user.id == profile.id; });
     co_return users;
 }

@@ -81,22 +81,27 @@ QCoro::Task<> ResourcesAction::updateRuleProvider(ClashProvider provider)
 {
     const Job job = [this, provider]() -> QCoro::Task<> {
         const PutProviderOptions options{.previous = provider, .refresh = true};
-        (void)co_await _container.read(clashProvidersActionProvider)->putProvider(provider, options);
+        const std::shared_ptr<ClashProvidersAction> ruleSets = _container.read(clashProvidersActionProvider);
+        (void)co_await ruleSets->putProvider(provider, options);
     };
-    co_await _track(provider.updatingKey(), job);
+    const QString key = provider.updatingKey();
+    co_await _track(key, job);
 }
 
 QCoro::Task<> ResourcesAction::updateScript(Script script)
 {
-    co_await _container.read(scriptsActionProvider)->updateScript(script);
+    const std::shared_ptr<ScriptsAction> scripts = _container.read(scriptsActionProvider);
+    co_await scripts->updateScript(script);
 }
 
 QCoro::Task<> ResourcesAction::updateIconSet(IconSet iconSet)
 {
     const Job job = [this, iconSet]() -> QCoro::Task<> {
-        (void)co_await _container.read(iconSetsActionProvider)->sync(iconSet);
+        const std::shared_ptr<IconSetsAction> iconSets = _container.read(iconSetsActionProvider);
+        (void)co_await iconSets->sync(iconSet);
     };
-    co_await _track(iconSet.updatingKey(), job);
+    const QString key = iconSet.updatingKey();
+    co_await _track(key, job);
 }
 
 QCoro::Task<QList<UpdatingMessage>> ResourcesAction::updateAll()
@@ -112,7 +117,8 @@ QCoro::Task<QList<UpdatingMessage>> ResourcesAction::updateAll()
     for (const GeoResource resource : enumValues<GeoResource>()) {
         jobs.append({updatingKey(resource), enumName(resource), [this, resource]() -> QCoro::Task<> {
                          const UpdateGeoResourceOptions options{.announceSuccess = false};
-                         co_await _container.read(geoResourceActionProvider)->updateGeoResource(resource, options);
+                         const std::shared_ptr<GeoResourceAction> geo = _container.read(geoResourceActionProvider);
+                         co_await geo->updateGeoResource(resource, options);
                      }});
     }
     for (const IconSet &iconSet : iconSets) {
@@ -172,14 +178,16 @@ QCoro::Task<> ResourcesAction::_autoUpdateRun()
             continue;
         if (iconSet.lastUpdateTime.isValid() && iconSet.lastUpdateTime.addSecs(interval) >= now())
             continue;
-        co_await resources_action_detail::logging(iconSet.name, [this, iconSet] { return updateIconSet(iconSet); });
+        const Job update = [this, iconSet] { return updateIconSet(iconSet); };
+        co_await resources_action_detail::logging(iconSet.name, update);
     }
 
     const QList<Script> scripts = co_await _container.future(scriptsProvider);
     for (const Script &script : scripts) {
         if (!script.url || script.lastUpdateTime.addSecs(interval) >= now())
             continue;
-        co_await resources_action_detail::logging(script.label, [this, script] { return updateScript(script); });
+        const Job update = [this, script] { return updateScript(script); };
+        co_await resources_action_detail::logging(script.label, update);
     }
 
     const QList<ClashProvider> providers = co_await _container.future(clashProvidersProvider);
@@ -191,6 +199,7 @@ QCoro::Task<> ResourcesAction::_autoUpdateRun()
         const std::optional<FileInfo> file = co_await ClashProviderExt::fileInfo(provider);
         if (file && file->lastModified && file->lastModified->addSecs(interval) >= now())
             continue;
-        co_await resources_action_detail::logging(provider.label, [this, provider] { return updateRuleProvider(provider); });
+        const Job update = [this, provider] { return updateRuleProvider(provider); };
+        co_await resources_action_detail::logging(provider.label, update);
     }
 }
