@@ -24,7 +24,9 @@
 #include <exception>
 
 const cells::Provider<std::shared_ptr<ClashProvidersAction>> clashProvidersActionProvider{
-    "clashProvidersActionProvider", [](cells::Ref &ref) { return std::make_shared<ClashProvidersAction>(ref.container()); }, cells::Lifetime::keepAlive};
+    "clashProvidersActionProvider",
+    [](cells::Ref &ref) { return std::make_shared<ClashProvidersAction>(ref.container()); },
+    cells::Lifetime::keepAlive};
 
 namespace clash_providers_action_detail {
 
@@ -194,7 +196,7 @@ QCoro::Task<ClashProvider> ClashProvidersAction::putProvider(ClashProvider provi
     const auto self = shared_from_this();
     const std::optional<ClashProvider> first = co_await _storedRow(provider.id);
     const bool fetch = provider.isRemote()
-                       && (options.refresh || !options.previous || options.previous->fileName() != provider.fileName());
+        && (options.refresh || !options.previous || options.previous->fileName() != provider.fileName());
 
     ClashProvider result = provider;
     bool changedContent = false;
@@ -262,7 +264,8 @@ QCoro::Task<ClashProvider> ClashProvidersAction::prepare(ClashProvider provider)
 void ClashProvidersAction::delProvider(const ClashProvider &provider)
 {
     _container.notifier(clashProvidersProvider).del(provider.id);
-    [[maybe_unused]] auto task = clash_providers_action_detail::deleteFilesAfterRemoval(&clash_providers_action_detail::databaseOf(_container), provider);
+    [[maybe_unused]] auto task = clash_providers_action_detail::deleteFilesAfterRemoval(
+        &clash_providers_action_detail::databaseOf(_container), provider);
 }
 
 QCoro::Task<bool> ClashProvidersAction::syncRemote(ClashProvider provider)
@@ -284,8 +287,7 @@ QCoro::Task<std::optional<ClashProvider>> ClashProvidersAction::remoteProviderOf
     const auto self = shared_from_this();
     if (provider.type != u"Rule" || provider.vehicleType != u"File" || !provider.path)
         co_return std::nullopt;
-    const ClashProviders &cell = _container.notifier(clashProvidersProvider);
-    const QList<ClashProvider> stored = cell.value();
+    const QList<ClashProvider> stored = co_await _container.future(clashProvidersProvider);
     for (const ClashProvider &candidate : stored) {
         if (!candidate.isRemote())
             continue;
@@ -365,7 +367,7 @@ QCoro::Task<QList<Profile>> ClashProvidersAction::profilesReferencing(ProviderKi
     QList<Profile> out;
     for (const Profile &profile : _container.read(profilesProvider)) {
         const bool byOverrides = kind == ProviderKind::rule && profile.type == ProfileType::custom
-                                 && clash_providers_action_detail::overridesReferTo(profile.overrides, labels);
+            && clash_providers_action_detail::overridesReferTo(profile.overrides, labels);
         if (ids.contains(profile.id) || byOverrides)
             out.append(profile);
     }

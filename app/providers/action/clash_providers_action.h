@@ -55,7 +55,8 @@ public:
     // The rule set as stored, or as found when its row went or changed its
     // URL meanwhile (then nothing is stored). A failure before the store
     // stores nothing and leaves no staging file.
-    [[nodiscard]] virtual QCoro::Task<ClashProvider> putProvider(ClashProvider provider, PutProviderOptions options = {});
+    [[nodiscard]] virtual QCoro::Task<ClashProvider> putProvider(ClashProvider provider,
+                                                                 PutProviderOptions options = {});
     // For the configuration build: the rule set with its core file made when
     // it was missing. Never raises; a failure gives the rule set unchanged.
     [[nodiscard]] virtual QCoro::Task<ClashProvider> prepare(ClashProvider provider);

@@ -106,9 +106,9 @@ void GeoResourceAction::handleCoreUpdate(const QString &type, bool updating, boo
         if (error && !error->isEmpty())
             dialogs().showNotifier(*error, MessageLevel::error);
         else if (announce)
-            dialogs().showNotifier(lookupMessage(skipped ? QStringLiteral("geoSkipped") : QStringLiteral("geoUpdated"),
-                                                 {name}),
-                                   MessageLevel::info);
+            dialogs().showNotifier(
+                lookupMessage(skipped ? QStringLiteral("geoSkipped") : QStringLiteral("geoUpdated"), {name}),
+                MessageLevel::info);
     }
     if (updating)
         _mark(resource);

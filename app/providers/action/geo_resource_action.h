@@ -56,7 +56,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<> updateGeoResource(GeoResource resource, UpdateGeoResourceOptions options = {});
     // One `geoUpdate` event of the core. An unknown type raises an argument
     // error ("Invalid geo resource") and changes nothing.
-    virtual void handleCoreUpdate(const QString &type, bool updating, bool skipped, const std::optional<QString> &error);
+    virtual void handleCoreUpdate(const QString &type, bool updating, bool skipped,
+                                  const std::optional<QString> &error);
     // Raises an InvalidArgumentError ("newUrl", "Not a valid URL", the text)
     // unless the text is an http, https or ftp URL with a host.
     virtual void updateGeoResourceUrl(GeoResource resource, const QString &newUrl);

@@ -14,7 +14,8 @@
 #include <algorithm>
 
 const cells::Provider<std::shared_ptr<IconSetsAction>> iconSetsActionProvider{
-    "iconSetsActionProvider", [](cells::Ref &ref) { return std::make_shared<IconSetsAction>(ref.container()); }, cells::Lifetime::keepAlive};
+    "iconSetsActionProvider", [](cells::Ref &ref) { return std::make_shared<IconSetsAction>(ref.container()); },
+    cells::Lifetime::keepAlive};
 
 namespace icon_sets_action_detail {
 
@@ -99,7 +100,8 @@ QCoro::Task<IconSet> IconSetsAction::importUrl(QString url, QString name)
     const ParsedIconSet parsed = co_await _download(url);
     const IconSet iconSet{
         .id = Snowflake::shared().id(),
-        .name = _nameOf({name, parsed.name, icon_sets_action_detail::withoutExtension(icon_sets_action_detail::lastPathSegment(url))}),
+        .name = _nameOf({name, parsed.name,
+                         icon_sets_action_detail::withoutExtension(icon_sets_action_detail::lastPathSegment(url))}),
         .url = url,
         .icons = parsed.icons,
         .lastUpdateTime = _container.clock().currentDateTime(),

@@ -52,6 +52,26 @@ QList<QString> namesOf(const QHash<qint64, QSet<QString>> &targets, qint64 profi
     return QList<QString>(names.cbegin(), names.cend());
 }
 
+// Profile id to the names among `names` that its rules and its dialer links
+// target, read at the same time.
+struct Targets
+{
+    QHash<qint64, QSet<QString>> rules;
+    QHash<qint64, QSet<QString>> dialers;
+};
+
+QCoro::Task<Targets> targetsNaming(const Database *db, QSet<QString> names)
+{
+    const RulesDao rulesDao(*db);
+    const ProxyDialersDao dialersDao(*db);
+    auto ruleRead = rulesDao.targetsNaming(names);
+    auto dialerRead = dialersDao.targetsNaming(names);
+    Targets out;
+    out.rules = co_await std::move(ruleRead);
+    out.dialers = co_await std::move(dialerRead);
+    co_return out;
+}
+
 QCoro::Task<> saveInlineProvider(cells::ProviderContainer *container, Profile profile, QByteArray content)
 {
     CoreController *core = container->read(coreHandlerProvider);
@@ -87,8 +107,8 @@ QCoro::Task<CustomProfileImport> ProfilesAction::readCustomImport(qint64 profile
         args.app.profileLabels.insert(profile.label);
         args.app.profileLabels.insert(profile.realLabel());
         if (profile.type == ProfileType::url)
-            args.app.profileSources.insert(
-                CustomImportSource{.ageSecretKey = profile.ageSecretKey, .url = profile.url}, profile.realLabel());
+            args.app.profileSources.insert(CustomImportSource{.ageSecretKey = profile.ageSecretKey, .url = profile.url},
+                                           profile.realLabel());
     }
     for (const CustomProxy &proxy : proxies)
         args.app.proxies.append(proxy.definition);
@@ -130,9 +150,8 @@ QCoro::Task<> ProfilesAction::importCustomProfile(qint64 profileId, CustomProfil
     QList<profiles_import_detail::DownloadJob> proxyJobs;
     Profiles &profiles = _container.notifier(profilesProvider);
     for (const CustomImportProvider &entry : std::as_const(data.proxyProviders)) {
-        const Profile made = Profile::normal(entry.label, entry.url).copyWith([&](Profile &p) {
-            p.ageSecretKey = entry.ageSecretKey;
-        });
+        const Profile made =
+            Profile::normal(entry.label, entry.url).copyWith([&](Profile &p) { p.ageSecretKey = entry.ageSecretKey; });
         const Profile profile = profiles.labeled(made);
         profiles.put(profile);
         if (entry.url.isEmpty()) {
@@ -142,7 +161,8 @@ QCoro::Task<> ProfilesAction::importCustomProfile(qint64 profileId, CustomProfil
         } else {
             proxyJobs.append({profile.label, [container, profile]() -> QCoro::Task<> {
                                   const UpdateProfileOptions options{.showLoading = true};
-                                  const std::shared_ptr<ProfilesAction> action = container->read(profilesActionProvider);
+                                  const std::shared_ptr<ProfilesAction> action =
+                                      container->read(profilesActionProvider);
                                   co_await action->updateProfile(profile, options);
                               }});
         }
@@ -153,12 +173,12 @@ QCoro::Task<> ProfilesAction::importCustomProfile(qint64 profileId, CustomProfil
         const ClashProvider provider = ClashProvider::create(entry.label, entry.url);
         _container.notifier(clashProvidersProvider).put(provider);
         if (entry.url.isEmpty()) {
-            ruleJobs.append({provider.label, [container, provider, content = entry.content.toUtf8()]() -> QCoro::Task<> {
-                                 const PutProviderOptions options{.content = content};
-                                 const std::shared_ptr<ClashProvidersAction> action =
-                                     container->read(clashProvidersActionProvider);
-                                 (void)co_await action->putProvider(provider, options);
-                             }});
+            ruleJobs.append(
+                {provider.label, [container, provider, content = entry.content.toUtf8()]() -> QCoro::Task<> {
+                     const PutProviderOptions options{.content = content};
+                     const std::shared_ptr<ClashProvidersAction> action = container->read(clashProvidersActionProvider);
+                     (void)co_await action->putProvider(provider, options);
+                 }});
         } else {
             ruleJobs.append({provider.label, [container, provider] {
                                  return container->read(resourcesActionProvider)->updateRuleProvider(provider);
@@ -218,12 +238,7 @@ QCoro::Task<QList<Profile>> ProfilesAction::providerUsers(Profile profile)
 QCoro::Task<QList<Profile>> ProfilesAction::proxyUsers(QSet<QString> names)
 {
     const Database &db = profiles_import_detail::databaseOf(_container);
-    const RulesDao rulesDao(db);
-    const ProxyDialersDao dialersDao(db);
-    auto ruleRead = rulesDao.targetsNaming(names);
-    auto dialerRead = dialersDao.targetsNaming(names);
-    const QHash<qint64, QSet<QString>> ruleTargets = co_await std::move(ruleRead);
-    const QHash<qint64, QSet<QString>> dialerTargets = co_await std::move(dialerRead);
+    const profiles_import_detail::Targets targets = co_await profiles_import_detail::targetsNaming(&db, names);
 
     const ProxyGroupsDao groupsDao(db);
     QList<Profile> users;
@@ -237,9 +252,9 @@ QCoro::Task<QList<Profile>> ProfilesAction::proxyUsers(QSet<QString> names)
         QSet<QString> remaining = names;
         for (const ProxyGroup &group : groups)
             remaining.remove(group.name);
-        const OrderedSet<QString> inUse =
-            proxyNamesInUse(OrderedSet<QString>::from(remaining), profiles_import_detail::namesOf(dialerTargets, profile.id), groups,
-                            profile.overrides, profiles_import_detail::namesOf(ruleTargets, profile.id));
+        const OrderedSet<QString> inUse = proxyNamesInUse(
+            OrderedSet<QString>::from(remaining), profiles_import_detail::namesOf(targets.dialers, profile.id), groups,
+            profile.overrides, profiles_import_detail::namesOf(targets.rules, profile.id));
         if (!inUse.isEmpty())
             users.append(profile);
     }
@@ -263,20 +278,15 @@ QCoro::Task<QSet<QString>> ProfilesAction::groupsInUse(qint64 profileId, QSet<qi
     if (candidates.isEmpty())
         co_return QSet<QString>();
 
-    const RulesDao rulesDao(db);
-    const ProxyDialersDao dialersDao(db);
-    auto ruleRead = rulesDao.targetsNaming(candidates);
-    auto dialerRead = dialersDao.targetsNaming(candidates);
-    const QHash<qint64, QSet<QString>> ruleTargets = co_await std::move(ruleRead);
-    const QHash<qint64, QSet<QString>> dialerTargets = co_await std::move(dialerRead);
+    const profiles_import_detail::Targets targets = co_await profiles_import_detail::targetsNaming(&db, candidates);
 
     ProfileOverrides overrides;
     for (const Profile &profile : _container.read(profilesProvider)) {
         if (profile.id == profileId)
             overrides = profile.overrides;
     }
-    const OrderedSet<QString> inUse =
-        proxyNamesInUse(OrderedSet<QString>::from(candidates), profiles_import_detail::namesOf(dialerTargets, profileId), staying, overrides,
-                        profiles_import_detail::namesOf(ruleTargets, profileId));
+    const OrderedSet<QString> inUse = proxyNamesInUse(
+        OrderedSet<QString>::from(candidates), profiles_import_detail::namesOf(targets.dialers, profileId), staying,
+        overrides, profiles_import_detail::namesOf(targets.rules, profileId));
     co_return QSet<QString>(inUse.begin(), inUse.end());
 }

@@ -22,7 +22,8 @@
 #include <vector>
 
 const cells::Provider<std::shared_ptr<ResourcesAction>> resourcesActionProvider{
-    "resourcesActionProvider", [](cells::Ref &ref) { return std::make_shared<ResourcesAction>(ref.container()); }, cells::Lifetime::keepAlive};
+    "resourcesActionProvider", [](cells::Ref &ref) { return std::make_shared<ResourcesAction>(ref.container()); },
+    cells::Lifetime::keepAlive};
 
 namespace resources_action_detail {
 

@@ -11,7 +11,8 @@
 #include <exception>
 
 const cells::Provider<std::shared_ptr<ScriptsAction>> scriptsActionProvider{
-    "scriptsActionProvider", [](cells::Ref &ref) { return std::make_shared<ScriptsAction>(ref.container()); }, cells::Lifetime::keepAlive};
+    "scriptsActionProvider", [](cells::Ref &ref) { return std::make_shared<ScriptsAction>(ref.container()); },
+    cells::Lifetime::keepAlive};
 
 void ScriptsAction::putScript(const Script &script)
 {

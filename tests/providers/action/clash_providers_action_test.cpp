@@ -116,7 +116,8 @@ TEST_F(ClashProvidersActionTest, ANewUrlIsFetchedAndStoredAndTheOldUrlsFilesGo)
     EXPECT_EQ(filetest::contentOf(path(first)), kDomains);
 
     bodies.insert(QStringLiteral("/two.yaml"), kClassical);
-    const ClashProvider moved = first.copyWith([&](ClashProvider &p) { p.url = server.url(QStringLiteral("/two.yaml")); });
+    const ClashProvider moved =
+        first.copyWith([&](ClashProvider &p) { p.url = server.url(QStringLiteral("/two.yaml")); });
     PutProviderOptions options{.previous = first};
     const ClashProvider stored = put(moved, options);
 
@@ -173,7 +174,8 @@ TEST_F(ClashProvidersActionTest, ARowDeletedDuringItsDownloadIsNotStoredAndItsNe
 {
     const ClashProvider first = put(remote(QStringLiteral("ads"), QStringLiteral("/one.yaml")));
     server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
-    const ClashProvider moved = first.copyWith([&](ClashProvider &p) { p.url = server.url(QStringLiteral("/two.yaml")); });
+    const ClashProvider moved =
+        first.copyWith([&](ClashProvider &p) { p.url = server.url(QStringLiteral("/two.yaml")); });
     PutProviderOptions options{.previous = first};
     auto task = action().putProvider(moved, options);
     ASSERT_TRUE(spinUntil([&] { return requestsFor(QStringLiteral("/two.yaml")) == 1; }));
@@ -192,9 +194,8 @@ TEST_F(ClashProvidersActionTest, AFailedCompileStoresNothingAndLeavesNoStagingFi
 {
     const ClashProvider provider = ClashProvider::create(QStringLiteral("empty"));
     PutProviderOptions options{.content = QByteArray("payload: []\n")};
-    const std::exception_ptr failure = providertest::failureOf([&]() -> QCoro::Task<> {
-        (void)co_await action().putProvider(provider, options);
-    }());
+    const std::exception_ptr failure =
+        providertest::failureOf([&]() -> QCoro::Task<> { (void)co_await action().putProvider(provider, options); }());
     ASSERT_TRUE(failure);
     EXPECT_EQ(coretest::failureText(failure).contains(QLatin1String("rule_set_empty")), true)
         << coretest::failureText(failure).toStdString();
@@ -236,7 +237,8 @@ TEST_F(ClashProvidersActionTest, SyncRemoteAnswersTrueAndWritesNothingWhenTheDow
     currentProfile({QStringLiteral("RULE-SET,ads,REJECT")});
     EXPECT_TRUE(spinUntil([&] { return rows() == QList<ClashProvider>{stored}; }));
     // Any write of the row would now fail.
-    execute(QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON clash_providers BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    execute(
+        QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON clash_providers BEGIN SELECT RAISE(ABORT, 'no'); END"));
     setup->forces.clear();
 
     EXPECT_TRUE(awaitTask(action().syncRemote(stored)));
@@ -268,7 +270,8 @@ TEST_F(ClashProvidersActionTest, DeletingRemovesTheFilesOnlyOnceTheRowIsGone)
 TEST_F(ClashProvidersActionTest, TheRemoteRuleSetBehindACoreFileProviderIsFound)
 {
     const ClashProvider stored = put(remote(QStringLiteral("ads"), QStringLiteral("/one.yaml")));
-    ExternalProvider external{.name = QStringLiteral("ads"), .type = QStringLiteral("Rule"),
+    ExternalProvider external{.name = QStringLiteral("ads"),
+                              .type = QStringLiteral("Rule"),
                               .path = awaitTask(ClashProviderExt::corePath(stored)),
                               .vehicleType = QStringLiteral("File")};
     EXPECT_EQ(awaitTask(action().remoteProviderOf(external)), std::optional<ClashProvider>(stored));

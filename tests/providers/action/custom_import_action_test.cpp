@@ -24,7 +24,8 @@ namespace customimportactiontest {
 
 using namespace resourcestest;
 
-const QString kRuleTextInvalid = QStringLiteral("The rule must start with a supported type, such as DOMAIN,example.com,DIRECT");
+const QString kRuleTextInvalid =
+    QStringLiteral("The rule must start with a supported type, such as DOMAIN,example.com,DIRECT");
 
 class RecordingProfiles : public ProfilesAction
 {
@@ -89,7 +90,10 @@ protected:
         (void)awaitTask(cells().future(clashProvidersProvider));
     }
 
-    RecordingProfiles &action() { return *std::static_pointer_cast<RecordingProfiles>(cells().read(profilesActionProvider)); }
+    RecordingProfiles &action()
+    {
+        return *std::static_pointer_cast<RecordingProfiles>(cells().read(profilesActionProvider));
+    }
 
     // Stores the profile and waits until its row is in the table.
     Profile stored(const Profile &profile)
@@ -163,7 +167,8 @@ TEST_F(CustomImportTest, AFileThatIsNoConfigOrHasABadRuleIsRefusedWithTheTextToS
 
 TEST_F(CustomImportTest, AProviderOfAStoredUrlProfileAddsNoProfileAndANewOneIsStoredAndDownloaded)
 {
-    const Profile subscription = stored(Profile::normal(QStringLiteral("sub"), QStringLiteral("https://sub.example/a")));
+    const Profile subscription =
+        stored(Profile::normal(QStringLiteral("sub"), QStringLiteral("https://sub.example/a")));
     const Profile custom = stored(Profile::custom(QStringLiteral("c")));
     const QByteArray file = "proxy-providers:\n"
                             "  known:\n    type: http\n    url: https://sub.example/a\n"
@@ -239,13 +244,15 @@ TEST_F(CustomImportTest, AGroupReferredToOnlyByAGroupDeletedWithItIsNotInUse)
 
 TEST_F(CustomImportTest, TheUsersOfAProviderProfileAndOfCustomProxies)
 {
-    const Profile subscription = stored(Profile::normal(QStringLiteral("sub"), QStringLiteral("https://sub.example/a")));
+    const Profile subscription =
+        stored(Profile::normal(QStringLiteral("sub"), QStringLiteral("https://sub.example/a")));
     const Profile first = stored(Profile::custom(QStringLiteral("first")));
     const Profile second = stored(Profile::custom(QStringLiteral("second")));
     storeGroups(first.id, {group(QStringLiteral("G1"), {QStringLiteral("a")}, {subscription.realLabel()})});
-    storeGroups(second.id, {group(QStringLiteral("G2"), {QStringLiteral("DIRECT")}, {subscription.realLabel()}),
-                            group(QStringLiteral("a"), {QStringLiteral("DIRECT")}),
-                            group(QStringLiteral("G3"), {QStringLiteral("a")})});
+    storeGroups(second.id,
+                {group(QStringLiteral("G2"), {QStringLiteral("DIRECT")}, {subscription.realLabel()}),
+                 group(QStringLiteral("a"), {QStringLiteral("DIRECT")}),
+                 group(QStringLiteral("G3"), {QStringLiteral("a")})});
 
     QList<qint64> users;
     for (const Profile &p : awaitTask(action().providerUsers(subscription)))

@@ -221,7 +221,9 @@ TEST_F(ResourcesActionTest, UpdateAllSkipsWhatIsUpdatingAndShowsOnlyGeodataError
     IconSet iconSet{.id = 11, .name = QStringLiteral("icons"), .url = server.url(QStringLiteral("/icons.json"))};
     cells().notifier(iconSetsProvider).put(iconSet);
     cells().notifier(scriptsProvider).put(Script::create(QStringLiteral("s"), server.url(QStringLiteral("/s.js"))));
-    cells().notifier(scriptsProvider).put(Script::create(QStringLiteral("broken"), server.url(QStringLiteral("/missing.js"))));
+    cells()
+        .notifier(scriptsProvider)
+        .put(Script::create(QStringLiteral("broken"), server.url(QStringLiteral("/missing.js"))));
     const ClashProvider busy = ClashProvider::create(QStringLiteral("busy"), server.url(QStringLiteral("/busy.yaml")));
     const ClashProvider idle = ClashProvider::create(QStringLiteral("idle"), server.url(QStringLiteral("/idle.yaml")));
     cells().notifier(clashProvidersProvider).put(busy);
@@ -284,7 +286,8 @@ TEST_F(ResourcesActionTest, OnlyAWebOrFtpUrlWithAHostBecomesAGeodataUrl)
     geo().updateGeoResourceUrl(GeoResource::GEOIP, ftp);
     EXPECT_EQ(cells().read(patchClashConfigProvider).geoXUrl.value(GeoResource::GEOIP), ftp);
 
-    for (const QString &text : {QStringLiteral("file:///etc/passwd"), QStringLiteral("geoip"), QStringLiteral("https://")}) {
+    for (const QString &text :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("geoip"), QStringLiteral("https://")}) {
         try {
             geo().updateGeoResourceUrl(GeoResource::GEOSITE, text);
             ADD_FAILURE() << "accepted " << text.toStdString();
@@ -304,14 +307,23 @@ TEST_F(ResourcesActionTest, TheAutomaticUpdateTakesDueIconSetsAndScriptsButNoRul
     bodies.insert(QStringLiteral("/fresh.json"), kIconSet);
     bodies.insert(QStringLiteral("/s.js"), "const main = (c) => c;");
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    cells().notifier(iconSetsProvider).put(IconSet{.id = 1, .name = QStringLiteral("due"), .url = server.url(QStringLiteral("/due.json"))});
-    cells().notifier(iconSetsProvider).put(IconSet{.id = 2, .name = QStringLiteral("fresh"),
-                                                   .url = server.url(QStringLiteral("/fresh.json")),
-                                                   .lastUpdateTime = now});
-    cells().notifier(scriptsProvider).put(Script::create(QStringLiteral("s"), server.url(QStringLiteral("/s.js"))).copyWith([&](Script &s) {
-        s.lastUpdateTime = now.addDays(-2);
-    }));
-    cells().notifier(clashProvidersProvider).put(ClashProvider::create(QStringLiteral("rules"), server.url(QStringLiteral("/r.yaml"))));
+    cells()
+        .notifier(iconSetsProvider)
+        .put(IconSet{.id = 1, .name = QStringLiteral("due"), .url = server.url(QStringLiteral("/due.json"))});
+    cells()
+        .notifier(iconSetsProvider)
+        .put(IconSet{.id = 2,
+                     .name = QStringLiteral("fresh"),
+                     .url = server.url(QStringLiteral("/fresh.json")),
+                     .lastUpdateTime = now});
+    cells()
+        .notifier(scriptsProvider)
+        .put(Script::create(QStringLiteral("s"), server.url(QStringLiteral("/s.js"))).copyWith([&](Script &s) {
+            s.lastUpdateTime = now.addDays(-2);
+        }));
+    cells()
+        .notifier(clashProvidersProvider)
+        .put(ClashProvider::create(QStringLiteral("rules"), server.url(QStringLiteral("/r.yaml"))));
 
     awaitTask(resources().autoUpdate());
     EXPECT_TRUE(server.requests().isEmpty()) << "nothing while automatic updates are off";
@@ -336,7 +348,9 @@ TEST_F(ResourcesActionTest, AnAutomaticUpdateThatStartsWhileOneRunsReturnsAtOnce
     cells().notifier(patchClashConfigProvider).update([](const PatchClashConfig &patch) {
         return patch.copyWith([](PatchClashConfig &p) { p.geoAutoUpdate = true; });
     });
-    cells().notifier(iconSetsProvider).put(IconSet{.id = 1, .name = QStringLiteral("due"), .url = server.url(QStringLiteral("/due.json"))});
+    cells()
+        .notifier(iconSetsProvider)
+        .put(IconSet{.id = 1, .name = QStringLiteral("due"), .url = server.url(QStringLiteral("/due.json"))});
     server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
 
     auto running = resources().autoUpdate();

@@ -88,7 +88,8 @@ private:
 
 TEST_F(ResourceDownloadsTest, ANewIconSetIsNamedByTheGivenNameTheDownloadedNameOrTheUrlsLastSegment)
 {
-    bodies.insert(QStringLiteral("/a.json"), iconSetJson(QStringLiteral("Downloaded"), {QStringLiteral("https://i.example/a.png")}));
+    bodies.insert(QStringLiteral("/a.json"),
+                  iconSetJson(QStringLiteral("Downloaded"), {QStringLiteral("https://i.example/a.png")}));
     bodies.insert(QStringLiteral("/sets/flags.json"), iconSetJson({}, {QStringLiteral("https://i.example/b.png")}));
 
     struct Case
@@ -115,10 +116,12 @@ TEST_F(ResourceDownloadsTest, ANewIconSetIsNamedByTheGivenNameTheDownloadedNameO
 TEST_F(ResourceDownloadsTest, AStoredUrlRefreshesItsSetAndKeepsItsNameUnlessANewOneIsGiven)
 {
     const QString url = server.url(QStringLiteral("/set.json"));
-    bodies.insert(QStringLiteral("/set.json"), iconSetJson(QStringLiteral("Old"), {QStringLiteral("https://i.example/a.png")}));
+    bodies.insert(QStringLiteral("/set.json"),
+                  iconSetJson(QStringLiteral("Old"), {QStringLiteral("https://i.example/a.png")}));
     const IconSet first = awaitTask(iconSets().importUrl(url, QStringLiteral("Mine")));
 
-    bodies.insert(QStringLiteral("/set.json"), iconSetJson(QStringLiteral("Other"), {QStringLiteral("https://i.example/b.png")}));
+    bodies.insert(QStringLiteral("/set.json"),
+                  iconSetJson(QStringLiteral("Other"), {QStringLiteral("https://i.example/b.png")}));
     const IconSet refreshed = awaitTask(iconSets().importUrl(url, QString()));
     EXPECT_EQ(refreshed.id, first.id);
     EXPECT_EQ(refreshed.name, QStringLiteral("Mine"));
@@ -136,9 +139,9 @@ TEST_F(ResourceDownloadsTest, TextThatIsNoIconSetIsRefusedAndStoresNothing)
         QStringLiteral("not json"),
         QStringLiteral("[1, 2]"),
         QStringLiteral(R"({"name": "x", "icons": []})"),
-        QString::fromUtf8(iconSetJson(QStringLiteral("x"), {QStringLiteral("ftp://i.example/a.png"),
-                                                            QStringLiteral("file:///etc/passwd"),
-                                                            QStringLiteral("https:///no-host.png")})),
+        QString::fromUtf8(iconSetJson(QStringLiteral("x"),
+                                      {QStringLiteral("ftp://i.example/a.png"), QStringLiteral("file:///etc/passwd"),
+                                       QStringLiteral("https:///no-host.png")})),
     };
     for (const QString &text : texts) {
         try {
@@ -157,7 +160,8 @@ TEST_F(ResourceDownloadsTest, IconSetTextIsNamedByItsOwnNameOrItsFileName)
     EXPECT_EQ(iconSets().importContent(QStringLiteral("my.icons.json"), plain).name, QStringLiteral("my.icons"));
     EXPECT_EQ(iconSets().importContent(QStringLiteral(".hidden"), plain).name, QStringLiteral(".hidden"));
     EXPECT_EQ(iconSets().importContent(QStringLiteral("  "), plain).name, QStringLiteral("Icon sets"));
-    const QString named = QString::fromUtf8(iconSetJson(QStringLiteral("Own"), {QStringLiteral("https://i.example/a.png")}));
+    const QString named =
+        QString::fromUtf8(iconSetJson(QStringLiteral("Own"), {QStringLiteral("https://i.example/a.png")}));
     const IconSet set = iconSets().importContent(QStringLiteral("file.json"), named);
     EXPECT_EQ(set.name, QStringLiteral("Own"));
     EXPECT_TRUE(set.url.isEmpty());
