@@ -13,6 +13,7 @@
 #include "app/database/rules_dao.h"
 #include "app/models/core_results.h"
 #include "app/providers/clash_providers.h"
+#include "app/providers/proxy_groups.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/providers/action/resources_test_support.h"
 #include "tests/providers/providers_test_support.h"
@@ -294,6 +295,29 @@ TEST_F(ClashProvidersActionTest, TheProfilesUsingARuleSetAreThoseWhoseRulesNameI
     EXPECT_EQ(users.first().id, profile.id);
     const ClashProvider other = stored.copyWith([](ClashProvider &p) { p.label = QStringLiteral("other"); });
     EXPECT_TRUE(awaitTask(action().profilesUsing(other)).isEmpty());
+}
+
+TEST_F(ClashProvidersActionTest, TheCurrentCustomProfileIsAppliedWhenOneOfItsGroupsUsesOrListsWhatChanged)
+{
+    const Profile profile = currentProfile({});
+    ProxyGroup group;
+    group.id = 7;
+    group.name = QStringLiteral("G");
+    group.proxies = QList<QString>{QStringLiteral("a")};
+    group.use = QList<QString>{QStringLiteral("sub")};
+    cells().notifier(proxyGroupsProvider(profile.id)).setAll({group});
+    ASSERT_TRUE(spinUntil([&] {
+        const ProxyGroupsDao dao(db());
+        const Query<ProxyGroup> query = dao.query(profile.id);
+        return awaitTask(query.get()).size() == 1;
+    }));
+
+    awaitTask(action().applyIfProxiesNamed({QStringLiteral("b")}));
+    awaitTask(action().applyIfReferenced(ProviderKind::proxy, {QStringLiteral("other")}, true));
+    EXPECT_TRUE(setup->forces.isEmpty());
+    awaitTask(action().applyIfProxiesNamed({QStringLiteral("a")}));
+    awaitTask(action().applyIfReferenced(ProviderKind::proxy, {QStringLiteral("sub")}, true));
+    EXPECT_EQ(setup->forces, (QList<bool>{false, true}));
 }
 
 } // namespace clashprovidersactiontest

@@ -111,6 +111,12 @@ TEST_F(ResourceDownloadsTest, ANewIconSetIsNamedByTheGivenNameTheDownloadedNameO
         EXPECT_TRUE(set.lastUpdateTime.isValid());
     }
     EXPECT_EQ(storedSets().size(), 3);
+
+    // Fetched over http or https only.
+    EXPECT_TRUE(providertest::failureOf([&]() -> QCoro::Task<> {
+        (void)co_await iconSets().importUrl(QStringLiteral("file:///etc/hostname"), QString());
+    }()));
+    EXPECT_EQ(storedSets().size(), 3);
 }
 
 TEST_F(ResourceDownloadsTest, AStoredUrlRefreshesItsSetAndKeepsItsNameUnlessANewOneIsGiven)
