@@ -131,7 +131,7 @@ QCoro::Task<std::optional<ClashProvider>> ClashProvidersAction::_storedRow(qint6
 QCoro::Task<ClashProvider> ClashProvidersAction::_compile(ClashProvider provider, bool fetch)
 {
     const QString path = co_await ClashProviderExt::path(provider);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    fileops::makeOwnerOnlyDirs(QFileInfo(path).absolutePath());
     CoreController *core = _container.read(coreHandlerProvider);
     const QString url = fetch ? provider.url : QString();
     const QString name = provider.fileName();
@@ -152,7 +152,7 @@ QCoro::Task<ClashProvider> ClashProvidersAction::_compileContent(ClashProvider p
     const QString path = co_await ClashProviderExt::path(provider);
     const QString staging = path + QStringLiteral(".new");
     const QString stagingCompiled = staging + QStringLiteral(".mrs");
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    fileops::makeOwnerOnlyDirs(QFileInfo(path).absolutePath());
 
     std::optional<ClashProvider> compiled;
     std::exception_ptr failure;
