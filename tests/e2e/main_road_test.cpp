@@ -312,10 +312,11 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// The step a test cannot pass until the action behind it exists.
-bool notBuilt(const QString &text)
+// The step a test cannot pass until the action behind it exists: its
+// placeholder's failure in `text`.
+bool notBuilt(const QString &text, const char *method = "")
 {
-    return text.contains(QStringLiteral("is not built yet"));
+    return text.contains(QLatin1String(method) + QStringLiteral(" is not built yet"));
 }
 
 // The steps before the disclaimer, in their order: the entry point's, the
@@ -511,6 +512,13 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
     EXPECT_FALSE(said.contains("start-up step Application")) << said.constData();
     EXPECT_FALSE(said.contains("start-up step startCore")) << said.constData();
     EXPECT_TRUE(first.running());
+
+    // SIGTERM while the consent waits: the ordered exit, code 0.
+    first.terminate();
+    first.waitFor([&] { return notBuilt(QString::fromUtf8(first.output()), "SystemAction::handleExit"); });
+    if (first.running())
+        GTEST_SKIP() << "the ordered exit is not built yet";
+    EXPECT_EQ(first.exitCode(), 0) << first.output().constData();
 }
 
 TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
@@ -524,10 +532,10 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
         ASSERT_TRUE(app.value({{"command", "disclaimer"}, {"agree", true}}).is_null());
 
         // The core: connected, one child on a socket in the private runtime folder.
-        ASSERT_TRUE(app.waitFor([&] {
-            return app.read("coreStatus") == "connected" || notBuilt(QString::fromUtf8(app.output()));
-        })) << app.output().constData();
-        if (notBuilt(QString::fromUtf8(app.output())) && app.read("coreStatus") != "connected")
+        const auto coreNotBuilt = [&app] { return notBuilt(QString::fromUtf8(app.output()), "CoreAction::startCore"); };
+        ASSERT_TRUE(app.waitFor([&] { return app.read("coreStatus") == "connected" || coreNotBuilt(); }))
+            << app.output().constData();
+        if (coreNotBuilt())
             GTEST_SKIP() << "the core start is not built yet";
         ASSERT_TRUE(app.waitFor([&] { return app.trace().endsWith(QStringLiteral("autoUpdateTimer")); }))
             << app.output().constData();
