@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -153,6 +154,9 @@ public:
             env.insert(QStringLiteral("LARKMOOR_TEST_CONTROL"), _controlPath);
         _process.setProcessEnvironment(env);
         _process.setProcessChannelMode(QProcess::MergedChannels);
+        // A group of its own, so that ending a run ends all of it: xvfb-run,
+        // its server, the program and its core.
+        _process.setChildProcessModifier([] { ::setsid(); });
         QObject::connect(&_process, &QProcess::readyRead, [this] { _output += _process.readAll(); });
         const QString xvfb = underXvfb ? QStandardPaths::findExecutable(QStringLiteral("xvfb-run")) : QString();
         if (!xvfb.isEmpty()) {
@@ -167,7 +171,7 @@ public:
     ~Larkmoor()
     {
         if (_process.state() != QProcess::NotRunning) {
-            _process.kill();
+            ::kill(-pid_t(_process.processId()), SIGKILL);
             _process.waitForFinished(10000);
         }
     }
@@ -386,8 +390,10 @@ protected:
         _env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         _env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         _env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // No session bus: nothing reaches the user's keyring or desktop.
-        _env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // A session bus that does not exist: nothing reaches the user's
+        // keyring or desktop, and none is launched.
+        _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home
+                                                                     + QStringLiteral("/no-session-bus"));
         _env.remove(QStringLiteral("DISPLAY"));
         _env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         _env.remove(QStringLiteral("LARKMOOR_TENLOW_LIBRARY"));
