@@ -15,8 +15,6 @@ void logWarning(const QString &what, const std::exception_ptr &error)
 
 } // namespace location_permissions_detail
 
-using namespace location_permissions_detail;
-
 QCoro::Task<> LocationPermissions::refresh()
 {
     if (ref().read(safeModeProvider))
@@ -26,7 +24,8 @@ QCoro::Task<> LocationPermissions::refresh()
     try {
         answer = co_await wifiSsidManager().checkPermission();
     } catch (...) {
-        logWarning(QString::fromLatin1("checkPermission error "), std::current_exception());
+        location_permissions_detail::logWarning(QString::fromLatin1("checkPermission error "),
+                                                std::current_exception());
         co_return;
     }
     if (!mounted())
@@ -45,7 +44,8 @@ QCoro::Task<> LocationPermissions::refresh()
         if (mounted())
             _asked = given.has_value();
     } catch (const ChannelError &) {
-        logWarning(QString::fromLatin1("requestPermission error "), std::current_exception());
+        location_permissions_detail::logWarning(QString::fromLatin1("requestPermission error "),
+                                                std::current_exception());
     }
 }
 

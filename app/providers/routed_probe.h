@@ -270,6 +270,8 @@ private:
         });
         publish(std::move(entries));
 
+        if (!this->mounted())
+            co_return;
         if (stale && (now.coreEpoch < stamp.coreEpoch || now.picksVersion < stamp.picksVersion))
             routed_probe_detail::resubscribeRoute(this->ref());
         if (!_pending.isEmpty())

@@ -84,7 +84,6 @@ TEST_F(ProbeCellsOnCoreTest, TheDefaultRouteWithTheProxyStoppedIsMeasuredDirectA
     for (const ReceivedRequest &request : lookups.requests())
         asked.append(request.target);
     EXPECT_EQ(asked, (QList<QByteArray>{"/trace", "/ipsb", "/ipinfo"}));
-    probe.unwatch(QString());
 }
 
 TEST_F(ProbeCellsOnCoreTest, ServiceChecksThatNeitherTimeOutNorFailAreFresh)
