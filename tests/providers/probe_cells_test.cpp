@@ -10,8 +10,6 @@
 #include "tests/providers/probe_cells_test_support.h"
 #include "tests/providers/providers_test_support.h"
 
-#include "platform/cells/microtask.h"
-
 #include <gtest/gtest.h>
 
 namespace probecellstest {
@@ -35,13 +33,7 @@ protected:
         cells().notifier(runTimeProvider).setValue(proxied ? std::optional<qint64>(1) : std::nullopt);
         settle();
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            cells::drainMicrotasks();
-        }
-    }
+    void settle() { settleCells(); }
     // The arguments of the calls of `method`, as compact JSON.
     [[nodiscard]] QStringList argumentsOf(const QString &method) const
     {

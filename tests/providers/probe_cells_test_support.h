@@ -1,12 +1,15 @@
 #pragma once
 
-// What the tests of the outbound-IP and service-status cells share.
+// What the tests of the routed probes and their cells share.
 
 #include "app/core/core_handler_provider.h"
 #include "app/models/outbound_ip.h"
 #include "app/providers/app_state.h"
 
 #include "platform/cells/cells.h"
+#include "platform/cells/microtask.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -23,6 +26,15 @@ inline std::unique_ptr<cells::ProviderContainer> routedCells(CoreController *con
     container->notifier(initProvider).setValue(true);
     container->notifier(coreStatusProvider).setValue(CoreStatus::connected);
     return container;
+}
+
+// Lets spawned work, posted answers and microtasks run out.
+inline void settleCells()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        cells::drainMicrotasks();
+    }
 }
 
 inline bool settled(ProbePhase phase)

@@ -6,9 +6,8 @@
 #include "app/providers/app_state.h"
 #include "app/providers/routed_probe.h"
 #include "tests/core/gated_core_handler.h"
+#include "tests/providers/probe_cells_test_support.h"
 #include "tests/providers/providers_test_support.h"
-
-#include "platform/cells/microtask.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +83,7 @@ protected:
         tracker().applySnapshot(
             RouteSnapshot{.coreEpoch = coreEpoch, .picksVersion = picksVersion, .picks = std::move(picks)});
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            cells::drainMicrotasks();
-        }
-    }
+    void settle() { probecellstest::settleCells(); }
     [[nodiscard]] int coreCalls(const QString &prefix) const
     {
         return int(std::count_if(core->sent.begin(), core->sent.end(),
