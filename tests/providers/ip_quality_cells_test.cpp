@@ -26,7 +26,9 @@ protected:
     void SetUp() override
     {
         for (const S source : enumValues<S>()) {
-            auto server = std::make_unique<TestHttpServer>([this](const ReceivedRequest &) {
+            auto server = std::make_unique<TestHttpServer>([this, source](const ReceivedRequest &) {
+                if (const auto found = replies.find(source); found != replies.end())
+                    return found->second;
                 TestReply reply;
                 reply.hold = holding;
                 reply.status = 500;
@@ -69,6 +71,8 @@ protected:
         return spinUntil([&] { return cells().read(ipQualityProvider(address)).hasError(); });
     }
 
+    // Unless told otherwise per service, requests fail, or are held.
+    std::map<S, TestReply> replies;
     bool holding = false;
     SteppedTimerSource waves;
     ScopedTimerSource useWaves{waves};
@@ -80,7 +84,6 @@ protected:
 private:
     std::unique_ptr<cells::ProviderContainer> _cells;
 };
-
 
 TEST_F(IpQualityCellTest, TwoScreensShareOneLookupAndClosingBothCancelsIt)
 {
@@ -123,6 +126,25 @@ TEST_F(IpQualityCellTest, AFailureIsShownAgainWithoutARequestUntilTheCooldownEnd
     turnEventLoop();
     screen = show();
     ASSERT_TRUE(spinUntil([&] { return requests() == 12; })) << "a new lookup once released";
+}
+
+TEST_F(IpQualityCellTest, AResultStaysForTheRun)
+{
+    holding = true;
+    replies[S::identMe] =
+        TestReply{200, {{"Content-Type", "application/json"}}, R"({"ip": "203.0.113.7", "type": "hosting"})"};
+    cells::Subscription screen = show();
+    ASSERT_TRUE(spinUntil([&] { return cells().read(ipQualityProvider(address)).hasValue(); }));
+    const qsizetype asked = requests();
+    screen.close();
+    turnEventLoop();
+    clock.advance(1h);
+    turnEventLoop();
+
+    const auto shown = cells().read(ipQualityProvider(address));
+    ASSERT_TRUE(shown.hasValue());
+    EXPECT_EQ(shown.valueOrNull()->source, S::identMe);
+    EXPECT_EQ(requests(), asked);
 }
 
 } // namespace ipqualitycellstest

@@ -54,7 +54,6 @@ private:
     std::unique_ptr<cells::ProviderContainer> _cells;
 };
 
-
 TEST_F(LocationPermissionsTest, ARefreshStoresTheAnswerButOnlyConsentLiftsAPermanentRefusal)
 {
     EXPECT_EQ(state(), P::denied) << "before any refresh";

@@ -102,7 +102,6 @@ private:
         QList<cells::Override>{coreHandlerProvider.overrideWithValue(&controller)}, &clock);
 };
 
-
 TEST_F(RoutedProbeTest, WatchersAreCountedAndTheLastOneDropsTheQueuedRequestAndItsPlaceholder)
 {
     probe().watch("a");
