@@ -11,6 +11,7 @@
 #include "app/providers/action/setup_action.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/action/updating_action.h"
+#include "app/providers/location_permissions.h"
 #include "app/state/global_state.h"
 #include "packages/launch_at_startup/auto_launch.h"
 
@@ -64,7 +65,10 @@ public:
         const std::shared_ptr<ResourcesAction> action = read(resourcesActionProvider);
         co_await action->autoUpdate();
     }
-    QCoro::Task<> refreshLocationPermissions() override { co_return; }
+    QCoro::Task<> refreshLocationPermissions() override
+    {
+        co_await _state.container().notifier(locationPermissionsProvider).refresh();
+    }
 
 private:
     template <class Action>

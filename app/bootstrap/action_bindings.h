@@ -13,8 +13,7 @@
 class GlobalState;
 
 // The action objects behind each start-up command; launch at login goes
-// through the login-item channel, and the location permission, which
-// reading the Wi-Fi name does not need here, is left alone.
+// through the login-item channel, the location permission through its cell.
 [[nodiscard]] std::shared_ptr<StartupActions> makeAppStartupActions(GlobalState &state);
 
 // What the core manager asks of the setup, proxies, geodata and updating
