@@ -183,17 +183,7 @@ QCoro::Task<bool> SetupAction::_start(RunRequestPtr request)
         co_return false;
     }
 
-    std::exception_ptr failure;
-    try {
-        co_await _setCoreRunning(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!weak.expired())
-            _rollbackRunning(request);
-        std::rethrow_exception(failure);
-    }
+    co_await _setCoreRunningOrRollback(request);
     if (weak.expired() || request != _latestRunRequest)
         co_return true;
     applyProfileDebounce({.force = true});
@@ -203,23 +193,29 @@ QCoro::Task<bool> SetupAction::_start(RunRequestPtr request)
 QCoro::Task<bool> SetupAction::_stop(RunRequestPtr request)
 {
     const Weak weak = weak_from_this();
-    std::exception_ptr failure;
-    try {
-        co_await _setCoreRunning(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!weak.expired())
-            _rollbackRunning(request);
-        std::rethrow_exception(failure);
-    }
+    co_await _setCoreRunningOrRollback(request);
     if (weak.expired() || request != _latestRunRequest)
         co_return true;
     resetCoreTraffic();
     _container.notifier(trafficsProvider).clear();
     _container.notifier(totalTrafficProvider).setValue(Traffic{});
     co_return true;
+}
+
+QCoro::Task<> SetupAction::_setCoreRunningOrRollback(RunRequestPtr request)
+{
+    const Weak weak = weak_from_this();
+    std::exception_ptr failure;
+    try {
+        co_await _setCoreRunning(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (!weak.expired())
+        _rollbackRunning(request);
+    std::rethrow_exception(failure);
 }
 
 void SetupAction::_rollbackRunning(const RunRequestPtr &request)

@@ -166,6 +166,9 @@ private:
     [[nodiscard]] QCoro::Task<bool> _run(bool running, bool initialize);
     [[nodiscard]] QCoro::Task<bool> _start(RunRequestPtr request);
     [[nodiscard]] QCoro::Task<bool> _stop(RunRequestPtr request);
+    // The listener change; a failure rolls the local state back and is
+    // raised.
+    [[nodiscard]] QCoro::Task<> _setCoreRunningOrRollback(RunRequestPtr request);
     void _rollbackRunning(const RunRequestPtr &request);
     // Queues the listener change of `request` on the listener scheduler.
     [[nodiscard]] QCoro::Task<> _setCoreRunning(RunRequestPtr request);

@@ -5,7 +5,10 @@
 #include "tests/providers/action/setup_action_test_support.h"
 
 #include "app/common/core_config/script_evaluator.h"
+#include "app/common/foundation/yaml_loader.h"
 #include "app/database/model_mapping.h"
+#include "app/database/proxy_groups_dao.h"
+#include "app/database/rules_dao.h"
 #include "app/database/scripts_dao.h"
 #include "app/models/script.h"
 
@@ -472,6 +475,52 @@ TEST_F(SetupActionTest, StartUpRestoresTheRunOnceWithAFullStart)
 
     awaitTask(action().initStatus());
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
+}
+
+// The keys of a map of the configuration, none when it is missing.
+QStringList keysOf(const Json &config, const char *map)
+{
+    QStringList out;
+    if (const auto it = config.find(map); it != config.end() && it->is_object()) {
+        for (const auto &[key, value] : it->items())
+            out.append(QString::fromStdString(key));
+    }
+    return out;
+}
+
+TEST_F(SetupActionTest, APreviewInjectsOnlyTheProvidersACustomProfileUses)
+{
+    profiles.append(statetest::profile(3, ProfileType::custom, QStringLiteral("composed")));
+    profiles.append(statetest::profile(4, ProfileType::custom, QStringLiteral("bare")));
+    world();
+    awaitTask(ProxyGroupsDao(db()).order(3, "a0", ProxyGroup{.id = 31, .name = "Chain", .use = QList<QString>{"plain"}}));
+    awaitTask(ProxyGroupsDao(db()).order(4, "a0", ProxyGroup{.id = 32, .name = "Alone", .proxies = QList<QString>{"DIRECT"}}));
+    awaitTask(RulesDao(db()).putRule(
+        Rule{.id = 10, .ruleAction = RuleAction::RULE_SET, .ruleTarget = "Chain", .ruleProvider = "ads"}, 3));
+    awaitTask(RulesDao(db()).putRule(
+        Rule{.id = 11, .ruleAction = RuleAction::DOMAIN_SUFFIX, .content = "bare.example", .ruleTarget = "Alone"}, 4));
+    awaitTask(ClashProvidersDao(db()).putAll({toCompanion(ClashProvider{.id = 7, .label = "ads"}),
+                                              toCompanion(ClashProvider{.id = 8, .label = "unused"})}));
+
+    const QString composedYaml = awaitTask(action().getProfileWithId(3));
+    const Json composed = loadPlainYaml(composedYaml);
+    ASSERT_EQ(keysOf(composed, "proxy-providers"), QStringList{"plain"}) << composedYaml.toStdString();
+    const Json plain = composed["proxy-providers"]["plain"];
+    EXPECT_EQ(plain.value("type", std::string()), "file");
+    EXPECT_EQ(QString::fromStdString(plain.value("path", std::string())), awaitTask(appPath().getProfilePath(1)));
+    EXPECT_EQ(keysOf(composed, "rule-providers"), QStringList{"ads"});
+    EXPECT_EQ(clashProviders->prepared, QStringList{"ads"});
+
+    clashProviders->prepared.clear();
+    const Json bare = loadPlainYaml(awaitTask(action().getProfileWithId(4)));
+    EXPECT_TRUE(keysOf(bare, "proxy-providers").isEmpty());
+    EXPECT_TRUE(keysOf(bare, "rule-providers").isEmpty());
+    EXPECT_TRUE(clashProviders->prepared.isEmpty());
+    EXPECT_TRUE(notices.notices().isEmpty());
+
+    EXPECT_EQ(awaitTask(action().getProfileWithId(99)), QString()) << "no file to read";
+    ASSERT_EQ(notices.notices().size(), 1);
+    EXPECT_EQ(notices.notices().first().level, MessageLevel::error);
 }
 
 } // namespace setupactiontest

@@ -219,6 +219,16 @@ private:
     QCoro::Task<> _driver;
 };
 
+// The action cell made of `Fake`, which `slot` keeps at hand.
+template <class Base, class Fake>
+cells::Override standIn(const cells::Provider<std::shared_ptr<Base>> &action, std::shared_ptr<Fake> &slot)
+{
+    return action.overrideWith([&slot](cells::Ref &ref) -> std::shared_ptr<Base> {
+        slot = std::make_shared<Fake>(ref.container());
+        return slot;
+    });
+}
+
 struct WorldOptions
 {
     bool safeMode = false;
@@ -279,26 +289,11 @@ protected:
         QList<cells::Override> overrides{
             coreHandlerProvider.overrideWithValue(controller.get()),
             profilesProvider.overrideWithValue(profiles),
-            proxiesActionProvider.overrideWith([this](cells::Ref &ref) -> std::shared_ptr<ProxiesAction> {
-                proxies = std::make_shared<RecordingProxiesAction>(ref.container());
-                return proxies;
-            }),
-            clashProvidersActionProvider.overrideWith([this](cells::Ref &ref) -> std::shared_ptr<ClashProvidersAction> {
-                clashProviders = std::make_shared<RecordingClashProvidersAction>(ref.container());
-                return clashProviders;
-            }),
-            coreActionProvider.overrideWith([this](cells::Ref &ref) -> std::shared_ptr<CoreAction> {
-                coreAction = std::make_shared<RecordingCoreAction>(ref.container());
-                return coreAction;
-            }),
-            commonActionProvider.overrideWith([this](cells::Ref &ref) -> std::shared_ptr<CommonAction> {
-                common = std::make_shared<RecordingCommonAction>(ref.container());
-                return common;
-            }),
-            setupActionProvider.overrideWith([this](cells::Ref &ref) -> std::shared_ptr<SetupAction> {
-                authorizing = std::make_shared<AuthorizingSetupAction>(ref.container());
-                return authorizing;
-            }),
+            standIn(proxiesActionProvider, proxies),
+            standIn(clashProvidersActionProvider, clashProviders),
+            standIn(coreActionProvider, coreAction),
+            standIn(commonActionProvider, common),
+            standIn(setupActionProvider, authorizing),
         };
         if (options.safeMode)
             overrides.append(safeModeProvider.overrideWithValue(true));
