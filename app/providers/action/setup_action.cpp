@@ -431,7 +431,10 @@ void SetupAction::applyProfileDebounce(ApplyProfileDebounceOptions options)
 QCoro::Task<> SetupAction::_applyDebounced()
 {
     const bool force = std::exchange(_pendingForce, false);
-    (void)co_await applyProfile({.force = force, .silence = true});
+    ApplyProfileOptions options;
+    options.force = force;
+    options.silence = true;
+    (void)co_await applyProfile(options);
 }
 
 QCoro::Task<SetupAction::SetupTaskResult> SetupAction::_runSetup(bool force, Preload preload, bool silence)
@@ -736,7 +739,8 @@ SetupAction::_resolveInjectedProviders(std::shared_ptr<ClashProvidersAction> pro
             continue;
         Json definition = Json::object();
         definition["type"] = "file";
-        definition["path"] = (co_await appPath().getProfilePath(setupState.profileProviders.value(name))).toStdString();
+        const QString path = co_await appPath().getProfilePath(setupState.profileProviders.value(name));
+        definition["path"] = path.toStdString();
         if (const ProxyProviderOptions *options = setupState.overrides.proxyProviders.find(name)) {
             // An override replaces the keys of the same name.
             for (const auto &[key, value] : options->definition().items())

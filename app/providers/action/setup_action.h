@@ -10,8 +10,9 @@
 // last one. Profile setups run one at a time on a second scheduler that does
 // not wait for the first. The object keeps both schedulers, the run-time
 // ticker and the inputs of the last apply for the container's life: its cell
-// is kept alive and its build only listens, never watches, so no change of
-// another cell rebuilds it.
+// is kept alive and only the object itself listens (never its build
+// watches), so no change of another cell rebuilds it. A failed build of the
+// configuration sends nothing: the core keeps the configuration it has.
 //
 // Options that hold texts or functions are named in a local before the
 // `co_await` of the call: GCC 12 destroys such a temporary twice there.

@@ -477,6 +477,28 @@ TEST_F(SetupActionTest, StartUpRestoresTheRunOnceWithAFullStart)
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
 }
 
+TEST_F(SetupActionTest, LiveSettingsGoOutOnceABurstEndsAndTheCoresRefusalIsShown)
+{
+    world();
+    configureCore();
+    action().changeMode(Mode::global);
+    action().updateConfigDebounce();
+    advance(300ms);
+    action().changeMode(Mode::direct);
+    action().updateConfigDebounce();
+    advance(600ms);
+    EXPECT_TRUE(spinUntil([&] { return core->count(QStringLiteral("updateConfig")) == 1; }));
+
+    // Authorised TUN reaches this core, which cannot open a device.
+    world().notifier(authorizedTunEnableProvider).setValue(TunAuthorizationState::authorized);
+    changeGeneral([](PatchClashConfig &p) { p.tun.enable = true; });
+    awaitTask(action().updateConfig());
+    EXPECT_EQ(core->count(QStringLiteral("updateConfig")), 2);
+    ASSERT_EQ(notices.notices().size(), 1);
+    EXPECT_EQ(notices.notices().first().text, QStringLiteral("this core cannot open a TUN device"));
+    EXPECT_EQ(authorizing->asked, 0);
+}
+
 // The keys of a map of the configuration, none when it is missing.
 QStringList keysOf(const Json &config, const char *map)
 {

@@ -113,7 +113,9 @@ public:
     QCoro::Task<> updateGroups() override
     {
         CoreController *core = _cells.read(coreHandlerProvider);
-        const QList<Group> groups = co_await core->getProxiesGroups({}, {}, {}, ProxiesSortType::none);
+        const DelayMap delays;
+        const OrderedMap<QString, QString> selected;
+        const QList<Group> groups = co_await core->getProxiesGroups(QString(), delays, selected, ProxiesSortType::none);
         ++groupReads;
         _cells.notifier(groupsProvider).setValue(groups);
     }
