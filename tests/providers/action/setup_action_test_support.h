@@ -272,6 +272,8 @@ protected:
         _settings.close();
         dropCells();
         _timers.reset();
+        globalState().firstStart = true;
+        globalState().lastConfigMd5.reset();
         awaitTask(controller->close());
     }
 
