@@ -117,7 +117,9 @@ using namespace setup_action_detail;
 SetupAction::SetupAction(cells::ProviderContainer &container)
     : _container(container)
 {
-    const auto sync = [this](const auto &) { guarded(QStringLiteral("run-time ticker"), [this] { _syncRuntimeTicker(); }); };
+    const auto sync = [this](const auto &) {
+        guarded(QStringLiteral("run-time ticker"), [this] { _syncRuntimeTicker(); });
+    };
     _visibleSubscription = _container.listen(appVisibleProvider, sync);
     _trayTitleSubscription = _container.listen(appSettingProvider.select(&AppSettingProps::showTrayTitle), sync);
 }

@@ -515,8 +515,10 @@ TEST_F(SetupActionTest, APreviewInjectsOnlyTheProvidersACustomProfileUses)
     profiles.append(statetest::profile(3, ProfileType::custom, QStringLiteral("composed")));
     profiles.append(statetest::profile(4, ProfileType::custom, QStringLiteral("bare")));
     world();
-    awaitTask(ProxyGroupsDao(db()).order(3, "a0", ProxyGroup{.id = 31, .name = "Chain", .use = QList<QString>{"plain"}}));
-    awaitTask(ProxyGroupsDao(db()).order(4, "a0", ProxyGroup{.id = 32, .name = "Alone", .proxies = QList<QString>{"DIRECT"}}));
+    const ProxyGroup chain{.id = 31, .name = "Chain", .use = QList<QString>{"plain"}};
+    const ProxyGroup alone{.id = 32, .name = "Alone", .proxies = QList<QString>{"DIRECT"}};
+    awaitTask(ProxyGroupsDao(db()).order(3, "a0", chain));
+    awaitTask(ProxyGroupsDao(db()).order(4, "a0", alone));
     awaitTask(RulesDao(db()).putRule(
         Rule{.id = 10, .ruleAction = RuleAction::RULE_SET, .ruleTarget = "Chain", .ruleProvider = "ads"}, 3));
     awaitTask(RulesDao(db()).putRule(
