@@ -110,6 +110,16 @@ QCoro::Task<std::optional<Profile>> downloadMissingFile(CoreController *core, Pr
     co_return co_await profilefile::checkAndUpdateAndCopy(std::move(profile), validator);
 }
 
+// Starts the preparation without holding the action across the caller's
+// waits: the action guards its own life.
+QCoro::Task<ClashProvider> prepareOn(const std::weak_ptr<ClashProvidersAction> &providers, ClashProvider provider)
+{
+    const std::shared_ptr<ClashProvidersAction> held = providers.lock();
+    if (!held)
+        throw std::runtime_error("the rule-set action is gone");
+    return held->prepare(std::move(provider));
+}
+
 } // namespace setup_action_detail
 
 using namespace setup_action_detail;
@@ -590,8 +600,10 @@ QCoro::Task<> SetupAction::_afterSetup()
     const Weak weak = weak_from_this();
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<ProxiesAction> proxies = _container.read(proxiesActionProvider);
-        co_await proxies->updateGroups();
+        // Started without holding the other action across the wait: it
+        // guards its own life.
+        QCoro::Task<> groups = _container.read(proxiesActionProvider)->updateGroups();
+        co_await std::move(groups);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -660,7 +672,7 @@ QCoro::Task<RealProfile> SetupAction::getProfile(PatchClashConfig patch, SetupSt
     const NetworkProps network = _container.read(networkSettingProvider);
     const bool safeMode = _container.read(safeModeProvider);
     CoreController *core = _container.read(coreHandlerProvider);
-    const std::shared_ptr<ClashProvidersAction> providers = _container.read(clashProvidersActionProvider);
+    const std::weak_ptr<ClashProvidersAction> providers = _container.read(clashProvidersActionProvider);
 
     Json raw = Json::object();
     if (custom) {
@@ -714,7 +726,7 @@ QCoro::Task<RealProfile> SetupAction::getProfile(PatchClashConfig patch, SetupSt
 }
 
 QCoro::Task<SetupAction::InjectedProviders>
-SetupAction::_resolveInjectedProviders(std::shared_ptr<ClashProvidersAction> providers, SetupState setupState,
+SetupAction::_resolveInjectedProviders(std::weak_ptr<ClashProvidersAction> providers, SetupState setupState,
                                        QList<ProxyGroup> groups, QList<Rule> rules)
 {
     OrderedSet<QString> usedProxyProviders;
@@ -754,7 +766,8 @@ SetupAction::_resolveInjectedProviders(std::shared_ptr<ClashProvidersAction> pro
     for (const ClashProvider &provider : setupState.clashProviders) {
         if (!usedRuleSets.contains(provider.label))
             continue;
-        const ClashProvider prepared = co_await providers->prepare(provider);
+        QCoro::Task<ClashProvider> preparing = prepareOn(providers, provider);
+        const ClashProvider prepared = co_await std::move(preparing);
         const QString path = co_await ClashProviderExt::corePath(prepared);
         out.ruleProviders.insert(prepared.label, prepared.definition(path));
     }
@@ -817,8 +830,8 @@ QCoro::Task<bool> SetupAction::_restartCoreAfterAuthorization()
     bool restarted = false;
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<CoreAction> core = _container.read(coreActionProvider);
-        restarted = co_await core->restartCore();
+        QCoro::Task<bool> restart = _container.read(coreActionProvider)->restartCore();
+        restarted = co_await std::move(restart);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -205,7 +205,7 @@ private:
     [[nodiscard]] PatchClashConfig _effectivePatchConfig(const PatchClashConfig &patch) const;
     [[nodiscard]] SetupParams _setupParams() const;
     [[nodiscard]] static QCoro::Task<InjectedProviders>
-    _resolveInjectedProviders(std::shared_ptr<ClashProvidersAction> providers, SetupState setupState,
+    _resolveInjectedProviders(std::weak_ptr<ClashProvidersAction> providers, SetupState setupState,
                               QList<ProxyGroup> groups, QList<Rule> rules);
 
     cells::ProviderContainer &_container;

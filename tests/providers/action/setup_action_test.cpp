@@ -230,7 +230,6 @@ TEST_P(SetupActionRunTest, ListenersFollowTheLatestRequest)
     world({.safeMode = c.safeMode});
     if (c.configured)
         configureCore();
-    proxies->groupReads = 0;
     for (const Step &step : c.steps) {
         play(step);
         if (HasFatalFailure())
@@ -288,7 +287,6 @@ TEST_F(SetupActionTest, AForcedDebouncedApplyStaysForcedThroughTheBurst)
 {
     world();
     configureCore();
-    proxies->groupReads = 0;
 
     action().applyProfileDebounce({.force = true});
     advance(300ms);
@@ -497,6 +495,28 @@ TEST_F(SetupActionTest, LiveSettingsGoOutOnceABurstEndsAndTheCoresRefusalIsShown
     ASSERT_EQ(notices.notices().size(), 1);
     EXPECT_EQ(notices.notices().first().text, QStringLiteral("this core cannot open a TUN device"));
     EXPECT_EQ(authorizing->asked, 0);
+}
+
+TEST_F(SetupActionTest, ACurrentIdWithoutItsProfileFallsBackToTheFirstProfile)
+{
+    current = 9;
+    world();
+    ASSERT_TRUE(awaitTask(action().applyProfile()));
+    EXPECT_EQ(world().read(currentProfileIdProvider), 1);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] profile 9 is missing, falling back to 1")));
+    EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
+}
+
+TEST_F(SetupActionTest, ClosingAnEditorAppliesWhenTheInputsChanged)
+{
+    world();
+    configureCore();
+    changeGeneral([](PatchClashConfig &p) { p.allowLan = true; });
+    action().autoApplyProfile();
+    // Without frames it runs on the next turn of the source.
+    advance(0ms);
+    EXPECT_EQ(setupsAfterGroupReads(1), 1);
+    EXPECT_TRUE(appliedConfig().value("allow-lan", false));
 }
 
 // The keys of a map of the configuration, none when it is missing.

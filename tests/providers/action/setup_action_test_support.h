@@ -112,10 +112,13 @@ public:
     // Reads the groups from the core, as the real one does.
     QCoro::Task<> updateGroups() override
     {
+        const std::weak_ptr<ProxiesAction> alive = weak_from_this();
         CoreController *core = _cells.read(coreHandlerProvider);
         const DelayMap delays;
         const OrderedMap<QString, QString> selected;
         const QList<Group> groups = co_await core->getProxiesGroups(QString(), delays, selected, ProxiesSortType::none);
+        if (alive.expired())
+            co_return;
         ++groupReads;
         _cells.notifier(groupsProvider).setValue(groups);
     }
@@ -330,6 +333,7 @@ protected:
     {
         ASSERT_TRUE(awaitTask(action().applyProfile({.force = true})));
         core->calls.clear();
+        proxies->groupReads = 0;
     }
 
     // The next call of `method` waits until `release`.
