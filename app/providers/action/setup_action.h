@@ -10,26 +10,35 @@
 // last one. Profile setups run one at a time on a second scheduler that does
 // not wait for the first. The object keeps both schedulers, the run-time
 // ticker and the inputs of the last apply for the container's life: its cell
-// is kept alive and its build only listens, never watches, so no change of
-// another cell rebuilds it.
+// is kept alive and only the object itself listens (never its build
+// watches), so no change of another cell rebuilds it. A failed build of the
+// configuration sends nothing: the core keeps the configuration it has.
 //
 // Options that hold texts or functions are named in a local before the
 // `co_await` of the call: GCC 12 destroys such a temporary twice there.
 
+#include "app/common/tasks/timer_source.h"
 #include "app/enum/core_enums.h"
 #include "app/enum/ui_enums.h"
+#include "app/providers/action/serial_task_scheduler.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class ClashProvidersAction;
 struct PatchClashConfig;
 struct Profile;
+struct ProxyGroup;
 struct RealProfile;
+struct Rule;
+struct SetupParams;
 struct SetupState;
 
 struct SetRunningOptions
@@ -60,11 +69,10 @@ struct ApplyProfileDebounceOptions
 class SetupAction : public std::enable_shared_from_this<SetupAction>
 {
 public:
-    explicit SetupAction(cells::ProviderContainer &container)
-        : _container(container)
-    {
-    }
-    virtual ~SetupAction() = default;
+    // Follows the window's visibility and the status-bar speed switch for
+    // the run-time ticker while it lives.
+    explicit SetupAction(cells::ProviderContainer &container);
+    virtual ~SetupAction();
     SetupAction(const SetupAction &) = delete;
     SetupAction &operator=(const SetupAction &) = delete;
 
@@ -136,7 +144,82 @@ public:
     [[nodiscard]] virtual std::optional<Profile> recoverMissingProfile();
 
 private:
+    // One `setRunning` call; only the latest one (by identity) may act
+    // after an await.
+    struct RunRequest
+    {
+        bool running = false;
+        // Always false for a stop.
+        bool initialize = false;
+        // The start time before the request, for a rollback.
+        std::optional<std::chrono::milliseconds> previousStartTime;
+    };
+    using RunRequestPtr = std::shared_ptr<const RunRequest>;
+    using Preload = std::function<QCoro::Task<>()>;
+    using Weak = std::weak_ptr<SetupAction>;
+    enum class SetupTaskResult { completed, failed, handoffToCoreRestart };
+    // The setup state, effective settings and network settings of an apply.
+    struct AppliedInputs;
+    // A setup state with the configuration built from it.
+    struct Built;
+    struct InjectedProviders;
+
+    [[nodiscard]] QCoro::Task<bool> _run(bool running, bool initialize);
+    [[nodiscard]] QCoro::Task<bool> _start(RunRequestPtr request);
+    [[nodiscard]] QCoro::Task<bool> _stop(RunRequestPtr request);
+    // The listener change; a failure rolls the local state back and is
+    // raised.
+    [[nodiscard]] QCoro::Task<> _setCoreRunningOrRollback(RunRequestPtr request);
+    void _rollbackRunning(const RunRequestPtr &request);
+    // Queues the listener change of `request` on the listener scheduler.
+    [[nodiscard]] QCoro::Task<> _setCoreRunning(RunRequestPtr request);
+    [[nodiscard]] QCoro::Task<> _listenerChange(RunRequestPtr request);
+    [[nodiscard]] QCoro::Task<> _setListening(bool listening);
+    [[nodiscard]] QCoro::Task<> _suspendChange();
+    void _setLocalRunning(bool running);
+    void _updateRunTime();
+    void _syncRuntimeTicker();
+    void _armRuntimeTicker();
+    void _refreshRunningState();
+    void _stopRuntimeTicker();
+    [[nodiscard]] bool _isRunning() const;
+    [[nodiscard]] bool _isTrafficShown() const;
+    // Monotonic: a step of the wall clock neither stretches nor cuts the
+    // run time.
+    [[nodiscard]] static std::chrono::milliseconds _now();
+
+    [[nodiscard]] QCoro::Task<SetupTaskResult> _runSetup(bool force, Preload preload, bool silence);
+    [[nodiscard]] QCoro::Task<SetupTaskResult> _setupConfig(bool force, Preload preload, bool silence);
+    [[nodiscard]] QCoro::Task<Built> _build(std::optional<qint64> profileId, PatchClashConfig effective);
+    // Writes `config.yaml` and sends it; a failure is also kept in `kept`
+    // when there is a preload.
+    [[nodiscard]] QCoro::Task<> _send(std::shared_ptr<const Built> built, std::shared_ptr<const AppliedInputs> inputs,
+                                      Preload preload, std::shared_ptr<std::exception_ptr> kept);
+    // The groups and then the providers read again; never raises.
+    [[nodiscard]] QCoro::Task<> _afterSetup();
+    [[nodiscard]] QCoro::Task<> _applyDebounced();
+    [[nodiscard]] QCoro::Task<> _autoApply();
+    [[nodiscard]] QCoro::Task<bool> _inputsApplied();
+    [[nodiscard]] QCoro::Task<bool> _restartCoreAfterAuthorization();
+    [[nodiscard]] QCoro::Task<> _sendUpdateConfig();
+    [[nodiscard]] PatchClashConfig _effectivePatchConfig(const PatchClashConfig &patch) const;
+    [[nodiscard]] SetupParams _setupParams() const;
+    [[nodiscard]] static QCoro::Task<InjectedProviders>
+    _resolveInjectedProviders(std::weak_ptr<ClashProvidersAction> providers, SetupState setupState,
+                              QList<ProxyGroup> groups, QList<Rule> rules);
+
     cells::ProviderContainer &_container;
+    // One-shot, re-armed on every tick.
+    std::unique_ptr<TimerSource::Timer> _runtimeTicker;
+    SerialTaskScheduler _setupScheduler;
+    SerialTaskScheduler _listenerScheduler;
+    RunRequestPtr _latestRunRequest;
+    // On `_now()`'s clock; none: locally stopped.
+    std::optional<std::chrono::milliseconds> _startTime;
+    std::shared_ptr<const AppliedInputs> _lastAppliedInputs;
+    bool _pendingForce = false;
+    cells::Subscription _visibleSubscription;
+    cells::Subscription _trayTitleSubscription;
 };
 
 // Kept alive for the container's life.
