@@ -204,8 +204,9 @@ MessageBoxDialogs::MessageBoxDialogs(QWidget *parent)
 void MessageBoxDialogs::showNotifier(const QString &text, MessageLevel level,
                                      std::optional<MessageActionState> actionState)
 {
-    // A notice goes away by itself; the log keeps what it said.
-    commonPrint().log(QStringLiteral("notice: ") + text, level == MessageLevel::error ? LogLevel::warning : LogLevel::info);
+    // The log keeps what each notice said, also after its box is closed.
+    const LogLevel logged = level == MessageLevel::error ? LogLevel::warning : LogLevel::info;
+    commonPrint().log(QStringLiteral("notice: ") + text, logged);
     if (!_parent)
         return;
     QMessageBox *box = plainBox(_parent, currentAppLocalizations().tip(), text);
