@@ -515,6 +515,7 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
     const QByteArray said = second.output();
     EXPECT_TRUE(said.contains("[APP] another instance owns the data directory, exiting")) << said.constData();
     EXPECT_TRUE(said.contains("start-up step _claimDataDirectory")) << said.constData();
+    EXPECT_FALSE(said.contains("start-up step Window.init")) << said.constData();
     EXPECT_FALSE(said.contains("start-up step Application")) << said.constData();
     EXPECT_FALSE(said.contains("start-up step startCore")) << said.constData();
     EXPECT_TRUE(first.running());
