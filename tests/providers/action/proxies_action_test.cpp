@@ -11,6 +11,7 @@
 #include "app/common/tasks/timing.h"
 #include "app/core/core_handler_provider.h"
 #include "app/models/group.h"
+#include "app/providers/action/clash_providers_action.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
@@ -57,6 +58,24 @@ private:
     cells::ProviderContainer &_cells;
 };
 
+// The stored rule sets, as far as the provider update asks about them.
+class StoredRuleSets : public ClashProvidersAction
+{
+public:
+    using ClashProvidersAction::ClashProvidersAction;
+
+    QCoro::Task<std::optional<ClashProvider>> remoteProviderOf(ExternalProvider) override { co_return remote; }
+    QCoro::Task<bool> syncRemote(ClashProvider) override
+    {
+        ++syncs;
+        co_return unchanged;
+    }
+
+    std::optional<ClashProvider> remote;
+    bool unchanged = true;
+    int syncs = 0;
+};
+
 Proxy proxyNamed(const QString &name, const QString &type = QStringLiteral("Http"))
 {
     return Proxy{.name = name, .type = type};
@@ -87,7 +106,12 @@ protected:
         cells({coreHandlerProvider.overrideWithValue(core.controller.get()),
                profilesActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ProfilesAction> {
                    return std::make_shared<SelectionWriter>(ref.container());
-               })});
+               }),
+               clashProvidersActionProvider.overrideWith(
+                   [this](cells::Ref &ref) -> std::shared_ptr<ClashProvidersAction> {
+                       ruleSets = std::make_shared<StoredRuleSets>(ref.container());
+                       return ruleSets;
+                   })});
         // The settings sections live while someone listens, as the app-state
         // manager does in the app.
         _settingsKept = std::make_unique<Heard<cells::Provider<Config>>>(cells(), configProvider);
@@ -124,6 +148,7 @@ protected:
 
     CoreUnderTest core{QStringLiteral("prx")};
     SteppedTimerSource timers;
+    std::shared_ptr<StoredRuleSets> ruleSets;
 
 private:
     std::unique_ptr<ScopedTimerSource> _clock;
@@ -238,6 +263,62 @@ TEST_F(ProxiesActionTest, ChoicesInTwoGroupsWithinTheWaitBothReachTheCoreAndTheG
     EXPECT_EQ(getGroup(cells().read(groupsProvider), QStringLiteral("G"))->now, QStringLiteral("B"));
     EXPECT_EQ(getGroup(cells().read(groupsProvider), QStringLiteral("H"))->now, QStringLiteral("A"));
     EXPECT_TRUE(notices.notices().isEmpty());
+}
+
+TEST_F(ProxiesActionTest, ProvidersAreRefreshedFromTheCoreUnderTheirUpdatingMark)
+{
+    QDir(core.home).mkpath(QStringLiteral("local"));
+    QFile file(QDir(core.home).filePath(QStringLiteral("local/proxies.yaml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("proxies:\n  - {name: a, type: socks5, server: 127.0.0.1, port: 1}\n");
+    file.close();
+    ASSERT_EQ(core.configure("proxy-providers:\n  local: {type: file, path: local/proxies.yaml}\n"
+                             "proxy-groups:\n  - {name: Pool, type: select, use: [local]}\n"),
+              QString());
+    cells().notifier(providersProvider).setValue(awaitTask(core.controller->getExternalProviders()));
+    const auto countOf = [&] {
+        for (const ExternalProvider &provider : cells().read(providersProvider)) {
+            if (provider.name == u"local")
+                return provider.count;
+        }
+        return qint64(-1);
+    };
+    ASSERT_EQ(countOf(), 1);
+    const ExternalProvider local = cells().read(providersProvider).first();
+    QList<bool> marked;
+    const cells::Subscription marks = cells().listen(updatingKeysProvider, [&](const QSet<QString> &keys) {
+        marked.append(keys.contains(QStringLiteral("provider_local")));
+    });
+
+    EXPECT_EQ(awaitTask(action().sideLoadExternalProvider(
+                  local, QStringLiteral("proxies:\n  - {name: b, type: http, server: 127.0.0.1, port: 2}\n"
+                                        "  - {name: c, type: http, server: 127.0.0.1, port: 3}\n"))),
+              QString());
+    EXPECT_EQ(countOf(), 2) << "the core's fresh copy";
+    EXPECT_EQ(marked, (QList<bool>{true, false}));
+
+    EXPECT_NE(awaitTask(action().sideLoadExternalProvider(local, QStringLiteral("nothing usable"))), QString())
+        << "the core's own text";
+    EXPECT_EQ(countOf(), 2);
+
+    // Not backed by a stored rule set: the core reads its file again.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("proxies:\n  - {name: d, type: socks5, server: 127.0.0.1, port: 4}\n");
+    file.close();
+    core.relay->sent.clear();
+    EXPECT_EQ(awaitTask(action().updateProvider(local)), QString());
+    EXPECT_EQ(core.relay->calls(QStringLiteral("updateExternalProvider")).size(), 1);
+    EXPECT_EQ(countOf(), 1);
+
+    // A stored remote rule set whose copy changed has been applied again:
+    // the core is not asked.
+    ruleSets->remote = ClashProvider{.label = QStringLiteral("local"), .url = QStringLiteral("https://rules.example/x")};
+    ruleSets->unchanged = false;
+    core.relay->sent.clear();
+    EXPECT_EQ(awaitTask(action().updateProvider(local)), QString());
+    EXPECT_EQ(ruleSets->syncs, 1);
+    EXPECT_TRUE(core.relay->calls(QStringLiteral("updateExternalProvider")).isEmpty());
+    EXPECT_FALSE(cells().read(updatingKeysProvider).contains(QStringLiteral("provider_local")));
 }
 
 // Delay tests.
@@ -392,6 +473,32 @@ TEST_F(HeldDelayTestsTest, ALostCoreEndsTheRunClearsEveryPhaseAndStoresNothing)
     EXPECT_TRUE(phases().isEmpty());
     EXPECT_TRUE(cells().read(delayDataSourceProvider).isEmpty());
     EXPECT_EQ(core.relay->calls(QStringLiteral("asyncTestDelay")).size(), 32) << "the queued tests are skipped";
+}
+
+TEST_F(HeldDelayTestsTest, APageTestOfAGroupTestsWhatTheSearchShowsAndIsNotRepeatedWhileItRuns)
+{
+    const Group pool{.type = GroupType::Selector, .all = proxies, .testUrl = origin.url(QStringLiteral("/t")),
+                     .name = QStringLiteral("Pool")};
+    cells().notifier(groupsProvider).setValue({pool});
+    cells().notifier(queryProvider(QueryTag::proxies)).setValue(QStringLiteral("P00"));
+
+    QCoro::Task<> run = action().delayTestPageGroup(QStringLiteral("Pool"));
+    ASSERT_TRUE(spinUntil([&] { return upstream.requests().size() == 10; }));
+    EXPECT_EQ(cells().read(delayTestingGroupsProvider), QSet<QString>{QStringLiteral("Pool")});
+    awaitTask(action().delayTestPageGroup(QStringLiteral("Pool")));
+    EXPECT_EQ(core.relay->calls(QStringLiteral("asyncTestDelay")).size(), 10) << "the second press does nothing";
+
+    for (qsizetype i = 0; i < 10; ++i)
+        ASSERT_TRUE(upstream.answerHeld(i, TestReply{502, {}, "no"}));
+    awaitTask(std::move(run));
+    EXPECT_TRUE(cells().read(delayTestingGroupsProvider).isEmpty());
+    QStringList tested;
+    for (const SentCall &call : core.relay->calls(QStringLiteral("asyncTestDelay")))
+        tested.append(QString::fromStdString(argumentsOf(call)["proxy-name"].get<std::string>()));
+    EXPECT_EQ(tested.size(), 10);
+    EXPECT_TRUE(std::all_of(tested.cbegin(), tested.cend(), [](const QString &name) { return name.startsWith(u"p00"); }));
+    awaitTask(action().delayTestPageGroup(QStringLiteral("Nope")));
+    EXPECT_EQ(core.relay->calls(QStringLiteral("asyncTestDelay")).size(), 10);
 }
 
 // The phase counts on their own: overlapping runs of one key add up.
