@@ -178,10 +178,10 @@ QCoro::Task<bool> CommonAction::autoCheckUpdate()
     if (!_container.read(appSettingProvider).autoCheckUpdate)
         co_return false;
     const auto weak = weak_from_this();
-    const UpdateSource source = _container.read(updateSourceProvider);
     std::optional<JsonMap> manifest;
     std::exception_ptr failure;
     try {
+        const UpdateSource source = _container.read(updateSourceProvider);
         manifest = co_await request().checkForUpdate(source.releaseHost, source.runningVersion);
     } catch (...) {
         failure = std::current_exception();
@@ -192,23 +192,19 @@ QCoro::Task<bool> CommonAction::autoCheckUpdate()
     }
     if (!weak.lock())
         co_return false;
-    try {
-        co_await checkUpdateResultHandle(manifest);
-    } catch (...) {
-        commonPrint().log(QStringLiteral("checkUpdateResultHandle failed: ") + compactError(std::current_exception()),
-                          LogLevel::warning);
-    }
+    const CheckUpdateResultHandleOptions automatic;
+    co_await _offerQuietly(manifest, automatic);
     co_return manifest.has_value();
 }
 
 QCoro::Task<> CommonAction::checkUpdate()
 {
     const auto weak = weak_from_this();
-    const UpdateSource source = _container.read(updateSourceProvider);
     _container.notifier(loadingProvider(LoadingTag::checkUpdate)).start();
     // A manifest that cannot be fetched says nothing about the version: the
     // failure is shown, never "up to date".
-    std::function<QCoro::Task<std::optional<JsonMap>>()> fetch = [source] {
+    std::function<QCoro::Task<std::optional<JsonMap>>()> fetch = [container = &_container] {
+        const UpdateSource source = container->read(updateSourceProvider);
         return request().checkForUpdate(source.releaseHost, source.runningVersion);
     };
     const std::optional<std::optional<JsonMap>> fetched = co_await globalState().safeRun(std::move(fetch));
@@ -219,12 +215,19 @@ QCoro::Task<> CommonAction::checkUpdate()
         co_return;
     CheckUpdateResultHandleOptions options;
     options.isUser = true;
+    co_await _offerQuietly(*fetched, options);
+}
+
+QCoro::Task<> CommonAction::_offerQuietly(std::optional<JsonMap> manifest, CheckUpdateResultHandleOptions options)
+{
+    std::exception_ptr failure;
     try {
-        co_await checkUpdateResultHandle(*fetched, options);
+        co_await checkUpdateResultHandle(std::move(manifest), options);
     } catch (...) {
-        commonPrint().log(QStringLiteral("checkUpdateResultHandle failed: ") + compactError(std::current_exception()),
-                          LogLevel::warning);
+        failure = std::current_exception();
     }
+    if (failure)
+        commonPrint().log(QStringLiteral("checkUpdateResultHandle failed: ") + compactError(failure), LogLevel::warning);
 }
 
 QCoro::Task<> CommonAction::checkUpdateResultHandle(std::optional<JsonMap> manifest,

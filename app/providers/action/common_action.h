@@ -87,6 +87,8 @@ private:
     // The answer of one traffic call; none after a failure, which is logged.
     [[nodiscard]] static QCoro::Task<std::optional<Traffic>> _readTraffic(QCoro::Task<Traffic> call);
     [[nodiscard]] static QString _changelogSpans(const ChangelogVersion &changelog);
+    // `checkUpdateResultHandle`, its failure (of the dialog) only logged.
+    [[nodiscard]] QCoro::Task<> _offerQuietly(std::optional<JsonMap> manifest, CheckUpdateResultHandleOptions options);
 
     cells::ProviderContainer &_container;
     // A traffic poll waits for the core.
