@@ -93,7 +93,9 @@ void CommonAction::toggleRunning()
     const bool target = !_container.read(isStartProvider);
     const bool initialize = target && !_container.read(initProvider);
     const std::shared_ptr<SetupAction> setup = _container.read(setupActionProvider);
-    std::function<QCoro::Task<>()> toggle = [setup, target, initialize] { return runToggle(setup, target, initialize); };
+    std::function<QCoro::Task<>()> toggle = [setup, target, initialize] {
+        return runToggle(setup, target, initialize);
+    };
     cells::spawn(globalState().safeRun(std::move(toggle)), QStringLiteral("CommonAction.toggleRunning"));
 }
 
@@ -227,7 +229,8 @@ QCoro::Task<> CommonAction::_offerQuietly(std::optional<JsonMap> manifest, Check
         failure = std::current_exception();
     }
     if (failure)
-        commonPrint().log(QStringLiteral("checkUpdateResultHandle failed: ") + compactError(failure), LogLevel::warning);
+        commonPrint().log(QStringLiteral("checkUpdateResultHandle failed: ") + compactError(failure),
+                          LogLevel::warning);
 }
 
 QCoro::Task<> CommonAction::checkUpdateResultHandle(std::optional<JsonMap> manifest,

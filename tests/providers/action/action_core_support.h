@@ -177,8 +177,9 @@ public:
     SocksUpstream()
         : port(freePort())
     {
-        _process.start(QStringLiteral("microsocks"),
-                       {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port)});
+        const QStringList arguments = {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                       QString::number(port)};
+        _process.start(QStringLiteral("microsocks"), arguments);
         EXPECT_TRUE(_process.waitForStarted()) << "microsocks is not installed";
         EXPECT_TRUE(spinUntil([this] {
             QTcpSocket socket;

@@ -245,7 +245,8 @@ TEST(ReleaseSpanTest, TheStructuredChangelogListsItsVisibleGroupsAndTextStaysPla
         R"({"type":"breaking","entries":[{"id":"3","text":"Old files go"}]}]}]})"
         "\n-->\n");
     EXPECT_EQ(CommonAction::_releaseSpan(QStringLiteral("<v1.2.4>"), changelog),
-              QStringLiteral("<v1.2.4> \n\nNew features\n• Tabs <i>everywhere</i>\n\nBreaking changes\n• Old files go\n"));
+              QStringLiteral("<v1.2.4> \n\nNew features\n• Tabs <i>everywhere</i>\n"
+                             "\nBreaking changes\n• Old files go\n"));
     EXPECT_EQ(CommonAction::_releaseSpan(QStringLiteral("v1"), std::nullopt), QStringLiteral("v1 \n\n"));
     installMessageLookup({});
 }

@@ -67,8 +67,8 @@ TEST_F(CoreActionTest, StartingInitialisesTheCoreWithItsHomeAndVersionBeforeItCo
 
 TEST_F(CoreActionTest, AStartThatFailsLeavesTheCoreDisconnectedAndSaysWhy)
 {
-    CoreController missing(
-        CoreService::create(coretest::socketPath(QStringLiteral("nocore")), core.home + QStringLiteral("/no-such-core")));
+    CoreController missing(CoreService::create(coretest::socketPath(QStringLiteral("nocore")),
+                                               core.home + QStringLiteral("/no-such-core")));
     cells::ProviderContainer other{{coreHandlerProvider.overrideWithValue(&missing)}};
     QList<CoreStatus> otherSeen;
     const cells::Subscription watching =
@@ -135,7 +135,8 @@ TEST_F(CoreActionTest, ARequestDuringTheReapplyPassCausesOneMorePassAndNoSecondR
     EXPECT_TRUE(awaitTask(std::move(first)));
     EXPECT_TRUE(awaitTask(std::move(during)));
     EXPECT_EQ(core.relay->lifecycle, QStringList{QStringLiteral("restart")});
-    EXPECT_EQ(recorded().calls, (QStringList{QStringLiteral("applyProfile(force)"), QStringLiteral("applyProfile(force)")}));
+    EXPECT_EQ(recorded().calls,
+              (QStringList{QStringLiteral("applyProfile(force)"), QStringLiteral("applyProfile(force)")}));
 
     // The next request restarts again.
     EXPECT_TRUE(awaitTask(action().restartCore()));

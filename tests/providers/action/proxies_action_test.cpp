@@ -186,7 +186,8 @@ TEST_F(ProxiesActionTest, ABurstSendsOnlyItsLastChoiceAndARefusalRestoresTheChoi
     ASSERT_TRUE(spinUntil([&] { return !notices.notices().isEmpty(); }));
 
     EXPECT_EQ(core.relay->calls(QStringLiteral("changeProxy")),
-              (QList<SentCall>{{QStringLiteral("changeProxy"), QStringLiteral(R"({"group-name":"G","proxy-name":"C"})")}}));
+              (QList<SentCall>{
+                  {QStringLiteral("changeProxy"), QStringLiteral(R"({"group-name":"G","proxy-name":"C"})")}}));
     EXPECT_TRUE(spinUntil([&] { return selectedMap().value(QStringLiteral("G")) == u"X"; }));
     EXPECT_EQ(notices.notices(), (QList<RecordingDialogs::Notice>{{kSwitchFailed, MessageLevel::error, std::nullopt}}));
     EXPECT_TRUE(core.relay->calls(QStringLiteral("closeConnections")).isEmpty());
@@ -312,7 +313,8 @@ TEST_F(ProxiesActionTest, ProvidersAreRefreshedFromTheCoreUnderTheirUpdatingMark
 
     // A stored remote rule set whose copy changed has been applied again:
     // the core is not asked.
-    ruleSets->remote = ClashProvider{.label = QStringLiteral("local"), .url = QStringLiteral("https://rules.example/x")};
+    ruleSets->remote =
+        ClashProvider{.label = QStringLiteral("local"), .url = QStringLiteral("https://rules.example/x")};
     ruleSets->unchanged = false;
     core.relay->sent.clear();
     EXPECT_EQ(awaitTask(action().updateProvider(local)), QString());
@@ -351,7 +353,8 @@ private:
     void answerArrived()
     {
         for (; _scheduled < origin.requests().size(); ++_scheduled) {
-            QTimer::singleShot(10, &origin, [this, index = _scheduled] { origin.answerHeld(index, TestReply{204, {}, {}}); });
+            QTimer::singleShot(10, &origin,
+                               [this, index = _scheduled] { origin.answerHeld(index, TestReply{204, {}, {}}); });
         }
     }
 
@@ -496,7 +499,8 @@ TEST_F(HeldDelayTestsTest, APageTestOfAGroupTestsWhatTheSearchShowsAndIsNotRepea
     for (const SentCall &call : core.relay->calls(QStringLiteral("asyncTestDelay")))
         tested.append(QString::fromStdString(argumentsOf(call)["proxy-name"].get<std::string>()));
     EXPECT_EQ(tested.size(), 10);
-    EXPECT_TRUE(std::all_of(tested.cbegin(), tested.cend(), [](const QString &name) { return name.startsWith(u"p00"); }));
+    EXPECT_TRUE(
+        std::all_of(tested.cbegin(), tested.cend(), [](const QString &name) { return name.startsWith(u"p00"); }));
     awaitTask(action().delayTestPageGroup(QStringLiteral("Nope")));
     EXPECT_EQ(core.relay->calls(QStringLiteral("asyncTestDelay")).size(), 10);
 }
