@@ -38,6 +38,11 @@ QCoro::Task<std::optional<bool>> Dialogs::showMessage(MessageDialog)
 
 void Dialogs::showFailureList(const QList<UpdatingMessage> &) {}
 
+QCoro::Task<std::optional<QString>> Dialogs::showAgeSecretKeyInput()
+{
+    co_return std::nullopt;
+}
+
 void showFailures(const QList<UpdatingMessage> &failures)
 {
     if (failures.isEmpty())

@@ -52,6 +52,11 @@ public:
     // Opens the list of failed items with the message of each, in the given
     // order. By default nothing is shown.
     virtual void showFailureList(const QList<UpdatingMessage> &failures);
+
+    // Asks for the age secret key of an encrypted profile ("Encrypted
+    // profile"; a blank entry is refused while typing) and answers the entry,
+    // or none when dismissed. By default none at once.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> showAgeSecretKeyInput();
 };
 
 // Reports the failed items of a batch as one error notice: nothing for

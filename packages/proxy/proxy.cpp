@@ -25,17 +25,17 @@ QString defaultNetworkSetupPath()
     return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(networkSetupToolName);
 }
 
-Proxy::Proxy(QString toolPath, std::shared_ptr<ProxyCommandRunner> runner)
+SystemProxy::SystemProxy(QString toolPath, std::shared_ptr<ProxyCommandRunner> runner)
     : _macos(runnerOrDefault(std::move(runner)), MacosProxyCommands(resolvedToolPath(std::move(toolPath))))
 {
 }
 
-void Proxy::setToolPath(QString path)
+void SystemProxy::setToolPath(QString path)
 {
     _macos.setCommands(MacosProxyCommands(resolvedToolPath(std::move(path))));
 }
 
-QCoro::Task<bool> Proxy::startProxy(int port, QStringList bypassDomains)
+QCoro::Task<bool> SystemProxy::startProxy(int port, QStringList bypassDomains)
 {
     if (port < 1 || port > 65535)
         co_return false;
@@ -44,15 +44,15 @@ QCoro::Task<bool> Proxy::startProxy(int port, QStringList bypassDomains)
     co_return co_await _macos.start(port, std::move(bypassDomains));
 }
 
-QCoro::Task<bool> Proxy::stopProxy()
+QCoro::Task<bool> SystemProxy::stopProxy()
 {
     const auto turn = _turns.take();
     co_await turn->ready();
     co_return co_await _macos.stop();
 }
 
-Proxy &proxy()
+SystemProxy &proxy()
 {
-    static Proxy instance;
+    static SystemProxy instance;
     return instance;
 }

@@ -14,18 +14,18 @@
 class ProxyCommandRunner;
 
 // The system-proxy setter: points the system's web and SOCKS proxies at the
-// core's local mixed port and clears them again. Not the proxy record of the
-// same name. Starts and stops run one at a time, in the order they were asked
-// for, so a stop never interleaves with a start still under way.
-class Proxy
+// core's local mixed port and clears them again. Starts and stops run one at
+// a time, in the order they were asked for, so a stop never interleaves with
+// a start still under way.
+class SystemProxy
 {
 public:
     // `toolPath` is the absolute path of the `networksetup` tool; empty means
     // `defaultNetworkSetupPath()`. Without a runner, commands run as child
     // processes.
-    explicit Proxy(QString toolPath = {}, std::shared_ptr<ProxyCommandRunner> runner = {});
-    Proxy(const Proxy &) = delete;
-    Proxy &operator=(const Proxy &) = delete;
+    explicit SystemProxy(QString toolPath = {}, std::shared_ptr<ProxyCommandRunner> runner = {});
+    SystemProxy(const SystemProxy &) = delete;
+    SystemProxy &operator=(const SystemProxy &) = delete;
 
     [[nodiscard]] QString toolPath() const { return _macos.commands().tool(); }
     // Takes effect from the next start or stop.
@@ -48,4 +48,4 @@ inline constexpr char networkSetupToolName[] = "larkmoor-networksetup";
 [[nodiscard]] QString defaultNetworkSetupPath();
 
 // The process-wide setter, created on first use (on the event loop).
-Proxy &proxy();
+SystemProxy &proxy();

@@ -8,6 +8,7 @@
 #include "app/common/foundation/common_print.h"
 #include "app/core/broadcast.h"
 #include "app/core/desktop/transport.h"
+#include "tests/support/qt_print.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -18,11 +19,6 @@
 
 #include <ostream>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace coretest {
 

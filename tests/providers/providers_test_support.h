@@ -8,6 +8,7 @@
 #include "platform/cells/cells.h"
 #include "tests/database/database_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/recording_dialogs.h"
 
 #include <coroutine>
@@ -202,12 +203,3 @@ inline std::exception_ptr failureOf(QCoro::Task<> task)
 
 } // namespace providertest
 
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &texts, std::ostream *os)
-{
-    *os << '[' << texts.join(QLatin1String(", ")).toStdString() << ']';
-}

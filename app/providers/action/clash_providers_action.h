@@ -55,7 +55,8 @@ public:
     // The rule set as stored, or as found when its row went or changed its
     // URL meanwhile (then nothing is stored). A failure before the store
     // stores nothing and leaves no staging file.
-    [[nodiscard]] virtual QCoro::Task<ClashProvider> putProvider(ClashProvider provider, PutProviderOptions options = {});
+    [[nodiscard]] virtual QCoro::Task<ClashProvider> putProvider(ClashProvider provider,
+                                                                 PutProviderOptions options = {});
     // For the configuration build: the rule set with its core file made when
     // it was missing. Never raises; a failure gives the rule set unchanged.
     [[nodiscard]] virtual QCoro::Task<ClashProvider> prepare(ClashProvider provider);
@@ -79,6 +80,17 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<Profile>> profilesReferencing(ProviderKind kind, QString label);
 
 private:
+    // The row of that id, from the loaded list when there is one, else from
+    // the table.
+    [[nodiscard]] QCoro::Task<std::optional<ClashProvider>> _storedRow(qint64 id);
+    // Has the core (re)make the source file (downloading it when `fetch`)
+    // and its compiled file; the provider with the behaviour and format the
+    // core found. A compiled file that does not belong goes.
+    [[nodiscard]] QCoro::Task<ClashProvider> _compile(ClashProvider provider, bool fetch);
+    // The same for given text, through staging files beside the source
+    // that are gone afterwards on every path.
+    [[nodiscard]] QCoro::Task<ClashProvider> _compileContent(ClashProvider provider, QByteArray content);
+
     cells::ProviderContainer &_container;
 };
 

@@ -1,22 +1,136 @@
 #include "app/providers/action/icon_sets_action.h"
 
-#include "app/providers/action/action_stub.h"
+#include "app/common/foundation/message_exception.h"
+#include "app/common/foundation/message_lookup.h"
+#include "app/common/foundation/snowflake.h"
+#include "app/common/net/request.h"
 #include "app/models/icon_set.h"
+#include "app/models/record_kit/format_exception.h"
+#include "app/providers/icon_sets.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
 
 const cells::Provider<std::shared_ptr<IconSetsAction>> iconSetsActionProvider{
-    "iconSetsActionProvider", [](cells::Ref &ref) { return std::make_shared<IconSetsAction>(ref.container()); }, cells::Lifetime::keepAlive};
+    "iconSetsActionProvider", [](cells::Ref &ref) { return std::make_shared<IconSetsAction>(ref.container()); },
+    cells::Lifetime::keepAlive};
 
-QCoro::Task<IconSet> IconSetsAction::importUrl(QString, QString)
+namespace icon_sets_action_detail {
+
+// `name` without its last extension; a dot in front does not start one.
+QString withoutExtension(const QString &name)
 {
-    actionNotBuilt("IconSetsAction::importUrl");
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
 }
 
-IconSet IconSetsAction::importContent(const QString &, const QString &)
+QString lastPathSegment(const QString &url)
 {
-    actionNotBuilt("IconSetsAction::importContent");
+    const QStringList segments = QUrl(url).path().split(u'/', Qt::SkipEmptyParts);
+    return segments.isEmpty() ? QString() : segments.last();
 }
 
-QCoro::Task<IconSet> IconSetsAction::sync(IconSet)
+std::optional<IconSet> withId(const QList<IconSet> &sets, qint64 id)
 {
-    actionNotBuilt("IconSetsAction::sync");
+    for (const IconSet &set : sets) {
+        if (set.id == id)
+            return set;
+    }
+    return std::nullopt;
+}
+
+} // namespace icon_sets_action_detail
+
+ParsedIconSet IconSetsAction::_parse(const QString &text)
+{
+    try {
+        return parseIconSet(text);
+    } catch (const FormatException &) {
+        throw MessageException(lookupMessage(QStringLiteral("invalidIconSet")));
+    }
+}
+
+QCoro::Task<ParsedIconSet> IconSetsAction::_download(QString url)
+{
+    const HttpTextResponse response = co_await request().getTextResponseForUrl(url);
+    co_return _parse(response.body);
+}
+
+QString IconSetsAction::_nameOf(const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        const QString trimmed = candidate.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return lookupMessage(QStringLiteral("iconSets"));
+}
+
+QCoro::Task<std::optional<IconSet>> IconSetsAction::_storedRow(qint64 id)
+{
+    const QList<IconSet> sets = co_await _container.future(iconSetsProvider);
+    co_return icon_sets_action_detail::withId(sets, id);
+}
+
+IconSet IconSetsAction::importContent(const QString &fileName, const QString &text)
+{
+    const ParsedIconSet parsed = _parse(text);
+    const IconSet iconSet{
+        .id = Snowflake::shared().id(),
+        .name = _nameOf({parsed.name, icon_sets_action_detail::withoutExtension(fileName)}),
+        .icons = parsed.icons,
+        .lastUpdateTime = _container.clock().currentDateTime(),
+    };
+    _container.notifier(iconSetsProvider).put(iconSet);
+    return iconSet;
+}
+
+QCoro::Task<IconSet> IconSetsAction::importUrl(QString url, QString name)
+{
+    const QList<IconSet> stored = co_await _container.future(iconSetsProvider);
+    const auto found = std::find_if(stored.cbegin(), stored.cend(), [&](const IconSet &set) { return set.url == url; });
+    if (found != stored.cend()) {
+        IconSet entry = *found;
+        if (!name.isEmpty())
+            entry.name = name;
+        co_return co_await sync(entry);
+    }
+    const ParsedIconSet parsed = co_await _download(url);
+    const IconSet iconSet{
+        .id = Snowflake::shared().id(),
+        .name = _nameOf({name, parsed.name,
+                         icon_sets_action_detail::withoutExtension(icon_sets_action_detail::lastPathSegment(url))}),
+        .url = url,
+        .icons = parsed.icons,
+        .lastUpdateTime = _container.clock().currentDateTime(),
+    };
+    _container.notifier(iconSetsProvider).put(iconSet);
+    co_return iconSet;
+}
+
+QCoro::Task<IconSet> IconSetsAction::sync(IconSet iconSet)
+{
+    const std::optional<IconSet> first = co_await _storedRow(iconSet.id);
+    const ParsedIconSet parsed = co_await _download(iconSet.url);
+    const std::optional<IconSet> second = co_await _storedRow(iconSet.id);
+    if (first && !second)
+        co_return iconSet;
+    if (first && second && second->url != first->url)
+        co_return *second;
+
+    IconSet next = iconSet;
+    if (first && second) {
+        next = *second;
+        next.url = iconSet.url;
+        if (iconSet.name == first->name)
+            next.name = second->name;
+        else
+            next.name = iconSet.name;
+    }
+    next.icons = parsed.icons;
+    next.lastUpdateTime = _container.clock().currentDateTime();
+    _container.notifier(iconSetsProvider).put(next);
+    co_return next;
 }

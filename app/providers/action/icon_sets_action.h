@@ -8,10 +8,14 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include <memory>
 
 struct IconSet;
+struct ParsedIconSet;
 
 class IconSetsAction
 {
@@ -34,6 +38,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<IconSet> sync(IconSet iconSet);
 
 private:
+    // The icons and name of icon-set text; a MessageException ("Not a valid
+    // icon set") for text that is none.
+    [[nodiscard]] static ParsedIconSet _parse(const QString &text);
+    [[nodiscard]] static QCoro::Task<ParsedIconSet> _download(QString url);
+    // The first candidate that is not blank, trimmed; "Icon sets" for none.
+    [[nodiscard]] static QString _nameOf(const QStringList &candidates);
+    [[nodiscard]] QCoro::Task<std::optional<IconSet>> _storedRow(qint64 id);
+
     cells::ProviderContainer &_container;
 };
 

@@ -8,7 +8,8 @@
 //
 // The object holds no data: the profile list, the current profile and the
 // update markers are cells. A changed profile that is in use is applied
-// again through the setup action.
+// again through the setup action. A command that awaits goes on only while
+// the container still holds the object.
 //
 // Options that hold texts are named in a local before the `co_await` of the
 // call: GCC 12 destroys such a temporary twice there.
@@ -44,7 +45,7 @@ struct UpdateProfileOptions
     bool showLoading = false;
 };
 
-class ProfilesAction
+class ProfilesAction : public std::enable_shared_from_this<ProfilesAction>
 {
 public:
     explicit ProfilesAction(cells::ProviderContainer &container)

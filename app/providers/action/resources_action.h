@@ -9,7 +9,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 struct ClashProvider;
@@ -43,7 +45,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<> updateIconSet(IconSet iconSet);
 
 private:
+    using Job = std::function<QCoro::Task<>()>;
+
+    // Runs `job` with `key` marked (scope local) and unmarks it on every path.
+    [[nodiscard]] QCoro::Task<> _track(QString key, Job job);
+    [[nodiscard]] QCoro::Task<> _autoUpdateRun();
+
     cells::ProviderContainer &_container;
+    bool _autoUpdating = false;
 };
 
 // Kept alive for the container's life.

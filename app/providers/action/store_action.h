@@ -11,6 +11,12 @@
 
 #include <memory>
 
+class Preferences;
+
+// Where the settings document is stored and what the clearing of all data
+// clears: the application's preferences; tests give their own.
+extern const cells::Provider<std::shared_ptr<Preferences>> preferencesStoreProvider;
+
 class StoreAction : public std::enable_shared_from_this<StoreAction>
 {
 public:
@@ -22,7 +28,8 @@ public:
     StoreAction(const StoreAction &) = delete;
     StoreAction &operator=(const StoreAction &) = delete;
 
-    // (Re)starts the 600 ms save; a failed save is only logged.
+    // (Re)starts the 600 ms save; a failed save is only logged. Does
+    // nothing once the data is being cleared.
     virtual void savePreferencesDebounce();
     // Removes the files and folders in the profiles, provider cache and
     // scripts folders whose names match no stored profile, rule set or
@@ -34,7 +41,13 @@ public:
     [[nodiscard]] virtual QCoro::Task<> handleClear();
 
 private:
+    // The debounced save's job.
+    [[nodiscard]] static QCoro::Task<> _saveSettings(std::shared_ptr<StoreAction> self);
+
     cells::ProviderContainer &_container;
+    // Set while the data is being cleared and after: no save may bring the
+    // old settings back.
+    bool _clearing = false;
 };
 
 // Kept alive for the container's life.

@@ -5,20 +5,50 @@
 // showing or hiding it, the status-bar item, the system proxy, TUN and
 // launch-at-login switches, the proxy environment command on the clipboard
 // and the local IP address. The window and status-bar item objects are the
-// ones start-up recorded; without them their steps do nothing.
+// ones of `systemObjectsProvider`; without them their steps do nothing.
 
 #include "app/common/tasks/timer_source.h"
 #include "app/core/completion.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class AppTray;
+class SystemDnsCoordinator;
 class SystemExitCoordinator;
+class Window;
+
+// What the system actions act on besides the cells: the platform objects
+// (each may be absent, and its steps then do nothing) and the two ways out
+// to the system that tests replace.
+struct SystemObjects
+{
+    Window *window = nullptr;
+    AppTray *tray = nullptr;
+    SystemDnsCoordinator *systemDns = nullptr;
+    // Switches the system proxy off; false when that failed.
+    std::function<QCoro::Task<bool>()> stopSystemProxy;
+    // Ends the process with `code`; the application's never returns.
+    std::function<void(int code)> exitProcess;
+    std::function<void(const QString &text)> setClipboardText;
+};
+
+// The application's: its window, status-bar item, system-DNS coordinator
+// and system-proxy setter, `endProcessNow` and the application clipboard.
+[[nodiscard]] std::shared_ptr<const SystemObjects> appSystemObjects();
+extern const cells::Provider<std::shared_ptr<const SystemObjects>> systemObjectsProvider;
+
+// Flushes the log and ends the process at once with `code`: no destructor
+// runs, so nothing half torn down (the core's socket, the database thread)
+// can hold the exit up.
+[[noreturn]] void endProcessNow(int code);
 
 class SystemAction : public std::enable_shared_from_this<SystemAction>
 {
@@ -67,9 +97,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<> updateLocalIp();
 
 private:
+    [[nodiscard]] QCoro::Task<> _savePreferencesSafely();
+    [[nodiscard]] std::shared_ptr<const SystemObjects> _objects() const;
+
     cells::ProviderContainer &_container;
     // Made by the first exit request, then reused.
     std::shared_ptr<SystemExitCoordinator> _exitCoordinator;
+    // Counts the local-IP reads, so that only the latest one sets the cell.
+    quint64 _localIpRequests = 0;
 };
 
 // Carries out the exit exactly once: the clean-up, then closing the window,
@@ -96,6 +131,9 @@ public:
 private:
     [[nodiscard]] QCoro::Task<> _run(Step cleanup);
     [[nodiscard]] QCoro::Task<> _exitApplicationOnce();
+    // Runs `step` and keeps its failure in `firstError` when that is still
+    // empty; never raises.
+    [[nodiscard]] static QCoro::Task<> _runStep(Step step, std::exception_ptr &firstError);
 
     std::chrono::milliseconds _timeout;
     Step _closeWindow;

@@ -20,7 +20,7 @@ class ProxySetterTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<proxytest::RecordingRunner> runner = std::make_shared<proxytest::RecordingRunner>();
-    Proxy setter{proxytest::tool, runner};
+    SystemProxy setter{proxytest::tool, runner};
 
     void list(const QStringList &services) { runner->listing = listingOf(services); }
 
@@ -151,7 +151,7 @@ TEST_F(ProxySetterTest, TheToolPathIsASettingWithTheToolBesideTheExecutableByDef
     list({"Wi-Fi"});
     const QString beside = QCoreApplication::applicationDirPath() + "/larkmoor-networksetup";
     EXPECT_EQ(defaultNetworkSetupPath(), beside);
-    EXPECT_EQ(Proxy().toolPath(), beside);
+    EXPECT_EQ(SystemProxy().toolPath(), beside);
 
     setter.setToolPath("/usr/local/bin/other-networksetup");
     EXPECT_TRUE(awaitTask(setter.stopProxy()));

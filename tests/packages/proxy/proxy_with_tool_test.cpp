@@ -51,7 +51,7 @@ protected:
     QString logPath = dir.filePath("networksetup.log");
     ScopedVariable log{"LARKMOOR_NETWORKSETUP_LOG", QFile::encodeName(logPath)};
     ScopedVariable services{"LARKMOOR_NETWORKSETUP_SERVICES", "Wi-Fi\n*Thunderbolt Bridge\n\n  USB LAN  "};
-    Proxy setter{recordingTool};
+    SystemProxy setter{recordingTool};
 
     // The recorded command lines, each in the form of proxytest::line.
     QStringList recorded() const
@@ -119,7 +119,7 @@ TEST_F(ProxyWithToolTest, AToolThatCannotStartFailsTheRun)
     const QString missing = dir.filePath("no-such-tool");
     EXPECT_FALSE(awaitTask(runner.process(missing, {"-listallnetworkservices"})).started);
     EXPECT_FALSE(awaitTask(runner.run({ProxyCommand{missing, {"-listallnetworkservices"}, true}})));
-    EXPECT_FALSE(awaitTask(Proxy(missing).startProxy(7890, {})));
+    EXPECT_FALSE(awaitTask(SystemProxy(missing).startProxy(7890, {})));
     EXPECT_TRUE(recorded().isEmpty());
 }
 
