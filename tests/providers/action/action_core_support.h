@@ -10,6 +10,7 @@
 #include "app/core/core_method.h"
 #include "app/core/core_service.h"
 #include "app/core/desktop/launcher.h"
+#include "tests/providers/action/child_core_support.h"
 #include "tests/support/await_task.h"
 
 #include <nlohmann/json.hpp>
@@ -25,13 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// From tests/core/core_test_support.h, whose printers clash with those of
-// the provider tests.
-namespace coretest {
-void ensureTenlow();
-[[nodiscard]] QString socketPath(const QString &name);
-} // namespace coretest
 
 namespace actioncoretest {
 
