@@ -1,7 +1,8 @@
 // Proxy selection and delay tests against the stand-in core, started as a
-// real child process behind the real controller, with a real SQLite file
-// under the profile list, a SOCKS5 upstream and local HTTP servers as test
-// URLs. Debounces and batch flushes run on the stepped test clock.
+// real child process behind the real controller, with the profiles action
+// over a real SQLite file under the profile list, a SOCKS5 upstream and
+// local HTTP servers as test URLs. Debounces and batch flushes run on the
+// stepped test clock.
 
 #include "app/providers/action/proxies_action.h"
 
@@ -12,7 +13,6 @@
 #include "app/core/core_handler_provider.h"
 #include "app/models/group.h"
 #include "app/providers/action/clash_providers_action.h"
-#include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
@@ -33,30 +33,6 @@ using namespace actioncoretest;
 using namespace std::chrono_literals;
 
 const QString kSwitchFailed = QStringLiteral("Failed to switch proxy; the previous selection has been restored");
-
-// Writes the current profile's choice, as the profiles action does.
-class SelectionWriter : public ProfilesAction
-{
-public:
-    explicit SelectionWriter(cells::ProviderContainer &container)
-        : ProfilesAction(container)
-        , _cells(container)
-    {
-    }
-
-    void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName) override
-    {
-        const std::optional<Profile> profile = _cells.read(currentProfileProvider);
-        if (!profile || profile->selectedMap.find(groupName) && *profile->selectedMap.find(groupName) == proxyName)
-            return;
-        _cells.notifier(profilesProvider).updateProfile(profile->id, [=](const Profile &p) {
-            return p.copyWith([&](Profile &out) { out.selectedMap.insert(groupName, proxyName); });
-        });
-    }
-
-private:
-    cells::ProviderContainer &_cells;
-};
 
 // The stored rule sets, as far as the provider update asks about them.
 class StoredRuleSets : public ClashProvidersAction
@@ -104,9 +80,6 @@ protected:
         // After the core's channel is up: its own waits keep the real clock.
         _clock = std::make_unique<ScopedTimerSource>(timers);
         cells({coreHandlerProvider.overrideWithValue(core.controller.get()),
-               profilesActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ProfilesAction> {
-                   return std::make_shared<SelectionWriter>(ref.container());
-               }),
                clashProvidersActionProvider.overrideWith(
                    [this](cells::Ref &ref) -> std::shared_ptr<ClashProvidersAction> {
                        ruleSets = std::make_shared<StoredRuleSets>(ref.container());
