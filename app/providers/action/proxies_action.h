@@ -96,6 +96,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<QString> updateProvider(ExternalProvider provider);
     [[nodiscard]] virtual QCoro::Task<QString> sideLoadExternalProvider(ExternalProvider provider, QString content);
 
+    // The steps below are public for the coroutine helpers of the
+    // implementation, which hold the object weakly while they wait.
+
     // At most this many delay tests run at once, across all runs.
     static constexpr int delayTestCapacity = 32;
     static constexpr std::chrono::milliseconds delayFlushDelay{300};

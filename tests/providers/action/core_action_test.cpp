@@ -116,6 +116,7 @@ TEST_F(CoreActionTest, RequestsDuringARestartShareOneNewCoreAndOneAnswer)
         EXPECT_GT(core.pid(), 0);
         EXPECT_EQ(initCalls().size(), initsBefore + 1) << "the new core is initialised";
         EXPECT_EQ(recorded().calls, c.passes);
+        EXPECT_TRUE(core.relay->calls(QStringLiteral("startListener")).isEmpty()) << "only through the setup action";
         EXPECT_EQ(cells->read(coreStatusProvider), CoreStatus::connected);
     }
 }

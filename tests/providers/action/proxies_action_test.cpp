@@ -239,6 +239,29 @@ TEST_F(ProxiesActionTest, ChoicesInTwoGroupsWithinTheWaitBothReachTheCoreAndTheG
     EXPECT_TRUE(notices.notices().isEmpty());
 }
 
+TEST_F(ProxiesActionTest, TheTabIsStoredOnlyWhenItChangesAndTheUnfoldedGroupsAlways)
+{
+    useProfile({});
+    Heard heard(cells(), profilesProvider);
+
+    action().updateCurrentGroupName(QStringLiteral("G"));
+    EXPECT_EQ(cells().read(currentProfileProvider)->currentGroupName, QStringLiteral("G"));
+    const int afterFirst = heard.count();
+    EXPECT_GE(afterFirst, 1);
+    action().updateCurrentGroupName(QStringLiteral("G"));
+    EXPECT_EQ(heard.count(), afterFirst) << "the same tab writes nothing";
+
+    action().updateCurrentUnfoldSet({QStringLiteral("G"), QStringLiteral("H")});
+    EXPECT_EQ(cells().read(currentProfileProvider)->unfoldSet,
+              (OrderedSet<QString>{QStringLiteral("G"), QStringLiteral("H")}));
+
+    cells().notifier(currentProfileIdProvider).setValue(std::nullopt);
+    const int beforeNone = heard.count();
+    action().updateCurrentGroupName(QStringLiteral("H"));
+    action().updateCurrentUnfoldSet({});
+    EXPECT_EQ(heard.count(), beforeNone) << "no current profile, nothing to store";
+}
+
 TEST_F(ProxiesActionTest, ProvidersAreRefreshedFromTheCoreUnderTheirUpdatingMark)
 {
     QDir(core.home).mkpath(QStringLiteral("local"));
