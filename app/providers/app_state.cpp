@@ -1,5 +1,7 @@
 #include "app/providers/app_state.h"
 
+#include <QSet>
+
 using cells::Lifetime;
 
 const cells::NotifierProvider<AppVisible> appVisibleProvider{"appVisibleProvider", Lifetime::keepAlive};
@@ -94,4 +96,75 @@ QList<cells::Override> buildAppStateOverrides(const AppState &state)
         systemUiOverlayStyleStateProvider.overrideWithValue(state.systemUiOverlayStyle),
         coreStatusProvider.overrideWithValue(state.coreStatus),
     };
+}
+
+namespace app_state_detail {
+
+void decrement(QHash<QString, int> &counts, const QString &key)
+{
+    auto it = counts.find(key);
+    if (it == counts.end())
+        return;
+    if (--it.value() <= 0)
+        counts.erase(it);
+}
+
+} // namespace app_state_detail
+
+using app_state_detail::decrement;
+
+void PendingDelayTests::apply(const Change &change)
+{
+    QSet<QString> touched;
+    for (const QString &key : change.acquired) {
+        ++_acquired[key];
+        touched.insert(key);
+    }
+    // A start reported after its key was cleared is ignored.
+    for (const QString &key : change.started) {
+        if (!_acquired.contains(key))
+            continue;
+        ++_running[key];
+        touched.insert(key);
+    }
+    for (const QString &key : change.finished) {
+        decrement(_running, key);
+        decrement(_acquired, key);
+        touched.insert(key);
+    }
+    for (const QString &key : change.released) {
+        decrement(_acquired, key);
+        touched.insert(key);
+    }
+
+    QHash<QString, DelayTestPhase> phases = value();
+    bool changed = false;
+    for (const QString &key : touched) {
+        std::optional<DelayTestPhase> phase;
+        if (_running.contains(key))
+            phase = DelayTestPhase::running;
+        else if (_acquired.contains(key))
+            phase = DelayTestPhase::queued;
+        const auto it = phases.constFind(key);
+        const std::optional<DelayTestPhase> before =
+            it == phases.constEnd() ? std::nullopt : std::optional<DelayTestPhase>(it.value());
+        if (before == phase)
+            continue;
+        changed = true;
+        if (phase)
+            phases.insert(key, *phase);
+        else
+            phases.remove(key);
+    }
+    if (changed)
+        setValue(std::move(phases));
+}
+
+void PendingDelayTests::clear()
+{
+    if (_acquired.isEmpty())
+        return;
+    _acquired.clear();
+    _running.clear();
+    setValue({});
 }

@@ -63,7 +63,25 @@ class LocalIp : public StartsFromDefault<std::optional<QString>> {};
 class Packages : public StartsFromDefault<QList<Package>> {};
 // Test key (test URL, U+0000, proxy name) to the phase of its delay test.
 // The delay-test commands of the proxies action.
-class PendingDelayTests : public StartsFromDefault<QHash<QString, DelayTestPhase>> {};
+class PendingDelayTests : public StartsFromDefault<QHash<QString, DelayTestPhase>>
+{
+public:
+    struct Change
+    {
+        QList<QString> acquired;
+        QList<QString> started;
+        QList<QString> finished;
+        QList<QString> released;
+    };
+    // Counts per key, so that runs holding the same key add up: a key is
+    // running while any start is unfinished, queued while only acquired.
+    void apply(const Change &change);
+    void clear();
+
+private:
+    QHash<QString, int> _acquired;
+    QHash<QString, int> _running;
+};
 // The search text of a page.
 class QueryNotifier : public StartsFromDefault<QString>
 {

@@ -128,6 +128,12 @@ bool RouteTracker::proxiedNow()
     return r.read(isStartProvider) && !r.read(suspendProvider);
 }
 
+void RouteTracker::resubscribe()
+{
+    if (value().live)
+        subscribe();
+}
+
 void RouteTracker::subscribe()
 {
     cells::spawn(subscribeOnce(), QStringLiteral("routeTrackerProvider subscribe"));

@@ -98,6 +98,10 @@ public:
     void bumpHostEpoch();
     // The host woke up.
     void markResumed();
+    // Asks the core for its route again while subscribed (a measurement came
+    // back from a route newer than the tracker's); joins a subscribe already
+    // under way, so at most one `watchRoute(true)` is outstanding.
+    void resubscribe();
 
 private:
     [[nodiscard]] bool ready();

@@ -61,10 +61,6 @@ namespace routed_probe_detail {
 
 // "probe failed: " and the error, at the level of a failed core call.
 void logProbeFailure(const std::exception_ptr &error);
-// Asks the core for its route once more and hands the snapshot to the
-// tracker, while the tracker follows the core: a result came back from a
-// route newer than the tracker's, so the tracker missed a change.
-void resubscribeRoute(cells::Ref ref);
 
 } // namespace routed_probe_detail
 
@@ -273,7 +269,7 @@ private:
         if (!this->mounted())
             co_return;
         if (stale && (now.coreEpoch < stamp.coreEpoch || now.picksVersion < stamp.picksVersion))
-            routed_probe_detail::resubscribeRoute(this->ref());
+            this->ref().notifier(routeTrackerProvider).resubscribe();
         if (!_pending.isEmpty())
             scheduleLaunch();
     }

@@ -6,15 +6,33 @@
 // itself (`checkForUpdate`, `compareVersions`) belongs to the network
 // services.
 
+#include "app/models/changelog.h"
+#include "app/models/record_kit/json_map.h"
+#include "app/models/traffic.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
+#include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class JsonMap;
+// Where the update check asks, what it compares with and where "Download"
+// leads. Made from the product's web site and the running package; tests
+// point it at a local server and record the opened link.
+struct UpdateSource
+{
+    // The origin that serves the release manifest.
+    QString releaseHost;
+    QString downloadPage;
+    QString runningVersion;
+    // Opens an http or https link in the default browser.
+    std::function<void(const QUrl &)> openLink;
+};
+
+extern const cells::Provider<UpdateSource> updateSourceProvider;
 
 struct CheckUpdateResultHandleOptions
 {
@@ -56,9 +74,25 @@ public:
     // dialog, or tells a user who asked that the app is up to date.
     [[nodiscard]] virtual QCoro::Task<> checkUpdateResultHandle(std::optional<JsonMap> manifest,
                                                                 CheckUpdateResultHandleOptions options = {});
+    // The about page's check, under its busy flag: the release or "up to
+    // date" as above; a manifest that cannot be fetched is an error notice.
+    // Never raises.
+    [[nodiscard]] virtual QCoro::Task<> checkUpdate();
+
+    // The dialog's text: the tag, then the structured changelog of `body`
+    // when it has one, else its "- " items. Plain text.
+    [[nodiscard]] static QString _releaseSpan(const QString &tag, const std::optional<QString> &body);
 
 private:
+    // The answer of one traffic call; none after a failure, which is logged.
+    [[nodiscard]] static QCoro::Task<std::optional<Traffic>> _readTraffic(QCoro::Task<Traffic> call);
+    [[nodiscard]] static QString _changelogSpans(const ChangelogVersion &changelog);
+    // `checkUpdateResultHandle`, its failure (of the dialog) only logged.
+    [[nodiscard]] QCoro::Task<> _offerQuietly(std::optional<JsonMap> manifest, CheckUpdateResultHandleOptions options);
+
     cells::ProviderContainer &_container;
+    // A traffic poll waits for the core.
+    bool _updatingTraffic = false;
 };
 
 // Kept alive for the container's life.

@@ -10,6 +10,7 @@
 // is not restarted again).
 
 #include "app/core/completion.h"
+#include "app/core/desktop/lifecycle.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
@@ -41,6 +42,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<> crash();
 
 private:
+    // False when a later lifecycle request superseded this one; else the
+    // core is marked connected and brought up to date, in the order asked.
+    [[nodiscard]] QCoro::Task<bool> _applyLifecycleResult(CoreLifecycleResult result, bool statusFirst = false);
+    // Runs the restart and settles `slot` with its outcome; never raises.
+    [[nodiscard]] QCoro::Task<> _runRestartWorker(Completion<bool> slot);
+    // The restart and its re-apply passes.
+    [[nodiscard]] QCoro::Task<bool> _restartAndApply();
+
     cells::ProviderContainer &_container;
     // Only grows: the passes of a restart serve the requests counted so far.
     qint64 _restartRequests = 0;

@@ -13,20 +13,25 @@
 // runs, the batch and the selections of a burst for the container's life:
 // its cell is kept alive and its build only listens.
 
+#include "app/common/tasks/task_pool.h"
+#include "app/common/tasks/timer_source.h"
+#include "app/models/clash_config/proxy.h"
+#include "app/models/core_results.h"
 #include "app/models/record_kit/collections.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
-struct Delay;
-struct ExternalProvider;
 struct Group;
-struct Proxy;
 
 struct DelayTestPageGroupOptions
 {
@@ -91,9 +96,72 @@ public:
     [[nodiscard]] virtual QCoro::Task<QString> updateProvider(ExternalProvider provider);
     [[nodiscard]] virtual QCoro::Task<QString> sideLoadExternalProvider(ExternalProvider provider, QString content);
 
+    // The steps below are public for the coroutine helpers of the
+    // implementation, which hold the object weakly while they wait.
+
+    // At most this many delay tests run at once, across all runs.
+    static constexpr int delayTestCapacity = 32;
+    static constexpr std::chrono::milliseconds delayFlushDelay{300};
+
+    // Proxies tested against one test URL (none: the group's or the
+    // application's default).
+    struct DelayTestItem
+    {
+        QList<Proxy> proxies;
+        std::optional<QString> testUrl;
+    };
+    // The real proxy tested and the URL it is tested against.
+    struct DelayTestTarget
+    {
+        QString proxyName;
+        QString testUrl;
+        QString key;
+
+        bool operator==(const DelayTestTarget &) const = default;
+    };
+    // The cell's disposal: no batch is flushed afterwards.
+    void endDelayFlush();
+    // The provider steps inside the updating mark.
+    [[nodiscard]] QCoro::Task<QString> _updateProviderIn(ExternalProvider provider);
+    [[nodiscard]] QCoro::Task<QString> _sideLoadIn(ExternalProvider provider, QString content);
+
+    // The targets of the items: nested groups followed down to the proxy
+    // they select, each (URL, proxy) pair once, in order.
+    [[nodiscard]] QList<DelayTestTarget> _resolveDelayTestTargets(const QList<DelayTestItem> &items);
+
+    struct DelayTestJob
+    {
+        // The run's keys whose test has not ended.
+        QSet<QString> acquired;
+        // The keys shown as running from the start of the run.
+        QSet<QString> started;
+        bool cancelled = false;
+    };
+    [[nodiscard]] QCoro::Task<> _runDelayTest(std::shared_ptr<DelayTestJob> job, DelayTestTarget target);
+
 private:
+    [[nodiscard]] QCoro::Task<> _runDelayTests(QList<DelayTestItem> items);
+    void _scheduleDelayFlush();
+    void _flushDelayResults();
+    [[nodiscard]] QString _currentSelectedName(const QString &groupName);
+    // Puts the choice from before a failed selection back; "" removes the
+    // group's entry, as it had none.
+    void _restoreSelection(const QString &groupName, const QString &previous);
+    // Replaces the provider with the core's fresh copy.
+    [[nodiscard]] QCoro::Task<> _refreshProvider(QString name);
+    [[nodiscard]] QCoro::Task<QString> _withProviderMark(const ExternalProvider &provider,
+                                                          std::function<QCoro::Task<QString>()> work);
+
     cells::ProviderContainer &_container;
+    TaskPool _delayTestPool{delayTestCapacity};
+    QList<std::shared_ptr<DelayTestJob>> _delayTestJobs;
+    QList<Delay> _pendingDelays;
+    QList<QString> _startedKeys;
+    QList<QString> _finishedKeys;
+    std::unique_ptr<TimerSource::Timer> _delayFlushTimer;
+    QHash<QString, QString> _previousSelections;
 };
 
-// Kept alive for the container's life.
+// Kept alive for the container's life. Its build cancels the delay tests
+// whenever the core leaves `connected`.
 extern const cells::Provider<std::shared_ptr<ProxiesAction>> proxiesActionProvider;
