@@ -48,6 +48,7 @@ TEST_F(BrannockConfig, ValidationNamesWhatIsWrong)
         {"broken indentation", "a:\n  b: 1\n c: 2\n", "yaml: line 3"},
         {"an unclosed list", "mode: rule\nrules: [MATCH,DIRECT\n", "yaml: line"},
         {"not a mapping", "- just\n- a list\n", "not a mapping"},
+        {"an empty file: every default", "", ""},
         {"an unknown proxy type", "proxies:\n  - {name: a, type: warp, server: h, port: 1}\n", "unsupported proxy type warp"},
         {"a proxy without a server", "proxies:\n  - {name: a, type: http, port: 1}\n", "a: missing server"},
         {"a port out of range", "proxies:\n  - {name: a, type: http, server: h, port: 70000}\n", "invalid port"},

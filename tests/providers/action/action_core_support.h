@@ -10,7 +10,7 @@
 #include "app/core/core_method.h"
 #include "app/core/core_service.h"
 #include "app/core/desktop/launcher.h"
-#include "tests/providers/action/child_core_support.h"
+#include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
 
 #include <nlohmann/json.hpp>

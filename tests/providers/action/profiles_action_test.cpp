@@ -17,6 +17,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
+#include "tests/core/core_test_support.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/providers/action/profiles_action_test_support.h"
 #include "tests/providers/providers_test_support.h"
@@ -31,12 +32,6 @@
 
 #include <gtest/gtest.h>
 
-// Of the core tests' support (whose header prints texts as the providers'
-// support header does too): the native library and a socket path.
-namespace coretest {
-void ensureTenlow();
-[[nodiscard]] QString socketPath(const QString &name);
-} // namespace coretest
 
 namespace profilesactiontest {
 

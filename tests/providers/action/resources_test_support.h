@@ -12,6 +12,7 @@
 #include "app/providers/profiles.h"
 #include "app/providers/rules.h"
 #include "app/providers/settings_cells.h"
+#include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
 
 #include <QDir>
@@ -21,13 +22,6 @@
 
 #include <memory>
 
-// From tests/core/core_test_support.h, whose printer of texts clashes with
-// the one of the cells' test support in a unity batch.
-namespace coretest {
-void ensureTenlow();
-[[nodiscard]] QString socketPath(const QString &name);
-[[nodiscard]] QString failureText(const std::exception_ptr &error);
-} // namespace coretest
 
 namespace resourcestest {
 

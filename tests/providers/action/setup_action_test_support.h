@@ -24,6 +24,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/run_state.h"
 #include "app/state/global_state.h"
+#include "tests/core/core_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/file_test_support.h"
@@ -37,12 +38,6 @@
 #include <memory>
 #include <vector>
 
-// From tests/core/core_test_support.h, whose text printers would clash
-// with those of the providers' support in one unity batch.
-namespace coretest {
-void ensureTenlow();
-[[nodiscard]] QString socketPath(const QString &name);
-} // namespace coretest
 
 namespace setupactiontest {
 

@@ -28,7 +28,7 @@
 #include "tests/common/system/system_test_support.h"
 #include "tests/core/fake_core_handler.h"
 #include "tests/packages/proxy/proxy_test_support.h"
-#include "tests/providers/action/child_core_support.h"
+#include "tests/core/core_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/fake_host.h"
 
@@ -247,7 +247,8 @@ TEST_F(SystemActionTest, TwoExitsAtOnceSaveOnceCloseTheCoreOnceAndEndTheProcessO
 
 TEST_F(SystemActionTest, ACoreThatIgnoresSigtermStillEndsTheProcessThreeSecondsAfterTheExitBegan)
 {
-    const childcoretest::ScopedVariable ignoreSigterm("BRANNOCK_TEST_IGNORE_SIGTERM", "1");
+    coretest::ScopedEnvironment ignoreSigterm;
+    ignoreSigterm.set("BRANNOCK_TEST_IGNORE_SIGTERM", "1");
     ChildCore core = startChildCore();
     const qint64 pid = core.pid();
     ASSERT_TRUE(spinUntil([&] { return coretest::ignoresSigterm(pid); }));
