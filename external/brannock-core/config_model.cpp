@@ -402,6 +402,10 @@ QString checkProxy(const Json &proxy)
 
 ConfigModel readConfig(const Json &document, const QString &homeDir)
 {
+    // An empty file is the configuration of all defaults, as the app sends
+    // when there is no profile.
+    if (document.is_null())
+        return readConfig(Json::object(), homeDir);
     if (!document.is_object())
         fail(QStringLiteral("the configuration is not a mapping"));
     ConfigModel m;

@@ -128,6 +128,8 @@ Json readBack(const QString &path)
     } catch (const YamlError &e) {
         throw MethodError(QStringLiteral("invalid_config"), QString::fromUtf8(e.what()));
     }
+    if (document.is_null())
+        return Json::object();
     if (!document.is_object())
         throw MethodError(QStringLiteral("invalid_config"), QStringLiteral("the configuration is not a mapping"));
     Json out = Json::object();
