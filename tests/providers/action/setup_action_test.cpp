@@ -507,6 +507,22 @@ TEST_F(SetupActionTest, ACurrentIdWithoutItsProfileFallsBackToTheFirstProfile)
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
 }
 
+TEST_F(SetupActionTest, WithoutAnyProfileTheEmptyConfigurationIsSentAndAccepted)
+{
+    profiles = {};
+    current = std::nullopt;
+    world();
+    filetest::put(configFile(), "marker");
+    ASSERT_TRUE(awaitTask(action().applyProfile({.force = true})));
+    EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
+    EXPECT_EQ(filetest::contentOf(configFile()), "");
+    EXPECT_TRUE(notices.notices().isEmpty());
+    EXPECT_FALSE(world().read(currentProfileIdProvider).has_value()) << "nothing is chosen";
+
+    ASSERT_TRUE(awaitTask(action().applyProfile()));
+    EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1) << "empty again and not forced: skipped";
+}
+
 TEST_F(SetupActionTest, ClosingAnEditorAppliesWhenTheInputsChanged)
 {
     world();
