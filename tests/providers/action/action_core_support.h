@@ -2,7 +2,8 @@
 
 // The stand-in core as a real child process behind the real controller, for
 // the action tests, with every core call seen on its way: the method, its
-// arguments and how many of each are waiting at once. A small HTTP/SOCKS5
+// arguments and how many of each are waiting at once; a call can be held
+// back or failed on request. A small HTTP/SOCKS5
 // upstream (microsocks) and free ports for what the tests serve.
 
 #include "app/common/files/app_path.h"
@@ -11,6 +12,7 @@
 #include "app/core/core_service.h"
 #include "app/core/desktop/launcher.h"
 #include "tests/core/core_test_support.h"
+#include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
 
 #include <nlohmann/json.hpp>
@@ -25,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 
 namespace actioncoretest {
 
@@ -43,7 +47,10 @@ inline void PrintTo(const SentCall &call, std::ostream *out)
     *out << call.method.toStdString() << ' ' << call.arguments.toStdString();
 }
 
-// Passes every call on to the real service and records it.
+// Passes every call on to the real service and records it. A held method
+// is sent and its answer kept back until the test opens the gate; a failing
+// one is not sent and fails with a transport failure (after the hold, when
+// both are set).
 class RelayingCore : public CoreHandlerInterface, public CoreLifecycleControl
 {
 public:
@@ -58,12 +65,18 @@ public:
     {
         const QString name = enumName(method);
         sent.append(SentCall{name, QString::fromStdString(arguments.get().dump())});
+        const bool failing = failOnce.erase(method) > 0;
         const int now = ++_waiting[name];
         _mostWaiting[name] = std::max(_mostWaiting.value(name), now);
         std::exception_ptr failure;
         JsonValue value;
         try {
-            value = co_await _service->invokeMethod(method, std::move(arguments), timeout, answer);
+            if (!failing)
+                value = co_await _service->invokeMethod(method, std::move(arguments), timeout, answer);
+            if (const auto held = holds.find(method); held != holds.end())
+                co_await *held->second;
+            if (failing)
+                throw CoreMethodException(QStringLiteral("transport_error"), QStringLiteral("Core transport failed"));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -95,12 +108,25 @@ public:
         }
         return out;
     }
+    // The names of the calls of the listed methods, in order.
+    [[nodiscard]] QStringList callsOf(const QStringList &methods) const
+    {
+        QStringList out;
+        for (const SentCall &call : sent) {
+            if (methods.contains(call.method))
+                out.append(call.method);
+        }
+        return out;
+    }
+    [[nodiscard]] qsizetype count(const QString &method) const { return calls(method).size(); }
     [[nodiscard]] int waiting(const QString &method) const { return _waiting.value(method); }
     [[nodiscard]] int mostWaiting(const QString &method) const { return _mostWaiting.value(method); }
     [[nodiscard]] const std::shared_ptr<CoreService> &service() const { return _service; }
 
     QList<SentCall> sent;
     QStringList lifecycle;
+    std::map<CoreMethod, providertest::Gate *> holds;
+    std::set<CoreMethod> failOnce;
 
 private:
     std::shared_ptr<CoreService> _service;

@@ -424,7 +424,7 @@ TEST_F(SetupActionTest, FullSetupWaitsForStartUpThenClearsTheFeedsAndAppliesWith
     EXPECT_TRUE(awaitTask(action().fullSetup()));
     EXPECT_EQ(world().read(requestCountProvider), 5);
     EXPECT_EQ(proxies->delayTestCancels, 0);
-    EXPECT_TRUE(core->calls.isEmpty());
+    EXPECT_TRUE(core->sent.isEmpty());
 
     configureCore();
     world().notifier(initProvider).setValue(true);

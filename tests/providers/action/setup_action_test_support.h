@@ -25,6 +25,7 @@
 #include "app/providers/state/run_state.h"
 #include "app/state/global_state.h"
 #include "tests/core/core_test_support.h"
+#include "tests/providers/action/action_core_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/file_test_support.h"
@@ -43,57 +44,7 @@ namespace setupactiontest {
 
 inline const QString tunRefusedText = QStringLiteral("TUN could not be authorized, so it was turned off.");
 
-// The stand-in core's methods as the controller sends them, each call's
-// name recorded. A held method is sent and its answer kept back until the
-// test releases it; a failing one is not sent and fails with a transport
-// failure (after the hold, when both are set).
-class RecordingCore : public CoreHandlerInterface, public CoreLifecycleControl
-{
-public:
-    explicit RecordingCore(std::shared_ptr<CoreService> service)
-        : _service(std::move(service))
-    {
-    }
-
-    QCoro::Task<JsonValue> invokeMethod(CoreMethod method, JsonValue arguments,
-                                        std::optional<std::chrono::milliseconds> timeout,
-                                        CoreAnswerType answer) override
-    {
-        calls.append(enumName(method));
-        const bool failing = failOnce.erase(method) > 0;
-        JsonValue result;
-        if (!failing)
-            result = co_await _service->invokeMethod(method, std::move(arguments), timeout, answer);
-        if (const auto held = holds.find(method); held != holds.end())
-            co_await *held->second;
-        if (failing)
-            throw CoreMethodException(QStringLiteral("transport_error"), QStringLiteral("Core transport failed"));
-        co_return result;
-    }
-
-    QCoro::Task<CoreLifecycleResult> start() override { return _service->start(); }
-    QCoro::Task<CoreLifecycleResult> restart() override { return _service->restart(); }
-    QCoro::Task<CoreLifecycleResult> close() override { return _service->close(); }
-
-    // The recorded calls of the listed methods, in order.
-    [[nodiscard]] QStringList callsOf(const QStringList &methods) const
-    {
-        QStringList out;
-        for (const QString &call : calls) {
-            if (methods.contains(call))
-                out.append(call);
-        }
-        return out;
-    }
-    [[nodiscard]] qsizetype count(const QString &method) const { return callsOf({method}).size(); }
-
-    QStringList calls;
-    std::map<CoreMethod, providertest::Gate *> holds;
-    std::set<CoreMethod> failOnce;
-
-private:
-    std::shared_ptr<CoreService> _service;
-};
+using RecordingCore = actioncoretest::RelayingCore;
 
 class RecordingProxiesAction : public ProxiesAction
 {
@@ -248,7 +199,7 @@ protected:
         controller = std::make_unique<CoreController>(core, core);
         ASSERT_EQ(awaitTask(controller->start()).outcome, CoreLifecycleOutcome::applied);
         ASSERT_TRUE(awaitTask(controller->init(14)));
-        core->calls.clear();
+        core->sent.clear();
         _timers.emplace(clock);
         globalState().firstStart = true;
         globalState().lastConfigMd5.reset();
@@ -327,7 +278,7 @@ protected:
     void configureCore()
     {
         ASSERT_TRUE(awaitTask(action().applyProfile({.force = true})));
-        core->calls.clear();
+        core->sent.clear();
         proxies->groupReads = 0;
     }
 
