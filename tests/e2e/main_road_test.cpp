@@ -316,13 +316,6 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// The step a test cannot pass until the action behind it exists: its
-// placeholder's failure in `text`.
-bool notBuilt(const QString &text, const char *method = "")
-{
-    return text.contains(QLatin1String(method) + QStringLiteral(" is not built yet"));
-}
-
 // The steps before the disclaimer, in their order: the entry point's, the
 // bootstrap's before the first frame, the root's after it, and those of the
 // attach step up to the consent.
@@ -522,9 +515,7 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
 
     // SIGTERM while the consent waits: the ordered exit, code 0.
     first.terminate();
-    first.waitFor([&] { return notBuilt(QString::fromUtf8(first.output()), "SystemAction::handleExit"); });
-    if (first.running())
-        GTEST_SKIP() << "the ordered exit is not built yet";
+    ASSERT_TRUE(first.waitForExit()) << first.output().constData();
     EXPECT_EQ(first.exitCode(), 0) << first.output().constData();
 }
 
@@ -539,11 +530,7 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
         ASSERT_TRUE(app.value({{"command", "disclaimer"}, {"agree", true}}).is_null());
 
         // The core: connected, one child on a socket in the private runtime folder.
-        const auto coreNotBuilt = [&app] { return notBuilt(QString::fromUtf8(app.output()), "CoreAction::startCore"); };
-        ASSERT_TRUE(app.waitFor([&] { return app.read("coreStatus") == "connected" || coreNotBuilt(); }))
-            << app.output().constData();
-        if (coreNotBuilt())
-            GTEST_SKIP() << "the core start is not built yet";
+        ASSERT_TRUE(app.waitFor([&] { return app.read("coreStatus") == "connected"; })) << app.output().constData();
         ASSERT_TRUE(app.waitFor([&] { return app.trace().endsWith(QStringLiteral("autoUpdateTimer")); }))
             << app.output().constData();
         EXPECT_EQ(app.trace(), stepsToDisclaimer + stepsAfterDisclaimer);
@@ -554,8 +541,6 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
 
         // The subscription becomes the current profile, labelled by the server.
         QString error = app.call("addProfileFromLink", {url.toStdString()});
-        if (notBuilt(error))
-            GTEST_SKIP() << "adding a profile from a link is not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         const json profile = app.read("currentProfile");
         ASSERT_TRUE(profile.is_object()) << app.read("profiles").dump() << app.read("currentProfileId").dump();
@@ -577,8 +562,6 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
         // Running: the groups hold "Proxy" with DIRECT and up.
         json started;
         error = app.call("setRunning", {true}, &started);
-        if (notBuilt(error))
-            GTEST_SKIP() << "starting the proxy is not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString() << app.output().constData();
         EXPECT_EQ(started, true);
         ASSERT_TRUE(app.waitFor([&] { return proxyGroup().is_object(); })) << app.read("groups").dump();
@@ -590,8 +573,6 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
 
         // The selection is kept at once and reaches the core after the debounce.
         error = app.call("changeProxyDebounce", {"Proxy", "up"});
-        if (notBuilt(error))
-            GTEST_SKIP() << "changing a proxy is not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(app.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
         ASSERT_TRUE(app.waitFor([&] { return proxyGroup().value("now", std::string()) == "up"; }))
@@ -616,8 +597,6 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
 
         // A delay test of the group stores a delay for "up".
         error = app.call("delayTestPageGroup", {"Proxy"});
-        if (notBuilt(error))
-            GTEST_SKIP() << "delay tests are not built yet: " << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_TRUE(app.waitFor([&] {
             const json byUrl = app.read("delays");
