@@ -70,6 +70,12 @@ public:
         reindex();
         return true;
     }
+    // Room for `size` entries, so that a map built to a known size grows once.
+    void reserve(qsizetype size)
+    {
+        _keys.reserve(size);
+        _values.reserve(size);
+    }
     void clear()
     {
         _keys.clear();

@@ -236,6 +236,7 @@ struct Codec<OrderedMap<K, V>>
         if (!j.is_object())
             failType(j, "map");
         OrderedMap<K, V> out;
+        out.reserve(qsizetype(j.size()));
         for (auto it = j.begin(); it != j.end(); ++it)
             out.insert(mapKeyFromText<K>(it.key()), readValue<V>(it.value()));
         return out;
