@@ -126,6 +126,8 @@ TEST_F(IpQualityCellTest, AFailureIsShownAgainWithoutARequestUntilTheCooldownEnd
     turnEventLoop();
     screen = show();
     ASSERT_TRUE(spinUntil([&] { return requests() == 12; })) << "a new lookup once released";
+    // It fails as well, and ends before the test does: nothing is left in flight.
+    EXPECT_TRUE(spinUntil([&] { return log.lines().filter(QStringLiteral("ip quality lookup failed")).size() == 2; }));
 }
 
 TEST_F(IpQualityCellTest, AResultStaysForTheRun)
