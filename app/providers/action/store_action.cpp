@@ -53,13 +53,17 @@ QList<qint64> providerFolderIds(const QString &root)
 
 // The core's answer for one profile: "" when it dropped what it kept, else
 // what went wrong.
-QCoro::Task<> clearEffectOf(CoreController *core, qint64 id, std::shared_ptr<QString> answer)
+// A refusal or failure is logged, never raised: clearing goes on.
+QCoro::Task<> clearEffectOf(CoreController *core, qint64 id)
 {
+    QString answer;
     try {
-        *answer = co_await core->clearEffect(id);
+        answer = co_await core->clearEffect(id);
     } catch (...) {
-        *answer = QStringLiteral("clearEffect(%1) failed: %2").arg(QString::number(id), compactError(std::current_exception()));
+        answer = QStringLiteral("clearEffect(%1) failed: %2").arg(QString::number(id), compactError(std::current_exception()));
     }
+    if (!answer.isEmpty())
+        commonPrint().log(answer, LogLevel::warning);
 }
 
 QCoro::Task<> closeIfOpen(const Database *database)
@@ -154,20 +158,11 @@ QCoro::Task<> StoreAction::handleClear()
         std::sort(ids.begin(), ids.end());
 
         if (CoreController *core = _container.read(coreHandlerProvider)) {
-            std::vector<std::shared_ptr<QString>> answers;
             std::vector<Completion<>> calls;
-            for (const qint64 id : ids) {
-                auto answer = std::make_shared<QString>();
-                calls.push_back(settleall::start(clearEffectOf(core, id, answer), QStringLiteral("clear effect")));
-                answers.push_back(answer);
-            }
-            // Each call turns its failure into its answer.
+            for (const qint64 id : ids)
+                calls.push_back(settleall::start(clearEffectOf(core, id), QStringLiteral("clear effect")));
             std::exception_ptr none;
             co_await settleall::waitAll(std::move(calls), none);
-            for (const std::shared_ptr<QString> &answer : answers) {
-                if (!answer->isEmpty())
-                    commonPrint().log(*answer, LogLevel::warning);
-            }
         }
 
         const OptimisticStore store = _container.read(optimisticStoreProvider);
