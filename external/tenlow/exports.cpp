@@ -196,9 +196,12 @@ void tenlow_call_async(int32_t function, int64_t port, uint8_t *arguments, int32
         post(port, call(function, Mode::async, owned->get(), size_t(length)));
     };
     // Scripts run on their own thread, so that a long one holds up no other
-    // call.
+    // call; the hot-key calls (the stream and setting the keys) run in the
+    // order they were made.
     if (function == 16)
         runOnScriptThread(std::move(work));
+    else if (function == 20 || function == 22)
+        runInOrder(std::move(work));
     else
         tenlowlib::runAsync(std::move(work));
 }

@@ -36,6 +36,12 @@ void runAsync(std::function<void()> work)
     workers().run(std::move(work));
 }
 
+void runInOrder(std::function<void()> work)
+{
+    static auto *serial = new WorkerThreads(1, 0);
+    serial->run(std::move(work));
+}
+
 WorkerThreads::WorkerThreads(size_t maxThreads, size_t stackBytes) : _maxThreads(maxThreads), _stackBytes(stackBytes)
 {
 }

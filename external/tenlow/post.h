@@ -20,6 +20,10 @@ void post(int64_t port, const Bytes &envelope);
 
 // Runs work on the library's own threads, in order of arrival per thread.
 void runAsync(std::function<void()> work);
+// Runs work on one thread of its own, strictly in order of arrival: for calls
+// whose order matters (a later hot-key stream replaces an earlier one, the
+// last set of keys wins).
+void runInOrder(std::function<void()> work);
 
 // Threads of the library that take work in order of arrival, started as
 // work comes, up to a number; with a stack of the given size (0: the
