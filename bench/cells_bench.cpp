@@ -1,7 +1,11 @@
 // One change delivered through the cell graph against a plain loop over the
 // same callbacks: a chain of 10,000 derived cells, and a fan-out of 10,000
 // watchers of one cell. "ratio_to_plain_loop" is a change through the cells
-// over one pass of the plain loop, measured side by side.
+// over one pass of the plain loop, measured side by side. The same shapes in
+// the minimal lazy graph of helpers/minimal_graph.h show what the duties
+// alone cost: "ratio_to_minimal_graph" is the cells' time over the minimal
+// graph's.
+#include "bench/helpers/minimal_graph.h"
 #include "platform/cells/cells.h"
 
 #include <benchmark/benchmark.h>
@@ -165,44 +169,96 @@ void BM_FanOutPlainLoop(benchmark::State &state)
 }
 BENCHMARK(BM_FanOutPlainLoop)->Unit(benchmark::kMicrosecond);
 
-// Times changes through the cells and passes of the plain loop in turns,
-// each run many times in a row.
-template <class Plain>
-void sideBySide(benchmark::State &state, cells::ProviderContainer &container, Plain &plain)
+// The chain and the fan-out in the minimal graph.
+struct MinimalChain
+{
+    minimalgraph::Graph graph{cellCount + 2};
+    minimalgraph::Node &source = graph.source();
+    int last = 0;
+
+    MinimalChain()
+    {
+        minimalgraph::Node *previous = &source;
+        for (int i = 0; i < cellCount; ++i) {
+            previous = &graph.derived(
+                [previous](minimalgraph::Graph &g, minimalgraph::Node &self) { return step(g.watch(self, *previous)); },
+                *previous);
+        }
+        graph.listen(*previous, [this](int v) { last = v; });
+    }
+    void change(int value) { graph.set(source, value); }
+};
+
+struct MinimalFanOut
+{
+    minimalgraph::Graph graph{2 * cellCount + 1};
+    minimalgraph::Node &source = graph.source();
+    long long sum = 0;
+
+    MinimalFanOut()
+    {
+        for (int i = 0; i < cellCount; ++i) {
+            auto &derived = graph.derived(
+                [this](minimalgraph::Graph &g, minimalgraph::Node &self) { return step(g.watch(self, source)); },
+                source);
+            graph.listen(derived, [this](int v) { sum += v; });
+        }
+    }
+    void change(int value) { graph.set(source, value); }
+};
+
+// Times changes through the cells, through the minimal graph and passes of
+// the plain loop in turns, each run many times in a row.
+template <class Minimal, class Plain>
+void sideBySide(benchmark::State &state, cells::ProviderContainer &container, Minimal &minimal, Plain &plain)
 {
     using Clock = std::chrono::steady_clock;
     constexpr int rounds = 50;
     auto &source = container.notifier(sourceProvider);
     int value = 0;
     Clock::duration throughCells{};
+    Clock::duration throughMinimal{};
     Clock::duration loop{};
     for (auto _ : state) {
+        // The three see the same values.
+        const int first = value + 1;
+        value += rounds;
         const auto t0 = Clock::now();
         for (int i = 0; i < rounds; ++i)
-            source.setValue(++value);
+            source.setValue(first + i);
         const auto t1 = Clock::now();
         for (int i = 0; i < rounds; ++i)
-            plain.run(value + i);
+            minimal.change(first + i);
         const auto t2 = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            plain.run(first + i);
+        const auto t3 = Clock::now();
         throughCells += t1 - t0;
-        loop += t2 - t1;
+        throughMinimal += t2 - t1;
+        loop += t3 - t2;
     }
     state.counters["ratio_to_plain_loop"] = double(throughCells.count()) / double(loop.count());
+    state.counters["minimal_graph_to_plain_loop"] = double(throughMinimal.count()) / double(loop.count());
+    state.counters["ratio_to_minimal_graph"] = double(throughCells.count()) / double(throughMinimal.count());
 }
 
 void BM_ChainVsPlainLoop(benchmark::State &state)
 {
     ChainOfCells cells;
+    MinimalChain minimal;
     PlainChain plain;
-    sideBySide(state, cells.container, plain);
+    sideBySide(state, cells.container, minimal, plain);
+    if (minimal.last != cells.last)
+        state.SkipWithError("the minimal graph's chain disagrees with the cells'");
 }
 BENCHMARK(BM_ChainVsPlainLoop)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_FanOutDerivedVsPlainLoop(benchmark::State &state)
 {
     FanOutOfCells cells;
+    MinimalFanOut minimal;
     PlainFanOut plain;
-    sideBySide(state, cells.container, plain);
+    sideBySide(state, cells.container, minimal, plain);
 }
 BENCHMARK(BM_FanOutDerivedVsPlainLoop)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
