@@ -107,10 +107,40 @@ QThread *Graph::thread() const
     return _scheduler->thread();
 }
 
+// Whether any watch of a node in "check", all of whose watched elements are
+// up to date, really changed; nullopt when one of them is stale itself.
+std::optional<bool> Graph::shallowChange(NodeBase &node)
+{
+    for (Dep &dep : node.deps) {
+        NodeBase &dependency = *dep.node;
+        if (dependency.state != NodeBase::State::clean && !dependency.disposed)
+            return std::nullopt;
+        if (dependency.version != dep.seenVersion) {
+            if (!dep.filter || dep.filter->changed(dependency))
+                return true;
+            dep.seenVersion = dependency.version;
+        }
+    }
+    return false;
+}
+
 void Graph::ensureFresh(NodeBase &root)
 {
     if (root.state == NodeBase::State::clean)
         return;
+    // The usual case: what the element watches is up to date already, so it
+    // is settled without the pull stack.
+    if (root.state == NodeBase::State::check && !root.disposed) {
+        if (const std::optional<bool> changed = shallowChange(root)) {
+            if (!*changed) {
+                root.state = NodeBase::State::clean;
+                return;
+            }
+            root.state = NodeBase::State::dirty;
+            root.recompute();
+            return;
+        }
+    }
     const size_t base = _pullStack.size();
     _pullStack.push_back({&root, 0});
     while (_pullStack.size() > base) {

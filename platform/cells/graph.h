@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -65,6 +66,7 @@ public:
     [[nodiscard]] std::uint64_t nextSerial() { return ++_serials; }
 
 private:
+    [[nodiscard]] std::optional<bool> shallowChange(NodeBase &node);
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);
