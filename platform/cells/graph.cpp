@@ -141,6 +141,11 @@ void Graph::ensureFresh(NodeBase &root)
             return;
         }
     }
+    pull(root);
+}
+
+void Graph::pull(NodeBase &root)
+{
     const size_t base = _pullStack.size();
     _pullStack.push_back({&root, 0});
     while (_pullStack.size() > base) {

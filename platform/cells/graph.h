@@ -67,6 +67,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<bool> shallowChange(NodeBase &node);
+    // Brings a stale element up to date on the pull stack.
+    [[gnu::noinline]] void pull(NodeBase &root);
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);
