@@ -48,13 +48,13 @@ QString placeholderList(qsizetype n)
 // it is made: a batch of many rules holds no second list of them.
 void addRekeyed(Batch &batch, const RulesTable &table, const QList<Rule> &rules, std::optional<qint64> profileId)
 {
-    const QList<QString> keys = Indexing::generateNKeys(int(rules.size()));
-    batch.reserve(batch.statements().size() + rules.size());
-    for (qsizetype i = 0; i < rules.size(); ++i) {
+    // The upserts are made as the batch runs: a profile's tens of thousands
+    // of rules never sit in memory as statements all at once.
+    batch.addEach(rules.size(), [table, rules, profileId, keys = Indexing::generateNKeys(int(rules.size()))](qsizetype i) {
         RulesCompanion row = toCompanion(rules.at(i), profileId);
         row.order = std::optional<QString>(keys.at(i));
-        batch.add(table.insertStatement(row, InsertMode::upsert));
-    }
+        return table.insertStatement(row, InsertMode::upsert);
+    });
 }
 
 } // namespace rules_dao_detail
@@ -205,7 +205,7 @@ void RulesDao::setProfileRulesWithBatch(qint64 profileId, Batch &batch, const QL
 void RulesDao::putAllWithBatch(Batch &batch, const QList<Rule> &rules, const QList<DisabledRule> &marks) const
 {
     addRekeyed(batch, _rules, rules, std::nullopt);
-    batch.reserve(batch.statements().size() + marks.size());
+    batch.reserve(marks.size());
     for (const DisabledRule &mark : marks)
         batch.add(_disabled.insertStatement(toCompanion(mark), InsertMode::upsert));
 }

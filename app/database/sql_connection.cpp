@@ -1,5 +1,7 @@
 #include "app/database/sql_connection.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 namespace sql_connection_detail {
@@ -14,10 +16,12 @@ void checkResult(sqlite3 *db, int rc)
         throw SQLite::Exception(db, rc);
 }
 
-void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value)
+// Texts go in as UTF-8, the database's own encoding, written into `scratch`
+// (kept from row to row, so a batch allocates nothing per text): SQLite then
+// stores them without converting them itself. The other values outlive the
+// run of the statement, so SQLite may read them in place.
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value, QByteArray &scratch)
 {
-    // The values outlive the run of the statement, so SQLite may read them
-    // in place.
     const int rc = std::visit(
         [&](const auto &v) {
             using T = std::decay_t<decltype(v)>;
@@ -27,8 +31,12 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value
                 return sqlite3_bind_int64(stmt, index, v);
             else if constexpr (std::is_same_v<T, double>)
                 return sqlite3_bind_double(stmt, index, v);
-            else if constexpr (std::is_same_v<T, QString>)
-                return sqlite3_bind_text16(stmt, index, v.constData(), int(v.size() * 2), SQLITE_STATIC);
+            else if constexpr (std::is_same_v<T, QString>) {
+                scratch.resize(v.size() * 3);
+                char *end = QStringEncoder(QStringConverter::Utf8).appendToBuffer(scratch.data(), v);
+                scratch.truncate(end - scratch.data());
+                return sqlite3_bind_text(stmt, index, scratch.constData(), int(scratch.size()), SQLITE_STATIC);
+            }
             else
                 return sqlite3_bind_blob(stmt, index, v.constData(), int(v.size()), SQLITE_STATIC);
         },
@@ -123,19 +131,28 @@ void SqlConnection::step(const SqlStatement &statement, const std::function<void
     struct Reset
     {
         sqlite3_stmt *stmt;
+        int &depth;
+        bool outermost = depth++ == 0;
         ~Reset()
         {
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
+            --depth;
         }
-    } reset{stmt};
+    } reset{stmt, _stepDepth};
 
     if (statement.args.size() != sqlite3_bind_parameter_count(stmt))
         throw SQLite::Exception("The statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt))
                                     + " values but was given " + std::to_string(statement.args.size()),
                                 SQLITE_RANGE);
+    // The texts stay bound until the reset clears the bindings; a statement
+    // run from inside another's rows (never, so far) gets its own.
+    std::vector<QByteArray> ownTexts;
+    std::vector<QByteArray> &texts = reset.outermost ? _texts : ownTexts;
+    if (texts.size() < size_t(statement.args.size()))
+        texts.resize(size_t(statement.args.size()));
     for (qsizetype i = 0; i < statement.args.size(); ++i)
-        bindValue(db, stmt, int(i + 1), statement.args.at(i));
+        bindValue(db, stmt, int(i + 1), statement.args.at(i), texts[size_t(i)]);
 
     const int columns = sqlite3_column_count(stmt);
     for (;;) {

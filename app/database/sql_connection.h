@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -69,4 +70,7 @@ private:
     QString _lastSql;
     Prepared _last;
     QSet<QString> _written;
+    // The UTF-8 of the texts bound to the running statement, one per value.
+    std::vector<QByteArray> _texts;
+    int _stepDepth = 0;
 };

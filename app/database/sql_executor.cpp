@@ -46,13 +46,12 @@ void rollBackQuietly(SqlConnection &connection, const QString &statement)
     }
 }
 
-void runAll(SqlConnection &connection, const QList<SqlStatement> &statements)
+void runAll(SqlConnection &connection, const Batch &batch)
 {
     const bool nested = connection.inTransaction();
     connection.exec(nested ? QStringLiteral("SAVEPOINT batch") : QStringLiteral("BEGIN"));
     try {
-        for (const SqlStatement &statement : statements)
-            connection.forEachRow(statement, {});
+        batch.forEachStatement([&](const SqlStatement &statement) { connection.forEachRow(statement, {}); });
         connection.exec(nested ? QStringLiteral("RELEASE batch") : QStringLiteral("COMMIT"));
     } catch (...) {
         if (nested) {
@@ -198,7 +197,7 @@ QCoro::Task<> SqlExecutor::runBatch(Batch batch) const
         co_return;
     QFuture<std::exception_ptr> done =
         postWork(_core, _lane, LaneStep::work,
-                 [statements = batch.statements()](SqlConnection &connection) { runAll(connection, statements); });
+                 [batch = std::move(batch)](SqlConnection &connection) { runAll(connection, batch); });
     co_await awaitOutcome(std::move(done));
 }
 

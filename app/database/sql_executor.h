@@ -40,14 +40,55 @@ QCoro::Task<> awaitOutcome(QFuture<std::exception_ptr> done);
 class Batch
 {
 public:
-    void add(SqlStatement statement) { _statements.append(std::move(statement)); }
-    // Room for `count` statements in all.
-    void reserve(qsizetype count) { _statements.reserve(count); }
-    [[nodiscard]] bool isEmpty() const { return _statements.isEmpty(); }
-    [[nodiscard]] const QList<SqlStatement> &statements() const { return _statements; }
+    // A run of statements made one at a time on the database's thread as the
+    // batch runs: statement i is `make(i)`. A batch of many rows then never
+    // holds them all in memory at once. `make` must only read what it holds.
+    struct Each
+    {
+        qsizetype count = 0;
+        std::function<SqlStatement(qsizetype)> make;
+    };
+
+    void add(SqlStatement statement)
+    {
+        _steps.append(Step{std::move(statement), {}});
+        ++_size;
+    }
+    void addEach(qsizetype count, std::function<SqlStatement(qsizetype)> make)
+    {
+        if (count <= 0)
+            return;
+        _steps.append(Step{{}, Each{count, std::move(make)}});
+        _size += count;
+    }
+    // Room for `count` more statements added one by one.
+    void reserve(qsizetype count) { _steps.reserve(_steps.size() + count); }
+    [[nodiscard]] bool isEmpty() const { return _size == 0; }
+    // The number of statements the batch runs.
+    [[nodiscard]] qsizetype size() const { return _size; }
+
+    // Runs `run` on every statement in order.
+    template <class F>
+    void forEachStatement(F &&run) const
+    {
+        for (const Step &step : _steps) {
+            if (!step.each.make) {
+                run(step.statement);
+                continue;
+            }
+            for (qsizetype i = 0; i < step.each.count; ++i)
+                run(step.each.make(i));
+        }
+    }
 
 private:
-    QList<SqlStatement> _statements;
+    struct Step
+    {
+        SqlStatement statement;
+        Each each;
+    };
+    QList<Step> _steps;
+    qsizetype _size = 0;
 };
 
 // Keeps a query watched for as long as it lives; a child of the context

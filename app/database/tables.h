@@ -275,7 +275,7 @@ public:
     void setAll(Batch &batch, const QList<I> &rows, const Filter &stale, bool preDelete = false) const
     {
         SqlStatement removal = deleteStatement(stale);
-        batch.reserve(batch.statements().size() + rows.size() + 1);
+        batch.reserve(rows.size() + 1);
         if (preDelete)
             batch.add(removal);
         for (const I &row : rows)

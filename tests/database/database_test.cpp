@@ -179,6 +179,49 @@ TEST_F(DatabaseObjectTest, WatchedQueryEmitsAfterCommitsToItsTablesOnly)
     EXPECT_EQ(seen.last(), (QList<qint64>{7, 8, 9, 11}));
 }
 
+// Statements made as the batch runs go in their place among the others, and
+// one that fails (here a repeated key) undoes the whole batch.
+TEST_F(DatabaseObjectTest, StatementsMadeAsTheBatchRuns)
+{
+    Database &d = db();
+    const auto made = [&d](QList<qint64> ids) {
+        return [&d, ids](qsizetype i) { return d.scripts.insertStatement(scriptRow(ids.at(i), QStringLiteral("m%1").arg(ids.at(i)))); };
+    };
+    Batch batch;
+    batch.add(d.scripts.insertStatement(scriptRow(1, QStringLiteral("first"))));
+    batch.addEach(0, made({}));
+    batch.addEach(2, made({2, 3}));
+    batch.add(d.scripts.insertStatement(scriptRow(4, QStringLiteral("last"))));
+    EXPECT_EQ(batch.size(), 4);
+    awaitTask(d.runBatch(batch));
+    EXPECT_EQ(labelsOf(d), (QStringList{"first", "m2", "m3", "last"}));
+
+    Batch failing;
+    failing.add(d.scripts.insertStatement(scriptRow(5, QStringLiteral("undone"))));
+    failing.addEach(2, made({6, 1}));
+    EXPECT_THROW(awaitTask(d.runBatch(failing)), SQLite::Exception);
+    EXPECT_EQ(labelsOf(d), (QStringList{"first", "m2", "m3", "last"}));
+}
+
+// Texts are bound as UTF-8: whatever the text, it reads back the same, and
+// the empty text stays a text.
+TEST_F(DatabaseObjectTest, TextsReadBackAsWritten)
+{
+    Database &d = db();
+    const QStringList texts{QString(), QStringLiteral("plain"), QString::fromUtf8("caf\u00e9 \u65e5\u672c \U0001F600"),
+                            QString(QChar(u'\0')) + QStringLiteral("after nul"), QString(5000, u'\u00e9')};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        awaitTask(d.customStatement(QStringLiteral("INSERT INTO custom_proxies (id, definition) VALUES (?, ?)"),
+                                    {qint64(i + 1), texts.at(i)}));
+    const auto rows = awaitTask(
+        d.customSelect(QStringLiteral("SELECT definition, typeof(definition) FROM custom_proxies ORDER BY id"), {}, {}).get());
+    ASSERT_EQ(rows.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(*rows.at(i).at(0).text(), texts.at(i)) << i;
+        EXPECT_EQ(*rows.at(i).at(1).text(), QStringLiteral("text")) << i;
+    }
+}
+
 TEST_F(DatabaseObjectTest, FailedTransactionLeavesNothingBehind)
 {
     Database &d = db();
@@ -289,7 +332,7 @@ TEST_F(DatabaseObjectTest, DeleteInChunksOfNineHundredKeys)
             keys.append(i);
         Batch batch;
         d.rules.deleteInChunks(batch, keys, [](const RulesTable &t, const QList<qint64> &chunk) { return t.id.isIn(chunk); });
-        EXPECT_EQ(batch.statements().size(), c.statements) << c.keys << " keys";
+        EXPECT_EQ(batch.size(), c.statements) << c.keys << " keys";
     }
 
     awaitTask(d.batch([&](Batch &b) {

@@ -98,7 +98,7 @@ TEST_F(RulesDaoTest, DeletesGoInChunksOfNineHundred)
     awaitTask(db().runBatch(fill));
     Batch batch;
     rules.rules().deleteInChunks(batch, doomed, [](const RulesTable &t, const QList<qint64> &c) { return t.id.isIn(c); });
-    EXPECT_EQ(batch.statements().size(), 3);
+    EXPECT_EQ(batch.size(), 3);
     awaitTask(rules.delRules(doomed));
     EXPECT_EQ(rawCount("rules"), 0);
 }
