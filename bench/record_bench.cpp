@@ -1,6 +1,6 @@
 // Record JSON round trip against a bare parse and dump of the same text.
-// "ratio_to_bare" is the round trip's time (parse, read into records, write,
-// dump) over the bare parse and dump's, measured side by side.
+// "ratio_to_bare" is the round trip's time (parse, read into records, write
+// the text) over the bare parse and dump's, measured side by side.
 #include "app/models/record_kit/record.h"
 #include "app/models/record_kit/record_json.h"
 
@@ -25,6 +25,7 @@ struct Entry : Record<Entry>
     }
     static constexpr std::string_view typeName = "Entry";
     Json toJson() const { return rec::writeJson(*this); }
+    void appendJson(std::string &out) const { rec::appendJsonFields(out, *this); }
     static Entry fromJson(const Json &j) { return rec::readJson<Entry>(j); }
 };
 
@@ -52,7 +53,7 @@ void BM_RecordRoundTrip(benchmark::State &state)
     const std::string text = sampleText();
     for (auto _ : state) {
         const auto entries = rec::readValue<QList<Entry>>(Json::parse(text));
-        benchmark::DoNotOptimize(rec::writeValue(entries).dump());
+        benchmark::DoNotOptimize(rec::writeText(entries));
     }
 }
 BENCHMARK(BM_RecordRoundTrip);
@@ -68,7 +69,7 @@ void BM_RecordRoundTripVsBare(benchmark::State &state)
         benchmark::DoNotOptimize(Json::parse(text).dump());
         const auto t1 = Clock::now();
         const auto entries = rec::readValue<QList<Entry>>(Json::parse(text));
-        benchmark::DoNotOptimize(rec::writeValue(entries).dump());
+        benchmark::DoNotOptimize(rec::writeText(entries));
         const auto t2 = Clock::now();
         bare += t1 - t0;
         ours += t2 - t1;

@@ -12,9 +12,11 @@ Json parsed(const QString &text)
     return parseBoundedJson(text.toUtf8());
 }
 
-QString compactText(const Json &json)
+// The compact JSON text of `value`, written straight from it.
+template <class T>
+QString compactText(const T &value)
 {
-    return QString::fromStdString(json.dump());
+    return QString::fromStdString(rec::writeText(value));
 }
 
 template <class T>
@@ -44,7 +46,7 @@ using namespace converters_detail;
 
 QString StringMapConverter::toSql(const OrderedMap<QString, QString> &value)
 {
-    return compactText(rec::writeValue(value));
+    return compactText(value);
 }
 
 OrderedMap<QString, QString> StringMapConverter::fromSql(const QString &text)
@@ -56,7 +58,7 @@ OrderedMap<QString, QString> StringMapConverter::fromSql(const QString &text)
 
 QString StringListConverter::toSql(const QStringList &value)
 {
-    return compactText(rec::writeValue(value));
+    return compactText(value);
 }
 
 QStringList StringListConverter::fromSql(const QString &text)
@@ -67,7 +69,7 @@ QStringList StringListConverter::fromSql(const QString &text)
 
 QString StringSetConverter::toSql(const OrderedSet<QString> &value)
 {
-    return compactText(rec::writeValue(value));
+    return compactText(value);
 }
 
 OrderedSet<QString> StringSetConverter::fromSql(const QString &text)
@@ -79,7 +81,7 @@ OrderedSet<QString> StringSetConverter::fromSql(const QString &text)
 
 QString JsonMapConverter::toSql(const OrderedMap<QString, Json> &value)
 {
-    return compactText(rec::writeValue(value));
+    return compactText(value);
 }
 
 OrderedMap<QString, Json> JsonMapConverter::fromSql(const QString &text)
@@ -89,7 +91,7 @@ OrderedMap<QString, Json> JsonMapConverter::fromSql(const QString &text)
 
 QString IconSetIconsConverter::toSql(const QList<IconSetIcon> &value)
 {
-    return compactText(rec::writeValue(value));
+    return compactText(value);
 }
 
 QList<IconSetIcon> IconSetIconsConverter::fromSql(const QString &text)
@@ -101,7 +103,7 @@ SqlValue ProfileOverridesConverter::toSql(const std::optional<ProfileOverrides> 
 {
     if (!value || *value == ProfileOverrides{})
         return {};
-    return compactText(value->toJson());
+    return compactText(*value);
 }
 
 std::optional<ProfileOverrides> ProfileOverridesConverter::fromSql(const SqlValue &value)
@@ -122,7 +124,7 @@ SqlValue SubscriptionInfoConverter::toSql(const std::optional<SubscriptionInfo> 
 {
     if (!value)
         return {};
-    return compactText(value->toJson());
+    return compactText(*value);
 }
 
 std::optional<SubscriptionInfo> SubscriptionInfoConverter::fromSql(const SqlValue &value)

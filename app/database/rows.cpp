@@ -21,13 +21,14 @@ template <class T>
 struct Codec<Shared<T>>
 {
     static Json write(const Shared<T> &v) { return writeValue(*v); }
+    static void append(std::string &out, const Shared<T> &v) { appendValue(out, *v); }
 };
 
 } // namespace rec
 
 #define LARKMOOR_ROW_RECORD_DEFINITIONS(Type)                                                         \
     SqlColumns Type::toColumns() const { return dbschema::rowColumns(*this); }                        \
-    Json Type::toJson() const { return rec::writeJson(*this); }                                       \
+    REC_JSON_WRITERS(Type)                                                                            \
     QString Type::toString() const { return rec::recordText(*this); }                                 \
     Type Type::decode(const SqlRow &row, const QString &prefix) { return dbschema::decodeRow<Type>(row, prefix); } \
     Type Type::decodeAt(const SqlRow &row, qsizetype offset) { return dbschema::decodeRowAt<Type>(row, offset); }

@@ -40,6 +40,7 @@
     static constexpr std::string_view typeName = #Type;                                 \
     [[nodiscard]] SqlColumns toColumns() const;                                         \
     [[nodiscard]] Json toJson() const;                                                  \
+    void appendJson(std::string &out) const;                                            \
     [[nodiscard]] QString toString() const;                                             \
     [[nodiscard]] static Type decode(const SqlRow &row, const QString &prefix = {});    \
     /* The record of the columns at `offset`, `offset + 1`, ... in declared order,  */ \

@@ -16,10 +16,7 @@ const Json *valueAt(const Json &object, const char *key)
 
 } // namespace app_setting_props_detail
 
-Json Filter::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Filter)
 
 Filter Filter::fromJson(const Json &json)
 {
@@ -128,10 +125,7 @@ QList<QString> AppSettingProps::readUserAgents(const Json &object)
     return agents;
 }
 
-Json AppSettingProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(AppSettingProps)
 
 AppSettingProps AppSettingProps::fromJson(const Json &json)
 {

@@ -26,6 +26,7 @@ struct Filter : Record<Filter>
     static constexpr std::string_view typeName = "Filter";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Filter fromJson(const Json &json);
 };
 REC_EXTERN(Filter);
@@ -121,6 +122,7 @@ struct AppSettingProps : Record<AppSettingProps>
     static constexpr std::string_view typeName = "AppSettingProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Strict, with the keys older versions wrote: "customUserAgent",
     // "showLabel" and "isAnimateToPage".
     [[nodiscard]] static AppSettingProps fromJson(const Json &json);

@@ -8,10 +8,7 @@ REC_INSTANTIATE(ThemeProps);
 REC_INSTANTIATE(ProxiesStyleProps);
 REC_INSTANTIATE(WindowProps);
 
-Json TextScale::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(TextScale)
 
 TextScale TextScale::fromJson(const Json &json)
 {
@@ -33,10 +30,7 @@ std::optional<qint64> ThemeProps::primaryColorFromJson(const Json &object)
     return rec::readValue<std::optional<qint64>>(*it);
 }
 
-Json ThemeProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ThemeProps)
 
 ThemeProps ThemeProps::fromJson(const Json &json)
 {
@@ -66,20 +60,14 @@ ProxiesIconStyle ProxiesStyleProps::iconStyleFromJson(const Json &object)
     return it == object.end() ? ProxiesIconStyle::filled : proxiesIconStyleSafeFromJson(*it);
 }
 
-Json ProxiesStyleProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProxiesStyleProps)
 
 ProxiesStyleProps ProxiesStyleProps::fromJson(const Json &json)
 {
     return rec::readJsonOrDefault<ProxiesStyleProps>(json);
 }
 
-Json WindowProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(WindowProps)
 
 WindowProps WindowProps::fromJson(const Json &json)
 {

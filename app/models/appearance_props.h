@@ -22,6 +22,7 @@ struct TextScale : Record<TextScale>
     static constexpr std::string_view typeName = "TextScale";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static TextScale fromJson(const Json &json);
 };
 REC_EXTERN(TextScale);
@@ -63,6 +64,7 @@ struct ThemeProps : Record<ThemeProps>
     static constexpr std::string_view typeName = "ThemeProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ThemeProps fromJson(const Json &json);
     // Salvages damaged entries ("theme settings"); null gives the default section.
     [[nodiscard]] static ThemeProps safeFromJson(const Json &json);
@@ -98,6 +100,7 @@ struct ProxiesStyleProps : Record<ProxiesStyleProps>
     static constexpr std::string_view typeName = "ProxiesStyleProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Null gives the default section.
     [[nodiscard]] static ProxiesStyleProps fromJson(const Json &json);
 };
@@ -124,6 +127,7 @@ struct WindowProps : Record<WindowProps>
     static constexpr std::string_view typeName = "WindowProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Null gives the default section.
     [[nodiscard]] static WindowProps fromJson(const Json &json);
 

@@ -7,30 +7,21 @@ REC_INSTANTIATE(ChangelogGroup);
 REC_INSTANTIATE(ChangelogVersion);
 REC_INSTANTIATE(Changelog);
 
-Json ChangelogEntry::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ChangelogEntry)
 
 ChangelogEntry ChangelogEntry::fromJson(const Json &json)
 {
     return rec::readJson<ChangelogEntry>(json);
 }
 
-Json ChangelogGroup::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ChangelogGroup)
 
 ChangelogGroup ChangelogGroup::fromJson(const Json &json)
 {
     return rec::readJson<ChangelogGroup>(json);
 }
 
-Json ChangelogVersion::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ChangelogVersion)
 
 ChangelogVersion ChangelogVersion::fromJson(const Json &json)
 {
@@ -47,10 +38,7 @@ QList<ChangelogGroup> ChangelogVersion::visibleGroups() const
     return out;
 }
 
-Json Changelog::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Changelog)
 
 Changelog Changelog::fromJson(const Json &json)
 {

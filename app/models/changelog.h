@@ -43,6 +43,7 @@ struct ChangelogEntry : Record<ChangelogEntry>
     static constexpr std::string_view typeName = "ChangelogEntry";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ChangelogEntry fromJson(const Json &json);
 };
 REC_EXTERN(ChangelogEntry);
@@ -64,6 +65,7 @@ struct ChangelogGroup : Record<ChangelogGroup>
     static constexpr std::string_view typeName = "ChangelogGroup";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ChangelogGroup fromJson(const Json &json);
 };
 REC_EXTERN(ChangelogGroup);
@@ -91,6 +93,7 @@ struct ChangelogVersion : Record<ChangelogVersion>
     static constexpr std::string_view typeName = "ChangelogVersion";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ChangelogVersion fromJson(const Json &json);
 
     // The groups worth a heading: a known type and at least one entry, in
@@ -116,6 +119,7 @@ struct Changelog : Record<Changelog>
     static constexpr std::string_view typeName = "Changelog";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Changelog fromJson(const Json &json);
 };
 REC_EXTERN(Changelog);

@@ -16,10 +16,7 @@ const OrderedSet<DnsOverrideKey> &globalDnsOverrideKeys()
     return keys;
 }
 
-Json Config::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Config)
 
 Config Config::realFromJson(const std::optional<Json> &json)
 {

@@ -54,6 +54,7 @@ struct Config : Record<Config>
     static constexpr std::string_view typeName = "Config";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // No stored document gives the default document (with the default hot
     // keys); a stored one is read by `fromJson`.
     [[nodiscard]] static Config realFromJson(const std::optional<Json> &json);

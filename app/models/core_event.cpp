@@ -4,10 +4,7 @@
 
 REC_INSTANTIATE(CoreEvent);
 
-Json CoreEvent::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(CoreEvent)
 
 CoreEvent CoreEvent::fromJson(const Json &json)
 {

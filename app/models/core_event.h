@@ -27,6 +27,7 @@ struct CoreEvent : Record<CoreEvent>
     static constexpr std::string_view typeName = "CoreEvent";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // An unknown type text fails; there is no fallback type.
     [[nodiscard]] static CoreEvent fromJson(const Json &json);
 

@@ -9,32 +9,14 @@ REC_INSTANTIATE(ChangeProxyParams);
 REC_INSTANTIATE(OutboundIpParams);
 REC_INSTANTIATE(ServiceCheckParams);
 
-Json InitParams::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(InitParams)
 
-Json SetupParams::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(SetupParams)
 
-Json UpdateParams::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(UpdateParams)
 
-Json ChangeProxyParams::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ChangeProxyParams)
 
-Json OutboundIpParams::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(OutboundIpParams)
 
-Json ServiceCheckParams::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ServiceCheckParams)

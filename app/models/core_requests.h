@@ -26,6 +26,7 @@ struct InitParams : Record<InitParams>
     static constexpr std::string_view typeName = "InitParams";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(InitParams);
 
@@ -49,6 +50,7 @@ struct SetupParams : Record<SetupParams>
     static constexpr std::string_view typeName = "SetupParams";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(SetupParams);
 
@@ -101,6 +103,7 @@ struct UpdateParams : Record<UpdateParams>
     static constexpr std::string_view typeName = "UpdateParams";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(UpdateParams);
 
@@ -121,6 +124,7 @@ struct ChangeProxyParams : Record<ChangeProxyParams>
     static constexpr std::string_view typeName = "ChangeProxyParams";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(ChangeProxyParams);
 
@@ -144,6 +148,7 @@ struct OutboundIpParams : Record<OutboundIpParams>
     static constexpr std::string_view typeName = "OutboundIpParams";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(OutboundIpParams);
 
@@ -167,5 +172,6 @@ struct ServiceCheckParams : Record<ServiceCheckParams>
     static constexpr std::string_view typeName = "ServiceCheckParams";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(ServiceCheckParams);

@@ -11,40 +11,28 @@ REC_INSTANTIATE(CoreMemoryStats);
 REC_INSTANTIATE(OutboundIpResult);
 REC_INSTANTIATE(ServiceCheckItem);
 
-Json ChangeProxyResult::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ChangeProxyResult)
 
 ChangeProxyResult ChangeProxyResult::fromJson(const Json &json)
 {
     return rec::readJson<ChangeProxyResult>(json);
 }
 
-Json ProxiesData::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProxiesData)
 
 ProxiesData ProxiesData::fromJson(const Json &json)
 {
     return rec::readJson<ProxiesData>(json);
 }
 
-Json Delay::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Delay)
 
 Delay Delay::fromJson(const Json &json)
 {
     return rec::readJson<Delay>(json);
 }
 
-Json RouteSnapshot::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(RouteSnapshot)
 
 RouteSnapshot RouteSnapshot::fromJson(const Json &json)
 {
@@ -81,10 +69,7 @@ std::optional<SubscriptionInfo> ExternalProvider::readSubscriptionInfo(const Jso
     return it == object.end() ? std::nullopt : subscriptionInfoFormCore(*it);
 }
 
-Json ExternalProvider::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ExternalProvider)
 
 ExternalProvider ExternalProvider::fromJson(const Json &json)
 {
@@ -121,30 +106,21 @@ QList<ExternalProvider> externalProvidersFromJson(const Json &answer)
     return out;
 }
 
-Json CoreMemoryStats::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(CoreMemoryStats)
 
 CoreMemoryStats CoreMemoryStats::fromJson(const Json &json)
 {
     return rec::readJson<CoreMemoryStats>(json);
 }
 
-Json OutboundIpResult::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(OutboundIpResult)
 
 OutboundIpResult OutboundIpResult::fromJson(const Json &json)
 {
     return rec::readJson<OutboundIpResult>(json);
 }
 
-Json ServiceCheckItem::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ServiceCheckItem)
 
 ServiceCheckItem ServiceCheckItem::fromJson(const Json &json)
 {

@@ -26,6 +26,7 @@ struct ChangeProxyResult : Record<ChangeProxyResult>
     static constexpr std::string_view typeName = "ChangeProxyResult";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ChangeProxyResult fromJson(const Json &json);
 };
 REC_EXTERN(ChangeProxyResult);
@@ -49,6 +50,7 @@ struct ProxiesData : Record<ProxiesData>
     static constexpr std::string_view typeName = "ProxiesData";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ProxiesData fromJson(const Json &json);
 };
 REC_EXTERN(ProxiesData);
@@ -74,6 +76,7 @@ struct Delay : Record<Delay>
     static constexpr std::string_view typeName = "Delay";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Delay fromJson(const Json &json);
 };
 REC_EXTERN(Delay);
@@ -98,6 +101,7 @@ struct RouteSnapshot : Record<RouteSnapshot>
     static constexpr std::string_view typeName = "RouteSnapshot";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static RouteSnapshot fromJson(const Json &json);
 };
 REC_EXTERN(RouteSnapshot);
@@ -138,6 +142,7 @@ struct ExternalProvider : Record<ExternalProvider>
     static constexpr std::string_view typeName = "ExternalProvider";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ExternalProvider fromJson(const Json &json);
 
     // The key under which the application marks the provider as updating.
@@ -176,6 +181,7 @@ struct CoreMemoryStats : Record<CoreMemoryStats>
     static constexpr std::string_view typeName = "CoreMemoryStats";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static CoreMemoryStats fromJson(const Json &json);
 };
 REC_EXTERN(CoreMemoryStats);
@@ -209,6 +215,7 @@ struct OutboundIpResult : Record<OutboundIpResult>
     static constexpr std::string_view typeName = "OutboundIpResult";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static OutboundIpResult fromJson(const Json &json);
 };
 REC_EXTERN(OutboundIpResult);
@@ -246,6 +253,7 @@ struct ServiceCheckItem : Record<ServiceCheckItem>
     static constexpr std::string_view typeName = "ServiceCheckItem";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ServiceCheckItem fromJson(const Json &json);
 };
 REC_EXTERN(ServiceCheckItem);

@@ -63,10 +63,7 @@ QString DAVProps::passwordFromJson(const Json &object)
     return decodeDavPassword(rec::readValue<std::optional<QString>>(*it));
 }
 
-Json DAVProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(DAVProps)
 
 DAVProps DAVProps::fromJson(const Json &json)
 {

@@ -30,6 +30,7 @@ struct DAVProps : Record<DAVProps>
     static constexpr std::string_view typeName = "DAVProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static DAVProps fromJson(const Json &json);
 };
 REC_EXTERN(DAVProps);

@@ -4,10 +4,7 @@
 
 REC_INSTANTIATE(DnsQuery);
 
-Json DnsQuery::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(DnsQuery)
 
 DnsQuery DnsQuery::fromJson(const Json &json)
 {

@@ -46,6 +46,7 @@ struct DnsQuery : Record<DnsQuery>
     static constexpr std::string_view typeName = "DnsQuery";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static DnsQuery fromJson(const Json &json);
 
     // A response code other than "NOERROR" (case matters); none is no failure.

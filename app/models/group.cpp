@@ -16,10 +16,7 @@ GroupType Group::readType(const Json &object)
     }
 }
 
-Json Group::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Group)
 
 Group Group::fromJson(const Json &json)
 {

@@ -40,6 +40,7 @@ struct Group : Record<Group>
     static constexpr std::string_view typeName = "Group";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Group fromJson(const Json &json);
 
     // The member that counts as chosen, given the choice stored for this

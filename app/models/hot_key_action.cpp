@@ -4,10 +4,7 @@
 
 REC_INSTANTIATE(HotKeyAction);
 
-Json HotKeyAction::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(HotKeyAction)
 
 HotKeyAction HotKeyAction::fromJson(const Json &json)
 {

@@ -25,6 +25,7 @@ struct HotKeyAction : Record<HotKeyAction>
     static constexpr std::string_view typeName = "HotKeyAction";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static HotKeyAction fromJson(const Json &json);
 };
 REC_EXTERN(HotKeyAction);

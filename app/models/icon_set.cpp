@@ -76,10 +76,7 @@ constexpr qsizetype minContainedLength = 3;
 
 } // namespace icon_set_detail
 
-Json IconSetIcon::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(IconSetIcon)
 
 IconSetIcon IconSetIcon::fromJson(const Json &json)
 {

@@ -26,6 +26,7 @@ struct IconSetIcon : Record<IconSetIcon>
     static constexpr std::string_view typeName = "IconSetIcon";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static IconSetIcon fromJson(const Json &json);
 
     // The text under the icon: the name without its last extension, every

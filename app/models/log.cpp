@@ -10,10 +10,7 @@ QString logDateTime()
     return DateTimeExtension::showFull(QDateTime::currentDateTime());
 }
 
-Json Log::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Log)
 
 Log Log::fromJson(const Json &json)
 {

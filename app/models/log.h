@@ -30,6 +30,7 @@ struct Log : Record<Log>
     static constexpr std::string_view typeName = "Log";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // The keys as the core writes them: "LogLevel", "Payload". A missing
     // level reads as info; an unknown one fails.
     [[nodiscard]] static Log fromJson(const Json &json);

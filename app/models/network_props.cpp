@@ -7,10 +7,7 @@ REC_INSTANTIATE(NetworkProps);
 REC_INSTANTIATE(AccessControlProps);
 REC_INSTANTIATE(VpnProps);
 
-Json AuthenticationProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(AuthenticationProps)
 
 AuthenticationProps AuthenticationProps::fromJson(const Json &json)
 {
@@ -49,30 +46,21 @@ const QList<QString> &defaultBypassDomain()
     return domains;
 }
 
-Json NetworkProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(NetworkProps)
 
 NetworkProps NetworkProps::fromJson(const Json &json)
 {
     return rec::readJsonOrDefault<NetworkProps>(json);
 }
 
-Json AccessControlProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(AccessControlProps)
 
 AccessControlProps AccessControlProps::fromJson(const Json &json)
 {
     return rec::readJson<AccessControlProps>(json);
 }
 
-Json VpnProps::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(VpnProps)
 
 VpnProps VpnProps::fromJson(const Json &json)
 {

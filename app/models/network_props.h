@@ -27,6 +27,7 @@ struct AuthenticationProps : Record<AuthenticationProps>
     static constexpr std::string_view typeName = "AuthenticationProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Null gives the default section.
     [[nodiscard]] static AuthenticationProps fromJson(const Json &json);
 
@@ -64,6 +65,7 @@ struct NetworkProps : Record<NetworkProps>
     static constexpr std::string_view typeName = "NetworkProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Null gives the default section.
     [[nodiscard]] static NetworkProps fromJson(const Json &json);
 };
@@ -95,6 +97,7 @@ struct AccessControlProps : Record<AccessControlProps>
     static constexpr std::string_view typeName = "AccessControlProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static AccessControlProps fromJson(const Json &json);
 
     // Either list holds an application, whatever the mode and the switch.
@@ -126,6 +129,7 @@ struct VpnProps : Record<VpnProps>
     static constexpr std::string_view typeName = "VpnProps";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Null gives the default section.
     [[nodiscard]] static VpnProps fromJson(const Json &json);
 };

@@ -30,10 +30,7 @@ Profile Profile::custom(const QString &label)
     };
 }
 
-Json Profile::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Profile)
 
 Profile Profile::fromJson(const Json &json)
 {

@@ -66,6 +66,7 @@ struct Profile : Record<Profile>
     [[nodiscard]] static Profile custom(const QString &label);
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Fails on a missing `id` or `autoUpdateDuration`; damage inside
     // `overrides` is salvaged and logged.
     [[nodiscard]] static Profile fromJson(const Json &json);

@@ -16,10 +16,7 @@ Script Script::create(const QString &label, std::optional<QString> url)
     };
 }
 
-Json Script::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Script)
 
 QString Script::updatingKey() const
 {

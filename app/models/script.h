@@ -37,6 +37,7 @@ struct Script : Record<Script>
     [[nodiscard]] static Script create(const QString &label, std::optional<QString> url = std::nullopt);
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 
     // The key under which a running download of this script is marked.
     [[nodiscard]] QString updatingKey() const;

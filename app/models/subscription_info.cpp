@@ -53,10 +53,7 @@ std::optional<qint64> realValue(const QString &text)
 
 } // namespace subscription_info_detail
 
-Json SubscriptionInfo::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(SubscriptionInfo)
 
 SubscriptionInfo SubscriptionInfo::fromJson(const Json &json)
 {

@@ -28,6 +28,7 @@ struct SubscriptionInfo : Record<SubscriptionInfo>
     static constexpr std::string_view typeName = "SubscriptionInfo";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static SubscriptionInfo fromJson(const Json &json);
 
     // Reads the header "upload=1; download=2; total=3; expire=4". Never

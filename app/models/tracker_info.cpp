@@ -5,20 +5,14 @@
 REC_INSTANTIATE(Metadata);
 REC_INSTANTIATE(TrackerInfo);
 
-Json Metadata::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Metadata)
 
 Metadata Metadata::fromJson(const Json &json)
 {
     return rec::readJson<Metadata>(json);
 }
 
-Json TrackerInfo::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(TrackerInfo)
 
 TrackerInfo TrackerInfo::fromJson(const Json &json)
 {

@@ -59,6 +59,7 @@ struct Metadata : Record<Metadata>
     static constexpr std::string_view typeName = "Metadata";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Metadata fromJson(const Json &json);
 };
 REC_EXTERN(Metadata);
@@ -98,6 +99,7 @@ struct TrackerInfo : Record<TrackerInfo>
     static constexpr std::string_view typeName = "TrackerInfo";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static TrackerInfo fromJson(const Json &json);
 
     // The host, or the destination address when there is none.

@@ -76,10 +76,7 @@ JsonNumber Codec<JsonNumber>::read(const Json &json)
 
 } // namespace rec
 
-Json Traffic::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Traffic)
 
 Traffic Traffic::fromJson(const Json &json)
 {

@@ -61,6 +61,7 @@ struct Traffic : Record<Traffic>
     static constexpr std::string_view typeName = "Traffic";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Traffic fromJson(const Json &json);
 
     // "↑ 2KB/s   ↓ 512B/s".

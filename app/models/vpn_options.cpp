@@ -4,7 +4,4 @@
 
 REC_INSTANTIATE(VpnOptions);
 
-Json VpnOptions::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(VpnOptions)

@@ -43,5 +43,6 @@ struct VpnOptions : Record<VpnOptions>
     static constexpr std::string_view typeName = "VpnOptions";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 };
 REC_EXTERN(VpnOptions);

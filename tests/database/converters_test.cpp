@@ -1,5 +1,6 @@
 #include "app/database/converters.h"
 #include "app/enum/rule_enums.h"
+#include "app/models/record_kit/record_json.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,37 @@ TEST(ColumnConverters, ReadDefensivelyAndWriteCompactly)
             EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
         }
     }
+}
+
+// Columns are written straight from the values: the text is the dump of
+// their tree, for awkward texts too.
+TEST(ColumnConverters, WrittenTextIsTheDumpOfTheTree)
+{
+    const auto dumped = [](const auto &value) { return QString::fromStdString(rec::writeValue(value).dump()); };
+    const QStringList texts = {QString(), QStringLiteral("plain"), QStringLiteral("q\"\\/\b\f\n\r\t"),
+                               QString(QChar(0)) + QChar(0x1f) + QChar(0x7f),
+                               QStringLiteral("\u00e9 \u4e2d \U0001F600"), QString(QChar(0xd800))};
+    OrderedMap<QString, QString> map;
+    OrderedSet<QString> set;
+    OrderedMap<QString, Json> json;
+    for (const QString &text : texts) {
+        map.insert(text, text);
+        set.insert(text);
+        json.insert(text, Json::array({rec::toJsonText(text), 1.5, -0.0, nullptr, Json::object()}));
+    }
+    EXPECT_EQ(StringMapConverter::toSql(map), dumped(map));
+    EXPECT_EQ(StringListConverter::toSql(texts), dumped(texts));
+    EXPECT_EQ(StringSetConverter::toSql(set), dumped(set));
+    EXPECT_EQ(JsonMapConverter::toSql(json), dumped(json));
+    const QList<IconSetIcon> icons = {IconSetIcon{.name = texts.at(2), .url = QStringLiteral("https://i/\u00e9.png")}};
+    EXPECT_EQ(IconSetIconsConverter::toSql(icons), dumped(icons));
+
+    const SubscriptionInfo info{.upload = 1, .download = -2, .total = 3, .expire = 4};
+    EXPECT_EQ(*SubscriptionInfoConverter::toSql(info).text(), dumped(info));
+    const ProfileOverrides overrides = ProfileOverrides{}.copyWith([](ProfileOverrides &o) {
+        o.dnsOverrideKeys.insert(DnsOverrideKey::enable);
+    });
+    EXPECT_EQ(*ProfileOverridesConverter::toSql(overrides).text(), dumped(overrides));
 }
 
 TEST(ColumnConverters, ProfileOverridesSalvageWhatTheyCan)

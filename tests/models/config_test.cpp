@@ -58,6 +58,23 @@ TEST(ConfigJson, WritesElevenKeysWithoutPasswordsAndRoundTrips)
     EXPECT_TRUE(Config{}.toJson()["davProps"].is_null());
 }
 
+// The settings document is written straight from the records: the same
+// text as the dump of the tree, credentials empty.
+TEST(ConfigJson, TextWrittenFromTheRecordsIsTheDumpOfTheTree)
+{
+    const Config withPasswords = populatedConfig().copyWith([](Config &c) {
+        c.davProps->password = QStringLiteral("dav-pw-1");
+        c.davProps->fileName = QStringLiteral("b\u00e4ckup \"1\".zip");
+        c.networkProps.authentication.password = QStringLiteral("proxy-pw-2");
+        c.excludeSSIDs.append(QStringLiteral("Caf\u00e9\t\U0001F600"));
+    });
+    for (const Config &config : {Config{}, Config::realFromJson(std::nullopt), populatedConfig(), withPasswords}) {
+        const std::string text = rec::writeText(config);
+        EXPECT_EQ(text, config.toJson().dump());
+        EXPECT_EQ(text.find("-pw-"), std::string::npos);
+    }
+}
+
 TEST(ConfigSalvage, DamagedSectionsFallBackAlone)
 {
     const SalvageCase<Config> cases[] = {

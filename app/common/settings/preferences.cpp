@@ -6,6 +6,7 @@
 #include "app/common/settings/keychain_credential_store.h"
 #include "app/common/settings/preferences_file.h"
 #include "app/models/config.h"
+#include "app/models/record_kit/record_json.h"
 
 #include <QPromise>
 
@@ -59,9 +60,12 @@ Json parseObject(const QString &text)
     return json;
 }
 
-QString jsonText(const Json &json)
+// The compact JSON text of `value`: a JSON value, or a record written
+// straight from its fields.
+template <class T>
+QString jsonText(const T &value)
 {
-    return QString::fromStdString(json.dump());
+    return QString::fromStdString(rec::writeText(value));
 }
 
 void logWarning(const QString &message, const std::exception &error)
@@ -148,7 +152,7 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
         const QString proxyPassword = config.networkProps.authentication.password;
         co_await syncPassword(davPasswordEntry, davPassword);
         co_await syncPassword(proxyPasswordEntry, proxyPassword);
-        prefs->setValue(configKey, jsonText(config.toJson()));
+        prefs->setValue(configKey, jsonText(config));
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("saveConfig error "), e);
         co_return false;
@@ -240,7 +244,7 @@ QCoro::Task<> Preferences::clearClashConfig()
 QCoro::Task<> Preferences::saveSystemDnsRecord(SystemDnsRecord record)
 {
     if (const Store prefs = co_await store())
-        prefs->setValue(preferences_detail::systemDnsRecordKey, preferences_detail::jsonText(record.toJson()));
+        prefs->setValue(preferences_detail::systemDnsRecordKey, preferences_detail::jsonText(record));
 }
 
 QCoro::Task<std::optional<SystemDnsRecord>> Preferences::getSystemDnsRecord()

@@ -9,10 +9,7 @@ QString SystemDnsRecord::toString() const
     return QStringLiteral("SystemDnsRecord(") + service + QStringLiteral(", ") + rec::textOf(servers) + u')';
 }
 
-Json SystemDnsRecord::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(SystemDnsRecord)
 
 std::optional<SystemDnsRecord> SystemDnsRecord::fromJson(const Json &json)
 {

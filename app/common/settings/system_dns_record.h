@@ -23,6 +23,7 @@ struct SystemDnsRecord : Record<SystemDnsRecord>
     // "SystemDnsRecord(<service>, [<servers>])"
     [[nodiscard]] QString toString() const;
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Only an object with a non-empty text "service" and an array "servers"
     // gives a record; items of "servers" that are not texts are dropped.
     [[nodiscard]] static std::optional<SystemDnsRecord> fromJson(const Json &json);

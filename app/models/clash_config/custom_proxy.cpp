@@ -20,10 +20,7 @@ const Json &exactValue(const Json &map, const char *key)
 
 using namespace custom_proxy_detail;
 
-Json CustomProxy::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(CustomProxy)
 
 QString CustomProxy::name() const
 {

@@ -36,6 +36,7 @@ struct CustomProxy : Record<CustomProxy>
 
     // Writer only: stored rows are turned into records by the database.
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
 
     // "name", "type" and "server" read in exactly that spelling, as texts;
     // a missing name or type is the empty text.

@@ -6,10 +6,7 @@
 REC_INSTANTIATE(FallbackFilter);
 REC_INSTANTIATE(Dns);
 
-Json FallbackFilter::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(FallbackFilter)
 
 FallbackFilter FallbackFilter::fromJson(const Json &json)
 {
@@ -37,10 +34,7 @@ const QList<QString> &defaultDnsFakeIpFilter()
     return hosts;
 }
 
-Json Dns::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Dns)
 
 Dns Dns::fromJson(const Json &json)
 {

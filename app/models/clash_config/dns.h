@@ -25,6 +25,7 @@ struct FallbackFilter : Record<FallbackFilter>
     static constexpr std::string_view typeName = "FallbackFilter";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static FallbackFilter fromJson(const Json &json);
 };
 REC_EXTERN(FallbackFilter);
@@ -103,6 +104,7 @@ struct Dns : Record<Dns>
     static constexpr std::string_view typeName = "Dns";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Dns fromJson(const Json &json);
     // Salvages damaged entries ("dns config"); null gives the default section.
     [[nodiscard]] static Dns safeDnsFromJson(const Json &json);

@@ -10,10 +10,7 @@ QString defaultNtpServer()
     return QStringLiteral("time.apple.com");
 }
 
-Json Ntp::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Ntp)
 
 Ntp Ntp::fromJson(const Json &json)
 {

@@ -32,6 +32,7 @@ struct Ntp : Record<Ntp>
     static constexpr std::string_view typeName = "Ntp";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Ntp fromJson(const Json &json);
     // Salvages damaged entries ("ntp config"); null gives the default section.
     [[nodiscard]] static Ntp safeNtpFromJson(const Json &json);

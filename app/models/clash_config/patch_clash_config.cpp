@@ -103,10 +103,7 @@ Json PatchClashConfig::withLegacyDnsOverrideKeys(const Json &json)
     return amended;
 }
 
-Json PatchClashConfig::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(PatchClashConfig)
 
 PatchClashConfig PatchClashConfig::fromJson(const Json &json)
 {

@@ -101,6 +101,7 @@ struct PatchClashConfig : Record<PatchClashConfig>
     static constexpr std::string_view typeName = "PatchClashConfig";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Brings stored sections of older versions forward (a DNS section
     // without override keys overrides the keys those versions applied),
     // then reads strictly; damage inside "tun" and "dns" is salvaged there.

@@ -73,10 +73,7 @@ OrderedSet<TunOverrideKey> ProfileOverrides::tunKeysFromJson(const Json &object)
     return profile_overrides_detail::keySetFromJson<TunOverrideKey>(object, "tun-override-keys");
 }
 
-Json ProfileOverrides::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProfileOverrides)
 
 ProfileOverrides ProfileOverrides::fromJson(const Json &json)
 {

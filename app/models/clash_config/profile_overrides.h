@@ -57,6 +57,7 @@ struct ProfileOverrides : Record<ProfileOverrides>
     static constexpr std::string_view typeName = "ProfileOverrides";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Sections are read by their own tolerant readers, so damage inside one
     // is salvaged and logged under that section's label.
     [[nodiscard]] static ProfileOverrides fromJson(const Json &json);

@@ -5,10 +5,7 @@
 
 REC_INSTANTIATE(ProfileTun);
 
-Json ProfileTun::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProfileTun)
 
 ProfileTun ProfileTun::fromJson(const Json &json)
 {

@@ -21,6 +21,7 @@ struct ProfileTun : Record<ProfileTun>
     static constexpr std::string_view typeName = "ProfileTun";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ProfileTun fromJson(const Json &json);
     // Salvages damaged entries ("tun override"); null gives the default section.
     [[nodiscard]] static ProfileTun safeFromJson(const Json &json);

@@ -4,10 +4,7 @@
 
 REC_INSTANTIATE(Proxy);
 
-Json Proxy::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Proxy)
 
 Proxy Proxy::fromJson(const Json &json)
 {

@@ -27,6 +27,7 @@ struct Proxy : Record<Proxy>
     static constexpr std::string_view typeName = "Proxy";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Keys of a proxy entry other than the three fields are ignored.
     [[nodiscard]] static Proxy fromJson(const Json &json);
 

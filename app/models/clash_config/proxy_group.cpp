@@ -40,10 +40,7 @@ std::optional<qint64> parseInteger(const QString &text)
 
 using namespace proxy_group_detail;
 
-Json ProxyGroup::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProxyGroup)
 
 ProxyGroup ProxyGroup::fromJson(const Json &json)
 {

@@ -103,6 +103,7 @@ struct ProxyGroup : Record<ProxyGroup>
     static constexpr std::string_view typeName = "ProxyGroup";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     // Strict; a missing or null "id" draws a new Snowflake id.
     [[nodiscard]] static ProxyGroup fromJson(const Json &json);
     [[nodiscard]] static qint64 readId(const Json &object);

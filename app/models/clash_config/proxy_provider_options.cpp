@@ -28,30 +28,21 @@ Json withoutNulls(Json object)
 
 } // namespace proxy_provider_options_detail
 
-Json ProviderHealthCheck::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProviderHealthCheck)
 
 ProviderHealthCheck ProviderHealthCheck::fromJson(const Json &json)
 {
     return rec::readJson<ProviderHealthCheck>(json);
 }
 
-Json ProviderOverride::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProviderOverride)
 
 ProviderOverride ProviderOverride::fromJson(const Json &json)
 {
     return rec::readJson<ProviderOverride>(json);
 }
 
-Json ProxyProviderOptions::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(ProxyProviderOptions)
 
 ProxyProviderOptions ProxyProviderOptions::fromJson(const Json &json)
 {

@@ -28,6 +28,7 @@ struct ProviderHealthCheck : Record<ProviderHealthCheck>
     static constexpr std::string_view typeName = "ProviderHealthCheck";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ProviderHealthCheck fromJson(const Json &json);
 };
 REC_EXTERN(ProviderHealthCheck);
@@ -54,6 +55,7 @@ struct ProviderOverride : Record<ProviderOverride>
     static constexpr std::string_view typeName = "ProviderOverride";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ProviderOverride fromJson(const Json &json);
 };
 REC_EXTERN(ProviderOverride);
@@ -82,6 +84,7 @@ struct ProxyProviderOptions : Record<ProxyProviderOptions>
     static constexpr std::string_view typeName = "ProxyProviderOptions";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static ProxyProviderOptions fromJson(const Json &json);
 
     // The options as the core reads them inside the provider's entry: only

@@ -21,20 +21,14 @@ QList<QString> SnifferConfig::portsFromJson(const Json &object)
     return ports;
 }
 
-Json SnifferConfig::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(SnifferConfig)
 
 SnifferConfig SnifferConfig::fromJson(const Json &json)
 {
     return rec::readJson<SnifferConfig>(json);
 }
 
-Json Sniffer::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Sniffer)
 
 Sniffer Sniffer::fromJson(const Json &json)
 {

@@ -26,6 +26,7 @@ struct SnifferConfig : Record<SnifferConfig>
     static constexpr std::string_view typeName = "SnifferConfig";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static SnifferConfig fromJson(const Json &json);
 };
 REC_EXTERN(SnifferConfig);
@@ -62,6 +63,7 @@ struct Sniffer : Record<Sniffer>
     static constexpr std::string_view typeName = "Sniffer";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Sniffer fromJson(const Json &json);
     // Salvages damaged entries ("sniffer config"); null gives the default section.
     [[nodiscard]] static Sniffer safeSnifferFromJson(const Json &json);

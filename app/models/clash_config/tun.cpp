@@ -58,10 +58,7 @@ QString Tun::congestionControllerFromJson(const Json &object)
     return text.isEmpty() ? QStringLiteral("cubic") : text;
 }
 
-Json Tun::toJson() const
-{
-    return rec::writeJson(*this);
-}
+REC_JSON_WRITERS(Tun)
 
 Tun Tun::fromJson(const Json &json)
 {

@@ -51,6 +51,7 @@ struct Tun : Record<Tun>
     static constexpr std::string_view typeName = "Tun";
 
     [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
     [[nodiscard]] static Tun fromJson(const Json &json);
     // Salvages damaged entries ("tun config"); null gives the default section.
     [[nodiscard]] static Tun safeFormJson(const Json &json);

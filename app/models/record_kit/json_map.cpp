@@ -36,6 +36,11 @@ Json Codec<JsonMap>::write(const JsonMap &value)
     return value.json();
 }
 
+void Codec<JsonMap>::append(std::string &out, const JsonMap &value)
+{
+    appendDump(out, value.json());
+}
+
 JsonMap Codec<JsonMap>::read(const Json &json)
 {
     if (!json.is_object())

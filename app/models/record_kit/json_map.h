@@ -10,6 +10,7 @@
 #include "app/models/record_kit/record.h"
 
 #include <memory>
+#include <string>
 
 class JsonMap
 {
@@ -40,6 +41,8 @@ template <>
 struct Codec<JsonMap>
 {
     static Json write(const JsonMap &value);
+    // The held value's text, without a copy of it.
+    static void append(std::string &out, const JsonMap &value);
     static JsonMap read(const Json &json);
 };
 

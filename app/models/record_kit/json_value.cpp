@@ -41,6 +41,11 @@ Json Codec<JsonValue>::write(const JsonValue &value)
     return value.get();
 }
 
+void Codec<JsonValue>::append(std::string &out, const JsonValue &value)
+{
+    appendDump(out, value.get());
+}
+
 JsonValue Codec<JsonValue>::read(const Json &json)
 {
     return JsonValue(json);

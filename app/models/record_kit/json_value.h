@@ -7,6 +7,7 @@
 #include "app/models/record_kit/record.h"
 
 #include <memory>
+#include <string>
 
 class JsonValue
 {
@@ -40,6 +41,8 @@ template <>
 struct Codec<JsonValue>
 {
     static Json write(const JsonValue &value);
+    // The held value's text, without a copy of it.
+    static void append(std::string &out, const JsonValue &value);
     static JsonValue read(const Json &json);
 };
 

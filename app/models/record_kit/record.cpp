@@ -4,9 +4,119 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
+namespace record_detail {
+
+// A character that goes into a JSON string as it is: no quote, reverse
+// solidus or control character.
+constexpr bool isPlain(unsigned value)
+{
+    return value >= 0x20 && value != '"' && value != '\\';
+}
+
+// One character that is not plain, escaped as the library's dump() does:
+// the short escapes, other control characters as \u00xx.
+void appendEscaped(std::string &out, char c)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        return;
+    case '\\':
+        out += "\\\\";
+        return;
+    case '\b':
+        out += "\\b";
+        return;
+    case '\f':
+        out += "\\f";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    default: {
+        const char escape[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xf], hex[c & 0xf]};
+        out.append(escape, sizeof escape);
+    }
+    }
+}
+
+// Appends `chars`, each an ASCII character or a byte of valid UTF-8, with
+// the plain runs copied in one go.
+template <class Char>
+void appendEscapedChars(std::string &out, const Char *chars, qsizetype size)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype end = i;
+        while (end < size && isPlain(Unit(chars[end])))
+            ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + size_t(end - i));
+            for (qsizetype k = i; k < end; ++k)
+                out[at + size_t(k - i)] = static_cast<char>(chars[k]);
+            i = end;
+        }
+        if (i < size)
+            appendEscaped(out, static_cast<char>(chars[i++]));
+    }
+}
+
+template <class Int>
+void appendInteger(std::string &out, Int value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+} // namespace record_detail
+
 namespace rec {
+
+void appendJsonString(std::string &out, QStringView text)
+{
+    const char16_t *chars = text.utf16();
+    qsizetype ascii = 0;
+    while (ascii < text.size() && chars[ascii] < 0x80)
+        ++ascii;
+    out += '"';
+    record_detail::appendEscapedChars(out, chars, ascii);
+    if (ascii < text.size()) {
+        // The rest goes through Qt's UTF-8, as utf8Text does; it starts
+        // after an ASCII character, so it never splits a surrogate pair.
+        const QByteArray rest = text.sliced(ascii).toUtf8();
+        record_detail::appendEscapedChars(out, rest.constData(), rest.size());
+    }
+    out += '"';
+}
+
+void appendJsonInteger(std::string &out, qint64 value)
+{
+    record_detail::appendInteger(out, value);
+}
+
+void appendJsonInteger(std::string &out, quint64 value)
+{
+    record_detail::appendInteger(out, value);
+}
+
+void appendDump(std::string &out, const Json &json)
+{
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(out), ' ');
+    serializer.dump(json, false, false, 0);
+}
 
 std::string utf8Text(QStringView text)
 {
@@ -239,6 +349,11 @@ qint64 readInteger(const Json &json, qint64 min, qint64 max)
 Json Codec<QDateTime>::write(const QDateTime &v)
 {
     return toJsonText(v.toString(Qt::ISODateWithMs));
+}
+
+void Codec<QDateTime>::append(std::string &out, const QDateTime &v)
+{
+    appendJsonString(out, v.toString(Qt::ISODateWithMs));
 }
 
 QDateTime Codec<QDateTime>::read(const Json &j)

@@ -32,6 +32,7 @@
 //       static constexpr std::string_view typeName = "Sample";
 //
 //       [[nodiscard]] Json toJson() const;
+//       void appendJson(std::string &out) const;   // the same, as text
 //       [[nodiscard]] static Sample fromJson(const Json &json);
 //   };
 //   REC_EXTERN(Sample);
@@ -39,8 +40,11 @@
 //   // sample.cpp
 //   #include "app/models/record_kit/record_json.h"
 //   REC_INSTANTIATE(Sample);
-//   Json Sample::toJson() const { return rec::writeJson(*this); }
+//   REC_JSON_WRITERS(Sample)  // toJson and appendJson from the field list
 //   Sample Sample::fromJson(const Json &json) { return rec::readJson<Sample>(json); }
+//
+// A record whose JSON departs from its field list defines its own `toJson`
+// and leaves `appendJson` out; its text is then the dump of its tree.
 //
 // Build a record by name: `Sample{.name = "a", .count = 2}`. Change one with
 // `s.copyWith([](Sample &c) { c.count = 3; })`; nested changes are nested
@@ -63,6 +67,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>

@@ -44,6 +44,16 @@ inline QString fromJsonText(const Json &json) { return QString::fromStdString(js
 QString jsonTypeName(const Json &json);
 [[noreturn]] void failType(const Json &json, const char *expected);
 
+// The pieces of JSON text the direct writer appends to `out`, each byte for
+// byte what the library's dump() writes (compact, non-ASCII kept as UTF-8).
+// `text` becomes a quoted, escaped JSON string.
+void appendJsonString(std::string &out, QStringView text);
+void appendJsonInteger(std::string &out, qint64 value);
+void appendJsonInteger(std::string &out, quint64 value);
+// The library's own text of `json`: numbers with a fraction, values of any
+// form, and its checks of their UTF-8.
+void appendDump(std::string &out, const Json &json);
+
 template <class T>
 struct Codec;
 
@@ -59,10 +69,34 @@ T readValue(const Json &json)
     return Codec<T>::read(json);
 }
 
+// Appends the JSON text of `value`: what `writeValue(value).dump()` gives,
+// written straight from the value where its record (`appendJson`) or its
+// codec knows how, through the tree otherwise.
+template <class T>
+void appendValue(std::string &out, const T &value)
+{
+    if constexpr (requires { value.appendJson(out); })
+        value.appendJson(out);
+    else if constexpr (requires { Codec<T>::append(out, value); })
+        Codec<T>::append(out, value);
+    else
+        appendDump(out, Codec<T>::write(value));
+}
+
+// The compact JSON text of `value`, without a tree in between.
+template <class T>
+[[nodiscard]] std::string writeText(const T &value)
+{
+    std::string out;
+    appendValue(out, value);
+    return out;
+}
+
 template <>
 struct Codec<QString>
 {
     static Json write(const QString &v) { return toJsonText(v); }
+    static void append(std::string &out, const QString &v) { appendJsonString(out, v); }
     static QString read(const Json &j)
     {
         if (!j.is_string())
@@ -75,6 +109,7 @@ template <>
 struct Codec<bool>
 {
     static Json write(bool v) { return v; }
+    static void append(std::string &out, bool v) { out += v ? "true" : "false"; }
     static bool read(const Json &j)
     {
         if (!j.is_boolean())
@@ -94,6 +129,13 @@ template <class T>
 struct Codec<T>
 {
     static Json write(T v) { return v; }
+    static void append(std::string &out, T v)
+    {
+        if constexpr (std::is_signed_v<T>)
+            appendJsonInteger(out, qint64(v));
+        else
+            appendJsonInteger(out, quint64(v));
+    }
     static T read(const Json &j)
     {
         using Limits = std::numeric_limits<T>;
@@ -120,6 +162,7 @@ template <>
 struct Codec<Json>
 {
     static Json write(const Json &v) { return v; }
+    static void append(std::string &out, const Json &v) { appendDump(out, v); }
     static Json read(const Json &j) { return j; }
 };
 
@@ -127,6 +170,7 @@ template <>
 struct Codec<QDateTime>
 {
     static Json write(const QDateTime &v);
+    static void append(std::string &out, const QDateTime &v);
     static QDateTime read(const Json &j);
 };
 
@@ -134,6 +178,7 @@ template <>
 struct Codec<std::chrono::microseconds>
 {
     static Json write(std::chrono::microseconds v) { return qint64(v.count()); }
+    static void append(std::string &out, std::chrono::microseconds v) { appendJsonInteger(out, qint64(v.count())); }
     static std::chrono::microseconds read(const Json &j)
     {
         return std::chrono::microseconds(Codec<qint64>::read(j));
@@ -144,6 +189,7 @@ template <TabledEnum E>
 struct Codec<E>
 {
     static Json write(E v) { return toJsonText(enumJson(v)); }
+    static void append(std::string &out, E v) { appendJsonString(out, enumJson(v)); }
     static E read(const Json &j)
     {
         if (!j.is_string())
@@ -160,6 +206,13 @@ template <class T>
 struct Codec<std::optional<T>>
 {
     static Json write(const std::optional<T> &v) { return v ? writeValue(*v) : Json(nullptr); }
+    static void append(std::string &out, const std::optional<T> &v)
+    {
+        if (v)
+            appendValue(out, *v);
+        else
+            out += "null";
+    }
     static std::optional<T> read(const Json &j)
     {
         if (j.is_null())
@@ -180,6 +233,16 @@ struct Codec<QList<T>>
             items.push_back(writeValue(item));
         return out;
     }
+    static void append(std::string &out, const QList<T> &v)
+    {
+        out += '[';
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            if (i)
+                out += ',';
+            appendValue(out, v.at(i));
+        }
+        out += ']';
+    }
     static QList<T> read(const Json &j)
     {
         if (!j.is_array())
@@ -196,6 +259,7 @@ template <class T>
 struct Codec<OrderedSet<T>>
 {
     static Json write(const OrderedSet<T> &v) { return Codec<QList<T>>::write(v.items()); }
+    static void append(std::string &out, const OrderedSet<T> &v) { Codec<QList<T>>::append(out, v.items()); }
     static OrderedSet<T> read(const Json &j) { return OrderedSet<T>::from(Codec<QList<T>>::read(j)); }
 };
 
@@ -231,6 +295,20 @@ struct Codec<OrderedMap<K, V>>
         v.forEach([&](const K &k, const V &value) { entries.emplace_back(utf8Text(mapKeyText(k)), writeValue(value)); });
         return out;
     }
+    static void append(std::string &out, const OrderedMap<K, V> &v)
+    {
+        out += '{';
+        bool first = true;
+        v.forEach([&](const K &k, const V &value) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, mapKeyText(k));
+            out += ':';
+            appendValue(out, value);
+        });
+        out += '}';
+    }
     static OrderedMap<K, V> read(const Json &j)
     {
         if (!j.is_object())
@@ -243,7 +321,9 @@ struct Codec<OrderedMap<K, V>>
     }
 };
 
-// Nested records use their own writer and reader.
+// Nested records use their own writer and reader. A record whose JSON is
+// its field list (`REC_JSON_WRITERS`) has its text written straight from the
+// fields by appendValue; any other is the dump of its own `toJson`.
 template <class R>
     requires requires(const R &r, const Json &j) {
         { r.toJson() } -> std::same_as<Json>;
@@ -313,6 +393,54 @@ Json writeJson(const R &r)
     return out;
 }
 
+// The `"key":` text of each field of R, in declared order, as the library
+// writes the key; worked out once.
+template <class R>
+const std::vector<std::string> &fieldKeyTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        forEachField<R>([&](const auto &f) { out.push_back(Json(std::string(f.key)).dump() + ':'); });
+        return out;
+    }();
+    return texts;
+}
+
+// The text of `writeJson(r).dump()` written straight from the fields.
+template <class R>
+void appendJsonFields(std::string &out, const R &r)
+{
+    // A key given twice keeps its first place and takes the later value:
+    // the tree sorts that out.
+    if (!distinctFieldKeys<R>()) {
+        appendDump(out, writeJson(r));
+        return;
+    }
+    const std::vector<std::string> &keys = fieldKeyTexts<R>();
+    std::size_t at = 0;
+    bool first = true;
+    out += '{';
+    forEachField<R>([&](const auto &f) {
+        const std::string &key = keys[at++];
+        const auto &value = r.*(f.member);
+        if constexpr (requires { value.has_value(); }) {
+            if (f.omitWhenAbsent && !value.has_value())
+                return;
+        }
+        if (!first)
+            out += ',';
+        first = false;
+        out += key;
+        if (f.isCredential)
+            out += "\"\"";
+        else if (f.writer)
+            appendDump(out, f.writer(value));
+        else
+            appendValue(out, value);
+    });
+    out += '}';
+}
+
 // Reads one field of `object` into `out`, following the field's departures.
 template <class R, class T>
 void readField(const Field<R, T> &f, const Json &object, R &out)
@@ -365,3 +493,12 @@ R readJsonOrDefault(const Json &object)
 }
 
 } // namespace rec
+
+// Defines the JSON writers of a record whose JSON is exactly its field list:
+// `toJson` builds the tree, `appendJson` writes the same text straight from
+// the fields. The header declares both:
+//   [[nodiscard]] Json toJson() const;
+//   void appendJson(std::string &out) const;
+#define REC_JSON_WRITERS(R)                                                                                         \
+    Json R::toJson() const { return rec::writeJson(*this); }                                                        \
+    void R::appendJson(std::string &out) const { rec::appendJsonFields(out, *this); }
