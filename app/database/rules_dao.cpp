@@ -44,12 +44,11 @@ QString placeholderList(qsizetype n)
 }
 
 // Adds an upsert of each rule with a fresh key in list order; `profileId`,
-// when given, replaces each rule's own. Each row goes into its statement as
-// it is made: a batch of many rules holds no second list of them.
+// when given, replaces each rule's own. The upserts are made as the batch
+// runs: a profile's tens of thousands of rules never sit in memory as
+// statements all at once.
 void addRekeyed(Batch &batch, const RulesTable &table, const QList<Rule> &rules, std::optional<qint64> profileId)
 {
-    // The upserts are made as the batch runs: a profile's tens of thousands
-    // of rules never sit in memory as statements all at once.
     batch.addEach(rules.size(), [table, rules, profileId, keys = Indexing::generateNKeys(int(rules.size()))](qsizetype i) {
         RulesCompanion row = toCompanion(rules.at(i), profileId);
         row.order = std::optional<QString>(keys.at(i));

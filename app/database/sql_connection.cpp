@@ -17,7 +17,8 @@ void checkResult(sqlite3 *db, int rc)
 }
 
 // Texts go in as UTF-8, the database's own encoding, written into `scratch`
-// (kept from row to row, so a batch allocates nothing per text): SQLite then
+// (the statement's own, kept from run to run, so a batch allocates nothing
+// per text): SQLite then
 // stores them without converting them itself. The other values outlive the
 // run of the statement, so SQLite may read them in place.
 void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value, QByteArray &scratch)
@@ -112,6 +113,7 @@ SqlConnection::Prepared &SqlConnection::lookUp(const QString &sql)
     checkResult(db, sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail));
     Prepared entry;
     entry.statement = std::shared_ptr<sqlite3_stmt>(raw, Finalize());
+    entry.texts = std::make_shared<std::vector<QByteArray>>();
     // One statement per text: anything after it would be silently ignored.
     if (!raw || !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty())
         throw SQLite::Exception("Expected exactly one SQL statement", SQLITE_MISUSE);
@@ -131,24 +133,19 @@ void SqlConnection::step(const SqlStatement &statement, const std::function<void
     struct Reset
     {
         sqlite3_stmt *stmt;
-        int &depth;
-        bool outermost = depth++ == 0;
         ~Reset()
         {
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
-            --depth;
         }
-    } reset{stmt, _stepDepth};
+    } reset{stmt};
 
     if (statement.args.size() != sqlite3_bind_parameter_count(stmt))
         throw SQLite::Exception("The statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt))
                                     + " values but was given " + std::to_string(statement.args.size()),
                                 SQLITE_RANGE);
-    // The texts stay bound until the reset clears the bindings; a statement
-    // run from inside another's rows (never, so far) gets its own.
-    std::vector<QByteArray> ownTexts;
-    std::vector<QByteArray> &texts = reset.outermost ? _texts : ownTexts;
+    // The texts stay bound until the reset clears the bindings.
+    std::vector<QByteArray> &texts = *entry.texts;
     if (texts.size() < size_t(statement.args.size()))
         texts.resize(size_t(statement.args.size()));
     for (qsizetype i = 0; i < statement.args.size(); ++i)

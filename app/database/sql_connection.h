@@ -55,6 +55,9 @@ private:
     {
         std::shared_ptr<sqlite3_stmt> statement;
         std::shared_ptr<const SqlColumnNames> names;
+        // The UTF-8 of the texts bound to the statement, one per value,
+        // kept from run to run.
+        std::shared_ptr<std::vector<QByteArray>> texts;
     };
 
     Prepared &prepared(const QString &sql);
@@ -70,7 +73,4 @@ private:
     QString _lastSql;
     Prepared _last;
     QSet<QString> _written;
-    // The UTF-8 of the texts bound to the running statement, one per value.
-    std::vector<QByteArray> _texts;
-    int _stepDepth = 0;
 };

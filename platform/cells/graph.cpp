@@ -107,32 +107,36 @@ QThread *Graph::thread() const
     return _scheduler->thread();
 }
 
-// Whether any watch of a node in "check", all of whose watched elements are
-// up to date, really changed; nullopt when one of them is stale itself.
-std::optional<bool> Graph::shallowChange(NodeBase &node)
+// Looks through the watches of an element in "check" from `next` on, for
+// the first whose element is stale (to be brought up to date first, then
+// looked at again) or really changed.
+inline Graph::WatchScan Graph::scanWatches(NodeBase &node, size_t next)
 {
-    for (Dep &dep : node.deps) {
-        NodeBase &dependency = *dep.node;
-        if (dependency.state != NodeBase::State::clean && !dependency.disposed)
-            return std::nullopt;
-        if (dependency.version != dep.seenVersion) {
-            if (!dep.filter || dep.filter->changed(dependency))
-                return true;
-            dep.seenVersion = dependency.version;
+    for (const size_t count = node.deps.size(); next < count; ++next) {
+        Dep &dep = node.deps[next];
+        NodeBase *dependency = dep.node;
+        if (dependency->state != NodeBase::State::clean && !dependency->disposed)
+            return {next, dependency, false};
+        if (dependency->version != dep.seenVersion) {
+            if (!dep.filter || dep.filter->changed(*dependency))
+                return {next, nullptr, true};
+            dep.seenVersion = dependency->version;
         }
     }
-    return false;
+    return {next, nullptr, false};
 }
 
 void Graph::ensureFresh(NodeBase &root)
 {
     if (root.state == NodeBase::State::clean)
         return;
+    size_t next = 0;
     // The usual case: what the element watches is up to date already, so it
     // is settled without the pull stack.
     if (root.state == NodeBase::State::check && !root.disposed) {
-        if (const std::optional<bool> changed = shallowChange(root)) {
-            if (!*changed) {
+        const WatchScan scan = scanWatches(root, 0);
+        if (!scan.stale) {
+            if (!scan.changed) {
                 root.state = NodeBase::State::clean;
                 return;
             }
@@ -140,14 +144,15 @@ void Graph::ensureFresh(NodeBase &root)
             root.recompute();
             return;
         }
+        next = scan.next;
     }
-    pull(root);
+    pull(root, next);
 }
 
-void Graph::pull(NodeBase &root)
+void Graph::pull(NodeBase &root, size_t next)
 {
     const size_t base = _pullStack.size();
-    _pullStack.push_back({&root, 0});
+    _pullStack.push_back({&root, next});
     while (_pullStack.size() > base) {
         PullFrame &frame = _pullStack.back();
         NodeBase *node = frame.node;
@@ -156,32 +161,13 @@ void Graph::pull(NodeBase &root)
             continue;
         }
         if (node->state == NodeBase::State::check) {
-            // The first watched element that is stale (brought up to date
-            // first, then looked at again) or that really changed.
-            NodeBase *stale = nullptr;
-            bool changed = false;
-            size_t next = frame.next;
-            for (const size_t count = node->deps.size(); next < count; ++next) {
-                Dep &dep = node->deps[next];
-                NodeBase *dependency = dep.node;
-                if (dependency->state != NodeBase::State::clean && !dependency->disposed) {
-                    stale = dependency;
-                    break;
-                }
-                if (dependency->version != dep.seenVersion) {
-                    if (!dep.filter || dep.filter->changed(*dependency)) {
-                        changed = true;
-                        break;
-                    }
-                    dep.seenVersion = dependency->version;
-                }
-            }
-            frame.next = next;
-            if (stale) {
-                _pullStack.push_back({stale, 0});
+            const WatchScan scan = scanWatches(*node, frame.next);
+            frame.next = scan.next;
+            if (scan.stale) {
+                _pullStack.push_back({scan.stale, 0});
                 continue;
             }
-            if (!changed) {
+            if (!scan.changed) {
                 node->state = NodeBase::State::clean;
                 _pullStack.pop_back();
                 continue;

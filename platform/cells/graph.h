@@ -18,7 +18,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QObject;
@@ -66,9 +65,17 @@ public:
     [[nodiscard]] std::uint64_t nextSerial() { return ++_serials; }
 
 private:
-    [[nodiscard]] std::optional<bool> shallowChange(NodeBase &node);
-    // Brings a stale element up to date on the pull stack.
-    [[gnu::noinline]] void pull(NodeBase &root);
+    struct WatchScan
+    {
+        size_t next;
+        NodeBase *stale;
+        bool changed;
+    };
+    // Inlined: it runs at every step of every pull.
+    [[nodiscard, gnu::always_inline]] static WatchScan scanWatches(NodeBase &node, size_t next);
+    // Brings a stale element up to date on the pull stack, its watches
+    // looked through from `next` on.
+    void pull(NodeBase &root, size_t next);
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);

@@ -61,10 +61,8 @@ class CoreControllerOnCoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        coretest::ensureTenlow();
         home = awaitTask(appPath().homeDirPath());
-        controller = std::make_unique<CoreController>(
-            CoreService::create(coretest::socketPath(QStringLiteral("ctl")), DirectCoreLauncher::defaultCorePath()));
+        controller = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("ctl")));
         ASSERT_EQ(awaitTask(controller->start()).outcome, CoreLifecycleOutcome::applied);
     }
 

@@ -81,7 +81,7 @@ TEST_F(CoreServiceTest, StartLogOnAFailedTransportOnlyLogsAtDebug)
 
 TEST_F(CoreServiceTest, AfterCloseTheCoreIsGoneForGood)
 {
-    const auto service = CoreService::create(coretest::socketPath(QStringLiteral("svc")), DirectCoreLauncher::defaultCorePath());
+    const auto service = coretest::standInCore(QStringLiteral("svc"));
     EXPECT_EQ(lifecycleOutcome(service->start()), QStringLiteral("applied"));
     const qint64 pid = service->state().session->pid();
     EXPECT_FALSE(awaitTask(service->isInit()));

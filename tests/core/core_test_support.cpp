@@ -1,6 +1,8 @@
 #include "tests/core/core_test_support.h"
 
 #include "app/common/foundation/common_print.h"
+#include "app/core/core_service.h"
+#include "app/core/desktop/launcher.h"
 #include "packages/tenlow/tenlow_lib.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_env.h"
@@ -28,6 +30,12 @@ QString socketPath(const QString &name)
     // Unix socket paths are short: a short unique name in the home.
     return testenv::homeDir() + u'/' + name + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(8) +
            QStringLiteral(".sock");
+}
+
+std::shared_ptr<CoreService> standInCore(const QString &name)
+{
+    ensureTenlow();
+    return CoreService::create(socketPath(name), DirectCoreLauncher::defaultCorePath());
 }
 
 QString failureText(const std::exception_ptr &error)

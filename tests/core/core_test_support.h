@@ -15,10 +15,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include <ostream>
 
+
+class CoreService;
 
 namespace coretest {
 
@@ -27,6 +30,10 @@ void ensureTenlow();
 
 // A fresh socket path in the test's private home.
 [[nodiscard]] QString socketPath(const QString &name);
+
+// The stand-in core as a service on a fresh socket path named after `name`,
+// the native library set up first; not started yet.
+[[nodiscard]] std::shared_ptr<CoreService> standInCore(const QString &name);
 
 // The text of a failure, "no failure" for none.
 [[nodiscard]] QString failureText(const std::exception_ptr &error);

@@ -3,7 +3,6 @@
 
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/core/desktop/launcher.h"
 #include "app/manager/core_container_state.h"
 #include "app/providers/app_state.h"
 #include "app/providers/route_tracker.h"
@@ -16,9 +15,7 @@
 
 TEST(CoreManagerOnCoreTest, TheCoresRouteReachesTheTrackerAndItsCrashDisconnectsQuietlyInTheBackground)
 {
-    coretest::ensureTenlow();
-    CoreController controller(
-        CoreService::create(coretest::socketPath(QStringLiteral("mgr")), DirectCoreLauncher::defaultCorePath()));
+    CoreController controller(coretest::standInCore(QStringLiteral("mgr")));
     ASSERT_EQ(awaitTask(controller.start()).outcome, CoreLifecycleOutcome::applied);
     ASSERT_TRUE(awaitTask(controller.init(14)));
 

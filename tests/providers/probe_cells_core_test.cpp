@@ -3,7 +3,6 @@
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
-#include "app/core/desktop/launcher.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
 #include "tests/common/net/test_http_server.h"
@@ -28,10 +27,8 @@ protected:
             QStringLiteral("netflix=") + services.url(QStringLiteral("/forbidden")),
         };
         environment.set("BRANNOCK_TEST_SERVICE_URLS", table.join(u';').toUtf8());
-        coretest::ensureTenlow();
         (void)awaitTask(appPath().homeDirPath());
-        controller = std::make_unique<CoreController>(CoreService::create(
-            coretest::socketPath(QStringLiteral("cells")), DirectCoreLauncher::defaultCorePath()));
+        controller = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("cells")));
         ASSERT_EQ(awaitTask(controller->start()).outcome, CoreLifecycleOutcome::applied);
         ASSERT_TRUE(awaitTask(controller->init(14)));
 

@@ -5,7 +5,6 @@
 #include "app/common/probes/outbound_ip_probe.h"
 #include "app/common/probes/service_probes.h"
 #include "app/core/core_controller.h"
-#include "app/core/desktop/launcher.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/common/probes/probes_test_support.h"
 #include "tests/core/core_test_support.h"
@@ -32,10 +31,8 @@ protected:
             QStringLiteral("tiktok=") + services.url(QStringLiteral("/broken")),
         };
         environment.set("BRANNOCK_TEST_SERVICE_URLS", table.join(u';').toUtf8());
-        coretest::ensureTenlow();
         (void)awaitTask(appPath().homeDirPath());
-        controller = std::make_unique<CoreController>(CoreService::create(
-            coretest::socketPath(QStringLiteral("probe")), DirectCoreLauncher::defaultCorePath()));
+        controller = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("probe")));
         ASSERT_EQ(awaitTask(controller->start()).outcome, CoreLifecycleOutcome::applied);
     }
 

@@ -10,7 +10,6 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_method.h"
 #include "app/core/core_service.h"
-#include "app/core/desktop/launcher.h"
 #include "tests/core/core_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
@@ -149,10 +148,8 @@ class CoreUnderTest
 public:
     explicit CoreUnderTest(const QString &name)
     {
-        coretest::ensureTenlow();
         home = awaitTask(appPath().homeDirPath());
-        relay = std::make_shared<RelayingCore>(
-            CoreService::create(coretest::socketPath(name), DirectCoreLauncher::defaultCorePath()));
+        relay = std::make_shared<RelayingCore>(coretest::standInCore(name));
         controller = std::make_unique<CoreController>(relay, relay);
     }
     ~CoreUnderTest() { awaitTask(controller->close()); }

@@ -11,7 +11,6 @@
 #include "app/common/system/picker.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/core/desktop/launcher.h"
 #include "app/database/model_mapping.h"
 #include "app/models/profile.h"
 #include "app/providers/app_state.h"
@@ -116,9 +115,7 @@ class ProfilesActionTest : public providertest::CellsOverDatabaseTest
 protected:
     static void SetUpTestSuite()
     {
-        coretest::ensureTenlow();
-        core = new CoreController(CoreService::create(coretest::socketPath(QStringLiteral("profiles")),
-                                                      DirectCoreLauncher::defaultCorePath()));
+        core = new CoreController(coretest::standInCore(QStringLiteral("profiles")));
         ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
         ASSERT_TRUE(awaitTask(core->init(14)));
     }

@@ -5,7 +5,6 @@
 // controller, and a current custom profile with stored rules.
 
 #include "app/core/core_controller.h"
-#include "app/core/desktop/launcher.h"
 #include "app/models/clash_config/rule.h"
 #include "app/models/profile.h"
 #include "app/providers/action/setup_action.h"
@@ -55,8 +54,7 @@ public:
         coretest::ensureTenlow();
         auto &held = instance();
         if (!held) {
-            held = std::make_unique<CoreController>(
-                CoreService::create(coretest::socketPath(name), DirectCoreLauncher::defaultCorePath()));
+            held = std::make_unique<CoreController>(coretest::standInCore(name));
             EXPECT_EQ(awaitTask(held->start()).outcome, CoreLifecycleOutcome::applied);
             EXPECT_TRUE(awaitTask(held->init(14)));
         }

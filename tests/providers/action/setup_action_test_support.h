@@ -11,7 +11,6 @@
 #include "app/common/tasks/timing.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/core/desktop/launcher.h"
 #include "app/database/profiles_dao.h"
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/providers/action/clash_providers_action.h"
@@ -193,8 +192,7 @@ protected:
         coretest::ensureTenlow();
         // The core's own timers run on the system source: it is made
         // before the stepped one is installed.
-        _service = CoreService::create(coretest::socketPath(QStringLiteral("setup")),
-                                       DirectCoreLauncher::defaultCorePath());
+        _service = coretest::standInCore(QStringLiteral("setup"));
         core = std::make_shared<RecordingCore>(_service);
         controller = std::make_unique<CoreController>(core, core);
         ASSERT_EQ(awaitTask(controller->start()).outcome, CoreLifecycleOutcome::applied);

@@ -14,7 +14,6 @@
 #include "app/common/window/window.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/core/desktop/launcher.h"
 #include "app/database/model_mapping.h"
 #include "app/models/config.h"
 #include "app/providers/action/store_action.h"
@@ -177,10 +176,8 @@ protected:
     };
     ChildCore startChildCore()
     {
-        coretest::ensureTenlow();
         ChildCore core;
-        core.service = CoreService::create(coretest::socketPath(QStringLiteral("exit")),
-                                           DirectCoreLauncher::defaultCorePath());
+        core.service = coretest::standInCore(QStringLiteral("exit"));
         core.controller = std::make_unique<CoreController>(core.service);
         EXPECT_EQ(settle(core.controller->start()).outcome, CoreLifecycleOutcome::applied);
         return core;
