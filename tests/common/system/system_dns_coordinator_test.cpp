@@ -92,30 +92,6 @@ private:
     std::shared_ptr<SystemDnsStore> _store;
 };
 
-class MemorySystemDnsStore : public SystemDnsStore
-{
-public:
-    QCoro::Task<std::optional<SystemDnsRecord>> read() override
-    {
-        if (failReads)
-            throw std::runtime_error("the store is locked");
-        co_return std::optional<SystemDnsRecord>(record); // a copy: the task moves from what it is handed
-    }
-    QCoro::Task<> write(SystemDnsRecord value) override
-    {
-        record = std::move(value);
-        co_return;
-    }
-    QCoro::Task<> clear() override
-    {
-        record.reset();
-        co_return;
-    }
-
-    std::optional<SystemDnsRecord> record;
-    bool failReads = false;
-};
-
 std::optional<SystemDnsRecord> FakeNetwork::stored() const
 {
     return static_cast<MemorySystemDnsStore &>(*_store).record;

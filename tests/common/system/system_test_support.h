@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/system/macos.h"
+#include "app/common/system/system_dns_coordinator.h"
 #include "platform/process/process_runner.h"
 
 #include <QFileInfo>
@@ -9,9 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 // A process runner for tests: records every run and answers from a
 // function of the tool's file name and its arguments. No answer: the tool
@@ -66,3 +70,28 @@ inline process::ProcessOutcome exited(int code, const QString &output = {}, cons
 {
     return process::ProcessOutcome{code, output, errorOutput};
 }
+
+// The saved DNS record in memory; reads fail while `failReads` is set.
+class MemorySystemDnsStore : public SystemDnsStore
+{
+public:
+    QCoro::Task<std::optional<SystemDnsRecord>> read() override
+    {
+        if (failReads)
+            throw std::runtime_error("the store is locked");
+        co_return std::optional<SystemDnsRecord>(record); // a copy: the task moves from what it is handed
+    }
+    QCoro::Task<> write(SystemDnsRecord value) override
+    {
+        record = std::move(value);
+        co_return;
+    }
+    QCoro::Task<> clear() override
+    {
+        record.reset();
+        co_return;
+    }
+
+    std::optional<SystemDnsRecord> record;
+    bool failReads = false;
+};

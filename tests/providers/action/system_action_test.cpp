@@ -42,27 +42,6 @@ namespace systemactiontest {
 
 using namespace std::chrono_literals;
 
-class MemoryDnsStore : public SystemDnsStore
-{
-public:
-    QCoro::Task<std::optional<SystemDnsRecord>> read() override
-    {
-        co_return std::optional<SystemDnsRecord>(record);
-    }
-    QCoro::Task<> write(SystemDnsRecord value) override
-    {
-        record = std::move(value);
-        co_return;
-    }
-    QCoro::Task<> clear() override
-    {
-        record.reset();
-        co_return;
-    }
-
-    std::optional<SystemDnsRecord> record;
-};
-
 struct HookCall
 {
     int code;
@@ -192,7 +171,7 @@ protected:
     Tray trayItem{trayHost.app(), std::make_shared<FolderTrayAssets>(":"), "larkmoor"};
     AppTray tray{trayItem, window};
     std::shared_ptr<RecordingProcessRunner> dnsRunner = std::make_shared<RecordingProcessRunner>();
-    std::shared_ptr<MemoryDnsStore> dnsStore = std::make_shared<MemoryDnsStore>();
+    std::shared_ptr<MemorySystemDnsStore> dnsStore = std::make_shared<MemorySystemDnsStore>();
     std::unique_ptr<MacOS> macOS = fakeMacOS(dnsRunner);
     SystemDnsCoordinator dns{*macOS, dnsStore};
     std::shared_ptr<proxytest::RecordingRunner> proxyRunner = std::make_shared<proxytest::RecordingRunner>();
