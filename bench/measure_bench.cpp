@@ -3,7 +3,7 @@
 // QFontMetricsF::boundingRect calls on the same texts in the same font,
 // side by side in the same iterations ("ratio_to_raw_metrics"; below 1 means
 // the measurer is faster).
-#include "app/common/ui/measure.h"
+#include "platform/ui/measure.h"
 
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/colors.h"

@@ -27,6 +27,8 @@ packages=(
   # the Linux platform layers: font families, QR decoding and its test images,
   # the core's capabilities (getcap, setcap) and the elevation prompt
   libfontconfig-dev fonts-dejavu-core
+  # the pinned fonts of the screen tests (Latin and Han)
+  fonts-noto-cjk
   libzxing-dev qrencode
   libcap2-bin pkexec
   # the WebDAV servers of the backup tests: Basic (rclone) and Digest

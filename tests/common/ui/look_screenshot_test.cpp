@@ -1,5 +1,5 @@
 #include "app/common/ui/app_shapes.h"
-#include "app/common/ui/look_styles.h"
+#include "platform/ui/look_styles.h"
 
 #include "tests/common/ui/look_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/common/ui/common_theme.h"
+#include "platform/ui/common_theme.h"
 
 #include "platform/ui/colors.h"
 

@@ -1,5 +1,5 @@
-#include "app/common/ui/common_theme.h"
-#include "app/common/ui/look_styles.h"
+#include "platform/ui/common_theme.h"
+#include "platform/ui/look_styles.h"
 
 #include "platform/colour/hct.h"
 

@@ -1,4 +1,4 @@
-#include "app/common/ui/measure.h"
+#include "platform/ui/measure.h"
 
 #include "tests/common/ui/look_test_support.h"
 

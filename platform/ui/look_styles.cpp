@@ -1,4 +1,4 @@
-#include "app/common/ui/look_styles.h"
+#include "platform/ui/look_styles.h"
 
 #include "platform/ui/colors.h"
 #include "platform/ui/theme_context.h"

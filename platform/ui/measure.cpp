@@ -1,6 +1,6 @@
-#include "app/common/ui/measure.h"
+#include "platform/ui/measure.h"
 
-#include "app/common/ui/look_styles.h"
+#include "platform/ui/look_styles.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
