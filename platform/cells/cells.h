@@ -52,6 +52,13 @@
 //       ...
 //   }, {.fireImmediately = true});
 //
+//   // A part whose reruns wait for its owner (a screen's frame): a change
+//   // calls `schedule` once, and the part runs at `runNow()`, seeing every
+//   // change made until then.
+//   cells::DeferredEffect list = container.deferredEffect(
+//       [this](cells::Ref &ref) { _list->setContent(ref.watch(logsProvider)); },
+//       [this] { frames.addPostFrameCallback([this] { list.runNow(); }, this); });
+//
 //   // A widget watching cells (platform/cells_widgets/cell_watcher.h): each
 //   // part runs now and again when a cell it watched changes. The watcher
 //   // is the widget's last member (`cells::CellWatcher _watch{this};`), so

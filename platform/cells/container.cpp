@@ -37,6 +37,69 @@ private:
     QString _name;
 };
 
+// A watching part whose reruns wait for its owner: a change that reaches
+// it leaves it stale (its watches stay) and asks, once, for a run.
+class DeferredPartEffect final : public detail::NodeBase
+{
+public:
+    DeferredPartEffect(ProviderContainer &home, std::function<void(Ref &)> part, std::function<void()> schedule,
+                       QString name)
+        : NodeBase(home, nullptr, nullptr, true)
+        , _part(std::move(part))
+        , _schedule(std::move(schedule))
+        , _name(name.isEmpty() ? QStringLiteral("deferred watching part") : std::move(name))
+    {
+        runsLater = true;
+    }
+
+    [[nodiscard]] QString name() const override { return _name; }
+    void build(Ref &ref) override { _part(ref); }
+    void fail(std::exception_ptr error) override { reportError(_name, error); }
+
+    void postpone() override
+    {
+        // Run since it was queued (a runNow inside a batch), or asked already.
+        if (state == State::clean || disposed || _scheduled)
+            return;
+        _scheduled = true;
+        if (_schedule)
+            _schedule();
+    }
+
+    void runNow()
+    {
+        // Cleared first: a change during the run asks for the next one.
+        _scheduled = false;
+        if (disposed || state == State::clean)
+            return;
+        detail::Graph &graph = this->graph();
+        if (graph.building()) {
+            defer([life = this->life, self = this] {
+                if (life->alive)
+                    self->runNow();
+            });
+            return;
+        }
+        try {
+            graph.ensureFresh(*this);
+        } catch (...) {
+            reportError(_name, std::current_exception());
+        }
+        // What the run set up (listeners that fire at once, invalidations)
+        // is delivered now, or by the delivery this run is part of.
+        graph.requestFlush();
+        graph.collect();
+    }
+
+    [[nodiscard]] bool scheduled() const { return _scheduled; }
+
+private:
+    std::function<void(Ref &)> _part;
+    std::function<void()> _schedule;
+    QString _name;
+    bool _scheduled = false;
+};
+
 // The elements in an order where each comes before every element of the
 // same container that it watches, and, among those that nothing left
 // watches, the newest first. Watchers in nested scopes are gone by now, and
@@ -111,6 +174,20 @@ void Subscription::close()
     auto link = std::move(_link);
     if (link->effect)
         link->effect->graph().dispose(*link->effect);
+}
+
+// ---- DeferredEffect -----------------------------------------------------------
+
+void DeferredEffect::runNow()
+{
+    if (auto *effect = detail::ContainerAccess::effectOf(_subscription))
+        static_cast<container_detail::DeferredPartEffect *>(effect)->runNow();
+}
+
+bool DeferredEffect::isScheduled() const
+{
+    const auto *effect = detail::ContainerAccess::effectOf(_subscription);
+    return effect && static_cast<const container_detail::DeferredPartEffect *>(effect)->scheduled();
 }
 
 // ---- ContainerAccess ----------------------------------------------------------
@@ -221,6 +298,25 @@ NodeBase &ContainerAccess::makePart(ProviderContainer &home, std::function<void(
     auto &effect = adoptEffect(home, std::make_unique<container_detail::PartEffect>(home, std::move(part), std::move(name)));
     home._graph->rebuild(effect);
     return effect;
+}
+
+NodeBase &ContainerAccess::makeDeferredPart(ProviderContainer &home, std::function<void(Ref &)> part,
+                                            std::function<void()> schedule, QString name)
+{
+    auto &effect = adoptEffect(home, std::make_unique<container_detail::DeferredPartEffect>(
+                                         home, std::move(part), std::move(schedule), std::move(name)));
+    home._graph->rebuild(effect);
+    return effect;
+}
+
+DeferredEffect ContainerAccess::deferredEffect(Subscription subscription)
+{
+    return DeferredEffect(std::move(subscription));
+}
+
+NodeBase *ContainerAccess::effectOf(const Subscription &subscription)
+{
+    return subscription._link ? subscription._link->effect : nullptr;
 }
 
 void ContainerAccess::closeWith(QObject *owner, Subscription subscription)
@@ -366,6 +462,16 @@ Subscription ProviderContainer::effect(std::function<void(Ref &)> part, QString 
     auto subscription = detail::ContainerAccess::subscription(effect);
     detail::ContainerAccess::settle(*this);
     return subscription;
+}
+
+DeferredEffect ProviderContainer::deferredEffect(std::function<void(Ref &)> part, std::function<void()> schedule,
+                                                 QString name)
+{
+    auto &effect =
+        detail::ContainerAccess::makeDeferredPart(*this, std::move(part), std::move(schedule), std::move(name));
+    auto handle = detail::ContainerAccess::deferredEffect(detail::ContainerAccess::subscription(effect));
+    detail::ContainerAccess::settle(*this);
+    return handle;
 }
 
 void ProviderContainer::effect(QObject *owner, std::function<void(Ref &)> part, QString name)

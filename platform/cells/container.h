@@ -99,6 +99,33 @@ private:
     std::shared_ptr<detail::EffectLink> _link;
 };
 
+// Owns a deferred watching part (ProviderContainer::deferredEffect);
+// closing or destroying it ends the part, and a run it had asked for does
+// not happen. A handle outliving its container is inert.
+class DeferredEffect
+{
+public:
+    DeferredEffect() = default;
+
+    // Runs the part if a change has reached it since its last run (and a
+    // cell it watched really differs); otherwise does nothing. Inside a
+    // build it runs once that build's delivery is over.
+    void runNow();
+    // True from the `schedule` call until the next `runNow`.
+    [[nodiscard]] bool isScheduled() const;
+    void close() { _subscription.close(); }
+    [[nodiscard]] bool isActive() const { return _subscription.isActive(); }
+
+private:
+    friend struct detail::ContainerAccess;
+    explicit DeferredEffect(Subscription subscription)
+        : _subscription(std::move(subscription))
+    {
+    }
+
+    Subscription _subscription;
+};
+
 namespace detail {
 
 struct NodeKey
@@ -251,6 +278,10 @@ struct ContainerAccess
     static NodeBase &attachListener(ProviderContainer &home, NodeBase &target, std::unique_ptr<NodeBase> listener,
                                     bool fireImmediately);
     static NodeBase &makePart(ProviderContainer &home, std::function<void(Ref &)> part, QString name);
+    static NodeBase &makeDeferredPart(ProviderContainer &home, std::function<void(Ref &)> part,
+                                      std::function<void()> schedule, QString name);
+    static DeferredEffect deferredEffect(Subscription subscription);
+    static NodeBase *effectOf(const Subscription &subscription);
     static void closeWith(QObject *owner, Subscription subscription);
     // Reads a value for a caller outside any build: fresh, then let go.
     static NodeBase &readNode(ProviderContainer &container, const DefinitionPtr &definition, const KeyPtr &key);
@@ -364,6 +395,18 @@ public:
     [[nodiscard]] Subscription effect(std::function<void(Ref &)> part, QString name = {});
     // The same, ended when `owner` is destroyed (see listen).
     void effect(QObject *owner, std::function<void(Ref &)> part, QString name = {});
+
+    // A watching part that runs now and, after a change, when its owner
+    // says: the first change to reach it since its last run calls
+    // `schedule` (during the delivery of that change), and the part runs at
+    // the handle's `runNow()`. Any number of changes before then make one
+    // run. Meanwhile it keeps its watches, so the cells it watches are not
+    // disposed and no change is missed; what it watches is brought up to
+    // date at the run, not at each change. `schedule` should only ask for
+    // the run (a frame, a timer): a failure of it is reported, and the part
+    // then waits for a `runNow` that nothing asked for.
+    [[nodiscard]] DeferredEffect deferredEffect(std::function<void(Ref &)> part, std::function<void()> schedule,
+                                                QString name = {});
 
     // Throws the cell's value away: it is built again when next needed, at
     // once when something watches it.

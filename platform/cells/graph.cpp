@@ -421,7 +421,10 @@ void Graph::flush()
             NodeBase *effect = _effects[_nextEffect++];
             effect->queued = false;
             try {
-                runEffect(*effect);
+                if (effect->runsLater)
+                    effect->postpone();
+                else
+                    runEffect(*effect);
             } catch (...) {
                 reportError(effect->name(), std::current_exception());
             }

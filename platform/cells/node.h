@@ -144,6 +144,9 @@ public:
     virtual void release() {}
     // A listener takes the current value as seen, so only later changes fire.
     virtual void markSeen() {}
+    // A change reached a queued effect that `runsLater`: it is left stale,
+    // keeping its watches, and asks its owner to run it.
+    virtual void postpone() {}
     // Listeners and watching parts: nothing watches them, and a change that
     // reaches them queues them.
     [[nodiscard]] bool isEffect() const { return _effect; }
@@ -176,6 +179,8 @@ public:
     bool queued = false;
     bool disposed = false;
     bool inDisposeQueue = false;
+    // An effect that a delivery does not run but postpones (a deferred part).
+    bool runsLater = false;
 
 private:
     const bool _effect;
