@@ -38,9 +38,7 @@ using namespace core_controller_detail;
 
 const QStringList &CoreController::geoDataFileNames()
 {
-    static const QStringList names{QStringLiteral("GEOIP.metadb"), QStringLiteral("GEOIP.dat"),
-                                   QStringLiteral("GEOSITE.dat"), QStringLiteral("ASN.mmdb")};
-    return names;
+    return apppath::geoDataFileNames();
 }
 
 QByteArray CoreController::readBundleAsset(const QString &name)
@@ -79,7 +77,7 @@ QCoro::Task<> CoreController::initGeo()
     try {
         const QString home = co_await appPath().homeDirPath();
         for (const QString &name : geoDataFileNames()) {
-            const QString target = home + u'/' + name;
+            const QString target = apppath::geoDataPath(home, name);
             if (QFileInfo::exists(target))
                 continue;
             // Written beside the target and renamed over it, so the core

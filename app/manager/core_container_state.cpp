@@ -18,6 +18,7 @@
 #include "platform/cells/cells.h"
 
 #include <chrono>
+#include <utility>
 
 namespace core_container_detail {
 
@@ -78,6 +79,8 @@ void CoreContainerState::dispose()
     if (!_mounted)
         return;
     _mounted = false;
+    // The events that came while mounted are kept, not lost with the tick.
+    cells::guarded(QStringLiteral("core feeds"), [this] { flushFeeds(); })();
     // Dependants first: the cell listeners, then the registration.
     _subscriptions.clear();
     if (_events) {
@@ -96,12 +99,44 @@ std::function<void()> CoreContainerState::whileMounted(QString what, std::functi
     });
 }
 
+void CoreContainerState::awaitFeedTick()
+{
+    if (_feedTimer)
+        return;
+    _feedTimer = appTimerSource().start(feedTick, whileMounted(QStringLiteral("core feeds"), [this] { flushFeeds(); }));
+}
+
+void CoreContainerState::flushFeeds()
+{
+    _feedTimer.reset();
+    PendingFeeds pending = std::exchange(_pending, {});
+    const auto requests = qint64(pending.requests.size());
+    const auto queries = qint64(pending.queries.size());
+    if (pending.logs.isEmpty() && requests == 0 && queries == 0)
+        return;
+    _container.batch([&] {
+        if (!pending.logs.isEmpty())
+            _container.notifier(logsProvider).addAll(std::move(pending.logs));
+        if (requests > 0) {
+            _container.notifier(requestsProvider).addRequests(std::move(pending.requests));
+            _container.notifier(requestCountProvider).update([requests](qint64 n) { return n + requests; });
+        }
+        if (queries > 0) {
+            _container.notifier(dnsQueriesProvider).addQueries(std::move(pending.queries));
+            _container.notifier(dnsQueryCountProvider).update([queries](qint64 n) { return n + queries; });
+        }
+    });
+}
+
 void CoreContainerState::followSettings()
 {
     cells::ProviderContainer &c = _container;
     _subscriptions.push_back(c.listen(currentProfileIdProvider, [this](const std::optional<qint64> &) {
-        runAfterFrame(whileMounted(QStringLiteral("full setup"), [actions = _actions] {
-            cells::spawn(actions->fullSetup(), QStringLiteral("full setup"));
+        runAfterFrame(whileMounted(QStringLiteral("full setup"), [this] {
+            // Events buffered before the switch land before the setup
+            // empties the feeds, as they would have unbuffered.
+            flushFeeds();
+            cells::spawn(_actions->fullSetup(), QStringLiteral("full setup"));
         }));
     }));
     _subscriptions.push_back(c.listen(updateParamsProvider, [this](const UpdateParams &) {
@@ -136,7 +171,8 @@ QCoro::Task<> CoreContainerState::onLog(const Log &log)
 {
     if (!_mounted)
         co_return;
-    _container.notifier(logsProvider).add(std::make_shared<const Log>(log));
+    _pending.logs.append(std::make_shared<const Log>(log));
+    awaitFeedTick();
     if (log.logLevel != LogLevel::error)
         co_return;
     // The core's own text, shown as plain text.
@@ -157,16 +193,16 @@ QCoro::Task<> CoreContainerState::onRequest(const TrackerInfo &connection)
 {
     if (!_mounted)
         co_return;
-    _container.notifier(requestsProvider).addRequest(std::make_shared<const TrackerInfo>(connection));
-    _container.notifier(requestCountProvider).update([](qint64 n) { return n + 1; });
+    _pending.requests.append(std::make_shared<const TrackerInfo>(connection));
+    awaitFeedTick();
 }
 
 QCoro::Task<> CoreContainerState::onDns(const DnsQuery &query)
 {
     if (!_mounted)
         co_return;
-    _container.notifier(dnsQueriesProvider).addQuery(std::make_shared<const DnsQuery>(query));
-    _container.notifier(dnsQueryCountProvider).update([](qint64 n) { return n + 1; });
+    _pending.queries.append(std::make_shared<const DnsQuery>(query));
+    awaitFeedTick();
 }
 
 QCoro::Task<> CoreContainerState::onLoaded(const QString &providerName)

@@ -5,11 +5,23 @@
 // and keeps the running core in step with the settings (a profile switch,
 // the update parameters, the setup patch, the log stream). A plain object,
 // so that it runs without widgets; `CoreManager` holds it for the window.
+//
+// The high-rate feeds (logs, requests, DNS queries) are buffered and reach
+// their cells together once a tick (`feedTick` after the first event of a
+// batch, on the app's timer source), each feed in the order its events came
+// and as one new value, so watchers hear of a burst once. Per-event work
+// (the error notice of a core log) still happens as each event comes.
 
+#include "app/common/tasks/timer_source.h"
 #include "app/core/core_event_manager.h"
+#include "app/models/dns_query.h"
+#include "app/models/log.h"
+#include "app/models/tracker_info.h"
 
+#include <QList>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +39,8 @@ public:
     // Whether the application is in the foreground (resumed).
     using Foreground = std::function<bool()>;
 
+    static constexpr std::chrono::milliseconds feedTick{100};
+
     // `container` must outlive the state.
     [[nodiscard]] static std::shared_ptr<CoreContainerState> create(cells::ProviderContainer &container,
                                                                     std::shared_ptr<CoreManagerActions> actions,
@@ -37,8 +51,8 @@ public:
 
     // Registers with `events` and starts following the cells; once.
     void setUp(CoreEventManager &events = coreEventManager());
-    // Unregisters and ends every listener; late answers and events are
-    // dropped from here on. Safe to call twice.
+    // Delivers the buffered feeds, then unregisters and ends every listener;
+    // late answers and events are dropped from here on. Safe to call twice.
     void dispose();
     [[nodiscard]] bool mounted() const { return _mounted; }
 
@@ -57,7 +71,18 @@ private:
     CoreContainerState(cells::ProviderContainer &container, std::shared_ptr<CoreManagerActions> actions,
                        Foreground foreground);
 
+    // The core's events for the feeds, waiting for the tick.
+    struct PendingFeeds
+    {
+        QList<LogPtr> logs;
+        QList<TrackerInfoPtr> requests;
+        QList<DnsQueryPtr> queries;
+    };
+
     void followSettings();
+    void awaitFeedTick();
+    // Hands the buffered events to their cells in one batch.
+    void flushFeeds();
     void syncLogStream();
     // `fn` for later work: skipped once disposed, failures reported.
     [[nodiscard]] std::function<void()> whileMounted(QString what, std::function<void()> fn);
@@ -68,4 +93,6 @@ private:
     CoreEventManager *_events = nullptr;
     bool _mounted = false;
     std::vector<cells::Subscription> _subscriptions;
+    PendingFeeds _pending;
+    std::unique_ptr<TimerSource::Timer> _feedTimer;
 };

@@ -31,7 +31,9 @@
 class QObject;
 
 // A feed that keeps its newest items. Appending never copies the stored
-// items: the new state is the next value of the same shared list.
+// items: the new state is the next value of the same shared list. High-rate
+// feeds arrive in batches (the core's events are buffered on a tick by
+// CoreContainerState), each batch one new value.
 template <class T>
 class BoundedFeed : public AutoDisposeNotifierMixin<FixedList<T>>
 {
@@ -43,6 +45,14 @@ protected:
             return;
         this->setValue(this->value().append(std::move(item)));
     }
+    // All the items in order, then one new value: watchers hear of a batch
+    // once. An empty batch changes nothing.
+    void appendAll(QList<T> items)
+    {
+        if (!this->mounted() || items.isEmpty())
+            return;
+        this->setValue(this->value().appendAll(std::move(items)));
+    }
 };
 
 class Logs : public BoundedFeed<LogPtr>
@@ -52,6 +62,7 @@ public:
 
     FixedList<LogPtr> build(cells::Ref &) override { return FixedList<LogPtr>(maxLogs); }
     void add(LogPtr log) { append(std::move(log)); }
+    void addAll(QList<LogPtr> logs) { appendAll(std::move(logs)); }
     // Offers the list as a text file ("Larkmoor_<yyyy-MM-dd>.log") in the
     // save dialog: true when the user saved it, false when the dialog was
     // dismissed. The temporary file is removed on every path; a failure to
@@ -66,6 +77,7 @@ public:
 
     FixedList<TrackerInfoPtr> build(cells::Ref &) override { return FixedList<TrackerInfoPtr>(maxRequests); }
     void addRequest(TrackerInfoPtr request) { append(std::move(request)); }
+    void addRequests(QList<TrackerInfoPtr> requests) { appendAll(std::move(requests)); }
 };
 
 class DnsQueries : public BoundedFeed<DnsQueryPtr>
@@ -75,6 +87,7 @@ public:
 
     FixedList<DnsQueryPtr> build(cells::Ref &) override { return FixedList<DnsQueryPtr>(maxDnsQueries); }
     void addQuery(DnsQueryPtr query) { append(std::move(query)); }
+    void addQueries(QList<DnsQueryPtr> queries) { appendAll(std::move(queries)); }
 };
 
 class Traffics : public BoundedFeed<Traffic>
@@ -84,6 +97,7 @@ public:
 
     FixedList<Traffic> build(cells::Ref &) override { return FixedList<Traffic>(maxTraffics); }
     void addTraffic(Traffic traffic) { append(std::move(traffic)); }
+    void addTraffics(QList<Traffic> traffics) { appendAll(std::move(traffics)); }
     // A new empty list of the same capacity; earlier values keep their items.
     void clear();
 };

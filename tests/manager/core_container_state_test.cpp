@@ -110,6 +110,7 @@ TEST_F(CoreContainerStateTest, ErrorLinesAllEnterTheListAndNoticeAtMostOncePerTh
         timers.advance(200ms);
     }
     send({eventOf(CoreEventType::log, Log{.logLevel = LogLevel::info, .payload = "fine"}.toJson())});
+    timers.advance(CoreContainerState::feedTick);
     EXPECT_EQ(cells.read(logsProvider).list().size(), 11);
     EXPECT_EQ(noticeTexts(), (QStringList{"boom 0"}));
 
@@ -227,10 +228,91 @@ TEST_F(CoreContainerStateTest, RequestsAndQueriesAreListedAndCounted)
     const Json query = DnsQuery{.domain = "example.org", .type = "A", .time = at}.toJson();
     send({eventOf(CoreEventType::request, request), eventOf(CoreEventType::request, request),
           eventOf(CoreEventType::dns, query)});
+    timers.advance(CoreContainerState::feedTick);
     EXPECT_EQ(cells.read(requestsProvider).list().size(), 2);
     EXPECT_EQ(cells.read(requestCountProvider), 2);
     EXPECT_EQ(cells.read(dnsQueriesProvider).list().size(), 1);
     EXPECT_EQ(cells.read(dnsQueryCountProvider), 1);
+}
+
+// A burst of core events reaches each feed as one new value a tick after
+// its first event, in the order the events came; the next burst starts a
+// new tick.
+TEST_F(CoreContainerStateTest, FeedsTakeTheEventsOfATickAsOneValueInOrder)
+{
+    int logValues = 0;
+    int requestValues = 0;
+    int queryValues = 0;
+    int countValues = 0;
+    auto l = cells.listen(logsProvider, [&](const FixedList<LogPtr> &) { ++logValues; });
+    auto r = cells.listen(requestsProvider, [&](const FixedList<TrackerInfoPtr> &) { ++requestValues; });
+    auto q = cells.listen(dnsQueriesProvider, [&](const FixedList<DnsQueryPtr> &) { ++queryValues; });
+    auto n = cells.listen(requestCountProvider, [&](qint64) { ++countValues; });
+
+    for (int i = 0; i < 6000; ++i) {
+        events.sendEvent(eventOf(CoreEventType::log, Log{.payload = QString::number(i)}.toJson()));
+        if (i % 1000 == 0) {
+            events.sendEvent(eventOf(CoreEventType::request, TrackerInfo{.id = QString::number(i)}.toJson()));
+            events.sendEvent(eventOf(CoreEventType::dns, DnsQuery{.domain = QString::number(i)}.toJson()));
+        }
+    }
+    settle();
+    timers.advance(CoreContainerState::feedTick - 1ms);
+    EXPECT_EQ(logValues + requestValues + queryValues + countValues, 0) << "nothing before the tick";
+    EXPECT_TRUE(cells.read(logsProvider).isEmpty());
+
+    timers.advance(1ms);
+    EXPECT_EQ(logValues, 1);
+    EXPECT_EQ(requestValues, 1);
+    EXPECT_EQ(queryValues, 1);
+    EXPECT_EQ(countValues, 1);
+    const QList<LogPtr> logs = cells.read(logsProvider).list();
+    ASSERT_EQ(logs.size(), 5000) << "the bound holds for a batch";
+    EXPECT_EQ(logs.first()->payload, "1000");
+    EXPECT_EQ(logs.last()->payload, "5999");
+    QStringList ids;
+    for (const TrackerInfoPtr &request : cells.read(requestsProvider).list())
+        ids.append(request->id);
+    EXPECT_EQ(ids, (QStringList{"0", "1000", "2000", "3000", "4000", "5000"}));
+    EXPECT_EQ(cells.read(requestCountProvider), 6);
+    EXPECT_EQ(cells.read(dnsQueriesProvider).size(), 6);
+    EXPECT_EQ(cells.read(dnsQueryCountProvider), 6);
+
+    send({eventOf(CoreEventType::log, Log{.payload = "next"}.toJson())});
+    timers.advance(CoreContainerState::feedTick);
+    EXPECT_EQ(logValues, 2);
+    EXPECT_EQ(cells.read(logsProvider).list().last()->payload, "next");
+    timers.advance(1s);
+    EXPECT_EQ(logValues, 2) << "no tick runs without events";
+}
+
+TEST_F(CoreContainerStateTest, DisposalDeliversWhatWaitsForTheTick)
+{
+    send({eventOf(CoreEventType::log, Log{.payload = "last words"}.toJson()),
+          eventOf(CoreEventType::request, TrackerInfo{.id = "c1"}.toJson())});
+    state->dispose();
+    EXPECT_EQ(cells.read(logsProvider).size(), 1);
+    EXPECT_EQ(cells.read(requestCountProvider), 1);
+    timers.advance(CoreContainerState::feedTick);
+    EXPECT_EQ(cells.read(logsProvider).size(), 1) << "delivered once";
+    EXPECT_EQ(cells.read(requestsProvider).size(), 1);
+}
+
+// A profile switch empties the feeds; what came before it is emptied with
+// them rather than landing in the new profile's lists at the next tick.
+TEST_F(CoreContainerStateTest, EventsBeforeAProfileSwitchLandBeforeItsSetup)
+{
+    QStringList seenBySetup;
+    actions->onFullSetup = [&] {
+        for (const LogPtr &log : cells.read(logsProvider).list())
+            seenBySetup.append(log->payload);
+    };
+    send({eventOf(CoreEventType::log, Log{.payload = "old profile"}.toJson())});
+    cells.notifier(currentProfileIdProvider).setValue(2);
+    timers.advance(0ms);
+    settle();
+    EXPECT_EQ(actions->count("fullSetup"), 1);
+    EXPECT_EQ(seenBySetup, QStringList{"old profile"});
 }
 
 TEST_F(CoreContainerStateTest, ALoadedProviderReplacesItsEntryAndRefreshesTheGroupsLater)
@@ -317,6 +399,7 @@ TEST(CoreManagerTest, TheWidgetListensWhileItLivesAndShowsItsChild)
         EXPECT_EQ(label->parentWidget(), &manager);
         coreEventManager().sendEvent(eventOf(CoreEventType::log, line));
         QCoreApplication::processEvents();
+        timers.advance(CoreContainerState::feedTick);
         EXPECT_EQ(cells.read(logsProvider).list().size(), 1);
     }
     coreEventManager().sendEvent(eventOf(CoreEventType::log, line));

@@ -5,17 +5,23 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Keeps every call of the core manager as a line: the operation's name and,
 // for those with arguments, their values.
 class RecordingCoreManagerActions : public CoreManagerActions
 {
 public:
     QStringList calls;
+    // Runs inside fullSetup, for tests that look at the state it finds.
+    std::function<void()> onFullSetup;
 
     void holdUpdatingAction() override { calls.append(QStringLiteral("holdUpdatingAction")); }
     QCoro::Task<> fullSetup() override
     {
         calls.append(QStringLiteral("fullSetup"));
+        if (onFullSetup)
+            onFullSetup();
         co_return;
     }
     void updateConfigDebounce() override { calls.append(QStringLiteral("updateConfigDebounce")); }

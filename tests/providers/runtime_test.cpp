@@ -66,6 +66,83 @@ TEST(BoundedFeeds, EachFeedKeepsItsCapacity)
     }
 }
 
+// A batch enters a feed in order as one new value, and the feed's bound
+// holds for it as for single appends: a batch larger than the bound keeps
+// its newest items.
+template <class P, class Make, class Add, class Text>
+void checkBatches(const P &provider, qsizetype capacity, Make make, Add addAll, Text textOf)
+{
+    ProviderContainer container;
+    Heard watching(container, provider);
+    const auto append = [&](int from, int to) {
+        QList<decltype(make(0))> items;
+        for (int i = from; i < to; ++i)
+            items.append(make(i));
+        addAll(container.notifier(provider), std::move(items));
+    };
+    const auto texts = [&] {
+        QStringList out;
+        for (const auto &item : container.read(provider).list())
+            out.append(textOf(item));
+        return out;
+    };
+    const auto cap = int(capacity);
+
+    append(0, 3);
+    EXPECT_EQ(texts(), (QStringList{"0", "1", "2"}));
+    EXPECT_EQ(watching.count(), 1);
+    append(3, 3);
+    EXPECT_EQ(watching.count(), 1) << "an empty batch is no new value";
+
+    append(3, cap + 10);
+    QStringList shown = texts();
+    ASSERT_EQ(shown.size(), cap);
+    EXPECT_EQ(shown.first(), QString::number(10));
+    EXPECT_EQ(shown.last(), QString::number(cap + 9));
+    EXPECT_EQ(watching.count(), 2);
+
+    append(0, 2 * cap);
+    shown = texts();
+    ASSERT_EQ(shown.size(), cap) << "a batch beyond the bound";
+    EXPECT_EQ(shown.first(), QString::number(cap));
+    EXPECT_EQ(shown.last(), QString::number(2 * cap - 1));
+    EXPECT_EQ(watching.count(), 3);
+    EXPECT_EQ(container.read(provider).version(), 3);
+}
+
+TEST(BoundedFeeds, ABatchIsOneValueInOrderWithinTheBound)
+{
+    {
+        SCOPED_TRACE("logs");
+        checkBatches(
+            logsProvider, 5000, [](int i) { return std::make_shared<const Log>(Log{.payload = QString::number(i)}); },
+            [](Logs &logs, QList<LogPtr> items) { logs.addAll(std::move(items)); },
+            [](const LogPtr &log) { return log->payload; });
+    }
+    {
+        SCOPED_TRACE("requests");
+        checkBatches(
+            requestsProvider, 2000, requestNumbered,
+            [](Requests &requests, QList<TrackerInfoPtr> items) { requests.addRequests(std::move(items)); },
+            [](const TrackerInfoPtr &request) { return request->id; });
+    }
+    {
+        SCOPED_TRACE("dns queries");
+        checkBatches(
+            dnsQueriesProvider, 3000,
+            [](int i) { return std::make_shared<const DnsQuery>(DnsQuery{.domain = QString::number(i)}); },
+            [](DnsQueries &queries, QList<DnsQueryPtr> items) { queries.addQueries(std::move(items)); },
+            [](const DnsQueryPtr &query) { return query->domain; });
+    }
+    {
+        SCOPED_TRACE("traffics");
+        checkBatches(
+            trafficsProvider, 30, [](int i) { return Traffic{.up = i}; },
+            [](Traffics &traffics, QList<Traffic> items) { traffics.addTraffics(std::move(items)); },
+            [](const Traffic &traffic) { return QString::number(traffic.up.toInteger()); });
+    }
+}
+
 // An operation that awaited may come back after the container is gone.
 TEST(BoundedFeeds, AnAppendAfterTheCellIsGoneIsDropped)
 {

@@ -319,6 +319,18 @@ QString sharedPreferencesPath(const QString &home)
     return joined(home, QStringLiteral("shared_preferences.json"));
 }
 
+const QStringList &geoDataFileNames()
+{
+    static const QStringList names{QStringLiteral("GEOIP.metadb"), QStringLiteral("GEOIP.dat"),
+                                   QStringLiteral("GEOSITE.dat"), QStringLiteral("ASN.mmdb")};
+    return names;
+}
+
+QString geoDataPath(const QString &home, const QString &name)
+{
+    return joined(home, name);
+}
+
 QString providersRootIn(const QString &profilesDir)
 {
     return joined(profilesDir, QStringLiteral("providers"));

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -118,6 +119,10 @@ namespace apppath {
 [[nodiscard]] QString lockFilePath(const QString &home);
 [[nodiscard]] QString linkSocketPath(const QString &home);
 [[nodiscard]] QString sharedPreferencesPath(const QString &home);
+// The geodata files the core needs in its home folder, in order; the app
+// copies each from its bundle when missing.
+[[nodiscard]] const QStringList &geoDataFileNames();
+[[nodiscard]] QString geoDataPath(const QString &home, const QString &name);
 
 // The per-profile provider tree, joined from the profiles folder (what the
 // configuration builder is given): `<profiles>/providers/<profileId>/<kind>`.

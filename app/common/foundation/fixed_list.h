@@ -53,6 +53,23 @@ public:
         return FixedList(_maxLength, _items, _version + 1);
     }
 
+    // Appends every item to the shared list, dropping the oldest beyond the
+    // capacity once; the version stays.
+    void addAll(QList<T> items)
+    {
+        truncate(items, _maxLength);
+        _items->append(std::move(items));
+        truncate(*_items, _maxLength);
+        _view.reset();
+    }
+
+    // `addAll`, then one new value of the same chain with the next version.
+    [[nodiscard]] FixedList appendAll(QList<T> items)
+    {
+        addAll(std::move(items));
+        return FixedList(_maxLength, _items, _version + 1);
+    }
+
     // Empties the shared list; the version stays.
     void clear()
     {

@@ -25,6 +25,9 @@ QCoro::Task<> clearAppData(Preferences &preferences, std::function<QCoro::Task<>
     }
     const QString profiles = apppath::profilesPath(home);
     co_await safeDelete(profiles, true);
+    co_await safeDelete(apppath::configFilePath(home));
+    for (const QString &name : apppath::geoDataFileNames())
+        co_await safeDelete(apppath::geoDataPath(home, name));
 }
 
 QCoro::Task<> clearAppData()

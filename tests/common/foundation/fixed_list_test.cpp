@@ -16,6 +16,24 @@ TEST(FixedList, DropsOldestAndCountsVersions)
     EXPECT_EQ(chain.first().size(), 3) << "older values of a chain share the items";
 }
 
+// A batch is one step of the chain and obeys the bound as single appends do.
+TEST(FixedList, AppendingABatchIsOneVersion)
+{
+    FixedList<int> list(4);
+    FixedList<int> first = list.appendAll({1, 2});
+    EXPECT_EQ(first.version(), 1);
+    FixedList<int> second = first.appendAll({3, 4, 5});
+    EXPECT_EQ(second.version(), 2);
+    EXPECT_EQ(second.list(), (QList<int>{2, 3, 4, 5}));
+    EXPECT_EQ(second.appendAll({6, 7, 8, 9, 10, 11}).list(), (QList<int>{8, 9, 10, 11}));
+    EXPECT_EQ(first.list(), (QList<int>{8, 9, 10, 11})) << "older values see the shared items";
+
+    FixedList<int> unbounded(0);
+    unbounded.addAll({1, 2, 3});
+    EXPECT_EQ(unbounded.list(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(unbounded.version(), 0);
+}
+
 TEST(FixedList, EqualityIsSameListAndVersion)
 {
     FixedList<int> a(10);

@@ -10,6 +10,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,16 +37,18 @@ protected:
     }
 
     // What the wipe removes, and what it leaves (beside the preferences
-    // file, which it empties).
+    // file, which it empties): the core's configuration with its secrets
+    // and the geodata the app copied go too.
     static QStringList wiped()
     {
-        return {QStringLiteral("database.sqlite-journal"), QStringLiteral("profiles/1.yaml"),
-                QStringLiteral("profiles/providers/1/rules/abc")};
+        QStringList files{QStringLiteral("database.sqlite-journal"), QStringLiteral("profiles/1.yaml"),
+                          QStringLiteral("profiles/providers/1/rules/abc"), QStringLiteral("config.yaml")};
+        files.append(apppath::geoDataFileNames());
+        return files;
     }
     static QStringList kept()
     {
-        return {QStringLiteral("scripts/2.js"), QStringLiteral("providers/rules/abc"), QStringLiteral("config.yaml"),
-                QStringLiteral("Brannock.lock")};
+        return {QStringLiteral("scripts/2.js"), QStringLiteral("providers/rules/abc"), QStringLiteral("Brannock.lock")};
     }
 
     QTemporaryDir dir{testenv::homeDir() + QStringLiteral("/clear-XXXXXX")};
@@ -94,6 +97,23 @@ TEST_F(ClearAppDataTest, WipesPreferencesDatabaseAndProfilesWhetherOrNotTheDatab
         for (const QString &file : wiped())
             put(home + u'/' + file, "x");
     }
+}
+
+// A wipe after an earlier one, or of a home the core never used, finds
+// nothing to delete and is no failure.
+TEST_F(ClearAppDataTest, MissingFilesAreNoError)
+{
+    for (const QString &file : wiped())
+        QFile::remove(home + u'/' + file);
+    std::function<QCoro::Task<>()> close = []() -> QCoro::Task<> { co_return; };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_NO_THROW(awaitTask(clearAppData(*prefs, close, home)));
+        EXPECT_FALSE(exists(apppath::configFilePath(home)));
+        for (const QString &file : kept())
+            EXPECT_TRUE(exists(home + u'/' + file)) << file.toStdString();
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
 } // namespace
