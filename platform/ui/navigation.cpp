@@ -2,7 +2,6 @@
 
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/look.h"
-#include "platform/ui/page_routes.h"
 #include "platform/ui/scopes.h"
 
 #include <QPointer>
@@ -145,24 +144,12 @@ bool isRouteArriving(const QWidget *context)
     return false;
 }
 
-namespace BaseNavigator {
-
-std::unique_ptr<Route> routeOf(const QWidget *context, QWidget *page)
-{
-    std::unique_ptr<QWidget> owned(page);
-    if (isMobileView(context))
-        return std::make_unique<CommonRoute>(owned.release());
-    return std::make_unique<CommonDesktopRoute>(owned.release());
-}
-
 Navigator &navigatorOf(const QWidget *context)
 {
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
-        throw std::logic_error("a page was pushed from a widget that lies in no navigator");
+        throw std::logic_error("a navigator was asked for from a widget that lies in no navigator");
     return *navigator;
 }
-
-} // namespace BaseNavigator
 
 } // namespace ui
