@@ -149,6 +149,10 @@ TEST(ScreenScene, TextIsSetInThePinnedFonts)
         EXPECT_TRUE(noto || dejaVu.contains(family) || generic.contains(family)) << family.toStdString();
     }
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
+    // Other packages put more DejaVu styles beside these; they stay out.
+    QStringList styles = QFontDatabase::styles(QStringLiteral("DejaVu Sans"));
+    styles.sort();
+    EXPECT_EQ(styles, (QStringList{QStringLiteral("Bold"), QStringLiteral("Book")}));
 }
 
 TEST(ScreenScene, ALookFromAnotherSeedFailsAndLeavesTheRenderAndItsDifference)
