@@ -1,6 +1,7 @@
 #include "platform/ui/navigation.h"
 
 #include "platform/ui/frame_ticker.h"
+#include "platform/ui/look.h"
 #include "platform/ui/page_routes.h"
 #include "platform/ui/scopes.h"
 
@@ -80,6 +81,10 @@ void setMobileViewSource(std::function<bool(const QWidget *)> source)
 
 bool isMobileView(const QWidget *context)
 {
+    // The window's view size decides; a tree outside any window with one
+    // asks the installed source.
+    if (const ViewSizeScope *size = ViewSizeScope::nearest(context); size && !size->value().isEmpty())
+        return size->value().width() <= kNarrowLayoutMaxWidth;
     const auto &source = mobileViewSource();
     if (!source)
         throw std::logic_error("the layout of a page was asked before the application installed its view mode");

@@ -18,9 +18,12 @@ class QWidget;
 
 namespace ui {
 
-// The narrow layout test of a position. The application installs the
-// source (the view-mode cell of the state container above the widget);
-// asking without one is a programming error and throws std::logic_error.
+// Views up to this wide use the narrow layout.
+inline constexpr double kNarrowLayoutMaxWidth = 600;
+
+// The narrow layout test of a position: the view size of the window above
+// (ViewSizeScope), else the installed source; asking with neither is a
+// programming error and throws std::logic_error.
 void setMobileViewSource(std::function<bool(const QWidget *context)> source);
 [[nodiscard]] bool isMobileView(const QWidget *context);
 
