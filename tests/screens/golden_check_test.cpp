@@ -50,7 +50,8 @@ TEST(GoldenCheck, RecordingWritesNewAndChangedGoldensAndKeepsMatchingOnes)
 TEST(GoldenCheck, ASizeChangeIsNamedInTheMessage)
 {
     const QTemporaryDir dir;
-    const GoldenFiles files{.golden = dir.filePath("g.png"), .actual = dir.filePath("a.png"), .diff = dir.filePath("d.png")};
+    const GoldenFiles files{
+        .golden = dir.filePath("g.png"), .actual = dir.filePath("a.png"), .diff = dir.filePath("d.png")};
     QImage golden(20, 10, QImage::Format_ARGB32);
     golden.fill(Qt::white);
     ASSERT_TRUE(golden.save(files.golden));
@@ -58,7 +59,8 @@ TEST(GoldenCheck, ASizeChangeIsNamedInTheMessage)
     taller.fill(Qt::white);
     const GoldenCheck check = checkGolden(taller, files, GoldenMode::compare);
     EXPECT_FALSE(check.passed);
-    EXPECT_TRUE(check.message.contains(QStringLiteral("the render is 20x12, the golden 20x10"))) << check.message.toStdString();
+    EXPECT_TRUE(check.message.contains(QStringLiteral("the render is 20x12, the golden 20x10")))
+        << check.message.toStdString();
 }
 
 } // namespace

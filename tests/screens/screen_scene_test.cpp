@@ -31,7 +31,8 @@ public:
     explicit SampleCard(QWidget *parent)
         : View(parent)
     {
-        _watch.bind(sampleTitleProvider, [this](const QString &title) {             _title = title;
+        _watch.bind(sampleTitleProvider, [this](const QString &title) {
+            _title = title;
             update();
         });
     }
@@ -62,6 +63,7 @@ protected:
 
 private:
     QString _title;
+    // Last member: ends before the title it writes.
     cells::CellWatcher _watch{this};
 };
 
@@ -126,6 +128,25 @@ TEST(ScreenScene, TheWindowHandsDownTheContainerTheTickerAndTheScopes)
     QPointer<SampleCard> first = card;
     scene.mount(new SampleCard(&scene.window()), QSize(300, 200));
     EXPECT_TRUE(first.isNull());
+}
+
+TEST(ScreenScene, TheSceneLeavesTheLocaleTheMotionSwitchAndTheCurrentLookAsItFoundThem)
+{
+    const ui::MotionScope motion(false);
+    const QLocale before = QLocale();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::weak_ptr<const ui::Look> sceneLook;
+    {
+        ScreenScene scene("fixture");
+        sceneLook = scene.scopes().look();
+        EXPECT_EQ(ui::Look::current(), scene.scopes().look());
+        EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+        EXPECT_TRUE(ui::reduceMotion());
+    }
+    EXPECT_TRUE(sceneLook.expired());
+    EXPECT_EQ(QLocale().name(), QStringLiteral("de_DE"));
+    EXPECT_FALSE(ui::reduceMotion());
+    QLocale::setDefault(before);
 }
 
 TEST(ScreenScene, TextIsSetInThePinnedFonts)
