@@ -478,7 +478,7 @@ private:
         const ui::Look &look = this->look();
         const double scale = look.textScale();
         QFont error = semibold(look.textTheme().bodyMedium).font(scale);
-        _error->text->setContent(_errorText, error, look.color(&ColorScheme::onErrorContainer), 1.43);
+        _error->text->setContent(_errorText, error, look.color(&ColorScheme::onErrorContainer), 1);
         ui::TextStyle mono = look.textTheme().bodySmall;
         mono.family = QStringLiteral("monospace");
         mono.fallback = {QStringLiteral("DejaVu Sans Mono")};
@@ -732,6 +732,7 @@ InitErrorScreen::InitErrorScreen(InitErrorParams params, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *scroll = new QScrollArea(this);
+    _scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -764,6 +765,31 @@ QString InitErrorScreen::notice() const
 bool InitErrorScreen::isConfirming() const
 {
     return _confirm->asking();
+}
+
+void InitErrorScreen::lookChanged()
+{
+    // The scroll bar is a Qt one: its colours follow the look.
+    const ui::Look &look = this->look();
+    QPalette palette = _scroll->verticalScrollBar()->palette();
+    palette.setColor(QPalette::Window, look.color(&ColorScheme::surface));
+    palette.setColor(QPalette::Base, look.color(&ColorScheme::surface));
+    palette.setColor(QPalette::Button, look.color(&ColorScheme::surfaceContainerHighest));
+    palette.setColor(QPalette::Light, look.color(&ColorScheme::surfaceContainerHighest));
+    palette.setColor(QPalette::Midlight, look.color(&ColorScheme::surfaceContainerHigh));
+    palette.setColor(QPalette::Mid, look.color(&ColorScheme::outlineVariant));
+    palette.setColor(QPalette::Dark, look.color(&ColorScheme::outlineVariant));
+    palette.setColor(QPalette::Shadow, look.color(&ColorScheme::outlineVariant));
+    palette.setColor(QPalette::ButtonText, look.color(&ColorScheme::onSurfaceVariant));
+    palette.setColor(QPalette::WindowText, look.color(&ColorScheme::onSurfaceVariant));
+    _scroll->verticalScrollBar()->setPalette(palette);
+}
+
+bool InitErrorScreen::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        lookChanged();
+    return View::event(event);
 }
 
 void InitErrorScreen::paintEvent(QPaintEvent *)

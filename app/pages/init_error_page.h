@@ -16,6 +16,7 @@
 #include <functional>
 
 class InitErrorScreen;
+class QScrollArea;
 
 struct InitErrorParams
 {
@@ -72,6 +73,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void lookChanged() override;
+    bool event(QEvent *event) override;
 
 private:
     class Body;
@@ -88,6 +91,7 @@ private:
 
     InitErrorParams _params;
     InitErrorContent _content;
+    QScrollArea *_scroll = nullptr;
     Body *_body = nullptr;
     ActionBar *_actions = nullptr;
     ConfirmLayer *_confirm = nullptr;
