@@ -3,6 +3,7 @@
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/init_error_presenter.h"
 #include "app/bootstrap/interim_forms.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
@@ -18,8 +19,10 @@
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/action/system_action.h"
+#include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
+#include "app/providers/state/theme_state.h"
 #include "app/startup_sequence.h"
 #include "app/state/global_state.h"
 #include "app/test_control.h"
@@ -27,6 +30,11 @@
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/look.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+#include "platform/ui/root_navigator.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -95,14 +103,39 @@ StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPo
     return steps;
 }
 
+// The window's look and view size, kept in step with the theme cells until
+// the theme manager takes this over; the view size goes to the state.
+void publishWindowLook(GlobalState &state, QWidget &window)
+{
+    cells::ProviderContainer &cells = state.container();
+    auto *scopes = new ui::WindowScopes(&window, nullptr);
+    scopes->onViewSize([&state](QSizeF size) {
+        state.container().read(themeActionProvider)->updateViewSize(ViewSize{.width = size.width(), .height = size.height()});
+    });
+    cells.effect(scopes, [scopes](cells::Ref &ref) {
+        ui::ThemeContext theme;
+        theme.colorScheme =
+            ref.watch(genColorSchemeProvider(ColorSchemeKey{.brightness = ref.watch(currentBrightnessProvider)}));
+        theme.textTheme = ui::TextTheme::standard({}, ui::toQColor(theme.colorScheme.onSurface));
+        theme.locale = QLocale();
+        const TextScale scale = ref.watch(themeSettingProvider).textScale;
+        scopes->setTheme(std::move(theme), scale.enable ? scale.scale : 1.0);
+    }, QStringLiteral("window look"));
+}
+
 // The root: the empty home page inside the core manager, which carries the
-// core's events into the cells while the root lives. The root also keeps
-// the settings sections alive and saves the settings, debounced, whenever
-// they change.
+// core's events into the cells while the root lives, as the only page of
+// the root navigator that dialogs, sheets and notices open on. The root
+// also keeps the settings sections alive and saves the settings, debounced,
+// whenever they change.
 void mountRoot(GlobalState &state, QWidget &window)
 {
     cells::ProviderContainer &cells = state.container();
-    auto *root = new CoreManager(cells, makeAppCoreManagerActions(state), new QWidget);
+    publishWindowLook(state, window);
+    auto *navigator = new ui::Navigator;
+    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+    ui::setRootNavigator(navigator);
+    auto *root = new CoreManager(cells, makeAppCoreManagerActions(state), navigator);
     setRootContent(window, root);
     // Widgets watch through a cell watcher; a plain child owns the listener.
     auto *settingsKeeper = new QObject(root);
@@ -163,7 +196,7 @@ void larkmoorAppMain(HostServices &host)
     steps.showRoot = [&state, window](cells::ProviderContainer &, std::function<void()>) {
         main_detail::showRoot(state, *bootstrap, *window);
     };
-    steps.errorScreen = std::make_shared<InterimErrorScreen>(window);
+    steps.errorScreen = std::make_shared<InitErrorAppPresenter>(window, appSystemObjects()->setClipboardText);
     steps.clearAppData = [] { return clearAppData(); };
     steps.exitProcess = &main_detail::exitNow;
     static AppStartup *const startup = new AppStartup(*bootstrap, std::move(steps));

@@ -15,9 +15,20 @@ function(larkmoor_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# A folder that does not exist yet adds nothing. A library whose folders
+# hold headers only is an interface library until its first .cpp arrives
+# (the glob reconfigures the build then).
 function(larkmoor_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   larkmoor_sources(srcs ${ARG_DIRS})
+  set(compiled ${srcs})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(NOT compiled)
+    add_library(${name} INTERFACE ${srcs})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})

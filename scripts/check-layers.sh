@@ -1,61 +1,96 @@
 #!/usr/bin/env bash
-# Fails when an include points up a layer, when data or state code includes a
-# widget header, or when a source folder has no layer yet.
+# Fails when a folder includes a folder outside its allowed list, when data
+# or state code includes a widget header, or when a source folder has no
+# layer yet.
 #
 #   scripts/check-layers.sh [root] [QtWidgets include folder]
 #
-# The table below is the layer order, from the bottom. A folder may include
-# its own layer and the layers beneath it. `platform/` libraries include only
-# `platform/`, and each `external/` stand-in only itself. A new folder gets a
-# line here before it builds. app/l10n/generated is written into the build
-# tree (the message tables) and included from there.
+# The table below gives each layer its folders and what they may include.
+# Most layers take every layer beneath them; the widget kit takes plain
+# content only (records, texts, the screen helpers), never services, the
+# database, the core or state. Every app folder may also include
+# `platform/`; `platform/` libraries include only `platform/`, each
+# `external/` stand-in only itself, and nothing includes tests or
+# benchmarks. A new folder gets a line here before it builds.
+# app/l10n/generated is written into the build tree (the message tables)
+# and included from there.
 set -u
 root=${1:-.}
 widgets=${2:-}
 cd "$root" || exit 2
 
-layers=(
-  "0 app/models/record_kit app/common/foundation"
-  "1 app/enum"
-  "2 app/models app/models/clash_config app/models/references"
-  "3 app/common/files app/common/settings app/common/net app/common/tasks app/common/core_config app/common/proxies app/common/system app/common/input"
-  "4 app/database"
-  "5 app/common/backup app/common/migration app/common/startup"
-  "6 app/core app/core/desktop packages app/common/errors"
-  "6 app/common/probes"
-  "7 app/providers app/providers/state app/providers/action app/providers/actions"
-  "8 app/common/ui app/widgets app/icons app/l10n app/l10n/intl app/l10n/generator app/l10n/generated platform/ui platform/cells_widgets"
-  "9 app/manager app/pages app/views app/features app/larkmoor"
-  "10 app host"
-  "6 app/common/window app/common/tray"
-  "7 app/state"
-  "9 app/bootstrap"
-  "0 platform/cells platform/colour platform/networksetup platform/autostart platform/process platform/fonts platform/qrcode platform/applink"
-)
-# Layers up to this one hold data and state: no widget headers there.
-last_data_layer=7
+foundation="app/models/record_kit app/common/foundation"
+enums="app/enum"
+models="app/models app/models/clash_config app/models/references"
+services="app/common/files app/common/settings app/common/net app/common/tasks app/common/core_config
+  app/common/proxies app/common/system app/common/input"
+database="app/database"
+startup="app/common/backup app/common/migration app/common/startup"
+core="app/core app/core/desktop packages app/common/errors app/common/probes app/common/window app/common/tray"
+state="app/providers app/providers/state app/providers/action app/providers/actions app/state"
+l10n="app/l10n app/l10n/generated"
+catalogues="app/l10n/intl app/l10n/generator"
+screen_helpers="app/common/ui"
+kit="app/widgets app/icons"
+screens="app/pages app/manager app/views app/features app/larkmoor"
+bootstrap="app/bootstrap"
+top="app host"
 
-declare -A rank=()
-for line in "${layers[@]}"; do
-  read -r r folders <<<"$line"
-  for f in $folders; do rank[$f]=$r; done
-done
+upto_models="$foundation $enums $models"
+upto_state="$upto_models $services $database $startup $core $state"
+upto_helpers="$upto_state $l10n $catalogues $screen_helpers"
+upto_screens="$upto_helpers $kit $screens"
+upto_bootstrap="$upto_screens $bootstrap"
 
-# The layer of a folder: its own line, else the nearest listed parent that
-# claims its subfolders (packages, app/views, external stand-ins).
-# Sets `layer` (empty when the folder has none).
+declare -A layer_of_folder=() allowed=() holds_data=() order=()
+# layer <name> <data|widgets> <folders> <what they may include>
+# Data layers include no widget headers.
+layer() {
+  local f may
+  read -r -d '' -a may <<<"$4"
+  order[$1]=${#order[@]}
+  holds_data[$1]=$([[ $2 == data ]] && echo 1)
+  allowed[$1]=" ${may[*]} "
+  for f in $3; do layer_of_folder[$f]=$1; done
+}
+layer foundation     data    "$foundation"        "$foundation"
+layer enums          data    "$enums"             "$foundation $enums"
+layer models         data    "$models"            "$upto_models"
+layer services       data    "$services"          "$upto_models $services"
+layer database       data    "$database"          "$upto_models $services $database"
+layer start-up       data    "$startup"           "$upto_models $services $database $startup"
+layer core           data    "$core"              "$upto_models $services $database $startup $core"
+layer state          data    "$state"             "$upto_state"
+layer localisation   widgets "$l10n $catalogues"  "$upto_helpers"
+layer screen-helpers widgets "$screen_helpers"    "$upto_helpers"
+layer widget-kit     widgets "$kit"               "$upto_models $l10n $screen_helpers $kit"
+layer screens        widgets "$screens"           "$upto_screens"
+layer bootstrap      widgets "$bootstrap"         "$upto_bootstrap"
+layer top            widgets "$top"               "$upto_bootstrap $top"
+layer platform       data    "platform/cells platform/colour platform/networksetup platform/autostart
+  platform/process platform/fonts platform/qrcode platform/applink" ""
+layer toolkit        widgets "platform/ui platform/cells_widgets" ""
+layer external       data    "" ""
+
+# Folders whose subfolders belong to them.
+claim_subfolders="packages app/views app/features app/widgets host"
+
+# The layer of a folder and the listed folder it counts as: its own line,
+# else the nearest listed parent that claims its subfolders, else an
+# external stand-in. Sets `layer` and `listed` (empty when it has none).
 layer_of() {
-  local d=$1
-  layer=${rank[$d]-}
+  local d=$1 parent
+  listed=$d
+  layer=${layer_of_folder[$d]-}
   [[ -n "$layer" ]] && return
-  case "$d" in
-    packages/*) layer=${rank[packages]} ;;
-    app/views/*) layer=${rank[app/views]} ;;
-    app/features/*) layer=${rank[app/features]} ;;
-    app/widgets/*) layer=${rank[app/widgets]} ;;
-    host/*) layer=${rank[host]} ;;
-    external/*) layer=0 ;;
-  esac
+  for parent in $claim_subfolders; do
+    if [[ "$d" == "$parent"/* ]]; then
+      listed=$parent
+      layer=${layer_of_folder[$parent]}
+      return
+    fi
+  done
+  [[ "$d" == external/* ]] && layer=external
 }
 
 is_widget_header() {
@@ -93,19 +128,26 @@ while IFS=: read -r file num text; do
         continue ;;
     esac
     [[ "$tdir" == "." || "$tdir" == platform/* ]] && continue
-    layer_of "$tdir"
-    theirs=$layer
     if [[ "$tdir" == tests* || "$tdir" == bench* ]]; then
       fail "$file:$num: includes $target, test or benchmark code"
-    elif [[ -z "$theirs" ]]; then
+      continue
+    fi
+    layer_of "$tdir"
+    theirs=$layer
+    if [[ -z "$theirs" ]]; then
       fail "$file:$num: includes $target, whose folder has no layer"
-    elif (( theirs > mine )); then
-      fail "$file:$num: includes $target, a layer above ($dir is layer $mine, $tdir layer $theirs)"
+    elif [[ "$theirs" == external ]]; then
+      fail "$file:$num: includes $target, an external stand-in, which shares no code with the app"
+    elif [[ "${allowed[$mine]}" != *" $listed "* ]]; then
+      if (( ${order[$theirs]} > ${order[$mine]} )); then
+        fail "$file:$num: includes $target, a layer above ($dir is $mine, $tdir is $theirs)"
+      else
+        fail "$file:$num: includes $target, which $mine code may not include ($tdir is $theirs)"
+      fi
     fi
   elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
     header=${BASH_REMATCH[1]}
-    if (( mine <= last_data_layer )) && [[ "$dir" != platform/cells_widgets && "$dir" != platform/ui ]] \
-        && is_widget_header "$header"; then
+    if [[ -n "${holds_data[$mine]}" ]] && is_widget_header "$header"; then
       fail "$file:$num: data or state code includes the widget header <$header>"
     fi
   fi

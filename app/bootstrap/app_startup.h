@@ -33,7 +33,7 @@ struct StartupSteps
     // Shows the root of the user interface; `afterFirstFrame` is to run
     // once its first frame is out.
     std::function<void(cells::ProviderContainer &container, std::function<void()> afterFirstFrame)> showRoot;
-    std::shared_ptr<InitErrorScreen> errorScreen;
+    std::shared_ptr<InitErrorPresenter> errorScreen;
     std::function<QCoro::Task<>()> clearAppData;
     std::function<void(int code)> exitProcess;
 };

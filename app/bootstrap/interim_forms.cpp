@@ -13,12 +13,8 @@
 #include "platform/cells/cells.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -169,29 +165,6 @@ void setContent(QWidget &window, QWidget *content)
     layout->addWidget(content);
 }
 
-QCoro::Task<> clearDataFlow(QPointer<QWidget> screen, QPointer<QLabel> status, InitFailure failure)
-{
-    const AppLocalizations &texts = currentAppLocalizations();
-    QPointer<QMessageBox> box = plainBox(screen, texts.clearData(), texts.clearDataAndExitTip());
-    QAbstractButton *confirm = box->addButton(texts.confirm(), QMessageBox::AcceptRole);
-    QAbstractButton *cancel = box->addButton(texts.cancel(), QMessageBox::RejectRole);
-    const std::optional<bool> answer = co_await answerOf(box, confirm, cancel);
-    if (answer != true)
-        co_return;
-    QString problem;
-    try {
-        co_await failure.clearData();
-    } catch (const std::exception &e) {
-        problem = compactError(e);
-    }
-    if (problem.isEmpty()) {
-        co_await failure.exit();
-        co_return;
-    }
-    if (status)
-        status->setText(currentAppLocalizations().clearDataFailed(problem));
-}
-
 } // namespace interim_forms_detail
 
 using namespace interim_forms_detail;
@@ -264,55 +237,6 @@ QCoro::Task<bool> MessageBoxDisclaimer::requestConsent()
     QAbstractButton *exit = box->addButton(texts.exit(), QMessageBox::RejectRole);
     const std::optional<bool> answer = co_await answerOf(box, agree, exit);
     co_return answer == true;
-}
-
-InterimErrorScreen::InterimErrorScreen(QWidget *window)
-    : _window(window)
-{
-}
-
-void InterimErrorScreen::show(InitFailure failure)
-{
-    if (!_window)
-        return;
-    const AppLocalizations &texts = currentAppLocalizations();
-    auto *screen = new QWidget;
-    auto *layout = new QVBoxLayout(screen);
-    const auto plainLabel = [screen](const QString &text) {
-        auto *label = new QLabel(text, screen);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return label;
-    };
-    layout->addWidget(plainLabel(texts.initFailed()));
-    layout->addWidget(plainLabel(texts.initFailedTip()));
-    layout->addWidget(plainLabel(failure.error));
-    layout->addWidget(plainLabel(texts.stackTrace()));
-    auto *stack = new QPlainTextEdit(failure.stack, screen);
-    stack->setReadOnly(true);
-    layout->addWidget(stack, 1);
-    QLabel *status = plainLabel(QString());
-    layout->addWidget(status);
-
-    auto *buttons = new QHBoxLayout;
-    auto *copy = new QPushButton(texts.copy(), screen);
-    auto *clear = new QPushButton(texts.clearData(), screen);
-    auto *exit = new QPushButton(texts.exit(), screen);
-    buttons->addWidget(copy);
-    buttons->addStretch(1);
-    buttons->addWidget(clear);
-    buttons->addWidget(exit);
-    layout->addLayout(buttons);
-
-    const QString details = failure.error + u'\n' + failure.stack;
-    QObject::connect(copy, &QPushButton::clicked, screen, [details] { QApplication::clipboard()->setText(details); });
-    QObject::connect(clear, &QPushButton::clicked, screen, [screen, status, failure] {
-        cells::spawn(clearDataFlow(screen, status, failure), QStringLiteral("clear data"));
-    });
-    QObject::connect(exit, &QPushButton::clicked, screen,
-                     [failure] { cells::spawn(failure.exit(), QStringLiteral("exit after init failure")); });
-    setContent(*_window, screen);
 }
 
 std::shared_ptr<StartupWindow> makeChannelWindow(std::function<void()> onExitRequest)

@@ -2,9 +2,9 @@
 
 // Plain interim forms of what start-up drives, used until the real screens
 // and actions exist: message boxes for the dialogs, notices and the
-// disclaimer (texts always plain), a small error screen inside the main
-// window, the window over the host's "window" channel, and actions that do
-// only what start-up cannot do without (launch at login, the exit).
+// disclaimer (texts always plain), the window over the host's "window"
+// channel, and actions that do only what start-up cannot do without (launch
+// at login, the exit).
 
 #include "app/bootstrap/startup_seams.h"
 #include "app/providers/dialogs.h"
@@ -39,17 +39,6 @@ public:
 
 private:
     QPointer<QWidget> _parent;
-};
-
-// The error screen as the main window's only content.
-class InterimErrorScreen final : public InitErrorScreen
-{
-public:
-    explicit InterimErrorScreen(QWidget *window);
-    void show(InitFailure failure) override;
-
-private:
-    QPointer<QWidget> _window;
 };
 
 // The window over the host's window channel. Closing it, or the system's

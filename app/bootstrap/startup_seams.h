@@ -79,9 +79,9 @@ struct InitFailure
 // "Clear data" asks for confirmation, runs `clearData` and, when that
 // succeeded, `exit`; when it failed the screen shows why and stays.
 // "Exit" runs `exit`.
-class InitErrorScreen
+class InitErrorPresenter
 {
 public:
-    virtual ~InitErrorScreen() = default;
+    virtual ~InitErrorPresenter() = default;
     virtual void show(InitFailure failure) = 0;
 };

@@ -55,11 +55,4 @@ QColor success(const colour::ColorScheme &scheme)
     return ui::toQColor(colour::harmonize(0xFF4CAF50u, scheme.primary));
 }
 
-QColor delayColor(const colour::ColorScheme &scheme, int delayMs)
-{
-    if (delayMs < 0)
-        return ui::toQColor(scheme.error);
-    return delayMs >= 600 ? warning(scheme) : success(scheme);
-}
-
 } // namespace ColorSchemeExtension

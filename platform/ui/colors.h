@@ -2,11 +2,11 @@
 
 // Colour operations the whole look shares: fixed opacity steps, blending
 // towards black or white, and the colours derived from a colour scheme (the
-// modal scrim, warning and success harmonised with the primary, the colour
-// of a delay). Schemes come in as plain values from platform/colour.
+// modal scrim, warning and success harmonised with the primary). Schemes
+// come in as plain values from platform/colour.
 //
 //   painter.fillRect(rect, ColorExtension::opacity12(toQColor(scheme.primary)));
-//   const QColor badge = ColorSchemeExtension::delayColor(scheme, delayMs);
+//   const QColor caution = ColorSchemeExtension::warning(scheme);
 
 #include "platform/colour/color_scheme.h"
 
@@ -47,9 +47,6 @@ namespace ColorSchemeExtension {
 [[nodiscard]] QColor warning(const colour::ColorScheme &scheme);
 // Green 0xFF4CAF50 harmonised with the primary.
 [[nodiscard]] QColor success(const colour::ColorScheme &scheme);
-// A delay test's colour: error below 0 (a failed test), warning from
-// 600 ms, success otherwise.
-[[nodiscard]] QColor delayColor(const colour::ColorScheme &scheme, int delayMs);
 // The pure-black dark variant (see colour::toPureBlack).
 [[nodiscard]] inline colour::ColorScheme toPureBlack(const colour::ColorScheme &scheme, bool enabled)
 {

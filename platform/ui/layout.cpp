@@ -3,9 +3,6 @@
 #include "platform/ui/navigation.h"
 #include "platform/ui/scopes.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace ui {
 
 namespace {
@@ -13,14 +10,6 @@ namespace {
 constexpr double sheetBarInset = 68;
 
 } // namespace
-
-int getProfilesColumns(double width, double itemWidth, double spacing)
-{
-    const double columns = std::floor((width + spacing) / (itemWidth + spacing));
-    if (!std::isfinite(columns))
-        return 1;
-    return int(std::clamp(columns, 1.0, 3.0));
-}
 
 double appBarInset(QWidget *context)
 {

@@ -9,9 +9,6 @@ namespace ui {
 // The height of the window header strip above the page, and of the window
 // header bar itself.
 inline constexpr double kHeaderHeight = 28;
-// The alpha of the sidebar's and header bar's background while window blur
-// is on.
-inline constexpr double kSidebarBlurOpacity = 0.0;
 
 struct Feature
 {
@@ -19,10 +16,6 @@ struct Feature
     bool blurSupported = false;
 };
 inline constexpr Feature feature{};
-
-// Columns of the profile grid: the whole part of (width + spacing) /
-// (itemWidth + spacing), from 1 to 3.
-[[nodiscard]] int getProfilesColumns(double width, double itemWidth, double spacing);
 
 // The height the app bar covers: the nearest FloatingBarScope, else 68 in a
 // bottom sheet, else the top safe-area inset plus 64.

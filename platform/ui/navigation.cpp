@@ -1,7 +1,7 @@
 #include "platform/ui/navigation.h"
 
 #include "platform/ui/frame_ticker.h"
-#include "platform/ui/page_routes.h"
+#include "platform/ui/look.h"
 #include "platform/ui/scopes.h"
 
 #include <QPointer>
@@ -80,6 +80,10 @@ void setMobileViewSource(std::function<bool(const QWidget *)> source)
 
 bool isMobileView(const QWidget *context)
 {
+    // The window's view size decides; a tree outside any window with one
+    // asks the installed source.
+    if (const ViewSizeScope *size = ViewSizeScope::nearest(context); size && !size->value().isEmpty())
+        return size->value().width() <= kNarrowLayoutMaxWidth;
     const auto &source = mobileViewSource();
     if (!source)
         throw std::logic_error("the layout of a page was asked before the application installed its view mode");
@@ -140,24 +144,12 @@ bool isRouteArriving(const QWidget *context)
     return false;
 }
 
-namespace BaseNavigator {
-
-std::unique_ptr<Route> routeOf(const QWidget *context, QWidget *page)
-{
-    std::unique_ptr<QWidget> owned(page);
-    if (isMobileView(context))
-        return std::make_unique<CommonRoute>(owned.release());
-    return std::make_unique<CommonDesktopRoute>(owned.release());
-}
-
 Navigator &navigatorOf(const QWidget *context)
 {
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
-        throw std::logic_error("a page was pushed from a widget that lies in no navigator");
+        throw std::logic_error("a navigator was asked for from a widget that lies in no navigator");
     return *navigator;
 }
-
-} // namespace BaseNavigator
 
 } // namespace ui

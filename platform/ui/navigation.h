@@ -1,8 +1,7 @@
 #pragma once
 
-// The application's navigation conventions: which route a page opens in,
-// whether a page and the sheets around it have finished arriving, and the
-// lookups a page makes on its own position.
+// Navigation helpers: whether a page and the sheets around it have finished
+// arriving, and the lookups a page makes on its own position.
 
 #include "platform/ui/navigator.h"
 
@@ -10,17 +9,18 @@
 
 #include <any>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <vector>
 
 class QWidget;
 
 namespace ui {
 
-// The narrow layout test of a position. The application installs the
-// source (the view-mode cell of the state container above the widget);
-// asking without one is a programming error and throws std::logic_error.
+// Views up to this wide use the narrow layout.
+inline constexpr double kNarrowLayoutMaxWidth = 600;
+
+// The narrow layout test of a position: the view size of the window above
+// (ViewSizeScope), else the installed source; asking with neither is a
+// programming error and throws std::logic_error.
 void setMobileViewSource(std::function<bool(const QWidget *context)> source);
 [[nodiscard]] bool isMobileView(const QWidget *context);
 
@@ -44,36 +44,7 @@ void safeNestedPop(QWidget *context, std::any result = {});
 // True while any route of the arrival chain is off stage or moving.
 [[nodiscard]] bool isRouteArriving(const QWidget *context);
 
-namespace BaseNavigator {
-
-// CommonRoute in the narrow layout, else CommonDesktopRoute; either opens
-// `page`.
-[[nodiscard]] std::unique_ptr<Route> routeOf(const QWidget *context, QWidget *page);
-
-// Pushes `page` on the navigator nearest to `context` (std::logic_error
-// without one); gives the value the page is popped with.
-template <class T>
-QCoro::Task<std::optional<T>> push(QWidget *context, QWidget *page);
-// The same, replacing the current page (which completes with nothing).
-template <class T>
-QCoro::Task<std::optional<T>> pushReplacement(QWidget *context, QWidget *page);
-
+// The navigator nearest to `context`; std::logic_error without one.
 [[nodiscard]] Navigator &navigatorOf(const QWidget *context);
-
-template <class T>
-QCoro::Task<std::optional<T>> push(QWidget *context, QWidget *page)
-{
-    auto route = routeOf(context, page);
-    return navigatorOf(context).push<T>(std::move(route));
-}
-
-template <class T>
-QCoro::Task<std::optional<T>> pushReplacement(QWidget *context, QWidget *page)
-{
-    auto route = routeOf(context, page);
-    return navigatorOf(context).pushReplacement<T>(std::move(route));
-}
-
-} // namespace BaseNavigator
 
 } // namespace ui

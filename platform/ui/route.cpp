@@ -35,6 +35,11 @@ Route::Route()
 {
 }
 
+Navigator *Route::navigator() const
+{
+    return _navigator;
+}
+
 Route::~Route()
 {
     // Whatever awaits the route is never left hanging.

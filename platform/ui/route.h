@@ -106,7 +106,7 @@ public:
 
     ~Route() override;
 
-    [[nodiscard]] Navigator *navigator() const { return _navigator; }
+    [[nodiscard]] Navigator *navigator() const;
     [[nodiscard]] QWidget *page() const { return _page; }
     [[nodiscard]] Lifecycle lifecycle() const { return _lifecycle; }
 

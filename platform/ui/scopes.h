@@ -1,9 +1,9 @@
 #pragma once
 
 // The scopes that carry page context down to content: insets, the activity
-// of a page, the sheet a page is shown in, a row's lift, ticker muting and
-// the frame ticker. Each is provided by the widget that builds the page
-// frame around its content and read by whatever lies below.
+// of a page, the sheet a page is shown in, ticker muting and the frame
+// ticker. Each is provided by the widget that builds the page frame around
+// its content and read by whatever lies below.
 
 #include "platform/ui/scope.h"
 
@@ -59,25 +59,6 @@ class FloatingBarScope final : public InheritedScope<FloatingBarScope, double>
 public:
     using InheritedScope::InheritedScope;
     [[nodiscard]] static std::optional<double> of(QWidget *reader);
-};
-
-// Whether the scaffold's floating action button shows its extended form.
-class CommonScaffoldFabExtendedProvider final : public InheritedScope<CommonScaffoldFabExtendedProvider, bool>
-{
-public:
-    using InheritedScope::InheritedScope;
-    [[nodiscard]] static CommonScaffoldFabExtendedProvider *of(QWidget *reader) { return dependOn(reader); }
-    [[nodiscard]] bool extended() const { return value(); }
-};
-
-// Marks the row below as the lifted copy of a row being dragged; holds the
-// lift progress, 0 to 1.
-class ProxyDecoratorProvider final : public InheritedScope<ProxyDecoratorProvider, double>
-{
-public:
-    using InheritedScope::InheritedScope;
-    [[nodiscard]] static ProxyDecoratorProvider *of(QWidget *reader) { return dependOn(reader); }
-    [[nodiscard]] double progress() const { return value(); }
 };
 
 enum class SheetType { page, bottomSheet, sideSheet };

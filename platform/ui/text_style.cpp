@@ -40,13 +40,6 @@ TextStyle TextStyle::toSoftBold() const
     return withWeight(500);
 }
 
-TextStyle TextStyle::toJetBrainsMono() const
-{
-    TextStyle out = *this;
-    out.family = QString::fromLatin1(kJetBrainsMonoFamily);
-    return out;
-}
-
 TextStyle TextStyle::adjustSize(double delta) const
 {
     TextStyle out = *this;

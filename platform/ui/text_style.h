@@ -37,8 +37,6 @@ struct TextStyle
     [[nodiscard]] TextStyle toLighter() const;
     // Weight 500.
     [[nodiscard]] TextStyle toSoftBold() const;
-    // The application's monospaced family, for code and logs.
-    [[nodiscard]] TextStyle toJetBrainsMono() const;
     // Font size plus `delta`. The style must have a size: without one it
     // comes back unchanged.
     [[nodiscard]] TextStyle adjustSize(double delta) const;
@@ -52,9 +50,6 @@ struct TextStyle
 };
 
 [[nodiscard]] size_t qHash(const TextStyle &style, size_t seed = 0);
-
-// The family name of the monospaced font asset.
-inline constexpr const char *kJetBrainsMonoFamily = "JetBrainsMono";
 
 // The Material 3 type scale: sizes, weights, line heights and tracking.
 struct TextTheme

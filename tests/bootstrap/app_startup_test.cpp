@@ -14,7 +14,7 @@ namespace {
 using startuptest::BootstrapTest;
 using startuptest::Launch;
 
-class RecordingErrorScreen final : public InitErrorScreen
+class RecordingErrorScreen final : public InitErrorPresenter
 {
 public:
     void show(InitFailure failure) override { shown.append(std::move(failure)); }

@@ -8,15 +8,19 @@ trap 'rm -rf "$tree" "$widgets"' EXIT
 touch "$widgets/QWidget" "$widgets/QLabel"
 failures=0
 
-# A tree with one record, one service over it and a widget in the widget kit.
+# A tree with one record, one service over it, a screen helper with a widget,
+# a kit widget over the record and the helper, and a state cell.
 clean_tree() {
   tree=$(mktemp -d)
-  mkdir -p "$tree"/app/{models/record_kit,common/foundation,models,common/net,common/ui} "$tree"/platform/cells
+  mkdir -p "$tree"/app/{models/record_kit,common/foundation,models,common/net,common/ui,widgets/chips,providers} \
+    "$tree"/platform/cells
   echo '#include <QString>' >"$tree/app/models/record_kit/record.h"
   echo '#include "app/models/record_kit/record.h"' >"$tree/app/common/foundation/salvage.h"
   printf '#include "app/common/foundation/salvage.h"\n#include "platform/cells/cells.h"\n' >"$tree/app/models/profile.h"
   echo '#include "app/models/profile.h"' >"$tree/app/common/net/request.h"
   printf '#include "app/common/net/request.h"\n#include <QWidget>\n' >"$tree/app/common/ui/sizes.h"
+  printf '#include "app/models/profile.h"\n#include "app/common/ui/sizes.h"\n' >"$tree/app/widgets/chips/chip.h"
+  echo '#include "app/common/net/request.h"' >"$tree/app/providers/profiles.h"
   echo '#include "platform/cells/node.h"' >"$tree/platform/cells/cells.h"
 }
 
@@ -61,6 +65,11 @@ expect "a model includes a QtWidgets header" 1 "includes the widget header <QtWi
 clean_tree
 echo '#include "tests/support/test_env.h"' >>"$tree/app/common/net/request.h"
 expect "app code includes a test helper" 1 "test or benchmark code"
+
+clean_tree
+echo '#include "app/providers/profiles.h"' >>"$tree/app/widgets/chips/chip.h"
+expect "a kit widget includes a state cell" 1 \
+  "app/widgets/chips/chip.h:3: includes app/providers/profiles.h, which widget-kit code may not include"
 
 clean_tree
 mkdir -p "$tree/app/somewhere"

@@ -15,6 +15,11 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#ifdef LARKMOOR_TEST_FONTCONFIG_FILE
+#include <QFont>
+#include <QGuiApplication>
+#endif
+
 #include <gtest/gtest.h>
 
 // Every test program runs with an event loop available and a private home;
@@ -22,6 +27,14 @@ using TestApplication = QCoreApplication;
 int main(int argc, char **argv)
 {
     testenv::installPrivateHome();
+#ifdef LARKMOOR_TEST_FONTCONFIG_FILE
+    // Renders depend on the test fonts alone and come out at one device pixel
+    // per logical pixel; fontconfig reads its file when Qt first asks it.
+    qputenv("FONTCONFIG_FILE", LARKMOOR_TEST_FONTCONFIG_FILE);
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_FONT_DPI");
+#endif
 #ifdef LARKMOOR_TEST_GUI
     // Every animation is instant unless a test about motion turns it on.
     ui::setReduceMotion(true);
@@ -30,6 +43,14 @@ int main(int argc, char **argv)
     int result = 0;
     {
         TestApplication app(argc, argv);
+#ifdef LARKMOOR_TEST_FONTCONFIG_FILE
+        // The platform's default (9 pt "Sans Serif", 12 px at the offscreen
+        // screen's 96 dpi) by its own name and in pixels, with light hinting.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        font.setHintingPreference(QFont::PreferVerticalHinting);
+        QGuiApplication::setFont(font);
+#endif
         result = RUN_ALL_TESTS();
     }
     testenv::removePrivateHome();

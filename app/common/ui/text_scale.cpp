@@ -1,41 +1,17 @@
 #include "app/common/ui/text_scale.h"
 
-#include <algorithm>
-
-namespace text_scale_detail {
-
-std::function<double()> &textScaleSource()
-{
-    static std::function<double()> source;
-    return source;
-}
-
-double scaleFactor()
-{
-    const auto &source = textScaleSource();
-    const double scale = source ? source() : 1.0;
-    return 1 + (scale - 1) * 0.5;
-}
-
-} // namespace text_scale_detail
-
-using namespace text_scale_detail;
-
-void setTextScaleSource(std::function<double()> source)
-{
-    textScaleSource() = std::move(source);
-}
+#include "platform/ui/look.h"
 
 namespace NumExt {
 
 double ap(double value)
 {
-    return value * scaleFactor();
+    return ui::Look::current()->ap(value);
 }
 
 double mAp(double value)
 {
-    return value * std::min(scaleFactor(), 1.0);
+    return ui::Look::current()->mAp(value);
 }
 
 } // namespace NumExt

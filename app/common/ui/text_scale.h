@@ -1,8 +1,7 @@
 #pragma once
 
-// Sizes that follow the text scale of the current theme.
-
-#include <functional>
+// Sizes that follow the text scale of the current look (ui::Look::current(),
+// published by the window's theme); at scale 1 without one.
 
 namespace NumExt {
 
@@ -14,6 +13,3 @@ namespace NumExt {
 
 } // namespace NumExt
 
-// The text scale factor of the current theme. The theme installs its
-// source; without one the scale is 1.
-void setTextScaleSource(std::function<double()> source);

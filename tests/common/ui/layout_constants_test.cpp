@@ -1,6 +1,7 @@
 #include "app/common/ui/layout_constants.h"
 #include "app/common/ui/page_scopes.h"
 #include "app/common/ui/text_scale.h"
+#include "platform/ui/look.h"
 
 #include <QWidget>
 
@@ -10,16 +11,16 @@ namespace {
 
 TEST(LayoutConstants, InsetsKeepTheScaleOfTheirFirstReadSpacingFollowsIt)
 {
-    setTextScaleSource([] { return 0.8; });
+    ui::Look::setCurrent(std::make_shared<const ui::Look>(ui::Look().theme(), 0.8));
     EXPECT_EQ(baseInfoEdgeInsets(), QMarginsF(14.4, 14.4, 14.4, 14.4));
     EXPECT_EQ(listHeaderPadding(), QMarginsF(14.4, 21.6, 14.4, 7.2));
     EXPECT_DOUBLE_EQ(cardSpacing(), 10.8);
 
     // A larger text never enlarges them.
-    setTextScaleSource([] { return 1.6; });
+    ui::Look::setCurrent(std::make_shared<const ui::Look>(ui::Look().theme(), 1.6));
     EXPECT_EQ(baseInfoEdgeInsets(), QMarginsF(14.4, 14.4, 14.4, 14.4));
     EXPECT_DOUBLE_EQ(cardSpacing(), 12);
-    setTextScaleSource({});
+    ui::Look::setCurrent(nullptr);
 }
 
 TEST(PageScopes, RowsAndEditorsFindTheirContext)

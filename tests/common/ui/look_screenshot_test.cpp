@@ -1,4 +1,5 @@
 #include "app/common/ui/app_shapes.h"
+#include "app/widgets/delay_color.h"
 #include "platform/ui/look_styles.h"
 
 #include "tests/common/ui/look_test_support.h"

@@ -1,10 +1,12 @@
 #include "app/common/ui/text_scale.h"
 
+#include "platform/ui/look.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TextScale, SizesFollowHalfTheScale)
+TEST(TextScale, SizesFollowHalfTheScaleOfTheCurrentLook)
 {
     struct Case
     {
@@ -14,11 +16,11 @@ TEST(TextScale, SizesFollowHalfTheScale)
     };
     const Case cases[] = {{1.0, 100, 100}, {1.4, 120, 100}, {0.8, 90, 90}};
     for (const auto &c : cases) {
-        setTextScaleSource([&] { return c.scale; });
+        ui::Look::setCurrent(std::make_shared<const ui::Look>(ui::Look().theme(), c.scale));
         EXPECT_DOUBLE_EQ(NumExt::ap(100), c.ap) << c.scale;
         EXPECT_DOUBLE_EQ(NumExt::mAp(100), c.mAp) << c.scale;
     }
-    setTextScaleSource({});
+    ui::Look::setCurrent(nullptr);
     EXPECT_DOUBLE_EQ(NumExt::ap(100), 100);
 }
 

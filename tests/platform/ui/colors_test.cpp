@@ -98,23 +98,4 @@ TEST(ColorSchemeExtension, WarningAndSuccessTurnTowardsThePrimary)
     EXPECT_EQ(ui::toArgb(ColorSchemeExtension::warning(orange)), 0xFFFF9800u);
 }
 
-TEST(ColorSchemeExtension, DelayColorBands)
-{
-    const ColorScheme scheme = schemeOfSeed(0xFF6750A4, Brightness::dark);
-    const QColor error = ui::toQColor(scheme.error);
-    const QColor success = ColorSchemeExtension::success(scheme);
-    const QColor warning = ColorSchemeExtension::warning(scheme);
-    ASSERT_NE(success, warning);
-    struct Case
-    {
-        int delay;
-        QColor expected;
-    };
-    const Case cases[] = {
-        {-1, error}, {-5000, error}, {0, success}, {599, success}, {600, warning}, {30000, warning},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ColorSchemeExtension::delayColor(scheme, c.delay), c.expected) << c.delay;
-}
-
 } // namespace

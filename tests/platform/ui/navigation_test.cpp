@@ -1,7 +1,6 @@
 #include "platform/ui/navigation.h"
 
 #include "platform/ui/layout.h"
-#include "platform/ui/page_routes.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -27,14 +26,14 @@ struct SheetScene : MotionScene
     {
         root->resize(400, 300);
         window.show();
-        root->add(std::make_unique<ui::CommonRoute>(new QWidget));
+        root->add(std::make_unique<TestRoute>(new QWidget));
         auto *sheetPage = new QWidget;
         auto *pages = new SheetPagesNavigator(sheetPage);
         pages->resize(400, 300);
-        sheetRoute = root->pushRoute(std::make_unique<ui::CommonRoute>(sheetPage));
+        sheetRoute = root->pushRoute(std::make_unique<TestRoute>(sheetPage));
         auto *page = new QWidget;
         inside = new QWidget(page);
-        pageRoute = pages->add(std::make_unique<ui::CommonDesktopRoute>(page));
+        pageRoute = pages->add(std::make_unique<TestRoute>(page, 200ms));
     }
 
     ui::Navigator *root = new ui::Navigator(&window);
@@ -82,47 +81,20 @@ TEST(Navigation, SafeNestedPopPrefersTheSheetsHandler)
     auto *nextInside = new QWidget(next);
     std::optional<std::optional<int>> got;
     auto *pages = ui::Navigator::of(scene.inside);
-    storeResult(pages->push<int>(std::make_unique<ui::CommonRoute>(next)), got);
+    storeResult(pages->push<int>(std::make_unique<TestRoute>(next)), got);
     ui::safeNestedPop(nextInside, 9);
     runPosted();
     EXPECT_EQ(got, std::optional<std::optional<int>>(9));
 }
 
-TEST(Navigation, BaseNavigatorOpensPagesInTheRouteOfTheLayout)
+TEST(Navigation, NavigatorOfFindsTheNearestNavigator)
 {
-    {
-        SheetScene scene;
-        EXPECT_THROW((void)ui::isMobileView(scene.inside), std::logic_error);
-        for (const bool mobile : {true, false}) {
-            ui::setMobileViewSource([mobile](const QWidget *) { return mobile; });
-            ui::Navigator *pages = ui::Navigator::of(scene.inside);
-            auto task = ui::BaseNavigator::push<int>(scene.inside, new QWidget);
-            ui::Route *route = pages->currentRoute();
-            EXPECT_EQ(dynamic_cast<ui::CommonRoute *>(route) != nullptr, mobile);
-            EXPECT_EQ(dynamic_cast<ui::CommonDesktopRoute *>(route) != nullptr, !mobile);
-        }
-        ui::setMobileViewSource({});
-    }
-    // The pushes awaiting their pages complete as the navigator goes.
-    runPosted();
+    SheetScene scene;
+    EXPECT_EQ(&ui::navigatorOf(scene.inside), ui::Navigator::of(scene.inside));
+    EXPECT_NE(&ui::navigatorOf(scene.inside), scene.root);
+    EXPECT_EQ(&ui::navigatorOf(scene.sheetRoute->page()), scene.root);
     QWidget loose;
-    ui::setMobileViewSource([](const QWidget *) { return true; });
-    EXPECT_THROW((void)ui::BaseNavigator::push<int>(&loose, new QWidget), std::logic_error);
-    ui::setMobileViewSource({});
-}
-
-TEST(Layout, ProfileColumns)
-{
-    struct Case
-    {
-        double width;
-        double item;
-        double spacing;
-        int columns;
-    };
-    for (const Case c : {Case{900, 300, 16, 2}, Case{200, 300, 16, 1}, Case{2000, 300, 16, 3}, Case{916, 300, 16, 2},
-                         Case{616, 300, 16, 2}, Case{615, 300, 16, 1}, Case{500, 0, 0, 1}, Case{-50, 300, 16, 1}})
-        EXPECT_EQ(ui::getProfilesColumns(c.width, c.item, c.spacing), c.columns) << c.width << " " << c.item;
+    EXPECT_THROW((void)ui::navigatorOf(&loose), std::logic_error);
 }
 
 TEST(Layout, AppBarInsetAndContentTopPadding)

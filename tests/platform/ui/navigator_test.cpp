@@ -1,7 +1,6 @@
 #include "platform/ui/navigator.h"
 
 #include "platform/ui/navigation.h"
-#include "platform/ui/page_routes.h"
 #include "platform/ui/pop_scope.h"
 
 #include "tests/platform/ui/ui_test_support.h"
@@ -20,7 +19,7 @@ struct NavigatorScene : MotionScene
     {
         navigator->resize(400, 300);
         window.show();
-        first = navigator->add(std::make_unique<ui::CommonRoute>(new QWidget));
+        first = navigator->add(std::make_unique<TestRoute>(new QWidget));
     }
 
     // A page with a widget inside it to ask from.
@@ -50,7 +49,7 @@ TEST(Navigator, AnAwaitedPushGivesThePopResult)
         {"popped without one", [](NavigatorScene &s) { s.navigator->pop(); }, std::nullopt},
         {"popped with a value of another type", [](NavigatorScene &s) { s.navigator->pop(QString("x")); },
          std::nullopt},
-        {"replaced", [](NavigatorScene &s) { s.navigator->pushReplacementRoute(std::make_unique<ui::CommonRoute>(s.page())); },
+        {"replaced", [](NavigatorScene &s) { s.navigator->pushReplacementRoute(std::make_unique<TestRoute>(s.page())); },
          std::nullopt},
         {"popped past", [](NavigatorScene &s) { s.navigator->popUntil([&s](const ui::Route &r) { return &r == s.first; }); },
          std::nullopt},
@@ -59,7 +58,7 @@ TEST(Navigator, AnAwaitedPushGivesThePopResult)
     for (const auto &c : cases) {
         NavigatorScene scene;
         std::optional<std::optional<int>> got;
-        storeResult(scene.navigator->push<int>(std::make_unique<ui::CommonRoute>(scene.page())), got);
+        storeResult(scene.navigator->push<int>(std::make_unique<TestRoute>(scene.page())), got);
         scene.advance(500ms);
         runPosted();
         EXPECT_FALSE(got) << c.name;
@@ -74,7 +73,7 @@ TEST(Navigator, AnAwaitedPushGivesThePopResult)
 TEST(Navigator, APoppedPageStaysUntilItsExitEnds)
 {
     NavigatorScene scene;
-    ui::Route *route = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *route = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     QPointer<QWidget> page = route->page();
     scene.advance(500ms);
     EXPECT_TRUE(page->isVisible());
@@ -97,7 +96,7 @@ TEST(Navigator, APoppedPageStaysUntilItsExitEnds)
 TEST(Navigator, ALocalBackEntryIsPoppedBeforeTheRoute)
 {
     NavigatorScene scene;
-    ui::Route *route = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *route = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     int removed = 0;
     auto entry = std::make_shared<ui::LocalBackEntry>([&] { ++removed; });
     route->addLocalBackEntry(entry);
@@ -136,7 +135,7 @@ TEST(Navigator, APopGuardDecidesWhetherThePageLeaves)
     };
     for (const auto &c : cases) {
         NavigatorScene scene;
-        ui::Route *route = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+        ui::Route *route = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
         scene.advance(500ms);
 
         AnswerGate gate;
@@ -179,8 +178,8 @@ TEST(Navigator, WhenRouteSettledWaitsForTheTransition)
         std::chrono::milliseconds length;
     };
     const Case cases[] = {
-        {"narrow layout", [](QWidget *page) { return std::make_unique<ui::CommonRoute>(page); }, 450ms},
-        {"wider layouts", [](QWidget *page) { return std::make_unique<ui::CommonDesktopRoute>(page); }, 200ms},
+        {"a 450 ms transition", [](QWidget *page) { return std::make_unique<TestRoute>(page); }, 450ms},
+        {"a 200 ms transition", [](QWidget *page) { return std::make_unique<TestRoute>(page, 200ms); }, 200ms},
     };
     for (const auto &c : cases) {
         NavigatorScene scene;
@@ -215,7 +214,7 @@ TEST(Navigator, WhenRouteSettledOutsideAnyRouteOrForARouteThatGoes)
     EXPECT_FALSE(ui::isRouteArriving(&outside));
 
     // Off stage, it waits frame by frame; popped meanwhile, the wait ends.
-    ui::Route *route = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *route = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     scene.advance(500ms);
     route->setOffstage(true);
     EXPECT_TRUE(ui::isRouteArriving(scene.inside));
@@ -227,7 +226,7 @@ TEST(Navigator, WhenRouteSettledOutsideAnyRouteOrForARouteThatGoes)
     EXPECT_EQ(settled, 2);
 
     // Brought on stage, it waits for the transition that follows.
-    ui::Route *next = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *next = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     next->setOffstage(true);
     countDone(ui::whenRouteSettled(scene.inside), settled);
     scene.advance(100ms);
@@ -238,39 +237,12 @@ TEST(Navigator, WhenRouteSettledOutsideAnyRouteOrForARouteThatGoes)
     EXPECT_EQ(settled, 3);
 }
 
-TEST(Navigator, PreviousSettledOnlyOverAFullyShownCommonRoute)
-{
-    struct Case
-    {
-        const char *name;
-        bool belowIsDesktop;
-        bool belowStillMoving;
-        bool settled;
-    };
-    const Case cases[] = {
-        {"over a shown common route", false, false, true},
-        {"over a desktop route", true, false, false},
-        {"over a route still arriving", false, true, false},
-    };
-    for (const auto &c : cases) {
-        NavigatorScene scene;
-        if (c.belowIsDesktop)
-            scene.navigator->pushRoute(std::make_unique<ui::CommonDesktopRoute>(scene.page()));
-        else
-            scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
-        scene.advance(c.belowStillMoving ? 100ms : 500ms);
-        auto *top = static_cast<ui::CommonRoute *>(
-            scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page())));
-        EXPECT_EQ(top->previousSettled(), c.settled) << c.name;
-    }
-}
-
 TEST(Navigator, AReplacedPageLeavesWhenTheNewEntranceEnds)
 {
     NavigatorScene scene;
-    ui::Route *old = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *old = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     scene.advance(500ms);
-    ui::Route *route = scene.navigator->pushReplacementRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *route = scene.navigator->pushReplacementRoute(std::make_unique<TestRoute>(scene.page()));
     EXPECT_TRUE(old->isCompleted());
     EXPECT_FALSE(old->isActive());
     EXPECT_TRUE(scene.navigator->holds(old));
@@ -286,9 +258,9 @@ TEST(Navigator, AReplacedPageLeavesWhenTheNewEntranceEnds)
 TEST(Navigator, PopUntilLetsTheRoutesBetweenGoAtOnce)
 {
     NavigatorScene scene;
-    ui::Route *second = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
-    ui::Route *third = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
-    ui::Route *fourth = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *second = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
+    ui::Route *third = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
+    ui::Route *fourth = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     scene.advance(500ms);
     scene.navigator->popUntil([&](const ui::Route &r) { return &r == second; });
     EXPECT_FALSE(scene.navigator->holds(third));
@@ -307,7 +279,7 @@ TEST(Navigator, TickersStayMutedBelowADisabledTickerMode)
 {
     NavigatorScene scene;
     auto *mode = new ui::TickerModeScope(&scene.window, false);
-    ui::Route *route = scene.navigator->pushRoute(std::make_unique<ui::CommonRoute>(scene.page()));
+    ui::Route *route = scene.navigator->pushRoute(std::make_unique<TestRoute>(scene.page()));
     EXPECT_TRUE(route->controller()->ticker().isMuted());
     scene.advance(500ms);
     EXPECT_EQ(route->animation()->value(), 0);
@@ -338,7 +310,7 @@ TEST(Navigator, ReducedMotionPushesAndPopsAtOnce)
     NavigatorScene scene;
     ui::MotionScope reduced(true);
     std::optional<std::optional<int>> got;
-    storeResult(scene.navigator->push<int>(std::make_unique<ui::CommonRoute>(scene.page())), got);
+    storeResult(scene.navigator->push<int>(std::make_unique<TestRoute>(scene.page())), got);
     ui::Route *route = scene.navigator->currentRoute();
     EXPECT_EQ(route->lifecycle(), ui::Route::Lifecycle::idle);
     EXPECT_FALSE(scene.navigator->inMotion());

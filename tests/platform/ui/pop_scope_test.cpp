@@ -1,7 +1,6 @@
 #include "platform/ui/pop_scope.h"
 
 #include "platform/ui/navigator.h"
-#include "platform/ui/page_routes.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -18,10 +17,10 @@ struct LayerScene : MotionScene
         activity = new ui::PageActivityScope(&window, activeAtStart);
         navigator->resize(400, 300);
         window.show();
-        navigator->add(std::make_unique<ui::CommonRoute>(new QWidget));
+        navigator->add(std::make_unique<TestRoute>(new QWidget));
         auto *page = new QWidget;
         host = new QWidget(inRoute ? page : &window);
-        route = navigator->pushRoute(std::make_unique<ui::CommonRoute>(page));
+        route = navigator->pushRoute(std::make_unique<TestRoute>(page));
         advance(500ms);
         layer = new ui::BackLayerScope(host, [this] { ++closes; });
     }

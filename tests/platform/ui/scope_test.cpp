@@ -64,8 +64,6 @@ TEST(Scopes, DefaultsWithoutAScope)
     EXPECT_EQ(ui::BottomInsetScope::of(reader), 0);
     EXPECT_EQ(ui::TopInsetScope::of(reader), std::nullopt);
     EXPECT_EQ(ui::FloatingBarScope::of(reader), std::nullopt);
-    EXPECT_EQ(ui::CommonScaffoldFabExtendedProvider::of(reader), nullptr);
-    EXPECT_EQ(ui::ProxyDecoratorProvider::of(reader), nullptr);
     EXPECT_EQ(ui::SheetProvider::of(reader), nullptr);
     EXPECT_TRUE(ui::TickerModeScope::enabledOf(reader));
     EXPECT_EQ(ui::SafeAreaScope::of(reader), QMarginsF());

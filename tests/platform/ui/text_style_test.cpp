@@ -13,7 +13,6 @@ TEST(TextStyle, ShorthandsChangeOnlyTheirPart)
     EXPECT_NEAR(coloured.toLighter().color->alphaF(), 0.6, 1e-3);
     EXPECT_EQ(coloured.toLight().color->rgb(), coloured.color->rgb());
     EXPECT_EQ(coloured.toSoftBold().weight, 500);
-    EXPECT_EQ(coloured.toJetBrainsMono().family, QStringLiteral("JetBrainsMono"));
     EXPECT_EQ(coloured.adjustSize(1).fontSize, 15);
     EXPECT_EQ(coloured.toSoftBold().fontSize, 14);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
+#include "platform/ui/route.h"
 #include "platform/ui/scopes.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,23 @@ struct MotionScene
     ui::ManualFrameClock clock;
     ui::FrameTicker frames{clock};
     QWidget window;
+};
+
+// A page route with the default transition painting and a given length;
+// 450 ms unless told otherwise.
+class TestRoute final : public ui::PageRoute
+{
+public:
+    explicit TestRoute(QWidget *page, std::chrono::milliseconds length = 450ms)
+        : PageRoute(page)
+        , _length(length)
+    {
+    }
+
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return _length; }
+
+private:
+    std::chrono::milliseconds _length;
 };
 
 // Runs what waits on the event loop: resumed coroutines, late deletions.

@@ -1,28 +1,26 @@
-#include "platform/ui/page_routes.h"
+#include "app/widgets/page_routes.h"
 
 #include <QPainter>
 
-namespace ui {
-
 namespace {
 
-AnimationStatus reversedStatus(AnimationStatus status)
+ui::AnimationStatus reversedStatus(ui::AnimationStatus status)
 {
     switch (status) {
-    case AnimationStatus::dismissed:
-        return AnimationStatus::completed;
-    case AnimationStatus::forward:
-        return AnimationStatus::reverse;
-    case AnimationStatus::reverse:
-        return AnimationStatus::forward;
-    case AnimationStatus::completed:
-        return AnimationStatus::dismissed;
+    case ui::AnimationStatus::dismissed:
+        return ui::AnimationStatus::completed;
+    case ui::AnimationStatus::forward:
+        return ui::AnimationStatus::reverse;
+    case ui::AnimationStatus::reverse:
+        return ui::AnimationStatus::forward;
+    case ui::AnimationStatus::completed:
+        return ui::AnimationStatus::dismissed;
     }
     return status;
 }
 
 // The page on a box of the fill colour.
-void paintPageOnFill(QPainter &painter, const RouteFrame &frame)
+void paintPageOnFill(QPainter &painter, const ui::RouteFrame &frame)
 {
     painter.fillRect(frame.box, frame.fill);
     painter.drawPixmap(frame.box.topLeft(), *frame.page);
@@ -31,7 +29,7 @@ void paintPageOnFill(QPainter &painter, const RouteFrame &frame)
 } // namespace
 
 CommonRoute::CommonRoute(QWidget *page)
-    : PageRoute(page)
+    : ui::PageRoute(page)
 {
 }
 
@@ -45,21 +43,22 @@ void CommonRoute::install()
     PageRoute::install();
     _primaryPhase.track(animation()->status());
     _secondaryPhase.track(reversedStatus(secondaryAnimation()->status()));
-    connect(animation(), &Animation::statusChanged, this, [this](AnimationStatus s) { _primaryPhase.track(s); });
-    connect(secondaryAnimation(), &Animation::statusChanged, this,
-            [this](AnimationStatus s) { _secondaryPhase.track(reversedStatus(s)); });
+    connect(animation(), &ui::Animation::statusChanged, this,
+            [this](ui::AnimationStatus s) { _primaryPhase.track(s); });
+    connect(secondaryAnimation(), &ui::Animation::statusChanged, this,
+            [this](ui::AnimationStatus s) { _secondaryPhase.track(reversedStatus(s)); });
 }
 
-void CommonRoute::didChangePrevious(Route *previous)
+void CommonRoute::didChangePrevious(ui::Route *previous)
 {
     PageRoute::didChangePrevious(previous);
     const auto *below = dynamic_cast<const CommonRoute *>(previous);
     _previousSettled = below && below->animation()->isCompleted() && below->secondaryAnimation()->isDismissed();
 }
 
-void CommonRoute::paintTransition(QPainter &painter, const RouteFrame &frame) const
+void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame) const
 {
-    const SharedAxisState state{
+    const ui::SharedAxisState state{
         .primary = frame.primary,
         .primaryEntering = _primaryPhase.entering(),
         .primaryRunning = animation()->isAnimating(),
@@ -70,11 +69,11 @@ void CommonRoute::paintTransition(QPainter &painter, const RouteFrame &frame) co
         .belowPageSettled = _previousSettled,
         .userGesture = frame.userGesture,
     };
-    paintSharedAxis(painter, frame.box, state, [&frame](QPainter &p) { paintPageOnFill(p, frame); });
+    ui::paintSharedAxis(painter, frame.box, state, [&frame](QPainter &p) { paintPageOnFill(p, frame); });
 }
 
 CommonDesktopRoute::CommonDesktopRoute(QWidget *page)
-    : PageRoute(page)
+    : ui::PageRoute(page)
 {
 }
 
@@ -83,12 +82,10 @@ std::chrono::milliseconds CommonDesktopRoute::transitionDuration() const
     return std::chrono::milliseconds(200);
 }
 
-void CommonDesktopRoute::paintTransition(QPainter &painter, const RouteFrame &frame) const
+void CommonDesktopRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame) const
 {
     if (frame.primary <= 0)
         return;
     painter.setOpacity(frame.primary);
     paintPageOnFill(painter, frame);
 }
-
-} // namespace ui

@@ -7,9 +7,7 @@
 #include "platform/ui/route.h"
 #include "platform/ui/shared_axis.h"
 
-namespace ui {
-
-class CommonRoute : public PageRoute
+class CommonRoute : public ui::PageRoute
 {
 public:
     explicit CommonRoute(QWidget *page);
@@ -21,16 +19,16 @@ public:
 
 protected:
     void install() override;
-    void didChangePrevious(Route *previous) override;
-    void paintTransition(QPainter &painter, const RouteFrame &frame) const override;
+    void didChangePrevious(ui::Route *previous) override;
+    void paintTransition(QPainter &painter, const ui::RouteFrame &frame) const override;
 
 private:
     bool _previousSettled = false;
-    TransitionPhase _primaryPhase;
-    TransitionPhase _secondaryPhase;
+    ui::TransitionPhase _primaryPhase;
+    ui::TransitionPhase _secondaryPhase;
 };
 
-class CommonDesktopRoute : public PageRoute
+class CommonDesktopRoute : public ui::PageRoute
 {
 public:
     explicit CommonDesktopRoute(QWidget *page);
@@ -38,7 +36,5 @@ public:
     [[nodiscard]] std::chrono::milliseconds transitionDuration() const override;
 
 protected:
-    void paintTransition(QPainter &painter, const RouteFrame &frame) const override;
+    void paintTransition(QPainter &painter, const ui::RouteFrame &frame) const override;
 };
-
-} // namespace ui

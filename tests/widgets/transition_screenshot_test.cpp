@@ -1,5 +1,5 @@
+#include "app/widgets/page_routes.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/page_routes.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -64,12 +64,12 @@ std::vector<Frame> framesOfAPush(std::unique_ptr<ui::Route> (*make)(QWidget *), 
 
 std::unique_ptr<ui::Route> commonRoute(QWidget *page)
 {
-    return std::make_unique<ui::CommonRoute>(page);
+    return std::make_unique<CommonRoute>(page);
 }
 
 std::unique_ptr<ui::Route> desktopRoute(QWidget *page)
 {
-    return std::make_unique<ui::CommonDesktopRoute>(page);
+    return std::make_unique<CommonDesktopRoute>(page);
 }
 
 TEST(TransitionScreenshots, PushesOfBothRoutesAtTheStartHalfwayAndTheEnd)
