@@ -19,7 +19,9 @@
 // the page turns into calls of the actions (`action(logsActionProvider)`).
 //
 // `watch()` ends in ~Screen, before the lifetime of ui::View and before Qt
-// deletes the children, so no part runs into a half-destroyed page.
+// deletes the children, so no part runs into a half-destroyed page. A
+// subclass whose own destructor or members change cells calls
+// `watch().close()` first: its members go before ~Screen begins.
 
 #include "platform/cells/cells.h"
 #include "platform/ui/view.h"
@@ -28,10 +30,7 @@
 
 #include <functional>
 #include <memory>
-
-namespace cells {
-class CellWatcher;
-}
+#include <vector>
 
 // How soon a part runs again after a cell it watched changed.
 enum class PartRate {
@@ -71,14 +70,23 @@ public:
     [[nodiscard]] cells::ProviderContainer &container();
 
 private:
+    // A perFrame part; its frame callbacks hold it weakly, so a closed one
+    // is not run.
     struct Deferred;
+    // One part or binding, in the order they were made.
+    struct Entry
+    {
+        cells::Subscription subscription;
+        std::shared_ptr<Deferred> deferred;
+    };
 
     void keep(cells::Subscription subscription);
 
     Screen &_screen;
-    std::unique_ptr<cells::CellWatcher> _watcher;
-    std::vector<cells::Subscription> _subscriptions;
-    std::vector<std::shared_ptr<Deferred>> _deferred;
+    // Looked up at the first part or binding, so the screen may be placed
+    // in its parent after it is made.
+    cells::ProviderContainer *_container = nullptr;
+    std::vector<Entry> _entries;
 };
 
 class Screen : public ui::View

@@ -82,7 +82,8 @@ void checkBatches(const P &provider, qsizetype capacity, Make make, Add addAll, 
     };
     const auto texts = [&] {
         QStringList out;
-        for (const auto &item : container.read(provider).list())
+        const auto value = container.read(provider);
+        for (const auto &item : value.list())
             out.append(textOf(item));
         return out;
     };

@@ -1,0 +1,75 @@
+#include "app/pages/screen.h"
+
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/frame_ticker.h"
+
+struct ScreenWatch::Deferred
+{
+    cells::DeferredEffect effect;
+};
+
+ScreenWatch::ScreenWatch(Screen &screen)
+    : _screen(screen)
+{
+}
+
+ScreenWatch::~ScreenWatch()
+{
+    close();
+}
+
+void ScreenWatch::part(std::function<void(cells::Ref &)> part, PartRate rate, QString name)
+{
+    if (rate == PartRate::immediate) {
+        keep(container().effect(std::move(part), std::move(name)));
+        return;
+    }
+    auto deferred = std::make_shared<Deferred>();
+    // The ticker is looked up at each change: the screen may have moved
+    // under another one since it was made.
+    auto schedule = [screen = &_screen, weak = std::weak_ptr<Deferred>(deferred)] {
+        ui::FrameTicker::of(screen).addPostFrameCallback(
+            [weak] {
+                if (const auto alive = weak.lock())
+                    alive->effect.runNow();
+            },
+            screen);
+    };
+    deferred->effect = container().deferredEffect(std::move(part), std::move(schedule), std::move(name));
+    _entries.push_back(Entry{{}, std::move(deferred)});
+}
+
+void ScreenWatch::keep(cells::Subscription subscription)
+{
+    _entries.push_back(Entry{std::move(subscription), nullptr});
+}
+
+// A later part may rely on what an earlier one set up, so the later ends first.
+void ScreenWatch::close()
+{
+    while (!_entries.empty()) {
+        Entry last = std::move(_entries.back());
+        _entries.pop_back();
+        if (last.deferred)
+            last.deferred->effect.close();
+        last.subscription.close();
+    }
+}
+
+cells::ProviderContainer &ScreenWatch::container()
+{
+    if (!_container)
+        _container = &cells::containerOf(&_screen);
+    return *_container;
+}
+
+Screen::Screen(QWidget *parent)
+    : View(parent)
+    , _watch(std::make_unique<ScreenWatch>(*this))
+{
+}
+
+Screen::~Screen()
+{
+    _watch->close();
+}
