@@ -31,6 +31,18 @@ CoreEvent eventOf(CoreEventType type, Json data)
     return CoreEvent{.type = type, .data = JsonValue(std::move(data))};
 }
 
+const QDateTime eventTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
+
+CoreEvent requestEvent(const QString &id)
+{
+    return eventOf(CoreEventType::request, TrackerInfo{.id = id, .start = eventTime}.toJson());
+}
+
+CoreEvent dnsEvent(const QString &domain)
+{
+    return eventOf(CoreEventType::dns, DnsQuery{.domain = domain, .type = "A", .time = eventTime}.toJson());
+}
+
 CoreEvent errorLog(const QString &payload)
 {
     return eventOf(CoreEventType::log, Log{.logLevel = LogLevel::error, .payload = payload}.toJson());
@@ -252,8 +264,8 @@ TEST_F(CoreContainerStateTest, FeedsTakeTheEventsOfATickAsOneValueInOrder)
     for (int i = 0; i < 6000; ++i) {
         events.sendEvent(eventOf(CoreEventType::log, Log{.payload = QString::number(i)}.toJson()));
         if (i % 1000 == 0) {
-            events.sendEvent(eventOf(CoreEventType::request, TrackerInfo{.id = QString::number(i)}.toJson()));
-            events.sendEvent(eventOf(CoreEventType::dns, DnsQuery{.domain = QString::number(i)}.toJson()));
+            events.sendEvent(requestEvent(QString::number(i)));
+            events.sendEvent(dnsEvent(QString::number(i)));
         }
     }
     settle();
@@ -271,7 +283,8 @@ TEST_F(CoreContainerStateTest, FeedsTakeTheEventsOfATickAsOneValueInOrder)
     EXPECT_EQ(logs.first()->payload, "1000");
     EXPECT_EQ(logs.last()->payload, "5999");
     QStringList ids;
-    for (const TrackerInfoPtr &request : cells.read(requestsProvider).list())
+    const FixedList<TrackerInfoPtr> requests = cells.read(requestsProvider);
+    for (const TrackerInfoPtr &request : requests.list())
         ids.append(request->id);
     EXPECT_EQ(ids, (QStringList{"0", "1000", "2000", "3000", "4000", "5000"}));
     EXPECT_EQ(cells.read(requestCountProvider), 6);
@@ -289,7 +302,7 @@ TEST_F(CoreContainerStateTest, FeedsTakeTheEventsOfATickAsOneValueInOrder)
 TEST_F(CoreContainerStateTest, DisposalDeliversWhatWaitsForTheTick)
 {
     send({eventOf(CoreEventType::log, Log{.payload = "last words"}.toJson()),
-          eventOf(CoreEventType::request, TrackerInfo{.id = "c1"}.toJson())});
+          requestEvent("c1")});
     state->dispose();
     EXPECT_EQ(cells.read(logsProvider).size(), 1);
     EXPECT_EQ(cells.read(requestCountProvider), 1);
@@ -304,7 +317,8 @@ TEST_F(CoreContainerStateTest, EventsBeforeAProfileSwitchLandBeforeItsSetup)
 {
     QStringList seenBySetup;
     actions->onFullSetup = [&] {
-        for (const LogPtr &log : cells.read(logsProvider).list())
+        const FixedList<LogPtr> logs = cells.read(logsProvider);
+        for (const LogPtr &log : logs.list())
             seenBySetup.append(log->payload);
     };
     send({eventOf(CoreEventType::log, Log{.payload = "old profile"}.toJson())});
