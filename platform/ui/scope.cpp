@@ -84,8 +84,19 @@ void ScopeBase::addDependant(QWidget *reader)
 void ScopeBase::notifyDependants()
 {
     // A dependant may read scopes again (and so register) while it is told.
-    const auto dependants = _dependants;
-    for (const auto &reader : dependants) {
+    std::vector<std::pair<int, QPointer<QWidget>>> dependants;
+    dependants.reserve(_dependants.size());
+    for (const auto &reader : _dependants) {
+        int depth = 0;
+        for (const QWidget *w = reader; w; w = w->parentWidget())
+            ++depth;
+        dependants.emplace_back(depth, reader);
+    }
+    // The deepest first: a widget that repaints is asked before the opaque
+    // ancestor that covers it, so Qt paints it once rather than twice.
+    std::stable_sort(dependants.begin(), dependants.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[depth, reader] : dependants) {
         if (reader) {
             ScopeChangeEvent event(_type);
             QCoreApplication::sendEvent(reader, &event);

@@ -216,15 +216,32 @@ protected:
     }
 };
 
+// An opaque page surface, as every screen paints one under its controls.
+class Surface final : public ui::View
+{
+public:
+    using View::View;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), look().color(&colour::ColorScheme::surface));
+    }
+};
+
 TEST(View, ABrightnessSwitchRepaintsEachControlOnceAndBuildsNothing)
 {
     QWidget window;
     window.resize(800, 600);
     auto *scopes = new ui::WindowScopes(&window, lookOf(colour::Brightness::light));
-    auto *grid = new QGridLayout(&window);
+    auto *surface = new Surface(&window);
+    surface->setAttribute(Qt::WA_OpaquePaintEvent);
+    (new QVBoxLayout(&window))->addWidget(surface);
+    auto *grid = new QGridLayout(surface);
     std::vector<CountingControl *> controls;
     for (int i = 0; i < 200; ++i) {
-        auto *control = new CountingControl(&window);
+        auto *control = new CountingControl(surface);
         control->setMinimumSize(30, 20);
         grid->addWidget(control, i / 20, i % 20);
         controls.push_back(control);
@@ -237,17 +254,21 @@ TEST(View, ABrightnessSwitchRepaintsEachControlOnceAndBuildsNothing)
     for (QWidget *w : window.findChildren<QWidget *>())
         w->installEventFilter(&counter);
     window.installEventFilter(&counter);
-    for (CountingControl *control : controls)
-        control->paints = 0;
 
-    scopes->setLook(lookOf(colour::Brightness::dark));
-    QApplication::processEvents();
-    runPosted();
+    // Twice: the second switch is the one where a parent told before its
+    // children would paint them again.
+    for (const colour::Brightness brightness : {colour::Brightness::dark, colour::Brightness::light}) {
+        for (CountingControl *control : controls)
+            control->paints = 0;
+        scopes->setLook(lookOf(brightness));
+        QApplication::processEvents();
+        runPosted();
 
-    const QColor dark = ui::toQColor(scopes->look()->scheme().secondaryContainer);
-    for (CountingControl *control : controls) {
-        ASSERT_EQ(control->paints, 1);
-        EXPECT_EQ(control->lastFill, dark);
+        const QColor fill = ui::toQColor(scopes->look()->scheme().secondaryContainer);
+        for (CountingControl *control : controls) {
+            ASSERT_EQ(control->paints, 1);
+            EXPECT_EQ(control->lastFill, fill);
+        }
     }
     EXPECT_EQ(counter.added, 0);
     EXPECT_EQ(ui::Look::current(), scopes->look());
