@@ -349,12 +349,6 @@ protected:
     }
 
     void lookChanged() override { applyFont(); }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish)
-            applyFont();
-        return Control::event(event);
-    }
 
 private:
     void applyFont()
@@ -453,12 +447,6 @@ public:
 
 protected:
     void lookChanged() override { applyTexts(); }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish)
-            applyTexts();
-        return View::event(event);
-    }
 
 private:
     static TextBlock *sectionTitle(QWidget *column, QVBoxLayout *layout)
@@ -783,13 +771,6 @@ void InitErrorScreen::lookChanged()
     palette.setColor(QPalette::ButtonText, look.color(&ColorScheme::onSurfaceVariant));
     palette.setColor(QPalette::WindowText, look.color(&ColorScheme::onSurfaceVariant));
     _scroll->verticalScrollBar()->setPalette(palette);
-}
-
-bool InitErrorScreen::event(QEvent *event)
-{
-    if (event->type() == QEvent::Polish)
-        lookChanged();
-    return View::event(event);
 }
 
 void InitErrorScreen::paintEvent(QPaintEvent *)

@@ -74,7 +74,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void lookChanged() override;
-    bool event(QEvent *event) override;
 
 private:
     class Body;

@@ -149,6 +149,7 @@ bool View::event(QEvent *event)
         if (!_lookFromScope)
             invalidateLook();
         resolveScopes();
+        lookChanged();
         break;
     default:
         break;

@@ -124,8 +124,9 @@ public:
     [[nodiscard]] bool isFading() const;
 
 protected:
-    // The look changed (a new theme): the view has been asked to repaint;
-    // override to update what sizes or cached pixmaps depend on the look.
+    // The look is first known (just before the first show) or changed (a
+    // new theme; the view has been asked to repaint): override to set what
+    // fonts, sizes or cached pixmaps depend on it.
     virtual void lookChanged() {}
 
     bool event(QEvent *event) override;
