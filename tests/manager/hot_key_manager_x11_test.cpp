@@ -1,0 +1,100 @@
+// The hot-key manager over the real native library on a virtual X display
+// (Xvfb): a binding is grabbed and a key press sent with xdotool runs its
+// command. The body runs in a fresh process, since the library keeps the
+// display connection it first opened.
+
+#include "app/manager/hot_key_manager_state.h"
+#include "app/models/config.h"
+#include "app/providers/app_state.h"
+#include "app/providers/settings_cells.h"
+#include "packages/tenlow/hot_keys.h"
+#include "tests/manager/recording_hot_key_manager_actions.h"
+#include "tests/packages/tenlow/helpers/virtual_x_display.h"
+#include "tests/packages/tenlow/tenlow_test_support.h"
+#include "tests/support/await_task.h"
+
+#include "platform/cells/cells.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+class HotKeyManagerOnX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (tenlowtest::inFreshProcess())
+            return;
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        std::string why;
+        const std::optional<std::string> name = _display.start(xvfb.toStdString(), why);
+        ASSERT_TRUE(name) << why;
+        _name = QString::fromStdString(*name);
+    }
+
+    void TearDown() override { _display.stop(); }
+
+    [[nodiscard]] QProcessEnvironment displayEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), _name);
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return environment;
+    }
+
+private:
+    tenlowtest::VirtualXDisplay _display;
+    QString _name;
+};
+
+TEST_F(HotKeyManagerOnX11, APressedBindingRunsItsCommand)
+{
+    if (!tenlowtest::inFreshProcess())
+        return tenlowtest::runInFreshProcess(displayEnvironment());
+    tenlowtest::ensureInitialised();
+
+    HotKeyAction view;
+    view.action = HotAction::view;
+    view.key = 0x0007000E; // K
+    view.modifiers = {KeyboardModifier::control, KeyboardModifier::alt};
+    HotKeyAction tun;
+    tun.action = HotAction::tun;
+    tun.key = 0x0007000F; // L
+    tun.modifiers = {KeyboardModifier::fn};
+    cells::ProviderContainer cells;
+    const cells::Subscription settings = cells.listen(configProvider, [](const Config &) {});
+    cells.notifier(hotKeyActionsProvider).setValue({view, tun});
+
+    // The real library, with a count of the registrations that answered.
+    int registered = 0;
+    HotKeyLibrary library = tenlowHotKeyLibrary();
+    library.setHotKeys = [&registered](QList<HotKeySpec> specs) -> QCoro::Task<QList<HotKeyFailure>> {
+        QList<HotKeyFailure> failures = co_await setHotKeys(std::move(specs));
+        ++registered;
+        co_return failures;
+    };
+    auto actions = std::make_shared<RecordingHotKeyManagerActions>();
+    const auto state = HotKeyManagerState::create(cells, actions, library);
+    state->setUp();
+    ASSERT_TRUE(spinUntil([&] { return registered == 1; }));
+    EXPECT_EQ(cells.read(hotKeyFailuresProvider),
+              (HotKeyManagerState::Failures{{HotAction::tun, QStringLiteral("the fn key cannot be grabbed")}}));
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}), 0);
+    ASSERT_TRUE(spinUntil([&] { return !actions->calls.isEmpty(); }));
+    EXPECT_EQ(actions->calls, QStringList{QStringLiteral("updateVisible")});
+
+    // Recording a binding lets the keys go: another press reaches nobody.
+    cells.notifier(hotKeyRecordingProvider).setValue(true);
+    ASSERT_TRUE(spinUntil([&] { return registered == 2; }));
+    tenlowtest::OtherXClient other;
+    ASSERT_TRUE(other.connected());
+    EXPECT_TRUE(other.grabControlAlt("k"));
+    state->dispose();
+}
