@@ -3,6 +3,7 @@
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/hot_key_action_bindings.h"
 #include "app/bootstrap/init_error_presenter.h"
 #include "app/bootstrap/interim_forms.h"
 #include "app/common/foundation/common_print.h"
@@ -15,6 +16,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/common/window/window.h"
 #include "app/manager/core_manager.h"
+#include "app/manager/hot_key_manager.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
@@ -135,7 +137,8 @@ void mountRoot(GlobalState &state, QWidget &window)
     auto *navigator = new ui::Navigator;
     navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
     ui::setRootNavigator(navigator);
-    auto *root = new CoreManager(cells, makeAppCoreManagerActions(state), navigator);
+    auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), navigator);
+    auto *root = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), core);
     setRootContent(window, root);
     // Widgets watch through a cell watcher; a plain child owns the listener.
     auto *settingsKeeper = new QObject(root);
