@@ -28,6 +28,14 @@ QCoro::Task<void> showWindowFromTray(Window *window)
     }
 }
 
+// Outside the coroutine: GCC 12 mishandles the temporaries of a conditional
+// between two strings inside a coroutine frame and releases a title string
+// that is still in use.
+QString titleText(bool showTrayTitle, const Traffic &traffic)
+{
+    return showTrayTitle ? traffic.trayTitle() : QString();
+}
+
 } // namespace
 
 AppTray::AppTray(Tray &tray, Window &window)
@@ -67,7 +75,8 @@ QCoro::Task<void> AppTray::updateTitle(bool showTrayTitle, Traffic traffic)
 {
     if (_isShutdown)
         co_return;
-    co_await _tray.setTitle(showTrayTitle ? traffic.trayTitle() : QString());
+    QString title = titleText(showTrayTitle, traffic);
+    co_await _tray.setTitle(std::move(title));
 }
 
 QCoro::Task<void> AppTray::shutdown()

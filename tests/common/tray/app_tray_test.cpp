@@ -295,6 +295,13 @@ TEST_F(AppTrayTest, TitleShowsTheTrafficOnlyWhileSwitchedOn)
     awaitTask(appTray.updateTitle(false, traffic));
     ASSERT_EQ(trayHost.callsOf("setTitle").size(), 2);
     EXPECT_EQ(trayHost.callsOf("setTitle")[1].argument.toMap().value("title"), "");
+    // Each sent title holds its own reference: copies of it come and go.
+    for (int i = 0; i < 2; ++i) {
+        QStringList titles;
+        for (const FakeHost::Call &call : trayHost.callsOf("setTitle"))
+            titles.append(call.argument.toMap().value("title").toString());
+        EXPECT_EQ(titles, (QStringList{traffic.trayTitle(), QString()}));
+    }
 }
 
 TEST_F(AppTrayTest, AfterShutdownNothingIsSent)
