@@ -17,6 +17,7 @@
 #include "app/common/window/window.h"
 #include "app/manager/core_manager.h"
 #include "app/manager/hot_key_manager.h"
+#include "app/manager/tray_manager.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
@@ -29,6 +30,7 @@
 #include "app/state/global_state.h"
 #include "app/test_control.h"
 #include "packages/tenlow/tenlow_lib.h"
+#include "packages/tray/tray.h"
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
@@ -138,7 +140,8 @@ void mountRoot(GlobalState &state, QWidget &window)
     navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
     ui::setRootNavigator(navigator);
     auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), navigator);
-    auto *root = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), core);
+    auto *hotKeys = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), core);
+    auto *root = new TrayManager(cells, tray(), hotKeys);
     setRootContent(window, root);
     // Widgets watch through a cell watcher; a plain child owns the listener.
     auto *settingsKeeper = new QObject(root);
