@@ -1,11 +1,17 @@
 #include "host/main_host_window.h"
 
-MainHostWindow::MainHostWindow()
+#include "host/window/compositing.h"
+
+MainHostWindow::MainHostWindow(Backing backing)
 {
     setWindowTitle(QStringLiteral("Larkmoor"));
     // Set before the native window exists: it cannot gain an alpha channel
-    // afterwards.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // afterwards. Only a compositing desktop shows what lies behind a
+    // translucent window; elsewhere it would show black.
+    const bool translucent =
+        backing == Backing::translucent || (backing == Backing::ofDesktop && compositingManagerRunning());
+    if (translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
     resize(800, 600);
 }
 

@@ -5,12 +5,15 @@
 // The program's one main window; the application's content lives inside
 // it. It is never shown by itself: the first time anything puts it on
 // screen it is hidden again at once, so the application alone decides
-// when it shows. The window is translucent so that its backdrop decides
-// what shows through.
+// when it shows. On a compositing desktop the window is translucent, so
+// that its backdrop decides what shows through; elsewhere it is opaque.
 class MainHostWindow : public QWidget
 {
 public:
-    MainHostWindow();
+    enum class Backing { ofDesktop, translucent, opaque };
+
+    // `ofDesktop`: translucent exactly when a compositing manager runs.
+    explicit MainHostWindow(Backing backing = Backing::ofDesktop);
 
     // The launch's own showing: the native window is made without reaching
     // the screen and the first showing is spent.

@@ -25,7 +25,8 @@ using hostwindow::WindowPlugin;
 class WindowPluginTest : public ::testing::Test
 {
 protected:
-    MainHostWindow window;
+    // As on a compositing desktop, so that the backdrop's own alpha shows.
+    MainHostWindow window{MainHostWindow::Backing::translucent};
     TestRegistrar registrar{&window};
     SteppedTimerSource timers;
     std::unique_ptr<WindowPlugin> plugin;
@@ -215,6 +216,15 @@ TEST_F(WindowPluginTest, TheTintPaintsTheBackdropAndAFailedCallKeepsIt)
     EXPECT_EQ(backdropColour().alpha(), 0);
     app->call("setEffect", QVariantMap{{"effect", "none"}, {"tint", QVariant()}, {"brightness", "light"}});
     EXPECT_EQ(backdropColour(), window.palette().window().color());
+}
+
+TEST(MainHostWindowBacking, OpaqueWithoutACompositingManager)
+{
+    // The offscreen platform composites nothing, as a plain X server.
+    MainHostWindow window;
+    EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+    MainHostWindow translucent(MainHostWindow::Backing::translucent);
+    EXPECT_TRUE(translucent.testAttribute(Qt::WA_TranslucentBackground));
 }
 
 // Counts the hides of the object it watches.
