@@ -21,7 +21,9 @@
 #include "app/providers/dialogs.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
+#include "packages/window/desktop_window.h"
 
+#include "platform/applink/link_socket.h"
 #include "platform/cells/cells.h"
 
 #include <QCoreApplication>
@@ -60,6 +62,9 @@ BootstrapServices defaultBootstrapServices()
 {
     BootstrapServices services;
     services.lock = &singleInstanceLock();
+    services.linkSocketPath = [] { return appPath().linkSocketPath(); };
+    // Heard as the host's reopen, by whoever shows the window on it.
+    services.activate = [] { desktopWindow().deliverEvent(WindowEvent::activate); };
     services.exitProcess = [](int code) {
         std::fflush(nullptr);
         std::_Exit(code);
@@ -102,16 +107,66 @@ QCoro::Task<cells::ProviderContainer *> Bootstrap::init(int version)
 QCoro::Task<bool> Bootstrap::claimDataDirectory()
 {
     const bool held = co_await _services.lock->acquire();
-    if (held)
+    if (held) {
+        co_await openLinkSocket();
         co_return true;
+    }
     const std::optional<LockFailure> failure = _services.lock->failure();
     // Only another running copy is a quiet exit; a folder that cannot be
     // locked at all is an error the user must see.
     if (failure && failure->kind != LockFailure::heldByAnotherProcess)
         throw MessageException(failure->text);
+    co_await askRunningCopyToShow();
     commonPrint().log(QStringLiteral("another instance owns the data directory, exiting"));
     _services.exitProcess(0);
     co_return false;
+}
+
+// Only the lock's holder may replace the socket file, so it is opened right
+// after the lock. Without it the application runs on; a second copy then
+// only finds nobody to ask.
+QCoro::Task<> Bootstrap::openLinkSocket()
+{
+    if (!_services.linkSocketPath || _linkServer)
+        co_return;
+    QString path;
+    try {
+        path = co_await _services.linkSocketPath();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("link socket not opened: ") + compactError(e), LogLevel::warning);
+        co_return;
+    }
+    auto server = std::make_unique<applink::LinkSocketServer>(path, applink::appLinkStream());
+    if (!server->listen()) {
+        commonPrint().log(QStringLiteral("link socket not opened: ") + server->errorString(), LogLevel::warning);
+        co_return;
+    }
+    QObject::connect(server.get(), &applink::LinkSocketServer::activationRequested, server.get(),
+                     [activate = _services.activate] {
+                         commonPrint().log(QStringLiteral("a second copy asked to show the window"));
+                         if (activate)
+                             activate();
+                     });
+    _linkServer = std::move(server);
+}
+
+// A second copy started without a link asks the running one to show its
+// window. Blocking, within the timeout: nothing else of this copy runs.
+QCoro::Task<> Bootstrap::askRunningCopyToShow()
+{
+    if (!_services.linkSocketPath)
+        co_return;
+    QString path;
+    try {
+        path = co_await _services.linkSocketPath();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("running instance not asked to show its window: ") + compactError(e),
+                          LogLevel::warning);
+        co_return;
+    }
+    if (!applink::requestActivation(path, _services.activationTimeout))
+        commonPrint().log(QStringLiteral("the running instance did not answer the request to show its window"),
+                          LogLevel::warning);
 }
 
 QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, DynamicColorSeeds colors)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Brings the application up in two halves. `init` runs before the first
-// frame: the system's colours, the single-instance lock, the package
+// frame: the system's colours, the single-instance lock (and with it the
+// link socket on which a second copy asks to see the window), the package
 // information, the migrated settings, the core controller's secret, the
 // state container with the start values of the application state, the
 // profiles, the messages of the chosen language and the window. `attach`
@@ -19,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,10 @@ class Preferences;
 class SingleInstanceLock;
 struct Config;
 struct Profile;
+
+namespace applink {
+class LinkSocketServer;
+} // namespace applink
 
 namespace cells {
 class Clock;
@@ -41,6 +47,13 @@ class ProviderContainer;
 struct BootstrapServices
 {
     SingleInstanceLock *lock = nullptr;
+    // The link socket: the running copy opens it once it holds the lock, a
+    // second copy asks over it to see the window. None: no socket.
+    std::function<QCoro::Task<QString>()> linkSocketPath;
+    // Shows the window at a second copy's request.
+    std::function<void()> activate;
+    // How long a second copy waits for the running one's answer.
+    std::chrono::milliseconds activationTimeout = std::chrono::seconds(3);
     // Ends the process at once (never returns in the application).
     std::function<void(int code)> exitProcess;
     std::function<PackageInfo()> packageInfo;
@@ -76,9 +89,9 @@ public:
     ~Bootstrap();
 
     // Answers the container (also in `GlobalState.container`). Another
-    // process holding the lock ends this one quietly with code 0 (when
-    // `exitProcess` returns, as in tests, the answer is null); every other
-    // failure is raised.
+    // process holding the lock is asked to show its window, then this one
+    // ends quietly with code 0 (when `exitProcess` returns, as in tests, the
+    // answer is null); every other failure is raised.
     [[nodiscard]] QCoro::Task<cells::ProviderContainer *> init(int version);
 
     // The first call runs the steps after the first frame and sets
@@ -91,6 +104,8 @@ public:
 private:
     [[nodiscard]] QCoro::Task<cells::ProviderContainer *> initData(int version, DynamicColorSeeds colors);
     [[nodiscard]] QCoro::Task<bool> claimDataDirectory();
+    [[nodiscard]] QCoro::Task<> openLinkSocket();
+    [[nodiscard]] QCoro::Task<> askRunningCopyToShow();
     [[nodiscard]] QCoro::Task<> initApp();
     [[nodiscard]] QCoro::Task<> handleFailedPreference();
     [[nodiscard]] QCoro::Task<bool> handlerDisclaimer();
@@ -100,4 +115,5 @@ private:
     BootstrapServices _services;
     BootDecision _bootDecision;
     bool _attaching = false;
+    std::unique_ptr<applink::LinkSocketServer> _linkServer;
 };

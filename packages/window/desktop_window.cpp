@@ -189,15 +189,18 @@ void DesktopWindow::dispatch(const QVariant &argument)
     const QVariant name = argument.toMap().value(QStringLiteral("name"));
     if (name.typeId() != QMetaType::QString)
         return;
-    const std::optional<WindowEvent> event = windowEventFromWireName(name.toString());
-    if (!event)
-        return;
+    if (const std::optional<WindowEvent> event = windowEventFromWireName(name.toString()))
+        deliverEvent(*event);
+}
+
+void DesktopWindow::deliverEvent(WindowEvent event)
+{
     // A listener added during the dispatch waits for the next event; one
     // removed during it is not called any more.
     const QList<WindowListener *> snapshot = _listeners;
     for (WindowListener *listener : snapshot)
         if (_listeners.contains(listener))
-            deliverWindowEvent(*listener, *event);
+            deliverWindowEvent(*listener, event);
 }
 
 DesktopWindow &desktopWindow()

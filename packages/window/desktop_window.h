@@ -68,6 +68,10 @@ public:
     // Listeners are not owned; a listener removes itself before it dies.
     void addListener(WindowListener *listener);
     void removeListener(WindowListener *listener);
+    // Hands `event` to the listeners as if the host had sent it: a request
+    // that reaches the application by another road (a second copy asking
+    // over the link socket becomes "activate") is heard like the host's own.
+    void deliverEvent(WindowEvent event);
 
 private:
     [[nodiscard]] QCoro::Task<QVariant> call(QString method, QVariant argument = {});

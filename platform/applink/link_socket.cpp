@@ -1,5 +1,6 @@
 #include "platform/applink/link_socket.h"
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
@@ -33,6 +34,25 @@ std::optional<QString> decodedLink(const QByteArray &bytes)
     if (decoder.hasError() || text.isEmpty())
         return std::nullopt;
     return text;
+}
+
+// Sends one message and waits for the confirmation, all before `deadline`.
+bool exchange(const QString &path, const QByteArray &message, QDeadlineTimer deadline)
+{
+    const auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(left()))
+        return false;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(left()))
+        return false;
+    QByteArray reply;
+    while (reply.size() < qsizetype(sizeof answer - 1) && !deadline.hasExpired() && socket.waitForReadyRead(left()))
+        reply += socket.readAll();
+    // The server closes after answering; what was read before counts.
+    reply += socket.readAll();
+    return reply == answer;
 }
 
 } // namespace
@@ -93,15 +113,21 @@ void LinkSocketServer::readFrom(QLocalSocket *peer)
     // One message a connection: nothing after it is read.
     disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
     line.truncate(end);
-    const std::optional<QString> link = decodedLink(line);
-    if (!link) {
-        peer->abort();
-        return;
+    std::optional<QString> link;
+    if (!line.isEmpty()) {
+        link = decodedLink(line);
+        if (!link) {
+            peer->abort();
+            return;
+        }
     }
     peer->write(answer);
     peer->flush();
     peer->disconnectFromServer();
-    _stream.deliver(*link);
+    if (link)
+        _stream.deliver(*link);
+    else
+        emit activationRequested();
 }
 
 bool handOverLink(const QString &path, const QString &link, std::chrono::milliseconds timeout)
@@ -109,20 +135,12 @@ bool handOverLink(const QString &path, const QString &link, std::chrono::millise
     const QByteArray bytes = link.toUtf8();
     if (bytes.isEmpty() || bytes.size() > maxLinkBytes || bytes.contains('\n'))
         return false;
-    const int wait = int(timeout.count());
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(wait))
-        return false;
-    socket.write(bytes + '\n');
-    if (!socket.waitForBytesWritten(wait))
-        return false;
-    QByteArray reply;
-    while (reply.size() < qsizetype(sizeof answer - 1) && socket.waitForReadyRead(wait))
-        reply += socket.readAll();
-    // The server closes after answering; what was read before counts.
-    reply += socket.readAll();
-    return reply == answer;
+    return exchange(path, bytes + '\n', QDeadlineTimer(timeout));
+}
+
+bool requestActivation(const QString &path, std::chrono::milliseconds timeout)
+{
+    return exchange(path, QByteArrayLiteral("\n"), QDeadlineTimer(timeout));
 }
 
 } // namespace applink

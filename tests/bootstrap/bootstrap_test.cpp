@@ -5,13 +5,22 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
+#include "packages/window/desktop_window.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
+#include "platform/applink/link_socket.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocalServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 
 namespace {
 
@@ -128,6 +137,150 @@ TEST_F(BootstrapTest, ASecondCopyEndsQuietlyBeforeAnythingElse)
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
     EXPECT_FALSE(l.state.hasContainer());
     EXPECT_TRUE(l.window->calls.isEmpty());
+}
+
+// The copy that holds the lock, serving its link socket in a thread of its
+// own: the second copy blocks in its request, as it does in its own process.
+class RunningCopy
+{
+public:
+    explicit RunningCopy(const QString &path)
+    {
+        _context.moveToThread(&_thread);
+        _thread.start();
+        QMetaObject::invokeMethod(
+            &_context,
+            [this, path] {
+                _stream = std::make_unique<applink::LinkStream>();
+                _server = std::make_unique<applink::LinkSocketServer>(path, *_stream);
+                QObject::connect(_server.get(), &applink::LinkSocketServer::activationRequested, _server.get(),
+                                 [this] { ++activations; });
+                listening = _server->listen();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~RunningCopy()
+    {
+        QMetaObject::invokeMethod(
+            &_context,
+            [this] {
+                _server.reset();
+                _stream.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+
+    bool listening = false;
+    std::atomic<int> activations = 0;
+
+private:
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<applink::LinkStream> _stream;
+    std::unique_ptr<applink::LinkSocketServer> _server;
+};
+
+bool anyLineHas(const QStringList &lines, const QString &text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(text); });
+}
+
+const QString noAnswer = QStringLiteral("the running instance did not answer the request to show its window");
+
+TEST_F(BootstrapTest, ASecondCopyAsksTheRunningOneToShowItsWindowThenEndsQuietly)
+{
+    SingleInstanceLock other;
+    ASSERT_TRUE(awaitTask(other.acquire()));
+    RunningCopy running(linkSocketPath());
+    ASSERT_TRUE(running.listening);
+    withLinkSocket = true;
+    LogCapture log;
+    Launch &l = newLaunch();
+
+    EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
+    EXPECT_EQ(running.activations, 1);
+    EXPECT_EQ(l.exits, QList<int>{0});
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
+    EXPECT_FALSE(anyLineHas(log.lines(), noAnswer));
+    EXPECT_TRUE(l.window->calls.isEmpty());
+}
+
+TEST_F(BootstrapTest, ASecondCopyThatGetsNoAnswerStillEndsQuietly)
+{
+    SingleInstanceLock other;
+    ASSERT_TRUE(awaitTask(other.acquire()));
+    withLinkSocket = true;
+    activationTimeout = std::chrono::milliseconds(200);
+    // Nobody listening; a running copy stuck before it reads (served by
+    // this thread, which blocks in the request).
+    for (const bool listening : {false, true}) {
+        QLocalServer stuck;
+        if (listening) {
+            ASSERT_TRUE(stuck.listen(linkSocketPath()));
+        }
+        LogCapture log;
+        Launch &l = newLaunch();
+
+        EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr) << listening;
+        EXPECT_EQ(l.exits, QList<int>{0}) << listening;
+        EXPECT_TRUE(anyLineHas(log.lines(), noAnswer)) << listening;
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
+    }
+}
+
+TEST_F(BootstrapTest, TheRunningCopyOpensTheLinkSocketWithTheLockAndShowsItsWindowWhenAsked)
+{
+    withLinkSocket = true;
+    // A socket file left by a run that crashed.
+    filetest::put(linkSocketPath(), "left over");
+    LogCapture log;
+    Launch &l = newLaunch();
+    ASSERT_NE(awaitTask(l.bootstrap->init(14)), nullptr);
+    EXPECT_EQ(filetest::modeOf(linkSocketPath()) & 077, 0);
+
+    // Each second copy blocks in its own thread while this one serves.
+    const auto fromSecondCopy = [](std::function<bool()> request) {
+        std::future<bool> answered = std::async(std::launch::async, std::move(request));
+        EXPECT_TRUE(spinUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return answered.get();
+    };
+    const QString path = linkSocketPath();
+    EXPECT_TRUE(fromSecondCopy([path] { return applink::requestActivation(path); }));
+    EXPECT_EQ(l.activations, 1);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] a second copy asked to show the window")));
+
+    // A link goes to the link stream as before and shows nothing.
+    QObject receiver;
+    QStringList links;
+    QObject::connect(&applink::appLinkStream(), &applink::LinkStream::linkReceived, &receiver,
+                     [&links](const QString &link) { links.append(link); });
+    const QString link = QStringLiteral("clash://install-config?url=https%3A%2F%2Fa.example%2Fs");
+    EXPECT_TRUE(fromSecondCopy([path, link] { return applink::handOverLink(path, link); }));
+    EXPECT_EQ(links, QStringList{link});
+    EXPECT_EQ(l.activations, 1);
+
+    // The socket closes with the bootstrap that opened it.
+    launch.reset();
+    EXPECT_FALSE(applink::requestActivation(path, std::chrono::milliseconds(200)));
+}
+
+// The application's own wiring: a second copy's request is heard by the
+// window's listeners as the host's reopen.
+TEST(BootstrapServicesTest, ASecondCopysRequestReachesTheWindowListenersAsActivate)
+{
+    struct Listener final : WindowListener
+    {
+        int activations = 0;
+        void onWindowActivate() override { ++activations; }
+    } listener;
+    const BootstrapServices services = defaultBootstrapServices();
+    ASSERT_TRUE(services.activate);
+    desktopWindow().addListener(&listener);
+    services.activate();
+    desktopWindow().removeListener(&listener);
+    EXPECT_EQ(listener.activations, 1);
 }
 
 TEST_F(BootstrapTest, WithoutSystemColoursTheAccentIsTheDefaultAndThereAreNoSeeds)

@@ -18,6 +18,8 @@
 
 #include <QStringList>
 
+#include <chrono>
+
 namespace startuptest {
 
 class RecordingWindow final : public StartupWindow
@@ -126,6 +128,8 @@ struct Launch
     std::shared_ptr<ScriptedDisclaimer> disclaimer = std::make_shared<ScriptedDisclaimer>();
     std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
     QList<int> exits;
+    // The second copies' requests to show the window.
+    int activations = 0;
     std::optional<Locale> loadedLocale;
     std::unique_ptr<Migration> migration;
     std::unique_ptr<Bootstrap> bootstrap;
@@ -149,6 +153,7 @@ protected:
 
     [[nodiscard]] QString lockPath() const { return dir.filePath(QStringLiteral("Brannock.lock")); }
     [[nodiscard]] QString prefsPath() const { return dir.filePath(QStringLiteral("shared_preferences.json")); }
+    [[nodiscard]] QString linkSocketPath() const { return dir.filePath(QStringLiteral("Brannock.links")); }
 
     std::shared_ptr<Preferences> openPreferences(bool broken = false)
     {
@@ -168,6 +173,11 @@ protected:
         l.migration = std::make_unique<Migration>(std::make_shared<AppMigrationStore>(prefs, db()), &oldToNowTask);
         BootstrapServices services;
         services.lock = &l.lock;
+        if (withLinkSocket) {
+            services.linkSocketPath = [path = linkSocketPath()]() -> QCoro::Task<QString> { co_return path; };
+            services.activate = [&l] { ++l.activations; };
+            services.activationTimeout = activationTimeout;
+        }
         services.exitProcess = [&l](int code) { l.exits.append(code); };
         services.packageInfo = [] {
             return PackageInfo{QStringLiteral("Larkmoor"), QStringLiteral("2.0.1"), QStringLiteral("1")};
@@ -214,6 +224,9 @@ protected:
     }
 
     bool failLocale = false;
+    // Whether the launches open, or ask over, the link socket.
+    bool withLinkSocket = false;
+    std::chrono::milliseconds activationTimeout = std::chrono::seconds(3);
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<Preferences> prefs;
     std::unique_ptr<Launch> launch;

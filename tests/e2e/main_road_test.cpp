@@ -511,7 +511,11 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
     EXPECT_FALSE(said.contains("start-up step Window.init")) << said.constData();
     EXPECT_FALSE(said.contains("start-up step Application")) << said.constData();
     EXPECT_FALSE(said.contains("start-up step startCore")) << said.constData();
+    EXPECT_FALSE(said.contains("did not answer the request to show its window")) << said.constData();
     EXPECT_TRUE(first.running());
+    // Before leaving it asked the first copy, over the link socket, to show its window.
+    EXPECT_TRUE(first.waitFor([&] { return first.output().contains("[APP] a second copy asked to show the window"); }))
+        << first.output().constData();
 
     // SIGTERM while the consent waits: the ordered exit, code 0.
     first.terminate();

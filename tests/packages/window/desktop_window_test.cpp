@@ -136,6 +136,20 @@ TEST_F(DesktopWindowTest, EventsReachEveryListenerByTheirExactWireName)
     EXPECT_EQ(second.received.last(), "close");
 }
 
+// A reopen that reaches the application by another road than the host is
+// heard as the host's "activate", and the host is not asked anything.
+TEST_F(DesktopWindowTest, AnEventDeliveredInProcessIsHeardLikeTheHosts)
+{
+    RecordingWindowListener first, second;
+    window.addListener(&first);
+    window.addListener(&second);
+    window.deliverEvent(WindowEvent::activate);
+    event(named("activate"));
+    EXPECT_EQ(first.received, (QStringList{"activate", "activate"}));
+    EXPECT_EQ(second.received, first.received);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
 TEST_F(DesktopWindowTest, ListenersChangedDuringADispatchWaitForTheNextEvent)
 {
     RecordingWindowListener remover, removed, added;

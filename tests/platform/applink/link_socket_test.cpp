@@ -4,6 +4,7 @@
 #include "tests/support/file_test_support.h"
 
 #include <QCoreApplication>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,16 +31,25 @@ protected:
                          [this](const QString &link) { received.append(link); });
     }
 
+    // Counts the server's requests to show the window.
+    void countActivations(applink::LinkSocketServer &server)
+    {
+        QObject::connect(&server, &applink::LinkSocketServer::activationRequested, &server, [this] { ++activations; });
+    }
+
     // Runs the helper as a second process while this one serves; its exit
     // code (-1 when it did not exit).
-    int handOver(const QString &link)
+    int runSecond(const QStringList &arguments)
     {
         QProcess second;
-        second.start(handOverHelper(), {socketPath, link});
+        second.start(handOverHelper(), QStringList{socketPath} + arguments);
         if (!spinUntil([&] { return second.state() == QProcess::NotRunning; }))
             return -1;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
+    int handOver(const QString &link) { return runSecond({link}); }
+    // A second copy started without a link.
+    int askToShow() { return runSecond({}); }
 
     // Sends raw bytes the way a stranger might and gives what came back
     // once the server closed the connection.
@@ -59,6 +69,7 @@ protected:
     QString socketPath = dir.filePath("Brannock.links");
     applink::LinkStream stream;
     QStringList received;
+    int activations = 0;
 };
 
 TEST_F(LinkSocketTest, ALinkGivenToASecondProcessReachesTheFirst)
@@ -114,7 +125,6 @@ TEST_F(LinkSocketTest, OversizedOrUndecodableMessagesAreDroppedUnanswered)
         QByteArray(applink::maxLinkBytes + 1, 'a'),
         QByteArray(applink::maxLinkBytes + 1, 'a') + '\n',
         "\xff\xfe\n",
-        "\n",
     };
     for (const QByteArray &bytes : cases)
         EXPECT_EQ(sendRaw(bytes), QByteArray()) << bytes.left(20).toStdString();
@@ -124,6 +134,68 @@ TEST_F(LinkSocketTest, OversizedOrUndecodableMessagesAreDroppedUnanswered)
     EXPECT_EQ(sendRaw("https://a.example/s\nhttps://b.example/s\n"), "ok\n");
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0], "https://a.example/s");
+}
+
+TEST_F(LinkSocketTest, AnEmptyLineAsksTheRunningCopyToShowItself)
+{
+    applink::LinkSocketServer server(socketPath, stream);
+    countActivations(server);
+    ASSERT_TRUE(server.listen());
+
+    EXPECT_EQ(askToShow(), 0);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(sendRaw("\n"), "ok\n");
+    EXPECT_EQ(activations, 2);
+    EXPECT_TRUE(received.isEmpty());
+
+    // A link is no request to show; it goes to the stream as before.
+    EXPECT_EQ(handOver("https://a.example/s"), 0);
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(received, QStringList{"https://a.example/s"});
+
+    // Heard only from the owner's own user.
+    applink::LinkSocketServer stranger(dir.filePath("other.links"), stream, ::getuid() + 1);
+    countActivations(stranger);
+    ASSERT_TRUE(stranger.listen());
+    socketPath = stranger.path();
+    EXPECT_EQ(askToShow(), 1);
+    EXPECT_EQ(activations, 2);
+}
+
+// A running copy that is stuck must not keep the second one from exiting:
+// the whole exchange has one deadline.
+TEST_F(LinkSocketTest, ASecondCopyGivesUpOnASocketNobodyAnswers)
+{
+    // Listening but never served: this thread blocks in the exchange, so
+    // the connection waits in the backlog unread.
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(socketPath));
+    EXPECT_FALSE(applink::requestActivation(socketPath, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(applink::handOverLink(socketPath, "https://a.example/s", std::chrono::milliseconds(200)));
+}
+
+TEST_F(LinkSocketTest, OnlyTheConfirmationCountsAsAnAnswer)
+{
+    QLocalServer other;
+    ASSERT_TRUE(other.listen(socketPath));
+    QByteArray reply;
+    QObject::connect(&other, &QLocalServer::newConnection, &other, [&] {
+        QLocalSocket *peer = other.nextPendingConnection();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [&, peer] {
+            if (!peer->canReadLine())
+                return;
+            peer->readAll();
+            peer->write(reply);
+            peer->flush();
+            peer->disconnectFromServer();
+        });
+    });
+    for (const QByteArray &answer : {QByteArray("no\n"), QByteArray("ok")}) {
+        reply = answer;
+        EXPECT_EQ(askToShow(), 1) << answer.toStdString();
+    }
+    reply = "ok\n";
+    EXPECT_EQ(askToShow(), 0);
 }
 
 // The desktop opens links of these schemes with the application, the link
