@@ -13,12 +13,94 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringTokenizer>
+
+#include <optional>
 
 namespace core_controller_detail {
 
 QCoro::Task<> writeBytesAtomically(QString path, QByteArray bytes)
 {
     co_await runBackgroundJob(&fileops::writeFileAtomicallyNow, std::move(path), std::move(bytes));
+}
+
+// A line such as "ss://..." or "vmess://...": a URI scheme, "://" and more.
+bool isLinkLine(QStringView line)
+{
+    const qsizetype separator = line.indexOf(u"://");
+    if (separator <= 0 || separator + 3 >= line.size())
+        return false;
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (!isAsciiLetter(line.front()))
+        return false;
+    for (const QChar c : line.first(separator)) {
+        if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+// At least one line, and every line that is not blank is a link.
+bool isPlainLinks(const QByteArray &content)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(content);
+    if (utf8.hasError())
+        return false;
+    bool any = false;
+    for (const QStringView line : QStringTokenizer(text, u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!isLinkLine(trimmed))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The bytes of a Base64 text (standard or URL alphabet, padded or not,
+// wrapped or not); none when the content is anything else.
+std::optional<QByteArray> base64Body(const QByteArray &content)
+{
+    QByteArray compact;
+    compact.reserve(content.size());
+    bool urlAlphabet = false;
+    for (const char c : content) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        const bool standard = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                              || c == '/' || c == '=';
+        if (c == '-' || c == '_')
+            urlAlphabet = true;
+        else if (!standard)
+            return std::nullopt;
+        compact.append(c);
+    }
+    if (compact.isEmpty())
+        return std::nullopt;
+    while (compact.size() % 4 != 0)
+        compact.append('=');
+    const auto alphabet = urlAlphabet ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding;
+    auto decoded = QByteArray::fromBase64Encoding(compact, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+// Whether the file is a text of share links, plain or in Base64: the one
+// kind of content the core is asked to turn into proxies. Unreadable: no.
+bool holdsShareLinks(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = file.readAll();
+    if (isPlainLinks(content))
+        return true;
+    const std::optional<QByteArray> decoded = base64Body(content);
+    return decoded && isPlainLinks(*decoded);
 }
 
 // Awaits `task`; its failure is kept in `first` unless an earlier one is.
@@ -215,6 +297,12 @@ QCoro::Task<QString> CoreController::validateProfile(QString path, QString ageSe
     }
     const QString message = co_await methods->validateConfig(path);
     if (message.isEmpty())
+        co_return message;
+    // Only a text of share links is turned into proxies. Any other refused
+    // file, a configuration above all, stays refused with the core's reason:
+    // converting it would keep its proxies and drop its groups and rules.
+    const bool links = co_await runBackgroundJob(&holdsShareLinks, path);
+    if (!links)
         co_return message;
     QList<JsonMap> proxies;
     try {

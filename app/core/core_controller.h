@@ -84,9 +84,11 @@ public:
     // Validates a profile file. An age-encrypted one is decrypted first and
     // stored decrypted (AgeSecretKeyRequiredException without a key, a
     // MessageException when decryption gives nothing; the file is then
-    // left as it was). A file the core rejects but can read proxies from is
-    // rewritten as a configuration of those proxies alone and validated
-    // again. Both rewrites replace the file atomically.
+    // left as it was). A text of share links (plain or Base64) that the
+    // core rejects is rewritten as a configuration of the proxies the core
+    // reads from it and validated again; any other refused file, a YAML
+    // configuration above all, is left as it was and the core's message is
+    // given. Both rewrites replace the file atomically.
     [[nodiscard]] QCoro::Task<QString> validateProfile(QString path, QString ageSecretKey);
     // Validates `text` through a temporary file of the private temporary
     // folder, removed on every path.

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 
 namespace brannock {
 
@@ -189,9 +188,11 @@ void readProviders(const Json &doc, const char *section, bool rules, const QStri
         p.intervalSeconds = intOf(value, "interval", 0, where);
         p.filter = textOf(value, "filter");
         if (p.vehicle == u"http") {
-            const QUrl url(p.url);
-            if (url.scheme() != u"http" && url.scheme() != u"https")
-                fail(where + QStringLiteral(": url must be http or https"));
+            // Any text is taken, as the real core takes it: templates ship a
+            // placeholder here. Only http and https are ever fetched; any
+            // other address fails to load and the provider stays empty.
+            if (p.url.trimmed().isEmpty())
+                fail(where + QStringLiteral(": an http provider needs a url"));
         } else if (p.vehicle == u"inline") {
             p.payload = value.value("payload", Json::array());
             if (!p.payload.is_array())
@@ -380,9 +381,11 @@ QString checkProxy(const Json &proxy)
         return {};
     if (textOf(proxy, "server").isEmpty())
         return QStringLiteral("%1: missing server").arg(name);
+    // Port 0 is taken: subscriptions list information entries (traffic
+    // left, expiry) as proxies on port 0, which only fail when dialled.
     bool ok = false;
     const int port = textOf(proxy, "port").toInt(&ok);
-    if (!ok || port < 1 || port > 65535)
+    if (!ok || port < 0 || port > 65535)
         return QStringLiteral("%1: missing or invalid port").arg(name);
     const auto need = [&](const char *key) -> QString {
         return textOf(proxy, key).isEmpty() ? QStringLiteral("%1: missing %2").arg(name, QString::fromLatin1(key))

@@ -125,6 +125,20 @@ TEST_F(CoreControllerOnCoreTest, ARejectedFileOfLinksBecomesAConfigurationOfItsP
     EXPECT_EQ(rewritten["proxies"][1]["name"], "second");
 }
 
+TEST_F(CoreControllerOnCoreTest, ARejectedConfigurationIsLeftWholeWithTheCoresMessage)
+{
+    // The core could read the proxy out of it; the groups and rules would go.
+    const QByteArray refused = "proxies:\n  - {name: node, type: socks5, server: 127.0.0.1, port: 1080}\n"
+                               "proxy-groups:\n  - {name: G, type: select, proxies: [node, Missing]}\n"
+                               "rules:\n  - MATCH,G\n";
+    const QString path = profile(34, refused);
+    const QString verdict = awaitTask(controller->validateConfig(path));
+    ASSERT_NE(verdict, QString());
+
+    EXPECT_EQ(awaitTask(controller->validateProfile(path, QString())), verdict);
+    EXPECT_EQ(filetest::contentOf(path), refused);
+}
+
 TEST_F(CoreControllerOnCoreTest, ConfigurationsAreReadBackWithRulesUnderRules)
 {
     (void)profile(33, "mixed-port: 7890\nrules:\n  - DOMAIN,example.com,DIRECT\n  - MATCH,DIRECT\n");

@@ -148,7 +148,7 @@ TEST_F(CoreControllerTest, ConfigurationsComeBackWithTheirRulesUnderRules)
               QStringLiteral("CoreMethodException(empty_result, Core returned an empty config result, null)"));
 }
 
-TEST_F(CoreControllerTest, ValidatingAProfileKeepsTheFileUnlessItCanDoBetter)
+TEST_F(CoreControllerTest, ValidatingAProfileConvertsOnlyShareLinksAndOtherwiseKeepsTheFile)
 {
     const QString path = homeFolder() + QStringLiteral("/profiles/9.yaml");
     const struct
@@ -161,18 +161,27 @@ TEST_F(CoreControllerTest, ValidatingAProfileKeepsTheFileUnlessItCanDoBetter)
         QStringList methods;
     } cases[] = {
         {"valid", "mode: rule\n", "", [](auto &f) { f.answer(R"("")"); }, R"("")", {"validateConfig"}},
-        {"no proxies in it", "nonsense", "",
+        {"links without proxies in them", "socks5://h#a\n\nss://x#b\n", "",
          [](auto &f) {
              f.answer(R"("not a configuration")");
              f.answer("[]");
          },
          R"("not a configuration")", {"validateConfig", "convertProxies"}},
-        {"conversion failed", "nonsense", "",
+        {"links in Base64, unpadded and wrapped, conversion failed", "c29ja3M1Oi8vaDox\nI2E", "",
          [](auto &f) {
              f.answer(R"("not a configuration")");
              f.fail(coretest::transportFailure());
          },
          R"("not a configuration")", {"validateConfig", "convertProxies"}},
+        {"a configuration the core refuses", "proxies:\n  - {name: a, type: socks5, server: h, port: 1}\nrules: [MATCH,x]\n",
+         "", [](auto &f) { f.answer(R"("rule 0: proxy x not found")"); }, R"("rule 0: proxy x not found")",
+         {"validateConfig"}},
+        {"a configuration that is no YAML", "proxies:\n  - {name: a, type: socks5\n", "",
+         [](auto &f) { f.answer(R"("yaml: line 3")"); }, R"("yaml: line 3")", {"validateConfig"}},
+        {"links among other lines", "# my nodes\nsocks5://h:1#a\n", "",
+         [](auto &f) { f.answer(R"("not a mapping")"); }, R"("not a mapping")", {"validateConfig"}},
+        {"one word", "nonsense", "", [](auto &f) { f.answer(R"("not a mapping")"); }, R"("not a mapping")",
+         {"validateConfig"}},
         {"encrypted without a key", ageArmour, "", [](auto &) {}, "AgeSecretKeyRequiredException", {}},
         {"decrypted to nothing", ageArmour, "AGE-SECRET-KEY-1X", [](auto &f) { f.answer(R"("")"); }, "MessageException",
          {"decryptConfig"}},

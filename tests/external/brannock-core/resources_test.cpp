@@ -96,6 +96,41 @@ rules:
     EXPECT_EQ(origin.hits("/proxies"), before + 1);
 }
 
+// What published configurations ship: a provider whose address is a
+// placeholder, one pointing at a local file, and an information entry on
+// port 0. They load; nothing is fetched or read through the providers, and
+// no connection goes through the entry.
+TEST_F(BrannockResources, PlaceholderProvidersStayEmptyAndAPortZeroEntryCarriesNothing)
+{
+    origin.serve("/hello", "hello");
+    const QString config = QStringLiteral(R"(proxy-providers:
+  airport: {type: http, url: 'your subscription link', path: ./providers/airport.yaml, interval: 3600}
+  sneaky: {type: http, url: 'file:///etc/passwd', path: ./providers/sneaky.yaml}
+proxies:
+  - {name: 'Expires 2030-01-01', type: socks5, server: 127.0.0.1, port: 0}
+proxy-groups:
+  - {name: Pool, type: select, use: [airport, sneaky], proxies: ['Expires 2030-01-01', DIRECT]}
+rules:
+  - MATCH,Pool
+)");
+    ASSERT_EQ(core.setup(config), QString());
+
+    const Json proxies = core.result("getProxies");
+    EXPECT_EQ(proxies["proxies"]["Pool"]["all"], Json::array({"Expires 2030-01-01", "DIRECT"}));
+    for (const char *name : {"airport", "sneaky"}) {
+        EXPECT_EQ(core.result("getExternalProvider", name)["count"], 0) << name;
+        EXPECT_NE(core.result("updateExternalProvider", name), "") << name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(core.home()).filePath(QStringLiteral("providers/%1.yaml").arg(name))))
+            << name;
+    }
+
+    const Json through = core.result("asyncTestDelay", {{"proxy-name", "Expires 2030-01-01"},
+                                                        {"timeout", 2000},
+                                                        {"test-url", at("/hello").toStdString()}});
+    EXPECT_FALSE(through.is_number_integer() && through.get<int>() > 0) << through.dump();
+    EXPECT_EQ(origin.hits("/hello"), 0);
+}
+
 TEST_F(BrannockResources, RuleSetsDecideConnections)
 {
     ASSERT_FALSE(tool(QStringLiteral("curl")).isEmpty()) << "curl is missing: run scripts/install-deps.sh";

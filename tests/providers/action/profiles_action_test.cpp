@@ -310,6 +310,119 @@ TEST_F(ProfilesActionTest, ARefusedUpdateKeepsTheFileAndTheDateShowsTheCoresText
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(", ").toStdString();
 }
 
+// Shapes of published configurations that the core takes as they are.
+const QByteArray kPlaceholderProvider = "mixed-port: 7890\n"
+                                        "proxy-providers:\n"
+                                        "  airport:\n"
+                                        "    type: http\n"
+                                        "    url: \"paste your subscription link here\"\n"
+                                        "    path: ./providers/airport.yaml\n"
+                                        "    interval: 86400\n"
+                                        "proxies:\n"
+                                        "  - {name: home, type: socks5, server: 127.0.0.1, port: 1080}\n"
+                                        "proxy-groups:\n"
+                                        "  - {name: Choice, type: select, use: [airport], proxies: [home, DIRECT]}\n"
+                                        "  - {name: Auto, type: url-test, use: [airport], proxies: [home]}\n"
+                                        "rules:\n"
+                                        "  - DOMAIN-SUFFIX,example.com,Auto\n"
+                                        "  - MATCH,Choice\n";
+const QByteArray kInformationNodes =
+    "proxies:\n"
+    "  - {name: 'Traffic left: 12 GB', type: ss, server: 127.0.0.1, port: 0, cipher: aes-128-gcm, password: i}\n"
+    "  - {name: 'Expires: 2030-01-01', type: ss, server: 127.0.0.1, port: 0, cipher: aes-128-gcm, password: i}\n"
+    "  - {name: node, type: ss, server: 1.2.3.4, port: 8388, cipher: aes-128-gcm, password: p}\n"
+    "proxy-groups:\n"
+    "  - {name: Proxy, type: select, proxies: [node, 'Traffic left: 12 GB', 'Expires: 2030-01-01']}\n"
+    "rules:\n"
+    "  - GEOIP,CN,DIRECT\n"
+    "  - MATCH,Proxy\n";
+// Usable proxies, but a group member that does not exist: the core refuses
+// it, and reading its proxies out of it would drop the groups and rules.
+const QByteArray kRefusedConfiguration = "proxies:\n"
+                                         "  - {name: node, type: socks5, server: 1.2.3.4, port: 1080}\n"
+                                         "proxy-groups:\n"
+                                         "  - {name: Proxy, type: select, proxies: [node, Missing]}\n"
+                                         "rules:\n"
+                                         "  - MATCH,Proxy\n";
+
+TEST_F(ProfilesActionTest, SubscriptionsAreKeptWholeAndOnlyShareLinksAreConverted)
+{
+    const QByteArray links =
+        "ss://" + QByteArray("aes-128-gcm:pw").toBase64() + "@1.2.3.4:8388#first\nsocks5://1.2.3.4:1080#second\n";
+    const struct
+    {
+        const char *label;
+        QByteArray served;
+        // Empty: stored as served.
+        QStringList convertedTo;
+    } cases[] = {
+        {"a provider whose address is a placeholder", kPlaceholderProvider, {}},
+        {"information entries on port 0", kInformationNodes, {}},
+        {"share links in Base64, wrapped", links.toBase64().insert(20, "\r\n"), {"first", "second"}},
+    };
+    QHash<QByteArray, QByteArray> served;
+    server.setHandler([&](const ReceivedRequest &request) { return TestReply{.body = served.value(request.target)}; });
+    for (const auto &c : cases) {
+        const QByteArray target = "/" + QByteArray(c.label).replace(' ', '-');
+        served.insert(target, c.served);
+        const QString url = server.url(QString::fromLatin1(target));
+
+        awaitTask(action().addProfileFromLink(url));
+
+        const auto added = std::find_if(profiles().cbegin(), profiles().cend(),
+                                        [&](const Profile &p) { return p.url == url; });
+        ASSERT_NE(added, profiles().cend()) << c.label << ": " << shownFailure().toStdString();
+        const QByteArray stored = contentOf(profileFile(added->id));
+        if (c.convertedTo.isEmpty()) {
+            EXPECT_EQ(stored, c.served) << c.label;
+        } else {
+            const Json document = loadPlainYamlUtf8(stored);
+            EXPECT_TRUE(document.size() == 1 && document.contains("proxies")) << c.label << ": " << stored.toStdString();
+            EXPECT_EQ(proxyNamesIn(stored), c.convertedTo) << c.label;
+        }
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << shownFailure().toStdString();
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(", ").toStdString();
+}
+
+TEST_F(ProfilesActionTest, ARefusedConfigurationIsNotStoredAndTheCoresReasonIsShownAndLogged)
+{
+    const QString verdict = coreVerdict(kRefusedConfiguration);
+    ASSERT_TRUE(verdict.contains(QStringLiteral("Missing"))) << verdict.toStdString();
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.body = kRefusedConfiguration}; });
+    const auto logged = [](const coretest::LevelLog &log, const QString &text) {
+        return std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const QString &line) { return line.contains(text); });
+    };
+
+    // Adding: no profile, no file, the reason in the dialog and the log.
+    {
+        coretest::LevelLog log;
+        awaitTask(action().addProfileFromLink(server.url(QStringLiteral("/add"))));
+        EXPECT_TRUE(profiles().isEmpty());
+        EXPECT_EQ(shownFailure(), verdict);
+        EXPECT_TRUE(logged(log, verdict)) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(QDir(home + QStringLiteral("/profiles")).entryList(QDir::Files).isEmpty());
+    }
+
+    // Updating: the old file stays byte for byte, its date too.
+    Profile stored = subscription(91, server.url(QStringLiteral("/update")));
+    stored.lastUpdateDate = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    seed({stored});
+    EXPECT_EQ(userFacingText(action().updateProfile(profiles().front())), verdict);
+    EXPECT_EQ(contentOf(profileFile(91)), kValidConfig);
+    EXPECT_EQ(profiles().front().lastUpdateDate, stored.lastUpdateDate);
+
+    // The automatic update logs the reason and changes nothing either.
+    {
+        coretest::LevelLog log;
+        awaitTask(action().autoUpdateProfiles());
+        EXPECT_EQ(server.requests().size(), 3);
+        EXPECT_TRUE(logged(log, verdict)) << log.lines().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(contentOf(profileFile(91)), kValidConfig);
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(", ").toStdString();
+}
+
 TEST_F(ProfilesActionTest, AnEncryptedSubscriptionNeedsAKeyWhichOnlyTheInteractiveAddAsksFor)
 {
     const QString ageKeygen = QStandardPaths::findExecutable(QStringLiteral("age-keygen"));
