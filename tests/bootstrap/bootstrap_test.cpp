@@ -5,6 +5,9 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
+#include "app/bootstrap/interim_forms.h"
+#include "app/l10n/l10n.h"
+#include "tests/bootstrap/box_clicks.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
@@ -175,6 +178,42 @@ TEST_F(BootstrapTest, AttachAsksForConsentAfterTheFirstFrame)
         EXPECT_EQ(l.state.container().read(initProvider), c.agree || c.accepted >= 1);
         EXPECT_EQ(l.window->calls, (QStringList{QStringLiteral("init 14"), QStringLiteral("show")}));
         EXPECT_TRUE(l.state.attached);
+    }
+}
+
+TEST_F(BootstrapTest, OnTheFirstStartTheDisclaimerBoxDecidesWhetherTheCoreStarts)
+{
+    AppLocalizations::load(Locale(QStringLiteral("en")));
+    QWidget window;
+    window.show();
+    consent = std::make_shared<MessageBoxDisclaimer>(&window);
+    struct Case
+    {
+        QString press;
+        qint64 acceptedAfter;
+        QStringList tail;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Agree"), 1,
+         {QStringLiteral("startCore"), QStringLiteral("initStatus"), QStringLiteral("autoUpdateResources"),
+          QStringLiteral("refreshLocationPermissions")}},
+        {QStringLiteral("Exit"), 0, {QStringLiteral("handleExit saving")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.press.toStdString());
+        storeSettings(Config());
+        Launch &l = newLaunch();
+        ASSERT_NE(awaitTask(l.bootstrap->init(14)), nullptr);
+        const boxclicks::BoxHand hand(boxclicks::clickOn(c.press));
+        awaitTask(l.bootstrap->attach());
+
+        ASSERT_TRUE(hand.found);
+        EXPECT_EQ(hand.title, QStringLiteral("Disclaimer"));
+        EXPECT_EQ(l.state.container().read(appSettingProvider).acceptedDisclaimerVersion, c.acceptedAfter);
+        const QStringList head{QStringLiteral("updateTray"), QStringLiteral("autoUpdateProfiles"),
+                               QStringLiteral("autoCheckUpdate"), QStringLiteral("updateAutoLaunch off")};
+        EXPECT_EQ(l.actions->calls, head + c.tail);
+        EXPECT_EQ(l.state.container().read(initProvider), c.acceptedAfter == 1);
     }
 }
 
