@@ -135,7 +135,8 @@ QCoro::Task<std::optional<LegacyIdMap>> AppMigrationStore::convertedIds(QString 
 QCoro::Task<> AppMigrationStore::restoreConverted(MigrationData data, QString fingerprint, LegacyIdMap ids)
 {
     using namespace migration_store_detail;
-    if (co_await convertedIds(fingerprint)) {
+    const std::optional<LegacyIdMap> earlier = co_await convertedIds(fingerprint);
+    if (earlier) {
         const QList<Profile> withKeys = profilesWithKeys(data.profiles);
         if (!withKeys.isEmpty()) {
             const ProfilesDao profileKeys(_database, AgeSecretKeys(_preferences));
