@@ -8,6 +8,7 @@
 #include "app/common/foundation/message_exception.h"
 #include "app/common/foundation/message_lookup.h"
 #include "app/common/migration/migration.h"
+#include "app/common/net/outbound_gate.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/startup/single_instance_lock.h"
 #include "app/database/database.h"
@@ -97,6 +98,8 @@ cells::ProviderContainer &Bootstrap::container() const
 
 QCoro::Task<cells::ProviderContainer *> Bootstrap::init(int version)
 {
+    // Nothing leaves the program until the settings show the user's consent.
+    outboundGate().close();
     recordStartupStep(QStringLiteral("appEnv"));
     _state.setAppEnv(QStringLiteral("stable"));
     recordStartupStep(QStringLiteral("_initDynamicColor"));
@@ -180,6 +183,8 @@ QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, Dynamic
 
     recordStartupStep(QStringLiteral("Migration.run"));
     Config settings = co_await _services.loadSettings();
+    if (settings.appSettingProps.acceptedDisclaimerVersion >= 1)
+        outboundGate().open();
     recordStartupStep(QStringLiteral("BootGuard.evaluate"));
     _bootDecision = co_await bootGuard().evaluate(settings.appSettingProps.crashlytics, settings.currentProfileId);
 
@@ -257,15 +262,11 @@ QCoro::Task<> Bootstrap::initApp()
 
     recordStartupStep(QStringLiteral("updateTray"));
     start(actions.updateTray(), "updateTray");
-    // With a broken store the settings are only defaults: nothing may go
-    // online or change the login item on their word before the user has
-    // been asked about the store.
+    // With a broken store the settings are only defaults: nothing may
+    // change the login item on their word before the user has been asked
+    // about the store.
     const bool storeLoaded = co_await _services.preferences->isInit();
     if (storeLoaded) {
-        recordStartupStep(QStringLiteral("autoUpdateProfiles"));
-        start(actions.autoUpdateProfiles(), "autoUpdateProfiles");
-        recordStartupStep(QStringLiteral("autoCheckUpdate"));
-        start(actions.autoCheckUpdate(), "autoCheckUpdate");
         recordStartupStep(QStringLiteral("updateAutoLaunch"));
         start(actions.updateAutoLaunch(settings.autoLaunch), "updateAutoLaunch");
     }
@@ -282,6 +283,11 @@ QCoro::Task<> Bootstrap::initApp()
     const bool accepted = co_await handlerDisclaimer();
     if (!accepted)
         co_return;
+    // What goes online starts only once the user has agreed.
+    recordStartupStep(QStringLiteral("autoUpdateProfiles"));
+    start(actions.autoUpdateProfiles(), "autoUpdateProfiles");
+    recordStartupStep(QStringLiteral("autoCheckUpdate"));
+    start(actions.autoCheckUpdate(), "autoCheckUpdate");
     // The boot guard never asks for a recovery here, so no tip is shown.
     recordStartupStep(QStringLiteral("_showCrashRecoveryTip"));
 
@@ -323,5 +329,6 @@ QCoro::Task<bool> Bootstrap::handlerDisclaimer()
     container().notifier(appSettingProvider).update([](const AppSettingProps &props) {
         return props.copyWith([](AppSettingProps &p) { p.acceptedDisclaimerVersion = 1; });
     });
+    outboundGate().open();
     co_return true;
 }

@@ -6,9 +6,11 @@
 // information, the migrated settings, the core controller's secret, the
 // state container with the start values of the application state, the
 // profiles, the messages of the chosen language and the window. `attach`
-// runs once after the first frame: the status-bar item, the automatic
-// updates, launch at login and the window's visibility, the repair of a
-// broken preferences store, the disclaimer, the core and the running state.
+// runs once after the first frame: the status-bar item, launch at login and
+// the window's visibility, the repair of a broken preferences store, the
+// disclaimer, then the automatic updates, the core and the running state.
+// Until the settings show the user's consent the outbound gate is closed:
+// no request leaves the program before the disclaimer was agreed to.
 
 #include "app/bootstrap/startup_seams.h"
 #include "app/common/startup/boot_guard.h"

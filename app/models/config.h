@@ -2,8 +2,9 @@
 
 // The settings document: which profile is current, the hot keys, the general
 // settings, WebDAV, network and VPN, the theme, the proxies page, the window
-// geometry, the general core options and the Wi-Fi networks on which the
-// proxy is suspended. Stored as JSON under the preference key "config" and as
+// geometry, the general core options, the Wi-Fi networks on which the
+// proxy is suspended and the addresses of the outside lookup services and
+// the release host. Stored as JSON under the preference key "config" and as
 // "config.json" in backups, always without the two passwords.
 
 #include "app/models/app_setting_props.h"
@@ -11,6 +12,7 @@
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/models/dav_props.h"
 #include "app/models/hot_key_action.h"
+#include "app/models/lookup_endpoints.h"
 #include "app/models/network_props.h"
 
 // `Config{}` is the document whose keys are all missing: no hot keys. The
@@ -30,6 +32,7 @@ struct Config : Record<Config>
     PatchClashConfig patchClashConfig;
     // Wi-Fi network names on which the proxy is suspended.
     QList<QString> excludeSSIDs;
+    LookupEndpoints lookupEndpoints;
 
     // The app settings and the theme salvage damage inside their own section
     // (logged under their own labels); the other sections are read strictly.
@@ -49,6 +52,7 @@ struct Config : Record<Config>
             field(&C::windowProps, "windowProps"),
             field(&C::patchClashConfig, "patchClashConfig"),
             field(&C::excludeSSIDs, "excludeSSIDs"),
+            field(&C::lookupEndpoints, "lookupEndpoints"),
         };
     }
     static constexpr std::string_view typeName = "Config";

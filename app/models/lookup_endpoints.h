@@ -1,9 +1,10 @@
 #pragma once
 
 // The addresses of the outside services behind the outbound-IP and
-// IP-reputation cards and the update check. Only the hosts and URLs are
-// settings: what is asked of each service, and how its answer is read, is
-// fixed by the code that asks.
+// IP-reputation cards and the update check, kept in the settings document
+// (and so in backups). Only the hosts and URLs are settings: what is asked
+// of each service, and how its answer is read, is fixed by the code that
+// asks.
 
 #include "app/models/record_kit/record.h"
 
@@ -27,6 +28,11 @@ struct IpQualityHosts : Record<IpQualityHosts>
         };
     }
     static constexpr std::string_view typeName = "IpQualityHosts";
+
+    [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
+    // Absent keys keep their defaults.
+    [[nodiscard]] static IpQualityHosts fromJson(const Json &json);
 };
 REC_EXTERN(IpQualityHosts);
 
@@ -56,6 +62,11 @@ struct OutboundIpUrls : Record<OutboundIpUrls>
         };
     }
     static constexpr std::string_view typeName = "OutboundIpUrls";
+
+    [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
+    // Absent keys keep their defaults.
+    [[nodiscard]] static OutboundIpUrls fromJson(const Json &json);
 };
 REC_EXTERN(OutboundIpUrls);
 
@@ -63,9 +74,11 @@ struct LookupEndpoints : Record<LookupEndpoints>
 {
     IpQualityHosts ipQualityHosts;
     OutboundIpUrls outboundIpUrls;
-    // The origin of the product's web site, which serves the release
-    // manifest at "/app-latest.json".
-    QString releaseHost = QStringLiteral("https://larkmoor.app");
+    // The origin that serves the release manifest at "/app-latest.json".
+    // None by default: the project owns no such host yet, and a name that
+    // anyone could register is never asked. Without one the update check
+    // is skipped.
+    QString releaseHost;
 
     static auto fields()
     {
@@ -78,5 +91,15 @@ struct LookupEndpoints : Record<LookupEndpoints>
         };
     }
     static constexpr std::string_view typeName = "LookupEndpoints";
+
+    [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
+    // Absent keys keep their defaults, so a document from before these
+    // settings reads as today's addresses and no release host.
+    [[nodiscard]] static LookupEndpoints fromJson(const Json &json);
+
+    // `releaseHost` without surrounding spaces and trailing slashes; empty
+    // when none is set.
+    [[nodiscard]] QString releaseOrigin() const;
 };
 REC_EXTERN(LookupEndpoints);

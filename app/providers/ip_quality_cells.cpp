@@ -3,6 +3,7 @@
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/request.h"
 #include "app/common/probes/ip_quality.h"
+#include "app/providers/settings_cells.h"
 
 #include <memory>
 
@@ -58,5 +59,5 @@ const cells::Provider<std::chrono::milliseconds> ipQualityFailureCooldownProvide
 const cells::Provider<HttpClient> ipQualityClientProvider{
     "ipQualityClientProvider", [](cells::Ref &) { return request().releaseCheckClient(); }};
 
-const cells::Provider<IpQualityHosts> ipQualityHostsProvider{"ipQualityHostsProvider",
-                                                             [](cells::Ref &) { return IpQualityHosts{}; }};
+const cells::Provider<IpQualityHosts> ipQualityHostsProvider{
+    "ipQualityHostsProvider", [](cells::Ref &ref) { return ref.watch(lookupEndpointsProvider).ipQualityHosts; }};

@@ -21,5 +21,5 @@ extern const cells::FutureProviderFamily<IpQuality, QString> ipQualityProvider;
 extern const cells::Provider<std::chrono::milliseconds> ipQualityFailureCooldownProvider;
 // The client the lookups go out with: the request helper's.
 extern const cells::Provider<HttpClient> ipQualityClientProvider;
-// The services asked; tests point them at local servers.
+// The services asked: those of the settings document.
 extern const cells::Provider<IpQualityHosts> ipQualityHostsProvider;

@@ -3,6 +3,7 @@
 #include "app/common/probes/outbound_ip_probe.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
+#include "app/providers/settings_cells.h"
 
 QCoro::Task<OutboundIpProbe::Answers> OutboundIpProbe::probe(QString key, RouteState route)
 {
@@ -29,5 +30,5 @@ QCoro::Task<OutboundIpProbe::Answers> OutboundIpProbe::probe(QString key, RouteS
 
 const cells::NotifierProvider<OutboundIpProbe> outboundIpProbeProvider{"outboundIpProbeProvider",
                                                                        cells::Lifetime::keepAlive};
-const cells::Provider<OutboundIpUrls> outboundIpUrlsProvider{"outboundIpUrlsProvider",
-                                                             [](cells::Ref &) { return OutboundIpUrls{}; }};
+const cells::Provider<OutboundIpUrls> outboundIpUrlsProvider{
+    "outboundIpUrlsProvider", [](cells::Ref &ref) { return ref.watch(lookupEndpointsProvider).outboundIpUrls; }};

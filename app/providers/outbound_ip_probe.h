@@ -22,5 +22,5 @@ protected:
 
 // Kept alive for the run.
 extern const cells::NotifierProvider<OutboundIpProbe> outboundIpProbeProvider;
-// The lookup services the core asks; tests point them at local servers.
+// The lookup services the core asks: those of the settings document.
 extern const cells::Provider<OutboundIpUrls> outboundIpUrlsProvider;

@@ -13,6 +13,7 @@ const cells::NotifierProvider<ProxiesStyleSetting> proxiesStyleSettingProvider{"
 const cells::NotifierProvider<WindowSetting> windowSettingProvider{"windowSettingProvider", Lifetime::keepAlive};
 const cells::NotifierProvider<PatchClashConfigNotifier> patchClashConfigProvider{"patchClashConfigProvider"};
 const cells::NotifierProvider<ExcludeSSIDs> excludeSSIDsProvider{"excludeSSIDsProvider"};
+const cells::NotifierProvider<LookupEndpointsSetting> lookupEndpointsProvider{"lookupEndpointsProvider"};
 
 const cells::Provider<Config> configProvider{"configProvider", [](cells::Ref &ref) {
                                                  return Config{
@@ -27,6 +28,7 @@ const cells::Provider<Config> configProvider{"configProvider", [](cells::Ref &re
                                                      .windowProps = ref.watch(windowSettingProvider),
                                                      .patchClashConfig = ref.watch(patchClashConfigProvider),
                                                      .excludeSSIDs = ref.watch(excludeSSIDsProvider),
+                                                     .lookupEndpoints = ref.watch(lookupEndpointsProvider),
                                                  };
                                              }};
 
@@ -44,6 +46,7 @@ QList<cells::Override> buildConfigOverrides(const Config &config)
         proxiesStyleSettingProvider.overrideWithValue(config.proxiesStyleProps),
         patchClashConfigProvider.overrideWithValue(config.patchClashConfig),
         excludeSSIDsProvider.overrideWithValue(config.excludeSSIDs),
+        lookupEndpointsProvider.overrideWithValue(config.lookupEndpoints),
     };
 }
 
@@ -61,5 +64,6 @@ void writeConfig(cells::ProviderContainer &container, const Config &config)
         container.notifier(proxiesStyleSettingProvider).setValue(config.proxiesStyleProps);
         container.notifier(patchClashConfigProvider).setValue(config.patchClashConfig.ensureControllerSecret());
         container.notifier(excludeSSIDsProvider).setValue(config.excludeSSIDs);
+        container.notifier(lookupEndpointsProvider).setValue(config.lookupEndpoints);
     });
 }

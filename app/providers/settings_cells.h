@@ -29,6 +29,8 @@ class WindowSetting : public StartsFromDefault<WindowProps> {};
 class PatchClashConfigNotifier : public StartsFromDefault<PatchClashConfig> {};
 // The Wi-Fi network names on which the proxy is suspended.
 class ExcludeSSIDs : public StartsFromDefault<QList<QString>> {};
+// The addresses of the lookup services and the release host.
+class LookupEndpointsSetting : public StartsFromDefault<LookupEndpoints> {};
 
 // In the order of the `Config` fields they hold.
 extern const cells::NotifierProvider<CurrentProfileId> currentProfileIdProvider;
@@ -42,12 +44,13 @@ extern const cells::NotifierProvider<ProxiesStyleSetting> proxiesStyleSettingPro
 extern const cells::NotifierProvider<WindowSetting> windowSettingProvider;
 extern const cells::NotifierProvider<PatchClashConfigNotifier> patchClashConfigProvider;
 extern const cells::NotifierProvider<ExcludeSSIDs> excludeSSIDsProvider;
+extern const cells::NotifierProvider<LookupEndpointsSetting> lookupEndpointsProvider;
 
 // The whole document, made of the current sections: what is saved, backed
 // up and written at exit.
 extern const cells::Provider<Config> configProvider;
 
-// The eleven start-up seeds, one section of `config` each.
+// The twelve start-up seeds, one section of `config` each.
 [[nodiscard]] QList<cells::Override> buildConfigOverrides(const Config &config);
 
 // Replaces every section with that of `config` (the restore of a backup),

@@ -1,11 +1,13 @@
 #include "tests/bootstrap/startup_fakes.h"
 
+#include "app/common/net/request.h"
 #include "app/models/log.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
 #include "packages/window/desktop_window.h"
+#include "tests/common/net/test_http_server.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
@@ -303,7 +305,8 @@ TEST_F(BootstrapTest, AttachAsksForConsentAfterTheFirstFrame)
         qint64 acceptedAfter;
         QStringList tail;
     };
-    const QStringList started{QStringLiteral("startCore"), QStringLiteral("initStatus"),
+    const QStringList started{QStringLiteral("autoUpdateProfiles"), QStringLiteral("autoCheckUpdate"),
+                              QStringLiteral("startCore"),          QStringLiteral("initStatus"),
                               QStringLiteral("autoUpdateResources"), QStringLiteral("refreshLocationPermissions")};
     const Case cases[] = {
         {0, true, 1, 1, started},
@@ -322,12 +325,90 @@ TEST_F(BootstrapTest, AttachAsksForConsentAfterTheFirstFrame)
 
         EXPECT_EQ(l.disclaimer->asked, c.asked);
         EXPECT_EQ(l.state.container().read(appSettingProvider).acceptedDisclaimerVersion, c.acceptedAfter);
-        const QStringList head{QStringLiteral("updateTray"), QStringLiteral("autoUpdateProfiles"),
-                               QStringLiteral("autoCheckUpdate"), QStringLiteral("updateAutoLaunch on")};
+        const QStringList head{QStringLiteral("updateTray"), QStringLiteral("updateAutoLaunch on")};
         EXPECT_EQ(l.actions->calls, head + c.tail);
         EXPECT_EQ(l.state.container().read(initProvider), c.agree || c.accepted >= 1);
+        EXPECT_EQ(outboundGate().isOpen(), c.agree || c.accepted >= 1);
         EXPECT_EQ(l.window->calls, (QStringList{QStringLiteral("init 14"), QStringLiteral("show")}));
         EXPECT_TRUE(l.state.attached);
+    }
+}
+
+// Keeps what `task` ended with; runs on the caller's event loop.
+QCoro::Task<> capture(QCoro::Task<HttpResponse> task, std::optional<std::exception_ptr> &failure)
+{
+    try {
+        (void)co_await std::move(task);
+        failure = std::exception_ptr();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// The start-up commands that go online each fetch their own path from a
+// local server through the application's request service, as the real
+// ones do. While the disclaimer waits, one more request starts on its own,
+// as a timer or a cell could start one. The server sees nothing before the
+// user agrees; after a refusal it never sees anything.
+TEST_F(BootstrapTest, NothingGoesOnlineBeforeTheConsent)
+{
+    const QStringList online{QStringLiteral("autoUpdateProfiles"), QStringLiteral("autoCheckUpdate"),
+                             QStringLiteral("autoUpdateResources")};
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "agreed" : "refused");
+        TestHttpServer server([](const ReceivedRequest &) { return TestReply{200, {}, "ok"}; });
+        ASSERT_TRUE(server.start());
+        storeSettings(Config{});
+        Launch &l = newLaunch();
+        int fetched = 0;
+        l.actions->perform = [&](QString call) -> QCoro::Task<> {
+            if (!online.contains(call))
+                co_return;
+            (void)co_await request().getTextResponseForUrl(server.url(u'/' + call));
+            ++fetched;
+        };
+        CancelToken strayToken;
+        std::optional<std::exception_ptr> stray;
+        QCoro::Task<> strayTask;
+        qsizetype seenWhileAsked = -1;
+        int waitingWhileAsked = -1;
+        QStringList calledWhileAsked;
+        l.disclaimer->agree = agree;
+        l.disclaimer->whileAsked = [&]() -> QCoro::Task<> {
+            // The request runs up to the gate before `capture` returns.
+            strayTask = capture(request().downloadClient().get(QUrl(server.url(QStringLiteral("/stray"))), &strayToken),
+                                stray);
+            waitingWhileAsked = outboundGate().waiting();
+            QCoreApplication::processEvents();
+            seenWhileAsked = server.requests().size();
+            calledWhileAsked = l.actions->calls;
+            co_return;
+        };
+        ASSERT_NE(awaitTask(l.bootstrap->init(14)), nullptr);
+        EXPECT_FALSE(outboundGate().isOpen());
+        awaitTask(l.bootstrap->attach());
+
+        EXPECT_EQ(seenWhileAsked, 0);
+        EXPECT_EQ(waitingWhileAsked, 1) << "only the stray request was made, and it waits";
+        EXPECT_EQ(calledWhileAsked, (QStringList{QStringLiteral("updateTray"), QStringLiteral("updateAutoLaunch off")}));
+        QStringList targets;
+        if (agree) {
+            ASSERT_TRUE(spinUntil([&] { return fetched == online.size() && stray.has_value(); }));
+            EXPECT_FALSE(*stray) << "the waiting request went out as it would have";
+            for (const ReceivedRequest &request : server.requests())
+                targets.append(QString::fromLatin1(request.target));
+            targets.sort();
+            EXPECT_EQ(targets, (QStringList{QStringLiteral("/autoCheckUpdate"), QStringLiteral("/autoUpdateProfiles"),
+                                            QStringLiteral("/autoUpdateResources"), QStringLiteral("/stray")}));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(server.requests().isEmpty());
+            EXPECT_EQ(outboundGate().waiting(), 1);
+            strayToken.cancel();
+            ASSERT_TRUE(spinUntil([&] { return stray.has_value(); }));
+            EXPECT_TRUE(*stray);
+            EXPECT_TRUE(server.requests().isEmpty());
+        }
     }
 }
 

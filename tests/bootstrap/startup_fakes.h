@@ -8,6 +8,7 @@
 #include "app/common/migration/legacy_conversion.h"
 #include "app/common/migration/migration.h"
 #include "app/common/migration/migration_store.h"
+#include "app/common/net/outbound_gate.h"
 #include "app/common/startup/single_instance_lock.h"
 #include "app/l10n/locale.h"
 #include "app/models/config.h"
@@ -74,12 +75,16 @@ public:
     }
 
     QStringList calls;
+    // What a command does once it is recorded (nothing when unset): a test
+    // lets the commands that go online fetch from a local server.
+    std::function<QCoro::Task<>(QString call)> perform;
 
 private:
     QCoro::Task<> record(QString call)
     {
         calls.append(call);
-        co_return;
+        if (perform)
+            co_await perform(call);
     }
 };
 
@@ -89,11 +94,15 @@ public:
     QCoro::Task<bool> requestConsent() override
     {
         ++asked;
+        if (whileAsked)
+            co_await whileAsked();
         co_return agree;
     }
 
     bool agree = true;
     int asked = 0;
+    // Runs while the disclaimer is open, before the answer.
+    std::function<QCoro::Task<>()> whileAsked;
 };
 
 // The desktop of a test: no palette, the accent colour given.
@@ -149,6 +158,8 @@ protected:
     {
         launch.reset();
         SingleInstanceLock::resolvePath = _previousResolve;
+        // A launch without consent leaves the process-wide gate closed.
+        outboundGate().open();
     }
 
     [[nodiscard]] QString lockPath() const { return dir.filePath(QStringLiteral("Brannock.lock")); }

@@ -342,16 +342,16 @@ const QStringList stepsToDisclaimer = {
     QStringLiteral("Bootstrap.attach"),
     QStringLiteral("_initApp"),
     QStringLiteral("updateTray"),
-    QStringLiteral("autoUpdateProfiles"),
-    QStringLiteral("autoCheckUpdate"),
     QStringLiteral("updateAutoLaunch"),
     QStringLiteral("windowVisibility"),
     QStringLiteral("_handleFailedPreference"),
     QStringLiteral("_handlerDisclaimer"),
 };
 
-// The rest once the consent is given.
+// The rest once the consent is given; what goes online starts first.
 const QStringList stepsAfterDisclaimer = {
+    QStringLiteral("autoUpdateProfiles"),
+    QStringLiteral("autoCheckUpdate"),
     QStringLiteral("_showCrashRecoveryTip"),
     QStringLiteral("startCore"),
     QStringLiteral("initStatus"),
@@ -396,18 +396,27 @@ protected:
 
         _mixedPort = freePort();
         ASSERT_NE(_mixedPort, 0);
-        // The listener on a port of its own, no update check, nothing else set.
+        ASSERT_TRUE(_proxy.listen(QHostAddress::LocalHost, 0));
+        _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
+        ASSERT_TRUE(_origin.start());
+        // The listener on a port of its own and the update check asking the
+        // local server (which has no release), so the test sees when it goes
+        // out; nothing else set.
         json settings = {{"patchClashConfig", {{"mixed-port", _mixedPort}}},
-                         {"appSettingProps", {{"autoCheckUpdate", false}}}};
+                         {"lookupEndpoints", {{"releaseHost", _origin.url(QString()).toStdString()}}}};
         json store = {{"config", settings.dump()}, {"version", 1}};
         QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
         ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
         preferences.write(QByteArray::fromStdString(store.dump()));
         preferences.close();
+    }
 
-        ASSERT_TRUE(_proxy.listen(QHostAddress::LocalHost, 0));
-        _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
-        ASSERT_TRUE(_origin.start());
+    [[nodiscard]] bool originSaw(const QByteArray &target) const
+    {
+        for (const ReceivedRequest &request : _origin.requests())
+            if (request.target == target)
+                return true;
+        return false;
     }
 
     [[nodiscard]] QString dataDir() const { return _home.path() + QStringLiteral("/.local/share/Larkmoor"); }
@@ -480,6 +489,7 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
         << first.output().constData();
     EXPECT_EQ(first.trace(), stepsToDisclaimer);
     EXPECT_TRUE(childrenNamed(first.pid(), "BrannockCore").isEmpty());
+    EXPECT_TRUE(_origin.requests().isEmpty()) << "nothing goes online before the consent";
 
     // The control socket is the owner's alone and takes only its commands.
     EXPECT_EQ(QFile::permissions(controlPath("control"))
@@ -538,6 +548,7 @@ TEST_F(MainRoad, takesASubscriptionCarriesTrafficAndExitsInOrder)
         ASSERT_TRUE(app.waitFor([&] { return app.trace().endsWith(QStringLiteral("autoUpdateTimer")); }))
             << app.output().constData();
         EXPECT_EQ(app.trace(), stepsToDisclaimer + stepsAfterDisclaimer);
+        ASSERT_TRUE(app.waitFor([&] { return originSaw("/app-latest.json"); })) << "the update check, once agreed";
         const QList<qint64> cores = childrenNamed(app.pid(), "BrannockCore");
         ASSERT_EQ(cores.size(), 1);
         const qint64 core = cores.first();

@@ -18,6 +18,11 @@ Config populatedConfig()
         .windowProps = WindowProps{.width = 800.0, .height = 600.0, .top = 4.0},
         .patchClashConfig = PatchClashConfig{.mixedPort = 7899, .dnsOverrideKeys = {DnsOverrideKey::listen}},
         .excludeSSIDs = {QStringLiteral("Office")},
+        .lookupEndpoints = LookupEndpoints().copyWith([](LookupEndpoints &e) {
+            e.ipQualityHosts.proxyCheck = QStringLiteral("https://check.example");
+            e.outboundIpUrls.cdnTrace = QStringLiteral("http://127.0.0.1:8081/trace");
+            e.releaseHost = QStringLiteral("https://releases.example");
+        }),
     };
 }
 
@@ -37,7 +42,7 @@ TEST(ConfigRead, NoDocumentAndEmptyDocument)
     EXPECT_TRUE(Config{}.toString().startsWith(QStringLiteral("Config(currentProfileId: null, ")));
 }
 
-TEST(ConfigJson, WritesElevenKeysWithoutPasswordsAndRoundTrips)
+TEST(ConfigJson, WritesTwelveKeysWithoutPasswordsAndRoundTrips)
 {
     const Config config = populatedConfig();
     expectRoundTrip(config);
@@ -51,7 +56,7 @@ TEST(ConfigJson, WritesElevenKeysWithoutPasswordsAndRoundTrips)
     EXPECT_EQ(keysOf(json),
               (std::vector<std::string>{"currentProfileId", "hotKeyActions", "appSettingProps", "davProps",
                                         "networkProps", "vpnProps", "themeProps", "proxiesStyleProps", "windowProps",
-                                        "patchClashConfig", "excludeSSIDs"}));
+                                        "patchClashConfig", "excludeSSIDs", "lookupEndpoints"}));
     EXPECT_EQ(json["davProps"]["password"], "");
     EXPECT_EQ(json["networkProps"]["authentication"]["password"], "");
     EXPECT_FALSE(withPasswords.toString().contains(QStringLiteral("-pw-")));
@@ -75,6 +80,35 @@ TEST(ConfigJson, TextWrittenFromTheRecordsIsTheDumpOfTheTree)
     }
 }
 
+// The lookup services keep today's public addresses unless the document
+// names others; the release host has none. A document from before these
+// settings, or one that names only some addresses, reads the rest as
+// defaults.
+TEST(ConfigLookupEndpoints, AbsentAddressesAreTheDefaultsAndTheReleaseHostIsNone)
+{
+    const LookupEndpoints defaults = Config::realFromJson(std::nullopt).lookupEndpoints;
+    EXPECT_EQ(defaults, LookupEndpoints{});
+    EXPECT_TRUE(defaults.releaseHost.isEmpty());
+    EXPECT_EQ(defaults.releaseOrigin(), QString());
+    EXPECT_EQ(defaults.ipQualityHosts.identMe, QStringLiteral("https://ident.me"));
+    EXPECT_EQ(defaults.outboundIpUrls.ipInfoIo, QStringLiteral("https://ipinfo.io/json"));
+
+    const Config old = Config::fromJson(Json::parse(R"({"currentProfileId": 3})"));
+    EXPECT_EQ(old.lookupEndpoints, LookupEndpoints{});
+
+    const Config partial = Config::fromJson(Json::parse(
+        R"({"lookupEndpoints": {"ipQualityHosts": {"ipQuery": "http://127.0.0.1:9"}, "releaseHost": " https://r.example/ "}})"));
+    EXPECT_EQ(partial.lookupEndpoints.ipQualityHosts.ipQuery, QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_EQ(partial.lookupEndpoints.ipQualityHosts.identMe, QStringLiteral("https://ident.me"));
+    EXPECT_EQ(partial.lookupEndpoints.outboundIpUrls, OutboundIpUrls{});
+    EXPECT_EQ(partial.lookupEndpoints.releaseOrigin(), QStringLiteral("https://r.example"));
+
+    const Json written = populatedConfig().toJson()["lookupEndpoints"];
+    EXPECT_EQ(written["releaseHost"], "https://releases.example");
+    EXPECT_EQ(written["ipQualityHosts"]["proxyCheck"], "https://check.example");
+    EXPECT_EQ(written["outboundIpUrls"]["cdnTrace"], "http://127.0.0.1:8081/trace");
+}
+
 TEST(ConfigSalvage, DamagedSectionsFallBackAlone)
 {
     const SalvageCase<Config> cases[] = {
@@ -92,6 +126,8 @@ TEST(ConfigSalvage, DamagedSectionsFallBackAlone)
         {R"({"currentProfileId": 3, "patchClashConfig": "x"})", "patchClashConfig", Config{.currentProfileId = 3}},
         {R"({"currentProfileId": 3, "patchClashConfig": {"mixed-port": 1, "mode": "fast"}})", "patchClashConfig.mode",
          Config{.currentProfileId = 3, .patchClashConfig = {.mixedPort = 1}}},
+        {R"({"currentProfileId": 3, "lookupEndpoints": {"releaseHost": 5}})", "lookupEndpoints",
+         Config{.currentProfileId = 3}},
     };
     for (const auto &c : cases)
         expectSalvaged(c, &Config::strictFromJson, &Config::fromJson, QStringLiteral("config"));

@@ -128,7 +128,7 @@ TEST(AppStateSeeds, OverridesComeInStartUpOrder)
               QStringList({"appSettingProvider", "windowSettingProvider", "vpnSettingProvider",
                            "networkSettingProvider", "themeSettingProvider", "currentProfileIdProvider",
                            "davSettingProvider", "hotKeyActionsProvider", "proxiesStyleSettingProvider",
-                           "patchClashConfigProvider", "excludeSSIDsProvider"}));
+                           "patchClashConfigProvider", "excludeSSIDsProvider", "lookupEndpointsProvider"}));
 }
 
 TEST(AppStateFamilies, ASearchTextLivesWhileThePageWatchesIt)

@@ -4,6 +4,7 @@
 
 #include "app/common/tasks/timer_source.h"
 #include "app/providers/ip_quality_cells.h"
+#include "app/providers/settings_cells.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/providers/providers_test_support.h"
 
@@ -41,12 +42,14 @@ protected:
         _cells = std::make_unique<cells::ProviderContainer>(
             QList<cells::Override>{
                 ipQualityClientProvider.overrideWithValue(HttpClient(&network)),
-                ipQualityHostsProvider.overrideWithValue(IpQualityHosts{.identMe = origin(S::identMe),
-                                                                        .ipApiCom = origin(S::ipApiCom),
-                                                                        .ipQuery = origin(S::ipQuery),
-                                                                        .ipLocate = origin(S::ipLocate),
-                                                                        .proxyCheck = origin(S::proxyCheck),
-                                                                        .ipApiIs = origin(S::ipApiIs)})},
+                // The services are those of the settings document.
+                lookupEndpointsProvider.overrideWithValue(LookupEndpoints{
+                    .ipQualityHosts = IpQualityHosts{.identMe = origin(S::identMe),
+                                                     .ipApiCom = origin(S::ipApiCom),
+                                                     .ipQuery = origin(S::ipQuery),
+                                                     .ipLocate = origin(S::ipLocate),
+                                                     .proxyCheck = origin(S::proxyCheck),
+                                                     .ipApiIs = origin(S::ipApiIs)}})},
             &clock);
     }
 

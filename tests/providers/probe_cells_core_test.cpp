@@ -5,6 +5,7 @@
 #include "app/core/core_controller.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
+#include "app/providers/settings_cells.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/core/core_test_support.h"
 #include "tests/providers/probe_cells_test_support.h"
@@ -35,7 +36,9 @@ protected:
         urls.cdnTrace = lookups.url(QStringLiteral("/trace"));
         urls.ipSb = lookups.url(QStringLiteral("/ipsb"));
         urls.ipInfoIo = lookups.url(QStringLiteral("/ipinfo"));
-        cells = routedCells(controller.get(), {outboundIpUrlsProvider.overrideWithValue(urls)});
+        // The lookup services are those of the settings document.
+        cells = routedCells(controller.get(), {lookupEndpointsProvider.overrideWithValue(
+                                                  LookupEndpoints().copyWith([&](LookupEndpoints &e) { e.outboundIpUrls = urls; }))});
     }
 
     void TearDown() override

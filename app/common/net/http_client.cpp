@@ -1,6 +1,7 @@
 #include "app/common/net/http_client.h"
 
 #include "app/common/foundation/number_helpers.h"
+#include "app/common/net/outbound_gate.h"
 
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -442,6 +443,11 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
                                 .arg(requested.scheme()));
     }
     const QPointer<CancelToken> token = request.cancelToken;
+    OutboundGate &gate = outboundGate();
+    if (!gate.isOpen()) {
+        commonPrint().log(QStringLiteral("request waits for consent: ") + maskedUrl(requested), LogLevel::debug);
+        (void)co_await gate.pass(token);
+    }
     if (token && token->isCancelled())
         throw HttpException(HttpFailureKind::cancel, requested, QStringLiteral("The request was cancelled"));
     if (!manager)

@@ -4,7 +4,8 @@
 // manager made by BrannockHttpOverrides, redirects followed by the client
 // itself (so credentials can be dropped when the origin changes), an optional
 // limit on the whole exchange, a cap on the body, a cancellation token, and
-// failures sorted into the kinds the failure texts are worded from.
+// failures sorted into the kinds the failure texts are worded from. Every
+// request first passes the outbound gate (outbound_gate.h).
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/stack_trace.h"

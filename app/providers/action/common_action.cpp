@@ -8,7 +8,6 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_method.h"
-#include "app/models/lookup_endpoints.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
@@ -37,8 +36,6 @@ void openWebLink(const QUrl &url)
 UpdateSource productUpdateSource()
 {
     UpdateSource source;
-    source.releaseHost = LookupEndpoints().releaseHost;
-    source.downloadPage = source.releaseHost + QStringLiteral("/download");
     source.runningVersion = globalState().packageInfo().version;
     source.openLink = &openWebLink;
     return source;
@@ -175,16 +172,29 @@ std::function<void()> CommonAction::updateSpeedStatisticsCallback()
     };
 }
 
+std::optional<QString> CommonAction::_releaseHost() const
+{
+    QString host = _container.read(lookupEndpointsProvider).releaseOrigin();
+    if (host.isEmpty()) {
+        commonPrint().log(QStringLiteral("no release host is set, the update check is skipped"));
+        return std::nullopt;
+    }
+    return host;
+}
+
 QCoro::Task<bool> CommonAction::autoCheckUpdate()
 {
     if (!_container.read(appSettingProvider).autoCheckUpdate)
+        co_return false;
+    const std::optional<QString> host = _releaseHost();
+    if (!host)
         co_return false;
     const auto weak = weak_from_this();
     std::optional<JsonMap> manifest;
     std::exception_ptr failure;
     try {
         const UpdateSource source = _container.read(updateSourceProvider);
-        manifest = co_await request().checkForUpdate(source.releaseHost, source.runningVersion);
+        manifest = co_await request().checkForUpdate(*host, source.runningVersion);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -201,13 +211,16 @@ QCoro::Task<bool> CommonAction::autoCheckUpdate()
 
 QCoro::Task<> CommonAction::checkUpdate()
 {
+    const std::optional<QString> host = _releaseHost();
+    if (!host)
+        co_return;
     const auto weak = weak_from_this();
     _container.notifier(loadingProvider(LoadingTag::checkUpdate)).start();
     // A manifest that cannot be fetched says nothing about the version: the
     // failure is shown, never "up to date".
-    std::function<QCoro::Task<std::optional<JsonMap>>()> fetch = [container = &_container] {
+    std::function<QCoro::Task<std::optional<JsonMap>>()> fetch = [container = &_container, host = *host] {
         const UpdateSource source = container->read(updateSourceProvider);
-        return request().checkForUpdate(source.releaseHost, source.runningVersion);
+        return request().checkForUpdate(host, source.runningVersion);
     };
     const std::optional<std::optional<JsonMap>> fetched = co_await globalState().safeRun(std::move(fetch));
     if (!weak.lock())
@@ -258,8 +271,9 @@ QCoro::Task<> CommonAction::checkUpdateResultHandle(std::optional<JsonMap> manif
         co_return;
     if (*answer) {
         const UpdateSource source = _container.read(updateSourceProvider);
-        if (source.openLink)
-            source.openLink(QUrl(source.downloadPage));
+        const QString host = _container.read(lookupEndpointsProvider).releaseOrigin();
+        if (source.openLink && !host.isEmpty())
+            source.openLink(QUrl(host + QStringLiteral("/download")));
         co_return;
     }
     if (options.isUser)

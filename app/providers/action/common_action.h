@@ -19,14 +19,12 @@
 #include <memory>
 #include <optional>
 
-// Where the update check asks, what it compares with and where "Download"
-// leads. Made from the product's web site and the running package; tests
-// point it at a local server and record the opened link.
+// What the update check compares with and how "Download" is opened. Where
+// it asks is the release host of the settings document (`LookupEndpoints`),
+// which also serves the download page at "/download"; with none set the
+// check is skipped. Tests record the opened link.
 struct UpdateSource
 {
-    // The origin that serves the release manifest.
-    QString releaseHost;
-    QString downloadPage;
     QString runningVersion;
     // Opens an http or https link in the default browser.
     std::function<void(const QUrl &)> openLink;
@@ -68,7 +66,8 @@ public:
     virtual void updateSpeedStatistics();
     [[nodiscard]] virtual std::function<void()> updateSpeedStatisticsCallback();
     // The check after start-up: true when a newer release was found and
-    // offered. Never raises.
+    // offered. Without a release host nothing is asked (logged at info).
+    // Never raises.
     [[nodiscard]] virtual QCoro::Task<bool> autoCheckUpdate();
     // Offers the release of `manifest` (its "tag_name" and "body") in a
     // dialog, or tells a user who asked that the app is up to date.
@@ -76,6 +75,7 @@ public:
                                                                 CheckUpdateResultHandleOptions options = {});
     // The about page's check, under its busy flag: the release or "up to
     // date" as above; a manifest that cannot be fetched is an error notice.
+    // Without a release host nothing is asked or shown (logged at info).
     // Never raises.
     [[nodiscard]] virtual QCoro::Task<> checkUpdate();
 
@@ -84,6 +84,8 @@ public:
     [[nodiscard]] static QString _releaseSpan(const QString &tag, const std::optional<QString> &body);
 
 private:
+    // The release host of the settings, or none (logged at info).
+    [[nodiscard]] std::optional<QString> _releaseHost() const;
     // The answer of one traffic call; none after a failure, which is logged.
     [[nodiscard]] static QCoro::Task<std::optional<Traffic>> _readTraffic(QCoro::Task<Traffic> call);
     [[nodiscard]] static QString _changelogSpans(const ChangelogVersion &changelog);

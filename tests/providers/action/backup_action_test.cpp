@@ -241,6 +241,9 @@ protected:
         config.vpnProps.accessControlProps.acceptList = {QStringLiteral("org.example.browser")};
         config.excludeSSIDs = {QStringLiteral("Office")};
         config.themeProps.pureBlack = true;
+        config.lookupEndpoints.releaseHost = QStringLiteral("https://releases.example");
+        config.lookupEndpoints.ipQualityHosts.ipApiIs = QStringLiteral("https://reputation.example");
+        config.lookupEndpoints.outboundIpUrls.cdnTrace = QStringLiteral("https://trace.example/cdn-cgi/trace");
         return config;
     }
 
@@ -381,6 +384,28 @@ TEST_F(BackupActionTest, OnlyProfilesRestoresEveryRowAndFileAndNoSetting)
     expectNoLeftovers();
 }
 
+// The lookup services' addresses and the release host are part of the
+// settings document, so a backup carries them in `config.json` and a full
+// restore brings them back.
+TEST_F(BackupActionTest, TheLookupAddressesAndTheReleaseHostTravelWithTheSettings)
+{
+    seed();
+    const Config settings = settingsWith(QStringLiteral("https://dav.example/"), true);
+    writeConfig(cells(), settings);
+    ASSERT_TRUE(awaitTask(action().backup(copyTo(archiveOutside()))));
+    const Json archived = Json::parse(zipEntry(archiveOutside(), "config.json").value_or("{}").toStdString());
+    EXPECT_EQ(archived["lookupEndpoints"], settings.lookupEndpoints.toJson());
+
+    Config wiped = Config::realFromJson(std::nullopt);
+    wiped.appSettingProps.restoreStrategy = RestoreStrategy::override;
+    writeConfig(cells(), wiped);
+    ASSERT_EQ(cells().read(lookupEndpointsProvider), LookupEndpoints{});
+    EXPECT_TRUE(awaitTask(action().restore(RestoreOption::all, fromFile(archiveOutside()))));
+    EXPECT_EQ(cells().read(lookupEndpointsProvider), settings.lookupEndpoints);
+    EXPECT_EQ(cells().read(configProvider).lookupEndpoints, settings.lookupEndpoints);
+    expectNoLeftovers();
+}
+
 struct SettingsCase
 {
     const char *name;
@@ -409,6 +434,7 @@ TEST_P(BackupSettingsTest, RestoredSettingsKeepTheSectionsTheArchiveLacksAndTheP
     archived.networkProps.authentication = {.enable = true, .username = QStringLiteral("bob")};
     archived.patchClashConfig.externalController = ExternalControllerStatus::open;
     archived.patchClashConfig.secret.clear();
+    archived.lookupEndpoints.outboundIpUrls.ipSb = QStringLiteral("https://archived.example/geoip");
     // An older archive may still carry passwords: they are never taken.
     Json document = archived.toJson();
     if (c.archiveHasDav)
@@ -431,6 +457,7 @@ TEST_P(BackupSettingsTest, RestoredSettingsKeepTheSectionsTheArchiveLacksAndTheP
     EXPECT_EQ(restored.networkProps.authentication.password, current.networkProps.authentication.password);
     EXPECT_EQ(restored.patchClashConfig.externalController, ExternalControllerStatus::open);
     EXPECT_FALSE(restored.patchClashConfig.secret.isEmpty());
+    EXPECT_EQ(restored.lookupEndpoints, archived.lookupEndpoints);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, BackupSettingsTest,

@@ -44,13 +44,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(site.start());
-        UpdateSource source;
-        source.releaseHost = site.url(QString());
-        source.downloadPage = site.url(QStringLiteral("/download"));
         source.runningVersion = QStringLiteral("1.2.3");
         source.openLink = [this](const QUrl &url) { opened.append(url.toString()); };
         overrides.append(recordingsetup::recordingSetup(setup));
         overrides.append(updateSourceProvider.overrideWithValue(source));
+        overrides.append(lookupEndpointsProvider.overrideWithValue(withReleaseHost(site.url(QString()))));
+    }
+
+    [[nodiscard]] static LookupEndpoints withReleaseHost(const QString &host)
+    {
+        return LookupEndpoints().copyWith([&](LookupEndpoints &e) { e.releaseHost = host; });
     }
 
     cells::ProviderContainer &cells()
@@ -76,6 +79,7 @@ protected:
     }};
     DialogsRecorder notices;
     LogCapture log;
+    UpdateSource source;
     std::shared_ptr<RecordingSetupAction> setup;
     QStringList opened;
     QList<cells::Override> overrides;
@@ -223,15 +227,52 @@ TEST_F(CommonActionTest, TheUsersCheckSaysUpToDateOnlyWhenTheManifestSaysSo)
     EXPECT_TRUE(notices.notices().isEmpty());
 
     // No manifest to be had: an error, never "up to date".
-    UpdateSource unreachable = cells().read(updateSourceProvider);
-    unreachable.releaseHost = TestHttpServer::closedUrl(QString());
-    cells::ProviderContainer offline{{updateSourceProvider.overrideWithValue(unreachable)}};
+    cells::ProviderContainer offline{{updateSourceProvider.overrideWithValue(source),
+                                      lookupEndpointsProvider.overrideWithValue(
+                                          withReleaseHost(TestHttpServer::closedUrl(QString())))}};
     awaitTask(offline.read(commonActionProvider)->checkUpdate());
     EXPECT_EQ(dialogsShown().size(), 1);
     ASSERT_EQ(notices.notices().size(), 1);
     EXPECT_EQ(notices.notices().first().level, MessageLevel::error);
     EXPECT_FALSE(awaitTask(offline.read(commonActionProvider)->autoCheckUpdate())) << "the automatic check only logs";
     EXPECT_EQ(notices.notices().size(), 1);
+}
+
+// The release host is a setting without a default: no host, no request,
+// and one info line that says why.
+TEST_F(CommonActionTest, WithoutAReleaseHostNothingIsAskedAndTheLogSaysSo)
+{
+    serveRelease(QStringLiteral("9.9.9"), QString());
+    QList<std::pair<LogLevel, QString>> lines;
+    commonPrint().attach([&lines](LogLevel level, const QString &line) { lines.append({level, line}); });
+    const QString skipped = QStringLiteral("[APP] no release host is set, the update check is skipped");
+    for (const QString &unset : {QString(), QStringLiteral("  "), QStringLiteral("/")}) {
+        SCOPED_TRACE(unset.toStdString());
+        lines.clear();
+        cells::ProviderContainer noHost{
+            {updateSourceProvider.overrideWithValue(source), lookupEndpointsProvider.overrideWithValue(withReleaseHost(unset))}};
+        EXPECT_FALSE(awaitTask(noHost.read(commonActionProvider)->autoCheckUpdate()));
+        awaitTask(noHost.read(commonActionProvider)->checkUpdate());
+        EXPECT_EQ(lines, (QList<std::pair<LogLevel, QString>>{{LogLevel::info, skipped}, {LogLevel::info, skipped}}));
+    }
+    commonPrint().detach();
+    EXPECT_TRUE(site.requests().isEmpty());
+    EXPECT_TRUE(dialogsShown().isEmpty());
+    EXPECT_TRUE(notices.notices().isEmpty());
+
+    // The default document has none.
+    EXPECT_TRUE(Config::realFromJson(std::nullopt).lookupEndpoints.releaseHost.isEmpty());
+
+    // A host with spaces and a trailing slash is asked at its manifest path,
+    // and its download page opens from the same origin.
+    cells::ProviderContainer spaced{{updateSourceProvider.overrideWithValue(source),
+                                     lookupEndpointsProvider.overrideWithValue(
+                                         withReleaseHost(QStringLiteral(" ") + site.url(QStringLiteral("/ "))))}};
+    notices.recorded().messageAnswers = {true};
+    EXPECT_TRUE(awaitTask(spaced.read(commonActionProvider)->autoCheckUpdate()));
+    ASSERT_EQ(site.requests().size(), 1);
+    EXPECT_EQ(site.requests().first().target, "/app-latest.json");
+    EXPECT_EQ(opened, QStringList{site.url(QStringLiteral("/download"))});
 }
 
 TEST(ReleaseSpanTest, TheStructuredChangelogListsItsVisibleGroupsAndTextStaysPlain)
