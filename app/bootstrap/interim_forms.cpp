@@ -11,14 +11,14 @@
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
+#include "platform/ui/await_answer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroSignal>
 
 namespace interim_forms_detail {
 
@@ -44,22 +44,67 @@ QMessageBox::Icon iconOf(MessageLevel level)
     }
 }
 
-// Opens the box without a nested event loop and answers the button pressed:
-// `accept` true, `reject` false, anything else (closed) none.
-QCoro::Task<std::optional<bool>> answerOf(QPointer<QMessageBox> box, QAbstractButton *accept,
-                                          QAbstractButton *reject)
+// Notes that the user left a box by Escape, which the box turns into a
+// press of its escape button. A box that may not be dismissed ignores
+// Escape and closes from outside; the close that a button's finish makes
+// never reaches this filter (the dialog keeps it to itself).
+class DismissWatch final : public QObject
 {
-    box->open();
-    co_await qCoro(box.data(), &QMessageBox::finished);
+public:
+    DismissWatch(QMessageBox *box, bool dismissible)
+        : QObject(box)
+        , _dismissible(dismissible)
+    {
+        box->installEventFilter(this);
+    }
+
+    [[nodiscard]] bool escaped() const { return _escaped; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool escape =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel);
+        if (!escape && event->type() != QEvent::Close)
+            return false;
+        if (!_dismissible) {
+            event->ignore();
+            return true;
+        }
+        _escaped = _escaped || escape;
+        return false;
+    }
+
+private:
+    bool _dismissible;
+    bool _escaped = false;
+};
+
+// Opens the box without a nested event loop and answers the button pressed:
+// `accept` true, `reject` false, none when dismissed (Escape, or closed: a
+// close finishes the box with no button pressed) or gone. The answer is
+// read as the box finishes, before it deletes itself.
+QCoro::Task<std::optional<bool>> answerOf(QPointer<QMessageBox> box, QAbstractButton *accept,
+                                          QAbstractButton *reject, bool dismissible)
+{
     if (!box)
         co_return std::nullopt;
-    QAbstractButton *pressed = box->clickedButton();
-    std::optional<bool> answer;
-    if (pressed && pressed == accept)
-        answer = true;
-    else if (pressed && reject && pressed == reject)
-        answer = false;
-    co_return answer;
+    QMessageBox *open = box.data();
+    const DismissWatch *watch = new DismissWatch(open, dismissible);
+    auto finished = ui::awaitAnswer(open, &QDialog::finished, [open, watch, accept, reject](int) {
+        QAbstractButton *pressed = open->clickedButton();
+        std::optional<bool> answer;
+        if (watch->escaped() || !pressed)
+            return answer;
+        if (pressed == accept)
+            answer = true;
+        else if (reject && pressed == reject)
+            answer = false;
+        return answer;
+    });
+    open->open();
+    const std::optional<std::optional<bool>> answer = co_await std::move(finished);
+    co_return answer.value_or(std::nullopt);
 }
 
 class ChannelWindow final : public StartupWindow, public WindowListener
@@ -205,7 +250,7 @@ QCoro::Task<std::optional<bool>> MessageBoxDialogs::showMessage(MessageDialog di
         cancel = box->addButton(dialog.cancelText.value_or(texts.cancel()), QMessageBox::RejectRole);
     if (!dialog.dismissible)
         box->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    const std::optional<bool> answer = co_await answerOf(box, confirm, cancel);
+    const std::optional<bool> answer = co_await answerOf(box, confirm, cancel, dialog.dismissible);
     co_return answer;
 }
 
@@ -235,7 +280,8 @@ QCoro::Task<bool> MessageBoxDisclaimer::requestConsent()
     QPointer<QMessageBox> box = plainBox(_parent, texts.disclaimer(), texts.disclaimerDesc());
     QAbstractButton *agree = box->addButton(texts.agree(), QMessageBox::AcceptRole);
     QAbstractButton *exit = box->addButton(texts.exit(), QMessageBox::RejectRole);
-    const std::optional<bool> answer = co_await answerOf(box, agree, exit);
+    // Leaving the disclaimer in any other way than "Agree" is a refusal.
+    const std::optional<bool> answer = co_await answerOf(box, agree, exit, true);
     co_return answer == true;
 }
 

@@ -9,6 +9,9 @@
 #include "packages/window/desktop_window.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/support/file_test_support.h"
+#include "app/bootstrap/interim_forms.h"
+#include "app/l10n/l10n.h"
+#include "tests/bootstrap/box_clicks.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
@@ -409,6 +412,42 @@ TEST_F(BootstrapTest, NothingGoesOnlineBeforeTheConsent)
             EXPECT_TRUE(*stray);
             EXPECT_TRUE(server.requests().isEmpty());
         }
+    }
+}
+
+TEST_F(BootstrapTest, OnTheFirstStartTheDisclaimerBoxDecidesWhetherTheCoreStarts)
+{
+    AppLocalizations::load(Locale(QStringLiteral("en")));
+    QWidget window;
+    window.show();
+    consent = std::make_shared<MessageBoxDisclaimer>(&window);
+    struct Case
+    {
+        QString press;
+        qint64 acceptedAfter;
+        QStringList tail;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Agree"), 1,
+         {QStringLiteral("autoUpdateProfiles"), QStringLiteral("autoCheckUpdate"), QStringLiteral("startCore"),
+          QStringLiteral("initStatus"), QStringLiteral("autoUpdateResources"),
+          QStringLiteral("refreshLocationPermissions")}},
+        {QStringLiteral("Exit"), 0, {QStringLiteral("handleExit saving")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.press.toStdString());
+        storeSettings(Config());
+        Launch &l = newLaunch();
+        ASSERT_NE(awaitTask(l.bootstrap->init(14)), nullptr);
+        const boxclicks::BoxHand hand(boxclicks::clickOn(c.press));
+        awaitTask(l.bootstrap->attach());
+
+        ASSERT_TRUE(hand.found);
+        EXPECT_EQ(hand.title, QStringLiteral("Disclaimer"));
+        EXPECT_EQ(l.state.container().read(appSettingProvider).acceptedDisclaimerVersion, c.acceptedAfter);
+        const QStringList head{QStringLiteral("updateTray"), QStringLiteral("updateAutoLaunch off")};
+        EXPECT_EQ(l.actions->calls, head + c.tail);
+        EXPECT_EQ(l.state.container().read(initProvider), c.acceptedAfter == 1);
     }
 }
 

@@ -1,76 +1,125 @@
 #include "app/bootstrap/interim_forms.h"
 
 #include "app/l10n/l10n.h"
+#include "tests/bootstrap/box_clicks.h"
 #include "tests/support/await_task.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
-// The open message box, once it is there.
-QMessageBox *openBox()
-{
-    QMessageBox *found = nullptr;
-    spinUntil([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-                found = box;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
+using boxclicks::Act;
+using boxclicks::BoxHand;
+using boxclicks::clickOn;
+using boxclicks::openBox;
 
-QAbstractButton *buttonNamed(QMessageBox &box, const QString &text)
-{
-    for (QAbstractButton *button : box.buttons()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-struct Answered
-{
-    bool done = false;
-    std::optional<bool> answer;
+const Act pressEscape = [](QMessageBox &box) {
+    QTest::keyClick(&box, Qt::Key_Escape);
 };
 
-QCoro::Task<> answerInto(QCoro::Task<std::optional<bool>> task, std::shared_ptr<Answered> into)
+// The box's window closed, as by its close button.
+const Act closeItsWindow = [](QMessageBox &box) {
+    ASSERT_NE(box.windowHandle(), nullptr);
+    box.windowHandle()->close();
+};
+
+Act both(Act first, Act then)
 {
-    into->answer = co_await std::move(task);
-    into->done = true;
+    return [first, then](QMessageBox &box) {
+        QPointer<QMessageBox> still(&box);
+        first(box);
+        ASSERT_FALSE(still.isNull());
+        ASSERT_TRUE(still->isVisible());
+        then(*still);
+    };
 }
 
-TEST(InterimForms, AMessageBoxShowsPlainTextAndAnswersWithItsButtons)
+class InterimFormsTest : public ::testing::Test
 {
-    AppLocalizations::load(Locale(QStringLiteral("en")));
-    QWidget window;
-    MessageBoxDialogs dialogs(&window);
+protected:
+    InterimFormsTest()
+    {
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        window->show();
+    }
+    ~InterimFormsTest() override
+    {
+        // Each box is gone once answered.
+        EXPECT_EQ(openBox(), nullptr);
+    }
+
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+};
+
+TEST_F(InterimFormsTest, AMessageBoxShowsPlainTextAndAnswersWhatTheUserDid)
+{
+    MessageBoxDialogs dialogs(window.get());
     struct Case
     {
-        QString press;
+        const char *name;
+        Act act;
+        bool cancelable;
+        bool dismissible;
         std::optional<bool> answer;
     };
-    const Case cases[] = {{QStringLiteral("Confirm"), true}, {QStringLiteral("Cancel"), false}};
+    const QString confirm = QStringLiteral("Confirm");
+    // The main window goes last: the dialogs have nothing to open on after it.
+    const Case cases[] = {
+        {"confirmed", clickOn(confirm), true, true, true},
+        {"cancelled", clickOn(QStringLiteral("Cancel")), true, true, false},
+        {"escaped", pressEscape, true, true, std::nullopt},
+        {"closed by its window", closeItsWindow, true, true, std::nullopt},
+        {"confirmed without a cancel button", clickOn(confirm), false, true, true},
+        {"escaped without a cancel button", pressEscape, false, true, std::nullopt},
+        {"not dismissible, escaped, then confirmed", both(pressEscape, clickOn(confirm)), true, false, true},
+        {"not dismissible, closed, then confirmed", both(closeItsWindow, clickOn(confirm)), true, false, true},
+        {"its main window gone", [this](QMessageBox &) { window.reset(); }, true, true, std::nullopt},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         MessageDialog dialog;
         dialog.text = QStringLiteral("<b>not bold</b>");
-        auto answered = std::make_shared<Answered>();
-        auto task = answerInto(dialogs.showMessage(dialog), answered);
-        QMessageBox *box = openBox();
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
-        EXPECT_EQ(box->windowTitle(), QStringLiteral("Tip"));
-        QAbstractButton *button = buttonNamed(*box, c.press);
-        ASSERT_NE(button, nullptr);
-        button->click();
-        ASSERT_TRUE(spinUntil([&] { return answered->done; }));
-        EXPECT_EQ(answered->answer, c.answer);
+        dialog.cancelable = c.cancelable;
+        dialog.dismissible = c.dismissible;
+        const BoxHand hand(c.act);
+        const std::optional<bool> answer = awaitTask(dialogs.showMessage(dialog));
+        ASSERT_TRUE(hand.found);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(hand.format, Qt::PlainText);
+        EXPECT_EQ(hand.title, QStringLiteral("Tip"));
+        EXPECT_EQ(hand.text, QStringLiteral("<b>not bold</b>"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(hand.box.isNull());
+    }
+}
+
+TEST_F(InterimFormsTest, TheDisclaimerIsAgreedOnlyByItsAgreeButton)
+{
+    MessageBoxDisclaimer disclaimer(window.get());
+    struct Case
+    {
+        const char *name;
+        Act act;
+        bool agreed;
+    };
+    const Case cases[] = {
+        {"agreed", clickOn(QStringLiteral("Agree")), true},
+        {"exit", clickOn(QStringLiteral("Exit")), false},
+        {"escaped", pressEscape, false},
+        {"closed by its window", closeItsWindow, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BoxHand hand(c.act);
+        EXPECT_EQ(awaitTask(disclaimer.requestConsent()), c.agreed);
+        ASSERT_TRUE(hand.found);
+        EXPECT_EQ(hand.title, QStringLiteral("Disclaimer"));
+        EXPECT_EQ(hand.format, Qt::PlainText);
     }
 }
 

@@ -212,7 +212,7 @@ protected:
         };
         services.window = l.window;
         services.actions = l.actions;
-        services.disclaimer = l.disclaimer;
+        services.disclaimer = consent ? consent : l.disclaimer;
         l.bootstrap = std::make_unique<Bootstrap>(l.state, std::move(services));
         return l;
     }
@@ -238,6 +238,8 @@ protected:
     // Whether the launches open, or ask over, the link socket.
     bool withLinkSocket = false;
     std::chrono::milliseconds activationTimeout = std::chrono::seconds(3);
+    // Asks instead of the launch's scripted disclaimer when set.
+    std::shared_ptr<DisclaimerConsent> consent;
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<Preferences> prefs;
     std::unique_ptr<Launch> launch;

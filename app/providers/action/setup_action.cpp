@@ -148,7 +148,20 @@ QCoro::Task<bool> SetupAction::setRunning(bool running, SetRunningOptions option
 {
     if (running && !options.initialize && !_container.read(initProvider))
         co_return true;
+    if (running && _refuseStartWithoutProfile())
+        co_return false;
     co_return co_await _run(running, running && options.initialize);
+}
+
+bool SetupAction::_refuseStartWithoutProfile()
+{
+    if (_container.read(currentProfileProvider) || recoverMissingProfile())
+        return false;
+    // Without a profile the core is given an empty configuration, with no
+    // port to listen on: the start would only fail, and not say why.
+    commonPrint().log(QStringLiteral("start refused: no current profile"), LogLevel::info);
+    dialogs().showNotifier(lookupMessage(QStringLiteral("startNeedsProfileTip")), MessageLevel::warning);
+    return true;
 }
 
 QCoro::Task<bool> SetupAction::runFullStart()
@@ -378,7 +391,11 @@ QCoro::Task<> SetupAction::initStatus()
 {
     if (!globalState().firstStart)
         co_return;
-    if (_isRunning() || _container.read(appSettingProvider).autoRun) {
+    // A start that is refused for want of a profile still applies, so that
+    // the core holds the same configuration as after a launch that did not
+    // ask to start.
+    const bool wanted = _isRunning() || _container.read(appSettingProvider).autoRun;
+    if (wanted && !_refuseStartWithoutProfile()) {
         (void)co_await setRunning(true, {.initialize = true});
         co_return;
     }

@@ -82,7 +82,9 @@ public:
     // false when a full start failed (the apply has shown why, and a stop
     // follows). A failed listener change is raised after the local state
     // was rolled back. A start that is not a full start before start-up has
-    // attached answers true and does nothing.
+    // attached answers true and does nothing. A start without a current
+    // profile (none chosen, and none to fall back to) answers false and
+    // changes nothing; a notice says why.
     [[nodiscard]] virtual QCoro::Task<bool> setRunning(bool running, SetRunningOptions options = {});
     // A full start for the core restart: exactly what `setRunning(true,
     // {.initialize = true})` does after its early checks (a new latest run
@@ -95,8 +97,8 @@ public:
     // Started, not awaited; a failure is only logged.
     virtual void resetCoreTraffic();
     // The start-up restore, once, while the first-start flag is set: a full
-    // start when a run is under way or `autoRun` is on, else a forced apply
-    // with the listeners off.
+    // start when a run is under way or `autoRun` is on, else (or when there
+    // is no profile to start with) a forced apply with the listeners off.
     [[nodiscard]] virtual QCoro::Task<> initStatus();
     // Debounced: the listeners follow the suspended state 600 ms after its
     // last change, while the proxy runs; the local state stays.
@@ -164,6 +166,8 @@ private:
     struct Built;
     struct InjectedProviders;
 
+    // When there is no profile to run, tells the user so and answers true.
+    [[nodiscard]] bool _refuseStartWithoutProfile();
     [[nodiscard]] QCoro::Task<bool> _run(bool running, bool initialize);
     [[nodiscard]] QCoro::Task<bool> _start(RunRequestPtr request);
     [[nodiscard]] QCoro::Task<bool> _stop(RunRequestPtr request);

@@ -507,6 +507,70 @@ TEST_F(SetupActionTest, ACurrentIdWithoutItsProfileFallsBackToTheFirstProfile)
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
 }
 
+// Without a profile to run, a start and a full start alike are refused
+// with a notice that says why, and nothing changes.
+class StartWithoutProfileTest : public SetupActionTest
+{
+protected:
+    void expectStartsRefused()
+    {
+        world();
+        for (const bool initialize : {false, true}) {
+            SCOPED_TRACE(initialize ? "a full start" : "a start");
+            const qsizetype before = notices.notices().size();
+            EXPECT_FALSE(awaitTask(action().setRunning(true, {.initialize = initialize})));
+            advance(700ms);
+            EXPECT_EQ(runTime(), std::nullopt);
+            EXPECT_TRUE(core->sent.isEmpty()) << "nothing reaches the core";
+            EXPECT_TRUE(globalState().firstStart);
+            EXPECT_EQ(world().read(currentProfileIdProvider), std::nullopt) << "nothing is chosen for the user";
+            ASSERT_EQ(notices.notices().size(), before + 1);
+            EXPECT_EQ(notices.notices().last().text, QStringLiteral("startNeedsProfileTip"));
+            EXPECT_EQ(notices.notices().last().level, MessageLevel::warning);
+        }
+    }
+};
+
+TEST_F(StartWithoutProfileTest, WithNoProfilesAtAll)
+{
+    profiles = {};
+    current = std::nullopt;
+    expectStartsRefused();
+}
+
+TEST_F(StartWithoutProfileTest, WithProfilesButNoneChosen)
+{
+    current = std::nullopt;
+    expectStartsRefused();
+}
+
+TEST_F(SetupActionTest, AStartWhoseProfileIsGoneRunsTheFirstProfileInstead)
+{
+    current = 9;
+    world();
+    configureCore();
+    ASSERT_TRUE(awaitTask(action().setRunning(true)));
+    EXPECT_EQ(world().read(currentProfileIdProvider), 1);
+    EXPECT_EQ(runTime(), 0);
+    EXPECT_EQ(core->callsOf(listenerMethods), QStringList{QStringLiteral("startListener")});
+    EXPECT_TRUE(notices.notices().isEmpty());
+}
+
+TEST_F(SetupActionTest, AnAutoRunWithoutAProfileSaysWhyAndStillAppliesWithTheListenersOff)
+{
+    profiles = {};
+    current = std::nullopt;
+    world();
+    world().notifier(initProvider).setValue(false);
+    statetest::changeSection(world(), appSettingProvider, [](AppSettingProps &s) { s.autoRun = true; });
+
+    awaitTask(action().initStatus());
+    EXPECT_EQ(runTime(), std::nullopt);
+    EXPECT_EQ(core->callsOf({"setupConfig", "startListener"}), QStringList{QStringLiteral("setupConfig")});
+    ASSERT_EQ(notices.notices().size(), 1);
+    EXPECT_EQ(notices.notices().first().text, QStringLiteral("startNeedsProfileTip"));
+}
+
 TEST_F(SetupActionTest, WithoutAnyProfileTheEmptyConfigurationIsSentAndAccepted)
 {
     profiles = {};
