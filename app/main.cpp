@@ -11,6 +11,7 @@
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
 #include "app/common/system/system.h"
+#include "app/common/system/terminate_signals.h"
 #include "app/common/tasks/timing.h"
 #include "app/models/config.h"
 #include "app/common/tasks/timer_source.h"
@@ -18,6 +19,8 @@
 #include "app/manager/core_manager.h"
 #include "app/manager/hot_key_manager.h"
 #include "app/manager/tray_manager.h"
+#include "app/manager/window_header.h"
+#include "app/manager/window_manager.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
@@ -94,15 +97,6 @@ StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPo
         const std::shared_ptr<ResourcesAction> resources = state.container().read(resourcesActionProvider);
         co_await resources->autoUpdate();
     };
-    steps.handleExit = [&state]() -> QCoro::Task<> {
-        const std::shared_ptr<SystemAction> system = state.container().read(systemActionProvider);
-        co_await system->handleExit();
-    };
-    steps.handleClose = [&state]() -> QCoro::Task<> {
-        const std::shared_ptr<SystemAction> system = state.container().read(systemActionProvider);
-        co_await system->handleClose();
-    };
-    steps.showWindow = [] { return appWindow().show(); };
     steps.exitProcess = &exitNow;
     return steps;
 }
@@ -127,11 +121,12 @@ void publishWindowLook(GlobalState &state, QWidget &window)
     }, QStringLiteral("window look"));
 }
 
-// The root: the empty home page inside the core manager, which carries the
-// core's events into the cells while the root lives, as the only page of
-// the root navigator that dialogs, sheets and notices open on. The root
-// also keeps the settings sections alive and saves the settings, debounced,
-// whenever they change.
+// The root: the empty home page under the window header strip, inside the
+// core manager, which carries the core's events into the cells while the
+// root lives, inside the window manager, which takes the window's requests
+// and SIGTERM; the page is the only one of the root navigator that dialogs,
+// sheets and notices open on. The root also keeps the settings sections
+// alive and saves the settings, debounced, whenever they change.
 void mountRoot(GlobalState &state, QWidget &window)
 {
     cells::ProviderContainer &cells = state.container();
@@ -139,9 +134,12 @@ void mountRoot(GlobalState &state, QWidget &window)
     auto *navigator = new ui::Navigator;
     navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
     ui::setRootNavigator(navigator);
-    auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), navigator);
+    // Lives until the process ends, across rebuilds of the root.
+    static TerminateSignals *const terminate = new TerminateSignals;
+    auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), new WindowHeaderContainer(cells, navigator));
     auto *hotKeys = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), core);
-    auto *root = new TrayManager(cells, tray(), hotKeys);
+    auto *trayManager = new TrayManager(cells, tray(), hotKeys);
+    auto *root = new WindowManager(cells, *terminate, trayManager);
     setRootContent(window, root);
     // Widgets watch through a cell watcher; a plain child owns the listener.
     auto *settingsKeeper = new QObject(root);
@@ -151,16 +149,12 @@ void mountRoot(GlobalState &state, QWidget &window)
 }
 
 // Shows the root and hands its first frame to the start-up sequence, which
-// lives until the process ends and from now on takes the window's requests
-// and SIGTERM.
+// lives until the process ends.
 void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
     mountRoot(state, window);
     static StartupSequence *const sequence =
         new StartupSequence(sequenceSteps(state, bootstrap, QPointer<QWidget>(&window)), appTimerSource());
-    desktopWindow().addListener(sequence);
-    static TerminateSignals *const terminate = new TerminateSignals;
-    QObject::connect(terminate, &TerminateSignals::terminateRequested, sequence, &StartupSequence::onTerminateSignal);
     runAfterFrame([] { cells::spawn(sequence->afterFirstFrame(), QStringLiteral("after first frame")); });
 }
 

@@ -24,6 +24,8 @@ packages=(
   # the native support library's script evaluation and global hot keys, and
   # the hot-key test under a virtual X display
   libmozjs-102-dev libx11-dev xvfb xdotool
+  # the main window's frame and close under a small window manager
+  openbox
   # the Linux platform layers: font families, QR decoding and its test images,
   # the core's capabilities (getcap, setcap) and the elevation prompt
   libfontconfig-dev fonts-dejavu-core

@@ -1,5 +1,6 @@
 #include "app/database/model_mapping.h"
 
+#include "app/common/foundation/bounded_json.h"
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/enum_table.h"
 
@@ -236,7 +237,7 @@ ProxyGroup toProxyGroup(const RawProxyGroup &row)
     Json map = decodeOrRestoreDefault(
         label,
         [&] {
-            Json parsed = Json::parse(row.definition.toStdString());
+            Json parsed = parseBoundedJson(row.definition.toUtf8());
             if (!parsed.is_object())
                 throw std::invalid_argument("The proxy group options are no JSON object");
             return parsed;

@@ -1,5 +1,6 @@
 #include "app/database/proxy_groups_dao.h"
 
+#include "app/common/foundation/bounded_json.h"
 #include "app/common/foundation/indexing.h"
 #include "app/database/sql_codec.h"
 #include "app/models/record_kit/enum_table.h"
@@ -34,7 +35,7 @@ std::optional<QString> renamedDefinition(const RawProxyGroup &row, const QString
         [&](const QString &key, qint64 position) { moved.insert(key == oldName ? newName : key, position); });
     Json positions = Json::object();
     moved.forEach([&](const QString &key, qint64 position) { positions[key.toStdString()] = position; });
-    Json document = Json::parse(row.definition.toStdString());
+    Json document = parseBoundedJson(row.definition.toUtf8());
     document[usePositionKey().toStdString()] = std::move(positions);
     return QString::fromStdString(document.dump());
 }

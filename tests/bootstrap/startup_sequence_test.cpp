@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 namespace startupsequencetest {
 
@@ -54,19 +53,8 @@ struct Recorder
             updateRun = Completion<>();
             co_await updateRun->wait();
         };
-        steps.handleExit = record(QStringLiteral("exit"));
-        steps.handleClose = record(QStringLiteral("close"));
-        steps.showWindow = record(QStringLiteral("show"));
         steps.exitProcess = [this](int code) { calls.append(QStringLiteral("exitProcess %1").arg(code)); };
         return steps;
-    }
-
-    std::function<QCoro::Task<>()> record(QString call)
-    {
-        return [this, call]() -> QCoro::Task<> {
-            calls.append(call);
-            co_return;
-        };
     }
 };
 
@@ -117,25 +105,6 @@ TEST_F(StartupSequenceTest, theUpdateTimerIsArmedAfterAttachAndReArmedOnlyAfterE
     ASSERT_TRUE(settle([&] { return recorder.calls.count(QStringLiteral("update")) == 2; }));
     recorder.updateRun->complete();
     ASSERT_TRUE(settle([&] { return sequence.autoUpdateArmed(); }));
-}
-
-TEST_F(StartupSequenceTest, windowRequestsAndSigtermReachTheirActions)
-{
-    StartupSequence sequence(recorder.steps(), timers);
-    sequence.onWindowShouldTerminate();
-    sequence.onWindowClose();
-    sequence.onWindowActivate();
-    ASSERT_TRUE(settle([&] { return recorder.calls.size() == 3; }));
-    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("exit"), QStringLiteral("close"), QStringLiteral("show")}));
-
-    // The signal is only noted by its handler and delivered on the loop.
-    TerminateSignals terminate;
-    QObject::connect(&terminate, &TerminateSignals::terminateRequested, &sequence, &StartupSequence::onTerminateSignal);
-    ::raise(SIGTERM);
-    ::raise(SIGTERM);
-    ASSERT_TRUE(settle([&] { return recorder.calls.size() >= 4; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(recorder.calls.mid(3), QStringList{QStringLiteral("exit")});
 }
 
 } // namespace startupsequencetest

@@ -1,5 +1,6 @@
 #include "app/database/converters.h"
 #include "app/enum/rule_enums.h"
+#include "app/models/record_kit/format_exception.h"
 #include "app/models/record_kit/record_json.h"
 #include "tests/support/log_capture.h"
 
@@ -88,6 +89,46 @@ TEST(ColumnConverters, ReadDefensivelyAndWriteCompactly)
                 << log.lines().first().toStdString();
         } else {
             EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+        }
+    }
+}
+
+// Damaged text fails as each converter promises: a default with a warning,
+// or a format failure that makes the row unreadable. Neither quotes the
+// stored text, which may hold a password.
+TEST(ColumnConverters, DamagedTextFailsAsPromisedAndQuotesNothing)
+{
+    const QString damaged[] = {
+        QStringLiteral(R"({"password":"secret","port":1e400})"),
+        QStringLiteral(R"(["secret",-1e400])"),
+        QStringLiteral(R"({"password":"secret)"),
+        QStringLiteral(R"({"password":"secret","deep":)") + QString(500, u'['),
+    };
+    const auto quotesNothing = [](const QString &text) { return !text.contains(QLatin1String("secret")); };
+    for (const QString &text : damaged) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        LogCapture log;
+        EXPECT_TRUE(StringMapConverter::fromSql(text).isEmpty());
+        EXPECT_TRUE(StringListConverter::fromSql(text).isEmpty());
+        EXPECT_TRUE(StringSetConverter::fromSql(text).isEmpty());
+        EXPECT_EQ(SubscriptionInfoConverter::fromSql(SqlValue(text)), std::nullopt);
+        EXPECT_EQ(ProfileOverridesConverter::fromSql(SqlValue(text)), std::nullopt);
+        ASSERT_EQ(log.lines().size(), 5);
+        for (const QString &line : log.lines()) {
+            EXPECT_TRUE(line.contains(QLatin1String("Discarded damaged "))) << line.toStdString();
+            EXPECT_TRUE(quotesNothing(line)) << line.toStdString();
+        }
+        try {
+            (void)JsonMapConverter::fromSql(text);
+            ADD_FAILURE() << "json map read";
+        } catch (const FormatException &e) {
+            EXPECT_TRUE(quotesNothing(e.message())) << e.message().toStdString();
+        }
+        try {
+            (void)IconSetIconsConverter::fromSql(text);
+            ADD_FAILURE() << "icons read";
+        } catch (const FormatException &e) {
+            EXPECT_TRUE(quotesNothing(e.message())) << e.message().toStdString();
         }
     }
 }

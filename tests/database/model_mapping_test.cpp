@@ -114,7 +114,9 @@ TEST(ModelMappingTest, DamagedGroupOptionsCostOptionsNeverTheGroup)
         const char *definition;
         bool discarded;
     };
-    for (const Case &c : {Case{"[]", true}, Case{"not json", true},
+    const std::string deep = R"({"secret":)" + std::string(500, '[');
+    for (const Case &c : {Case{"[]", true}, Case{"not json", true}, Case{R"({"secret":"x","interval":1e400})", true},
+                          Case{R"({"secret":"x)", true}, Case{deep.c_str(), true},
                           Case{R"({"name":"x","type":"select","interval":60})", false}}) {
         SCOPED_TRACE(c.definition);
         LogCapture log;
@@ -126,6 +128,7 @@ TEST(ModelMappingTest, DamagedGroupOptionsCostOptionsNeverTheGroup)
         EXPECT_EQ(g.profileId, 1);
         EXPECT_EQ(g.interval, c.discarded ? std::nullopt : std::optional<qint64>(60));
         EXPECT_EQ(log.lines().join(u'\n').contains(QStringLiteral("proxy group options")), c.discarded);
+        EXPECT_FALSE(log.lines().join(u'\n').contains(QStringLiteral("secret"))) << log.lines().join(u'\n').toStdString();
     }
 }
 

@@ -9,8 +9,8 @@
 #include "app/providers/settings_cells.h"
 #include "packages/tenlow/hot_keys.h"
 #include "tests/manager/recording_hot_key_manager_actions.h"
-#include "tests/packages/tenlow/helpers/virtual_x_display.h"
 #include "tests/packages/tenlow/tenlow_test_support.h"
+#include "tests/packages/tenlow/x_display_test.h"
 #include "tests/support/await_task.h"
 
 #include "platform/cells/cells.h"
@@ -20,38 +20,7 @@
 
 #include <gtest/gtest.h>
 
-class HotKeyManagerOnX11 : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (tenlowtest::inFreshProcess())
-            return;
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        std::string why;
-        const std::optional<std::string> name = _display.start(xvfb.toStdString(), why);
-        ASSERT_TRUE(name) << why;
-        _name = QString::fromStdString(*name);
-    }
-
-    void TearDown() override { _display.stop(); }
-
-    [[nodiscard]] QProcessEnvironment displayEnvironment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _name);
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return environment;
-    }
-
-private:
-    tenlowtest::VirtualXDisplay _display;
-    QString _name;
-};
+using HotKeyManagerOnX11 = tenlowtest::XDisplayTest;
 
 TEST_F(HotKeyManagerOnX11, APressedBindingRunsItsCommand)
 {

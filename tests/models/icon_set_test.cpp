@@ -88,6 +88,19 @@ TEST(IconSetTest, ReaderRefusesDamagedDocuments)
         EXPECT_TRUE(result.first().startsWith(QStringLiteral("failed: "))) << text;
         EXPECT_TRUE(result.first().contains(QStringLiteral("parse error"))) << result.first().toStdString();
     }
+
+    // A number out of range is the same format failure, not another kind of
+    // exception; one that underflows reads as a number.
+    const std::string deep = R"({"icons":[{"url":"https://x.io/a.png","tags":)" + std::string(500, '[');
+    for (const char *text : {R"({"icons":[{"url":"https://x.io/a.png","size":1e400}]})",
+                             R"({"name":"x","scale":-1e400,"icons":[{"url":"https://x.io/a.png"}]})", deep.c_str()}) {
+        const QStringList result = readIcons(text);
+        ASSERT_EQ(result.size(), 1);
+        EXPECT_TRUE(result.first().startsWith(QStringLiteral("failed: "))) << text;
+        EXPECT_FALSE(result.first().contains(QStringLiteral("1e400"))) << result.first().toStdString();
+    }
+    EXPECT_EQ(readIcons(R"({"icons":[{"url":"https://x.io/a.png","size":1e-400}]})"),
+              QStringList{QStringLiteral("a.png|https://x.io/a.png")});
 }
 
 TEST(IconSetTest, IconJsonFormNeedsBothTexts)

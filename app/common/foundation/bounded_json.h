@@ -14,7 +14,10 @@ struct JsonLimits
     int maxDepth = 100;
 };
 
-// The parsed value. Raises FormatException for text that is not JSON (with
-// the parser's message), is longer than `maxBytes` or nests deeper than
-// `maxDepth` arrays and objects.
+// The parsed value. Raises FormatException, and no other failure of the
+// parser, for text that is not JSON (the parser's message, without the bytes
+// it quotes), holds a number beyond a double's range ("1e400"; one that
+// underflows reads as the nearest double, down to zero), is longer than
+// `maxBytes` or nests deeper than `maxDepth` arrays and objects. No message
+// quotes the text.
 [[nodiscard]] Json parseBoundedJson(QByteArrayView text, JsonLimits limits = {});

@@ -140,6 +140,8 @@ bool fitsLiteralBlock(std::string_view text)
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
+// Next line (U+0085) takes the hexadecimal form: a reader may hand "\N"
+// back as the lone byte 0x85, which is not UTF-8.
 void appendEscape(std::string &out, char32_t c)
 {
     switch (c) {
@@ -152,7 +154,6 @@ void appendEscape(std::string &out, char32_t c)
     case 12: out += "\\f"; return;
     case 13: out += "\\r"; return;
     case 27: out += "\\e"; return;
-    case 0x85: out += "\\N"; return;
     case 0x2028: out += "\\L"; return;
     case 0x2029: out += "\\P"; return;
     default: break;

@@ -302,14 +302,25 @@ QString maskedUrl(const QUrl &url)
 
 QString maskUrlsInText(const QString &text)
 {
-    static const QRegularExpression address(QStringLiteral("https?://[^\\s\"'<>]+"),
+    // An address ends at white space, a quote or an angle bracket, and where
+    // the next one starts: texts run addresses together with a comma or with
+    // nothing between them, and a comma may as well belong to a path.
+    static const QRegularExpression address(QStringLiteral("(https?)://((?:(?!https?://)[^\\s\"'<>])*)"),
                                             QRegularExpression::CaseInsensitiveOption);
     QString masked;
     qsizetype copied = 0;
     for (auto it = address.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         masked.append(QStringView(text).mid(copied, match.capturedStart() - copied));
-        masked.append(maskedUrl(QUrl(match.captured())));
+        const QUrl url(match.captured());
+        if (url.isValid() && !url.host().isEmpty())
+            masked.append(maskedUrl(url));
+        else if (match.capturedLength(2) > 0)
+            // Not readable as an address ("u:p#w@host"): what follows the
+            // scheme may be all secret.
+            masked.append(match.captured(1) + QLatin1String("://") + http_client_detail::kMask);
+        else
+            masked.append(match.captured());
         copied = match.capturedEnd();
     }
     return masked.append(QStringView(text).mid(copied));

@@ -32,7 +32,9 @@ using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
 // A URL as it may appear in logs and failure texts: user info and query
 // replaced by "***", fragment dropped.
 [[nodiscard]] QString maskedUrl(const QUrl &url);
-// The same for every http or https address quoted inside a text.
+// The same for every http or https address quoted inside a text, also for
+// addresses joined by a comma or by nothing at all; an address that cannot
+// be read as one keeps only its scheme ("https://***").
 [[nodiscard]] QString maskUrlsInText(const QString &text);
 
 // The address rules the clients share: a web address is http or https; two

@@ -1,6 +1,7 @@
 #include "app/common/settings/preferences.h"
 
 #include "app/common/files/app_path.h"
+#include "app/common/foundation/bounded_json.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/settings/credential_store.h"
 #include "app/common/settings/keychain_credential_store.h"
@@ -52,9 +53,11 @@ std::optional<QString> textAt(const Store &store, const QString &key)
     return value->toString();
 }
 
+// Stored texts may hold secrets: the bounded parser's failures quote none
+// of the text, and so the logged warnings do not either.
 Json parseObject(const QString &text)
 {
-    Json json = Json::parse(text.toStdString());
+    Json json = parseBoundedJson(text.toUtf8());
     if (!json.is_object())
         throw std::runtime_error("Expected a JSON object but found " + std::string(json.type_name()));
     return json;
@@ -254,7 +257,7 @@ QCoro::Task<std::optional<SystemDnsRecord>> Preferences::getSystemDnsRecord()
         const std::optional<QString> text = preferences_detail::textAt(prefs, preferences_detail::systemDnsRecordKey);
         if (!text)
             co_return std::nullopt;
-        co_return SystemDnsRecord::fromJson(Json::parse(text->toStdString()));
+        co_return SystemDnsRecord::fromJson(parseBoundedJson(text->toUtf8()));
     } catch (const std::exception &e) {
         preferences_detail::logWarning(QStringLiteral("getSystemDnsRecord error "), e);
     }
@@ -291,7 +294,7 @@ QCoro::Task<Json> Preferences::getLmAccount()
             co_await _credentials->write(accountEntry, *text);
             prefs->remove(accountKey);
         }
-        Json record = Json::parse(text->toStdString());
+        Json record = parseBoundedJson(text->toUtf8());
         co_return record.is_object() ? record : Json::object();
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("getLmAccount error "), e);

@@ -37,9 +37,11 @@ public:
     // `AppPath::corePath`).
     explicit System(MacOS &macOS, std::function<QString()> corePath = {});
 
-    // The value the entry point is given at start; it selects the current
-    // window style.
-    [[nodiscard]] int init() const { return 11; }
+    // The value the entry point is given at start; it selects the window
+    // style. 10 keeps the desktop's own title bar: a frameless window on a
+    // Linux desktop has no window buttons, no resize edges and moves only
+    // from the narrow layout's header strip.
+    [[nodiscard]] int init() const { return 10; }
     void exit() const {}
     void back() const {}
     [[nodiscard]] bool didCrashOnPreviousExecution() const { return false; }

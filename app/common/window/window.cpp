@@ -101,8 +101,11 @@ QCoro::Task<void> Window::close()
     return _desktop.close();
 }
 
-QCoro::Task<bool> Window::setBlur(Brightness brightness)
+QCoro::Task<bool> Window::setBlur(Brightness brightness, bool enabled, qint64 tint)
 {
+    // The channel's effect command carries no blur and no tint.
+    Q_UNUSED(enabled);
+    Q_UNUSED(tint);
     co_await _desktop.setEffect(brightness == Brightness::dark);
     co_return false;
 }

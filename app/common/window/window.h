@@ -39,9 +39,11 @@ public:
     // The host honours prevent-close: the request then only reports the
     // close event.
     [[nodiscard]] QCoro::Task<void> close();
-    // Sets the effect "none" for the brightness; false, as no blur is in
-    // effect.
-    [[nodiscard]] QCoro::Task<bool> setBlur(Brightness brightness);
+    // The translucency request of the theme: the brightness, whether blur
+    // is wanted and its ARGB tint. The window sets the effect "none" for the
+    // brightness whatever is asked, so it answers false: no translucency is
+    // in effect.
+    [[nodiscard]] QCoro::Task<bool> setBlur(Brightness brightness, bool enabled, qint64 tint);
     // `props` with the window's current width and height; none while the
     // window is maximised, full screen or minimised, or when a side is not
     // a finite size above 0, so that no such size is ever saved.

@@ -17,19 +17,6 @@ QString textOf(const Json &value)
     return QString::fromStdString(value.get_ref<const std::string &>());
 }
 
-// The parser quotes the bytes it stopped at; a frame may hold secrets, so
-// the quote is cut off.
-Json parseFrame(const QByteArray &frame)
-{
-    try {
-        return parseBoundedJson(QByteArrayView(frame), frameLimits);
-    } catch (const FormatException &e) {
-        const QString message = e.message();
-        const qsizetype quote = message.indexOf(QLatin1String("; last read:"));
-        throw FormatException(quote < 0 ? message : message.left(quote));
-    }
-}
-
 std::optional<QString> readId(const Json &object)
 {
     const auto id = object.find("id");
@@ -62,7 +49,7 @@ CoreMethodCall readCall(const Json &object)
         throw FormatException(QStringLiteral("Core transport data has a method that is not text"));
     const auto known = enumFromName<CoreMethod>(textOf(method));
     if (!known)
-        throw FormatException(QStringLiteral("Core transport data names an unknown method: ") + textOf(method));
+        throw FormatException(QStringLiteral("Core transport data names an unknown method"));
     call.method = *known;
     call.arguments = valueOf(object, "arguments");
     return call;
@@ -89,14 +76,20 @@ QByteArray encodeCall(const CoreMethodCall &call)
         object["id"] = call.id->toStdString();
     object["method"] = enumName(call.method).toStdString();
     object["arguments"] = call.arguments.get();
-    // The strict handler refuses text that is not valid UTF-8.
-    const std::string text = object.dump();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    // The strict handler refuses text that is not valid UTF-8; its message
+    // would quote the byte.
+    try {
+        const std::string text = object.dump();
+        return QByteArray(text.data(), qsizetype(text.size()));
+    } catch (const Json::type_error &) {
+        throw FormatException(QStringLiteral("Core request holds text that is not UTF-8"));
+    }
 }
 
 CoreFrame readFrame(const QByteArray &frame)
 {
-    const Json value = parseFrame(frame);
+    // The parser's failures quote nothing of the frame.
+    const Json value = parseBoundedJson(QByteArrayView(frame), frameLimits);
     if (!value.is_object())
         throw FormatException(QStringLiteral("Core transport data is not an object"));
     if (value.contains("method"))

@@ -40,13 +40,14 @@ using CoreFrame = std::variant<CoreMethodCall, CoreMethodResponse>;
 
 namespace corewire {
 
-// The frame of a request: compact JSON, strict UTF-8. Raises when the
-// arguments hold text that is not valid UTF-8.
+// The frame of a request: compact JSON, strict UTF-8. Raises
+// FormatException when the arguments hold text that is not valid UTF-8.
 [[nodiscard]] QByteArray encodeCall(const CoreMethodCall &call);
 
 // Reads one frame. Raises FormatException for bytes that are not strict
 // UTF-8, not JSON, not an object, or an object of neither shape. The
-// failure's text never quotes the frame's content.
+// failure's text never quotes the frame's content, not even the name of an
+// unknown method.
 [[nodiscard]] CoreFrame readFrame(const QByteArray &frame);
 
 } // namespace corewire

@@ -94,11 +94,41 @@ private:
     QHash<QString, QList<qint64>> _pools;
 };
 
+// The rule of an unwrapped line, without the parameters its type does not
+// write.
+Rule keptRule(const QString &line)
+{
+    Rule rule = Rule::parse(line, 0);
+    if (!hasParams(rule.ruleAction)) {
+        rule.src = false;
+        rule.noResolve = false;
+    }
+    return rule;
+}
+
+QString encodedLine(const Rule &rule)
+{
+    return QLatin1String("- ") + ruleScalar(rule.rawValue());
+}
+
+// Whether the list's own text of `rule` decodes to `rule` again: a written
+// line drops empty items and may hold what the item syntax cannot carry.
+bool readsBackTheSame(const Rule &rule)
+{
+    const QString line = encodedLine(rule);
+    if (line.contains(u'\n'))
+        return false;
+    const QString text = ruleText(QStringView(line).trimmed());
+    return ruleActionOfKeyword(ruleTypeText(text)) && keptRule(text) == rule;
+}
+
 Rule ruleAt(const QString &line, qint64 lineNumber, IdPools &pools)
 {
     if (!ruleActionOfKeyword(ruleTypeText(line)))
-        throw RuleLineException(lineNumber);
-    Rule rule = Rule::parse(line, 0);
+        throw RuleLineException(lineNumber, RuleLineFault::unknownType);
+    Rule rule = keptRule(line);
+    if (!readsBackTheSame(rule))
+        throw RuleLineException(lineNumber, RuleLineFault::changesWhenWritten);
     // Keyed by the written line, so case, blanks and dropped parameters do
     // not cost a rule its id.
     const auto kept = pools.take(rule.rawValue());
@@ -110,9 +140,12 @@ Rule ruleAt(const QString &line, qint64 lineNumber, IdPools &pools)
 
 using namespace rule_text_detail;
 
-RuleLineException::RuleLineException(qint64 line)
-    : std::runtime_error("unknown rule type on line " + std::to_string(line))
+RuleLineException::RuleLineException(qint64 line, RuleLineFault fault)
+    : std::runtime_error((fault == RuleLineFault::unknownType ? "unknown rule type on line "
+                                                               : "rule that changes when written on line ")
+                         + std::to_string(line))
     , _line(line)
+    , _fault(fault)
 {
 }
 
@@ -120,8 +153,7 @@ QString encodeRuleList(const QList<Rule> &rules)
 {
     QString text;
     for (const Rule &rule : rules) {
-        text += QLatin1String("- ");
-        text += ruleScalar(rule.rawValue());
+        text += encodedLine(rule);
         text += u'\n';
     }
     return text;

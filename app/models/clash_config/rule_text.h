@@ -9,17 +9,27 @@
 
 #include <stdexcept>
 
-// A line of the text whose rule type is not known. It carries the 1-based
-// line number only; the caller words the failure for the user.
+// Why a line of the text is refused: its rule type is not known, or the
+// list could not write its rule back as the same rule (the payload of
+// "OR,,," is ",", which is written as "OR,," and read back as no payload).
+enum class RuleLineFault {
+    unknownType,
+    changesWhenWritten,
+};
+
+// A refused line of the text. It carries the 1-based line number and the
+// fault only; the caller words the failure for the user.
 class RuleLineException : public std::runtime_error
 {
 public:
-    explicit RuleLineException(qint64 line);
+    explicit RuleLineException(qint64 line, RuleLineFault fault = RuleLineFault::unknownType);
 
     [[nodiscard]] qint64 line() const { return _line; }
+    [[nodiscard]] RuleLineFault fault() const { return _fault; }
 
 private:
     qint64 _line;
+    RuleLineFault _fault;
 };
 
 // One rule read from the text with its 1-based line number.
@@ -38,6 +48,8 @@ struct DecodedRule
 // The rules of `text` in line order. A rule whose line equals the line of one
 // of `existing` takes that rule's id (equal lines hand out their ids in
 // order); other rules get new ids. Blank lines, comments and a "rules:"
-// header line are skipped. Raises RuleLineException at the first line whose
-// type is unknown, returning nothing.
+// header line are skipped. Parameters that a type does not write are not
+// kept, so every decoded rule is encoded to a text that decodes to the same
+// rule again. Raises RuleLineException at the first line whose type is
+// unknown or whose rule would change when written, returning nothing.
 [[nodiscard]] QList<DecodedRule> decodeRuleList(const QString &text, const QList<Rule> &existing);

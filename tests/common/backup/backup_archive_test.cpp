@@ -363,6 +363,12 @@ TEST_F(BackupArchiveTest, TheSettingsVersionDecidesHowTheRestIsRead)
         {"fraction", R"({"version": 1.5})", BackupFailure::invalid},
         {"not JSON", "{version: 1}", BackupFailure::invalid},
         {"not an object", "[1]", BackupFailure::invalid},
+        {"cut short", R"({"version": 1, "davProps": {"password": "secret)", BackupFailure::invalid},
+        {"a number out of range", R"({"version": 1, "size": 1e400})", BackupFailure::invalid},
+        {"a negative number out of range", R"({"version": 1, "size": -1e400})", BackupFailure::invalid},
+        {"a version out of range", R"({"version": 1e400})", BackupFailure::invalid},
+        {"nested too deep", QByteArray(R"({"version": 1, "a": )") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}",
+         BackupFailure::invalid},
     };
     for (const Case &c : cases) {
         const QString archive = outer.filePath(QStringLiteral("case.zip"));

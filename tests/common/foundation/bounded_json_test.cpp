@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QByteArray nested(int depth)
@@ -39,6 +41,48 @@ TEST(BoundedJsonTest, LimitsOfSizeAndNesting)
     // The default limits take a deep but sane document and refuse a hostile one.
     EXPECT_EQ(parseBoundedJson(nested(50)).dump().size(), 100u);
     EXPECT_THROW((void)parseBoundedJson(nested(100000)), FormatException);
+}
+
+// Every failure is the one format error, and its text quotes nothing of the
+// input: a caller may log it, and the input may hold a password.
+TEST(BoundedJsonTest, EveryFailureIsAFormatErrorThatQuotesNothing)
+{
+    const QByteArray failing[] = {
+        "1e400",
+        "-1e400",
+        R"({"pw":"secret","n":[1e400]})",
+        R"({"pw":"secret","n":-1e400})",
+        "[1" + QByteArray(400, '0') + "]",
+        R"({"pw":"secret)",
+        R"({"pw":"secret"} {"more":1})",
+        "{\"pw\":\"secret\x01\"}",
+        "{\"pw\":\"secret\xff\"}",
+        "{\"pw\":\"secret\xed\xa0\x80\"}",
+        R"({"pw":"secret\uD800"})",
+        R"({"pw":secret})",
+        R"({"pw" "secret"})",
+        R"([tru)",
+        "",
+    };
+    for (const QByteArray &text : failing) {
+        try {
+            (void)parseBoundedJson(text);
+            ADD_FAILURE() << "parsed: " << text.toStdString();
+        } catch (const FormatException &e) {
+            const QString message = e.message();
+            EXPECT_FALSE(message.isEmpty()) << text.toStdString();
+            for (const char *quoted : {"secret", "1e400", "0000", "tru", "more"})
+                EXPECT_FALSE(message.contains(QLatin1String(quoted))) << message.toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "another failure for " << text.toStdString() << ": " << e.what();
+        }
+    }
+
+    // A number that underflows reads as the nearest double, down to zero.
+    EXPECT_EQ(parseBoundedJson("1e-400").get<double>(), 0.0);
+    EXPECT_EQ(parseBoundedJson("[-1e-400]").at(0).get<double>(), 0.0);
+    EXPECT_GT(parseBoundedJson("4.9e-324").get<double>(), 0.0);
+    EXPECT_EQ(parseBoundedJson("1.7976931348623157e308").get<double>(), std::numeric_limits<double>::max());
 }
 
 } // namespace

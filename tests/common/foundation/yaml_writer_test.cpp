@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(YamlWriter, QuotesAndEscapesText)
         {"quote and backslash", "a\"b\\c", R"("a\"b\\c")"},
         {"named escapes", std::string("\0\a\b\t\v\f\x1b", 7), R"("\0\a\b\t\v\f\e")"},
         {"other controls", "\x01\x1f\x7f", R"("\x01\x1f\x7f")"},
-        {"C1 controls", "\xc2\x80\xc2\x85\xc2\x9f", R"("\x80\N\x9f")"},
+        {"C1 controls", "\xc2\x80\xc2\x85\xc2\x9f", R"("\x80\x85\x9f")"},
         {"line and paragraph separators", "\xe2\x80\xa8\xe2\x80\xa9", R"("\L\P")"},
         {"byte order mark and non-characters", "\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf", R"("\ufeff\ufffe\uffff")"},
         {"non-ASCII letters and no-break space copied", "\xc3\xa9\xc2\xa0\xe4\xb8\xad", "\"\xc3\xa9\xc2\xa0\xe4\xb8\xad\""},
@@ -203,6 +204,81 @@ TEST(YamlWriter, OutputReadsBackUnchanged)
                                    std::numeric_limits<double>::infinity(), nullptr, false});
     const Json back = loadPlainYaml(writeYaml(tree));
     EXPECT_EQ(back.dump(), tree.dump());
+}
+
+std::string utf8Of(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Each awkward text, as a value, a key, a list item and deeper down, reads
+// back through the loader as the same text, and writing what was read gives
+// the same bytes again.
+TEST(YamlWriter, EveryEscapeReadsBackAsTheSameText)
+{
+    std::vector<std::string> texts = {
+        "\"", "\\", "'", "''", "\\n", "a\\", "\"\"\"", "it's \"quoted\"",
+        " ", "  ", " a", "a ", " a ", "\t", "\ta", "a\t", " \t ", "tab\there  and  spaces  ",
+        "#", "# a", "a #b", "a#b", ": ", "a: b", ":", "a:", "- a", "-", "? a", "|", ">", "&a", "*a", "!a", "%a",
+        "@a", "`a", "{", "}", "[", "]", ",", "---", "...",
+        "", "null", "Null", "~", "true", "False", "on", "yes", "1", "-1", "0x1f", "0o17", "1.5", "1e3", ".inf",
+        "-.inf", ".nan", "=",
+        "a\nb", "a\nb\n", "a\n\n", "\n", "\n\n", "\na", " \n", "a\n ", "a\n  \nb", "a\n\tb", "a\n#b",
+        "a\n---\nb", "a\r\nb", "a\r", "\r",
+        "\xc2\xa0", "a\xc2\xa0", "\xe3\x80\x80x", "x\xe2\x80\xa8y", "x\xe2\x80\xa9", "a\n\xe2\x80\xa8b",
+        "\xef\xbb\xbf" "a", "\xf0\x9f\x98\x80", "a\n\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",
+        std::string("\0", 1), std::string("a\0b", 3),
+    };
+    // Every character that is escaped, alone and between letters.
+    std::vector<char32_t> escaped = {0x2028, 0x2029, 0xFEFF, 0xFFFE, 0xFFFF};
+    for (char32_t c = 0; c < 0x20; ++c)
+        escaped.push_back(c);
+    for (char32_t c = 0x7F; c <= 0x9F; ++c)
+        escaped.push_back(c);
+    for (const char32_t c : escaped) {
+        texts.push_back(utf8Of(c));
+        texts.push_back("a" + utf8Of(c) + "b");
+    }
+
+    for (const std::string &text : texts) {
+        const Json forms[] = {
+            Json(text),
+            Json::object({{"k", text}}),
+            Json::object({{text, 1}}),
+            Json::array({text}),
+            Json::array({Json::object({{text, text}, {"k", text}})}),
+            Json::object({{"m", Json::object({{text, Json::array({text, Json::array({text})})}})}}),
+        };
+        for (const Json &value : forms) {
+            const QByteArray yaml = writeYamlUtf8(value);
+            // Shown escaped: what was read back need not be UTF-8.
+            const auto shown = [](const Json &json) { return json.dump(-1, ' ', true, Json::error_handler_t::replace); };
+            const std::string written = shown(Json(yaml.toStdString()));
+            try {
+                const Json back = loadPlainYamlUtf8(yaml);
+                EXPECT_TRUE(back == value) << written << " reads back as " << shown(back);
+                EXPECT_EQ(writeYamlUtf8(back), yaml) << written;
+            } catch (const YamlException &e) {
+                ADD_FAILURE() << written << ": " << e.message().toStdString();
+            }
+        }
+    }
 }
 
 TEST(YamlWriter, SharedEncoderIsTheWriter)

@@ -151,6 +151,8 @@ TEST(NetworkErrorMessage, WordsWebDavAndCoreFailures)
         {core("request_error", "", std::nullopt), kUnknown},
         {core("request_error", "Get \"https://u:pw@sub.example/s?token=abc\": EOF"),
          QStringLiteral("Network request failed: Get \"https://***@sub.example/s?***\": EOF")},
+        {core("request_error", "fetch https://a.example/x,https://user:PW@b.example/y: refused"),
+         QStringLiteral("Network request failed: fetch https://a.example/x,https://***@b.example/y: refused")},
         {core("config_invalid", "404 whatever"), std::nullopt},
     };
     for (const auto &[failure, expected] : cases)

@@ -135,4 +135,34 @@ TEST_F(UpdateCheckTest, PassesOnEveryFailure)
     }
 }
 
+// A manifest that cannot be read fails with the format failure, whose text
+// quotes nothing of the body.
+TEST_F(UpdateCheckTest, AManifestThatCannotBeReadIsAFormatFailure)
+{
+    const QByteArray bodies[] = {
+        "<html>",
+        R"({"tag_name": "v9.0.0-secret)",
+        R"({"tag_name": "v9.0.0-secret", "size": 1e400})",
+        R"({"tag_name": "v9.0.0-secret", "size": -1e400})",
+        R"({"tag_name": "v9.0.0-secret", "assets": )" + QByteArray(500, '[') + QByteArray(500, ']') + "}",
+    };
+    for (const QByteArray &body : bodies) {
+        manifest = {200, {}, body};
+        const auto outcome = check(QStringLiteral("1.3.0"));
+        ASSERT_TRUE(outcome.error) << body.left(60).toStdString();
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const FormatException &e) {
+            EXPECT_FALSE(e.message().contains(QLatin1String("secret"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String("1e400"))) << e.message().toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << body.left(60).toStdString() << ": " << e.what();
+        }
+    }
+    manifest = {200, {}, R"({"tag_name": "v9.0.0", "size": 1e-400})"};
+    const auto underflow = check(QStringLiteral("1.3.0"));
+    ASSERT_TRUE(underflow.value) << compactError(underflow.error).toStdString();
+    EXPECT_TRUE(underflow.value->has_value());
+}
+
 } // namespace

@@ -80,6 +80,35 @@ TEST(MaskedUrl, HidesUserInfoAndQuery)
               QStringLiteral("Get \"https://h/s?***\": EOF; then http://***@h2/x failed"));
 }
 
+// Every address of a text loses its user info and query, however the text
+// runs them together; none of the secrets is left anywhere in it.
+TEST(MaskedUrl, HidesTheSecretsOfEveryAddressInAText)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://a.example/x,https://user:PW1@b.example/y", "https://a.example/x,https://***@b.example/y"},
+        {"https://a.example/xhttps://user:PW1@b.example/y", "https://a.example/xhttps://***@b.example/y"},
+        {"https://user:PW1@a.example/x,https://b.example/y?token=TK1",
+         "https://***@a.example/x,https://b.example/y?***"},
+        {"http://a.example/?u=https://user:PW1@b.example/c?token=TK1", "http://a.example/?***https://***@b.example/c?***"},
+        {"HTTPS://USER:PW1@A.example/a?token=TK1#frag", "https://***@a.example/a?***"},
+        {"https://h.example/s?key=TK1,TK2 refused", "https://h.example/s?*** refused"},
+        {"(https://user:PW1@b.example/y)", "(https://***@b.example/y)"},
+        {"<https://user:PW1@b.example/y>,'http://u:PW2@c.example'", "<https://***@b.example/y>,'http://***@c.example'"},
+        // Not readable as addresses: the whole of each is hidden.
+        {"https://u:PW1#PW2@h.example/x failed", "https://*** failed"},
+        {"https://user:PW1@PW2@b.example/y", "https://***"},
+        {"https://user:PW1@b.example:PW2/y", "https://***"},
+        {"https://user:PW1@[::1/x,http://h.example/", "https://***http://h.example/"},
+        {"no address, only https:// and text", "no address, only https:// and text"},
+    };
+    for (const auto &[text, masked] : cases) {
+        const QString result = maskUrlsInText(QString::fromUtf8(text));
+        EXPECT_EQ(result.toStdString(), masked) << text;
+        for (const char *secret : {"PW1", "PW2", "TK1", "TK2", "frag"})
+            EXPECT_FALSE(result.contains(QLatin1String(secret))) << text << " -> " << result.toStdString();
+    }
+}
+
 TEST(HttpException, TextFormsKeepSecretsOut)
 {
     const QUrl url(QStringLiteral("https://user:secret@host/sub?token=abc"));

@@ -160,6 +160,27 @@ TEST_F(IpQualityLookupTest, WhenEverySourceFailsAllSixAreReportedInDeclaredOrder
     EXPECT_EQ(failures(), expected);
 }
 
+// Bodies that are no readable JSON object, or hold values of the wrong kind,
+// are failures of their source like any other; the lookup still settles
+// with its own failure.
+TEST_F(IpQualityLookupTest, DamagedAnswersAreFailuresOfTheirSource)
+{
+    replies[S::identMe] = jsonReply(R"({"ip": "203.0.113.7", "type": "hosting", "asn": 1e400})");
+    replies[S::ipApiCom] = jsonReply(R"({"status": "success", "hosting": true, "lat": -1e400})");
+    replies[S::ipQuery] = jsonReply(R"({"ip": "203.0.113.7", "risk": {"is_vpn": tr)");
+    replies[S::ipLocate] = jsonReply((std::string(R"({"ip": "203.0.113.7", "privacy": )") + std::string(500, '[')).c_str());
+    replies[S::proxyCheck] = jsonReply(R"({"status": 1e999})");
+    replies[S::ipApiIs] = jsonReply(R"({"ip": 5, "company": [], "asn": "x", "is_datacenter": "yes"})");
+    start();
+
+    ASSERT_TRUE(waitUntilDone());
+    const QList<IpQualityLookupException::Failure> expected = {
+        {S::identMe, St::failed},  {S::ipApiCom, St::failed},   {S::ipQuery, St::failed},
+        {S::ipLocate, St::failed}, {S::proxyCheck, St::failed}, {S::ipApiIs, St::noType},
+    };
+    EXPECT_EQ(failures(), expected);
+}
+
 TEST_F(IpQualityLookupTest, ASlowSourceTimesOutAfterItsLimitWhileLaterWavesKeepTheirPace)
 {
     replies[S::identMe] = statusReply(500);

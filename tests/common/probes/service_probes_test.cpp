@@ -174,6 +174,14 @@ TEST(ParseOutboundIp, ReadsOnlyAnswersOfAKnownSource)
         {result(urls.ipSb, R"(["1.2.3.4"])"), std::nullopt, "not an object"},
         {result(urls.ipSb, "<html>"), std::nullopt, "not JSON"},
         {result(urls.ipSb, ""), std::nullopt, "empty body"},
+        {result(urls.ipSb, R"({"ip": "1.2.3.4", "country_code": "NL", "latitude": 1e400})"), std::nullopt,
+         "a number out of range"},
+        {result(urls.ipApi, R"({"query": "1.2.3.4", "countryCode": "NL", "lat": -1e400})"), std::nullopt,
+         "a negative number out of range"},
+        {result(urls.ipApi, R"({"query": "1.2.3.4", "countryCode": "NL", "lat": 1e-400})"), address,
+         "a number that underflows"},
+        {result(urls.identMe, (std::string(R"({"ip": "1.2.3.4", "cc": "NL", "x": )") + std::string(500, '[')).c_str()),
+         std::nullopt, "nested too deep"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseOutboundIp(c.result, urls), c.expected) << c.why;

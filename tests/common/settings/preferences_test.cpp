@@ -121,6 +121,11 @@ TEST_F(PreferencesTest, DamagedValuesLogAndGiveTheMissingValue)
         {"config", QStringLiteral("[1,2]"), QStringLiteral("getConfigMap error ")},
         {"config", QStringLiteral("{\"cut"), QStringLiteral("getConfigMap error ")},
         {"config", 5, QStringLiteral("getConfigMap error ")},
+        {"config", QStringLiteral(R"({"davProps":{"password":"secret)"), QStringLiteral("getConfigMap error ")},
+        {"config", QStringLiteral(R"({"davProps":{"password":"secret"},"n":1e400})"),
+         QStringLiteral("getConfigMap error ")},
+        {"system_dns_record", QStringLiteral(R"({"service":"secret","servers":[-1e400]})"),
+         QStringLiteral("getSystemDnsRecord error ")},
         {"clash_config", QStringLiteral("\"text\""), QStringLiteral("getClashConfigMap error ")},
         {"system_dns_record", QStringLiteral("no json"), QStringLiteral("getSystemDnsRecord error ")},
         {"lmSimpleMode", QStringLiteral("false"), QStringLiteral("getLmSimpleMode error ")},
@@ -137,6 +142,7 @@ TEST_F(PreferencesTest, DamagedValuesLogAndGiveTheMissingValue)
         ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
         EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[APP] ") + c.warning))
             << log.lines().first().toStdString();
+        EXPECT_FALSE(log.lines().first().contains(QLatin1String("secret"))) << log.lines().first().toStdString();
     }
 
     store({{QStringLiteral("version"), QStringLiteral("1")}});

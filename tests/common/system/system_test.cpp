@@ -104,7 +104,7 @@ TEST(SystemJudgementsTest, ArgumentListsAndTheElevationShellText)
 
 TEST_F(SystemTest, TheFixedAnswersOfThisPlatform)
 {
-    EXPECT_EQ(system.init(), 11);
+    EXPECT_EQ(system.init(), 10);
     EXPECT_FALSE(system.didCrashOnPreviousExecution());
     system.exit();
     system.back();

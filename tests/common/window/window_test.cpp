@@ -208,9 +208,19 @@ TEST_F(WindowTest, GeometryIsTheNormalSizeOnly)
 
 TEST_F(WindowTest, BlurSetsNoEffectAndIsNeverInEffect)
 {
-    EXPECT_FALSE(awaitTask(window.setBlur(Brightness::dark)));
-    EXPECT_EQ(host.callsOf("setEffect").value(0).argument.toMap().value("brightness"), "dark");
-    EXPECT_EQ(host.callsOf("setEffect").value(0).argument.toMap().value("effect"), "none");
+    // Even a request that wants blur with a tint gets no effect and no tint.
+    const struct
+    {
+        Brightness brightness;
+        bool enabled;
+        const char *sent;
+    } cases[] = {{Brightness::dark, false, "dark"}, {Brightness::light, true, "light"}};
+    for (const auto &c : cases) {
+        host.calls.clear();
+        EXPECT_FALSE(awaitTask(window.setBlur(c.brightness, c.enabled, 0xFF202124)));
+        EXPECT_EQ(host.callsOf("setEffect").value(0).argument,
+                  QVariant(QVariantMap({{"effect", "none"}, {"tint", QVariant()}, {"brightness", c.sent}})));
+    }
 }
 
 TEST_F(WindowTest, InitFailureWindowShowsCentredUnlessVisibleAndQuitTakesTheExit)

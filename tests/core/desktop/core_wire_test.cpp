@@ -14,6 +14,8 @@ QString wireFailure(const QByteArray &frame)
         return QStringLiteral("no failure");
     } catch (const FormatException &e) {
         return e.message();
+    } catch (const std::exception &e) {
+        return QStringLiteral("another failure: ") + QString::fromUtf8(e.what());
     }
 }
 
@@ -38,10 +40,16 @@ TEST(CoreWire, RequestsAreCompactJsonWithKeysInOrder)
     for (const auto &c : cases)
         EXPECT_EQ(corewire::encodeCall(c.call), QByteArray(c.frame));
 
-    // Text that is not UTF-8 is refused, not replaced.
+    // Text that is not UTF-8 is refused, not replaced, with a text that
+    // quotes none of it.
     Json bad = Json::object();
-    bad["name"] = std::string("\xFF");
-    EXPECT_ANY_THROW((void)corewire::encodeCall({.id = QStringLiteral("1"), .method = CoreMethod::getConfig, .arguments = bad}));
+    bad["password"] = std::string("secret\xFF");
+    try {
+        (void)corewire::encodeCall({.id = QStringLiteral("1"), .method = CoreMethod::getConfig, .arguments = bad});
+        ADD_FAILURE() << "encoded";
+    } catch (const FormatException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Core request holds text that is not UTF-8"));
+    }
 }
 
 TEST(CoreWire, ResponsesAndCallsAreReadByTheirShape)
@@ -74,7 +82,8 @@ TEST(CoreWire, MalformedFramesFailWithATextThatQuotesNothing)
         {R"({"id":"1","error":{"message":"x"}})", "Core method error has no text \"code\""},
         {R"({"id":"1","error":{"code":"E","message":3}})", "Core method error has no text \"message\""},
         {R"({"id":1,"result":true})", "Core transport data has an id that is not text"},
-        {R"({"method":"sparkle","arguments":null})", "Core transport data names an unknown method: sparkle"},
+        {R"({"method":"sparkle","arguments":null})", "Core transport data names an unknown method"},
+        {R"({"method":"secret-token","arguments":null})", "Core transport data names an unknown method"},
         {R"({"method":5})", "Core transport data has a method that is not text"},
     };
     for (const auto &c : cases)
@@ -87,6 +96,7 @@ TEST(CoreWire, MalformedFramesFailWithATextThatQuotesNothing)
         "{\"id\":\"1\",\"result\":\"secret\x80\"}",
         "{\"id\":\"1\",\"result\":\"secret\xED\xA0\x80\"}",
         "{\"id\":\"1\",\"result\":\"secret\xC0\xAF\"}",
+        R"({"id":"1","result":secret})",
         "",
     };
     for (const QByteArray &frame : broken) {
@@ -94,4 +104,17 @@ TEST(CoreWire, MalformedFramesFailWithATextThatQuotesNothing)
         EXPECT_TRUE(failure.contains(QLatin1String("parse error"))) << failure.toStdString();
         EXPECT_FALSE(failure.contains(QLatin1String("secret"))) << failure.toStdString();
     }
+
+    // Numbers past a double's range are the same format failure.
+    const QByteArray outOfRange[] = {
+        R"({"id":"1","result":{"password":"secret","n":1e400}})",
+        R"({"id":"1","result":[-1e400],"note":"secret"})",
+        R"({"method":"message","arguments":[{"secret":1e999}]})",
+    };
+    for (const QByteArray &frame : outOfRange) {
+        const QString failure = wireFailure(frame);
+        EXPECT_EQ(failure, QStringLiteral("The JSON text holds a number out of range")) << frame.toStdString();
+    }
+    EXPECT_EQ(std::get<CoreMethodResponse>(corewire::readFrame(R"({"id":"1","result":1e-400})")),
+              (CoreMethodResponse{.id = QStringLiteral("1"), .result = Json(0.0)}));
 }

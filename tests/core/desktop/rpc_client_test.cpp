@@ -223,7 +223,7 @@ TEST_F(CoreRpcClientTest, FramesThatCannotBeReadAreLoggedAndTheirCallWaits)
                                        "Core transport data is not an object"));
     EXPECT_EQ(parse[1], QStringLiteral("error: [APP] Failed to parse transport data: "
                                        "Core method error has no text \"code\""));
-    EXPECT_TRUE(parse[2].endsWith(QLatin1String("names an unknown method: sparkle")));
+    EXPECT_TRUE(parse[2].endsWith(QLatin1String("names an unknown method"))) << parse[2].toStdString();
     EXPECT_TRUE(parse[3].contains(QLatin1String("UTF-8")));
     EXPECT_EQ(log.matching(QStringLiteral("Unknown core callback method: ")),
               QStringList{"warning: [APP] Unknown core callback method: getProxies"});

@@ -111,8 +111,107 @@ TEST(RuleListDecode, RefusesTheFirstLineOfAnUnknownType)
             ADD_FAILURE() << c.name << ": decoded";
         } catch (const RuleLineException &e) {
             EXPECT_EQ(e.line(), c.line) << c.name;
+            EXPECT_EQ(e.fault(), RuleLineFault::unknownType) << c.name;
         }
     }
+}
+
+// A line whose rule the list would write as another rule is refused rather
+// than changed on the next save.
+TEST(RuleListDecode, RefusesALineWhoseRuleChangesWhenWritten)
+{
+    const FailureCase cases[] = {
+        {"payload of a comma alone", "- OR,,,", 1},
+        {"sub-rule payload ending in a comma", "- SUB-RULE,(OR,,", 1},
+        {"empty payload before a target", "- DOMAIN,,DIRECT", 1},
+        {"logic payload without a target", "- AND,((DOMAIN,a)),((NETWORK,udp)),", 1},
+        {"comma payload item without a target", "- DOMAIN-REGEX,^a$,", 1},
+        {"line break inside quotes", "- \"DOMAIN,a\\nb,DIRECT\"", 1},
+        {"after good lines", "- DOMAIN,a,DIRECT\n- MATCH,Proxy\n- NOT,x,", 3},
+    };
+    for (const auto &c : cases) {
+        try {
+            (void)decodeRuleList(QString::fromUtf8(c.text), {});
+            ADD_FAILURE() << c.name << ": decoded";
+        } catch (const RuleLineException &e) {
+            EXPECT_EQ(e.line(), c.line) << c.name;
+            EXPECT_EQ(e.fault(), RuleLineFault::changesWhenWritten) << c.name;
+        }
+    }
+}
+
+// Every rule-line form of the codec's and the parser's tests: either the
+// text is refused, or its rules encode to a text that decodes to the same
+// rules, ids and all, and encodes again to the same text.
+TEST(RuleListDecode, EveryAcceptedTextIsStableThroughEncoding)
+{
+    const char *const lines[] = {
+        // the parser's lines
+        "", "   ", ",x,y", ",DOMAIN,a,DIRECT", "domain-suffix, lan ,DIRECT", "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve",
+        "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve,src", "IP-CIDR,10.0.0.0/8,DIRECT,src,NO-RESOLVE",
+        "DOMAIN,lan,DIRECT,no-resolve", "RULE-SET,ads,REJECT", "AND,((DOMAIN, a), (NETWORK, UDP)),REJECT",
+        "AND, ((DOMAIN, lan), (NETWORK, udp)), REJECT", "OR,((PROCESS-NAME,my app)),DIRECT",
+        "SUB-RULE,(NETWORK,tcp),sub1", "DOMAIN-REGEX,^a{1,3}$,DIRECT", "DOMAIN-REGEX,Proxy", "DOMAIN,Proxy",
+        "MATCH,PROXY", "match,Proxy", "MATCH", "MATCH,Proxy,no-resolve", "GEOIP,CN", "DOMAIN,,DIRECT", "DOMAIN,lan,",
+        "FOO,bar,DIRECT", "d\xc3\xb6main,bar,DIRECT", "\xc5\xbfrc-port,80,DIRECT", "NOT,((DOMAIN,a)),REJECT,no-resolve",
+        "IP-CIDR6,::1/128,DIRECT,src", "PROCESS-PATH-REGEX,.*/a,b,c", "DOMAIN,lan,DIRECT",
+        // the codec's lines
+        "DOMAIN-KEYWORD,a: b,DIRECT", "DOMAIN-KEYWORD,it's: b,DIRECT", "DOMAIN,a,DIRECT:", "DOMAIN,a #b,DIRECT",
+        "DOMAIN,a#b,DIRECT", "DOMAIN,it's,DIRECT", "GEOIP,CN,DIRECT", "DOMAIN,a #b,Proxy:",
+        "AND,((DOMAIN,a),(NETWORK,udp)),REJECT", "DST-PORT,80/443,Proxy", "DST-PORT,80,443,Proxy",
+        // the two that did not survive
+        "OR,,,", "SUB-RULE,(OR,,",
+    };
+    QStringList texts;
+    for (const char *line : lines) {
+        texts.append(QString::fromUtf8(line));
+        texts.append(QStringLiteral("- ") + QString::fromUtf8(line));
+        texts.append(QStringLiteral("- '") + QString::fromUtf8(line).replace(u'\'', QLatin1String("''")) + u'\'');
+    }
+    for (const char *text :
+         {"rules:\n- DOMAIN,a,DIRECT\n  - DOMAIN,b,DIRECT\r\n-DOMAIN,c,DIRECT\n\n# note\n\t- MATCH,Proxy",
+          "RULES :\n- DOMAIN,a,DIRECT", "rules\uFF1A\n- DOMAIN,a,DIRECT", "  Rules\t:\n- DOMAIN,a,DIRECT",
+          "- DOMAIN,lan,DIRECT # note", "- DOMAIN,a#b,DIRECT", "- 'DOMAIN,a #b,DIRECT'", "- 'DOMAIN,a,DIRECT' # note",
+          "- 'DOMAIN-KEYWORD,it''s: b,DIRECT'", "- \"DOMAIN,\\x41,DIRECT\"", "DOMAIN,a,DIRECT",
+          "- domain , lan , DIRECT , no-resolve", "- AND, ((DOMAIN, lan), (NETWORK, udp)), REJECT", "- # note",
+          "rules: # note", "rules:x", "rulesx:", "rules", "[DOMAIN,lan,DIRECT]", "-", "- 'DOMAIN,lan,DIRECT",
+          "- 'DOMAIN,lan': DIRECT", "- FOO,lan,DIRECT", "- DOMAIN,a,b\n\n# x\n- DOMAIN,c,d\n- FOO,x,y\n- BAR,x,y",
+          "- \"DOMAIN,a\\rb,DIRECT\"", "- \"DOMAIN,a\\tb: c,DIRECT\"", "- \"DOMAIN,a\\u2028b,DIRECT\""})
+        texts.append(QString::fromUtf8(text));
+
+    qsizetype accepted = 0;
+    for (const QString &text : texts) {
+        QList<DecodedRule> decoded;
+        try {
+            decoded = decodeRuleList(text, {});
+        } catch (const RuleLineException &) {
+            continue;
+        }
+        ++accepted;
+        QList<Rule> rules;
+        for (const DecodedRule &entry : decoded)
+            rules.append(entry.rule);
+        const QString encoded = encodeRuleList(rules);
+        QList<DecodedRule> again;
+        try {
+            again = decodeRuleList(encoded, rules);
+        } catch (const RuleLineException &e) {
+            ADD_FAILURE() << text.toStdString() << " encoded as " << encoded.toStdString() << " is refused: " << e.what();
+            continue;
+        }
+        ASSERT_EQ(again.size(), rules.size()) << text.toStdString();
+        for (qsizetype i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(again[i].line, i + 1) << text.toStdString();
+            EXPECT_TRUE(again[i].rule == rules[i]) << text.toStdString() << " encoded as " << encoded.toStdString()
+                                                   << " reads back as " << again[i].rule.toString().toStdString()
+                                                   << ", not " << rules[i].toString().toStdString();
+        }
+        QList<Rule> rulesAgain;
+        for (const DecodedRule &entry : again)
+            rulesAgain.append(entry.rule);
+        EXPECT_EQ(encodeRuleList(rulesAgain), encoded) << text.toStdString();
+    }
+    EXPECT_GT(accepted, qsizetype(std::size(lines))) << "most forms are accepted";
 }
 
 TEST(RuleListDecode, EqualLinesTakeTheExistingIdsInOrder)

@@ -3,8 +3,8 @@
 // fresh process, since the library keeps its display connection.
 
 #include "packages/tenlow/hot_keys.h"
-#include "tests/packages/tenlow/helpers/virtual_x_display.h"
 #include "tests/packages/tenlow/tenlow_test_support.h"
+#include "tests/packages/tenlow/x_display_test.h"
 #include "tests/support/await_task.h"
 
 #include <QProcess>
@@ -53,45 +53,14 @@ private:
 
 } // namespace
 
-class TenlowHotKeysOnX11 : public ::testing::Test
+class TenlowHotKeysOnX11 : public tenlowtest::XDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        // The parent process owns the display; the fresh one only uses it.
-        if (tenlowtest::inFreshProcess())
-            return;
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        std::string why;
-        const std::optional<std::string> name = _display.start(xvfb.toStdString(), why);
-        ASSERT_TRUE(name) << why;
-        _name = QString::fromStdString(*name);
-    }
-
-    void TearDown() override { _display.stop(); }
-
-    // The environment of the fresh process: this display and no Wayland.
-    [[nodiscard]] QProcessEnvironment displayEnvironment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _name);
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return environment;
-    }
-
     static void press(const char *keys)
     {
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)}), 0)
             << keys;
     }
-
-private:
-    tenlowtest::VirtualXDisplay _display;
-    QString _name;
 };
 
 TEST_F(TenlowHotKeysOnX11, APressYieldsTheIdOfItsKeysOnceWithAnyLockState)
