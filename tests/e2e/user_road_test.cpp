@@ -390,10 +390,26 @@ protected:
         return std::nullopt;
     }
 
-    [[nodiscard]] bool viewable(unsigned long id) const
+    // Looks for the main window and its frame; true once both are there.
+    bool framedMainWindow(Program &program, std::optional<XWindow> &window, std::optional<FrameExtents> &frame) const
     {
-        const std::optional<XWindow> window = _desktop.window(id);
-        return window && window->viewable;
+        window = mainWindow(program);
+        frame = window ? _desktop.frameExtents(window->id) : std::nullopt;
+        return window && frame && frame->any();
+    }
+
+    // The program's windows as the server knows them, for failure messages.
+    [[nodiscard]] std::string windowsText(Program &program) const
+    {
+        QStringList lines;
+        for (const XWindow &window : _desktop.windowsOf(program.pid()))
+            lines.append(QStringLiteral("0x%1 \"%2\" %3,%4 %5x%6 depth %7%8%9")
+                             .arg(QString::number(window.id, 16), window.title, QString::number(window.rect.x()),
+                                  QString::number(window.rect.y()), QString::number(window.rect.width()),
+                                  QString::number(window.rect.height()), QString::number(window.depth),
+                                  window.viewable ? QStringLiteral(" viewable") : QString(),
+                                  window.overrideRedirect ? QStringLiteral(" override-redirect") : QString()));
+        return QStringLiteral("windows of %1:\n%2\n").arg(program.pid()).arg(lines.join(u'\n')).toStdString();
     }
 
     // Waits for the disclaimer box and clicks its button `index` (0 "Agree",
@@ -436,19 +452,13 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
         << app.output().constData();
     const QSet<qint64> cores = app.coresSeen();
     std::optional<XWindow> window;
-    ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); })) << app.output().constData();
     std::optional<FrameExtents> frame;
-    const bool framed = app.waitFor([&] {
-        frame = _desktop.frameExtents(window->id);
-        return frame && frame->any();
-    });
+    const bool framed = app.waitFor([&] { return framedMainWindow(app, window, frame); });
     const QImage framedShot = shot("window");
-    EXPECT_TRUE(framed) << "the main window has no frame from the window manager";
-    window = _desktop.window(window->id);
-    ASSERT_TRUE(window && window->viewable);
+    ASSERT_TRUE(window) << "no main window\n" << windowsText(app) << app.output().constData();
+    EXPECT_TRUE(framed) << "the main window has no frame from the window manager\n" << windowsText(app);
     const QImage painted = framedShot.copy(window->rect.intersected(framedShot.rect()));
-    EXPECT_LT(blackShare(painted), 0.5) << "the main window shows black (depth " << window->depth
-                                        << ", compositor " << _desktop.compositorRunning() << ")";
+    EXPECT_LT(blackShare(painted), 0.5) << "the main window shows black\n" << windowsText(app);
     EXPECT_FALSE(_desktop.compositorRunning());
 
     // The window manager's close (Alt+F4 on the focused window) hides the
@@ -457,9 +467,12 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
         ASSERT_TRUE(_desktop.click(QPoint(window->rect.center().x(), window->rect.top() - int(frame->top) / 2)));
     }
     ASSERT_TRUE(_desktop.keys(QStringLiteral("alt+F4")));
-    const bool hidden = app.waitFor([&] { return !viewable(window->id); });
+    // The window may come back as another X window (Qt makes a new one when
+    // the window's type changes), so it is looked for anew.
+    const bool hidden = app.waitFor([&] { return !mainWindow(app); });
     shot("closed");
-    ASSERT_TRUE(hidden) << "the window stayed after the window manager's close\n" << app.output().constData();
+    ASSERT_TRUE(hidden) << "the window stayed after the window manager's close\n"
+                        << windowsText(app) << app.output().constData();
     EXPECT_TRUE(app.running());
     for (const qint64 core : cores)
         EXPECT_TRUE(alive(core));
@@ -471,9 +484,13 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
         EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
         EXPECT_TRUE(second.coresSeen().isEmpty());
     }
-    const bool shown = app.waitFor([&] { return viewable(window->id); });
-    shot("reopened");
-    ASSERT_TRUE(shown) << "the second start did not bring the window back\n" << app.output().constData();
+    const bool shown = app.waitFor([&] { return framedMainWindow(app, window, frame); });
+    const QImage reopenedShot = shot("reopened");
+    ASSERT_TRUE(window) << "the second start did not bring the window back\n"
+                        << windowsText(app) << app.output().constData();
+    EXPECT_TRUE(shown) << "the window came back without its frame\n" << windowsText(app);
+    EXPECT_LT(blackShare(reopenedShot.copy(window->rect.intersected(reopenedShot.rect()))), 0.5)
+        << "the window came back black\n" << windowsText(app);
 
     // A click on the status-bar icon opens the menu; its last row, "Exit",
     // ends the program with 0 and the core with it.
@@ -488,7 +505,7 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
         }
         return menu.has_value();
     })) << "the tray click opened no menu\n"
-        << app.output().constData();
+        << windowsText(app) << app.output().constData();
     std::optional<QRect> exitRow;
     ASSERT_TRUE(waitUntil([&] {
         exitRow = lastMenuRow(_desktop.screen().copy(menu->rect));
