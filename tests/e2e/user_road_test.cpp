@@ -462,10 +462,14 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
     EXPECT_FALSE(_desktop.compositorRunning());
 
     // The window manager's close (Alt+F4 on the focused window) hides the
-    // window; the program and its core go on.
+    // window; the program and its core go on. A click on the title bar
+    // focuses it first; the keys go once the window manager says it has the
+    // focus, since it closes the window it knows as focused.
     if (frame && frame->top > 0) {
         ASSERT_TRUE(_desktop.click(QPoint(window->rect.center().x(), window->rect.top() - int(frame->top) / 2)));
     }
+    ASSERT_TRUE(app.waitFor([&] { return _desktop.activeWindow() == window->id; }))
+        << "the main window did not take the focus\n" << windowsText(app);
     ASSERT_TRUE(_desktop.keys(QStringLiteral("alt+F4")));
     // The window may come back as another X window (Qt makes a new one when
     // the window's type changes), so it is looked for anew.

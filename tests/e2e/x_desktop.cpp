@@ -353,6 +353,14 @@ bool XDesktop::compositorRunning() const
     return _x->display && _x->selectionOwned("_NET_WM_CM_S0");
 }
 
+unsigned long XDesktop::activeWindow() const
+{
+    if (!_x->display)
+        return 0;
+    const QList<long> active = _x->cardinals(_x->root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.isEmpty() ? 0 : (unsigned long)(active.first());
+}
+
 QImage XDesktop::screen() const
 {
     if (!_x->display)

@@ -73,6 +73,8 @@ public:
     [[nodiscard]] std::optional<XWindow> trayWindow() const;
     [[nodiscard]] bool isInside(unsigned long id, unsigned long ancestor) const;
     [[nodiscard]] bool compositorRunning() const;
+    // The window that has the focus, as the window manager announces it.
+    [[nodiscard]] unsigned long activeWindow() const;
 
     // The whole screen as the server shows it.
     [[nodiscard]] QImage screen() const;
