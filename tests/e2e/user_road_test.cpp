@@ -480,6 +480,10 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
     EXPECT_TRUE(app.running());
     for (const qint64 core : cores)
         EXPECT_TRUE(alive(core));
+    // Hidden, it leaves the taskbar too, keeping its X window.
+    const QString skipTaskbar = QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR");
+    EXPECT_TRUE(app.waitFor([&] { return _desktop.states(window->id).contains(skipTaskbar); }))
+        << _desktop.states(window->id).join(u' ').toStdString() << "\n" << windowsText(app);
 
     // A second start shows the running copy's window and leaves with 0.
     {
@@ -493,6 +497,8 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
     ASSERT_TRUE(window) << "the second start did not bring the window back\n"
                         << windowsText(app) << app.output().constData();
     EXPECT_TRUE(shown) << "the window came back without its frame\n" << windowsText(app);
+    EXPECT_TRUE(app.waitFor([&] { return !_desktop.states(window->id).contains(skipTaskbar); }))
+        << _desktop.states(window->id).join(u' ').toStdString();
     EXPECT_LT(blackShare(reopenedShot.copy(window->rect.intersected(reopenedShot.rect()))), 0.5)
         << "the window came back black\n" << windowsText(app);
 

@@ -353,6 +353,20 @@ bool XDesktop::compositorRunning() const
     return _x->display && _x->selectionOwned("_NET_WM_CM_S0");
 }
 
+QStringList XDesktop::states(unsigned long id) const
+{
+    QStringList names;
+    if (!_x->display)
+        return names;
+    for (const long atom : _x->cardinals(Window(id), "_NET_WM_STATE", XA_ATOM)) {
+        if (char *name = XGetAtomName(_x->display, Atom(atom))) {
+            names.append(QString::fromLatin1(name));
+            XFree(name);
+        }
+    }
+    return names;
+}
+
 unsigned long XDesktop::activeWindow() const
 {
     if (!_x->display)

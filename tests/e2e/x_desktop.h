@@ -73,6 +73,8 @@ public:
     [[nodiscard]] std::optional<XWindow> trayWindow() const;
     [[nodiscard]] bool isInside(unsigned long id, unsigned long ancestor) const;
     [[nodiscard]] bool compositorRunning() const;
+    // The names in the window's _NET_WM_STATE (like _NET_WM_STATE_SKIP_TASKBAR).
+    [[nodiscard]] QStringList states(unsigned long id) const;
     // The window that has the focus, as the window manager announces it.
     [[nodiscard]] unsigned long activeWindow() const;
 
