@@ -122,7 +122,8 @@ public:
         DesktopWindow &window = desktopWindow();
         co_await window.ensureInitialized();
         co_await window.setPreventClose(true);
-        co_await window.setTitleBarStyle(version > 10 ? TitleBarStyle::hidden : TitleBarStyle::normal);
+        const TitleBarStyle titleBarStyle = version > 10 ? TitleBarStyle::hidden : TitleBarStyle::normal;
+        co_await window.setTitleBarStyle(titleBarStyle);
         if (props.width > 0 && props.height > 0)
             co_await window.setBounds(std::nullopt, QSizeF(props.width, props.height));
         co_await window.setMinimumSize();

@@ -287,14 +287,36 @@ QCoro::Task<QString> CoreController::validateConfig(QString path)
 QCoro::Task<QString> CoreController::validateProfile(QString path, QString ageSecretKey)
 {
     const auto methods = _interface;
-    if (co_await isAgeEncrypted(path)) {
-        if (ageSecretKey.isEmpty())
-            throw AgeSecretKeyRequiredException();
+    if (!co_await isAgeEncrypted(path))
+        co_return co_await validatePlainProfile(methods, std::move(path));
+    if (ageSecretKey.isEmpty())
+        throw AgeSecretKeyRequiredException();
+
+    // The decrypted text is checked in a file of its own in the private
+    // temporary folder, removed on every path; only an accepted text
+    // replaces the encrypted one.
+    const QString decryptedPath = co_await appPath().createTempFile();
+    QString message;
+    std::exception_ptr failure;
+    try {
         const QString decrypted = co_await methods->decryptConfig(path, ageSecretKey);
         if (decrypted.isEmpty())
             throw MessageException(QStringLiteral("Decrypting the profile gave no content; the file was left as it was"));
-        co_await writeAsStringAtomically(path, decrypted);
+        co_await safeWriteAsString(decryptedPath, decrypted);
+        message = co_await validatePlainProfile(methods, decryptedPath);
+        if (message.isEmpty())
+            co_await copyFileAtomically(decryptedPath, path);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    co_await awaitKeepingFirstFailure(safeDelete(decryptedPath), failure);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return message;
+}
+
+QCoro::Task<QString> CoreController::validatePlainProfile(std::shared_ptr<CoreHandlerInterface> methods, QString path)
+{
     const QString message = co_await methods->validateConfig(path);
     if (message.isEmpty())
         co_return message;

@@ -81,14 +81,16 @@ public:
 
     // "" when the file is a valid configuration, else the core's message.
     [[nodiscard]] QCoro::Task<QString> validateConfig(QString path);
-    // Validates a profile file. An age-encrypted one is decrypted first and
-    // stored decrypted (AgeSecretKeyRequiredException without a key, a
-    // MessageException when decryption gives nothing; the file is then
-    // left as it was). A text of share links (plain or Base64) that the
-    // core rejects is rewritten as a configuration of the proxies the core
-    // reads from it and validated again; any other refused file, a YAML
-    // configuration above all, is left as it was and the core's message is
-    // given. Both rewrites replace the file atomically.
+    // Validates a profile file. An age-encrypted one is decrypted into a
+    // private temporary file, removed on every path, and validated there;
+    // only when that is accepted does the decrypted text (converted as
+    // below) replace the file, which otherwise stays encrypted
+    // (AgeSecretKeyRequiredException without a key, a MessageException when
+    // decryption gives nothing). A text of share links (plain or Base64)
+    // that the core rejects is rewritten as a configuration of the proxies
+    // the core reads from it and validated again; any other refused file, a
+    // YAML configuration above all, is left as it was and the core's
+    // message is given. The rewrites replace the file atomically.
     [[nodiscard]] QCoro::Task<QString> validateProfile(QString path, QString ageSecretKey);
     // Validates `text` through a temporary file of the private temporary
     // folder, removed on every path.
@@ -130,6 +132,10 @@ public:
     [[nodiscard]] QCoro::Task<QList<ServiceCheckItem>> serviceCheck(ServiceCheckParams params);
 
 private:
+    // `validateProfile` of a file that is not encrypted.
+    [[nodiscard]] static QCoro::Task<QString> validatePlainProfile(std::shared_ptr<CoreHandlerInterface> methods,
+                                                                   QString path);
+
     // Creates the home folder when missing and narrows it to its owner.
     [[nodiscard]] QCoro::Task<> ensureHomeDir();
     // Writes each geodata file that the home folder lacks from the bundle.

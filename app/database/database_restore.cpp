@@ -105,6 +105,8 @@ QCoro::Task<> Database::restore(QList<Profile> profiles, QList<Script> scripts, 
         }
         co_await tx.runBatch(std::move(batch));
         co_await purgeOrphans(tx);
+        if (options.alongside)
+            co_await options.alongside(tx);
     };
     co_await transaction(std::move(body));
 

@@ -21,9 +21,14 @@
 #include "app/models/rule_provider.h"
 #include "app/models/script.h"
 
+#include <functional>
+
 struct RestoreOptions
 {
     QList<CustomProxy> customProxies;
     bool isOverride = false;
     QList<ProxyDialer> proxyDialers;
+    // The caller's own statements, run after the rows in the same
+    // transaction: they commit or fail with them.
+    std::function<QCoro::Task<>(const SqlExecutor &tx)> alongside;
 };

@@ -1,6 +1,7 @@
 #include "app/common/files/age_secret_key_required.h"
 #include "app/common/files/app_path.h"
 #include "app/common/foundation/message_exception.h"
+#include "app/common/tasks/background_tasks.h"
 #include "app/core/completion.h"
 #include "app/core/core_controller.h"
 #include "tests/core/core_test_support.h"
@@ -8,6 +9,8 @@
 #include "tests/support/file_test_support.h"
 
 #include <QDir>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,86 @@ TEST_F(CoreControllerTest, ValidatingAProfileConvertsOnlyShareLinksAndOtherwiseK
     }
     // No temporary file of a rewrite is left beside it.
     EXPECT_EQ(namesIn(homeFolder() + QStringLiteral("/profiles")).filter(QStringLiteral("9.yaml")), QStringList{"9.yaml"});
+}
+
+// The decrypted text of an encrypted profile is on disk only in a private
+// temporary file while the core checks it, and only an accepted text takes
+// the place of the encrypted one.
+TEST_F(CoreControllerTest, AnEncryptedProfileIsCheckedDecryptedOnlyInAPrivateFileThatGoes)
+{
+    const QString path = homeFolder() + QStringLiteral("/profiles/10.yaml");
+    const QString temporary = awaitTask(appPath().tempPath());
+    const QStringList before = namesIn(temporary);
+    const QByteArray converted =
+        awaitTask(encodeYamlTask(Json{{"proxies", Json::parse(R"([{"name":"a","type":"socks5","server":"h","port":1}])")}}))
+            .toUtf8();
+    const struct
+    {
+        const char *label;
+        std::function<void(FakeCoreHandler &)> answers;
+        QString outcome;
+        QByteArray stored;
+    } cases[] = {
+        {"accepted",
+         [](auto &f) {
+             f.answer(R"("mode: rule\n")");
+             f.answer(R"("")");
+         },
+         R"("")", "mode: rule\n"},
+        {"refused",
+         [](auto &f) {
+             f.answer(R"("nonsense")");
+             f.answer(R"("not a mapping")");
+         },
+         R"("not a mapping")", ageArmour},
+        {"links refused again once converted",
+         [](auto &f) {
+             f.answer(R"("socks5://h:1#a\n")");
+             f.answer(R"("not a configuration")");
+             f.answer(R"([{"name":"a","type":"socks5","server":"h","port":1}])");
+             f.answer(R"("still refused")");
+         },
+         R"("still refused")", ageArmour},
+        {"links accepted once converted",
+         [](auto &f) {
+             f.answer(R"("socks5://h:1#a\n")");
+             f.answer(R"("not a configuration")");
+             f.answer(R"([{"name":"a","type":"socks5","server":"h","port":1}])");
+             f.answer(R"("")");
+         },
+         R"("")", converted},
+        {"the check failed",
+         [](auto &f) {
+             f.answer(R"("mode: rule\n")");
+             f.fail(coretest::transportFailure());
+         },
+         "CoreMethodException(transport_error, Core transport failed, null)", ageArmour},
+        {"the decryption failed", [](auto &f) { f.fail(coretest::transportFailure()); },
+         "CoreMethodException(transport_error, Core transport failed, null)", ageArmour},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        filetest::put(path, ageArmour);
+        core->sent.clear();
+        QStringList checked;
+        core->onCall = [&](CoreMethod method) {
+            if (method != CoreMethod::validateConfig)
+                return;
+            const QString file = pathArgument(core->sent.last());
+            checked.append(QFileInfo(file).absolutePath());
+            EXPECT_EQ(filetest::modeOf(file), 0600);
+            EXPECT_EQ(filetest::contentOf(path), ageArmour) << "the profile stays encrypted while it is checked";
+        };
+        c.answers(*core);
+        EXPECT_EQ(coretest::outcomeOf(controller.validateProfile(path, QStringLiteral("AGE-SECRET-KEY-1X")),
+                                      [](const QString &m) { return u'"' + m + u'"'; }),
+                  c.outcome);
+        for (const QString &folder : checked)
+            EXPECT_EQ(folder, temporary);
+        EXPECT_EQ(filetest::contentOf(path), c.stored);
+        EXPECT_EQ(namesIn(temporary), before);
+    }
+    core->onCall = {};
 }
 
 TEST_F(CoreControllerTest, AValidatedTextLeavesNoTemporaryFile)

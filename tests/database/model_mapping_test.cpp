@@ -128,7 +128,8 @@ TEST(ModelMappingTest, DamagedGroupOptionsCostOptionsNeverTheGroup)
         EXPECT_EQ(g.profileId, 1);
         EXPECT_EQ(g.interval, c.discarded ? std::nullopt : std::optional<qint64>(60));
         EXPECT_EQ(log.lines().join(u'\n').contains(QStringLiteral("proxy group options")), c.discarded);
-        EXPECT_FALSE(log.lines().join(u'\n').contains(QStringLiteral("secret"))) << log.lines().join(u'\n').toStdString();
+        const QString logged = log.lines().join(u'\n');
+        EXPECT_FALSE(logged.contains(QStringLiteral("secret"))) << logged.toStdString();
     }
 }
 

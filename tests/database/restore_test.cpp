@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -169,6 +170,44 @@ QList<qint64> idsOf(const QList<Profile> &profiles)
     for (const Profile &p : profiles)
         out.append(p.id);
     return out;
+}
+
+// The caller's own statements are part of the restore's transaction: a
+// record of what was restored never outlives the rows, nor they it.
+TEST_F(RestoreTest, StatementsAlongsideCommitAndFailWithTheRows)
+{
+    struct Case
+    {
+        const char *name;
+        bool failAfterwards;
+    };
+    seedStore();
+    for (const Case &c : {Case{"rolled back", true}, Case{"committed", false}}) {
+        SCOPED_TRACE(c.name);
+        const StoreDump before = dump();
+        RestoreOptions options;
+        options.alongside = [fail = c.failAfterwards](const SqlExecutor &tx) -> QCoro::Task<> {
+            QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS noted (what TEXT)");
+            co_await tx.customStatement(std::move(create));
+            QString insert = QStringLiteral("INSERT INTO noted (what) VALUES ('restored')");
+            co_await tx.customStatement(std::move(insert));
+            if (fail)
+                throw std::runtime_error("refused after the rows");
+        };
+        const auto run = [&] {
+            awaitTask(db().restore({profile(3)}, {}, {rule(300, 3)}, {}, {}, {}, keys, std::move(options)));
+        };
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+        if (c.failAfterwards) {
+            EXPECT_THROW(run(), std::runtime_error);
+            EXPECT_EQ(dump(), before);
+            EXPECT_FALSE(raw.tableExists("noted"));
+        } else {
+            run();
+            EXPECT_EQ(textAt("rules", "content", 300), QStringLiteral("a.com"));
+            EXPECT_EQ(raw.execAndGet("SELECT what FROM noted").getString(), "restored");
+        }
+    }
 }
 
 class RestoreModeTest : public RestoreTest, public ::testing::WithParamInterface<bool>

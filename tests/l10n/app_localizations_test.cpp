@@ -6,7 +6,11 @@
 #include "app/l10n/intl/intl.h"
 #include "app/l10n/intl/messages_all.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -262,6 +266,25 @@ TEST(LookupByKey, KeysWithoutAccessorsAndTheInstalledLookup)
 
     AppLocalizations::load(locale("ja", "JP"));
     EXPECT_EQ(lookupMessage(QStringLiteral("hoursCount"), {2}), QString::fromUtf8("2 時間"));
+}
+
+// The core runs on Linux: the tip for a launch the system refused names
+// this system's policies, in every catalogue, with the error number in it.
+TEST(LookupByKey, TheBlockedLaunchTipSpeaksOfThisSystem)
+{
+    QSet<QString> tips;
+    for (const auto &[language, country] : {std::pair{"en", "US"}, {"ja", "JP"}, {"ru", "RU"}, {"zh", "CN"}}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::load(locale(language, country));
+        const QString tip = lookupMessage(QStringLiteral("coreBlockedByPolicyTip"), {qint64(13)});
+        tips.insert(tip);
+        EXPECT_TRUE(tip.contains(QStringLiteral("13"))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("SELinux"))) << tip.toStdString();
+        for (const char *foreign : {"Windows", "AppLocker", ".exe"})
+            EXPECT_FALSE(tip.contains(QLatin1String(foreign))) << tip.toStdString();
+    }
+    EXPECT_EQ(tips.size(), 4) << "each catalogue has its own text";
+    AppLocalizations::load(locale("en", "US"));
 }
 
 TEST(LookupByKey, FaultsReadAsTheKeyAndItsArguments)

@@ -213,7 +213,8 @@ TEST_F(GlobalStateTest, BatchRunReportsTheFailedItemsInListOrder)
         LogCapture capture;
         // The later item fails first, so list order is not finishing order.
         const auto run = [&](const QString &item) -> QCoro::Task<> {
-            co_await clock.sleep(item == u"a" ? std::chrono::milliseconds(20) : std::chrono::milliseconds(10));
+            const std::chrono::milliseconds delay(item == u"a" ? 20 : 10);
+            co_await clock.sleep(delay);
             if (c.failing.contains(item))
                 throw MessageException(item + QStringLiteral(" is unreachable"));
         };

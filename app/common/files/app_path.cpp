@@ -4,6 +4,7 @@
 #include "app/common/files/file_ops.h"
 #include "app/common/foundation/text_helpers.h"
 #include "app/common/foundation/unique_id.h"
+#include "platform/applink/link_socket_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,7 +176,7 @@ QCoro::Task<QString> AppPath::lockFilePath() const
 
 QCoro::Task<QString> AppPath::linkSocketPath() const
 {
-    co_return apppath::linkSocketPath(home());
+    co_return applink::linkSocketPathFor(apppath::linkSocketPath(home()));
 }
 
 QCoro::Task<QString> AppPath::sharedPreferencesPath() const

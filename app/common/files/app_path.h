@@ -52,7 +52,9 @@ public:
     QCoro::Task<QString> getScriptPath(qint64 id) const;
     QCoro::Task<QString> lockFilePath() const;
     // The local socket on which a second copy hands its app link to the
-    // running one.
+    // running one: in the home folder, or, when that path is too long for a
+    // socket address, a short name made from it in an owner-only runtime or
+    // temporary folder of the user (platform/applink/link_socket_path.h).
     QCoro::Task<QString> linkSocketPath() const;
     // The preferences store's own file.
     QCoro::Task<QString> sharedPreferencesPath() const;
@@ -117,6 +119,8 @@ namespace apppath {
 [[nodiscard]] QString scriptsDirPath(const QString &home);
 [[nodiscard]] QString getScriptPath(const QString &home, qint64 id);
 [[nodiscard]] QString lockFilePath(const QString &home);
+// The link socket's place in the home folder; `AppPath::linkSocketPath`
+// moves it when that path is too long for a socket address.
 [[nodiscard]] QString linkSocketPath(const QString &home);
 [[nodiscard]] QString sharedPreferencesPath(const QString &home);
 // The geodata files the core needs in its home folder, in order; the app

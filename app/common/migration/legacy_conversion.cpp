@@ -98,14 +98,15 @@ bool isPlainId(const QString &id)
 class Converter
 {
 public:
-    Converter(Json document, QString sourceRoot, QString targetRoot)
+    Converter(Json document, QString sourceRoot, QString targetRoot, LegacyIdMap ids)
         : _map(std::move(document))
         , _sourceRoot(std::move(sourceRoot))
         , _targetRoot(std::move(targetRoot))
+        , _ids(std::move(ids))
     {
     }
 
-    MigrationData run()
+    LegacyConversionResult run()
     {
         if (!_map.is_object())
             throw LegacyDataError(QStringLiteral("The legacy settings are not a map"));
@@ -120,7 +121,7 @@ public:
         _map["currentProfileId"] = current ? Json(*current) : Json(nullptr);
 
         _data.configMap = JsonMap(std::move(_map));
-        return std::move(_data);
+        return LegacyConversionResult{std::move(_data), std::move(_ids)};
     }
 
 private:
@@ -269,6 +270,11 @@ private:
 
 } // namespace legacy_conversion_detail
 
+LegacyIdMap::LegacyIdMap(QHash<QString, qint64> known)
+    : _ids(std::move(known))
+{
+}
+
 qint64 LegacyIdMap::map(const QString &legacyId)
 {
     const auto known = _ids.constFind(legacyId);
@@ -289,17 +295,39 @@ std::optional<qint64> LegacyIdMap::find(const QString &legacyId) const
 
 MigrationData migrateLegacyConfigNow(Json document, const QString &sourceRoot, const QString &targetRoot)
 {
-    return legacy_conversion_detail::Converter(std::move(document), sourceRoot, targetRoot).run();
+    return migrateLegacyConfigNow(std::move(document), sourceRoot, targetRoot, LegacyIdMap()).data;
 }
 
-QCoro::Task<MigrationData> migrateLegacyConfig(Json document, QString sourceRoot, QString targetRoot)
+LegacyConversionResult migrateLegacyConfigNow(Json document, const QString &sourceRoot, const QString &targetRoot,
+                                              LegacyIdMap ids)
 {
-    co_return co_await runBackgroundJob(&migrateLegacyConfigNow, std::move(document), std::move(sourceRoot),
-                                        std::move(targetRoot));
+    return legacy_conversion_detail::Converter(std::move(document), sourceRoot, targetRoot, std::move(ids)).run();
 }
 
-QCoro::Task<MigrationData> oldToNowTask(Json document)
+bool legacyDocumentHoldsRows(const Json &document)
+{
+    const auto holdsEntries = [](const Json &object, const char *key) {
+        if (!object.is_object())
+            return false;
+        const auto it = object.find(key);
+        return it != object.end() && it->is_array() && !it->empty();
+    };
+    const auto props = document.is_object() ? document.find("scriptProps") : document.end();
+    return holdsEntries(document, "scripts") || holdsEntries(document, "rules") || holdsEntries(document, "profiles")
+        || (props != document.end() && holdsEntries(*props, "scripts"));
+}
+
+QCoro::Task<LegacyConversionResult> migrateLegacyConfig(Json document, QString sourceRoot, QString targetRoot,
+                                                        LegacyIdMap ids)
+{
+    LegacyConversionResult (*const convert)(Json, const QString &, const QString &, LegacyIdMap) =
+        &migrateLegacyConfigNow;
+    co_return co_await runBackgroundJob(convert, std::move(document), std::move(sourceRoot), std::move(targetRoot),
+                                        std::move(ids));
+}
+
+QCoro::Task<LegacyConversionResult> oldToNowTask(Json document, LegacyIdMap ids)
 {
     const QString home = co_await appPath().homeDirPath();
-    co_return co_await migrateLegacyConfig(std::move(document), home, home);
+    co_return co_await migrateLegacyConfig(std::move(document), home, home, std::move(ids));
 }

@@ -7,7 +7,7 @@
 // document with its sections under the current keys, the rows for the
 // database, and writes the script and profile files under their new ids.
 //
-//   MigrationData data = co_await oldToNowTask(document);
+//   MigrationData data = (co_await oldToNowTask(document, LegacyIdMap())).data;
 //   co_await db.restore(data.profiles, data.scripts, ...);
 //   Config settings = Config::realFromJson(data.configMap->json());
 //
@@ -37,12 +37,27 @@ public:
 class LegacyIdMap
 {
 public:
+    LegacyIdMap() = default;
+    // Starts with the ids an earlier conversion of the same document gave,
+    // so that converting it again names the same rows and files.
+    explicit LegacyIdMap(QHash<QString, qint64> known);
+
     [[nodiscard]] qint64 map(const QString &legacyId);
     // The id given to `legacyId`, nothing when it was never met.
     [[nodiscard]] std::optional<qint64> find(const QString &legacyId) const;
+    [[nodiscard]] const QHash<QString, qint64> &all() const { return _ids; }
+
+    friend bool operator==(const LegacyIdMap &, const LegacyIdMap &) = default;
 
 private:
     QHash<QString, qint64> _ids;
+};
+
+// A conversion's data and every id it gave.
+struct LegacyConversionResult
+{
+    MigrationData data;
+    LegacyIdMap ids;
 };
 
 // Converts `document`, reading profile files under `sourceRoot` and writing
@@ -53,10 +68,18 @@ private:
 // written stay.
 [[nodiscard]] MigrationData migrateLegacyConfigNow(Json document, const QString &sourceRoot,
                                                    const QString &targetRoot);
+// The same, giving the legacy ids in `ids` the ids they hold there.
+[[nodiscard]] LegacyConversionResult migrateLegacyConfigNow(Json document, const QString &sourceRoot,
+                                                            const QString &targetRoot, LegacyIdMap ids);
 
 // The same on a worker thread.
-[[nodiscard]] QCoro::Task<MigrationData> migrateLegacyConfig(Json document, QString sourceRoot, QString targetRoot);
+[[nodiscard]] QCoro::Task<LegacyConversionResult> migrateLegacyConfig(Json document, QString sourceRoot,
+                                                                      QString targetRoot, LegacyIdMap ids = {});
 
 // The conversion of the data folder's own legacy document: the home folder
 // is both source and target.
-[[nodiscard]] QCoro::Task<MigrationData> oldToNowTask(Json document);
+[[nodiscard]] QCoro::Task<LegacyConversionResult> oldToNowTask(Json document, LegacyIdMap ids);
+
+// Whether converting `document` may give rows: it has a list of scripts,
+// rules or profiles that is not empty.
+[[nodiscard]] bool legacyDocumentHoldsRows(const Json &document);

@@ -6,6 +6,8 @@
 #include "app/models/config.h"
 #include "app/models/migration_data.h"
 
+#include <QCryptographicHash>
+
 #include <nlohmann/json.hpp>
 
 namespace migration_detail {
@@ -54,6 +56,16 @@ std::optional<Config> decodeCurrent(const std::optional<Json> &document)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+// Names a legacy document, overlay included: the same document converted
+// again has the same fingerprint.
+QString fingerprintOf(const Json &legacy)
+{
+    const std::string text = legacy.dump();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 QString passwordsNotMovedText(bool dav, bool proxy)
@@ -138,13 +150,28 @@ QCoro::Task<Config> Migration::convert(std::shared_ptr<MigrationStore> store, Le
 
     bool clearOverlay = false;
     MigrationData data;
+    // Set for legacy data with rows: the document's fingerprint and the ids
+    // its conversion gave.
+    std::optional<QString> fingerprint;
+    LegacyIdMap ids;
     if (withOverlay && document && hasLegacyShape(*document)) {
         Json legacy = *document;
         if (overlay) {
             legacy["patchClashConfig"] = *overlay;
             clearOverlay = true;
         }
-        data = co_await conversion(std::move(legacy));
+        // Only a document with rows to convert needs its earlier ids, and
+        // only then is the database opened.
+        LegacyIdMap knownIds;
+        if (legacyDocumentHoldsRows(legacy)) {
+            fingerprint = fingerprintOf(legacy);
+            const std::optional<LegacyIdMap> known = co_await store->convertedIds(*fingerprint);
+            if (known)
+                knownIds = *known;
+        }
+        LegacyConversionResult result = co_await conversion(std::move(legacy), std::move(knownIds));
+        data = std::move(result.data);
+        ids = std::move(result.ids);
     } else if (!overlay) {
         if (document)
             data.configMap = JsonMap(*document);
@@ -158,7 +185,10 @@ QCoro::Task<Config> Migration::convert(std::shared_ptr<MigrationStore> store, Le
 
     const std::optional<Json> converted = data.configMap ? std::optional<Json>(data.configMap->json()) : std::nullopt;
     const Config settings = Config::realFromJson(converted);
-    co_await store->restore(data);
+    if (fingerprint)
+        co_await store->restoreConverted(data, *fingerprint, std::move(ids));
+    else
+        co_await store->restore(data);
     if (co_await store->saveConfig(settings)) {
         if (clearOverlay)
             co_await store->clearClashConfig();

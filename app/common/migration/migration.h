@@ -9,7 +9,10 @@
 // database rows. Passwords found in a stored document (the WebDAV password,
 // the proxy listener's password) are moved to the credential store. The
 // version moves to 1 only once the converted settings were saved, so a run
-// that fails before that converts again at the next start.
+// that fails before that converts again at the next start. The converted
+// rows are written once: the database records, with them, which legacy
+// document gave them and under which ids, and converting that document
+// again gives the same ids and writes no rows.
 //
 //   const Config settings = co_await migration().run();
 
@@ -22,8 +25,10 @@
 #include <memory>
 #include <optional>
 
+class LegacyIdMap;
 class MigrationStore;
 struct Config;
+struct LegacyConversionResult;
 struct MigrationData;
 
 // Stored data that this version cannot start with; start-up ends and shows
@@ -37,8 +42,9 @@ public:
 class Migration
 {
 public:
-    // Converts a legacy settings document (on a worker).
-    using LegacyConversion = std::function<QCoro::Task<MigrationData>(Json document)>;
+    // Converts a legacy settings document (on a worker), keeping the ids of
+    // `ids` for the legacy ids they hold.
+    using LegacyConversion = std::function<QCoro::Task<LegacyConversionResult>(Json document, LegacyIdMap ids)>;
 
     static constexpr int currentVersion = 1;
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Database;
+class LegacyIdMap;
 struct Config;
 struct MigrationData;
 
@@ -35,6 +36,16 @@ public:
     // Merges the data's profiles, scripts, rules, disabled-rule marks, proxy
     // groups and rule providers into the database; all empty: nothing.
     virtual QCoro::Task<> restore(MigrationData data) = 0;
+
+    // The ids of an earlier conversion of the legacy document with this
+    // fingerprint whose rows are in the database; nothing when there was
+    // none.
+    virtual QCoro::Task<std::optional<LegacyIdMap>> convertedIds(QString fingerprint) = 0;
+    // `restore` for the rows of converted legacy data, once per document:
+    // the rows and the record of the fingerprint with its ids commit
+    // together. When that record is there already the rows are not written
+    // again; only the profiles' keys go to the key store again.
+    virtual QCoro::Task<> restoreConverted(MigrationData data, QString fingerprint, LegacyIdMap ids) = 0;
 };
 
 // The application's stores: forwards to the preferences and the database.
@@ -52,6 +63,8 @@ public:
     QCoro::Task<bool> isAvailable() override;
     QCoro::Task<StoredSecrets> getConfigSecrets() override;
     QCoro::Task<> restore(MigrationData data) override;
+    QCoro::Task<std::optional<LegacyIdMap>> convertedIds(QString fingerprint) override;
+    QCoro::Task<> restoreConverted(MigrationData data, QString fingerprint, LegacyIdMap ids) override;
 
 private:
     std::shared_ptr<Preferences> _preferences;

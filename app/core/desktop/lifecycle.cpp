@@ -330,8 +330,9 @@ struct DesktopCoreLifecycle::State
                 if (!self->wanted())
                     co_return LifecycleAchievement::idle;
             }
-            co_return co_await startSession(self, intent.revision) ? LifecycleAchievement::runningFresh
-                                                                   : LifecycleAchievement::idle;
+            if (co_await startSession(self, intent.revision))
+                co_return LifecycleAchievement::runningFresh;
+            co_return LifecycleAchievement::idle;
         case LifecycleTarget::closed:
             co_await closeAll(self, intent.revision);
             co_return LifecycleAchievement::closed;

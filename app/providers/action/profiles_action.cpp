@@ -11,6 +11,7 @@
 #include "app/common/foundation/yaml_writer.h"
 #include "app/common/system/picker.h"
 #include "app/common/tasks/background_tasks.h"
+#include "app/common/tasks/serial_queue.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_method.h"
@@ -29,6 +30,13 @@
 #include <nlohmann/json.hpp>
 
 #include <QUrl>
+
+struct ProfileUpdateLine
+{
+    SerialQueue turns;
+    // Updates that hold a turn, running or waiting.
+    int holders = 0;
+};
 
 const cells::Provider<std::shared_ptr<ProfilesAction>> profilesActionProvider{
     "profilesActionProvider", [](cells::Ref &ref) { return std::make_shared<ProfilesAction>(ref.container()); }, cells::Lifetime::keepAlive};
@@ -400,18 +408,41 @@ void ProfilesAction::putProfile(const Profile &profile)
 
 QCoro::Task<> ProfilesAction::updateProfile(Profile profile, UpdateProfileOptions options)
 {
+    co_await _updateInTurn(std::move(profile), false, options);
+}
+
+QCoro::Task<> ProfilesAction::_updateInTurn(Profile profile, bool onlyWhileDue, UpdateProfileOptions options)
+{
     const Scope scope{weak_from_this(), &_container};
+    const qint64 id = profile.id;
+    std::shared_ptr<ProfileUpdateLine> &slot = _updateLines[id];
+    if (!slot)
+        slot = std::make_shared<ProfileUpdateLine>();
+    const std::shared_ptr<ProfileUpdateLine> line = slot;
+    std::unique_ptr<SerialQueue::Turn> turn = line->turns.take();
+    ++line->holders;
+
     const QString key = profile.updatingKey();
     std::optional<qint64> token;
     if (options.showLoading)
         token = _container.notifier(updatingKeysProvider).start(key, UpdatingScope::local);
     std::exception_ptr failure;
     try {
-        _container.notifier(profilesProvider).put(profile);
-        co_await refresh(scope, std::move(profile));
+        co_await turn->ready();
+        std::optional<Profile> chosen =
+            onlyWhileDue ? stillListed(scope, id) : std::optional<Profile>(std::move(profile));
+        if (chosen && onlyWhileDue && !isDue(*chosen, QDateTime::currentDateTime()))
+            chosen.reset();
+        if (chosen && scope.alive()) {
+            _container.notifier(profilesProvider).put(*chosen);
+            co_await refresh(scope, std::move(*chosen));
+        }
     } catch (...) {
         failure = std::current_exception();
     }
+    turn.reset();
+    if (--line->holders == 0 && scope.alive() && _updateLines.value(id) == line)
+        _updateLines.remove(id);
     if (token && scope.alive())
         _container.notifier(updatingKeysProvider).stop(key, *token);
     if (failure)
@@ -428,8 +459,10 @@ QCoro::Task<> ProfilesAction::autoUpdateProfiles()
         // One that the user is updating now is left to that update.
         if (_container.read(updatingKeysProvider).contains(profile->updatingKey()))
             continue;
+        // An update of it that runs meanwhile may leave it no longer due.
+        const UpdateProfileOptions unmarked;
         try {
-            co_await updateProfile(*profile);
+            co_await _updateInTurn(*profile, true, unmarked);
         } catch (...) {
             logWarning(QStringLiteral("Automatic update of profile ") + QString::number(id)
                        + QStringLiteral(" failed: ") + compactError(std::current_exception()));

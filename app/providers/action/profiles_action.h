@@ -7,9 +7,10 @@
 // something.
 //
 // The object holds no data: the profile list, the current profile and the
-// update markers are cells. A changed profile that is in use is applied
-// again through the setup action. A command that awaits goes on only while
-// the container still holds the object.
+// update markers are cells; it only keeps the line of updates of each
+// profile, so that one profile is updated once at a time. A changed profile
+// that is in use is applied again through the setup action. A command that
+// awaits goes on only while the container still holds the object.
 //
 // Options that hold texts are named in a local before the `co_await` of the
 // call: GCC 12 destroys such a temporary twice there.
@@ -18,6 +19,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -30,6 +32,7 @@
 // custom-profile import reader of the derived state.
 struct CustomProfileImport;
 struct Profile;
+struct ProfileUpdateLine;
 
 struct AddProfileFromLinkOptions
 {
@@ -76,10 +79,13 @@ public:
 
     // Stores the profile as given, downloads and checks its file, stores it
     // again and applies it when it is in use. Raises the update's failure;
-    // the profile stays stored as given.
+    // the profile stays stored as given. While another update of the same
+    // profile runs, this one waits for it to end (marked already when
+    // `showLoading`), then runs.
     [[nodiscard]] virtual QCoro::Task<> updateProfile(Profile profile, UpdateProfileOptions options = {});
     // Every URL profile whose automatic update is due, one after another;
-    // failures are logged. Never raises.
+    // failures are logged. Never raises. One that is being updated is
+    // waited for and then taken only when it is still due.
     [[nodiscard]] virtual QCoro::Task<> autoUpdateProfiles();
     // Every URL profile, one after another, each marked; stops at and raises
     // the first failure.
@@ -123,7 +129,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<QSet<QString>> groupsInUse(qint64 profileId, QSet<qint64> groupIds);
 
 private:
+    // Waits for the running update of the profile, then updates it: as
+    // given, or, `onlyWhileDue`, as listed then and only when still due.
+    [[nodiscard]] QCoro::Task<> _updateInTurn(Profile profile, bool onlyWhileDue, UpdateProfileOptions options);
+
     cells::ProviderContainer &_container;
+    // The updates of a profile that run or wait, by profile id; a line goes
+    // when its last update has ended.
+    QHash<qint64, std::shared_ptr<ProfileUpdateLine>> _updateLines;
 };
 
 // Kept alive for the container's life.

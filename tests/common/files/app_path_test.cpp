@@ -5,6 +5,7 @@
 #include "tests/support/file_test_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,21 @@ TEST_F(AppPathTest, PlainFunctionsJoinTheSamePathsFromAGivenFolder)
               home + QStringLiteral("/profiles/providers/42/proxies/") + md5OfIdentity);
     EXPECT_EQ(apppath::providerCacheDirPath(other), other + QStringLiteral("/providers/rules"));
     EXPECT_THROW((void)apppath::getProviderCachePath(other, QStringLiteral("../config.yaml")), MessageException);
+}
+
+// A socket address holds 107 bytes of path: a deeper home folder has its
+// link socket in the runtime folder, under a name that every copy over the
+// same home finds.
+TEST_F(AppPathTest, TheLinkSocketLeavesTheHomeFolderOnlyWhenItsPathIsTooLong)
+{
+    EXPECT_EQ(awaitTask(AppPath().linkSocketPath()), home + QStringLiteral("/Brannock.links"));
+
+    while (home.size() < 200)
+        home += QStringLiteral("/deeper");
+    const QString path = awaitTask(AppPath().linkSocketPath());
+    EXPECT_LE(QFile::encodeName(path).size(), 107);
+    EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/')) << path.toStdString();
+    EXPECT_EQ(awaitTask(AppPath().linkSocketPath()), path);
 }
 
 TEST_F(AppPathTest, HomeTemporaryAndCacheFoldersAreOwnerOnly)

@@ -268,7 +268,9 @@ TEST(YamlWriter, EveryEscapeReadsBackAsTheSameText)
         for (const Json &value : forms) {
             const QByteArray yaml = writeYamlUtf8(value);
             // Shown escaped: what was read back need not be UTF-8.
-            const auto shown = [](const Json &json) { return json.dump(-1, ' ', true, Json::error_handler_t::replace); };
+            const auto shown = [](const Json &json) {
+                return json.dump(-1, ' ', true, Json::error_handler_t::replace);
+            };
             const std::string written = shown(Json(yaml.toStdString()));
             try {
                 const Json back = loadPlainYamlUtf8(yaml);

@@ -247,13 +247,46 @@ TEST_F(LegacyConversionTest, DocumentsOfTheWrongShapeFailWithATypeError)
     }
 }
 
+// A conversion run again after a start that failed must name the rows and
+// files the first one wrote, or the database and the folder hold both.
+TEST_F(LegacyConversionTest, ConvertingAgainWithTheEarlierIdsGivesTheSameRowsDocumentAndFiles)
+{
+    put(home + QStringLiteral("/profiles/p1.yaml"), "mode: rule\n");
+    const Json document = Json::parse(R"({
+        "scripts": [{"id": "s1", "label": "one", "content": "x"}],
+        "rules": [{"id": "g1", "value": "DOMAIN,example.com,DIRECT"}],
+        "profiles": [{"id": "p1", "label": "home", "autoUpdateDuration": 1000,
+                      "overwrite": {"standardOverwrite": {"addedRules": [{"id": "a1", "value": "MATCH,DIRECT"}],
+                                                          "disabledRuleIds": ["g1"]},
+                                    "scriptOverwrite": {"scriptId": "s1"}}}],
+        "currentProfileId": "p1"
+    })");
+    const LegacyConversionResult first = migrateLegacyConfigNow(document, home, home, LegacyIdMap());
+    const QStringList filesAfterFirst = filesBelow(home);
+    EXPECT_EQ(first.ids.all().keys().size(), 4) << "s1, g1, p1 and a1";
+
+    const LegacyConversionResult again = migrateLegacyConfigNow(document, home, home, first.ids);
+    EXPECT_EQ(again.ids, first.ids);
+    EXPECT_EQ(settingsOf(again.data), settingsOf(first.data));
+    EXPECT_EQ(again.data.profiles, first.data.profiles);
+    EXPECT_EQ(again.data.rules, first.data.rules);
+    EXPECT_EQ(again.data.disabledRules, first.data.disabledRules);
+    ASSERT_EQ(again.data.scripts.size(), 1);
+    EXPECT_EQ(again.data.scripts.first().id, first.data.scripts.first().id);
+    EXPECT_EQ(filesBelow(home), filesAfterFirst);
+
+    const LegacyConversionResult fresh = migrateLegacyConfigNow(document, home, home, LegacyIdMap());
+    EXPECT_NE(fresh.ids.find(QStringLiteral("p1")), first.ids.find(QStringLiteral("p1")))
+        << "without the earlier ids every id is new";
+}
+
 TEST_F(LegacyConversionTest, RunsOnAWorkerWithTheSameResult)
 {
     const MigrationData data = awaitTask(migrateLegacyConfig(
         Json::parse(R"({"scripts": [{"id": "s", "label": "one", "content": "x"}],
                         "profiles": [{"id": "p", "label": "p", "autoUpdateDuration": 1000,
                                       "overwrite": {"scriptOverwrite": {"scriptId": "s"}}}]})"),
-        home, home));
+        home, home)).data;
     ASSERT_EQ(data.scripts.size(), 1);
     ASSERT_EQ(data.profiles.size(), 1);
     EXPECT_EQ(data.profiles.first().scriptId, data.scripts.first().id);

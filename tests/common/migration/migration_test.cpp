@@ -12,6 +12,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -49,8 +50,8 @@ protected:
             credentials);
         Database db(DatabaseConnection::file(apppath::databasePath(home)));
         const QString root = home;
-        Migration migration(std::make_shared<AppMigrationStore>(prefs, db), [root](Json document) {
-            return migrateLegacyConfig(std::move(document), root, root);
+        Migration migration(std::make_shared<AppMigrationStore>(prefs, db), [root](Json document, LegacyIdMap ids) {
+            return migrateLegacyConfig(std::move(document), root, root, std::move(ids));
         });
         return awaitTask(migration.run());
     }
@@ -271,6 +272,57 @@ TEST_F(MigrationRunTest, FailedSaveOfConvertedSettingsKeepsVersionZero)
     EXPECT_EQ(stateError(), QStringLiteral("Failed to save migrated preferences"));
     EXPECT_EQ(stored().value(QStringLiteral("version")).toInt(), 0);
     EXPECT_TRUE(stored().contains(QStringLiteral("clash_config"))) << "converted again at the next start";
+}
+
+// The failed start committed the converted rows; the next one converts
+// the same document again and must neither add them a second time nor
+// point the settings at ids that no row has.
+TEST_F(MigrationRunTest, ConversionRepeatedAfterAFailedSaveWritesItsRowsOnce)
+{
+    put(home + QStringLiteral("/profiles/p1.yaml"), "mode: rule\n");
+    storePreferences(0, R"({
+        "proxiesStyle": {},
+        "dav": {"uri": "https://dav.example", "user": "me", "password": "dav-pass"},
+        "scripts": [{"id": "s1", "label": "one", "content": "x"}],
+        "rules": [{"id": "g1", "value": "DOMAIN,example.com,DIRECT"}],
+        "profiles": [{"id": "p1", "label": "home", "autoUpdateDuration": 1000,
+                      "overwrite": {"standardOverwrite": {"disabledRuleIds": ["g1"]}}}],
+        "currentProfileId": "p1"
+    })", R"({"mixed-port": 7899})");
+    credentials->setWritable(false);
+    EXPECT_EQ(stateError(), QStringLiteral("Failed to save migrated preferences"));
+    EXPECT_EQ(rowCount("profiles"), 1) << "the rows went in before the save failed";
+
+    credentials->setWritable(true);
+    const Config settings = run();
+    for (const char *table : {"profiles", "rules", "disabled_rules", "scripts"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(rowCount(table), 1);
+    }
+    SQLite::Database raw(apppath::databasePath(home).toStdString(), SQLite::OPEN_READONLY);
+    const qint64 profileId = raw.execAndGet("SELECT id FROM profiles").getInt64();
+    EXPECT_EQ(settings.currentProfileId, profileId);
+    EXPECT_EQ(raw.execAndGet("SELECT profile_id FROM disabled_rules").getInt64(), profileId);
+    EXPECT_EQ(contentOf(apppath::getProfilePath(home, profileId)), QByteArray("mode: rule\n"));
+    EXPECT_EQ(QDir(apppath::profilesPath(home)).entryList(QDir::Files).size(), 2) << "p1.yaml and one copy of it";
+    EXPECT_EQ(stored().value(QStringLiteral("version")).toInt(), 1);
+    EXPECT_EQ(settings.patchClashConfig.mixedPort, 7899);
+}
+
+TEST_F(MigrationRunTest, DamagedRecordOfAnEarlierConversionStopsTheStart)
+{
+    storePreferences(0, R"({"proxiesStyle": {}, "dav": {"uri": "https://dav.example", "user": "me", "password": "p"},
+                            "rules": [{"id": "g1", "value": "MATCH,DIRECT"}]})");
+    credentials->setWritable(false);
+    EXPECT_EQ(stateError(), QStringLiteral("Failed to save migrated preferences"));
+    {
+        SQLite::Database raw(apppath::databasePath(home).toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("UPDATE legacy_conversions SET ids = '[1'");
+    }
+    credentials->setWritable(true);
+    EXPECT_EQ(stateError(), QStringLiteral("The record of converted legacy data is damaged."));
+    EXPECT_EQ(rowCount("rules"), 1);
+    EXPECT_EQ(stored().value(QStringLiteral("version")).toInt(), 0);
 }
 
 TEST_F(MigrationRunTest, FailedConversionPassesThroughAndKeepsVersionZero)

@@ -168,7 +168,8 @@ TEST_F(IpQualityLookupTest, DamagedAnswersAreFailuresOfTheirSource)
     replies[S::identMe] = jsonReply(R"({"ip": "203.0.113.7", "type": "hosting", "asn": 1e400})");
     replies[S::ipApiCom] = jsonReply(R"({"status": "success", "hosting": true, "lat": -1e400})");
     replies[S::ipQuery] = jsonReply(R"({"ip": "203.0.113.7", "risk": {"is_vpn": tr)");
-    replies[S::ipLocate] = jsonReply((std::string(R"({"ip": "203.0.113.7", "privacy": )") + std::string(500, '[')).c_str());
+    const std::string deep = R"({"ip": "203.0.113.7", "privacy": )" + std::string(500, '[');
+    replies[S::ipLocate] = jsonReply(deep.c_str());
     replies[S::proxyCheck] = jsonReply(R"({"status": 1e999})");
     replies[S::ipApiIs] = jsonReply(R"({"ip": 5, "company": [], "asn": "x", "is_datacenter": "yes"})");
     start();

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QVariantMap>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -302,6 +304,37 @@ TEST_F(AppTrayTest, TitleShowsTheTrafficOnlyWhileSwitchedOn)
             titles.append(call.argument.toMap().value("title").toString());
         EXPECT_EQ(titles, (QStringList{traffic.trayTitle(), QString()}));
     }
+}
+
+// The title's text outlives the tray that sent it: a title freed one time
+// too many shows as a fault under ASan here, or as a wrong title below.
+TEST_F(AppTrayTest, TitleOnThroughShutdownAndDestructionShowsNoFault)
+{
+    FakeHost host{"tray"};
+    host.answers["show"] = true;
+    auto ownTray = std::make_unique<Tray>(host.app(), std::make_shared<FolderTrayAssets>(":"), "larkmoor");
+    auto ownAppTray = std::make_unique<AppTray>(*ownTray, window);
+    TrayState state;
+    state.showTrayTitle = true;
+    QStringList sent;
+    for (const Traffic &traffic : {Traffic{.up = 2048, .down = 512}, Traffic{.up = 1, .down = 1 << 20}}) {
+        awaitTask(ownAppTray->update(reader, traffic, state));
+        sent.append(traffic.trayTitle());
+        awaitTask(ownAppTray->updateTitle(false, traffic));
+        sent.append(QString());
+        awaitTask(ownAppTray->updateTitle(true, traffic));
+        sent.append(traffic.trayTitle());
+    }
+    awaitTask(ownAppTray->shutdown());
+    awaitTask(ownAppTray->updateTitle(true, Traffic{.up = 7}));
+    ownAppTray.reset();
+    ownTray.reset();
+
+    QStringList titles;
+    for (const FakeHost::Call &call : host.callsOf("setTitle"))
+        titles.append(call.argument.toMap().value("title").toString());
+    EXPECT_EQ(titles, sent);
+    EXPECT_EQ(host.methods().last(), "hide");
 }
 
 TEST_F(AppTrayTest, AfterShutdownNothingIsSent)

@@ -155,6 +155,10 @@ TEST_F(WindowFrameTest, TheFramedMainWindowClosesThroughTheWindowManagersAltF4)
     Openbox openbox;
     ASSERT_TRUE(openbox.running());
     ASSERT_TRUE(openbox.serving()) << "openbox does not answer";
+    // On a new server openbox can let the first presses of a binding pass
+    // to the focused window; spent while no window of ours is on screen.
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+F4")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+F4")));
     awaitTask(window.show());
     // Framed: openbox puts its decoration around the window.
     ASSERT_TRUE(spinUntil([&] { return hostWindow.isVisible() && isFramed(hostWindow.winId()); }))

@@ -196,7 +196,8 @@ TEST(RuleListDecode, EveryAcceptedTextIsStableThroughEncoding)
         try {
             again = decodeRuleList(encoded, rules);
         } catch (const RuleLineException &e) {
-            ADD_FAILURE() << text.toStdString() << " encoded as " << encoded.toStdString() << " is refused: " << e.what();
+            ADD_FAILURE() << text.toStdString() << " encoded as " << encoded.toStdString()
+                          << " is refused: " << e.what();
             continue;
         }
         ASSERT_EQ(again.size(), rules.size()) << text.toStdString();

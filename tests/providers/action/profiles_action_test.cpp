@@ -621,6 +621,58 @@ TEST_F(ProfilesActionTest, TheAutomaticUpdateKeepsAnEditMadeWhileItWalksTheList)
     EXPECT_TRUE(getProfile(profiles(), 82)->lastUpdateDate);
 }
 
+// One update per profile at a time: the later caller waits for the running
+// one and does not store its profile before that one has ended, so the two
+// never download at once and the earlier never overwrites the later.
+TEST_F(ProfilesActionTest, AUserUpdateOfAProfileUnderTheAutomaticUpdateWaitsForItThenRuns)
+{
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
+    seed({subscription(91, server.url(QStringLiteral("/sub")))});
+
+    QCoro::Task<> walk = action().autoUpdateProfiles();
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    const Profile edited = getProfile(profiles(), 91)->copyWith([](Profile &p) { p.label = QStringLiteral("mine"); });
+    const UpdateProfileOptions marked{.showLoading = true};
+    QCoro::Task<> user = action().updateProfile(edited, marked);
+    EXPECT_EQ(getProfile(profiles(), 91)->label, "sub 91") << "stored only once the running update has ended";
+    EXPECT_EQ(cells().read(updatingKeysProvider), QSet<QString>{edited.updatingKey()}) << "marked while it waits";
+
+    ASSERT_TRUE(server.answerHeld(0, TestReply{.body = kValidConfig}));
+    awaitTask(std::move(walk));
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 2; }));
+    EXPECT_EQ(getProfile(profiles(), 91)->label, "mine");
+    ASSERT_TRUE(server.answerHeld(1, TestReply{.body = kValidConfig}));
+    awaitTask(std::move(user));
+
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(getProfile(profiles(), 91)->label, "mine") << "the later update is the one that stays";
+    EXPECT_TRUE(getProfile(profiles(), 91)->lastUpdateDate);
+    EXPECT_TRUE(cells().read(updatingKeysProvider).isEmpty());
+}
+
+TEST_F(ProfilesActionTest, TheAutomaticUpdateWaitsForAnUnmarkedUpdateAndSkipsWhatItLeftFresh)
+{
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
+    seed({subscription(92, server.url(QStringLiteral("/sub")))});
+
+    QCoro::Task<> user = action().updateProfile(*getProfile(profiles(), 92));
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    QCoro::Task<> walk = action().autoUpdateProfiles();
+    ASSERT_TRUE(server.answerHeld(0, TestReply{.body = kValidConfig}));
+    awaitTask(std::move(user));
+    awaitTask(std::move(walk));
+
+    EXPECT_EQ(server.requests().size(), 1) << "the profile was no longer due once the user's update had ended";
+    EXPECT_TRUE(getProfile(profiles(), 92)->lastUpdateDate);
+
+    // A failed update frees the line for the next one.
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.status = 500}; });
+    EXPECT_ANY_THROW(awaitTask(action().updateProfile(*getProfile(profiles(), 92))));
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.body = kValidConfig}; });
+    awaitTask(action().updateProfile(*getProfile(profiles(), 92)));
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
 TEST_F(ProfilesActionTest, AProfileDeletedWhileItDownloadsIsNotBroughtBack)
 {
     server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
