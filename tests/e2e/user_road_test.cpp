@@ -475,15 +475,8 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
     }
     ASSERT_TRUE(app.waitFor([&] { return _desktop.activeWindow() == window->id; }))
         << "the main window did not take the focus\n" << windowsText(app);
-    // On a loaded machine a first Alt+F4 now and then reaches neither the
-    // window nor the program (no close event arrives); a person presses it
-    // again when the window stays, and so does this, a few times at most.
-    bool hidden = false;
-    for (int press = 0; press < 3 && !hidden; ++press) {
-        ASSERT_TRUE(_desktop.keys(QStringLiteral("alt+F4")));
-        hidden = waitUntil([&] { return !mainWindow(app) || !app.running(); }, stepDeadlineMs / 6);
-    }
-    hidden = hidden && app.running();
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("alt+F4")));
+    const bool hidden = app.waitFor([&] { return !mainWindow(app); });
     shot("closed");
     ASSERT_TRUE(hidden) << "the window stayed after the window manager's close\n"
                         << windowsText(app) << app.output().constData();

@@ -264,6 +264,15 @@ bool XDesktop::start(const QProcessEnvironment &environment, QString &why)
         why = QStringLiteral("openbox did not start");
         return false;
     }
+    // On a new server openbox can let the first presses of a key binding
+    // through to the focused window instead of acting on them; they are
+    // spent here, while no window of the program is on screen.
+    for (int press = 0; press < 2; ++press) {
+        if (!keys(QStringLiteral("alt+F4"))) {
+            why = QStringLiteral("xdotool could not press keys");
+            return false;
+        }
+    }
     return true;
 }
 
