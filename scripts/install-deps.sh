@@ -36,6 +36,9 @@ packages=(
   # the WebDAV servers of the backup tests: Basic (rclone) and Digest
   # (lighttpd with mod_webdav and mod_auth over an htdigest file)
   rclone lighttpd lighttpd-mod-webdav
+  # the end-to-end test that walks the program as a user: a window manager,
+  # a system tray and the window properties (xprop) on a virtual X display
+  openbox trayer x11-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "host/window/window_controller.h"
 
 #include "host/window/effect_backdrop.h"
+#include "host/window/taskbar_state.h"
 #include "host/window/window_arguments.h"
 
 #include <QCloseEvent>
@@ -221,9 +222,7 @@ void WindowController::setTitleBarStyle(const QString &style, bool windowButtonV
 
 void WindowController::setSkipTaskbar(bool value)
 {
-    QWidget &window = requireWindow();
-    const Qt::WindowFlags type = value ? Qt::Tool : Qt::Window;
-    replaceWindowFlags(window, (window.windowFlags() & ~Qt::WindowType_Mask) | type);
+    setSkipTaskbarState(requireWindow(), value);
 }
 
 void WindowController::setRoundedCorners(bool)

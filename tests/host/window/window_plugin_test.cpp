@@ -133,6 +133,36 @@ TEST_F(WindowPluginTest, TheWindowStaysHiddenUntilTheApplicationShowsIt)
     EXPECT_EQ(app->count("hide"), 1);
 }
 
+// Leaving the taskbar and coming back keeps the window's type and its native
+// window: a new type would make Qt unmap and map the window anew, which a
+// window manager may lose right after a show.
+TEST_F(WindowPluginTest, TheTaskbarSwitchKeepsTheWindowAsItIs)
+{
+    showWindow();
+    const WId native = window.winId();
+    const Qt::WindowFlags flags = window.windowFlags();
+    const auto unchanged = [&](const char *step) {
+        EXPECT_EQ(window.windowFlags(), flags) << step;
+        EXPECT_EQ(window.internalWinId(), native) << step;
+    };
+    app->call("setSkipTaskbar", QVariantMap{{"value", true}});
+    unchanged("out of the taskbar while shown");
+    app->call("setSkipTaskbar", QVariantMap{{"value", false}});
+    unchanged("back while shown");
+    EXPECT_TRUE(window.isVisible());
+
+    app->call("hide");
+    app->call("setSkipTaskbar", QVariantMap{{"value", true}});
+    unchanged("out of the taskbar while hidden");
+    EXPECT_FALSE(window.isVisible());
+    app->call("show", QVariantMap{{"inactive", false}});
+    app->call("setSkipTaskbar", QVariantMap{{"value", false}});
+    unchanged("back after the show");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(app->count("hide"), 1);
+    EXPECT_EQ(app->count("show"), 2);
+}
+
 TEST_F(WindowPluginTest, PreventCloseKeepsTheWindowAndStillSendsClose)
 {
     showWindow();

@@ -1,0 +1,553 @@
+// The installed program walked as a user walks it: on a desktop of the
+// test's own (a virtual X server, openbox and a system tray) the first start
+// asks for consent, and every answer, close and menu choice is a real click
+// or key press through the X server. Nothing here talks to the program's
+// test-control socket. A screenshot of every step lands in the build tree.
+
+#include "tests/e2e/x_desktop.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace userroadtest {
+
+using nlohmann::json;
+
+// Every wait ends on its condition; the deadline only stops a broken run.
+constexpr int stepDeadlineMs = 60000;
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = stepDeadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// The test build's program, installed once per test run into a prefix of
+// this test's own (the main-road test installs into another at the same time).
+QString installedProgram()
+{
+    static const QString program = [] {
+        const QString prefix = QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-user-install");
+        QProcess install;
+        install.start(QStringLiteral(LARKMOOR_CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(LARKMOOR_BUILD_DIR), QStringLiteral("--prefix"),
+                       prefix});
+        if (!install.waitForFinished(120000) || install.exitCode() != 0)
+            return QString();
+        return prefix + QStringLiteral("/bin/larkmoor");
+    }();
+    return program;
+}
+
+struct ProcessStat
+{
+    QByteArray name;
+    char state = 0;
+    qint64 parent = 0;
+    qint64 session = 0;
+};
+
+std::optional<ProcessStat> statOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = file.readAll();
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return std::nullopt;
+    // After the name: state, parent, group, session.
+    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+    if (rest.size() < 4 || rest[0].isEmpty())
+        return std::nullopt;
+    return ProcessStat{line.mid(open + 1, close - open - 1), rest[0][0], rest[1].toLongLong(), rest[3].toLongLong()};
+}
+
+// The living processes (zombies are done) for which `match` holds.
+QList<qint64> processesWhere(const std::function<bool(const ProcessStat &)> &match)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const std::optional<ProcessStat> stat = statOf(pid);
+        if (stat && stat->state != 'Z' && match(*stat))
+            found.append(pid);
+    }
+    return found;
+}
+
+bool alive(qint64 pid)
+{
+    const std::optional<ProcessStat> stat = statOf(pid);
+    return stat && stat->state != 'Z';
+}
+
+// One run of the installed program, in a session of its own so that what
+// it leaves behind can be found, and ended whole if the test stops early.
+class Program
+{
+public:
+    explicit Program(const QProcessEnvironment &environment)
+    {
+        _process.setProcessEnvironment(environment);
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.setChildProcessModifier([] { ::setsid(); });
+        QObject::connect(&_process, &QProcess::readyRead, [this] { _output += _process.readAll(); });
+        _process.start(installedProgram(), {});
+        _pid = _process.processId();
+    }
+
+    ~Program()
+    {
+        if (_pid <= 0)
+            return;
+        if (running()) {
+            ::kill(-pid_t(_pid), SIGKILL);
+            _process.waitForFinished(10000);
+        }
+        for (const qint64 pid : processesWhere([this](const ProcessStat &stat) { return stat.session == _pid; }))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+
+    [[nodiscard]] qint64 pid() const { return _pid; }
+    [[nodiscard]] bool running() const { return _process.state() != QProcess::NotRunning; }
+    [[nodiscard]] QByteArray output()
+    {
+        _output += _process.readAll();
+        return _output;
+    }
+    [[nodiscard]] int exitCode() const
+    {
+        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
+    }
+
+    // The core children seen so far; every wait looks for new ones.
+    [[nodiscard]] const QSet<qint64> &coresSeen() const { return _cores; }
+    void noteCores()
+    {
+        if (!running())
+            return;
+        for (const qint64 pid :
+             processesWhere([this](const ProcessStat &stat) { return stat.parent == _pid && stat.name == "BrannockCore"; }))
+            _cores.insert(pid);
+    }
+    [[nodiscard]] QList<qint64> leftInSession() const
+    {
+        return processesWhere([this](const ProcessStat &stat) { return stat.session == _pid; });
+    }
+
+    // Waits for `done`; false at once when the program ended first.
+    [[nodiscard]] bool waitFor(const std::function<bool()> &done)
+    {
+        bool met = false;
+        waitUntil([&] {
+            noteCores();
+            return (met = done()) || !running();
+        });
+        return met;
+    }
+    [[nodiscard]] bool waitForExit()
+    {
+        return waitUntil([this] {
+            noteCores();
+            return !running();
+        });
+    }
+
+private:
+    QProcess _process;
+    qint64 _pid = 0;
+    QByteArray _output;
+    QSet<qint64> _cores;
+};
+
+// The push buttons along the foot of a box, left to right, in the box's
+// coordinates: the lowest block of rows that differ from the box's own
+// colour, split into columns at the gaps of that colour between buttons.
+QList<QRect> footButtons(const QImage &box)
+{
+    QList<QRect> buttons;
+    if (box.width() < 8 || box.height() < 8)
+        return buttons;
+    const QRgb background = box.pixel(2, box.height() - 2);
+    const auto rowDiffers = [&](int y, int x) { return box.pixel(x, y) != background; };
+    const auto rowHasContent = [&](int y) {
+        for (int x = 2; x < box.width() - 2; ++x) {
+            if (rowDiffers(y, x))
+                return true;
+        }
+        return false;
+    };
+    int bottom = box.height() - 3;
+    while (bottom > 0 && !rowHasContent(bottom))
+        --bottom;
+    int top = bottom;
+    while (top > 0 && rowHasContent(top - 1))
+        --top;
+    if (bottom <= 0 || bottom - top < 10)
+        return buttons;
+    int start = -1;
+    for (int x = 2; x <= box.width() - 2; ++x) {
+        bool used = false;
+        for (int y = top; x < box.width() - 2 && y <= bottom && !used; ++y)
+            used = rowDiffers(y, x);
+        if (used && start < 0)
+            start = x;
+        if (!used && start >= 0) {
+            if (x - start >= 16)
+                buttons.append(QRect(QPoint(start, top), QPoint(x - 1, bottom)));
+            start = -1;
+        }
+    }
+    return buttons;
+}
+
+// The last row of a menu, in the menu's coordinates: what lies below the
+// last separator, a thin line of one colour across the menu's middle.
+std::optional<QRect> lastMenuRow(const QImage &menu)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < menu.height(); ++y) {
+        for (int x = 0; x < menu.width(); ++x)
+            ++counts[menu.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    const int from = menu.width() / 5;
+    const int to = menu.width() - menu.width() / 5;
+    const auto lineRow = [&](int y) {
+        const QRgb colour = menu.pixel(from, y);
+        if (colour == background)
+            return false;
+        for (int x = from; x < to; ++x) {
+            if (menu.pixel(x, y) != colour)
+                return false;
+        }
+        return true;
+    };
+    // The menu's own border is a line too: leave its outer rows out.
+    int bottom = menu.height() - 1;
+    while (bottom > 0 && menu.pixel(menu.width() / 2, bottom) != background)
+        --bottom;
+    for (int y = bottom; y > 2; --y) {
+        if (!lineRow(y))
+            continue;
+        int thickness = 1;
+        while (y - thickness > 0 && lineRow(y - thickness))
+            ++thickness;
+        if (thickness <= 2 && bottom - y >= 8)
+            return QRect(QPoint(0, y + 1), QPoint(menu.width() - 1, bottom));
+        y -= thickness - 1;
+    }
+    return std::nullopt;
+}
+
+// The share of pure black among the pixels of `image`.
+double blackShare(const QImage &image)
+{
+    qint64 black = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) == 0)
+                ++black;
+        }
+    }
+    const qint64 all = qint64(image.width()) * image.height();
+    return all > 0 ? double(black) / double(all) : 1.0;
+}
+
+class UserRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QStringList missing = XDesktop::missingPrograms();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "the user's road needs a desktop; not installed: " << missing.join(u' ').toStdString()
+                         << " (scripts/install-deps.sh installs them)";
+        ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
+        ASSERT_TRUE(_home.isValid());
+        const QString home = _home.path();
+        for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"})
+            ASSERT_TRUE(QDir().mkpath(home + QLatin1String(dir)));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        // A session bus that does not exist: the tray icon goes to the X
+        // tray, and nothing reaches the user's keyring or desktop.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + home + QStringLiteral("/no-session-bus"));
+        // English texts and Qt's plain desktop theme, whose button order
+        // puts "Agree" (accept) left of "Exit" (reject).
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        for (const char *name : {"LANGUAGE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
+                                 "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "DISPLAY",
+                                 "LARKMOOR_TEST_CONTROL", "LARKMOOR_TENLOW_LIBRARY", "http_proxy", "https_proxy",
+                                 "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+        // A listener port of its own (other tests run at the same time) and
+        // no update check; everything else is a first start's.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const json settings = {{"patchClashConfig", {{"mixed-port", probe.serverPort()}}},
+                               {"appSettingProps", {{"autoCheckUpdate", false}}}};
+        probe.close();
+        const json store = {{"config", settings.dump()}, {"version", 1}};
+        QFile preferences(home + QStringLiteral("/.local/share/Larkmoor/shared_preferences.json"));
+        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+        preferences.write(QByteArray::fromStdString(store.dump()));
+        preferences.close();
+
+        QString why;
+        ASSERT_TRUE(_desktop.start(env, why)) << why.toStdString();
+        _env = _desktop.environment();
+
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _shots = QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/") + test;
+        QDir(_shots).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(_shots));
+    }
+
+    // Saves what the screen shows now as the next step's picture.
+    QImage shot(const char *step)
+    {
+        const QImage screen = _desktop.screen();
+        screen.save(QStringLiteral("%1/%2-%3.png")
+                        .arg(_shots, QStringLiteral("%1").arg(++_step, 2, 10, QLatin1Char('0')), QLatin1String(step)));
+        return screen;
+    }
+
+    [[nodiscard]] std::optional<XWindow> titled(Program &program, const QString &title) const
+    {
+        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
+            if (window.viewable && window.title == title)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // The main window: the largest managed window of the program that is
+    // neither in the tray nor the disclaimer box.
+    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const
+    {
+        const std::optional<XWindow> tray = _desktop.trayWindow();
+        std::optional<XWindow> largest;
+        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
+            if (!window.viewable || window.overrideRedirect || window.title == QLatin1String("Disclaimer")
+                || (tray && _desktop.isInside(window.id, tray->id)))
+                continue;
+            if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
+                largest = window;
+        }
+        return largest;
+    }
+
+    [[nodiscard]] std::optional<XWindow> trayIcon(Program &program) const
+    {
+        const std::optional<XWindow> tray = _desktop.trayWindow();
+        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
+            if (tray && window.viewable && _desktop.isInside(window.id, tray->id))
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // Looks for the main window and its frame; true once both are there.
+    bool framedMainWindow(Program &program, std::optional<XWindow> &window, std::optional<FrameExtents> &frame) const
+    {
+        window = mainWindow(program);
+        frame = window ? _desktop.frameExtents(window->id) : std::nullopt;
+        return window && frame && frame->any();
+    }
+
+    // The program's windows as the server knows them, for failure messages.
+    [[nodiscard]] std::string windowsText(Program &program) const
+    {
+        QStringList lines;
+        for (const XWindow &window : _desktop.windowsOf(program.pid()))
+            lines.append(QStringLiteral("0x%1 \"%2\" %3,%4 %5x%6 depth %7%8%9")
+                             .arg(QString::number(window.id, 16), window.title, QString::number(window.rect.x()),
+                                  QString::number(window.rect.y()), QString::number(window.rect.width()),
+                                  QString::number(window.rect.height()), QString::number(window.depth),
+                                  window.viewable ? QStringLiteral(" viewable") : QString(),
+                                  window.overrideRedirect ? QStringLiteral(" override-redirect") : QString()));
+        return QStringLiteral("windows of %1:\n%2\n")
+            .arg(QString::number(program.pid()), lines.join(u'\n'))
+            .toStdString();
+    }
+
+    // Waits for the disclaimer box and clicks its button `index` (0 "Agree",
+    // 1 "Exit"), as a person reads the box and presses one.
+    void answerDisclaimer(Program &program, int index)
+    {
+        std::optional<XWindow> box;
+        ASSERT_TRUE(program.waitFor([&] { return (box = titled(program, QStringLiteral("Disclaimer"))).has_value(); }))
+            << "no disclaimer box\n"
+            << program.output().constData();
+        EXPECT_TRUE(program.coresSeen().isEmpty()) << "the core started before consent";
+        // Its buttons are painted once the box is mapped and drawn.
+        QList<QRect> buttons;
+        ASSERT_TRUE(waitUntil([&] {
+            box = _desktop.window(box->id);
+            buttons = box ? footButtons(_desktop.screen().copy(box->rect)) : QList<QRect>();
+            return buttons.size() == 2;
+        })) << "the disclaimer box shows " << buttons.size() << " buttons";
+        shot("disclaimer");
+        ASSERT_TRUE(_desktop.click(box->rect.topLeft() + buttons[index].center()));
+    }
+
+    QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-user-road-XXXXXX")};
+    XDesktop _desktop;
+    QProcessEnvironment _env;
+    QString _shots;
+    int _step = 0;
+};
+
+TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
+{
+    Program app(_env);
+    answerDisclaimer(app, 0);
+    if (HasFatalFailure())
+        return;
+
+    // Consent given: the core child starts and the main window stands framed.
+    ASSERT_TRUE(app.waitFor([&] { return !app.coresSeen().isEmpty(); }))
+        << "no core after \"Agree\"\n"
+        << app.output().constData();
+    const QSet<qint64> cores = app.coresSeen();
+    std::optional<XWindow> window;
+    std::optional<FrameExtents> frame;
+    const bool framed = app.waitFor([&] { return framedMainWindow(app, window, frame); });
+    const QImage framedShot = shot("window");
+    ASSERT_TRUE(window) << "no main window\n" << windowsText(app) << app.output().constData();
+    EXPECT_TRUE(framed) << "the main window has no frame from the window manager\n" << windowsText(app);
+    const QImage painted = framedShot.copy(window->rect.intersected(framedShot.rect()));
+    EXPECT_LT(blackShare(painted), 0.5) << "the main window shows black\n" << windowsText(app);
+    EXPECT_FALSE(_desktop.compositorRunning());
+
+    // The window manager's close (Alt+F4 on the focused window) hides the
+    // window; the program and its core go on. A click on the title bar
+    // focuses it first; the keys go once the window manager says it has the
+    // focus, since it closes the window it knows as focused.
+    if (frame && frame->top > 0) {
+        ASSERT_TRUE(_desktop.click(QPoint(window->rect.center().x(), window->rect.top() - int(frame->top) / 2)));
+    }
+    ASSERT_TRUE(app.waitFor([&] { return _desktop.activeWindow() == window->id; }))
+        << "the main window did not take the focus\n" << windowsText(app);
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("alt+F4")));
+    const bool hidden = app.waitFor([&] { return !mainWindow(app); });
+    shot("closed");
+    ASSERT_TRUE(hidden) << "the window stayed after the window manager's close\n"
+                        << windowsText(app) << app.output().constData();
+    EXPECT_TRUE(app.running());
+    for (const qint64 core : cores)
+        EXPECT_TRUE(alive(core));
+
+    // A second start shows the running copy's window and leaves with 0.
+    {
+        Program second(_env);
+        ASSERT_TRUE(second.waitForExit()) << second.output().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
+        EXPECT_TRUE(second.coresSeen().isEmpty());
+    }
+    const bool shown = app.waitFor([&] { return framedMainWindow(app, window, frame); });
+    const QImage reopenedShot = shot("reopened");
+    ASSERT_TRUE(window) << "the second start did not bring the window back\n"
+                        << windowsText(app) << app.output().constData();
+    EXPECT_TRUE(shown) << "the window came back without its frame\n" << windowsText(app);
+    // Shown again, it is in the taskbar again: the program took it out
+    // while hidden.
+    EXPECT_TRUE(app.waitFor([&] {
+        return !_desktop.states(window->id).contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR"));
+    })) << _desktop.states(window->id).join(u' ').toStdString();
+    EXPECT_LT(blackShare(reopenedShot.copy(window->rect.intersected(reopenedShot.rect()))), 0.5)
+        << "the window came back black\n" << windowsText(app);
+
+    // A click on the status-bar icon opens the menu; its last row, "Exit",
+    // ends the program with 0 and the core with it.
+    std::optional<XWindow> icon;
+    ASSERT_TRUE(app.waitFor([&] { return (icon = trayIcon(app)).has_value(); })) << "no icon in the tray";
+    ASSERT_TRUE(_desktop.click(icon->rect.center()));
+    std::optional<XWindow> menu;
+    ASSERT_TRUE(app.waitFor([&] {
+        for (const XWindow &candidate : _desktop.windowsOf(app.pid())) {
+            if (candidate.viewable && candidate.overrideRedirect && candidate.rect.height() > 40)
+                menu = candidate;
+        }
+        return menu.has_value();
+    })) << "the tray click opened no menu\n"
+        << windowsText(app) << app.output().constData();
+    std::optional<QRect> exitRow;
+    ASSERT_TRUE(waitUntil([&] {
+        exitRow = lastMenuRow(_desktop.screen().copy(menu->rect));
+        return exitRow.has_value();
+    })) << "no separated last row in the menu";
+    shot("menu");
+    ASSERT_TRUE(_desktop.click(menu->rect.topLeft() + QPoint(exitRow->left() + exitRow->width() / 4, exitRow->center().y())));
+    const bool exited = app.waitForExit();
+    shot("exited");
+    ASSERT_TRUE(exited) << "the menu's exit did not end the program\n" << app.output().constData();
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+    EXPECT_EQ(app.coresSeen(), cores);
+    for (const qint64 core : cores)
+        EXPECT_TRUE(waitUntil([&] { return !alive(core); })) << "the core " << core << " outlived the program";
+    EXPECT_TRUE(app.leftInSession().isEmpty());
+}
+
+TEST_F(UserRoad, declinesAndLeavesWithoutTheCore)
+{
+    Program app(_env);
+    answerDisclaimer(app, 1);
+    if (HasFatalFailure())
+        return;
+    const bool exited = app.waitForExit();
+    shot("declined");
+    ASSERT_TRUE(exited) << "\"Exit\" in the disclaimer did not end the program\n" << app.output().constData();
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+    EXPECT_TRUE(app.coresSeen().isEmpty());
+    EXPECT_FALSE(app.output().contains("start-up step startCore")) << app.output().constData();
+    EXPECT_TRUE(app.leftInSession().isEmpty());
+}
+
+} // namespace userroadtest

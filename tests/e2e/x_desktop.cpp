@@ -1,0 +1,441 @@
+#include "tests/e2e/x_desktop.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+
+namespace userroadtest {
+
+namespace {
+
+constexpr int startDeadlineMs = 60000;
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Windows come and go while the test looks at them; a request about one
+// that is gone answers BadWindow, which Xlib's default handler turns into
+// an exit of the whole test program.
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+struct XDesktop::Connection
+{
+    Display *display = nullptr;
+
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    [[nodiscard]] Window root() const { return DefaultRootWindow(display); }
+    [[nodiscard]] Atom atom(const char *name) const { return XInternAtom(display, name, False); }
+
+    [[nodiscard]] bool selectionOwned(const char *name) const
+    {
+        return XGetSelectionOwner(display, atom(name)) != None;
+    }
+
+    // The property's items as 32-bit values (longs in Xlib's interface).
+    [[nodiscard]] QList<long> cardinals(Window window, const char *name, Atom type) const
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        QList<long> values;
+        if (XGetWindowProperty(display, window, atom(name), 0, 64, False, type, &actualType, &format, &count,
+                               &remaining, &data)
+                == Success
+            && data && format == 32) {
+            const auto *items = reinterpret_cast<const long *>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                values.append(items[i]);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+
+    [[nodiscard]] bool hasProperty(Window window, const char *name) const
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        const bool found = XGetWindowProperty(display, window, atom(name), 0, 0, False, AnyPropertyType, &actualType,
+                                              &format, &count, &remaining, &data)
+                               == Success
+                           && actualType != None;
+        if (data)
+            XFree(data);
+        return found;
+    }
+
+    [[nodiscard]] QString title(Window window) const
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        QString text;
+        if (XGetWindowProperty(display, window, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"),
+                               &actualType, &format, &count, &remaining, &data)
+                == Success
+            && data && format == 8)
+            text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
+        if (data)
+            XFree(data);
+        if (!text.isEmpty())
+            return text;
+        char *name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            text = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+        return text;
+    }
+
+    [[nodiscard]] std::optional<XWindow> describe(Window window) const
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return std::nullopt;
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display, window, root(), 0, 0, &x, &y, &child))
+            return std::nullopt;
+        XWindow described;
+        described.id = window;
+        described.title = title(window);
+        described.rect = QRect(x, y, attributes.width, attributes.height);
+        described.viewable = attributes.map_state == IsViewable;
+        described.overrideRedirect = attributes.override_redirect;
+        described.depth = attributes.depth;
+        return described;
+    }
+
+    void collect(Window window, qint64 pid, QList<XWindow> &found) const
+    {
+        const QList<long> owner = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.isEmpty() && owner.first() == pid) {
+            if (const std::optional<XWindow> described = describe(window))
+                found.append(*described);
+        }
+        Window rootReturn = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+            return;
+        for (unsigned int i = 0; i < count; ++i)
+            collect(children[i], pid, found);
+        if (children)
+            XFree(children);
+    }
+};
+
+XDesktop::XDesktop()
+    : _x(std::make_unique<Connection>())
+{
+}
+
+XDesktop::~XDesktop()
+{
+    stop();
+}
+
+QStringList XDesktop::missingPrograms()
+{
+    QStringList missing;
+    for (const char *program : {"Xvfb", "openbox", "trayer", "xdotool", "xprop"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            missing.append(QLatin1String(program));
+    }
+    return missing;
+}
+
+bool XDesktop::start(const QProcessEnvironment &environment, QString &why)
+{
+    XSetErrorHandler(&ignoreErrors);
+    // The server picks a free display itself and writes its number once it
+    // takes connections; no other test's display is ever met.
+    _server.setProcessChannelMode(QProcess::SeparateChannels);
+    _server.setStandardErrorFile(QProcess::nullDevice());
+    _server.setProcessEnvironment(environment);
+    _server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x800x24")});
+    QByteArray number;
+    if (!waitFor(
+            [&] {
+                number += _server.readAllStandardOutput();
+                return number.endsWith('\n') || _server.state() == QProcess::NotRunning;
+            },
+            startDeadlineMs)
+        || !number.endsWith('\n')) {
+        why = QStringLiteral("Xvfb gave no display number");
+        return false;
+    }
+    _display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    _x->display = XOpenDisplay(_display.toLatin1().constData());
+    if (!_x->display) {
+        why = QStringLiteral("cannot connect to Xvfb on ") + _display;
+        return false;
+    }
+    _environment = environment;
+    _environment.insert(QStringLiteral("DISPLAY"), _display);
+
+    // The tray first, on the bare server: a GTK window that asks for its
+    // size while openbox is still starting can wait for an answer forever.
+    // Icons can be docked once the tray owns the system-tray selection and
+    // shows its panel.
+    _tray.setProcessEnvironment(_environment);
+    _tray.setProcessChannelMode(QProcess::MergedChannels);
+    _tray.setStandardOutputFile(QProcess::nullDevice());
+    _tray.start(QStringLiteral("trayer"),
+                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                 QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                 QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                 QStringLiteral("--transparent"), QStringLiteral("false")});
+    if (!waitFor(
+            [this] {
+                return (_x->selectionOwned("_NET_SYSTEM_TRAY_S0") && trayWindow())
+                       || _tray.state() == QProcess::NotRunning;
+            },
+            startDeadlineMs)
+        || _tray.state() == QProcess::NotRunning) {
+        why = QStringLiteral("trayer did not start");
+        return false;
+    }
+
+    // The window manager takes over the windows already shown; it has
+    // started once it names its check window and lists its clients.
+    _windowManager.setProcessEnvironment(_environment);
+    _windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    _windowManager.setStandardOutputFile(QProcess::nullDevice());
+    _windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!waitFor(
+            [this] {
+                return (!_x->cardinals(_x->root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty()
+                        && _x->hasProperty(_x->root(), "_NET_CLIENT_LIST"))
+                       || _windowManager.state() == QProcess::NotRunning;
+            },
+            startDeadlineMs)
+        || _windowManager.state() == QProcess::NotRunning) {
+        why = QStringLiteral("openbox did not start");
+        return false;
+    }
+    // On a new server openbox can let the first presses of a key binding
+    // through to the focused window instead of acting on them; they are
+    // spent here, while no window of the program is on screen.
+    for (int press = 0; press < 2; ++press) {
+        if (!keys(QStringLiteral("alt+F4"))) {
+            why = QStringLiteral("xdotool could not press keys");
+            return false;
+        }
+    }
+    return true;
+}
+
+void XDesktop::stop()
+{
+    stopProcess(_tray);
+    stopProcess(_windowManager);
+    if (_x->display) {
+        XCloseDisplay(_x->display);
+        _x->display = nullptr;
+    }
+    stopProcess(_server);
+}
+
+QProcessEnvironment XDesktop::environment() const
+{
+    return _environment;
+}
+
+QList<XWindow> XDesktop::windowsOf(qint64 pid) const
+{
+    QList<XWindow> found;
+    if (_x->display)
+        _x->collect(_x->root(), pid, found);
+    return found;
+}
+
+std::optional<XWindow> XDesktop::window(unsigned long id) const
+{
+    return _x->display ? _x->describe(Window(id)) : std::nullopt;
+}
+
+std::optional<FrameExtents> XDesktop::frameExtents(unsigned long id) const
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(_environment);
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QStringLiteral("0x%1").arg(id, 0, 16), QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!xprop.waitForFinished(startDeadlineMs) || xprop.exitCode() != 0)
+        return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4", or "…:  not found."
+    const QByteArray said = xprop.readAllStandardOutput();
+    const qsizetype equals = said.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    const QList<QByteArray> values = said.mid(equals + 1).trimmed().split(',');
+    if (values.size() != 4)
+        return std::nullopt;
+    return FrameExtents{values[0].trimmed().toLong(), values[1].trimmed().toLong(), values[2].trimmed().toLong(),
+                        values[3].trimmed().toLong()};
+}
+
+std::optional<XWindow> XDesktop::trayWindow() const
+{
+    std::optional<XWindow> largest;
+    for (const XWindow &candidate : windowsOf(_tray.processId())) {
+        if (candidate.viewable && (!largest || candidate.rect.width() * candidate.rect.height()
+                                                   > largest->rect.width() * largest->rect.height()))
+            largest = candidate;
+    }
+    return largest;
+}
+
+bool XDesktop::isInside(unsigned long id, unsigned long ancestor) const
+{
+    if (!_x->display)
+        return false;
+    Window window = Window(id);
+    while (window != None && window != _x->root()) {
+        Window rootReturn = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(_x->display, window, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == Window(ancestor))
+            return true;
+        window = parent;
+    }
+    return false;
+}
+
+bool XDesktop::compositorRunning() const
+{
+    return _x->display && _x->selectionOwned("_NET_WM_CM_S0");
+}
+
+QStringList XDesktop::states(unsigned long id) const
+{
+    QStringList names;
+    if (!_x->display)
+        return names;
+    for (const long atom : _x->cardinals(Window(id), "_NET_WM_STATE", XA_ATOM)) {
+        if (char *name = XGetAtomName(_x->display, Atom(atom))) {
+            names.append(QString::fromLatin1(name));
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+unsigned long XDesktop::activeWindow() const
+{
+    if (!_x->display)
+        return 0;
+    const QList<long> active = _x->cardinals(_x->root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.isEmpty() ? 0 : (unsigned long)(active.first());
+}
+
+QImage XDesktop::screen() const
+{
+    if (!_x->display)
+        return QImage();
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(_x->display, _x->root(), &attributes))
+        return QImage();
+    XImage *image =
+        XGetImage(_x->display, _x->root(), 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return QImage();
+    QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const unsigned long value = (pixel & mask) >> shift;
+        const unsigned long top = mask >> shift;
+        return int(value * 255 / top);
+    };
+    for (int y = 0; y < attributes.height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            line[x] = qRgb(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                           channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool XDesktop::click(QPoint at) const
+{
+    return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool XDesktop::keys(const QString &combination) const
+{
+    return runXdotool({QStringLiteral("key"), combination});
+}
+
+bool XDesktop::runXdotool(const QStringList &arguments) const
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(_environment);
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    return xdotool.waitForFinished(startDeadlineMs) && xdotool.exitStatus() == QProcess::NormalExit
+           && xdotool.exitCode() == 0;
+}
+
+} // namespace userroadtest

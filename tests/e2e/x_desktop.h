@@ -1,0 +1,100 @@
+#pragma once
+
+// A desktop of the test's own for the user's road: a virtual X server
+// (Xvfb), a window manager (openbox) and a system tray (trayer), and what a
+// person at it sees and does: the windows of a program with their titles and
+// places, the screen's pixels, and clicks and keys through the server's test
+// input, as a real mouse and keyboard send them. Xlib stays in the .cpp: its
+// macros clash with Qt's headers.
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace userroadtest {
+
+// One window of a program as the X server knows it; `rect` is the client
+// area in screen coordinates, without the window manager's frame.
+struct XWindow
+{
+    unsigned long id = 0;
+    QString title;
+    QRect rect;
+    bool viewable = false;
+    bool overrideRedirect = false;
+    int depth = 0;
+};
+
+// The window manager's frame around a client: left, right, top, bottom.
+struct FrameExtents
+{
+    long left = 0;
+    long right = 0;
+    long top = 0;
+    long bottom = 0;
+
+    [[nodiscard]] bool any() const { return left > 0 || right > 0 || top > 0 || bottom > 0; }
+};
+
+class XDesktop
+{
+public:
+    XDesktop();
+    ~XDesktop();
+    XDesktop(const XDesktop &) = delete;
+    XDesktop &operator=(const XDesktop &) = delete;
+
+    // The programs the desktop needs that are not installed; empty when all are.
+    [[nodiscard]] static QStringList missingPrograms();
+
+    // Starts the server, the window manager and the tray, each waited for
+    // until it serves; false and why when one does not.
+    [[nodiscard]] bool start(const QProcessEnvironment &environment, QString &why);
+    void stop();
+
+    // ":N", and `environment` with DISPLAY set to it.
+    [[nodiscard]] QString display() const { return _display; }
+    [[nodiscard]] QProcessEnvironment environment() const;
+
+    // Every window whose _NET_WM_PID is `pid`, top-level or embedded.
+    [[nodiscard]] QList<XWindow> windowsOf(qint64 pid) const;
+    [[nodiscard]] std::optional<XWindow> window(unsigned long id) const;
+    // The frame as the window manager announces it (read with xprop).
+    [[nodiscard]] std::optional<FrameExtents> frameExtents(unsigned long id) const;
+    // The tray's own window, that embeds the icons.
+    [[nodiscard]] std::optional<XWindow> trayWindow() const;
+    [[nodiscard]] bool isInside(unsigned long id, unsigned long ancestor) const;
+    [[nodiscard]] bool compositorRunning() const;
+    // The names in the window's _NET_WM_STATE (like _NET_WM_STATE_SKIP_TASKBAR).
+    [[nodiscard]] QStringList states(unsigned long id) const;
+    // The window that has the focus, as the window manager announces it.
+    [[nodiscard]] unsigned long activeWindow() const;
+
+    // The whole screen as the server shows it.
+    [[nodiscard]] QImage screen() const;
+
+    // Real input through the XTEST extension (xdotool).
+    [[nodiscard]] bool click(QPoint at) const;
+    [[nodiscard]] bool keys(const QString &combination) const;
+
+private:
+    [[nodiscard]] bool runXdotool(const QStringList &arguments) const;
+
+    struct Connection;
+    std::unique_ptr<Connection> _x;
+    QProcessEnvironment _environment;
+    QString _display;
+    QProcess _server;
+    QProcess _windowManager;
+    QProcess _tray;
+};
+
+} // namespace userroadtest
