@@ -140,14 +140,15 @@ void DeferPointer::resolve()
         if (_handler)
             _handler->detach(this);
         _handler = found;
-        if (found) {
+        if (found)
             found->attach(this);
-        } else if (_child && _logicalParent) {
+    }
+    if (!found && _child && _logicalParent) {
+        if (_child->parentWidget() != _logicalParent)
             _child->setParent(_logicalParent);
-            if (!_warned) {
-                _warned = true;
-                qWarning("a deferred-pointer child has no handler above it; it takes hits as an ordinary child");
-            }
+        if (!_warned) {
+            _warned = true;
+            qWarning("a deferred-pointer child has no handler above it; it takes hits as an ordinary child");
         }
     }
     watchChain();

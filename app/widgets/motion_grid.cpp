@@ -84,7 +84,7 @@ double MotionGrid::progress() const
 
 bool MotionGrid::isMoving() const
 {
-    return _controller && _controller->isAnimating();
+    return _controller && _controller->isRunning();
 }
 
 int MotionGrid::shownHeight() const
@@ -148,8 +148,14 @@ void MotionGrid::startExit(const GridItem &item)
     const auto track = _tracks.find(item.key);
     const QPointF at = track != _tracks.end() ? track->second.shown : QPointF(child->pos());
     exit.rect = QRectF(at, QSizeF(child->size()));
-    if (!exit.childWasHidden && !child->size().isEmpty())
-        exit.snapshot = child->grab();
+    if (!exit.childWasHidden && !child->size().isEmpty()) {
+        // Without the window background, so that rounded corners stay clear.
+        const qreal ratio = child->devicePixelRatioF();
+        exit.snapshot = QPixmap(child->size() * ratio);
+        exit.snapshot.setDevicePixelRatio(ratio);
+        exit.snapshot.fill(Qt::transparent);
+        child->render(&exit.snapshot, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     child->hide();
     exit.serial = ++_exitSerial;
     exit.controller = std::make_unique<ui::AnimationController>(frames(), kExitDuration);
