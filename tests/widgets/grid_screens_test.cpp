@@ -110,37 +110,45 @@ void expectBothBrightnesses(ScreenScene &scene, const QString &name)
     scene.expectLooksLike(name + QStringLiteral("-dark"));
 }
 
-TEST(GridScreens, EightColumnsOfMixedSpansAndHeights)
+TEST(GridScreens, GridsOfMixedSpansAndHeights)
 {
-    ScreenScene scene("grid");
-    auto *grid = new Grid(samples({{"Speed", 4, 180},
-                                   {"Traffic", 2, 120},
-                                   {"Mode", 2, 90},
-                                   {"Memory", 2, 120},
-                                   {"Outbound IP", 2, 150},
-                                   {"Run time", 2, 90},
-                                   {"Requests", 8, 110},
-                                   {"Services", 3, 140},
-                                   {"Intranet", 3, 90},
-                                   {"Profiles", 2, 120}}),
-                          8, 16, 16);
-    scene.mount(new GridPage(grid), QSize(1000, 680));
-    expectBothBrightnesses(scene, QStringLiteral("eight-columns"));
-}
-
-TEST(GridScreens, ThreeColumnsOfMixedSpansAndHeights)
-{
-    ScreenScene scene("grid");
-    auto *grid = new Grid(samples({{"Speed", 3, 150},
-                                   {"Traffic", 2, 120},
-                                   {"Mode", 1, 80},
-                                   {"Memory", 1, 110},
-                                   {"Outbound IP", 2, 140},
-                                   {"Run time", 1, 90},
-                                   {"Profiles", 1, 90}}),
-                          3, 16, 16);
-    scene.mount(new GridPage(grid), QSize(400, 720));
-    expectBothBrightnesses(scene, QStringLiteral("three-columns"));
+    struct Case
+    {
+        const char *name;
+        int columns;
+        QSize window;
+        std::vector<Card> cards;
+    };
+    const std::vector<Case> cases = {
+        {"eight-columns",
+         8,
+         QSize(1000, 680),
+         {{"Speed", 4, 180},
+          {"Traffic", 2, 120},
+          {"Mode", 2, 90},
+          {"Memory", 2, 120},
+          {"Outbound IP", 2, 150},
+          {"Run time", 2, 90},
+          {"Requests", 8, 110},
+          {"Services", 3, 140},
+          {"Intranet", 3, 90},
+          {"Profiles", 2, 120}}},
+        {"three-columns",
+         3,
+         QSize(400, 720),
+         {{"Speed", 3, 150},
+          {"Traffic", 2, 120},
+          {"Mode", 1, 80},
+          {"Memory", 1, 110},
+          {"Outbound IP", 2, 140},
+          {"Run time", 1, 90},
+          {"Profiles", 1, 90}}},
+    };
+    for (const Case &c : cases) {
+        ScreenScene scene("grid");
+        scene.mount(new GridPage(new Grid(samples(c.cards), c.columns, 16, 16)), c.window);
+        expectBothBrightnesses(scene, QString::fromLatin1(c.name));
+    }
 }
 
 TEST(GridScreens, AReorderWithOneCardLeaving)
