@@ -197,7 +197,8 @@ void MotionGrid::finishExit(const QString &key, std::uint64_t serial)
     update(exit->rect.toAlignedRect());
     _exits.erase(exit);
     delete child;
-    const bool current = std::any_of(items().begin(), items().end(), [&key](const GridItem &item) { return item.key == key; });
+    const bool current =
+        std::any_of(items().begin(), items().end(), [&key](const GridItem &item) { return item.key == key; });
     if (!current)
         _tracks.erase(key);
 }

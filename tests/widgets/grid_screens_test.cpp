@@ -154,7 +154,8 @@ TEST(GridScreens, GridsOfMixedSpansAndHeights)
 TEST(GridScreens, AReorderWithOneCardLeaving)
 {
     for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
-        const QString suffix = brightness == colour::Brightness::light ? QStringLiteral("-light") : QStringLiteral("-dark");
+        const QString suffix =
+            brightness == colour::Brightness::light ? QStringLiteral("-light") : QStringLiteral("-dark");
         ScreenScene scene("grid", {.brightness = brightness});
         std::vector<GridItem> items = samples({{"Mode", 1, 110},
                                                {"Memory", 1, 110},

@@ -107,8 +107,9 @@ TEST_F(MotionGridTest, RemovingTheMiddleCardGlidesTheThirdAndShrinksTheRemovedOn
     for (auto at = 1ms; at < MotionGrid::kDuration; at += 1ms) {
         runTo(at);
         least = std::min(least, c->x());
-        if (at == 105ms || at == 210ms || at == 315ms)
+        if (at == 105ms || at == 210ms || at == 315ms) {
             EXPECT_EQ(c->x(), shownAt(208, 104, at)) << at.count();
+        }
         if (at == 150ms) {
             const double eased = MotionGrid::exitCurve()(0.5);
             ASSERT_EQ(grid->exits().size(), 1U);
@@ -116,8 +117,9 @@ TEST_F(MotionGridTest, RemovingTheMiddleCardGlidesTheThirdAndShrinksTheRemovedOn
             EXPECT_DOUBLE_EQ(grid->exits()[0].opacity, 1 - eased);
             EXPECT_EQ(grid->exits()[0].rect, QRectF(104, 0, 92, 50));
         }
-        if (at == 299ms)
+        if (at == 299ms) {
             EXPECT_EQ(grid->exits().size(), 1U);
+        }
         if (at == 300ms) {
             runPosted();
             EXPECT_TRUE(grid->exits().empty());
