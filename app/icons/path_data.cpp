@@ -237,6 +237,7 @@ bool parse(QStringView data, PathWriter &writer)
     QPointF lastQuad;
     enum class Last { other, cubic, quad } last = Last::other;
     bool needsMove = false;
+    bool started = false;
     QChar command;
 
     scan.skipWsp();
@@ -249,8 +250,10 @@ bool parse(QStringView data, PathWriter &writer)
         } else if (command.isNull() || command.toUpper() == u'Z' || !scan.atNumber()) {
             return false;
         }
-        if (writer.path().elementCount() == 0 && command.toUpper() != u'M')
+        // Path data begins with a move.
+        if (!started && command.toUpper() != u'M')
             return false;
+        started = true;
 
         const bool relative = command.isLower();
         const QChar op = command.toUpper();

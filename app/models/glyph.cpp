@@ -33,5 +33,5 @@ const QList<GlyphShape> &Glyph::shapes() const
 
 QString Glyph::toString() const
 {
-    return QStringLiteral("Glyph(%1 shapes)").arg(shapes().size());
+    return QStringLiteral("Glyph(shapes: %1)").arg(shapes().size());
 }
