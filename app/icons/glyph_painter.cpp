@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double kDesignSize = 24;
+constexpr double kMaxLayerSide = 4096;
 
 double clampedEmphasis(double emphasis)
 {
@@ -83,29 +84,34 @@ void GlyphPainter::paint(QPainter &painter, QSizeF size) const
         return;
     }
 
-    // The layer covers the design square in device pixels, cut to the
-    // device, and goes back with the device's own transform.
+    // The layer covers the design square in device pixels (a widget's
+    // painter may sit at an offset in its window's backing store) and goes
+    // back through the device's own transform. A layer larger than any
+    // screen is drawn at a lower resolution rather than allocated in full.
     const QTransform device = painter.deviceTransform();
     QRect box = device.mapRect(QRectF(0, 0, kDesignSize, kDesignSize)).toAlignedRect();
-    if (const QPaintDevice *target = painter.device()) {
-        const double ratio = target->devicePixelRatio();
-        box &= QRect(0, 0, int(std::ceil(target->width() * ratio)), int(std::ceil(target->height() * ratio)));
-    }
+    if (painter.hasClipping())
+        box &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
     if (box.isEmpty()) {
         painter.restore();
         return;
     }
-    QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+    const double resolution = std::min(1.0, kMaxLayerSide / std::max(box.width(), box.height()));
+    QImage layer(QSize(int(std::ceil(box.width() * resolution)), int(std::ceil(box.height() * resolution))),
+                 QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter inner(&layer);
         inner.setRenderHint(QPainter::Antialiasing);
-        inner.setTransform(device * QTransform::fromTranslate(-box.x(), -box.y()));
+        inner.setTransform(device * QTransform::fromTranslate(-box.x(), -box.y()) *
+                           QTransform::fromScale(resolution, resolution));
         paintPasses(inner, e);
     }
     painter.setWorldTransform(device.inverted() * painter.worldTransform());
     painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.drawImage(box.topLeft(), layer);
+    if (resolution < 1)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(box), layer);
     painter.restore();
 }
 
