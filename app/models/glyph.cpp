@@ -1,23 +1,32 @@
 #include "app/models/glyph.h"
 
+namespace {
+
+// The role and fill of any kind of shape: fields of the plain shapes,
+// accessors of the path, whose text is shared.
+template <class F>
+auto withRoleAndFill(const GlyphShape::Kind &kind, F f)
+{
+    return std::visit(
+        [&](const auto &s) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, GlyphPath>)
+                return f(s.role(), s.fill());
+            else
+                return f(s.role, s.fill);
+        },
+        kind);
+}
+
+} // namespace
+
 GlyphRole GlyphShape::role() const
 {
-    return std::visit([](const auto &s) -> GlyphRole {
-        if constexpr (std::is_same_v<std::decay_t<decltype(s)>, GlyphPath>)
-            return s.role();
-        else
-            return s.role;
-    }, _kind);
+    return withRoleAndFill(_kind, [](GlyphRole role, bool) { return role; });
 }
 
 bool GlyphShape::fill() const
 {
-    return std::visit([](const auto &s) -> bool {
-        if constexpr (std::is_same_v<std::decay_t<decltype(s)>, GlyphPath>)
-            return s.fill();
-        else
-            return s.fill;
-    }, _kind);
+    return withRoleAndFill(_kind, [](GlyphRole, bool fill) { return fill; });
 }
 
 Glyph::Glyph(QList<GlyphShape> shapes, bool mirrorInRtl)
