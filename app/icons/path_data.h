@@ -34,7 +34,6 @@ public:
     void close() { _path.closeSubpath(); }
 
     [[nodiscard]] const QPainterPath &path() const { return _path; }
-    [[nodiscard]] QPainterPath takePath() { return std::move(_path); }
 
 private:
     QPainterPath _path;
