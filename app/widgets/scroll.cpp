@@ -103,7 +103,9 @@ void ScrollView::setWidget(QWidget *content)
     if (content) {
         content->setParent(viewport());
         content->installEventFilter(this);
-        content->show();
+        // A view not yet shown shows it with itself, once it is in its tree.
+        if (viewport()->isVisible())
+            content->show();
     }
     relayout();
 }

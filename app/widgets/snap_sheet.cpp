@@ -580,10 +580,10 @@ SnapSheet::SnapSheet(SnapSheetRoute *route, Builder builder)
                              return std::make_unique<SnapSheetScrollController>(extent, offset);
                          }));
     _content = builder ? builder(_surface, _scrollController.get()) : nullptr;
-    if (_content) {
+    // Shown with the page, once it is in its tree: the content finds its
+    // scopes when it is first polished.
+    if (_content)
         _content->setParent(_surface);
-        _content->show();
-    }
     _surface->installEventFilter(this);
 
     _drag = new ui::DragRecognizer(_surface, ui::DragAxis::vertical,
@@ -708,8 +708,9 @@ void SnapSheet::place()
             _surface->show();
             update();
         }
-        _surface->setGeometry(int(std::lround(box.left())), int(std::lround(box.top())), int(std::lround(box.width())),
-                              int(std::lround(box.height())));
+        const int top = int(std::lround(box.top()));
+        _surface->setGeometry(int(std::lround(box.left())), top, int(std::lround(box.width())),
+                              int(std::lround(box.bottom())) - top);
     }
     _laying = false;
 }

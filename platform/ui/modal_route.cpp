@@ -28,7 +28,6 @@ void ModalPage::setContent(QWidget *content)
     content->setGeometry(rect());
     if (content->accessibleName().isEmpty())
         content->setAccessibleName(_route->labels().dialog);
-    content->show();
 }
 
 void ModalPage::takeFocus()
