@@ -142,7 +142,9 @@ void ScrollView::relayout()
 
 void ScrollView::ensurePosition()
 {
-    if (_position || !_controller)
+    // Made once the view is shown in its tree, so that it runs on the frame
+    // ticker above it.
+    if (_position || !_controller || !isVisible())
         return;
     _position = _controller->createPosition(verticalScrollBar(), _physics, &ui::FrameTicker::of(this), viewport());
 }

@@ -71,7 +71,7 @@ public:
     [[nodiscard]] QWidget *widget() const { return _content; }
 
     [[nodiscard]] ScrollController *controller() const { return _controller; }
-    // Made at the first layout; null before.
+    // Made when the view is first shown; null before.
     [[nodiscard]] ui::ScrubbableScrollPosition *position() const { return _position; }
     // The content's height at the viewport's width.
     [[nodiscard]] int contentHeight() const;

@@ -8,7 +8,9 @@
 
 #include "tests/platform/ui/ui_test_support.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -52,6 +54,16 @@ private:
     QString _label;
     int _rowHeight;
 };
+
+// One wheel notch (±120) in the middle of `target`; a negative angle
+// scrolls down.
+inline void sendWheel(QWidget *target, int angle)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
 
 // A pointer that presses the deepest widget under a window point and keeps
 // sending to it until the release, as the window's mouse grab would.

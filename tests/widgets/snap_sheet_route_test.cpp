@@ -26,14 +26,6 @@ struct RefusingGuard final : ui::PopEntry
     int refused = 0;
 };
 
-void wheel(QWidget *target, int angle)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
-
 TEST(SnapSheetRoute, ArrivesAtItsFirstStopBelowTheTopSafeArea)
 {
     SheetScene scene;
@@ -122,18 +114,18 @@ TEST(SnapSheetRoute, WheelStepsWithin500msMoveTheSheetOnce)
     SnapSheetExtent &extent = route->sheet()->extent();
     QWidget *surface = route->sheet()->surface();
     ASSERT_DOUBLE_EQ(extent.pixels(), 240);
-    wheel(surface, -120);
+    sendWheel(surface, -120);
     scene.advance(400ms);
-    wheel(surface, -120);
+    sendWheel(surface, -120);
     scene.settle();
     EXPECT_DOUBLE_EQ(extent.pixels(), 480);
     scene.advance(600ms);
-    wheel(surface, -120);
+    sendWheel(surface, -120);
     scene.settle();
     EXPECT_DOUBLE_EQ(extent.pixels(), 720);
     // Scrolling up goes down a stop, never below the lowest.
     scene.advance(600ms);
-    wheel(surface, 120);
+    sendWheel(surface, 120);
     scene.settle();
     EXPECT_DOUBLE_EQ(extent.pixels(), 480);
 }
