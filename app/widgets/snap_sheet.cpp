@@ -58,6 +58,22 @@ const ui::Curve &emphasizedAccelerate()
     return curve;
 }
 
+// The surface as a pixmap cut to its outline: children rendered off screen
+// ignore the mask that clips them on screen.
+QPixmap snapshotOf(QWidget *surface)
+{
+    QPixmap rendered(surface->size());
+    rendered.fill(Qt::transparent);
+    surface->render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPixmap cut(surface->size());
+    cut.fill(Qt::transparent);
+    QPainter painter(&cut);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(AppShape::top().path(QRectF(surface->rect())));
+    painter.drawPixmap(0, 0, rendered);
+    return cut;
+}
+
 } // namespace
 
 SheetOpen::SheetOpen(SnapSheetExtent *extent)
@@ -617,6 +633,9 @@ SnapSheet::SnapSheet(SnapSheetRoute *route, Builder builder)
     connect(route, &SnapSheetRoute::nextSheetChanged, this, [this] { followNextSheet(); });
 
     onScope<ui::TickerModeScope>([this](bool enabled) { _extent->controller().ticker().setMuted(!enabled); }, true);
+    onScope<ui::LookScope>([this](const ui::LookPtr &) {
+        QMetaObject::invokeMethod(this, [this] { retakeSnapshot(); }, Qt::QueuedConnection);
+    });
     onScope<ui::SafeAreaScope>([this](const QMarginsF &) { place(); });
     ui::onKeyboardInset(this, [this](double) { place(); });
 }
@@ -698,7 +717,7 @@ void SnapSheet::place()
         if (_snapshot.isNull()) {
             _surface->setGeometry(QRectF(box.left(), box.top() + kCoverLift * coverAmount(), box.width(), box.height())
                                       .toAlignedRect());
-            _snapshot = _surface->grab();
+            _snapshot = snapshotOf(_surface);
             _surface->hide();
         }
         update();
@@ -726,6 +745,15 @@ void SnapSheet::paintEvent(QPaintEvent *)
     painter.translate(box.center().x(), box.top());
     painter.scale(scale, scale);
     painter.drawPixmap(QPointF(-box.width() / 2, 0), _snapshot);
+}
+
+void SnapSheet::retakeSnapshot()
+{
+    if (_snapshot.isNull())
+        return;
+    _snapshot = QPixmap();
+    _surface->show();
+    place();
 }
 
 void SnapSheet::resizeEvent(QResizeEvent *event)

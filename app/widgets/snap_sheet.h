@@ -317,6 +317,8 @@ private:
     void handleWheel(QWheelEvent *event);
     void handleKeyboard(bool visible);
     void followNextSheet();
+    // A snapshot shown is taken again once the content has its new look.
+    void retakeSnapshot();
 
     SnapSheetRoute *_route;
     std::unique_ptr<SnapSheetExtent> _extent;

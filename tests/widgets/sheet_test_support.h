@@ -20,11 +20,13 @@
 class TestRows final : public ui::View
 {
 public:
-    TestRows(QWidget *parent, int count, QString label = QStringLiteral("Row"), int rowHeight = 56)
+    TestRows(QWidget *parent, int count, QString label = QStringLiteral("Row"), int rowHeight = 56,
+             bool paintsSurface = false)
         : View(parent)
         , _count(count)
         , _label(std::move(label))
         , _rowHeight(rowHeight)
+        , _paintsSurface(paintsSurface)
     {
     }
 
@@ -36,6 +38,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (_paintsSurface)
+            painter.fillRect(rect(), look().color(&colour::ColorScheme::surface));
         QFont font = painter.font();
         font.setPixelSize(16);
         painter.setFont(font);
@@ -53,6 +57,7 @@ private:
     int _count;
     QString _label;
     int _rowHeight;
+    bool _paintsSurface;
 };
 
 // One wheel notch (±120) in the middle of `target`; a negative angle
