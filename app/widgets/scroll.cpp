@@ -112,12 +112,7 @@ void ScrollView::setWidget(QWidget *content)
 
 int ScrollView::contentHeight() const
 {
-    if (!_content)
-        return 0;
-    const int width = viewport()->width();
-    if (_content->hasHeightForWidth())
-        return _content->heightForWidth(width);
-    return _content->sizeHint().height();
+    return heightForWidth(viewport()->width());
 }
 
 void ScrollView::relayout()
