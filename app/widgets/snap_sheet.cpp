@@ -1,5 +1,7 @@
 #include "app/widgets/snap_sheet.h"
 
+#include "app/l10n/l10n.h"
+
 #include "platform/cells/task.h"
 #include "platform/ui/app_shape.h"
 #include "platform/ui/drag_recognizer.h"
@@ -809,6 +811,12 @@ void SnapSheet::followNextSheet()
     if (_next)
         _nextPulled = connect(_next, &SnapSheetRoute::pulledDownChanged, this, [this] { place(); });
     place();
+}
+
+ui::ModalBarrierLabels modalBarrierLabels()
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    return {texts.modalBarrierDismissLabel(), texts.modalBarrierScrimLabel(), texts.modalDialogLabel()};
 }
 
 SnapSheetRoute::SnapSheetRoute(ui::ModalBarrierLabels labels, SnapSheet::Builder builder, QColor barrierColor,

@@ -337,6 +337,9 @@ private:
     QMetaObject::Connection _nextPulled;
 };
 
+// The barrier labels of the kit's modal routes, in the loaded language.
+[[nodiscard]] ui::ModalBarrierLabels modalBarrierLabels();
+
 struct SnapSheetOptions
 {
     std::vector<double> detents{0.5625, 0.9};

@@ -26,6 +26,21 @@ struct RefusingGuard final : ui::PopEntry
     int refused = 0;
 };
 
+TEST(SnapSheetRoute, TheBarrierLabelsComeFromTheCatalogue)
+{
+    const ui::ModalBarrierLabels labels = modalBarrierLabels();
+    EXPECT_EQ(labels.dismiss, QStringLiteral("Dismiss"));
+    EXPECT_EQ(labels.scrim, QStringLiteral("Scrim"));
+    EXPECT_EQ(labels.dialog, QStringLiteral("Dialog"));
+    SheetScene scene;
+    auto *route = static_cast<SnapSheetRoute *>(
+        scene.navigator->pushRoute(std::make_unique<SnapSheetRoute>(labels, blank, QColor(0, 0, 0, 82))));
+    scene.settle();
+    EXPECT_EQ(route->page()->accessibleName(), labels.scrim);
+    EXPECT_EQ(route->page()->accessibleDescription(), labels.dismiss);
+    EXPECT_EQ(route->sheet()->accessibleName(), labels.dialog);
+}
+
 TEST(SnapSheetRoute, ArrivesAtItsFirstStopBelowTheTopSafeArea)
 {
     SheetScene scene;
