@@ -129,6 +129,9 @@ TEST(SnapSheetRoute, WheelStepsWithin500msMoveTheSheetOnce)
     SnapSheetExtent &extent = route->sheet()->extent();
     QWidget *surface = route->sheet()->surface();
     ASSERT_DOUBLE_EQ(extent.pixels(), 240);
+    // Settles land at once, so that a second step that went through would
+    // move the sheet on.
+    ui::MotionScope instant(true);
     sendWheel(surface, -120);
     scene.advance(400ms);
     sendWheel(surface, -120);
