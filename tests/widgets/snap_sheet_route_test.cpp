@@ -72,7 +72,14 @@ TEST(SnapSheetRoute, AScrimTapCallsTheDismissHandlerOrPopsUnlessAGuardRefuses)
         }
         if (setup == Setup::guard)
             route->registerPopEntry(&guard);
-        QTest::mouseClick(route->page(), Qt::LeftButton, {}, QPoint(200, 100));
+        // A tap on the sheet itself is no scrim tap.
+        scene.pointer.press(QPoint(200, 600));
+        scene.pointer.release(QPoint(200, 600));
+        scene.settle();
+        ASSERT_TRUE(scene.navigator->holds(route));
+        EXPECT_EQ(handled + guard.refused, 0);
+        scene.pointer.press(QPoint(200, 100));
+        scene.pointer.release(QPoint(200, 100));
         scene.settle();
         const bool gone = !scene.navigator->holds(route);
         EXPECT_EQ(handled, setup == Setup::handler ? 1 : 0);
