@@ -236,3 +236,24 @@ TEST(SnapSheetRoute, ATransparentBarrierFadesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SnapSheetRoute, TheSettleIsMutedWithTheRoutesTickers)
+{
+    SheetScene scene;
+    auto *mode = new ui::TickerModeScope(&scene.window, true);
+    SnapSheetRoute *route = scene.push(blank);
+    SnapSheetExtent &extent = route->sheet()->extent();
+    mode->setValue(false);
+    EXPECT_TRUE(extent.controller().ticker().isMuted());
+    EXPECT_TRUE(route->controller()->ticker().isMuted());
+    extent.settleTowards(1);
+    scene.advance(300ms);
+    EXPECT_DOUBLE_EQ(extent.pixels(), 450);
+    mode->setValue(true);
+    scene.settle();
+    EXPECT_DOUBLE_EQ(extent.pixels(), 720);
+}
+
+} // namespace
