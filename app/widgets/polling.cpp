@@ -9,7 +9,7 @@ ActivePolling::ActivePolling(ui::View *owner, std::chrono::milliseconds interval
     : QObject(owner)
     , _owner(owner)
     , _interval(interval)
-    , _poll(std::move(poll))
+    , _poll(std::make_shared<const Poll>(std::move(poll)))
     , _typeName(std::move(typeName))
 {
     ui::AppLifecycle &lifecycle = ui::AppLifecycle::instance();
@@ -81,9 +81,10 @@ void ActivePolling::runPoll(int generation)
 QCoro::Task<> ActivePolling::pollOnce(int generation)
 {
     QPointer<ActivePolling> self(this);
+    const std::shared_ptr<const Poll> poll = _poll;
     IsCurrent isCurrent = [self, generation] { return self && self->isCurrentPoll(generation); };
     try {
-        co_await _poll(std::move(isCurrent));
+        co_await (*poll)(std::move(isCurrent));
     } catch (...) {
         if (self)
             commonPrint().log(_typeName + QStringLiteral(" poll error: ") + compactError(std::current_exception()),

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class ActivePolling final : public QObject
 {
@@ -55,7 +56,9 @@ private:
 
     QPointer<ui::View> _owner;
     std::chrono::milliseconds _interval;
-    Poll _poll;
+    // Shared with the polls in flight: a poll that outlives its loop keeps
+    // the function (and what it captured) until it ends.
+    std::shared_ptr<const Poll> _poll;
     QString _typeName;
     // Deleting it cancels the pending one-shot delay.
     QPointer<QObject> _timer;
