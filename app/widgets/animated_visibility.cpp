@@ -2,6 +2,7 @@
 
 #include "app/widgets/accessibility.h"
 #include "app/widgets/kit_curves.h"
+#include "app/widgets/snapshot.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/curved_animation.h"
 #include "platform/ui/frame_ticker.h"
@@ -57,7 +58,10 @@ QSize AnimatedVisibility::childSize() const
 {
     if (!_presented)
         return QSize();
-    return _presented->sizeHint().expandedTo(_presented->minimumSizeHint()).expandedTo(QSize(0, 0));
+    QSize size = _presented->sizeHint();
+    if (!size.isValid())
+        size = _presented->size();
+    return size.expandedTo(_presented->minimumSize()).boundedTo(_presented->maximumSize()).expandedTo(QSize(0, 0));
 }
 
 QRectF AnimatedVisibility::childRectAt(double v) const
@@ -104,7 +108,7 @@ void AnimatedVisibility::present(QWidget *child)
     layOutChild();
     if (isRunning()) {
         child->hide();
-        _snapshot = child->grab();
+        _snapshot = snapshotOf(child);
     }
 }
 
@@ -143,7 +147,7 @@ void AnimatedVisibility::setVisibility(bool visible)
         _includeChild = true;
         if (_presented && !isRunning()) {
             _presented->setGeometry(childRectAt(1).toRect());
-            _snapshot = _presented->grab();
+            _snapshot = snapshotOf(_presented);
             _presented->hide();
         }
         _controller->forward();
@@ -153,7 +157,7 @@ void AnimatedVisibility::setVisibility(bool visible)
         statusMoved();
     } else {
         if (_presented && !isRunning()) {
-            _snapshot = _presented->grab();
+            _snapshot = snapshotOf(_presented);
             _presented->hide();
         }
         _controller->reverse();

@@ -1,6 +1,7 @@
 #include "app/widgets/fade_box.h"
 
 #include "app/widgets/kit_curves.h"
+#include "app/widgets/snapshot.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/curved_animation.h"
 #include "platform/ui/frame_ticker.h"
@@ -68,7 +69,10 @@ bool Switcher::isSwitching() const
 
 QRect Switcher::childRect(QWidget *child) const
 {
-    QSize size = child->sizeHint().expandedTo(child->minimumSizeHint()).boundedTo(this->size());
+    QSize size = child->sizeHint();
+    if (!size.isValid())
+        size = child->size();
+    size = size.expandedTo(child->minimumSize()).boundedTo(child->maximumSize()).boundedTo(this->size());
     const QSizePolicy policy = child->sizePolicy();
     if (policy.horizontalPolicy() & QSizePolicy::ExpandFlag)
         size.setWidth(width());
@@ -97,7 +101,7 @@ void Switcher::setChild(QWidget *child, const QString &key)
         if (isSwitching()) {
             // The run goes on with the new child's picture.
             child->hide();
-            _incoming = child->grab();
+            _incoming = snapshotOf(child);
         } else {
             finish();
         }
@@ -109,16 +113,16 @@ void Switcher::setChild(QWidget *child, const QString &key)
     // What is painted now leaves: the old child, or the picture of a run
     // that has not ended.
     if (isSwitching()) {
-        _outgoing = grab(rect());
+        _outgoing = snapshotOf(this);
         _outgoingRect = rect();
     } else {
-        _outgoing = old->grab();
+        _outgoing = snapshotOf(old);
         _outgoingRect = old->geometry();
     }
     delete old.data();
     child->setGeometry(childRect(child));
     child->hide();
-    _incoming = child->grab();
+    _incoming = snapshotOf(child);
 
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
     _in.reset();
@@ -263,7 +267,7 @@ void EnterBox::setChild(QWidget *child)
     child->setGeometry(rect());
     if (isEntering()) {
         child->hide();
-        _snapshot = child->grab();
+        _snapshot = snapshotOf(child);
     } else {
         child->show();
     }
@@ -294,7 +298,7 @@ void EnterBox::start()
     });
     if (_child) {
         _child->setGeometry(rect());
-        _snapshot = _child->grab();
+        _snapshot = snapshotOf(_child);
         _child->hide();
     }
     _controller->forward();
