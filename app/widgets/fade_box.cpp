@@ -76,11 +76,13 @@ QRect Switcher::childRect(QWidget *child) const
     const QSizePolicy policy = child->sizePolicy();
     if (policy.horizontalPolicy() & QSizePolicy::ExpandFlag)
         size.setWidth(width());
-    if (child->hasHeightForWidth())
-        size.setHeight(std::min(height(), child->heightForWidth(size.width())));
+    if (child->hasHeightForWidth()) {
+        if (const int h = child->heightForWidth(size.width()); h > 0)
+            size.setHeight(std::min(height(), h));
+    }
     if (policy.verticalPolicy() & QSizePolicy::ExpandFlag)
         size.setHeight(height());
-    size = size.expandedTo(QSize(0, 0));
+    size = size.expandedTo(child->minimumSize()).boundedTo(child->maximumSize()).expandedTo(QSize(0, 0));
     return QStyle::alignedRect(layoutDirection(), _kind.alignment, size, rect());
 }
 

@@ -171,6 +171,9 @@ QList<QTextLayout::FormatRange> EmojiText::spansOf(const QString &text, const st
     }
     QTextCharFormat emoji = plain;
     emoji.setFontFamilies(QStringList{QString::fromLatin1(kEmojiFamily)});
+    // The whole sequence from the colour font, so that its ligatures (keycaps,
+    // joined families) form instead of parts coming from text fonts.
+    emoji.setFontStyleStrategy(QFont::NoFontMerging);
     QList<QTextLayout::FormatRange> spans;
     for (const EmojiRun &run : emojiRuns(text))
         spans.append({int(run.start), int(run.length), run.emoji ? emoji : plain});
