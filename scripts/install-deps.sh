@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config make
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  # SVG rendering of icons; the glyph path-data tests compare against it
+  qt6-svg-dev
   qcoro-qt6-dev
   nlohmann-json3-dev
   libsqlite3-dev libsqlitecpp-dev

@@ -1,0 +1,73 @@
+#include "app/icons/app_glyphs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace AppGlyphs {
+
+namespace {
+
+using Quad = std::array<QPointF, 4>;
+
+// The play triangle split along y = 12 into two halves, each repeating the
+// tip, and the pause bars lying flat before the quarter turn.
+constexpr std::array<Quad, 2> kPlayHalves{{
+    {QPointF(8.3, 5.6), QPointF(18.8, 12.0), QPointF(18.8, 12.0), QPointF(8.3, 12.0)},
+    {QPointF(8.3, 12.0), QPointF(18.8, 12.0), QPointF(18.8, 12.0), QPointF(8.3, 18.4)},
+}};
+constexpr std::array<Quad, 2> kPauseBars{{
+    {QPointF(5.9, 6.9), QPointF(18.1, 6.9), QPointF(18.1, 9.1), QPointF(5.9, 9.1)},
+    {QPointF(5.9, 14.9), QPointF(18.1, 14.9), QPointF(18.1, 17.1), QPointF(5.9, 17.1)},
+}};
+constexpr std::array<QPointF, 3> kPlay{QPointF(8.3, 5.6), QPointF(18.8, 12.0), QPointF(8.3, 18.4)};
+
+GlyphPolyline line(QPointF from, QPointF to, GlyphRole role)
+{
+    return {.vertices = {{from.x(), from.y()}, {to.x(), to.y()}}, .role = role};
+}
+
+} // namespace
+
+GlyphVertex turnedVertex(QPointF point, double angle)
+{
+    const QPointF d = point - QPointF(12, 12);
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return {.x = d.x() * c - d.y() * s + 12, .y = d.x() * s + d.y() * c + 12, .radius = 1.2};
+}
+
+Glyph playPause(double t)
+{
+    const double v = std::clamp(t, 0.0, 1.0);
+    const double angle = t * std::numbers::pi / 2;
+    if (v == 0) {
+        GlyphPolyline triangle{.closed = true, .role = GlyphRole::body};
+        for (const QPointF &p : kPlay)
+            triangle.vertices.append(turnedVertex(p, angle));
+        return Glyph({triangle});
+    }
+    QList<GlyphShape> shapes;
+    for (std::size_t k = 0; k < 2; ++k) {
+        GlyphPolyline bar{.closed = true, .role = GlyphRole::body};
+        for (std::size_t j = 0; j < 4; ++j)
+            bar.vertices.append(turnedVertex(kPlayHalves[k][j] + (kPauseBars[k][j] - kPlayHalves[k][j]) * v, angle));
+        shapes.append(bar);
+    }
+    return Glyph(shapes);
+}
+
+Glyph sidebar(double p)
+{
+    const double x = 8.5 + 3 * p;
+    QList<GlyphShape> shapes{
+        GlyphBox{.left = 3, .top = 4.5, .right = 21, .bottom = 19.5, .radius = 3.5, .role = GlyphRole::body},
+        line({x, 4.5}, {x, 19.5}, GlyphRole::detail),
+    };
+    for (const double y : {8.5, 11.0, 13.5})
+        shapes.append(line({5.5, y}, {x - 2.5, y}, GlyphRole::detail));
+    return Glyph(shapes, /*mirrorInRtl*/ true);
+}
+
+} // namespace AppGlyphs

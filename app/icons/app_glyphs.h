@@ -1,0 +1,25 @@
+#pragma once
+
+// The two glyphs whose geometry follows a number; each call makes a new
+// glyph.
+//
+// - playPause(t): the start button's play triangle (0) morphing into the
+//   pause bars (1). The morph is t clamped to 0..1; the quarter turn that
+//   stands the bars upright is t × π/2 as given.
+// - sidebar(p): the sidebar toggle, its inner divider moving from x 8.5
+//   (0) to 11.5 (1); mirrored under right-to-left text.
+
+#include "app/models/glyph.h"
+
+#include <QPointF>
+
+namespace AppGlyphs {
+
+[[nodiscard]] Glyph playPause(double t);
+[[nodiscard]] Glyph sidebar(double p);
+
+// The vertex at `point` turned by `angle` (clockwise on screen) about the
+// grid's centre, with joint radius 1.2.
+[[nodiscard]] GlyphVertex turnedVertex(QPointF point, double angle);
+
+} // namespace AppGlyphs
