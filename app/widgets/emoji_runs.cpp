@@ -30,6 +30,9 @@ bool isTag(char32_t c)
 
 bool isEmojiCluster(QStringView cluster)
 {
+    // Most names are Latin text: no ASCII letter or mark starts an emoji.
+    if (!cluster.isEmpty() && cluster[0].unicode() < 0x80 && !isKeycapBase(cluster[0].unicode()))
+        return false;
     // The first three code points decide, apart from a joiner anywhere.
     char32_t points[3] = {0, 0, 0};
     int count = 0;

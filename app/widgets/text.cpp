@@ -316,3 +316,8 @@ void LastUpdateTimeText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     _block.paint(painter, QPointF(0, 0), colorOf(style(), look()));
 }
+
+TickBuilder *LastUpdateTimeText::tickBuilder() const
+{
+    return _ticks;
+}

@@ -155,7 +155,7 @@ public:
     [[nodiscard]] const LastUpdateTimeContent &content() const { return _content; }
     // The text shown: empty without a date.
     [[nodiscard]] QString text() const { return _text; }
-    [[nodiscard]] TickBuilder *tickBuilder() const { return _ticks; }
+    [[nodiscard]] TickBuilder *tickBuilder() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
