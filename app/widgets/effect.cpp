@@ -2,6 +2,7 @@
 
 #include "app/widgets/inherited.h"
 #include "app/widgets/kit_curves.h"
+#include "app/widgets/snapshot.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/frame_ticker.h"
 
@@ -61,12 +62,8 @@ void EffectGestureDetector::setChild(QWidget *child)
     if (child == _child)
         return;
     _paintScale.reset();
-    delete _child.data();
-    _child = child;
-    if (!child)
+    if (!adoptChild(_child, child, this))
         return;
-    child->setParent(this);
-    child->setGeometry(rect());
     child->installEventFilter(this);
     for (QWidget *inner : child->findChildren<QWidget *>())
         inner->installEventFilter(this);
@@ -190,12 +187,7 @@ public:
     }
 
     [[nodiscard]] QSize sizeHint() const override { return _row ? _row->sizeHint() : QSize(); }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        if (!_row)
-            return 0;
-        return _row->hasHeightForWidth() ? _row->heightForWidth(width) : _row->sizeHint().height();
-    }
+    [[nodiscard]] int heightForWidth(int width) const override { return childHeightForWidth(_row, width); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

@@ -167,9 +167,7 @@ QSize Switcher::sizeHint() const
 
 int Switcher::heightForWidth(int width) const
 {
-    if (!_child)
-        return 0;
-    return _child->hasHeightForWidth() ? _child->heightForWidth(width) : _child->sizeHint().height();
+    return childHeightForWidth(_child, width);
 }
 
 void Switcher::resizeEvent(QResizeEvent *event)
@@ -259,14 +257,8 @@ bool EnterBox::isEntering() const
 
 void EnterBox::setChild(QWidget *child)
 {
-    if (child == _child)
+    if (!adoptChild(_child, child, this))
         return;
-    delete _child.data();
-    _child = child;
-    if (!child)
-        return;
-    child->setParent(this);
-    child->setGeometry(rect());
     if (isEntering()) {
         child->hide();
         _snapshot = snapshotOf(child);
@@ -321,9 +313,7 @@ QSize EnterBox::sizeHint() const
 
 int EnterBox::heightForWidth(int width) const
 {
-    if (!_child)
-        return 0;
-    return _child->hasHeightForWidth() ? _child->heightForWidth(width) : _child->sizeHint().height();
+    return childHeightForWidth(_child, width);
 }
 
 void EnterBox::resizeEvent(QResizeEvent *event)

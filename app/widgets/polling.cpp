@@ -1,6 +1,7 @@
 #include "app/widgets/polling.h"
 
 #include "app/common/foundation/common_print.h"
+#include "app/widgets/snapshot.h"
 #include "platform/ui/app_lifecycle.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/scopes.h"
@@ -125,15 +126,8 @@ TickBuilder::TickBuilder(std::chrono::milliseconds interval, Builder builder, QW
 
 void TickBuilder::setChild(QWidget *child)
 {
-    if (child == _child)
-        return;
-    delete _child.data();
-    _child = child;
-    if (child) {
-        child->setParent(this);
-        child->setGeometry(rect());
+    if (adoptChild(_child, child, this))
         child->show();
-    }
     updateGeometry();
 }
 
@@ -144,7 +138,7 @@ QSize TickBuilder::sizeHint() const
 
 int TickBuilder::heightForWidth(int width) const
 {
-    return _child ? (_child->hasHeightForWidth() ? _child->heightForWidth(width) : _child->sizeHint().height()) : 0;
+    return childHeightForWidth(_child, width);
 }
 
 void TickBuilder::resizeEvent(QResizeEvent *event)

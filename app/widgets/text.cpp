@@ -28,18 +28,56 @@ QSize ceilSize(QSizeF size)
 
 } // namespace
 
+void TextBlockView::refresh()
+{
+    _block.layOut(spec(), width());
+    laidOut();
+    update();
+}
+
+QSize TextBlockView::sizeHint() const
+{
+    TextBlock block;
+    block.layOut(spec(), 1e6);
+    return ceilSize(block.size());
+}
+
+int TextBlockView::heightForWidth(int width) const
+{
+    TextBlock block;
+    block.layOut(spec(), width);
+    return int(std::ceil(block.size().height()));
+}
+
+void TextBlockView::lookChanged()
+{
+    refresh();
+    updateGeometry();
+}
+
+void TextBlockView::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    refresh();
+}
+
+void TextBlockView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    _block.paint(painter, QPointF(0, 0), colorOf(spec().style, look()));
+}
+
 TooltipText::TooltipText(QWidget *parent)
     : TooltipText(TooltipTextContent{}, parent)
 {
 }
 
 TooltipText::TooltipText(TooltipTextContent content, QWidget *parent)
-    : View(parent)
+    : TextBlockView(parent)
     , _content(std::move(content))
     , _tooltip(new Tooltip(this))
 {
     _tooltip->setPlacement(Tooltip::Placement::above);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     refresh();
 }
 
@@ -59,31 +97,26 @@ bool TooltipText::hasTooltip() const
     return !_tooltip->message().isEmpty();
 }
 
-ui::TextStyle TooltipText::style() const
-{
-    return mergeStyle(look().textTheme().bodyMedium, _content.style);
-}
-
 TextBlock::Spec TooltipText::spec() const
 {
     return TextBlock::Spec{.text = _content.text,
-                           .style = style(),
+                           .style = mergeStyle(look().textTheme().bodyMedium, _content.style),
                            .textScale = look().textScale(),
                            .maxLines = _content.maxLines,
                            .ellipsis = _content.overflow == TextOverflow::ellipsis,
                            .direction = _content.direction};
 }
 
-void TooltipText::refresh()
+void TooltipText::laidOut()
 {
+    // Whether the text is cut is the look's measurer's answer, so that it
+    // agrees with every other place that asks about this text.
     const TextBlock::Spec block = spec();
-    _block.layOut(block, width());
     const TextSpec measured{
         .text = block.text, .style = block.style, .maxLines = block.maxLines, .direction = block.direction};
     const bool cut = width() > 0 && look().measure().computeTextIsOverflow(measured, width());
     _tooltip->setMessage(cut ? _content.text : QString());
     setAccessibleName(_content.text);
-    update();
 }
 
 QSize TooltipText::sizeHint() const
@@ -95,32 +128,7 @@ QSize TooltipText::sizeHint() const
 
 QSize TooltipText::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(lineHeightOf(style(), look().textScale()))));
-}
-
-int TooltipText::heightForWidth(int width) const
-{
-    TextBlock block;
-    block.layOut(spec(), width);
-    return int(std::ceil(block.size().height()));
-}
-
-void TooltipText::lookChanged()
-{
-    refresh();
-    updateGeometry();
-}
-
-void TooltipText::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    refresh();
-}
-
-void TooltipText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    _block.paint(painter, QPointF(0, 0), colorOf(style(), look()));
+    return QSize(0, int(std::ceil(lineHeightOf(spec().style, look().textScale()))));
 }
 
 TooltipLabel::TooltipLabel(QString label, std::optional<ui::TextStyle> style, int maxLines, QWidget *parent)
@@ -145,7 +153,7 @@ EmojiText::EmojiText(QWidget *parent)
 }
 
 EmojiText::EmojiText(EmojiTextContent content, QWidget *parent)
-    : View(parent)
+    : TextBlockView(parent)
     , _content(std::move(content))
 {
     installFontAlias();
@@ -202,47 +210,13 @@ void EmojiText::setContent(EmojiTextContent content)
     updateGeometry();
 }
 
-void EmojiText::refresh()
+void EmojiText::laidOut()
 {
-    _block.layOut(spec(), width());
     setAccessibleName(_content.text);
-    update();
-}
-
-QSize EmojiText::sizeHint() const
-{
-    TextBlock block;
-    block.layOut(spec(), 1e6);
-    return ceilSize(block.size());
-}
-
-int EmojiText::heightForWidth(int width) const
-{
-    TextBlock block;
-    block.layOut(spec(), width);
-    return int(std::ceil(block.size().height()));
-}
-
-void EmojiText::lookChanged()
-{
-    refresh();
-    updateGeometry();
-}
-
-void EmojiText::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    refresh();
-}
-
-void EmojiText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    _block.paint(painter, QPointF(0, 0), colorOf(mergeStyle(look().textTheme().bodyMedium, _content.style), look()));
 }
 
 LastUpdateTimeText::LastUpdateTimeText(QWidget *parent)
-    : View(parent)
+    : TextBlockView(parent)
 {
     refresh();
 }
@@ -253,71 +227,44 @@ void LastUpdateTimeText::setContent(LastUpdateTimeContent content)
         return;
     _content = std::move(content);
     if (_content.lastUpdate && !_ticks) {
-        _ticks = new TickBuilder(kTick, [this](int) { refresh(); }, this);
+        _ticks = new TickBuilder(kTick, [this](int) { tick(); }, this);
         _ticks->setAttribute(Qt::WA_TransparentForMouseEvents);
         _ticks->setGeometry(rect());
         _ticks->show();
     } else if (!_content.lastUpdate) {
         delete _ticks.data();
     }
-    refresh();
+    tick();
     updateGeometry();
-}
-
-ui::TextStyle LastUpdateTimeText::style() const
-{
-    return mergeStyle(look().textTheme().bodyMedium, _content.style);
-}
-
-void LastUpdateTimeText::refresh()
-{
-    _text = _content.lastUpdate
-                ? DateTimeExtension::getLastUpdateTimeDesc(*_content.lastUpdate, _content.isShort, WallClock::now())
-                : QString();
-    _block.layOut(TextBlock::Spec{.text = _text,
-                                  .style = style(),
-                                  .textScale = look().textScale(),
-                                  .maxLines = 1,
-                                  .ellipsis = true},
-                  width());
-    setAccessibleName(_text);
-    update();
-}
-
-QSize LastUpdateTimeText::sizeHint() const
-{
-    TextBlock block;
-    block.layOut(TextBlock::Spec{.text = _text, .style = style(), .textScale = look().textScale(), .maxLines = 1},
-                 1e6);
-    return ceilSize(block.size());
-}
-
-int LastUpdateTimeText::heightForWidth(int) const
-{
-    return int(std::ceil(lineHeightOf(style(), look().textScale())));
-}
-
-void LastUpdateTimeText::lookChanged()
-{
-    refresh();
-    updateGeometry();
-}
-
-void LastUpdateTimeText::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    if (_ticks)
-        _ticks->setGeometry(rect());
-    refresh();
-}
-
-void LastUpdateTimeText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    _block.paint(painter, QPointF(0, 0), colorOf(style(), look()));
 }
 
 TickBuilder *LastUpdateTimeText::tickBuilder() const
 {
     return _ticks;
+}
+
+void LastUpdateTimeText::tick()
+{
+    _text = _content.lastUpdate
+                ? DateTimeExtension::getLastUpdateTimeDesc(*_content.lastUpdate, _content.isShort, WallClock::now())
+                : QString();
+    setAccessibleName(_text);
+    refresh();
+}
+
+TextBlock::Spec LastUpdateTimeText::spec() const
+{
+    // Without a date the empty text still takes one line of the style.
+    return TextBlock::Spec{.text = _text,
+                           .style = mergeStyle(look().textTheme().bodyMedium, _content.style),
+                           .textScale = look().textScale(),
+                           .maxLines = 1,
+                           .ellipsis = true};
+}
+
+void LastUpdateTimeText::resizeEvent(QResizeEvent *event)
+{
+    TextBlockView::resizeEvent(event);
+    if (_ticks)
+        _ticks->setGeometry(rect());
 }

@@ -31,6 +31,33 @@ class Tooltip;
 
 enum class TextOverflow { clip, ellipsis };
 
+// A view that paints one text block, laid out again when its content,
+// width or look changes.
+class TextBlockView : public ui::View
+{
+public:
+    [[nodiscard]] const TextBlock &block() const { return _block; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    using View::View;
+
+    // What is laid out; its style's colour (else on-surface) paints it.
+    [[nodiscard]] virtual TextBlock::Spec spec() const = 0;
+    // Called after each layout at the present width.
+    virtual void laidOut() {}
+    void refresh();
+
+    void lookChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TextBlock _block;
+};
+
 struct TooltipTextContent
 {
     QString text;
@@ -43,7 +70,7 @@ struct TooltipTextContent
     friend bool operator==(const TooltipTextContent &, const TooltipTextContent &) = default;
 };
 
-class TooltipText : public ui::View
+class TooltipText : public TextBlockView
 {
 public:
     explicit TooltipText(QWidget *parent = nullptr);
@@ -56,24 +83,16 @@ public:
     // True when the text is cut at the present width, so it has a tooltip.
     [[nodiscard]] bool hasTooltip() const;
     [[nodiscard]] Tooltip &tooltip() const { return *_tooltip; }
-    [[nodiscard]] const TextBlock &block() const { return _block; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
-    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
-    void lookChanged() override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] TextBlock::Spec spec() const override;
+    void laidOut() override;
 
 private:
-    [[nodiscard]] ui::TextStyle style() const;
-    [[nodiscard]] TextBlock::Spec spec() const;
-    void refresh();
-
     TooltipTextContent _content;
-    TextBlock _block;
     Tooltip *_tooltip;
 };
 
@@ -95,7 +114,7 @@ struct EmojiTextContent
     friend bool operator==(const EmojiTextContent &, const EmojiTextContent &) = default;
 };
 
-class EmojiText final : public ui::View
+class EmojiText final : public TextBlockView
 {
 public:
     // The family the emoji spans name; aliased at start to the colour-emoji
@@ -108,7 +127,6 @@ public:
 
     void setContent(EmojiTextContent content);
     [[nodiscard]] const EmojiTextContent &content() const { return _content; }
-    [[nodiscard]] const TextBlock &block() const { return _block; }
 
     // The spans of `text`: plain runs in `style` (none: inherited), emoji
     // runs in the emoji family, in order.
@@ -118,20 +136,12 @@ public:
     // emoji text paints.
     static void installFontAlias();
 
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] int heightForWidth(int width) const override;
-
 protected:
-    void lookChanged() override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] TextBlock::Spec spec() const override;
+    void laidOut() override;
 
 private:
-    [[nodiscard]] TextBlock::Spec spec() const;
-    void refresh();
-
     EmojiTextContent _content;
-    TextBlock _block;
 };
 
 struct LastUpdateTimeContent
@@ -144,7 +154,7 @@ struct LastUpdateTimeContent
     friend bool operator==(const LastUpdateTimeContent &, const LastUpdateTimeContent &) = default;
 };
 
-class LastUpdateTimeText final : public ui::View
+class LastUpdateTimeText final : public TextBlockView
 {
 public:
     static constexpr std::chrono::milliseconds kTick{60000};
@@ -157,20 +167,14 @@ public:
     [[nodiscard]] QString text() const { return _text; }
     [[nodiscard]] TickBuilder *tickBuilder() const;
 
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] int heightForWidth(int width) const override;
-
 protected:
-    void lookChanged() override;
+    [[nodiscard]] TextBlock::Spec spec() const override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    [[nodiscard]] ui::TextStyle style() const;
-    void refresh();
+    void tick();
 
     LastUpdateTimeContent _content;
     QString _text;
-    TextBlock _block;
     QPointer<TickBuilder> _ticks;
 };

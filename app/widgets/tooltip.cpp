@@ -143,16 +143,10 @@ void Tooltip::close()
 
 void Tooltip::arm(std::chrono::milliseconds delay)
 {
-    disarm();
     if (_message.isEmpty())
-        return;
-    auto *pending = new QObject(this);
-    _pending = pending;
-    ui::FrameTicker::of(_target).singleShot(delay, pending, [this, pending] {
-        pending->deleteLater();
-        _pending = nullptr;
-        open();
-    });
+        disarm();
+    else
+        after(delay, [this] { open(); });
 }
 
 void Tooltip::disarm()
@@ -162,13 +156,18 @@ void Tooltip::disarm()
 
 void Tooltip::closeAfter(std::chrono::milliseconds delay)
 {
+    after(delay, [this] { close(); });
+}
+
+void Tooltip::after(std::chrono::milliseconds delay, std::function<void()> fn)
+{
     disarm();
     auto *pending = new QObject(this);
     _pending = pending;
-    ui::FrameTicker::of(_target).singleShot(delay, pending, [this, pending] {
+    ui::FrameTicker::of(_target).singleShot(delay, pending, [this, pending, fn = std::move(fn)] {
         pending->deleteLater();
         _pending = nullptr;
-        close();
+        fn();
     });
 }
 

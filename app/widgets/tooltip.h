@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QWidget;
 class TooltipPopup;
@@ -58,6 +59,8 @@ private:
     void arm(std::chrono::milliseconds delay);
     void disarm();
     void closeAfter(std::chrono::milliseconds delay);
+    // Runs `fn` after `delay` in place of anything pending.
+    void after(std::chrono::milliseconds delay, std::function<void()> fn);
 
     QWidget *_target;
     QString _message;
