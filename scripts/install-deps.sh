@@ -33,6 +33,8 @@ packages=(
   libfontconfig-dev fonts-dejavu-core
   # the pinned fonts of the screen tests (Latin and Han)
   fonts-noto-cjk
+  # the colour emoji of names (the kit aliases its emoji family to it)
+  fonts-noto-color-emoji
   libzxing-dev qrencode
   libcap2-bin pkexec
   # the WebDAV servers of the backup tests: Basic (rclone) and Digest
