@@ -422,8 +422,15 @@ void Navigator::updatePresentation()
                 page->raise();
         }
     }
-    const bool motion = std::any_of(shown.begin(), shown.end(), [](const Route *route) {
-        return route->animation()->isAnimating() || route->secondaryAnimation()->isAnimating();
+    const auto drivenLive = [this](const Route *route) {
+        const Animation *source = route->_secondary->source();
+        return std::any_of(_history.begin(), _history.end(), [source](const Route *other) {
+            return other->animation() == source && other->animatesLive();
+        });
+    };
+    const bool motion = std::any_of(shown.begin(), shown.end(), [&drivenLive](const Route *route) {
+        return (route->animation()->isAnimating() && !route->animatesLive())
+               || (route->secondaryAnimation()->isAnimating() && !drivenLive(route));
     });
     for (Route *route : _history) {
         if (!motion || !isShown(route))

@@ -119,6 +119,10 @@ public:
     [[nodiscard]] virtual std::chrono::milliseconds reverseTransitionDuration() const;
     // An opaque route hides the routes below it once its entrance is done.
     [[nodiscard]] virtual bool opaque() const { return true; }
+    // A route whose page moves its own live widgets through its transition
+    // (a sheet sliding in): the navigator paints no snapshots for its
+    // animation, nor for the secondary animations it drives.
+    [[nodiscard]] virtual bool animatesLive() const { return false; }
 
     // Added and not yet popped, replaced or removed.
     [[nodiscard]] bool isActive() const;

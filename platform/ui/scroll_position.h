@@ -40,7 +40,8 @@ public:
     [[nodiscard]] const ScrollPhysics &physics() const { return *_physics; }
     [[nodiscard]] ScrollDirection userScrollDirection() const { return _direction; }
     // A drag or a ballistic motion is under way.
-    [[nodiscard]] bool isScrolling() const { return _activity != Activity::idle; }
+    [[nodiscard]] bool isScrolling() const { return _activity == Activity::drag || _activity == Activity::ballistic; }
+    [[nodiscard]] bool isDragging() const { return _activity == Activity::drag; }
 
     // One wheel or trackpad step: moves by `delta` within the extents, notes
     // the direction, then releases with no speed.
@@ -51,17 +52,21 @@ public:
     void jumpTo(double pixels);
 
     void dragStart();
-    void dragUpdate(double delta);
+    virtual void dragUpdate(double delta);
     void dragEnd(double velocity);
 
     // The extents changed (the bar's range, or a test's).
-    void applyNewDimensions(double minExtent, double maxExtent);
+    virtual void applyNewDimensions(double minExtent, double maxExtent);
 
 signals:
     void pixelsChanged(double pixels);
 
 protected:
-    enum class Activity { idle, drag, ballistic };
+    // `settling` rests like `idle` and tells a position that something
+    // around it (a sheet) is settling.
+    enum class Activity { idle, drag, ballistic, settling };
+
+    [[nodiscard]] Activity activity() const { return _activity; }
 
     virtual void beginActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation = nullptr);
     [[nodiscard]] FrameTicker &frames() const { return *_frames; }
@@ -84,6 +89,20 @@ private:
     double _max = 0;
     double _velocity = 0;
     bool _writing = false;
+};
+
+// A position whose scroll bar thumb can be dragged: while `scrubbing` is
+// set, the bar moves the offset and nothing around the list takes a step.
+class ScrubbableScrollPosition : public ScrollPosition
+{
+public:
+    using ScrollPosition::ScrollPosition;
+
+    [[nodiscard]] bool scrubbing() const { return _scrubbing; }
+    void setScrubbing(bool scrubbing) { _scrubbing = scrubbing; }
+
+private:
+    bool _scrubbing = false;
 };
 
 // A position over rows `rowExtent` apart, for RowSnapScrollPhysics: after a
