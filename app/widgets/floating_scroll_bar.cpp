@@ -95,6 +95,7 @@ FloatingScrollbar::FloatingScrollbar(QAbstractScrollArea *area, ScrollController
                                      LabelBuilder labelBuilder, Options options)
     : QObject(area)
     , _area(area)
+    , _viewport(area->viewport())
     , _labelBuilder(std::move(labelBuilder))
 {
     _bar = new CommonScrollBar(area, controller,
@@ -114,7 +115,7 @@ FloatingScrollbar::FloatingScrollbar(QAbstractScrollArea *area, ScrollController
     QScrollBar *scrollBar = area->verticalScrollBar();
     connect(scrollBar, &QScrollBar::valueChanged, this, [this] { syncPosition(); });
     connect(scrollBar, &QScrollBar::rangeChanged, this, [this] { syncPosition(); });
-    area->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
 }
 
 FloatingScrollbar::~FloatingScrollbar()
@@ -178,9 +179,9 @@ void FloatingScrollbar::syncPosition()
 
 void FloatingScrollbar::layoutHint()
 {
-    if (!_hintMounted || !_area || !_bar)
+    if (!_hintMounted || !_viewport || !_bar)
         return;
-    const QRect viewport = _area->viewport()->geometry();
+    const QRect viewport = _viewport->geometry();
     const ui::ScrollMetrics metrics = _bar->metrics();
     const bool scrolls = metrics.maxScrollExtent > metrics.minScrollExtent;
     std::optional<QString> label;
@@ -207,7 +208,7 @@ void FloatingScrollbar::fadeEnded()
 
 bool FloatingScrollbar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_area && watched == _area->viewport() && event->type() == QEvent::Resize)
+    if (watched == _viewport && event->type() == QEvent::Resize)
         syncPosition();
     return QObject::eventFilter(watched, event);
 }

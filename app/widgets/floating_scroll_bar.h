@@ -102,7 +102,9 @@ private:
     void layoutHint();
     void fadeEnded();
 
-    QPointer<QAbstractScrollArea> _area;
+    // A child of the area: the area outlives it.
+    QAbstractScrollArea *_area;
+    QPointer<QWidget> _viewport;
     LabelBuilder _labelBuilder;
     QPointer<CommonScrollBar> _bar;
     QPointer<ScrollbarHintPill> _pill;

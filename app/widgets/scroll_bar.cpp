@@ -109,6 +109,8 @@ CommonScrollBar::CommonScrollBar(QAbstractScrollArea *area, ScrollController *co
                                  CommonScrollBarOptions options)
     : View(area)
     , _area(area)
+    , _viewport(area->viewport())
+    , _scrollBar(area->verticalScrollBar())
     , _controller(controller)
     , _options(std::move(options))
     , _platform(targetPlatform())
@@ -136,7 +138,7 @@ CommonScrollBar::CommonScrollBar(QAbstractScrollArea *area, ScrollController *co
     QScrollBar *scrollBar = bar();
     connect(scrollBar, &QScrollBar::valueChanged, this, [this] { scrolled(); });
     connect(scrollBar, &QScrollBar::rangeChanged, this, [this] { place(); });
-    area->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
 
     auto clearance = [this](auto &&) {
         const double floating = ui::FloatingBarScope::of(this).value_or(0);
@@ -172,7 +174,7 @@ CommonScrollBar *CommonScrollBar::of(const QAbstractScrollArea *area)
 
 QScrollBar *CommonScrollBar::bar() const
 {
-    return _area->verticalScrollBar();
+    return _scrollBar.data();
 }
 
 ui::ScrubbableScrollPosition *CommonScrollBar::onePosition() const
@@ -187,6 +189,8 @@ ui::ScrollMetrics CommonScrollBar::metrics() const
     if (ui::ScrubbableScrollPosition *position = onePosition())
         return position->metrics();
     const QScrollBar *scrollBar = bar();
+    if (!scrollBar)
+        return {};
     return {double(scrollBar->value()), double(scrollBar->minimum()), double(scrollBar->maximum())};
 }
 
@@ -257,9 +261,9 @@ ui::FrameTicker &CommonScrollBar::frames() const
 
 void CommonScrollBar::place()
 {
-    if (!_area)
+    if (!_viewport || !_scrollBar)
         return;
-    const QRect viewport = _area->viewport()->geometry();
+    const QRect viewport = _viewport->geometry();
     setGeometry(viewport.right() + 1 - kStripWidth, viewport.top(), kStripWidth, viewport.height());
     const QScrollBar *scrollBar = bar();
     setVisible(scrollBar->maximum() > scrollBar->minimum() || _dragging);
@@ -293,7 +297,7 @@ void CommonScrollBar::scrolled()
 {
     update();
     const QScrollBar *scrollBar = bar();
-    if (scrollBar->maximum() <= scrollBar->minimum())
+    if (!scrollBar || scrollBar->maximum() <= scrollBar->minimum())
         return;
     _fade->forward();
     restartFadeWait();
@@ -326,7 +330,8 @@ void CommonScrollBar::scrollBy(double delta)
     }
     const ui::ScrollMetrics now = metrics();
     const double target = std::clamp(now.pixels + delta, now.minScrollExtent, now.maxScrollExtent);
-    bar()->setValue(int(std::lround(target)));
+    if (bar())
+        bar()->setValue(int(std::lround(target)));
 }
 
 void CommonScrollBar::pageTowards(double y)
@@ -335,7 +340,7 @@ void CommonScrollBar::pageTowards(double y)
     double direction = y < geometry.offset ? -1 : 1;
     if (_options.reversed)
         direction = -direction;
-    const double delta = direction * bar()->pageStep();
+    const double delta = direction * (bar() ? bar()->pageStep() : 0);
     ui::ScrubbableScrollPosition *position = onePosition();
     if (!position) {
         scrollBy(delta);
@@ -510,7 +515,7 @@ void CommonScrollBar::paintEvent(QPaintEvent *)
 
 bool CommonScrollBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_area && watched == _area->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == _viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
     return View::eventFilter(watched, event);
 }

@@ -182,7 +182,10 @@ private:
     void syncSheet();
     void updateInput();
 
-    QPointer<QAbstractScrollArea> _area;
+    // The bar is the area's child: the area outlives it.
+    QAbstractScrollArea *_area;
+    QPointer<QWidget> _viewport;
+    QPointer<QScrollBar> _scrollBar;
     QPointer<ScrollController> _controller;
     CommonScrollBarOptions _options;
     TargetPlatform _platform;
