@@ -4,6 +4,7 @@
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/measure.h"
 #include "platform/ui/scopes.h"
+#include "platform/ui/scroll_position.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -112,6 +113,14 @@ FloatingScrollbar::FloatingScrollbar(QAbstractScrollArea *area, ScrollController
         if (status == ui::AnimationStatus::dismissed && !_hintShown)
             fadeEnded();
     });
+    if (controller) {
+        auto follow = [this](ui::ScrubbableScrollPosition *position) {
+            connect(position, &ui::ScrollPosition::pixelsChanged, this, [this] { syncPosition(); });
+        };
+        for (ui::ScrubbableScrollPosition *position : controller->positions())
+            follow(position);
+        connect(controller, &ScrollController::positionAttached, this, follow);
+    }
     QScrollBar *scrollBar = area->verticalScrollBar();
     connect(scrollBar, &QScrollBar::valueChanged, this, [this] { syncPosition(); });
     connect(scrollBar, &QScrollBar::rangeChanged, this, [this] { syncPosition(); });

@@ -186,12 +186,16 @@ ui::ScrubbableScrollPosition *CommonScrollBar::onePosition() const
 
 ui::ScrollMetrics CommonScrollBar::metrics() const
 {
-    if (ui::ScrubbableScrollPosition *position = onePosition())
-        return position->metrics();
     const QScrollBar *scrollBar = bar();
     if (!scrollBar)
         return {};
-    return {double(scrollBar->value()), double(scrollBar->minimum()), double(scrollBar->maximum())};
+    // The extents are the bar's (its range is current before anyone hears
+    // of a change); the offset is the position's own, fractional one.
+    const double min = scrollBar->minimum();
+    const double max = scrollBar->maximum();
+    const ui::ScrubbableScrollPosition *position = onePosition();
+    const double pixels = position ? std::clamp(position->pixels(), min, max) : double(scrollBar->value());
+    return {pixels, min, max};
 }
 
 QMarginsF CommonScrollBar::trackInsets() const
