@@ -149,7 +149,14 @@ CommonScrollBar::CommonScrollBar(QAbstractScrollArea *area, ScrollController *co
     onScope<ui::SafeAreaScope>(clearance, QMarginsF());
     if (_options.behaviorPadding) {
         onScope<ScrollBehaviorScope>(
-            [this](const ScrollBehaviorPtr &behavior) { setPadding(behavior ? behavior->padding() : QMarginsF()); },
+            [this](const ScrollBehaviorPtr &behavior) {
+                setPadding(behavior ? behavior->padding() : QMarginsF());
+                // The behaviour's own bar stands down under one that builds none.
+                if (!_options.ownBar) {
+                    _barred = !behavior || behavior->buildsBar();
+                    place();
+                }
+            },
             ScrollBehaviorPtr());
     }
     watchSheet();
@@ -270,7 +277,7 @@ void CommonScrollBar::place()
     const QRect viewport = _viewport->geometry();
     setGeometry(viewport.right() + 1 - kStripWidth, viewport.top(), kStripWidth, viewport.height());
     const QScrollBar *scrollBar = bar();
-    setVisible(scrollBar->maximum() > scrollBar->minimum() || _dragging);
+    setVisible(_barred && (scrollBar->maximum() > scrollBar->minimum() || _dragging));
     raise();
     update();
 }

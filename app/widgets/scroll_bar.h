@@ -194,6 +194,7 @@ private:
     std::unique_ptr<ui::AnimationController> _presence;
     QPointer<SheetOpen> _sheetOpen;
     double _clearance = 0;
+    bool _barred = true;
     bool _lastSheetHides = false;
     bool _hovered = false;
     bool _dragging = false;

@@ -30,15 +30,6 @@ struct BarScreens
     [[nodiscard]] CommonScrollBar *bar() const { return CommonScrollBar::of(view); }
     [[nodiscard]] QPointF thumbCenter() const { return {CommonScrollBar::kStripWidth / 2.0, bar()->thumb().center()}; }
 
-    // The same picture in the light and the dark look.
-    void expectBoth(const QString &name)
-    {
-        scene.setBrightness(colour::Brightness::light);
-        scene.expectLooksLike(name + QStringLiteral("-light"));
-        scene.setBrightness(colour::Brightness::dark);
-        scene.expectLooksLike(name + QStringLiteral("-dark"));
-    }
-
     ScreenScene scene{QStringLiteral("scroll_bar")};
     ScrollView *view = nullptr;
 };
@@ -74,8 +65,11 @@ TEST(ScrollBarScreens, AtRestHoveredAndScrubbedWithTheHintPill)
             platform.emplace(TargetPlatform::android);
         BarScreens screens(c.floating);
         c.act(screens);
-        screens.scene.settle();
-        screens.expectBoth(QString::fromLatin1(c.name));
+        for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+            screens.scene.setBrightness(brightness);
+            const char *suffix = brightness == colour::Brightness::dark ? "-dark" : "-light";
+            screens.scene.expectLooksLike(QString::fromLatin1(c.name) + QString::fromLatin1(suffix));
+        }
     }
 }
 

@@ -200,6 +200,23 @@ TEST(ScrollBehavior, ThePopupPaddingInsetsTheTrack)
     EXPECT_DOUBLE_EQ(bar->thumb().offset + bar->thumb().length, 600 - 8);
 }
 
+TEST(ScrollBehavior, ANewBehaviourReachesTheBarItGave)
+{
+    MotionScene motion;
+    auto *scope = new ScrollBehaviorScope(&motion.window, std::make_shared<ShowBarScrollBehavior>());
+    auto *view = new ScrollView(&motion.window);
+    view->setGeometry(0, 0, 400, 300);
+    view->setWidget(new TestRows(nullptr, 40));
+    motion.window.show();
+    CommonScrollBar *bar = CommonScrollBar::of(view);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    scope->setValue(std::make_shared<ShowBarScrollBehavior>(QMarginsF(0, 8, 0, 8)));
+    EXPECT_EQ(bar->trackInsets(), QMarginsF(0, 8, 0, 8));
+    scope->setValue(std::make_shared<HiddenBarScrollBehavior>());
+    EXPECT_FALSE(bar->isVisible());
+}
+
 TEST(ScrollBehavior, AFloatingAppBarClearsTheTopOfTheTrack)
 {
     BarScene scene(400, nullptr, [](ScrollView *view) {
