@@ -72,7 +72,14 @@ TEST(SnapSheetRoute, AScrimTapCallsTheDismissHandlerOrPopsUnlessAGuardRefuses)
         }
         if (setup == Setup::guard)
             route->registerPopEntry(&guard);
-        QTest::mouseClick(route->page(), Qt::LeftButton, {}, QPoint(200, 100));
+        // A tap on the sheet itself is no scrim tap.
+        scene.pointer.press(QPoint(200, 600));
+        scene.pointer.release(QPoint(200, 600));
+        scene.settle();
+        ASSERT_TRUE(scene.navigator->holds(route));
+        EXPECT_EQ(handled + guard.refused, 0);
+        scene.pointer.press(QPoint(200, 100));
+        scene.pointer.release(QPoint(200, 100));
         scene.settle();
         const bool gone = !scene.navigator->holds(route);
         EXPECT_EQ(handled, setup == Setup::handler ? 1 : 0);
@@ -226,6 +233,27 @@ TEST(SnapSheetRoute, ATransparentBarrierFadesNothing)
         EXPECT_EQ(during == before, transparent);
         scene.settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SnapSheetRoute, TheSettleIsMutedWithTheRoutesTickers)
+{
+    SheetScene scene;
+    auto *mode = new ui::TickerModeScope(&scene.window, true);
+    SnapSheetRoute *route = scene.push(blank);
+    SnapSheetExtent &extent = route->sheet()->extent();
+    mode->setValue(false);
+    EXPECT_TRUE(extent.controller().ticker().isMuted());
+    EXPECT_TRUE(route->controller()->ticker().isMuted());
+    extent.settleTowards(1);
+    scene.advance(300ms);
+    EXPECT_DOUBLE_EQ(extent.pixels(), 450);
+    mode->setValue(true);
+    scene.settle();
+    EXPECT_DOUBLE_EQ(extent.pixels(), 720);
 }
 
 } // namespace
