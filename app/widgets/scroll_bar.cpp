@@ -11,9 +11,11 @@
 #include "platform/ui/scroll_position.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -462,6 +464,21 @@ void CommonScrollBar::leaveEvent(QEvent *event)
     View::leaveEvent(event);
     if (!_dragging)
         setHovered(false);
+}
+
+void CommonScrollBar::wheelEvent(QWheelEvent *event)
+{
+    // The strip lies over the viewport: a wheel over it scrolls the list.
+    if (!_viewport) {
+        event->ignore();
+        return;
+    }
+    // Siblings under the area: from one to the other through its coordinates.
+    const QPointF at = event->position() + QPointF(pos() - _viewport->pos());
+    QWheelEvent over(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                     event->modifiers(), event->phase(), event->inverted(), event->source());
+    QApplication::sendEvent(_viewport, &over);
+    event->setAccepted(over.isAccepted());
 }
 
 void CommonScrollBar::beginScrub()

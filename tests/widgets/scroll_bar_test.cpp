@@ -321,6 +321,9 @@ TEST(CommonScrollBar, ATrackTapPagesTowardsThePointer)
     sendMouse(bar, QEvent::MouseButtonPress, QPointF(7, 2));
     sendMouse(bar, QEvent::MouseButtonRelease, QPointF(7, 2));
     EXPECT_DOUBLE_EQ(scene.position().pixels(), 0);
+    // A wheel over the strip scrolls the list below it.
+    sendWheel(bar, -120);
+    EXPECT_GT(scene.position().pixels(), 0);
 }
 
 TEST(CommonScrollBar, InASnapSheetItHidesUntilTheSheetIsOpenAndNeverDuringItsDrag)
