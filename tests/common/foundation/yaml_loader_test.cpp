@@ -138,24 +138,26 @@ TEST(YamlLoader, KeepsDocumentOrderAndTurnsKeysIntoText)
               R"({"z":1,"1":"a","true":"b","null":"c","1.5":"d","16":"e","01":"f","[1,2]":"g","a":["x",{"y":2}]})");
 }
 
-// The reader passes bytes that are not UTF-8 through; inside a map or list key
-// they become U+FFFD in the key's text.
-TEST(YamlLoader, StructuredKeyWithBytesThatAreNotUtf8BecomesText)
+// Bytes that are not UTF-8, and NUL, are an error at their line and column
+// (in characters), wherever they stand.
+TEST(YamlLoader, BytesThatAreNotUtf8AreAnErrorAtTheirPlace)
 {
     const std::pair<std::string, const char *> cases[] = {
-        {"? [\xff]\n", R"({"[\"\ufffd\"]":null})"},
-        {"? {a: \"x\xffy\"}\n: 1\n", R"({"{\"a\":\"x\ufffdy\"}":1})"},
-        {"[\xc3]: 1\n", R"({"[\"\ufffd\"]":1})"},
-        {"k: &k [\xff]\n*k : 1\n", R"({"k":["\ufffd"],"[\"\ufffd\"]":1})"},
+        {"? [\xff]\n", "not UTF-8 at line 1, column 4"},
+        {"\xff: 1\n", "not UTF-8 at line 1, column 1"},
+        {"a: 1\nb: \u00e9\xc3\n", "not UTF-8 at line 2, column 5"},
+        {"a: \"x\xe2\x82y\"\n", "not UTF-8 at line 1, column 6"},
+        {"a: \xed\xa0\x80\n", "not UTF-8 at line 1, column 4"},
+        {"a: \xc0\xaf\n", "not UTF-8 at line 1, column 4"},
+        {"a: \xf4\x90\x80\x80\n", "not UTF-8 at line 1, column 4"},
+        {"abcdefghijklmnopqrstuvwxyz: \x80\n", "not UTF-8 at line 1, column 29"},
+        {std::string("a: b\0c\n", 7), "NUL character at line 1, column 5"},
     };
-    for (const auto &[yaml, json] : cases) {
-        try {
-            const Json value = load(yaml);
-            EXPECT_EQ(value.dump(-1, ' ', true, Json::error_handler_t::replace), json) << yaml;
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << yaml << ": " << error.what();
-        }
-    }
+    for (const auto &[yaml, message] : cases)
+        EXPECT_NE(failureOf(yaml).find(message), std::string::npos) << yaml << ": " << failureOf(yaml);
+    // The longest sequences and the edges of the code space read.
+    EXPECT_EQ(load("a: \"\xf4\x8f\xbf\xbf\xef\xbf\xbd\xf0\x9f\x98\x80\"\n")["a"].get<std::string>(),
+              "\xf4\x8f\xbf\xbf\xef\xbf\xbd\xf0\x9f\x98\x80");
 }
 
 // Whatever the bytes, loading gives a value or a `YamlException`, nothing
