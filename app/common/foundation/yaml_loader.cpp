@@ -567,15 +567,13 @@ Json loadPlainYamlUtf8(const QByteArray &utf8)
     if (!parser || fy_parser_set_string(parser.get(), utf8.constData(), size_t(utf8.size())) != 0)
         throw std::bad_alloc();
 
+    // The first document builds the value.
     Builder builder;
     bool documentEnded = false;
     while (!documentEnded) {
         fy_event *event = fy_parser_parse(parser.get());
-        if (!event) {
-            if (fy_parser_get_stream_error(parser.get()))
-                throw YamlException(parserError(diag.get()));
+        if (!event)
             break;
-        }
         const EventHolder holder(parser.get(), event);
         switch (event->type) {
         case FYET_SCALAR:
@@ -601,6 +599,12 @@ Json loadPlainYamlUtf8(const QByteArray &utf8)
             break;
         }
     }
+    // The rest of the stream is read for its errors only: text that is not
+    // YAML after the first document (a second root, say) still fails.
+    while (fy_event *event = fy_parser_parse(parser.get()))
+        fy_parser_event_free(parser.get(), event);
+    if (fy_parser_get_stream_error(parser.get()))
+        throw YamlException(parserError(diag.get()));
     // Moved out: the tree can be many times the size of the text.
     return builder.result ? std::move(*builder.result) : Json(nullptr);
 }

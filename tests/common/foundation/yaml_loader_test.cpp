@@ -1,4 +1,5 @@
 #include "app/common/foundation/yaml_loader.h"
+#include "app/common/foundation/yaml_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,33 @@ TEST(YamlLoader, ResolvesPlainScalarsAndKeepsQuotedOnesText)
     EXPECT_EQ(load("v: -.Inf")["v"].get<double>(), -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(load("v: .NaN")["v"].get<double>()));
     EXPECT_TRUE(load("v: .nAn")["v"].is_string());
+}
+
+// Every escape of a double-quoted scalar reads as its character, in a value
+// and in a key, and the written text of the value loads back the same.
+TEST(YamlLoader, ReadsEscapesAsTheirCharactersAndKeepsThemThroughAWrite)
+{
+    const std::pair<const char *, std::string> cases[] = {
+        {R"(\N)", "\u0085"},
+        {R"(\_)", "\u00a0"},
+        {R"(\L)", "\u2028"},
+        {R"(\P)", "\u2029"},
+        {R"(\x41\x7f\xe9)", "A\u007f\u00e9"},
+        {R"(\u00e9\u20ac\uFEFF)", "\u00e9\u20ac\ufeff"},
+        {R"(\U0001F600\U00000041)", "\U0001F600A"},
+        {R"(\0\a\b\t\n\v\f\r\e)", std::string("\0\a\b\t\n\v\f\r\x1b", 9)},
+        {R"(\ \"\/\\)", " \"/\\"},
+    };
+    for (const auto &[escapes, text] : cases) {
+        const Json value = load(std::string("\"k") + escapes + "\": \"" + escapes + "\"\n");
+        ASSERT_TRUE(value.is_object()) << escapes;
+        EXPECT_EQ(value.begin().key(), "k" + text) << escapes;
+        EXPECT_EQ(value.begin().value(), text) << escapes;
+        const QByteArray written = writeYamlUtf8(value);
+        EXPECT_EQ(loadPlainYamlUtf8(written), value) << escapes << " written as " << written.toStdString();
+    }
+    // A surrogate spelt as an escape is no character.
+    EXPECT_THROW((void)load("a: \"\\ud800\"\n"), YamlException);
 }
 
 // dump() writes infinities as null, so these compare the doubles themselves.
