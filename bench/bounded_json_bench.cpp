@@ -1,12 +1,12 @@
-// Reading a core answer of 10,000 and of 20,000 connections (about 7 and
-// 14 MB of JSON) with `parseBoundedJson`, against a plain
+// Reading a core answer of 10,000 and of 20,000 connections (about 6 and
+// 12 MB of JSON) with `parseBoundedJson`, against a plain
 // `nlohmann::json::parse` of the same text, side by side in the same
 // iterations. "ratio_10k_to_plain" and "ratio_20k_to_plain" are the reader's
 // time over the plain parse's; "ratio_20k_to_10k" is the reader's time on
 // twice the connections over its time on the 10,000, which is 2 for a reader
 // of linear time; "plain_20k_to_10k" is the same for the plain parse.
 #include "app/common/foundation/bounded_json.h"
-#include "app/models/tracker_info.h"
+#include "bench/generated_connections.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,30 +24,13 @@ QByteArray connectionsAnswer(int count)
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::utc());
     Json connections = Json::array();
     for (int i = 0; i < count; ++i) {
-        const QString n = QString::number(i);
-        const TrackerInfo info{
-            .id = QStringLiteral("5e0b0c2a-%1-4c1e-9d0a-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 7919),
-            .upload = qint64(i) * 1031,
-            .download = qint64(i) * 90'001,
-            .start = start.addSecs(i),
-            .metadata = {.uid = 501,
-                         .network = i % 3 ? QStringLiteral("tcp") : QStringLiteral("udp"),
-                         .sourceIP = QStringLiteral("10.0.0.2"),
-                         .sourcePort = QString::number(40000 + i % 20000),
-                         .destinationIP = QStringLiteral("93.184.%1.%2").arg(i % 256).arg(i % 200),
-                         .destinationPort = QStringLiteral("443"),
-                         .host = QStringLiteral("host-%1.example-%2.com").arg(n).arg(i % 10),
-                         .process = QStringLiteral("Process%1").arg(i % 40),
-                         .processPath = QStringLiteral("/usr/bin/process%1").arg(i % 40),
-                         .remoteDestination = QStringLiteral("93.184.216.34"),
-                         .destinationGeoIP = {QStringLiteral("US")},
-                         .destinationIPASN = QStringLiteral("AS15133")},
-            .chains = {QStringLiteral("Node %1 \u65e5\u672c").arg(i % 12), QStringLiteral("Auto")},
-            .rule = QStringLiteral("DOMAIN-SUFFIX"),
-            .rulePayload = QStringLiteral("example.com"),
-            .downloadSpeed = i % 5 * 1000,
-            .uploadSpeed = i % 7 * 100,
-        };
+        TrackerInfo info = benchconnections::connection(i);
+        info.id = QStringLiteral("5e0b0c2a-%1-4c1e-9d0a-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 7919);
+        info.upload = qint64(i) * 1031;
+        info.download = qint64(i) * 90'001;
+        info.start = start.addSecs(i);
+        info.downloadSpeed = i % 5 * 1000;
+        info.uploadSpeed = i % 7 * 100;
         connections.push_back(info.toJson());
     }
     const Json answer = {
