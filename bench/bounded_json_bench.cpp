@@ -105,6 +105,6 @@ void BM_BoundedVsPlain(benchmark::State &state)
     // The plain parse's own growth, for comparison.
     state.counters["plain_20k_to_10k"] = double(largePlain.count()) / double(smallPlain.count());
 }
-BENCHMARK(BM_BoundedVsPlain)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoundedVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -229,7 +229,7 @@ void BM_LoadVsEventParses(benchmark::State &state)
     state.counters["ratio_to_fyaml_events"] = double(loaded.count()) / double(fyaml.count());
     state.counters["ratio_to_yaml_cpp_events"] = double(loaded.count()) / double(yamlCpp.count());
 }
-BENCHMARK(BM_LoadVsEventParses)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadVsEventParses)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_LoadPeakHeap(benchmark::State &state)
 {

@@ -14,7 +14,7 @@ namespace bounded_json_detail {
 namespace dom = simdjson::dom;
 
 // Objects past this size find repeated keys through a hash index.
-constexpr size_t indexedObjectSize = 16;
+constexpr size_t indexedObjectSize = 32;
 
 Json valueOf(dom::element element);
 
@@ -81,7 +81,8 @@ Json valueOf(dom::element element)
     return Json(nullptr);
 }
 
-// Texts of our own: they name the fault and quote nothing of the text.
+// Texts of our own: they name the fault and quote nothing of the text. A
+// text that is not JSON reads as a parse error, as users know it.
 QString messageOf(simdjson::error_code error, const JsonLimits &limits)
 {
     switch (error) {
@@ -90,21 +91,21 @@ QString messageOf(simdjson::error_code error, const JsonLimits &limits)
     case simdjson::NUMBER_ERROR:
         return QStringLiteral("The JSON text holds a number out of range");
     case simdjson::UTF8_ERROR:
-        return QStringLiteral("The JSON text is not UTF-8");
+        return QStringLiteral("JSON parse error: the text is not UTF-8");
     case simdjson::STRING_ERROR:
-        return QStringLiteral("The JSON text holds a malformed string");
+        return QStringLiteral("JSON parse error: a malformed string");
     case simdjson::UNESCAPED_CHARS:
-        return QStringLiteral("The JSON text holds a control character inside a string");
+        return QStringLiteral("JSON parse error: a control character inside a string");
     case simdjson::T_ATOM_ERROR:
     case simdjson::F_ATOM_ERROR:
     case simdjson::N_ATOM_ERROR:
-        return QStringLiteral("The JSON text holds a misspelt literal");
+        return QStringLiteral("JSON parse error: a misspelt literal");
     case simdjson::EMPTY:
-        return QStringLiteral("The JSON text holds no value");
+        return QStringLiteral("JSON parse error: no value");
     case simdjson::MEMALLOC:
         throw std::bad_alloc();
     default:
-        return QStringLiteral("The JSON text is malformed (error %1)").arg(int(error));
+        return QStringLiteral("JSON parse error: malformed text (error %1)").arg(int(error));
     }
 }
 
@@ -119,7 +120,7 @@ Json parseBoundedJson(QByteArrayView text, JsonLimits limits)
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
     if (text.isEmpty())
-        throw FormatException(QStringLiteral("The JSON text is empty"));
+        throw FormatException(QStringLiteral("JSON parse error: no value"));
     // A parser of its own per text: its buffers are as large as the text and
     // go with it. The depth counts arrays and objects, the outermost as 1.
     dom::parser parser;

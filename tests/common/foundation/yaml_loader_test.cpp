@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +251,38 @@ TEST(YamlLoader, AppliesMergeKeysWithExplicitKeysWinning)
         EXPECT_EQ(load(yaml)["b"].dump(), merged) << yaml;
 }
 
+// An alias stands for the node whose anchor came last before it, even when
+// an enclosing node with the same anchor closes later.
+TEST(YamlLoader, AliasTakesTheLatestDefinitionOfItsAnchor)
+{
+    EXPECT_EQ(load("a: &x 1\nb: &x {k: 2}\nc: *x\n").dump(), R"({"a":1,"b":{"k":2},"c":{"k":2}})");
+    EXPECT_EQ(load("a: &n [&n x, *n]\nb: *n\n").dump(), R"({"a":["x","x"],"b":"x"})");
+    // Inside a node that defines its anchor again, the alias names that
+    // node itself.
+    EXPECT_NE(failureOf("- &m {a: 1}\n- &m {<<: *m, b: 2}\n").find("refers to a node that contains it"), std::string::npos);
+    EXPECT_EQ(load("- &m {a: 1}\n- {<<: *m, b: 2}\n- &m [x]\n- *m\n").dump(), R"([{"a":1},{"b":2,"a":1},["x"],["x"]])");
+}
+
+// Errors go to the exception only, and warnings nowhere: the parser prints
+// nothing of its own.
+TEST(YamlLoader, PrintsNothingToStandardError)
+{
+    std::FILE *capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    dup2(fileno(capture), fileno(stderr));
+    for (const char *text : {"a: [1, 2\n", "a: \"x\n", "a: b\n  c: d\n", "- a\nb: c\n", "%YAML 1.1\n%YAML 1.1\n--- a\n"})
+        EXPECT_THROW((void)load(text), YamlException) << text;
+    // An unknown directive is a warning, and the document still loads.
+    EXPECT_EQ(load("%BAD\n--- a\n"), "a");
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    EXPECT_EQ(std::ftell(capture), 0L);
+    std::fclose(capture);
+}
+
 TEST(YamlLoader, DocumentWithoutValueIsNull)
 {
     EXPECT_TRUE(load("").is_null());
@@ -259,7 +294,10 @@ TEST(YamlLoader, DocumentWithoutValueIsNull)
 TEST(YamlLoader, RefusesMalformedAndHostileDocuments)
 {
     const std::pair<std::string, const char *> cases[] = {
-        {"a: [1, 2", "line"},
+        {"a: 1\nb: [1, 2\n", "malformed at line 3, column 1: flow sequence without a closing bracket"},
+        {"a: \"open\n", "malformed at line 1"},
+        {"a: 1\n--- [\n", "malformed at line 3"},
+        {"word  # comment\nword\n", "malformed at line 2"},
         {"a: *nowhere\n", "anchor"},
         {"a: &a [1, *a]\n", "refers to a node that contains it"},
         {repeated("[", 10000) + repeated("]", 10000), "nested deeper than 256 levels"},
