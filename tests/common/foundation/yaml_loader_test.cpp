@@ -283,6 +283,12 @@ TEST(YamlLoader, PrintsNothingToStandardError)
     std::fclose(capture);
 }
 
+// Files saved on Windows: a byte order mark and CR LF line breaks.
+TEST(YamlLoader, ReadsAByteOrderMarkAndWindowsLineBreaks)
+{
+    EXPECT_EQ(load("\xef\xbb\xbf" "a: 1\r\nb: \"x\r\n  y\"\r\nc: |\r\n  l1\r\n  l2\r\n").dump(), R"({"a":1,"b":"x y","c":"l1\nl2\n"})");
+}
+
 TEST(YamlLoader, DocumentWithoutValueIsNull)
 {
     EXPECT_TRUE(load("").is_null());
