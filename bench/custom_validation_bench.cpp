@@ -178,32 +178,14 @@ BENCHMARK(BM_ValidationVsDepthFirstWalk)->Unit(benchmark::kMillisecond)->Repetit
 
 void BM_ValidateCustomProfileAfterOneEdit(benchmark::State &state)
 {
-    const QList<ProxyGroup> groups = makeGroups();
-    const Profile profile{.id = profileId,
-                          .type = ProfileType::custom,
-                          .label = QStringLiteral("mine"),
-                          .autoUpdateDuration = Profile::defaultAutoUpdateDuration};
-    cells::ProviderContainer container({
-        profilesProvider.overrideWithValue({profile}),
-        proxyGroupsProvider(profileId).overrideWithValue(groups),
-        customProxiesProvider.overrideWithValue(makeProxies()),
-        proxyDialersProvider(profileId).overrideWithValue(makeDialers()),
-        profileRulesProvider(profileId).overrideWithValue(QList<Rule>{}),
-        clashProvidersProvider.overrideWithValue(QList<ClashProvider>{}),
-    });
+    ValidatedProfile profile;
     qint64 groupsWithIssues = 0;
-    auto listening = container.listen(customProfileIssuesProvider(profileId), [&](const CustomProfileIssues &issues) {
-        groupsWithIssues += issues.proxyGroups.size();
-    });
-    auto &list = container.notifier(proxyGroupsProvider(profileId));
-    int round = 0;
-    for (auto _ : state) {
-        QList<ProxyGroup> edited = groups;
-        const int at = round++ % groupCount;
-        edited[at] = edited.at(at).copyWith([&](ProxyGroup &g) { g.proxies->append(QStringLiteral("DIRECT")); });
-        list.setValue(edited);
-        benchmark::DoNotOptimize(container.read(customProfileIssuesProvider(profileId)));
-    }
+    auto listening = profile.container.listen(customProfileIssuesProvider(profileId),
+                                              [&](const CustomProfileIssues &issues) {
+                                                  groupsWithIssues += issues.proxyGroups.size();
+                                              });
+    for (auto _ : state)
+        profile.editOnce();
     benchmark::DoNotOptimize(groupsWithIssues);
 }
 BENCHMARK(BM_ValidateCustomProfileAfterOneEdit)->Unit(benchmark::kMillisecond);
