@@ -79,10 +79,8 @@ protected:
                 _recognizer->handle(event);
             return false;
         case QEvent::UngrabMouse:
-            if (watched == _page && _grabbing) {
-                _grabbing = false;
+            if (watched == _page && _grabbing)
                 _recognizer->handle(event);
-            }
             return false;
         default:
             return false;
