@@ -327,10 +327,12 @@ void RouteSizes::didDispose(Route *route)
     eraseFrom(_sizes, route);
     eraseFrom(_previous, route);
     eraseFrom(_next, route);
-    if (_drag && _drag->route == route)
-        _drag.reset();
     if (_current == route)
         _current = nullptr;
+    // A page popped by its drag back goes before its drag is told to end:
+    // the size settles on the page now current as that end would.
+    if (_drag && _drag->route == route)
+        didEndDragBack(route);
 }
 
 ResizableContent::ResizableContent(QWidget *content, std::function<void(QSizeF)> report, QWidget *parent)
