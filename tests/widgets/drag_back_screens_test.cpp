@@ -48,6 +48,14 @@ void holdDragged(ScreenScene &scene, DragPointer &pointer, QWidget *page, double
     scene.clock().advance(std::chrono::milliseconds(50));
 }
 
+// The navigator's pages fade through the look's surface colour.
+void fillWithSurface(ui::Navigator &navigator, const ui::Look &look)
+{
+    QPalette palette = navigator.palette();
+    palette.setColor(QPalette::Window, look.color(&colour::ColorScheme::surface));
+    navigator.setPalette(palette);
+}
+
 // A navigator filling the window whose pages fade through the look's
 // surface colour, as the app's own navigators do.
 class PageHost final : public ui::View
@@ -67,12 +75,7 @@ protected:
         navigator->setGeometry(rect());
         lookChanged();
     }
-    void lookChanged() override
-    {
-        QPalette palette = navigator->palette();
-        palette.setColor(QPalette::Window, look().color(&colour::ColorScheme::surface));
-        navigator->setPalette(palette);
-    }
+    void lookChanged() override { fillWithSurface(*navigator, look()); }
 };
 
 TEST(DragBackScreens, AFullPageDraggedOverThePageBelow)
@@ -136,12 +139,7 @@ protected:
         lookChanged();
     }
     // The pages move over the sheet's own colour.
-    void lookChanged() override
-    {
-        QPalette palette = box->navigator().palette();
-        palette.setColor(QPalette::Window, look().color(&colour::ColorScheme::surface));
-        box->navigator().setPalette(palette);
-    }
+    void lookChanged() override { fillWithSurface(box->navigator(), look()); }
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::LayoutRequest)
