@@ -1,0 +1,39 @@
+#include "app/manager/app_env_manager.h"
+
+#include "app/providers/app_state.h"
+#include "app/widgets/corner_ribbon.h"
+
+#include "platform/cells/cells.h"
+
+#include <QVBoxLayout>
+
+AppEnvManager::AppEnvManager(cells::ProviderContainer &container, QWidget *window, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , _ribbon(window ? mountCornerRibbon(window) : nullptr)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (child)
+        layout->addWidget(child);
+    _safeMode = std::make_unique<cells::Subscription>(container.listen(
+        safeModeProvider,
+        [this](bool safeMode) {
+            if (_ribbon)
+                _ribbon->setMessage(bannerMessage(safeMode).value_or(QString()));
+        },
+        {.fireImmediately = true}));
+}
+
+AppEnvManager::~AppEnvManager()
+{
+    _safeMode.reset();
+    delete _ribbon.data();
+}
+
+std::optional<QString> AppEnvManager::bannerMessage(bool safeMode)
+{
+    if (!safeMode)
+        return std::nullopt;
+    return QStringLiteral("SAFE MODE");
+}

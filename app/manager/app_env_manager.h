@@ -1,0 +1,38 @@
+#pragma once
+
+// The outermost manager layer: while safe mode is on, a diagonal
+// "SAFE MODE" ribbon lies over the top-trailing corner of the whole window,
+// above every page and layer; the pointer passes through it. It shows its
+// one child unchanged.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace cells {
+class ProviderContainer;
+class Subscription;
+} // namespace cells
+
+class CornerRibbon;
+
+class AppEnvManager : public QWidget
+{
+public:
+    // The ribbon goes on `window` (the main window); `container` must
+    // outlive the manager.
+    AppEnvManager(cells::ProviderContainer &container, QWidget *window, QWidget *child, QWidget *parent = nullptr);
+    ~AppEnvManager() override;
+
+    // "SAFE MODE" in safe mode, else none.
+    [[nodiscard]] static std::optional<QString> bannerMessage(bool safeMode);
+
+    [[nodiscard]] CornerRibbon *ribbon() const { return _ribbon; }
+
+private:
+    QPointer<CornerRibbon> _ribbon;
+    std::unique_ptr<cells::Subscription> _safeMode;
+};
