@@ -7,9 +7,9 @@
 
 #include <QVBoxLayout>
 
-AppEnvManager::AppEnvManager(cells::ProviderContainer &container, QWidget *window, QWidget *child, QWidget *parent)
+AppEnvManager::AppEnvManager(cells::ProviderContainer &container, QWidget *child, QWidget *parent)
     : QWidget(parent)
-    , _ribbon(window ? mountCornerRibbon(window) : nullptr)
+    , _container(container)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -18,11 +18,21 @@ AppEnvManager::AppEnvManager(cells::ProviderContainer &container, QWidget *windo
         layout->addWidget(child);
     _safeMode = std::make_unique<cells::Subscription>(container.listen(
         safeModeProvider,
-        [this](bool safeMode) {
-            if (_ribbon)
-                _ribbon->setMessage(bannerMessage(safeMode).value_or(QString()));
-        },
-        {.fireImmediately = true}));
+        [this](bool) { showBanner(); }));
+}
+
+void AppEnvManager::mountRibbon(QWidget *window)
+{
+    if (_ribbon || !window)
+        return;
+    _ribbon = mountCornerRibbon(window);
+    showBanner();
+}
+
+void AppEnvManager::showBanner()
+{
+    if (_ribbon)
+        _ribbon->setMessage(bannerMessage(_container.read(safeModeProvider)).value_or(QString()));
 }
 
 AppEnvManager::~AppEnvManager()

@@ -5,6 +5,8 @@
 // above every page and layer; the pointer passes through it. It shows its
 // one child unchanged.
 
+#include "app/widgets/corner_ribbon.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -17,15 +19,16 @@ class ProviderContainer;
 class Subscription;
 } // namespace cells
 
-class CornerRibbon;
-
 class AppEnvManager : public QWidget
 {
 public:
-    // The ribbon goes on `window` (the main window); `container` must
-    // outlive the manager.
-    AppEnvManager(cells::ProviderContainer &container, QWidget *window, QWidget *child, QWidget *parent = nullptr);
+    // `container` must outlive the manager.
+    AppEnvManager(cells::ProviderContainer &container, QWidget *child, QWidget *parent = nullptr);
     ~AppEnvManager() override;
+
+    // Puts the ribbon on `window` (the main window, once the manager's tree
+    // is its content); once.
+    void mountRibbon(QWidget *window);
 
     // "SAFE MODE" in safe mode, else none.
     [[nodiscard]] static std::optional<QString> bannerMessage(bool safeMode);
@@ -33,6 +36,9 @@ public:
     [[nodiscard]] CornerRibbon *ribbon() const { return _ribbon; }
 
 private:
+    void showBanner();
+
+    cells::ProviderContainer &_container;
     QPointer<CornerRibbon> _ribbon;
     std::unique_ptr<cells::Subscription> _safeMode;
 };
