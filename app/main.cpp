@@ -165,7 +165,7 @@ void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
     // The target icon caches arrive later; until then nothing is warmed.
     appStateServices.precacheTargetIcons = [](const QStringList &) {};
     appStateServices.lifecycle = &MethodChannel::appEnd(QStringLiteral("lifecycle"));
-    appStateServices.systemDns = &systemDnsCoordinator();
+    appStateServices.syncSystemDns = [](bool wanted) { (void)systemDnsCoordinator().sync(wanted); };
     appStateServices.desktop = bootstrap.services().appearance.get();
     auto *appState = new AppStateManager(cells, std::move(appStateServices), core);
     auto *proxyManager = new ProxyManager(cells, &proxy(), appSystemProxyMarker(), appState);

@@ -1,6 +1,5 @@
 #include "app/manager/app_state_manager.h"
 
-#include "app/common/system/system_dns_coordinator.h"
 #include "app/common/tasks/timing.h"
 #include "app/manager/desktop_preferences.h"
 #include "app/models/config.h"
@@ -153,9 +152,9 @@ void AppStateManagerState::_listenToCells()
         if (previous && *previous != next)
             _container.read(setupActionProvider)->syncSuspend();
     }));
-    if (SystemDnsCoordinator *dns = _services.systemDns) {
+    if (_services.syncSystemDns) {
         _subscriptions.push_back(c.listen(
-            shouldPatchSystemDnsProvider, [dns](bool wanted) { (void)dns->sync(wanted); },
+            shouldPatchSystemDnsProvider, [this](bool wanted) { _services.syncSystemDns(wanted); },
             {.fireImmediately = true}));
     }
 }

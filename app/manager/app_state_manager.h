@@ -32,7 +32,6 @@ class Subscription;
 
 class DesktopPreferences;
 class MethodChannel;
-class SystemDnsCoordinator;
 
 // The states the host reports on the "lifecycle" channel.
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
@@ -50,8 +49,9 @@ struct AppStateManagerServices
     std::function<void(const QStringList &icons)> precacheTargetIcons;
     // The application's end of the "lifecycle" channel; none: no reports.
     MethodChannel *lifecycle = nullptr;
-    // None where the system has no DNS coordinator.
-    SystemDnsCoordinator *systemDns = nullptr;
+    // The system DNS coordinator's `sync`; empty where the system has no
+    // coordinator.
+    std::function<void(bool wanted)> syncSystemDns;
     // None: brightness and motion are not followed.
     DesktopPreferences *desktop = nullptr;
 };
