@@ -94,9 +94,12 @@ bool CornerRibbon::eventFilter(QObject *watched, QEvent *event)
             place();
             break;
         case QEvent::ChildAdded:
-            // Children added later would stack above the ribbon.
-            if (isVisible())
+            // Children added later would stack above the ribbon, also those
+            // that raise themselves once they are built.
+            if (isVisible()) {
                 raise();
+                QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
+            }
             break;
         default:
             break;

@@ -145,6 +145,12 @@ protected:
     }
     ~AppStateManagerTest() override
     {
+        // A load still waiting would resume into the next test.
+        if (!iconSetsArrival.future().isFinished()) {
+            iconSetsArrival.addResult(QList<IconSet>{});
+            iconSetsArrival.finish();
+        }
+        settle();
         state.reset();
         _cells.reset();
         setFrameScheduler({});
