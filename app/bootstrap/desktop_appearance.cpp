@@ -4,12 +4,14 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 
 #include <QCoro/QCoroDBusPendingCall>
 
@@ -173,19 +175,31 @@ PortalAppearance::PortalAppearance(QObject *parent)
         app->installEventFilter(this);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+        // The slot's argument types are looked up by name, and QtDBus names
+        // its variant type only once it has read one.
+        qRegisterMetaType<QDBusVariant>();
+        if (!bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                         SLOT(settingChanged(QString, QString, QDBusVariant)))) {
+            commonPrint().log(QStringLiteral("desktop settings changes are not followed: ")
+                                  + bus.lastError().message(),
+                              LogLevel::warning);
+        }
     }
 }
 
 QCoro::Task<Brightness> PortalAppearance::brightness()
 {
+    const QPointer<PortalAppearance> self(this);
+    std::optional<Brightness> scheme;
     try {
         const std::optional<QVariant> value = co_await readSetting(colorSchemeKey);
-        _scheme = value ? brightnessFromPortalScheme(value->toUInt()) : std::nullopt;
+        scheme = value ? brightnessFromPortalScheme(value->toUInt()) : std::nullopt;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("Failed to get color scheme: ") + compactError(e), LogLevel::warning);
     }
+    if (!self)
+        co_return scheme ? *scheme : paletteBrightness();
+    _scheme = scheme;
     _knownBrightness = current();
     co_return _knownBrightness;
 }
@@ -205,9 +219,13 @@ bool PortalAppearance::reduceMotion() const
 
 QCoro::Task<> PortalAppearance::load()
 {
+    // The reads may outlast the object.
+    const QPointer<PortalAppearance> self(this);
     const std::optional<QVariant> scheme = co_await readLogged(appearanceNamespace, colorSchemeKey);
     const std::optional<QVariant> reduced = co_await readLogged(appearanceNamespace, reducedMotionKey);
     const std::optional<QVariant> animations = co_await readLogged(interfaceNamespace, animationsKey);
+    if (!self)
+        co_return;
     _scheme = scheme ? brightnessFromPortalScheme(scheme->toUInt()) : std::nullopt;
     _reducedMotion = reduced ? std::optional<bool>(reduced->toUInt() == 1) : std::nullopt;
     _animations = animations ? std::optional<bool>(animations->toBool()) : std::nullopt;
