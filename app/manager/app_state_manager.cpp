@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 namespace app_state_manager_detail {
@@ -36,6 +37,15 @@ constexpr std::array<std::pair<AppLifecycleState, const char *>, 5> lifecycleTex
 }};
 
 const QString lifecycleMethod = QStringLiteral("onLifecycleState");
+
+// The state whose handler each lifecycle channel holds: a rebuilt root sets
+// up its new manager before the old one goes, and the old one must not
+// remove the new handler.
+std::unordered_map<const MethodChannel *, const AppStateManagerState *> &lifecycleOwners()
+{
+    static std::unordered_map<const MethodChannel *, const AppStateManagerState *> owners;
+    return owners;
+}
 
 // Takes its arguments by value: the handler may be replaced while it runs.
 QCoro::Task<QVariant> answerLifecycle(std::weak_ptr<AppStateManagerState> weak, QString method, QVariant argument)
@@ -93,6 +103,7 @@ void AppStateManagerState::setUp()
         _services.lifecycle->setHandler([weak](QString method, QVariant argument) {
             return app_state_manager_detail::answerLifecycle(weak, std::move(method), std::move(argument));
         });
+        app_state_manager_detail::lifecycleOwners()[_services.lifecycle] = this;
     }
     _listenToCells();
     _followDesktop();
@@ -108,8 +119,11 @@ void AppStateManagerState::dispose()
     if (!_mounted)
         return;
     _mounted = false;
-    if (_services.lifecycle)
+    auto &owners = app_state_manager_detail::lifecycleOwners();
+    if (const auto owner = owners.find(_services.lifecycle); owner != owners.end() && owner->second == this) {
+        owners.erase(owner);
         _services.lifecycle->setHandler({});
+    }
     _subscriptions.clear();
     _context.reset();
 }

@@ -12,6 +12,14 @@
 
 #include <QVBoxLayout>
 
+namespace theme_manager_detail {
+
+// The manager whose hooks are installed: a rebuilt root makes its new
+// manager before the old one goes, and the old one must not clear them.
+ThemeManager *hooksOwner = nullptr;
+
+} // namespace theme_manager_detail
+
 double appTextScaleFactor(const TextScale &setting, double platformFactor)
 {
     return ui::Look::clampTextScale(setting.enable ? setting.scale : platformFactor);
@@ -41,6 +49,7 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
         publishSafeArea();
     });
     ui::setMobileViewSource([this](const QWidget *) { return _container.read(isMobileViewProvider); });
+    theme_manager_detail::hooksOwner = this;
     _look = std::make_unique<cells::Subscription>(container.effect(
         [this](cells::Ref &ref) {
             ui::ThemeContext theme;
@@ -65,6 +74,9 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
 ThemeManager::~ThemeManager()
 {
     _look.reset();
+    if (theme_manager_detail::hooksOwner != this)
+        return;
+    theme_manager_detail::hooksOwner = nullptr;
     ui::setMobileViewSource({});
     if (_scopes)
         _scopes->onViewSize({});

@@ -416,3 +416,21 @@ TEST_F(AppStateManagerTest, AReducedMotionWishMakesAKitAnimationFinishAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A rebuilt root makes its new manager before the old one goes.
+TEST_F(AppStateManagerTest, AnOlderManagerGoingLaterLeavesTheNewerOnesLifecycleHandler)
+{
+    create();
+    const std::shared_ptr<AppStateManagerState> newer = AppStateManagerState::create(cells(), services());
+    newer->setUp();
+    settle();
+    state->dispose();
+    report("AppLifecycleState.hidden");
+    EXPECT_FALSE(cells().read(appVisibleProvider));
+    EXPECT_EQ(newer->lifecycleState(), AppLifecycleState::hidden);
+    newer->dispose();
+}
+
+} // namespace

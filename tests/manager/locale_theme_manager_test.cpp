@@ -206,3 +206,20 @@ TEST_F(ThemeManagerTest, TheLoadedLocaleAndTheBrightnessReachTheLook)
 }
 
 } // namespace
+
+namespace {
+
+// A rebuilt root makes its new manager before the old one goes.
+TEST_F(ThemeManagerTest, AnOlderManagerGoingLaterLeavesTheNewerOnesHooks)
+{
+    auto *newer = new ThemeManager(cells, &window, new QWidget, {}, &window);
+    delete manager;
+    manager = newer;
+    QWidget outside;
+    EXPECT_NO_THROW((void)ui::isMobileView(&outside));
+    window.resize(520, 300);
+    frame();
+    EXPECT_EQ(cells.read(viewSizeProvider), (ViewSize{.width = 520, .height = 300}));
+}
+
+} // namespace
