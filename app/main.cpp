@@ -134,7 +134,8 @@ ConnectivityHandler rootConnectivityHandler(GlobalState &state)
 // Its messages are loaded and the locale manager publishes it.
 void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
 {
-    cells.effect(manager, [manager](cells::Ref &ref) {
+    // Widgets watch through a cell watcher; a plain child owns the effect.
+    cells.effect(new QObject(manager), [manager](cells::Ref &ref) {
         const std::optional<QString> chosen = ref.watch(appSettingProvider.select(&AppSettingProps::locale));
         const std::optional<Locale> parsed = getLocaleForString(chosen);
         const Locale locale = parsed ? *parsed : Locale::fromQLocale(QLocale::system());
