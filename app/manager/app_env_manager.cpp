@@ -1,21 +1,16 @@
 #include "app/manager/app_env_manager.h"
 
+#include "app/manager/manager_layer.h"
 #include "app/providers/app_state.h"
 #include "app/widgets/corner_ribbon.h"
 
 #include "platform/cells/cells.h"
 
-#include <QVBoxLayout>
-
 AppEnvManager::AppEnvManager(cells::ProviderContainer &container, QWidget *child, QWidget *parent)
     : QWidget(parent)
     , _container(container)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    showChildOnly(this, child);
     _safeMode = std::make_unique<cells::Subscription>(container.listen(
         safeModeProvider,
         [this](bool) { showBanner(); }));

@@ -2,6 +2,7 @@
 
 #include "app/common/tasks/timing.h"
 #include "app/manager/desktop_preferences.h"
+#include "app/manager/manager_layer.h"
 #include "app/models/config.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
@@ -20,7 +21,6 @@
 #include "platform/cells/microtask.h"
 #include "platform/ui/motion.h"
 
-#include <QVBoxLayout>
 
 #include <array>
 #include <unordered_map>
@@ -222,11 +222,7 @@ AppStateManager::AppStateManager(cells::ProviderContainer &container, AppStateMa
     : QWidget(parent)
     , _state(AppStateManagerState::create(container, std::move(services)))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    showChildOnly(this, child);
     _state->setUp();
 }
 

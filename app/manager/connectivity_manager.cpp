@@ -1,6 +1,7 @@
 #include "app/manager/connectivity_manager.h"
 
 #include "app/common/foundation/common_print.h"
+#include "app/manager/manager_layer.h"
 #include "app/providers/app_state.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
@@ -8,7 +9,6 @@
 
 #include "platform/cells/cells.h"
 
-#include <QVBoxLayout>
 
 std::shared_ptr<ConnectivityManagerState> ConnectivityManagerState::create(cells::ProviderContainer &container,
                                                                            ConnectivitySource &source,
@@ -116,11 +116,7 @@ ConnectivityManager::ConnectivityManager(cells::ProviderContainer &container, Co
     , _state(ConnectivityManagerState::create(container, source, std::move(onConnectivityChanged),
                                               std::move(readSsid)))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    showChildOnly(this, child);
     _state->setUp();
 }
 

@@ -1,22 +1,18 @@
 #include "app/manager/locale_manager.h"
 
 #include "app/common/tasks/timing.h"
+#include "app/manager/manager_layer.h"
 #include "app/providers/app_state.h"
 
 #include "platform/cells/cells.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 LocaleManager::LocaleManager(cells::ProviderContainer &container, QWidget *child, QWidget *parent)
     : QWidget(parent)
     , _container(container)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    showChildOnly(this, child);
 }
 
 void LocaleManager::setResolvedLocale(const std::optional<QLocale> &locale)

@@ -1,13 +1,13 @@
 #include "app/manager/proxy_manager.h"
 
 #include "app/common/foundation/common_print.h"
+#include "app/manager/manager_layer.h"
 #include "app/providers/action/system_proxy_switch.h"
 #include "app/providers/state/run_state.h"
 #include "packages/proxy/proxy.h"
 
 #include "platform/cells/cells.h"
 
-#include <QVBoxLayout>
 
 std::shared_ptr<ProxyManagerState> ProxyManagerState::create(cells::ProviderContainer &container, SystemProxy *setter,
                                                              std::shared_ptr<SystemProxyMarker> marker)
@@ -80,11 +80,7 @@ ProxyManager::ProxyManager(cells::ProviderContainer &container, SystemProxy *set
     : QWidget(parent)
     , _state(ProxyManagerState::create(container, setter, std::move(marker)))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    showChildOnly(this, child);
     _state->setUp();
 }
 

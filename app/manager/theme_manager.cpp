@@ -1,5 +1,6 @@
 #include "app/manager/theme_manager.h"
 
+#include "app/manager/manager_layer.h"
 #include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/look.h"
 #include "platform/ui/navigation.h"
 
-#include <QVBoxLayout>
 
 namespace theme_manager_detail {
 
@@ -37,11 +37,7 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
     , _scopes(ui::WindowScopes::of(window))
     , _platformTextScale(platformTextScale ? std::move(platformTextScale) : [] { return 1.0; })
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    showChildOnly(this, child);
     if (!_scopes)
         _scopes = new ui::WindowScopes(window, ui::Look::current());
     _scopes->onViewSize([this](QSizeF size) {

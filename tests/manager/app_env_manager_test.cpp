@@ -123,4 +123,19 @@ TEST(SafeModeRibbon, ALayerAddedAndRaisedLaterStaysBelowIt)
     EXPECT_TRUE(isRibbonRed(image.pixel(onBand))) << std::hex << image.pixel(onBand);
 }
 
+TEST(SafeModeRibbon, UnderRightToLeftTextItTakesTheTopLeftCorner)
+{
+    ScreenScene scene("manager", {.overrides = {safeModeProvider.overrideWithValue(true)}});
+    scene.window().setLayoutDirection(Qt::RightToLeft);
+    const Mounted mounted = mountOverPushedPage(scene);
+    CornerRibbon *ribbon = mounted.manager->ribbon();
+    EXPECT_EQ(ribbon->geometry().topLeft(), QPoint(0, 0));
+    const QPointF centre = ribbon->bandCentre();
+    const QImage image = scene.render();
+    // Beside the message, towards the window's left edge.
+    const QPoint onBand = ribbon->mapTo(&scene.window(), (centre - QPointF(centre.x() - 1.5, -(centre.x() - 1.5))).toPoint());
+    EXPECT_TRUE(isRibbonRed(image.pixel(onBand))) << std::hex << image.pixel(onBand);
+    EXPECT_FALSE(isRibbonRed(image.pixel(scene.window().width() - 30, 30)));
+}
+
 } // namespace appenvtest

@@ -7,7 +7,6 @@
 #include "app/common/settings/preferences.h"
 #include "app/common/settings/preferences_file.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/common/tasks/timing.h"
 #include "app/manager/app_state_manager.h"
 #include "app/manager/desktop_preferences.h"
 #include "app/models/config.h"
@@ -22,6 +21,7 @@
 #include "app/providers/state/run_state.h"
 #include "packages/channel/method_channel.h"
 #include "tests/support/await_task.h"
+#include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/animation.h"
@@ -138,10 +138,6 @@ protected:
     AppStateManagerTest()
     {
         iconSetsArrival.start();
-        setFrameScheduler([this](std::function<void()> callback) {
-            frameCallbacks.push_back(std::move(callback));
-            return true;
-        });
     }
     ~AppStateManagerTest() override
     {
@@ -153,8 +149,7 @@ protected:
         settle();
         state.reset();
         _cells.reset();
-        setFrameScheduler({});
-        // The lifecycle channel is process-wide.
+        // The Wi-Fi channel is process-wide.
         MethodChannel::hostEnd(QStringLiteral("wifi_ssid")).setHandler({});
     }
 
@@ -204,10 +199,7 @@ protected:
     // Ends the frame: what waits for it runs.
     void frame()
     {
-        std::vector<std::function<void()>> due;
-        due.swap(frameCallbacks);
-        for (auto &callback : due)
-            callback();
+        frames.endFrame();
         settle();
     }
 
@@ -246,7 +238,7 @@ protected:
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     MethodChannel::Pair lifecycle = MethodChannel::makePair(QStringLiteral("lifecycle"));
     QPromise<QList<IconSet>> iconSetsArrival;
-    std::vector<std::function<void()>> frameCallbacks;
+    ManualFrames frames;
     Config settings;
     QList<cells::Override> extra;
     QStringList calls;

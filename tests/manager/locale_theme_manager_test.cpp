@@ -2,13 +2,13 @@
 // the text scale, the measurer and theme object renewed with it, the view
 // size and the top inset.
 
-#include "app/common/tasks/timing.h"
 #include "app/common/ui/text_scale.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/theme_manager.h"
 #include "app/models/config.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
+#include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/common_theme.h"
@@ -26,29 +26,13 @@
 
 namespace {
 
-// Frames end when the test says.
 class FrameFixture : public ::testing::Test
 {
 protected:
-    FrameFixture()
-    {
-        setFrameScheduler([this](std::function<void()> callback) {
-            _due.push_back(std::move(callback));
-            return true;
-        });
-    }
-    ~FrameFixture() override { setFrameScheduler({}); }
-
-    void frame()
-    {
-        std::vector<std::function<void()>> due;
-        due.swap(_due);
-        for (auto &callback : due)
-            callback();
-    }
+    void frame() { _frames.endFrame(); }
 
 private:
-    std::vector<std::function<void()>> _due;
+    ManualFrames _frames;
 };
 
 class LocaleManagerTest : public FrameFixture

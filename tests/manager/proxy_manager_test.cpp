@@ -16,7 +16,6 @@
 
 #include "platform/cells/cells.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroFuture>
@@ -26,22 +25,6 @@
 namespace {
 
 const QString recordingTool = QStringLiteral(LARKMOOR_NETWORKSETUP_TOOL);
-
-class EnvironmentVariable
-{
-public:
-    EnvironmentVariable(const char *name, const QByteArray &value)
-        : _name(name)
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentVariable() { qunsetenv(_name); }
-    EnvironmentVariable(const EnvironmentVariable &) = delete;
-    EnvironmentVariable &operator=(const EnvironmentVariable &) = delete;
-
-private:
-    const char *_name;
-};
 
 // The marker in memory; a set can be made to fail.
 class MemoryMarker final : public SystemProxyMarker
@@ -89,17 +72,7 @@ protected:
     QCoro::Task<> idle() { co_await state->idle(); }
     void settle() { awaitTask(idle()); }
 
-    QStringList recorded() const
-    {
-        QFile file(logPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QByteArray &raw : file.readAll().split('\n'))
-            if (!raw.isEmpty())
-                lines.append(QString::fromUtf8(raw).split(u'\t').join(QStringLiteral(" | ")));
-        return lines;
-    }
+    QStringList recorded() const { return proxytest::recordedLines(logPath); }
 
     static QStringList started(const QString &bypass)
     {
@@ -117,8 +90,8 @@ protected:
 
     QTemporaryDir dir;
     QString logPath = dir.filePath("networksetup.log");
-    EnvironmentVariable log{"LARKMOOR_NETWORKSETUP_LOG", QFile::encodeName(logPath)};
-    EnvironmentVariable services{"LARKMOOR_NETWORKSETUP_SERVICES", "Wi-Fi"};
+    proxytest::ScopedVariable log{"LARKMOOR_NETWORKSETUP_LOG", QFile::encodeName(logPath)};
+    proxytest::ScopedVariable services{"LARKMOOR_NETWORKSETUP_SERVICES", "Wi-Fi"};
     SystemProxy setter{recordingTool};
     std::shared_ptr<MemoryMarker> marker = std::make_shared<MemoryMarker>();
     Config settings = [] {
@@ -206,7 +179,7 @@ TEST_F(ProxyManagerTest, ACommandAnsweringFalseIsLoggedWithoutTheError)
     LogCapture log;
     start(marker);
     {
-        EnvironmentVariable failAt("LARKMOOR_NETWORKSETUP_FAIL_AT", "2");
+        proxytest::ScopedVariable failAt("LARKMOOR_NETWORKSETUP_FAIL_AT", "2");
         run(true);
         settle();
     }

@@ -6,12 +6,12 @@
 #include "app/bootstrap/desktop_appearance.h"
 #include "app/manager/app_state_manager.h"
 #include "app/models/config.h"
-#include "app/common/tasks/timing.h"
 #include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/icon_sets.h"
 #include "app/providers/settings_cells.h"
 #include "tests/support/await_task.h"
+#include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/motion.h"
@@ -144,11 +144,7 @@ TEST_F(PortalAppearanceTest, ASwitchOfTheColourSchemeChangesTheBrightnessCellAft
     ui::MotionScope motion(false);
     portal.settings[{appearance, QStringLiteral("color-scheme")}] = QVariant::fromValue(uint(2));
     auto desktop = std::make_shared<PortalAppearance>();
-    std::vector<std::function<void()>> frames;
-    setFrameScheduler([&frames](std::function<void()> callback) {
-        frames.push_back(std::move(callback));
-        return true;
-    });
+    ManualFrames frames;
     {
         QList<cells::Override> overrides = buildConfigOverrides(Config{});
         overrides.append(platformBrightnessProvider.overrideWithValue(std::shared_ptr<const PlatformBrightness>(desktop)));
@@ -165,14 +161,10 @@ TEST_F(PortalAppearanceTest, ASwitchOfTheColourSchemeChangesTheBrightnessCellAft
         portal.change(appearance, QStringLiteral("color-scheme"), QVariant::fromValue(uint(1)));
         ASSERT_TRUE(waitFor(switched));
         EXPECT_EQ(cells.read(systemBrightnessProvider), Brightness::light) << "changed before the frame ended";
-        std::vector<std::function<void()>> due;
-        due.swap(frames);
-        for (auto &callback : due)
-            callback();
+        frames.endFrame();
         EXPECT_EQ(cells.read(systemBrightnessProvider), Brightness::dark);
         state->dispose();
     }
-    setFrameScheduler({});
 }
 
 TEST(PortalAppearanceWithoutPortal, TheBrightnessFollowsThePaletteAndMotionStaysOn)
