@@ -48,13 +48,13 @@ public:
     // nothing. Safe to call twice.
     void dispose();
 
+private:
     void _handleResults(const QList<ConnectivityKind> &results);
     void _updateSsid();
     // Sets `currentSSIDProvider` when `generation` is the newest read and
     // the manager is mounted; whether it did.
     bool _publishSsid(int generation, const std::optional<QString> &ssid);
 
-private:
     ConnectivityManagerState(cells::ProviderContainer &container, ConnectivitySource &source,
                              ConnectivityHandler onConnectivityChanged, SsidReader readSsid);
 
