@@ -1,5 +1,7 @@
 #include "app/widgets/corner_ribbon.h"
 
+#include "platform/ui/window_overlay.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -35,6 +37,10 @@ CornerRibbon::CornerRibbon(QWidget *window)
 CornerRibbon *mountCornerRibbon(QWidget *window)
 {
     auto *ribbon = new CornerRibbon(window);
+    // On the window's overlay, above every page, sheet, dialog and later
+    // entry; the overlay shows what it takes.
+    ui::WindowOverlay::of(window).insert(ribbon, nullptr, {.stayOnTop = true, .takesPointer = false});
+    ribbon->hide();
     ribbon->place();
     return ribbon;
 }
@@ -46,8 +52,6 @@ void CornerRibbon::setMessage(const QString &message)
     _message = message;
     place();
     setVisible(!message.isEmpty());
-    if (isVisible())
-        raise();
     update();
 }
 
@@ -92,14 +96,6 @@ bool CornerRibbon::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Resize:
         case QEvent::LayoutDirectionChange:
             place();
-            break;
-        case QEvent::ChildAdded:
-            // Children added later would stack above the ribbon, also those
-            // that raise themselves once they are built.
-            if (isVisible()) {
-                raise();
-                QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
-            }
             break;
         default:
             break;

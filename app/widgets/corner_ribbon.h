@@ -2,8 +2,8 @@
 
 // A diagonal ribbon over the top-trailing corner of a window, carrying a
 // short message ("SAFE MODE") in white on translucent dark red. It paints
-// itself, lets the pointer through and stays above the window's other
-// children, so pages and layers opened later never cover it.
+// itself, lets the pointer through and stays on top of the window's overlay,
+// so pages, sheets, dialogs and overlay entries opened later never cover it.
 
 #include "platform/ui/view.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace scopetest {
 
 // A widget that reads one scope with a dependency and counts how often it
 // is told to rebuild.
@@ -152,4 +152,4 @@ TEST(Scopes, AScopeEndsWithItsHost)
     EXPECT_EQ(ui::TopInsetScope::of(reader), 0);
 }
 
-} // namespace
+} // namespace scopetest

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace viewtest {
 
 const SettableProvider<int> counterProvider{"counterProvider"};
 
@@ -301,4 +301,4 @@ TEST(Look, TextScaleIsClampedAndViewSizeFollowsTheWindow)
     EXPECT_NE(ui::Look::current()->textScale(), 1.4);
 }
 
-} // namespace
+} // namespace viewtest
