@@ -45,15 +45,18 @@ out=${1:-build/cost}
 log="$out/cost.log"
 
 report() {
-  local log=$1 dir=$2
+  local log=$1 dir=$2 steps
+  # A step that failed (and ran again) is left out.
+  steps=$(mktemp)
+  awk '/^Command exited/ { failed = 1; next } !failed { print } { failed = 0 }' "$log" > "$steps"
+  log=$steps
   echo "compile CPU per target (seconds, user + system; units; largest peak MB):"
+  awk -F'\t' '$1 == "compile" { cpu += $2 + $3; n++ }
+    END { printf "%9.1f  %4d          all compiles\n", cpu, n }' "$log"
   awk -F'\t' '$1 == "compile" {
       t = $5; sub(/^.*CMakeFiles\//, "", t); sub(/\.dir\/.*$/, "", t)
-      cpu[t] += $2 + $3; n[t]++; if ($4 > mem[t]) mem[t] = $4
-      total += $2 + $3; units++ }
-    END {
-      for (t in cpu) printf "%9.1f  %4d  %6.0f  %s\n", cpu[t], n[t], mem[t] / 1024, t
-      printf "%9.1f  %4d          total compile\n", total, units > "/dev/stderr" }' "$log" 2>&1 |
+      cpu[t] += $2 + $3; n[t]++; if ($4 > mem[t]) mem[t] = $4 }
+    END { for (t in cpu) printf "%9.1f  %4d  %6.0f  %s\n", cpu[t], n[t], mem[t] / 1024, t }' "$log" |
     sort -rn
   echo
   echo "ten costliest units (CPU seconds, peak MB):"
@@ -69,8 +72,9 @@ report() {
   awk -F'\t' '$1 == "link" { cpu += $2 + $3; n++; if ($4 > mem) mem = $4 }
     END { printf "%8.1f s link CPU in %d links, largest peak %.0f MB\n", cpu, n, mem / 1024 }' "$log"
   echo
-  echo "size of bin/ and of the whole build tree:"
-  du -sh "$dir/bin" "$dir" | sed 's/^/  /'
+  echo "size of bin/, lib/ and of the whole build tree:"
+  for d in "$dir/bin" "$dir/lib" "$dir"; do [ -d "$d" ] && du -sh "$d"; done | sed "s/^/  /"
+  rm -f "$steps"
 }
 
 if [ "$report_only" = 1 ]; then
