@@ -78,6 +78,10 @@ report() {
 }
 
 if [ "$report_only" = 1 ]; then
+  if [ ! -f "$log" ]; then
+    echo "$log: not a tree measured by this script" >&2
+    exit 1
+  fi
   report "$log" "$out"
   exit 0
 fi
