@@ -29,7 +29,18 @@ function(larkmoor_library name)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
+  if(LARKMOOR_SHARED_LAYERS)
+    # Every symbol a layer uses comes from a layer it links.
+    add_library(${name} SHARED ${srcs})
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    # No export macro (every symbol is visible), so the objects match those
+    # of the static build in the compiler cache.
+    set_target_properties(${name} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY "${LARKMOOR_LIBRARY_DIR}" DEFINE_SYMBOL "")
+    set_property(GLOBAL APPEND PROPERTY LARKMOOR_SHARED_LAYER_TARGETS ${name})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 AUTOMOC ON)
