@@ -1,5 +1,6 @@
 #include "app/widgets/super_reorderable_list.h"
 
+#include "app/widgets/inherited.h"
 #include "app/widgets/scroll.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/drag_recognizer.h"
@@ -49,14 +50,6 @@ ReorderableItem ReorderableItemScope::of(QWidget *reader)
     return scope ? scope->value() : ReorderableItem{};
 }
 
-std::optional<ProxyDecoration> ProxyDecoratorProvider::of(QWidget *reader)
-{
-    const ProxyDecoratorProvider *scope = dependOn(reader);
-    if (!scope || !scope->value().isProxy)
-        return std::nullopt;
-    return scope->value();
-}
-
 // The place of one built row: carries its index down and tells the list
 // when the row asks to be measured again.
 class SuperSliverReorderableList::Slot final : public QWidget
@@ -74,6 +67,21 @@ public:
     QPointer<QWidget> row;
 
     [[nodiscard]] int index() const { return scope->value().index; }
+
+    // The row is no longer drawn lifted. A scope that goes tells no one, so
+    // the widgets inside are asked to read their scopes again.
+    void endProxy()
+    {
+        if (!proxy)
+            return;
+        proxy->setValue(0);
+        delete proxy;
+        proxy = nullptr;
+        for (QWidget *widget : findChildren<QWidget *>()) {
+            ui::ScopeChangeEvent gone(typeid(ProxyDecoratorProvider));
+            QCoreApplication::sendEvent(widget, &gone);
+        }
+    }
 
 protected:
     bool event(QEvent *event) override
@@ -387,29 +395,32 @@ void SuperSliverReorderableList::extentChanged(double correction)
         return;
     _pendingCorrection += correction;
     view->relayout();
-    applyPendingCorrection();
+    const int wanted = std::max(0, view->contentHeight() - view->viewport()->height());
+    // The offset is corrected from the event loop, never from inside a
+    // write of the position (this runs while the list follows one); the
+    // view also lays out again there when it was inside a pass of its own.
+    if ((_pendingCorrection != 0 || view->verticalScrollBar()->maximum() != wanted) && !_correctionPosted) {
+        _correctionPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
 }
 
 void SuperSliverReorderableList::applyPendingCorrection()
 {
-    ScrollView *view = scrollView();
-    if (!view)
-        return;
-    QScrollBar *bar = view->verticalScrollBar();
-    const int wanted = std::max(0, view->contentHeight() - view->viewport()->height());
-    if (bar->maximum() != wanted) {
-        // The view is inside a layout pass of its own: take it up afterwards.
-        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
-        return;
-    }
+    _correctionPosted = false;
     const double correction = std::exchange(_pendingCorrection, 0);
-    ui::ScrollPosition *position = view->position();
-    if (correction != 0 && position)
-        position->jumpTo(std::clamp(position->pixels() + correction, 0.0, double(wanted)));
+    ScrollView *view = scrollView();
+    ui::ScrollPosition *position = view ? view->position() : nullptr;
+    if (correction == 0 || !position)
+        return;
+    const ui::ScrollMetrics metrics = position->metrics();
+    position->jumpTo(std::clamp(metrics.pixels + correction, metrics.minScrollExtent, metrics.maxScrollExtent));
 }
 
 bool SuperSliverReorderableList::event(QEvent *event)
 {
+    // The scroll view has laid out again (it filters the content's layout
+    // requests) before this runs.
     if (event->type() == QEvent::LayoutRequest) {
         applyPendingCorrection();
         layoutRows();
@@ -482,7 +493,7 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
                  .globalPointer = globalPos,
                  .proxyTop = top};
     if (!slot->proxy)
-        slot->proxy = new ProxyDecoratorProvider(slot, {true, 0});
+        slot->proxy = new ProxyDecoratorProvider(slot, 0);
     _lift->setValue(0);
     snapshot();
     placeSlots();
@@ -508,19 +519,24 @@ void SuperSliverReorderableList::updateTarget()
 {
     const int d = _drag->index;
     const double extent = _extents.extentOf(d);
-    const double centre = _drag->proxyTop + extent / 2;
+    // The copy's leading edge passing the middle of a neighbour as it is
+    // shown swaps the two: moving up, the top passes the middle of the row
+    // above; moving down, the bottom passes the middle of the row below
+    // the gap, which is where the top passes that row's middle in the
+    // layout without the dragged row.
+    const double top = _drag->proxyTop;
     const int others = itemCount() - 1;
     // The middle of the row of rank `rank` among the other rows, laid out
     // without the dragged one.
     auto middle = [&](int rank) {
         const int row = rank < d ? rank : rank + 1;
-        const double top = row < d ? _extents.offsetOf(row) : _extents.offsetOf(row) - extent;
-        return top + _extents.extentOf(row) / 2;
+        const double rowTop = row < d ? _extents.offsetOf(row) : _extents.offsetOf(row) - extent;
+        return rowTop + _extents.extentOf(row) / 2;
     };
     int k = _drag->target;
-    while (k < others && middle(k) < centre)
+    while (k < others && middle(k) < top)
         ++k;
-    while (k > 0 && middle(k - 1) >= centre)
+    while (k > 0 && middle(k - 1) >= top)
         --k;
     retarget(k);
 }
@@ -570,7 +586,7 @@ void SuperSliverReorderableList::snapshot()
     Slot *slot = _slots.contains(_drag->index) ? _slots[_drag->index] : nullptr;
     if (!slot || !slot->proxy)
         return;
-    slot->proxy->setValue({true, liftProgress()});
+    slot->proxy->setValue(liftProgress());
     _snapshot = slot->grab();
     _proxy->update();
 }
@@ -630,8 +646,8 @@ void SuperSliverReorderableList::finishDrop()
         _autoScroller->stopAutoScroll();
     if (_lift)
         _lift->stop();
-    if (_slots.contains(drag.index) && _slots[drag.index]->proxy)
-        _slots[drag.index]->proxy->setValue({false, 0});
+    if (_slots.contains(drag.index))
+        _slots[drag.index]->endProxy();
     _snapshot = {};
     _proxy->hide();
     _glides.clear();

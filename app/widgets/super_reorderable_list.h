@@ -14,7 +14,8 @@
 // - A drag starts at once from a SortHandle or a DragStartListener of kind
 //   `immediate`, or after a press held for QStyleHints' press-and-hold
 //   interval from one of kind `delayed`. The row lifts: a copy painted from
-//   snapshots of the row, taken with ProxyDecoratorProvider set on it, is
+//   snapshots of the row, taken with ProxyDecoratorProvider (inherited.h)
+//   set on it, is
 //   drawn through the proxy decorator and follows the pointer; the other
 //   rows glide aside; the dragged row's own widget is kept while the drag
 //   lasts. Held beyond the top or bottom edge the list scrolls
@@ -73,29 +74,12 @@ public:
     [[nodiscard]] static ReorderableItem of(QWidget *reader);
 };
 
-// Set on a row while it is drawn as the lifted copy of a drag.
-struct ProxyDecoration
-{
-    bool isProxy = true;
-    // The eased lift progress, 0 to 1.
-    double progress = 0;
-
-    friend bool operator==(const ProxyDecoration &, const ProxyDecoration &) = default;
-};
-
-class ProxyDecoratorProvider final : public ui::InheritedScope<ProxyDecoratorProvider, ProxyDecoration>
-{
-public:
-    using InheritedScope::InheritedScope;
-    // With a dependency; none while the row is not being drawn lifted.
-    [[nodiscard]] static std::optional<ProxyDecoration> of(QWidget *reader);
-};
-
 // How the lifted copy looks at lift value t (0 resting, 1 lifted; the lift
 // runs forward when the drag starts and back as the copy settles).
 struct ProxyDecorator
 {
-    // The progress handed to the row through ProxyDecoratorProvider.
+    // The progress handed to the row through ProxyDecoratorProvider
+    // (inherited.h).
     std::function<double(double t)> progress;
     // Paints the snapshot (taken at that progress) for a row whose rectangle
     // is `rowRect`; the painter is clipped to the proxy's area, which
@@ -248,6 +232,7 @@ private:
     std::unique_ptr<ui::ScrollAnimation> _reveal;
     int _measuredWidth = -1;
     double _pendingCorrection = 0;
+    bool _correctionPosted = false;
     bool _inLayout = false;
     bool _layoutAgain = false;
 };
