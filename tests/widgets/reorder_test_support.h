@@ -10,6 +10,7 @@
 #include "app/widgets/sortable.h"
 #include "app/widgets/super_reorderable_list.h"
 #include "platform/ui/app_shape.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/view.h"
 
 #include "tests/platform/ui/ui_test_support.h"
