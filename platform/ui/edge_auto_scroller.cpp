@@ -64,6 +64,9 @@ void EdgeAutoScroller::tick(FrameTime elapsed)
         _ticker->stop();
         return;
     }
+    // The first frame starts the clock; steps come with the frames after it.
+    if (seconds <= 0)
+        return;
     const ScrollMetrics metrics = _position->metrics();
     _position->jumpTo(std::clamp(metrics.pixels + velocity * seconds, metrics.minScrollExtent, metrics.maxScrollExtent));
     if (_onScrolled)
