@@ -7,6 +7,7 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
+#include "platform/ui/snapshot.h"
 #include "platform/ui/spring.h"
 
 #include <QEvent>
@@ -252,7 +253,7 @@ void SortableTrailing::showTrailing(bool live)
         return;
     }
     if (_trailingSnapshot.isNull())
-        _trailingSnapshot = _trailing->grab();
+        _trailingSnapshot = ui::widgetSnapshot(_trailing);
     _trailing->hide();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/scroll_animation.h"
+#include "platform/ui/snapshot.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -68,8 +69,15 @@ public:
 
     [[nodiscard]] int index() const { return scope->value().index; }
 
-    // The row is no longer drawn lifted. A scope that goes tells no one, so
-    // the widgets inside are asked to read their scopes again.
+    // The row is drawn lifted from here on.
+    void beginProxy()
+    {
+        if (proxy)
+            return;
+        proxy = new ProxyDecoratorProvider(this, 0);
+        announceProxy();
+    }
+    // The row is no longer drawn lifted.
     void endProxy()
     {
         if (!proxy)
@@ -77,10 +85,7 @@ public:
         proxy->setValue(0);
         delete proxy;
         proxy = nullptr;
-        for (QWidget *widget : findChildren<QWidget *>()) {
-            ui::ScopeChangeEvent gone(typeid(ProxyDecoratorProvider));
-            QCoreApplication::sendEvent(widget, &gone);
-        }
+        announceProxy();
     }
 
 protected:
@@ -99,6 +104,16 @@ protected:
     }
 
 private:
+    // A scope that comes or goes tells no one: the widgets inside are asked
+    // to read their scopes again.
+    void announceProxy()
+    {
+        for (QWidget *widget : findChildren<QWidget *>()) {
+            ui::ScopeChangeEvent changed(typeid(ProxyDecoratorProvider));
+            QCoreApplication::sendEvent(widget, &changed);
+        }
+    }
+
     SuperSliverReorderableList *_list;
 };
 
@@ -492,8 +507,7 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
                  .grabOffset = local.y() - top,
                  .globalPointer = globalPos,
                  .proxyTop = top};
-    if (!slot->proxy)
-        slot->proxy = new ProxyDecoratorProvider(slot, 0);
+    slot->beginProxy();
     _lift->setValue(0);
     snapshot();
     placeSlots();
@@ -587,7 +601,7 @@ void SuperSliverReorderableList::snapshot()
     if (!slot || !slot->proxy)
         return;
     slot->proxy->setValue(liftProgress());
-    _snapshot = slot->grab();
+    _snapshot = ui::widgetSnapshot(slot);
     _proxy->update();
 }
 

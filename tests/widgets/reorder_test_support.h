@@ -43,7 +43,7 @@ public:
         setObjectName(_name);
         if (grip == Grip::handle || grip == Grip::sortable) {
             auto *layout = new QHBoxLayout(this);
-            layout->setContentsMargins(16, 0, 4, 0);
+            layout->setContentsMargins(16, 0, 8, 0);
             layout->addStretch();
             if (grip == Grip::handle)
                 handle = new SortHandle(nullptr, 0);
