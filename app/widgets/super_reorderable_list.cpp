@@ -174,8 +174,11 @@ SuperSliverReorderableList::~SuperSliverReorderableList()
 
 void SuperSliverReorderableList::setItemCount(int count)
 {
-    if (_drag)
+    // A drag under way ends where it began: the items it was over changed.
+    if (_drag) {
+        _drag->cancelled = true;
         finishDrop();
+    }
     dropAllRows();
     _extents.setCount(count);
     updateGeometry();
@@ -669,23 +672,8 @@ void SuperSliverReorderableList::finishDrop()
         _glideTicker->stop();
     _drag.reset();
     const bool moved = !drag.cancelled && drag.target != drag.index;
-    if (moved) {
-        _extents.move(drag.index, drag.target);
-        std::map<int, Slot *> renumbered;
-        for (auto &[index, slot] : _slots) {
-            int now = index;
-            if (index == drag.index)
-                now = drag.target;
-            else if (drag.index < drag.target && index > drag.index && index <= drag.target)
-                now = index - 1;
-            else if (drag.target < drag.index && index >= drag.target && index < drag.index)
-                now = index + 1;
-            renumbered[now] = slot;
-        }
-        _slots = std::move(renumbered);
-        for (auto &[index, slot] : _slots)
-            setSlotIndex(slot, index);
-    }
+    if (moved)
+        moveRow(drag.index, drag.target);
     layoutRows();
     if (_options.onReorderEnd)
         _options.onReorderEnd(drag.index);
@@ -693,12 +681,33 @@ void SuperSliverReorderableList::finishDrop()
         _onReorder(drag.index, drag.target);
 }
 
+void SuperSliverReorderableList::moveRow(int from, int to)
+{
+    _extents.move(from, to);
+    std::map<int, Slot *> renumbered;
+    for (auto &[index, slot] : _slots) {
+        int now = index;
+        if (index == from)
+            now = to;
+        else if (from < to && index > from && index <= to)
+            now = index - 1;
+        else if (to < from && index >= to && index < from)
+            now = index + 1;
+        renumbered[now] = slot;
+    }
+    _slots = std::move(renumbered);
+    for (auto &[index, slot] : _slots)
+        setSlotIndex(slot, index);
+}
+
 void SuperSliverReorderableList::reorderItem(int from, int to)
 {
     if (_drag || from < 0 || from >= itemCount() || to < 0 || to >= itemCount() || from == to)
         return;
-    _drag = Drag{.index = from, .target = to, .dropping = true};
-    finishDrop();
+    moveRow(from, to);
+    layoutRows();
+    if (_onReorder)
+        _onReorder(from, to);
 }
 
 void SuperSliverReorderableList::revealRowEdge(int index, bool bottomEdge, std::chrono::milliseconds duration)

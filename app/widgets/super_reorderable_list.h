@@ -215,6 +215,9 @@ private:
     void snapshot();
     void startDrop(bool cancelled);
     void finishDrop();
+    // The item at `from` takes the final index `to`: extents, rows and
+    // their scopes follow.
+    void moveRow(int from, int to);
     [[nodiscard]] double liftProgress() const;
 
     ItemBuilder _itemBuilder;

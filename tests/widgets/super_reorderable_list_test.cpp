@@ -196,3 +196,27 @@ TEST(SuperSliverReorderableList, ACancelledDragReportsNothing)
 
 } // namespace
 } // namespace reordertest
+
+namespace reordertest {
+namespace {
+
+TEST(SuperSliverReorderableList, NewItemsEndADragWithoutAReport)
+{
+    ListScene scene(3, Grip::handle);
+    const QPoint from = scene.handleOf(0);
+    scene.pointer.press(from);
+    scene.glide(from, from + QPoint(0, 120));
+    ASSERT_EQ(scene.list->dropIndex(), 2);
+    scene.items = {"X", "Y", "Z", "W"};
+    scene.list->setItemCount(4);
+    scene.settle();
+    EXPECT_FALSE(scene.list->isDragging());
+    EXPECT_TRUE(scene.moves.empty());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(scene.list->builtRows(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(scene.row(3)->objectName(), "W");
+    EXPECT_DOUBLE_EQ(scene.list->rowRect(0).top(), 0);
+}
+
+} // namespace
+} // namespace reordertest
