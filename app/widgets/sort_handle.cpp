@@ -11,6 +11,8 @@
 #include "platform/ui/motion.h"
 #include "platform/ui/remote_keys.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -25,6 +27,13 @@ QColor mixColor(const QColor &a, const QColor &b, double t)
     out.setRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())),
                 float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
     return out;
+}
+
+// Assistive tools see a handle as a button named "Sort".
+QAccessibleInterface *accessibleHandle(const QString &, QObject *object)
+{
+    auto *handle = dynamic_cast<SortHandle *>(object);
+    return handle ? new QAccessibleWidget(handle, QAccessible::Button, handle->accessibleName()) : nullptr;
 }
 
 bool isGrabKey(int key)
@@ -49,6 +58,11 @@ SortHandle::SortHandle(QWidget *parent, int index, double size)
     , _index(index)
     , _size(size)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleHandle);
+        return true;
+    }();
+    (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setAccessibleName(currentAppLocalizations().sort());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -168,8 +169,7 @@ SuperSliverReorderableList::SuperSliverReorderableList(ItemBuilder itemBuilder, 
 
 SuperSliverReorderableList::~SuperSliverReorderableList()
 {
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
+    releaseGrabs();
 }
 
 void SuperSliverReorderableList::setItemCount(int count)
@@ -517,6 +517,7 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
     if (_options.onReorderStart)
         _options.onReorderStart(index);
     grabMouse();
+    grabKeyboard();
     _lift->animateTo(1, ui::motionDuration(kLiftDuration));
 }
 
@@ -635,10 +636,28 @@ void SuperSliverReorderableList::cancelReorder()
         startDrop(true);
 }
 
-void SuperSliverReorderableList::startDrop(bool cancelled)
+void SuperSliverReorderableList::releaseGrabs()
 {
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
+}
+
+void SuperSliverReorderableList::keyPressEvent(QKeyEvent *event)
+{
+    // Escape during a drag puts the row back.
+    if (_drag && !_drag->dropping && event->key() == Qt::Key_Escape) {
+        cancelReorder();
+        event->accept();
+        return;
+    }
+    View::keyPressEvent(event);
+}
+
+void SuperSliverReorderableList::startDrop(bool cancelled)
+{
+    releaseGrabs();
     if (_autoScroller)
         _autoScroller->stopAutoScroll();
     if (cancelled)
@@ -657,8 +676,7 @@ void SuperSliverReorderableList::finishDrop()
     if (!_drag)
         return;
     const Drag drag = *_drag;
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
+    releaseGrabs();
     if (_autoScroller)
         _autoScroller->stopAutoScroll();
     if (_lift)

@@ -143,7 +143,8 @@ public:
     // The lifted copy's row rectangle in the list's coordinates.
     [[nodiscard]] QRectF proxyRect() const;
     [[nodiscard]] bool isAutoScrolling() const;
-    // Ends a drag without a move: the copy settles back where it came from.
+    // Ends a drag without a move: the copy settles back where it came from
+    // (Escape does it too).
     void cancelReorder();
 
     // Moves the item at `from` to the final index `to` at once and reports
@@ -162,6 +163,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class Slot;
@@ -214,6 +216,7 @@ private:
     void tickGlides(ui::FrameTime now);
     void snapshot();
     void startDrop(bool cancelled);
+    void releaseGrabs();
     void finishDrop();
     // The item at `from` takes the final index `to`: extents, rows and
     // their scopes follow.

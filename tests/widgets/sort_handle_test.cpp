@@ -1,5 +1,6 @@
 #include "tests/widgets/reorder_test_support.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,10 @@ TEST(SortHandle, AMovedRowIsScrolledIntoView)
     scene.settle();
     EXPECT_DOUBLE_EQ(scene.position().pixels(), 6 * 56 - 300);
     EXPECT_EQ(handle->accessibleName(), "Sort");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(handle);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Sort");
     EXPECT_EQ(handle->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(handle->size(), QSize(48, 48));
 }

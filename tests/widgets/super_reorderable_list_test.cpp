@@ -180,13 +180,15 @@ TEST(SuperSliverReorderableList, RowsMeasuredLaterKeepTheRowUnderThePointerInPla
     EXPECT_EQ(grown->height(), int(scene.list->extents().extentOf(under)));
 }
 
-TEST(SuperSliverReorderableList, ACancelledDragReportsNothing)
+TEST(SuperSliverReorderableList, EscapeCancelsADragWithoutAReport)
 {
     ListScene scene(3, Grip::handle);
     const QPoint from = scene.handleOf(0);
     scene.pointer.press(from);
     scene.glide(from, from + QPoint(0, 120));
-    scene.list->cancelReorder();
+    ASSERT_EQ(QWidget::keyboardGrabber(), scene.list);
+    QTest::keyClick(scene.list, Qt::Key_Escape);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     scene.pointer.release(from + QPoint(0, 120));
     scene.settle();
     EXPECT_TRUE(scene.moves.empty());
