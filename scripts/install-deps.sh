@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qtkeychain-qt6-dev
   libyaml-cpp-dev
+  # the app's YAML and JSON readers (yaml-cpp stays for the stand-in core and the benchmarks)
+  libfyaml-dev libsimdjson-dev
   libicu-dev
   libzip-dev zipcmp zipmerge ziptool
   zlib1g-dev
@@ -33,6 +35,8 @@ packages=(
   libfontconfig-dev fonts-dejavu-core
   # the pinned fonts of the screen tests (Latin and Han)
   fonts-noto-cjk
+  # the colour emoji of names (the kit aliases its emoji family to it)
+  fonts-noto-color-emoji
   libzxing-dev qrencode
   libcap2-bin pkexec
   # the WebDAV servers of the backup tests: Basic (rclone) and Digest

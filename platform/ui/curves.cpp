@@ -59,4 +59,9 @@ Curve interval(double begin, double end, Curve inner)
     };
 }
 
+Curve flipped(Curve curve)
+{
+    return [curve = std::move(curve)](double t) { return 1.0 - curve(1.0 - t); };
+}
+
 } // namespace ui::curves

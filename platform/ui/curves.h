@@ -20,6 +20,9 @@ namespace curves {
 [[nodiscard]] const Curve &easeInOutCubic();
 // `inner` over [begin, end] of t: 0 before, 1 after.
 [[nodiscard]] Curve interval(double begin, double end, Curve inner = linear);
+// The curve turned half round: t ↦ 1 − s(1 − t). An ease-in flipped is an
+// ease-out of the same shape.
+[[nodiscard]] Curve flipped(Curve curve);
 
 } // namespace curves
 

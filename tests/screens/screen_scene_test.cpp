@@ -166,7 +166,8 @@ TEST(ScreenScene, TextIsSetInThePinnedFonts)
     for (const QString &family : QFontDatabase::families()) {
         const bool noto = family.startsWith(QLatin1String("Noto Sans CJK")) ||
                           family.startsWith(QLatin1String("Noto Sans Mono CJK")) ||
-                          family.startsWith(QLatin1String("Noto Serif CJK"));
+                          family.startsWith(QLatin1String("Noto Serif CJK")) ||
+                          family == QLatin1String("Noto Color Emoji");
         EXPECT_TRUE(noto || dejaVu.contains(family) || generic.contains(family)) << family.toStdString();
     }
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));

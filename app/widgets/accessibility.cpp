@@ -1,0 +1,62 @@
+#include "app/widgets/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace {
+
+constexpr const char *kHiddenProperty = "kitAccessibilityHidden";
+
+// Reports the marked widget invisible and without children while the mark
+// is set; otherwise as any widget.
+class MarkedWidgetInterface final : public QAccessibleWidget
+{
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (KitAccessibility::isHidden(widget()))
+            state.invisible = true;
+        return state;
+    }
+    [[nodiscard]] int childCount() const override
+    {
+        return KitAccessibility::isHidden(widget()) ? 0 : QAccessibleWidget::childCount();
+    }
+    [[nodiscard]] QAccessibleInterface *child(int index) const override
+    {
+        return KitAccessibility::isHidden(widget()) ? nullptr : QAccessibleWidget::child(index);
+    }
+};
+
+QAccessibleInterface *markedFactory(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widget->property(kHiddenProperty).isValid())
+        return new MarkedWidgetInterface(widget);
+    return nullptr;
+}
+
+} // namespace
+
+namespace KitAccessibility {
+
+void setHidden(QWidget *widget, bool hidden)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(markedFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    widget->setProperty(kHiddenProperty, hidden);
+}
+
+bool isHidden(const QWidget *widget)
+{
+    return widget && widget->property(kHiddenProperty).toBool();
+}
+
+} // namespace KitAccessibility
