@@ -3,11 +3,12 @@
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/sort_handle.h"
+#include "app/widgets/kit_curves.h"
+#include "app/widgets/snapshot.h"
 #include "app/widgets/super_reorderable_list.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
-#include "platform/ui/snapshot.h"
 #include "platform/ui/spring.h"
 
 #include <QEvent>
@@ -20,10 +21,10 @@ namespace {
 struct SortCurves
 {
     ui::Curve enterWidth = ui::curves::interval(0, 0.5, ui::curves::cubic(0.215, 0.61, 0.355, 1));
-    ui::Curve enterShrink = ui::curves::interval(0, 0.2, ui::curves::cubic(0.42, 0, 1, 1));
+    ui::Curve enterShrink = ui::curves::interval(0, 0.2, kitcurves::easeIn());
     ui::Curve leaveWidth = ui::curves::interval(0.2, 0.8, ui::curves::easeInOutCubic());
-    ui::Curve leaveGrow = ui::curves::interval(0.4, 1.0, ui::curves::cubic(0.175, 0.885, 0.32, 1.275));
-    ui::Curve leaveHandle = ui::curves::interval(0.55, 1.0, ui::curves::cubic(0, 0, 0.58, 1));
+    ui::Curve leaveGrow = ui::curves::interval(0.4, 1.0, kitcurves::easeOutBack());
+    ui::Curve leaveHandle = ui::curves::interval(0.55, 1.0, kitcurves::easeOut());
     // Slides in past its place and settles back.
     ui::SpringCurve handleSpring{ui::SpringDescription::withDurationAndBounce(0.35, 0.55), 0.65};
 };
@@ -32,11 +33,6 @@ const SortCurves &sortCurves()
 {
     static const SortCurves curves;
     return curves;
-}
-
-int heightOf(const QWidget *widget, int width)
-{
-    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
 }
 
 } // namespace
@@ -87,7 +83,7 @@ QSize SortableItem::sizeHint() const
 
 int SortableItem::heightForWidth(int width) const
 {
-    return _row ? heightOf(_row, width) : 0;
+    return childHeightForWidth(_row, width);
 }
 
 void SortableItem::resizeEvent(QResizeEvent *)
@@ -253,7 +249,7 @@ void SortableTrailing::showTrailing(bool live)
         return;
     }
     if (_trailingSnapshot.isNull())
-        _trailingSnapshot = ui::widgetSnapshot(_trailing);
+        _trailingSnapshot = snapshotOf(_trailing);
     _trailing->hide();
 }
 

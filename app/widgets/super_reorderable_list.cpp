@@ -1,14 +1,15 @@
 #include "app/widgets/super_reorderable_list.h"
 
 #include "app/widgets/inherited.h"
+#include "app/widgets/kit_curves.h"
 #include "app/widgets/scroll.h"
+#include "app/widgets/snapshot.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/drag_recognizer.h"
 #include "platform/ui/edge_auto_scroller.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/scroll_animation.h"
-#include "platform/ui/snapshot.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -27,8 +28,7 @@ namespace {
 
 const ui::Curve &glideCurve()
 {
-    static const ui::Curve curve = ui::curves::cubic(0.42, 0, 0.58, 1);
-    return curve;
+    return kitcurves::easeInOut();
 }
 
 // The curve of a scroll that brings a row into view.
@@ -40,8 +40,7 @@ const ui::Curve &revealCurve()
 
 int measureRow(QWidget *row, int width)
 {
-    const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
-    return std::max(0, height);
+    return std::max(0, childHeightForWidth(row, width));
 }
 
 } // namespace
@@ -118,7 +117,8 @@ private:
     SuperSliverReorderableList *_list;
 };
 
-// The lifted copy: paints the snapshot through the decorator, above the rows.
+// The lifted copy: the row's snapshot, inside what the proxy decorator
+// makes of it.
 class SuperSliverReorderableList::Proxy final : public QWidget
 {
 public:
@@ -133,17 +133,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (_list->_snapshot.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF row(kProxyMargin, kProxyMargin, width() - 2 * kProxyMargin, height() - 2 * kProxyMargin);
-        const double t = _list->_lift ? _list->_lift->value() : 1;
-        if (_list->_options.proxyDecorator && _list->_options.proxyDecorator->paint)
-            _list->_options.proxyDecorator->paint(painter, _list->_snapshot, row, t);
-        else
-            painter.drawPixmap(row.topLeft(), _list->_snapshot);
+        if (!_list->_snapshot.isNull())
+            QPainter(this).drawPixmap(0, 0, _list->_snapshot);
     }
 
 private:
@@ -158,7 +149,6 @@ SuperSliverReorderableList::SuperSliverReorderableList(ItemBuilder itemBuilder, 
     , _options(std::move(options))
     , _extents(_options.estimatedExtent, itemCount)
 {
-    _proxy = new Proxy(this);
 }
 
 SuperSliverReorderableList::SuperSliverReorderableList(ItemBuilder itemBuilder, int itemCount,
@@ -360,12 +350,10 @@ void SuperSliverReorderableList::placeSlots()
         const double top = _extents.offsetOf(index) + rowDisplacement(index);
         slot->setGeometry(0, int(std::lround(top)), width(), extent);
     }
-    if (_drag && !_snapshot.isNull()) {
-        const QRectF row = proxyRect();
-        _proxy->setGeometry(row.adjusted(-kProxyMargin, -kProxyMargin, kProxyMargin, kProxyMargin).toAlignedRect());
-        _proxy->raise();
-        _proxy->show();
-        _proxy->update();
+    if (_drag && _lifted) {
+        _lifted->setGeometry(proxyRect().toAlignedRect());
+        _lifted->raise();
+        _lifted->show();
     }
 }
 
@@ -484,15 +472,6 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
     if (!_lift) {
         _lift = std::make_unique<ui::AnimationController>(frames, kLiftDuration);
-        connect(_lift.get(), &ui::Animation::valueChanged, this, [this](double value) {
-            if (_drag && _drag->dropping) {
-                // The copy settles into the gap as the lift runs back.
-                const double t = _drag->dropLift > 0 ? 1 - value / _drag->dropLift : 1;
-                _drag->proxyTop = _drag->dropFrom + (gapTop() - _drag->dropFrom) * glideCurve()(t);
-            }
-            snapshot();
-            placeSlots();
-        });
         connect(_lift.get(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
             if (status == ui::AnimationStatus::dismissed && _drag && _drag->dropping)
                 finishDrop();
@@ -512,6 +491,13 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
                  .proxyTop = top};
     slot->beginProxy();
     _lift->setValue(0);
+    _image = new Proxy(this);
+    _lifted = _image.data();
+    if (_options.proxyDecorator)
+        _lifted = _options.proxyDecorator(_image, *_lift, this);
+    _lifted->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // After the decorator's own listener, so the progress read is this tick's.
+    _liftLink = connect(_lift.get(), &ui::Animation::valueChanged, this, [this](double value) { liftChanged(value); });
     snapshot();
     placeSlots();
     if (_options.onReorderStart)
@@ -591,10 +577,22 @@ void SuperSliverReorderableList::tickGlides(ui::FrameTime)
 
 double SuperSliverReorderableList::liftProgress() const
 {
-    const double t = _lift ? _lift->value() : 0;
-    if (_options.proxyDecorator && _options.proxyDecorator->progress)
-        return _options.proxyDecorator->progress(t);
-    return t;
+    // The decorator marks the stand-in with the eased progress; the row gets the same.
+    const ProxyDecoratorProvider *scope = _image && _lifted != _image ? ProxyDecoratorProvider::nearest(_image) : nullptr;
+    if (scope)
+        return scope->value();
+    return _lift ? _lift->value() : 0;
+}
+
+void SuperSliverReorderableList::liftChanged(double value)
+{
+    if (_drag && _drag->dropping) {
+        // The copy settles into the gap as the lift runs back.
+        const double t = _drag->dropLift > 0 ? 1 - value / _drag->dropLift : 1;
+        _drag->proxyTop = _drag->dropFrom + (gapTop() - _drag->dropFrom) * glideCurve()(t);
+    }
+    snapshot();
+    placeSlots();
 }
 
 void SuperSliverReorderableList::snapshot()
@@ -605,8 +603,9 @@ void SuperSliverReorderableList::snapshot()
     if (!slot || !slot->proxy)
         return;
     slot->proxy->setValue(liftProgress());
-    _snapshot = ui::widgetSnapshot(slot);
-    _proxy->update();
+    _snapshot = snapshotOf(slot);
+    if (_image)
+        _image->update();
 }
 
 void SuperSliverReorderableList::mouseMoveEvent(QMouseEvent *event)
@@ -684,7 +683,11 @@ void SuperSliverReorderableList::finishDrop()
     if (_slots.contains(drag.index))
         _slots[drag.index]->endProxy();
     _snapshot = {};
-    _proxy->hide();
+    disconnect(_liftLink);
+    if (_lifted) {
+        _lifted->hide();
+        _lifted->deleteLater();
+    }
     _glides.clear();
     if (_glideTicker)
         _glideTicker->stop();

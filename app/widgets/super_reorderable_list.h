@@ -15,8 +15,8 @@
 //   `immediate`, or after a press held for QStyleHints' press-and-hold
 //   interval from one of kind `delayed`. The row lifts: a copy painted from
 //   snapshots of the row, taken with ProxyDecoratorProvider (inherited.h)
-//   set on it, is
-//   drawn through the proxy decorator and follows the pointer; the other
+//   set on it at the decorator's progress, is shown inside the proxy
+//   decorator and follows the pointer; the other
 //   rows glide aside; the dragged row's own widget is kept while the drag
 //   lasts. Held beyond the top or bottom edge the list scrolls
 //   (EdgeAutoScroller). On release the copy settles into the gap, then the
@@ -51,6 +51,7 @@ class ScrollView;
 class SuperSliverReorderableList;
 
 namespace ui {
+class Animation;
 class AnimationController;
 class EdgeAutoScroller;
 class ScrollAnimation;
@@ -74,18 +75,12 @@ public:
     [[nodiscard]] static ReorderableItem of(QWidget *reader);
 };
 
-// How the lifted copy looks at lift value t (0 resting, 1 lifted; the lift
-// runs forward when the drag starts and back as the copy settles).
-struct ProxyDecorator
-{
-    // The progress handed to the row through ProxyDecoratorProvider
-    // (inherited.h).
-    std::function<double(double t)> progress;
-    // Paints the snapshot (taken at that progress) for a row whose rectangle
-    // is `rowRect`; the painter is clipped to the proxy's area, which
-    // reaches kProxyMargin beyond the row on every side.
-    std::function<void(QPainter &painter, const QPixmap &snapshot, const QRectF &rowRect, double t)> paint;
-};
+// Makes the lifted copy of a row: takes `row` (a stand-in that paints the
+// row's snapshot) and the lift animation (forward as the drag starts, back
+// as the copy settles) and gives the widget shown above the list, which
+// marks what it wraps with ProxyDecoratorProvider. commonProxyDecorator
+// (effect.h) is one.
+using ProxyDecoratorBuilder = std::function<ui::View *(QWidget *row, ui::Animation &lift, QWidget *parent)>;
 
 class SuperSliverReorderableList : public ui::View
 {
@@ -97,7 +92,6 @@ public:
     static constexpr std::chrono::milliseconds kGlideDuration{250};
     // The keep-visible scroll of a keyboard move.
     static constexpr std::chrono::milliseconds kRevealDuration{200};
-    static constexpr double kProxyMargin = 16;
 
     struct Options
     {
@@ -106,8 +100,8 @@ public:
         // Rows within this many pixels of the viewport are built too.
         double cacheExtent = 250;
         double autoScrollerVelocityScalar = 50;
-        // None: the snapshot as it is, progress t.
-        std::optional<ProxyDecorator> proxyDecorator;
+        // None: the snapshot as it is, at the lift's value.
+        ProxyDecoratorBuilder proxyDecorator;
         std::function<void(int index)> onReorderStart;
         std::function<void(int index)> onReorderEnd;
     };
@@ -215,6 +209,7 @@ private:
     void retarget(int target);
     void tickGlides(ui::FrameTime now);
     void snapshot();
+    void liftChanged(double value);
     void startDrop(bool cancelled);
     void releaseGrabs();
     void finishDrop();
@@ -230,7 +225,11 @@ private:
     std::map<int, Slot *> _slots;
     std::map<int, Glide> _glides;
     std::optional<Drag> _drag;
-    Proxy *_proxy = nullptr;
+    // The stand-in painting the snapshot, and what is shown: the decorator's
+    // widget around it, or the stand-in itself.
+    QPointer<Proxy> _image;
+    QPointer<QWidget> _lifted;
+    QMetaObject::Connection _liftLink;
     QPixmap _snapshot;
     std::unique_ptr<ui::AnimationController> _lift;
     std::unique_ptr<ui::Ticker> _glideTicker;

@@ -2,10 +2,11 @@
 // right-to-left: rows entering sort mode at 0, 15, 50 and 100 % of the morph,
 // a focused and a grabbed handle, and a row lifted mid-drag.
 
+#include "app/widgets/inherited.h"
+#include "app/widgets/kit_curves.h"
+#include "platform/ui/animation.h"
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/reorder_test_support.h"
-
-#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -49,29 +50,47 @@ protected:
     }
 };
 
-// The lifted copy as the kit's lists draw it: a soft shadow under the row,
-// the row grown by 2 %.
-ProxyDecorator liftedDecorator()
+// A lifted copy marked with the eased lift progress, so the row rounds its
+// corners as it rises, over a soft shadow.
+class LiftedCopy final : public ui::View
 {
-    const ui::Curve ease = ui::curves::cubic(0.42, 0, 0.58, 1);
-    return {
-        .progress = ease,
-        .paint =
-            [ease](QPainter &painter, const QPixmap &snapshot, const QRectF &row, double t) {
-                const double p = ease(t);
-                const QRectF card = row.adjusted(8, 2, -8, -2);
-                for (int ring = 0; ring < 6; ++ring) {
-                    QPainterPath shadow = ui::AppShape::all(24 * p + ring).path(
-                        card.adjusted(-ring, -ring + 3 * p, ring, ring + 3 * p));
-                    painter.fillPath(shadow, QColor(0, 0, 0, int(10 * p)));
-                }
-                const double scale = 1 + 0.02 * p;
-                const QPointF centre = row.center();
-                const QSizeF size = row.size() * scale;
-                painter.drawPixmap(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), snapshot,
-                                   QRectF(snapshot.rect()));
-            },
-    };
+public:
+    LiftedCopy(QWidget *row, ui::Animation &lift, QWidget *parent)
+        : View(parent)
+        , _row(row)
+        , _lift(&lift)
+        , _scope(new ProxyDecoratorProvider(this, kitcurves::easeInOut()(lift.value())))
+    {
+        row->setParent(this);
+        row->show();
+        connect(&lift, &ui::Animation::valueChanged, this, [this](double value) {
+            _scope->setValue(kitcurves::easeInOut()(value));
+            update();
+        });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { _row->setGeometry(rect()); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double p = _scope->value();
+        const QRectF card = QRectF(rect()).adjusted(8, 2, -8, -2);
+        for (int ring = 1; ring <= 4; ++ring)
+            painter.fillPath(ui::AppShape::all(24 * p).path(card.adjusted(0, ring, 0, ring)),
+                             QColor(0, 0, 0, int(14 * p)));
+    }
+
+private:
+    QWidget *_row;
+    QPointer<ui::Animation> _lift;
+    ProxyDecoratorProvider *_scope;
+};
+
+ui::View *liftedCopy(QWidget *row, ui::Animation &lift, QWidget *parent)
+{
+    return new LiftedCopy(row, lift, parent);
 }
 
 struct Variant
@@ -150,7 +169,7 @@ TEST(SortableScreens, ARowLiftedMidDrag)
         SCOPED_TRACE(v.suffix);
         ScreenScene scene("sortable", {.brightness = v.brightness});
         scene.window().setLayoutDirection(v.direction);
-        auto *page = scene.mount(new SortPage(Grip::handle, false, {.proxyDecorator = liftedDecorator()}), kSize);
+        auto *page = scene.mount(new SortPage(Grip::handle, false, {.proxyDecorator = liftedCopy}), kSize);
         reordertest::RoutedPointer pointer(&scene.window());
         SortHandle *handle = page->row(0)->handle;
         const QPoint from = handle->mapTo(&scene.window(), handle->rect().center());

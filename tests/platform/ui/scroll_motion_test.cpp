@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace scrollmotiontest {
 
 // A 300-pixel viewport over 3000 pixels of content, on a clock that ticks
 // every 10 ms.
-struct ScrollScene : MotionScene
+struct EdgeScrollScene : MotionScene
 {
-    ScrollScene()
+    EdgeScrollScene()
         : MotionScene(ui::FrameTime(10000))
     {
         viewport->resize(400, 300);
@@ -29,7 +29,7 @@ struct ScrollScene : MotionScene
 
 TEST(EdgeAutoScroller, ScrollsWhileTheTargetOverhangsAnEdge)
 {
-    ScrollScene scene;
+    EdgeScrollScene scene;
     int steps = 0;
     ui::EdgeAutoScroller scroller(&scene.position, scene.viewport, scene.frames, 50, [&steps] { ++steps; });
     // 10 px past the bottom: 10 × 50 = 500 px a second.
@@ -63,7 +63,7 @@ TEST(EdgeAutoScroller, ScrollsWhileTheTargetOverhangsAnEdge)
 
 TEST(EdgeAutoScroller, StopsAtTheEndsOfTheExtent)
 {
-    ScrollScene scene;
+    EdgeScrollScene scene;
     ui::EdgeAutoScroller scroller(&scene.position, scene.viewport, scene.frames, 50);
     // Already at the start: nothing to scroll towards.
     scroller.startAutoScrollIfNecessary(QRectF(0, -30, 400, 50));
@@ -77,7 +77,7 @@ TEST(EdgeAutoScroller, StopsAtTheEndsOfTheExtent)
 
 TEST(ScrollAnimation, RunsToItsTargetAlongTheCurve)
 {
-    ScrollScene scene;
+    EdgeScrollScene scene;
     ui::ScrollAnimation animation(&scene.position, scene.frames);
     bool done = false;
     animation.animateTo(400, 200ms, ui::curves::linear, [&done] { done = true; });
@@ -96,7 +96,7 @@ TEST(ScrollAnimation, RunsToItsTargetAlongTheCurve)
 
 TEST(ScrollAnimation, GivesWayToADrag)
 {
-    ScrollScene scene;
+    EdgeScrollScene scene;
     ui::ScrollAnimation animation(&scene.position, scene.frames);
     animation.animateTo(400, 200ms);
     scene.advance(10ms);
@@ -117,4 +117,4 @@ TEST(RemoteSelectKeys, AreSelectReturnAndEnter)
         EXPECT_FALSE(ui::isRemoteSelectKey(key));
 }
 
-} // namespace
+} // namespace scrollmotiontest
