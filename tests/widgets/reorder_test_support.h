@@ -109,19 +109,17 @@ struct RoutedPointer
             pressed = window;
         QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(window, at));
     }
+    // Through QTest, so that its record of the buttons held stays true for
+    // the tests that run after.
     void move(QPoint at)
     {
         QWidget *to = receiver();
-        QMouseEvent event(QEvent::MouseMove, QPointF(to->mapFrom(window, at)), QPointF(window->mapToGlobal(at)),
-                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(to, &event);
+        QTest::mouseMove(to, to->mapFrom(window, at));
     }
     void release(QPoint at)
     {
         QWidget *to = receiver();
-        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(to->mapFrom(window, at)),
-                          QPointF(window->mapToGlobal(at)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(to, &event);
+        QTest::mouseRelease(to, Qt::LeftButton, {}, to->mapFrom(window, at));
         pressed = nullptr;
     }
 

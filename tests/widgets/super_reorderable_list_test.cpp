@@ -211,6 +211,7 @@ TEST(SuperSliverReorderableList, NewItemsEndADragWithoutAReport)
     ASSERT_EQ(scene.list->dropIndex(), 2);
     scene.items = {"X", "Y", "Z", "W"};
     scene.list->setItemCount(4);
+    scene.pointer.release(from + QPoint(0, 120));
     scene.settle();
     EXPECT_FALSE(scene.list->isDragging());
     EXPECT_TRUE(scene.moves.empty());
