@@ -62,7 +62,7 @@ const ui::Curve &emphasizedAccelerate()
 
 // The surface as a pixmap cut to its outline: children rendered off screen
 // ignore the mask that clips them on screen.
-QPixmap snapshotOf(QWidget *surface)
+QPixmap surfaceSnapshotOf(QWidget *surface)
 {
     QPixmap rendered(surface->size());
     rendered.fill(Qt::transparent);
@@ -719,7 +719,7 @@ void SnapSheet::place()
         if (_snapshot.isNull()) {
             _surface->setGeometry(QRectF(box.left(), box.top() + kCoverLift * coverAmount(), box.width(), box.height())
                                       .toAlignedRect());
-            _snapshot = snapshotOf(_surface);
+            _snapshot = surfaceSnapshotOf(_surface);
             _surface->hide();
         }
         update();
