@@ -32,6 +32,7 @@ Button::Button(ButtonKind kind, QWidget *parent)
     , _kind(kind)
 {
     KitAccessibility::setRole(this, QAccessible::Button);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _iconTheme = new IconTheme(this, IconThemeData{});
     onScope<ButtonThemeScope>(
         [this](const ButtonThemeData &data) {
@@ -302,6 +303,7 @@ ElasticButton::ElasticButton(bool enabled, QWidget *child, QWidget *parent)
     : View(parent)
     , _scope(new ButtonThemeScope(this, withoutPressFeedback({})))
 {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     onScope<ButtonThemeScope>([this](const ButtonThemeData &ambient) { _scope->setValue(withoutPressFeedback(ambient)); },
                               ButtonThemeData{});
     adoptChild(_child, child, this);
@@ -379,6 +381,7 @@ TonalButtonTheme::TonalButtonTheme(bool inGroup, TonalButtonSize size, QWidget *
     , _size(size)
     , _scope(new ButtonThemeScope(this, dataOf(look(), inGroup, size)))
 {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     new IconTheme(this, IconThemeData{.fill = 1.0});
 }
 
@@ -446,6 +449,7 @@ TonalButtonGroup::TonalButtonGroup(TonalButtonSize size, QList<QWidget *> childr
     , _theme(new TonalButtonTheme(true, size, this))
     , _press(new ui::ElasticPress(this))
 {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -622,7 +626,8 @@ CommonFloatingActionButton::CommonFloatingActionButton(Glyph icon, const QString
                                                        std::function<void()> onPressed, QWidget *parent)
     : Button(ButtonKind::fabExtended, parent)
 {
-    setFocusPolicy(Qt::TabFocus);
+    // Keyboard focus only: a click gives no focus, so it draws no outline.
+    setActiveFocusPolicy(Qt::TabFocus);
     ButtonStyle style;
     style.padding = QMarginsF(16, 16, 16, 16);
     style.minimumSize = QSizeF(56, 56);
@@ -639,14 +644,6 @@ CommonFloatingActionButton::CommonFloatingActionButton(Glyph icon, const QString
     setOnPressed(std::move(onPressed));
     setElastic(true);
     elasticPress()->setEnabled(pressable);
-
-    _size = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kLabelDuration);
-    _fade = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kLabelDuration);
-    _size->setValue(1);
-    _fade->setValue(1);
-    connect(_size.get(), &ui::Animation::valueChanged, this, [this] { restyle(); });
-    connect(_fade.get(), &ui::Animation::valueChanged, this, [this] { update(); });
-    _toWidth = _fromWidth = fullLabelWidth();
     onScope<CommonScaffoldFabExtendedProvider>([this](const bool &extended) { setExtended(extended); }, true);
 }
 
@@ -657,35 +654,57 @@ double CommonFloatingActionButton::fullLabelWidth() const
     return labelWidthOf(resolveButtonStyle(effectiveStyle(), {})) + kLabelGap;
 }
 
+// At rest the label part follows the label itself (and the look); only a
+// run goes from a remembered width to another.
 double CommonFloatingActionButton::labelPartWidth() const
 {
+    if (!_size || !_size->isAnimating())
+        return _extended ? fullLabelWidth() : 0;
     const double t = kitcurves::easeOutBack()(_size->value());
     return std::max(0.0, _fromWidth + (_toWidth - _fromWidth) * t);
 }
 
 double CommonFloatingActionButton::labelOpacity() const
 {
+    if (!_fade || !_fade->isAnimating())
+        return _extended ? 1 : 0.4;
     return _fromOpacity + (_toOpacity - _fromOpacity) * _fade->value();
 }
 
 bool CommonFloatingActionButton::isAnimating() const
 {
-    return _size->isAnimating() || _fade->isAnimating();
+    return (_size && _size->isAnimating()) || (_fade && _fade->isAnimating());
+}
+
+// Made at the first change, when the button is in its tree and finds its
+// frame ticker.
+void CommonFloatingActionButton::ensureControllers()
+{
+    if (_size)
+        return;
+    _size = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kLabelDuration);
+    _fade = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kLabelDuration);
+    connect(_size.get(), &ui::Animation::valueChanged, this, [this] { restyle(); });
+    connect(_fade.get(), &ui::Animation::valueChanged, this, [this] { update(); });
 }
 
 void CommonFloatingActionButton::setExtended(bool extended)
 {
-    if (!_size)
-        return;
-    const bool changed = extended != _extended;
-    _extended = extended;
     setAccessibleLabel(label());
-    if (!changed)
+    if (extended == _extended)
         return;
+    if (!_size && !isVisible()) {
+        // The first form it is shown in is not animated.
+        _extended = extended;
+        restyle();
+        return;
+    }
     _fromWidth = labelPartWidth();
-    _toWidth = extended ? fullLabelWidth() : 0;
     _fromOpacity = labelOpacity();
+    _extended = extended;
+    _toWidth = extended ? fullLabelWidth() : 0;
     _toOpacity = extended ? 1 : 0.4;
+    ensureControllers();
     _size->setValue(0);
     _fade->setValue(0);
     _size->forward();
@@ -696,7 +715,7 @@ void CommonFloatingActionButton::setExtended(bool extended)
 QSizeF CommonFloatingActionButton::contentSize(const ResolvedButtonStyle &style) const
 {
     const double textHeight = QFontMetricsF(style.textStyle.font(look().textScale())).height();
-    const double label = _size ? labelPartWidth() : fullLabelWidth();
+    const double label = labelPartWidth();
     return {style.iconSize + label, std::max(style.iconSize, label > 0 ? textHeight : 0.0)};
 }
 

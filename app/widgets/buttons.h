@@ -297,6 +297,7 @@ protected:
 
 private:
     void setExtended(bool extended);
+    void ensureControllers();
     void setFocusedLook(bool focused);
 
     bool _extended = true;

@@ -21,7 +21,7 @@ bool isActivationKey(int key)
 Control::Control(QWidget *parent)
     : View(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(_activeFocusPolicy);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     _state.disabled = !isEnabled();
@@ -59,7 +59,6 @@ void Control::setActive(bool active)
         return;
     _active = active;
     if (!active) {
-        _activeFocusPolicy = focusPolicy();
         setFocusPolicy(Qt::NoFocus);
         if (hasFocus())
             clearFocus();
@@ -78,6 +77,13 @@ void Control::setActive(bool active)
         next.hovered = underMouse();
     }
     setState(next);
+}
+
+void Control::setActiveFocusPolicy(Qt::FocusPolicy policy)
+{
+    _activeFocusPolicy = policy;
+    if (_active)
+        setFocusPolicy(policy);
 }
 
 void Control::setStatesController(std::shared_ptr<WidgetStatesController> states)

@@ -68,6 +68,8 @@ public:
     // keeps its buttons).
     void setActive(bool active);
     [[nodiscard]] bool isActive() const { return _active; }
+    // The focus policy while active (strong focus unless set).
+    void setActiveFocusPolicy(Qt::FocusPolicy policy);
 
     // The shared states: hovered, focused (by the keyboard), pressed and
     // disabled follow the control; selected is the owner's. Null restores a
