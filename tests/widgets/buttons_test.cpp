@@ -7,6 +7,7 @@
 #include "platform/ui/motion.h"
 
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -21,11 +22,8 @@ using ui::WidgetStates;
 
 namespace {
 
-const Glyph &dotGlyph()
-{
-    static const Glyph glyph({GlyphCircle{.cx = 12, .cy = 12, .radius = 6}});
-    return glyph;
-}
+using kittest::activate;
+using kittest::dotGlyph;
 
 Button *iconButton(QWidget *parent = nullptr)
 {
@@ -33,12 +31,6 @@ Button *iconButton(QWidget *parent = nullptr)
     button->setIcon(dotGlyph());
     button->setOnPressed([] {});
     return button;
-}
-
-void activate(QWidget &window)
-{
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 TEST(ButtonStyle, DefaultsOfEachKind)
