@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <cmath>
 
@@ -171,8 +172,10 @@ QRectF Button::contentRect(const ResolvedButtonStyle &style) const
     return surfaceRect().marginsRemoved(style.padding);
 }
 
-QRectF Button::iconRectIn(const QRectF &content, const ResolvedButtonStyle &style, double labelWidth) const
+QRectF Button::iconRect(const ResolvedButtonStyle &style) const
 {
+    const QRectF content = contentRect(style);
+    const double labelWidth = labelWidthOf(style);
     const double icon = style.iconSize;
     const double gap = labelWidth > 0 ? kIconLabelGap : 0;
     const double total = icon + gap + labelWidth;
@@ -186,9 +189,7 @@ void Button::layoutContent()
 {
     if (!_icon)
         return;
-    const ResolvedButtonStyle style = resolved();
-    const QRectF icon = iconRectIn(contentRect(style), style, labelWidthOf(style));
-    _icon->setGeometry(icon.toAlignedRect());
+    _icon->setGeometry(iconRect(resolved()).toAlignedRect());
 }
 
 void Button::restyle()
@@ -540,7 +541,7 @@ protected:
         if (layoutDirection() == Qt::RightToLeft)
             text = rect().adjusted(16 + trailing, 0, -16, 0);
         const QString shown = QFontMetricsF(font).elidedText(_title, Qt::ElideRight, text.width());
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
+        painter.drawText(text, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::TextSingleLine, shown);
     }
 
 private:
@@ -741,6 +742,15 @@ void CommonFloatingActionButton::paintLabel(QPainter &painter, const ResolvedBut
     painter.setPen(style.foreground);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label());
     painter.restore();
+}
+
+// The icon keeps its place at the start; the label part grows after it.
+QRectF CommonFloatingActionButton::iconRect(const ResolvedButtonStyle &style) const
+{
+    const QRectF content = contentRect(style);
+    const double icon = style.iconSize;
+    const double x = layoutDirection() == Qt::RightToLeft ? content.right() - icon : content.left();
+    return {x, content.center().y() - icon / 2, icon, icon};
 }
 
 void CommonFloatingActionButton::paintEvent(QPaintEvent *event)

@@ -77,9 +77,8 @@ protected:
     // Paints the label in `content`; the icon is a child widget placed by
     // `layoutContent`.
     virtual void paintLabel(QPainter &painter, const ResolvedButtonStyle &style, const QRectF &content);
-    // The icon's place in `content` for a label part `labelWidth` wide.
-    [[nodiscard]] QRectF iconRectIn(const QRectF &content, const ResolvedButtonStyle &style,
-                                    double labelWidth) const;
+    // The icon's place: centred with the label after it.
+    [[nodiscard]] virtual QRectF iconRect(const ResolvedButtonStyle &style) const;
     [[nodiscard]] double labelWidthOf(const ResolvedButtonStyle &style) const;
     [[nodiscard]] QRectF contentRect(const ResolvedButtonStyle &style) const;
     void layoutContent();
@@ -291,6 +290,7 @@ public:
 protected:
     [[nodiscard]] QSizeF contentSize(const ResolvedButtonStyle &style) const override;
     void paintLabel(QPainter &painter, const ResolvedButtonStyle &style, const QRectF &content) override;
+    [[nodiscard]] QRectF iconRect(const ResolvedButtonStyle &style) const override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -276,16 +276,15 @@ InfoHeader::InfoHeader(Info info, QList<QWidget *> actions, std::optional<QMargi
             [icon](const ui::LookPtr &look) { icon->setColor(look->color(&ColorScheme::onSurfaceVariant)); });
     }
     auto *label = new TooltipText(this);
-    onScope<ui::LookScope>([label, text = _info.label](const ui::LookPtr &look) {
+    const auto setLabel = [label, text = _info.label](const ui::Look &look) {
         label->setContent({.text = text,
-                           .style = BuildContextExtension::sectionHeaderStyle(look->theme()),
+                           .style = BuildContextExtension::sectionHeaderStyle(look.theme()),
                            .maxLines = 1,
+                           .direction = label->layoutDirection(),
                            .overflow = TextOverflow::ellipsis});
-    });
-    label->setContent({.text = _info.label,
-                       .style = BuildContextExtension::sectionHeaderStyle(look().theme()),
-                       .maxLines = 1,
-                       .overflow = TextOverflow::ellipsis});
+    };
+    setLabel(look());
+    onScope<ui::LookScope>([setLabel](const ui::LookPtr &look) { setLabel(*look); });
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     leading->addWidget(label, 1);
     _row->addLayout(leading, 1);

@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 
 #include <cmath>
 
@@ -24,28 +25,6 @@ double labelWidth(const ui::Look &look, const QString &text)
 {
     return look.measure().computeTextSize({.text = text, .style = look.textTheme().labelMedium, .maxLines = 1})
         .width();
-}
-
-ui::TextStyle merged(const ui::TextStyle &base, const std::optional<ui::TextStyle> &over)
-{
-    if (!over)
-        return base;
-    ui::TextStyle s = base;
-    if (over->family) {
-        s.family = over->family;
-        s.fallback = over->fallback;
-    }
-    if (over->fontSize)
-        s.fontSize = over->fontSize;
-    if (over->weight)
-        s.weight = over->weight;
-    if (over->height)
-        s.height = over->height;
-    if (over->letterSpacing)
-        s.letterSpacing = over->letterSpacing;
-    if (over->color)
-        s.color = over->color;
-    return s;
 }
 
 // A chip's label line: label medium in `color`.
@@ -94,6 +73,7 @@ TonalChip::TonalChip(TonalChipContent content, std::function<void()> onPressed, 
     KitAccessibility::setRole(this, _onPressed ? QAccessible::Button : QAccessible::StaticText);
     setAccessibleLabel(_content.label);
     setActive(bool(_onPressed));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 double TonalChip::widthOf(const ui::Look &look, const QString &label)
@@ -142,6 +122,7 @@ ExpireChip::ExpireChip(QDateTime expire, QWidget *parent)
     , _tooltip(new Tooltip(this))
 {
     _tooltip->setMessage(currentAppLocalizations().expireTime());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 double ExpireChip::widthOf(const ui::Look &look, const QDateTime &expire)
@@ -196,14 +177,14 @@ ChipTitle::ChipTitle(ChipTitleContent content, QWidget *parent)
 
 ui::TextStyle ChipTitle::titleStyle() const
 {
-    return merged(look().textTheme().bodyMedium, _content.style);
+    return mergeStyle(look().textTheme().bodyMedium, _content.style);
 }
 
 bool ChipTitle::fitsExpire(const ui::Look &look, const ChipTitleContent &content, double maxWidth)
 {
     if (!content.expire)
         return false;
-    const ui::TextStyle style = merged(look.textTheme().bodyMedium, content.style);
+    const ui::TextStyle style = mergeStyle(look.textTheme().bodyMedium, content.style);
     const double titleWidth = look.measure().computeTextSize({.text = content.title, .style = style}).width();
     const double chips =
         (content.chip ? TonalChip::widthOf(look, *content.chip) + kGap : 0) + ExpireChip::widthOf(look, *content.expire);
@@ -289,7 +270,7 @@ void ChipTitle::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(style.color.value_or(look().color(&ColorScheme::onSurface)));
     const QString shown = metrics.elidedText(_content.title, Qt::ElideRight, _titleRect.width() + 0.5);
-    painter.drawText(_titleRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
+    painter.drawText(_titleRect, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::TextSingleLine, shown);
 }
 
 namespace {
@@ -352,6 +333,7 @@ CommonChip::CommonChip(QString label, std::function<void()> onDeleted, QWidget *
     , _close(new ChipCloseButton(std::move(onDeleted), this))
 {
     _close->setAccessibleLabel(_label);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 const Glyph &CommonChip::closeGlyph()

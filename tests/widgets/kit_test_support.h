@@ -26,3 +26,56 @@ inline void activate(QWidget &window)
 }
 
 } // namespace kittest
+
+#include "platform/colour/color_scheme.h"
+#include "platform/ui/view.h"
+#include "tests/support/screen_scene.h"
+
+#include <QPainter>
+
+namespace kittest {
+
+// The page behind the pieces: the surface of the look.
+class Surface final : public ui::View
+{
+public:
+    using View::View;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), look().color(&colour::ColorScheme::surface));
+    }
+};
+
+struct Variant
+{
+    colour::Brightness brightness;
+    Qt::LayoutDirection direction;
+};
+
+inline constexpr Variant kVariants[] = {
+    {colour::Brightness::light, Qt::LeftToRight},
+    {colour::Brightness::dark, Qt::LeftToRight},
+    {colour::Brightness::light, Qt::RightToLeft},
+    {colour::Brightness::dark, Qt::RightToLeft},
+};
+
+// `name-light-ltr`, `name-dark-rtl`, ...
+inline QString goldenName(const char *name, const Variant &v)
+{
+    return QString::fromLatin1(name) + (v.brightness == colour::Brightness::dark ? "-dark" : "-light")
+           + (v.direction == Qt::RightToLeft ? "-rtl" : "-ltr");
+}
+
+// Compares the window as it is painted now, without settling the motion.
+inline void expectFrameLooksLike(ScreenScene &scene, const QString &name)
+{
+    QCoreApplication::sendPostedEvents();
+    QImage image = scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(1);
+    const GoldenCheck check = checkGolden(image, scene.filesOf(name));
+    EXPECT_TRUE(check.passed) << name.toStdString() << ": " << check.message.toStdString();
+}
+
+} // namespace kittest
