@@ -57,8 +57,7 @@ TEST(ButtonScreens, EveryKindInEveryState)
                                 ButtonKind::text,     ButtonKind::fab,    ButtonKind::fabExtended};
     for (const kittest::Variant &v : kittest::kVariants) {
         ScreenScene scene("buttons", {.brightness = v.brightness});
-        auto *page = new kittest::Surface;
-        page->setLayoutDirection(v.direction);
+        auto *page = kittest::pageIn(v.direction);
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
         grid->setHorizontalSpacing(12);
@@ -85,8 +84,7 @@ TEST(ButtonScreens, TonalGroupsMoreActionAndCornerBadge)
 {
     for (const kittest::Variant &v : kittest::kVariants) {
         ScreenScene scene("buttons", {.brightness = v.brightness});
-        auto *page = new kittest::Surface;
-        page->setLayoutDirection(v.direction);
+        auto *page = kittest::pageIn(v.direction);
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(0, 16, 0, 16);
         column->setSpacing(12);
@@ -131,8 +129,7 @@ TEST(ButtonScreens, FloatingActionButtonExtendedCollapsedAndFocused)
 {
     for (const kittest::Variant &v : kittest::kVariants) {
         ScreenScene scene("buttons", {.brightness = v.brightness});
-        auto *page = new kittest::Surface;
-        page->setLayoutDirection(v.direction);
+        auto *page = kittest::pageIn(v.direction);
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(16);
@@ -215,8 +212,7 @@ TEST(CardScreens, BothTypesSelectedInErrorReadOnlyAndIdleWithAndWithoutHeader)
     };
     for (const kittest::Variant &v : kittest::kVariants) {
         ScreenScene scene("cards", {.brightness = v.brightness});
-        auto *page = new kittest::Surface;
-        page->setLayoutDirection(v.direction);
+        auto *page = kittest::pageIn(v.direction);
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
         grid->setSpacing(10);
@@ -249,8 +245,7 @@ TEST(ChipScreens, ChipsSelectIconAndChipTitlesWideAndNarrow)
     for (const kittest::Variant &v : kittest::kVariants) {
         for (const auto &[width, name] : {std::pair{420, "chips-wide"}, std::pair{250, "chips-narrow"}}) {
             ScreenScene scene("chips", {.brightness = v.brightness});
-            auto *page = new kittest::Surface;
-            page->setLayoutDirection(v.direction);
+            auto *page = kittest::pageIn(v.direction);
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(16, 16, 16, 16);
             column->setSpacing(10);

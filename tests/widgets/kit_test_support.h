@@ -48,6 +48,14 @@ protected:
     }
 };
 
+// A surface laid out in `direction`.
+inline Surface *pageIn(Qt::LayoutDirection direction)
+{
+    auto *page = new Surface;
+    page->setLayoutDirection(direction);
+    return page;
+}
+
 struct Variant
 {
     colour::Brightness brightness;
