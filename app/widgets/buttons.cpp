@@ -460,6 +460,19 @@ TonalButtonGroup::TonalButtonGroup(TonalButtonSize size, QList<QWidget *> childr
     _theme->setChild(row);
     (new PointerForwarder(this))->watch(row);
     _theme->show();
+    // Installed after the press, so it sees each paint first.
+    installEventFilter(this);
+}
+
+// While the group swells, its buttons are painted as part of its snapshot
+// only: their own (unscaled) paint would show them twice.
+bool TonalButtonGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    // Flipped without the repaint that setUpdatesEnabled asks for; the
+    // snapshot rendering below turns them on again (paintEvent).
+    if (watched == this && event->type() == QEvent::Paint)
+        _theme->setAttribute(Qt::WA_UpdatesDisabled, _press->isTransformed());
+    return View::eventFilter(watched, event);
 }
 
 QSize TonalButtonGroup::sizeHint() const
@@ -479,6 +492,7 @@ void TonalButtonGroup::mouseReleaseEvent(QMouseEvent *event)
 
 void TonalButtonGroup::paintEvent(QPaintEvent *)
 {
+    _theme->setAttribute(Qt::WA_UpdatesDisabled, false);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     AppShape::all(1000).fill(painter, rect(), look().color(&colour::ColorScheme::secondaryContainer));

@@ -4,6 +4,7 @@
 #include "app/widgets/inherited.h"
 #include "app/widgets/text.h"
 #include "app/widgets/wall_clock.h"
+#include "platform/ui/elastic_press.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/motion.h"
 
@@ -11,6 +12,7 @@
 #include "tests/widgets/kit_test_support.h"
 
 #include <QGridLayout>
+#include <QTest>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -148,6 +150,37 @@ TEST(ButtonScreens, FloatingActionButtonExtendedCollapsedAndFocused)
         focused->setFocus(Qt::TabFocusReason);
         scene.expectLooksLike(kittest::goldenName("fab", v));
     }
+}
+
+TEST(ButtonScreens, ATonalGroupSwellsAsOnePieceWithItsButtonsPaintedOnce)
+{
+    ScreenScene scene("buttons");
+    ui::MotionScope motion(false);
+    auto *page = kittest::pageIn(Qt::LeftToRight);
+    auto *row = new QHBoxLayout(page);
+    QList<QWidget *> icons;
+    for (const Glyph *glyph : {&plusGlyph(), &heartGlyph(), &plusGlyph()}) {
+        auto *button = new Button(ButtonKind::icon);
+        button->setIcon(*glyph);
+        button->setOnPressed([] {});
+        icons.append(button);
+    }
+    auto *group = new TonalButtonGroup(TonalButtonSize::bar, icons);
+    row->addWidget(group);
+    scene.mount(page, QSize(200, 80));
+    QTest::mousePress(icons[0], Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 20), icons[0]->mapToGlobal(QPointF(30, 20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(icons[0], &move);
+    scene.clock().advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(group->press()->isTransformed());
+    EXPECT_EQ(static_cast<Button *>(icons[0])->resolved().overlay.alpha(), 0);
+    kittest::expectFrameLooksLike(scene, QStringLiteral("group-swelling"));
+    QTest::mouseRelease(icons[0], Qt::LeftButton, {}, QPoint(30, 20));
+    for (int frame = 0; frame < 120; ++frame)
+        scene.clock().advance(std::chrono::milliseconds(16));
+    EXPECT_FALSE(group->press()->isTransformed());
+    kittest::expectFrameLooksLike(scene, QStringLiteral("group-settled"));
 }
 
 TEST(ButtonScreens, FloatingActionButtonLabelCollapsingFrames)
