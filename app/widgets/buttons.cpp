@@ -26,6 +26,15 @@ namespace {
 
 constexpr double kIconLabelGap = 8;
 
+// A child added to a box already on screen is shown; one added while the box
+// is being built shows with it. Showing it early would polish it outside its
+// tree, where it finds no look to follow.
+void showIfLive(QWidget *child)
+{
+    if (child->parentWidget() && child->parentWidget()->isVisible())
+        child->show();
+}
+
 } // namespace
 
 Button::Button(ButtonKind kind, QWidget *parent)
@@ -62,7 +71,7 @@ void Button::setIcon(std::optional<Glyph> glyph)
     } else {
         _icon = new GlyphIcon(this, *glyph);
         _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        _icon->show();
+        showIfLive(_icon);
     }
     restyle();
 }
@@ -318,7 +327,7 @@ ElasticButton::ElasticButton(bool enabled, QWidget *child, QWidget *parent)
     }
     _press->setEnabled(enabled);
     if (child)
-        child->show();
+        showIfLive(child);
 }
 
 void ElasticButton::setPressEnabled(bool enabled)
@@ -424,7 +433,7 @@ ButtonThemeData TonalButtonTheme::dataOf(const ui::Look &look, bool inGroup, Ton
 void TonalButtonTheme::setChild(QWidget *child)
 {
     if (adoptChild(_child, child, this))
-        child->show();
+        showIfLive(child);
     updateGeometry();
 }
 
@@ -459,7 +468,6 @@ TonalButtonGroup::TonalButtonGroup(TonalButtonSize size, QList<QWidget *> childr
         layout->addWidget(child);
     _theme->setChild(row);
     (new PointerForwarder(this))->watch(row);
-    _theme->show();
     // Installed after the press, so it sees each paint first.
     installEventFilter(this);
 }
@@ -589,8 +597,9 @@ CornerBadgeButton::CornerBadgeButton(Glyph glyph, const QString &tooltip, std::f
     style.minimumSize = QSizeF(24, 24);
     style.fixedSize = QSizeF(24, 24);
     style.tapTarget = TapTarget::shrinkWrap;
-    style.foreground = ui::WidgetStateProperty<QColor>([this](ui::WidgetStates) {
-        return std::optional<QColor>(look().color(&colour::ColorScheme::primary));
+    // Read from the button: its look is the fresh one when it restyles.
+    style.foreground = ui::WidgetStateProperty<QColor>([button = _button](ui::WidgetStates) {
+        return std::optional<QColor>(button->look().color(&colour::ColorScheme::primary));
     });
     _button->setStyle(std::move(style));
     _button->setIcon(std::move(glyph));
@@ -619,7 +628,7 @@ FloatingActionButtonExtendedBuilder::FloatingActionButtonExtendedBuilder(std::fu
                 return;
             _extended = extended;
             if (adoptChild(_child, _builder(extended), this))
-                _child->show();
+                showIfLive(_child);
             updateGeometry();
         },
         true);

@@ -76,6 +76,14 @@ TonalChip::TonalChip(TonalChipContent content, std::function<void()> onPressed, 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void TonalChip::setContent(TonalChipContent content)
+{
+    _content = std::move(content);
+    setAccessibleLabel(_content.label);
+    updateGeometry();
+    update();
+}
+
 double TonalChip::widthOf(const ui::Look &look, const QString &label)
 {
     return labelWidth(look, label) + 2 * kHorizontalPadding;
@@ -162,17 +170,20 @@ ChipTitle::ChipTitle(ChipTitleContent content, QWidget *parent)
     , _content(std::move(content))
 {
     setAccessibleName(_content.title);
-    if (_content.chip) {
-        _tonal = new TonalChip({.label = *_content.chip,
-                                .backgroundColor = look().color(&ColorScheme::secondaryContainer),
-                                .foregroundColor = look().color(&ColorScheme::onSecondaryContainer)},
-                               {}, this);
-    }
+    if (_content.chip)
+        _tonal = new TonalChip(tonalContent(), {}, this);
     if (_content.expire) {
         _expireChip = new ExpireChip(*_content.expire, this);
         _expireChip->hide();
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+TonalChipContent ChipTitle::tonalContent() const
+{
+    return {.label = _content.chip.value_or(QString()),
+            .backgroundColor = look().color(&ColorScheme::secondaryContainer),
+            .foregroundColor = look().color(&ColorScheme::onSecondaryContainer)};
 }
 
 ui::TextStyle ChipTitle::titleStyle() const
@@ -249,6 +260,8 @@ void ChipTitle::place()
 
 void ChipTitle::lookChanged()
 {
+    if (_tonal)
+        _tonal->setContent(tonalContent());
     _fittedWidth = -1;
     refit();
     place();

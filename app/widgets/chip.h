@@ -58,6 +58,8 @@ public:
 
     TonalChip(TonalChipContent content, std::function<void()> onPressed = {}, QWidget *parent = nullptr);
 
+    void setContent(TonalChipContent content);
+
     // The label's width in label medium plus 12.
     [[nodiscard]] static double widthOf(const ui::Look &look, const QString &label);
 
@@ -130,6 +132,7 @@ protected:
 
 private:
     [[nodiscard]] ui::TextStyle titleStyle() const;
+    [[nodiscard]] TonalChipContent tonalContent() const;
     void refit();
     void place();
 

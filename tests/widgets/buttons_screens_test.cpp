@@ -57,8 +57,9 @@ TEST(ButtonScreens, EveryKindInEveryState)
 {
     const ButtonKind kinds[] = {ButtonKind::icon,     ButtonKind::filled, ButtonKind::tonal,      ButtonKind::outlined,
                                 ButtonKind::text,     ButtonKind::fab,    ButtonKind::fabExtended};
-    for (const kittest::Variant &v : kittest::kVariants) {
-        ScreenScene scene("buttons", {.brightness = v.brightness});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        kittest::Variant v{colour::Brightness::light, direction};
+        ScreenScene scene("buttons");
         auto *page = kittest::pageIn(v.direction);
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
@@ -79,13 +80,18 @@ TEST(ButtonScreens, EveryKindInEveryState)
         for (const auto &[button, states] : forced)
             button->statesController()->setValue(states.with(WidgetState::disabled, button->widgetStates().disabled()));
         scene.expectLooksLike(kittest::goldenName("kinds", v));
+        // The same page after a live switch of the look.
+        v.brightness = colour::Brightness::dark;
+        scene.setBrightness(v.brightness);
+        scene.expectLooksLike(kittest::goldenName("kinds", v));
     }
 }
 
 TEST(ButtonScreens, TonalGroupsMoreActionAndCornerBadge)
 {
-    for (const kittest::Variant &v : kittest::kVariants) {
-        ScreenScene scene("buttons", {.brightness = v.brightness});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        kittest::Variant v{colour::Brightness::light, direction};
+        ScreenScene scene("buttons");
         auto *page = kittest::pageIn(v.direction);
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(0, 16, 0, 16);
@@ -124,13 +130,18 @@ TEST(ButtonScreens, TonalGroupsMoreActionAndCornerBadge)
         column->addStretch(1);
         scene.mount(page, QSize(400, 300));
         scene.expectLooksLike(kittest::goldenName("families", v));
+        // The same page after a live switch of the look.
+        v.brightness = colour::Brightness::dark;
+        scene.setBrightness(v.brightness);
+        scene.expectLooksLike(kittest::goldenName("families", v));
     }
 }
 
 TEST(ButtonScreens, FloatingActionButtonExtendedCollapsedAndFocused)
 {
-    for (const kittest::Variant &v : kittest::kVariants) {
-        ScreenScene scene("buttons", {.brightness = v.brightness});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        kittest::Variant v{colour::Brightness::light, direction};
+        ScreenScene scene("buttons");
         auto *page = kittest::pageIn(v.direction);
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(16, 16, 16, 16);
@@ -148,6 +159,10 @@ TEST(ButtonScreens, FloatingActionButtonExtendedCollapsedAndFocused)
         scene.mount(page, QSize(440, 88));
         kittest::activate(scene.window());
         focused->setFocus(Qt::TabFocusReason);
+        scene.expectLooksLike(kittest::goldenName("fab", v));
+        // The same page after a live switch of the look.
+        v.brightness = colour::Brightness::dark;
+        scene.setBrightness(v.brightness);
         scene.expectLooksLike(kittest::goldenName("fab", v));
     }
 }
@@ -243,8 +258,9 @@ TEST(CardScreens, BothTypesSelectedInErrorReadOnlyAndIdleWithAndWithoutHeader)
         {"Error", false, true, false, true},      {"Selected error", true, true, false, true},
         {"Read only", false, false, true, true},  {"No press", false, false, false, false},
     };
-    for (const kittest::Variant &v : kittest::kVariants) {
-        ScreenScene scene("cards", {.brightness = v.brightness});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        kittest::Variant v{colour::Brightness::light, direction};
+        ScreenScene scene("cards");
         auto *page = kittest::pageIn(v.direction);
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
@@ -268,6 +284,11 @@ TEST(CardScreens, BothTypesSelectedInErrorReadOnlyAndIdleWithAndWithoutHeader)
         scene.mount(page, QSize(720, 560));
         colourCardTexts(page);
         scene.expectLooksLike(kittest::goldenName("cards", v));
+        // The same page after a live switch of the look.
+        v.brightness = colour::Brightness::dark;
+        scene.setBrightness(v.brightness);
+        colourCardTexts(page);
+        scene.expectLooksLike(kittest::goldenName("cards", v));
     }
 }
 
@@ -275,9 +296,10 @@ TEST(ChipScreens, ChipsSelectIconAndChipTitlesWideAndNarrow)
 {
     const QDateTime now(QDate(2026, 5, 1), QTime(12, 0));
     WallClockScope clock([now] { return now.toMSecsSinceEpoch(); });
-    for (const kittest::Variant &v : kittest::kVariants) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         for (const auto &[width, name] : {std::pair{420, "chips-wide"}, std::pair{250, "chips-narrow"}}) {
-            ScreenScene scene("chips", {.brightness = v.brightness});
+            kittest::Variant v{colour::Brightness::light, direction};
+            ScreenScene scene("chips");
             auto *page = kittest::pageIn(v.direction);
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(16, 16, 16, 16);
@@ -285,10 +307,14 @@ TEST(ChipScreens, ChipsSelectIconAndChipTitlesWideAndNarrow)
             auto *row = new QHBoxLayout;
             row->setSpacing(8);
             row->addWidget(new SelectIcon);
-            row->addWidget(new TonalChip({.label = QStringLiteral("DOMAIN-SUFFIX"),
-                                          .backgroundColor = scene.look().color(&colour::ColorScheme::tertiaryContainer),
-                                          .foregroundColor =
-                                              scene.look().color(&colour::ColorScheme::onTertiaryContainer)}));
+            // Plain content: the screen gives the colours again with a new look.
+            auto *rule = new TonalChip({});
+            const auto colourRule = [&scene, rule] {
+                rule->setContent({.label = QStringLiteral("DOMAIN-SUFFIX"),
+                                  .backgroundColor = scene.look().color(&colour::ColorScheme::tertiaryContainer),
+                                  .foregroundColor = scene.look().color(&colour::ColorScheme::onTertiaryContainer)});
+            };
+            row->addWidget(rule);
             row->addStretch(1);
             column->addLayout(row);
             auto *dates = new QHBoxLayout;
@@ -314,6 +340,12 @@ TEST(ChipScreens, ChipsSelectIconAndChipTitlesWideAndNarrow)
                                              .style = ui::TextStyle{.fontSize = 16, .weight = 500}}));
             column->addStretch(1);
             scene.mount(page, QSize(width, 220));
+            colourRule();
+            scene.expectLooksLike(kittest::goldenName(name, v));
+            // The same page after a live switch of the look.
+            v.brightness = colour::Brightness::dark;
+            scene.setBrightness(v.brightness);
+            colourRule();
             scene.expectLooksLike(kittest::goldenName(name, v));
         }
     }

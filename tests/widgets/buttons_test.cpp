@@ -275,3 +275,24 @@ TEST(CommonFloatingActionButton, TabAddsTheOutlineAndLeavingRemovesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TonalButtons, FollowANewLook)
+{
+    ScreenScene scene("buttons");
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    auto *grouped = iconButton();
+    row->addWidget(new TonalButtonGroup(TonalButtonSize::bar, {grouped}));
+    auto *badge = new CornerBadgeButton(dotGlyph(), QStringLiteral("Add"), [] {});
+    row->addWidget(badge);
+    scene.mount(page, QSize(200, 80));
+    scene.setBrightness(colour::Brightness::dark);
+    scene.settle();
+    EXPECT_EQ(grouped->resolved().foreground, scene.look().color(&ColorScheme::onSecondaryContainer));
+    EXPECT_EQ(grouped->iconWidget()->painterColor(), scene.look().color(&ColorScheme::onSecondaryContainer));
+    EXPECT_EQ(badge->button()->iconWidget()->painterColor(), scene.look().color(&ColorScheme::primary));
+}
+
+} // namespace

@@ -62,13 +62,6 @@ struct Variant
     Qt::LayoutDirection direction;
 };
 
-inline constexpr Variant kVariants[] = {
-    {colour::Brightness::light, Qt::LeftToRight},
-    {colour::Brightness::dark, Qt::LeftToRight},
-    {colour::Brightness::light, Qt::RightToLeft},
-    {colour::Brightness::dark, Qt::RightToLeft},
-};
-
 // `name-light-ltr`, `name-dark-rtl`, ...
 inline QString goldenName(const char *name, const Variant &v)
 {
