@@ -1,6 +1,7 @@
 #include "app/common/ui/layout_constants.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/card.h"
+#include "app/widgets/fade_box.h"
 #include "platform/ui/colors.h"
 
 #include "tests/support/screen_scene.h"
@@ -58,6 +59,16 @@ TEST(CommonCard, WithoutOnPressedLooksDisabledAndReadOnlyLooksLiveButIgnoresClic
     EXPECT_FALSE(readOnly->widgetStates().pressed());
     QTest::mouseClick(live, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
+}
+
+TEST(CommonCard, EnterAnimationWrapsTheCardInAFadeScaleEnterBox)
+{
+    std::unique_ptr<QWidget> plain(CommonCard::create({}, filler()));
+    EXPECT_NE(dynamic_cast<CommonCard *>(plain.get()), nullptr);
+    std::unique_ptr<QWidget> entering(CommonCard::create({.enterAnimation = true}, filler()));
+    auto *box = dynamic_cast<FadeScaleEnterBox *>(entering.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(dynamic_cast<CommonCard *>(box->child()), nullptr);
 }
 
 TEST(CommonCard, ShapeWinsOverRadiusAndTheDefaultRadiusIs16)
