@@ -58,9 +58,8 @@ TEST(ButtonScreens, EveryKindInEveryState)
     const ButtonKind kinds[] = {ButtonKind::icon,     ButtonKind::filled, ButtonKind::tonal,      ButtonKind::outlined,
                                 ButtonKind::text,     ButtonKind::fab,    ButtonKind::fabExtended};
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        kittest::Variant v{colour::Brightness::light, direction};
         ScreenScene scene("buttons");
-        auto *page = kittest::pageIn(v.direction);
+        auto *page = kittest::pageIn(direction);
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
         grid->setHorizontalSpacing(12);
@@ -79,20 +78,15 @@ TEST(ButtonScreens, EveryKindInEveryState)
         scene.mount(page, QSize(560, 520));
         for (const auto &[button, states] : forced)
             button->statesController()->setValue(states.with(WidgetState::disabled, button->widgetStates().disabled()));
-        scene.expectLooksLike(kittest::goldenName("kinds", v));
-        // The same page after a live switch of the look.
-        v.brightness = colour::Brightness::dark;
-        scene.setBrightness(v.brightness);
-        scene.expectLooksLike(kittest::goldenName("kinds", v));
+        kittest::expectLightThenDark(scene, "kinds", direction);
     }
 }
 
 TEST(ButtonScreens, TonalGroupsMoreActionAndCornerBadge)
 {
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        kittest::Variant v{colour::Brightness::light, direction};
         ScreenScene scene("buttons");
-        auto *page = kittest::pageIn(v.direction);
+        auto *page = kittest::pageIn(direction);
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(0, 16, 0, 16);
         column->setSpacing(12);
@@ -129,20 +123,15 @@ TEST(ButtonScreens, TonalGroupsMoreActionAndCornerBadge)
         column->addLayout(badges);
         column->addStretch(1);
         scene.mount(page, QSize(400, 300));
-        scene.expectLooksLike(kittest::goldenName("families", v));
-        // The same page after a live switch of the look.
-        v.brightness = colour::Brightness::dark;
-        scene.setBrightness(v.brightness);
-        scene.expectLooksLike(kittest::goldenName("families", v));
+        kittest::expectLightThenDark(scene, "families", direction);
     }
 }
 
 TEST(ButtonScreens, FloatingActionButtonExtendedCollapsedAndFocused)
 {
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        kittest::Variant v{colour::Brightness::light, direction};
         ScreenScene scene("buttons");
-        auto *page = kittest::pageIn(v.direction);
+        auto *page = kittest::pageIn(direction);
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(16);
@@ -159,11 +148,7 @@ TEST(ButtonScreens, FloatingActionButtonExtendedCollapsedAndFocused)
         scene.mount(page, QSize(440, 88));
         kittest::activate(scene.window());
         focused->setFocus(Qt::TabFocusReason);
-        scene.expectLooksLike(kittest::goldenName("fab", v));
-        // The same page after a live switch of the look.
-        v.brightness = colour::Brightness::dark;
-        scene.setBrightness(v.brightness);
-        scene.expectLooksLike(kittest::goldenName("fab", v));
+        kittest::expectLightThenDark(scene, "fab", direction);
     }
 }
 
@@ -259,9 +244,8 @@ TEST(CardScreens, BothTypesSelectedInErrorReadOnlyAndIdleWithAndWithoutHeader)
         {"Read only", false, false, true, true},  {"No press", false, false, false, false},
     };
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        kittest::Variant v{colour::Brightness::light, direction};
         ScreenScene scene("cards");
-        auto *page = kittest::pageIn(v.direction);
+        auto *page = kittest::pageIn(direction);
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
         grid->setSpacing(10);
@@ -282,13 +266,7 @@ TEST(CardScreens, BothTypesSelectedInErrorReadOnlyAndIdleWithAndWithoutHeader)
             ++row;
         }
         scene.mount(page, QSize(720, 560));
-        colourCardTexts(page);
-        scene.expectLooksLike(kittest::goldenName("cards", v));
-        // The same page after a live switch of the look.
-        v.brightness = colour::Brightness::dark;
-        scene.setBrightness(v.brightness);
-        colourCardTexts(page);
-        scene.expectLooksLike(kittest::goldenName("cards", v));
+        kittest::expectLightThenDark(scene, "cards", direction, [page] { colourCardTexts(page); });
     }
 }
 
@@ -298,9 +276,8 @@ TEST(ChipScreens, ChipsSelectIconAndChipTitlesWideAndNarrow)
     WallClockScope clock([now] { return now.toMSecsSinceEpoch(); });
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         for (const auto &[width, name] : {std::pair{420, "chips-wide"}, std::pair{250, "chips-narrow"}}) {
-            kittest::Variant v{colour::Brightness::light, direction};
             ScreenScene scene("chips");
-            auto *page = kittest::pageIn(v.direction);
+            auto *page = kittest::pageIn(direction);
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(16, 16, 16, 16);
             column->setSpacing(10);
@@ -340,13 +317,7 @@ TEST(ChipScreens, ChipsSelectIconAndChipTitlesWideAndNarrow)
                                              .style = ui::TextStyle{.fontSize = 16, .weight = 500}}));
             column->addStretch(1);
             scene.mount(page, QSize(width, 220));
-            colourRule();
-            scene.expectLooksLike(kittest::goldenName(name, v));
-            // The same page after a live switch of the look.
-            v.brightness = colour::Brightness::dark;
-            scene.setBrightness(v.brightness);
-            colourRule();
-            scene.expectLooksLike(kittest::goldenName(name, v));
+            kittest::expectLightThenDark(scene, name, direction, colourRule);
         }
     }
 }

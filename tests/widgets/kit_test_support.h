@@ -33,6 +33,8 @@ inline void activate(QWidget &window)
 
 #include <QPainter>
 
+#include <functional>
+
 namespace kittest {
 
 // The page behind the pieces: the surface of the look.
@@ -67,6 +69,21 @@ inline QString goldenName(const char *name, const Variant &v)
 {
     return QString::fromLatin1(name) + (v.brightness == colour::Brightness::dark ? "-dark" : "-light")
            + (v.direction == Qt::RightToLeft ? "-rtl" : "-ltr");
+}
+
+// Compares the page in the light look, then again after a live switch to
+// the dark one (which must match a fresh dark render). `relook` gives the
+// page's plain content its new colours, as a screen would.
+inline void expectLightThenDark(ScreenScene &scene, const char *name, Qt::LayoutDirection direction,
+                                const std::function<void()> &relook = {})
+{
+    if (relook)
+        relook();
+    scene.expectLooksLike(goldenName(name, {colour::Brightness::light, direction}));
+    scene.setBrightness(colour::Brightness::dark);
+    if (relook)
+        relook();
+    scene.expectLooksLike(goldenName(name, {colour::Brightness::dark, direction}));
 }
 
 // Compares the window as it is painted now, without settling the motion.
