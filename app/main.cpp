@@ -3,6 +3,7 @@
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/desktop_appearance.h"
 #include "app/bootstrap/hot_key_action_bindings.h"
 #include "app/bootstrap/init_error_presenter.h"
 #include "app/bootstrap/interim_forms.h"
@@ -11,34 +12,45 @@
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
 #include "app/common/system/system.h"
+#include "app/common/system/system_dns_coordinator.h"
 #include "app/common/system/terminate_signals.h"
-#include "app/common/tasks/timing.h"
-#include "app/models/config.h"
 #include "app/common/tasks/timer_source.h"
+#include "app/common/tasks/timing.h"
 #include "app/common/window/window.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale_text.h"
+#include "app/manager/app_env_manager.h"
+#include "app/manager/app_state_manager.h"
+#include "app/manager/connectivity_manager.h"
 #include "app/manager/core_manager.h"
 #include "app/manager/hot_key_manager.h"
+#include "app/manager/locale_manager.h"
+#include "app/manager/proxy_manager.h"
+#include "app/manager/theme_manager.h"
 #include "app/manager/tray_manager.h"
 #include "app/manager/window_header.h"
 #include "app/manager/window_manager.h"
+#include "app/models/config.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/action/system_action.h"
+#include "app/providers/action/system_proxy_switch.h"
 #include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
+#include "app/providers/route_tracker.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
 #include "app/startup_sequence.h"
 #include "app/state/global_state.h"
 #include "app/test_control.h"
+#include "packages/channel/method_channel.h"
+#include "packages/proxy/proxy.h"
 #include "packages/tenlow/tenlow_lib.h"
 #include "packages/tray/tray.h"
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/look.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
 #include "platform/ui/root_navigator.h"
@@ -101,58 +113,80 @@ StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPo
     return steps;
 }
 
-// The window's look and view size, kept in step with the theme cells until
-// the theme manager takes this over; the view size goes to the state.
-void publishWindowLook(GlobalState &state, QWidget &window)
+// The root's answer to a connectivity notice: the system DNS change and the
+// local address follow the new network, and the route epoch moves unless a
+// VPN came or went with it.
+ConnectivityHandler rootConnectivityHandler(GlobalState &state)
 {
-    cells::ProviderContainer &cells = state.container();
-    auto *scopes = new ui::WindowScopes(&window, nullptr);
-    scopes->onViewSize([&state](QSizeF size) {
-        state.container().read(themeActionProvider)->updateViewSize(ViewSize{.width = size.width(), .height = size.height()});
-    });
-    cells.effect(scopes, [scopes](cells::Ref &ref) {
-        ui::ThemeContext theme;
-        theme.colorScheme =
-            ref.watch(genColorSchemeProvider(ColorSchemeKey{.brightness = ref.watch(currentBrightnessProvider)}));
-        theme.textTheme = ui::TextTheme::standard({}, ui::toQColor(theme.colorScheme.onSurface));
-        theme.locale = QLocale();
-        const TextScale scale = ref.watch(themeSettingProvider).textScale;
-        scopes->setTheme(std::move(theme), scale.enable ? scale.scale : 1.0);
-    }, QStringLiteral("window look"));
+    auto lastVpnPresent = std::make_shared<bool>(false);
+    return [&state, lastVpnPresent](const QList<ConnectivityKind> &kinds) {
+        commonPrint().log(QStringLiteral("connectivityChanged ") + connectivityKindsText(kinds), LogLevel::info);
+        (void)systemDnsCoordinator().resync();
+        cells::spawn(state.container().read(systemActionProvider)->updateLocalIp(), QStringLiteral("local IP"));
+        const bool vpnPresent = kinds.contains(ConnectivityKind::vpn);
+        if (vpnPresent == *lastVpnPresent)
+            state.container().notifier(routeTrackerProvider).bumpHostEpoch();
+        *lastVpnPresent = vpnPresent;
+    };
 }
 
-// The root: the empty home page under the window header strip, inside the
-// core manager, which carries the core's events into the cells while the
-// root lives, inside the window manager, which takes the window's requests
-// and SIGTERM; the page is the only one of the root navigator that dialogs,
-// sheets and notices open on. The root also keeps the settings sections
-// alive and saves the settings, debounced, whenever they change.
-void mountRoot(GlobalState &state, QWidget &window)
+// The locale the root's frame resolves: the setting's, else the platform's.
+// Its messages are loaded and the locale manager publishes it.
+void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
+{
+    // Widgets watch through a cell watcher; a plain child owns the effect.
+    cells.effect(new QObject(manager), [manager](cells::Ref &ref) {
+        const std::optional<QString> chosen = ref.watch(appSettingProvider.select(&AppSettingProps::locale));
+        const std::optional<Locale> parsed = getLocaleForString(chosen);
+        const Locale locale = parsed ? *parsed : Locale::fromQLocale(QLocale::system());
+        AppLocalizations::load(locale);
+        manager->setResolvedLocale(QLocale(locale.localeName()));
+    }, QStringLiteral("resolved locale"));
+}
+
+// The root: the empty home page, the only page of the root navigator that
+// dialogs, sheets and notices open on, under the window header strip,
+// inside the manager layers, outermost first: environment ribbon, locale,
+// theme, window (with SIGTERM), tray, hot keys, system proxy, app state
+// (which saves the settings), core events and connectivity.
+void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
     cells::ProviderContainer &cells = state.container();
-    publishWindowLook(state, window);
     auto *navigator = new ui::Navigator;
     navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
     ui::setRootNavigator(navigator);
-    // Lives until the process ends, across rebuilds of the root.
+    // These live until the process ends, across rebuilds of the root.
     static TerminateSignals *const terminate = new TerminateSignals;
-    auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), new WindowHeaderContainer(cells, navigator));
-    auto *hotKeys = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), core);
+    static ConnectivitySource *const connectivity = makeSystemConnectivitySource().release();
+
+    auto *header = new WindowHeaderContainer(cells, navigator);
+    auto *connectivityManager = new ConnectivityManager(cells, *connectivity, rootConnectivityHandler(state), header);
+    auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), connectivityManager);
+    AppStateManagerServices appStateServices;
+    // The target icon caches arrive later; until then nothing is warmed.
+    appStateServices.precacheTargetIcons = [](const QStringList &) {};
+    appStateServices.lifecycle = &MethodChannel::appEnd(QStringLiteral("lifecycle"));
+    appStateServices.syncSystemDns = [](bool wanted) { (void)systemDnsCoordinator().sync(wanted); };
+    appStateServices.desktop = bootstrap.services().appearance.get();
+    auto *appState = new AppStateManager(cells, std::move(appStateServices), core);
+    auto *proxyManager = new ProxyManager(cells, &proxy(), appSystemProxyMarker(), appState);
+    auto *hotKeys = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), proxyManager);
     auto *trayManager = new TrayManager(cells, tray(), hotKeys);
-    auto *root = new WindowManager(cells, *terminate, trayManager);
-    setRootContent(window, root);
-    // Widgets watch through a cell watcher; a plain child owns the listener.
-    auto *settingsKeeper = new QObject(root);
-    cells.listen(settingsKeeper, configProvider, [&state](const Config &) {
-        state.container().read(storeActionProvider)->savePreferencesDebounce();
-    });
+    auto *windowManager = new WindowManager(cells, *terminate, trayManager);
+    auto *theme = new ThemeManager(cells, &window, windowManager);
+    auto *locale = new LocaleManager(cells, theme);
+    followLocale(cells, locale);
+    auto *env = new AppEnvManager(cells, locale);
+    setRootContent(window, env);
+    // Over the content, so that it is mounted after it.
+    env->mountRibbon(&window);
 }
 
 // Shows the root and hands its first frame to the start-up sequence, which
 // lives until the process ends.
 void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
-    mountRoot(state, window);
+    mountRoot(state, bootstrap, window);
     static StartupSequence *const sequence =
         new StartupSequence(sequenceSteps(state, bootstrap, QPointer<QWidget>(&window)), appTimerSource());
     runAfterFrame([] { cells::spawn(sequence->afterFirstFrame(), QStringLiteral("after first frame")); });

@@ -2,10 +2,17 @@
 // container: 10,000 request appends through `requestsProvider` with a
 // listener, against bare FixedList appends; and a 10,000-connection list
 // assigned to a cell that 100 one-entry selectors watch, against a plain
-// assignment.
+// assignment. A polled 10,000-connection answer (one row in a hundred
+// changed) reaching a watched cell through the keyed diff of the rows
+// already held, against building the same answer's rows as new shared
+// records and move-assigning the list: "ratio_to_plain_move" is the first
+// over the second, measured side by side.
+#include "app/models/live_lists.h"
 #include "app/providers/app_state.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -94,5 +101,75 @@ void BM_ConnectionListPlainAssignment(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ConnectionListPlainAssignment)->Unit(benchmark::kMicrosecond);
+
+TrackerInfo polledConnection(int i, qint64 round)
+{
+    const QString n = QString::number(i);
+    // One connection in a hundred moves bytes between polls.
+    const qint64 upload = i % 100 == 0 ? round : 0;
+    return TrackerInfo{.id = n,
+                       .upload = upload,
+                       .download = 2 * upload,
+                       .metadata = {.uid = 501,
+                                    .network = QStringLiteral("tcp"),
+                                    .sourceIP = QStringLiteral("10.0.0.2"),
+                                    .sourcePort = QString::number(40000 + i % 20000),
+                                    .destinationIP = QStringLiteral("93.184.216.34"),
+                                    .destinationPort = QStringLiteral("443"),
+                                    .host = QStringLiteral("host-%1.example.com").arg(n),
+                                    .process = QStringLiteral("Process%1").arg(i % 40),
+                                    .remoteDestination = QStringLiteral("93.184.216.34")},
+                       .chains = {QStringLiteral("Node %1").arg(i % 12), QStringLiteral("Auto")},
+                       .rule = QStringLiteral("DOMAIN-SUFFIX"),
+                       .rulePayload = QStringLiteral("example.com")};
+}
+
+QList<TrackerInfo> polledAnswer(qint64 round)
+{
+    QList<TrackerInfo> out;
+    out.reserve(connectionCount);
+    for (int i = 0; i < connectionCount; ++i)
+        out.append(polledConnection(i, round));
+    return out;
+}
+
+void BM_ConnectionAnswerVsPlainMove(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    cells::ProviderContainer container;
+    qint64 heard = 0;
+    auto listening = container.listen(connectionListProvider, [&heard](const QList<TrackerInfoPtr> &) { ++heard; });
+    auto &cell = container.notifier(connectionListProvider);
+    cell.setValue(keepUnchangedRows({}, polledAnswer(0)));
+    QList<TrackerInfoPtr> held;
+    Clock::duration throughCell{};
+    Clock::duration plain{};
+    qint64 round = 0;
+    for (auto _ : state) {
+        ++round;
+        state.PauseTiming();
+        QList<TrackerInfo> forCell = polledAnswer(round);
+        QList<TrackerInfo> forPlain = forCell;
+        forPlain.detach();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        cell.setValue(keepUnchangedRows(cell.value(), std::move(forCell)));
+        const auto t1 = Clock::now();
+        QList<TrackerInfoPtr> rows;
+        rows.reserve(forPlain.size());
+        for (TrackerInfo &connection : forPlain)
+            rows.append(std::make_shared<const TrackerInfo>(std::move(connection)));
+        held = std::move(rows);
+        benchmark::DoNotOptimize(held.constData());
+        const auto t2 = Clock::now();
+        throughCell += t1 - t0;
+        plain += t2 - t1;
+    }
+    state.counters["ratio_to_plain_move"] = double(throughCell.count()) / double(plain.count());
+    // The first answer was heard too.
+    if (heard != round + 1)
+        state.SkipWithError("the listener missed an answer");
+}
+BENCHMARK(BM_ConnectionAnswerVsPlainMove)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

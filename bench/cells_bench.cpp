@@ -4,9 +4,12 @@
 // over one pass of the plain loop, measured side by side. The same shapes in
 // the minimal lazy graph of helpers/minimal_graph.h show what the duties
 // alone cost: "ratio_to_minimal_graph" is the cells' time over the minimal
-// graph's.
+// graph's. Qt's own bindings build the same shapes out of QProperty values:
+// "ratio_to_qproperty" is the cells' time over theirs.
 #include "bench/helpers/minimal_graph.h"
 #include "platform/cells/cells.h"
+
+#include <QProperty>
 
 #include <benchmark/benchmark.h>
 
@@ -207,10 +210,55 @@ struct MinimalFanOut
     void change(int value) { graph.set(source, value); }
 };
 
-// Times changes through the cells, through the minimal graph and passes of
-// the plain loop in turns, each run many times in a row.
-template <class Minimal, class Plain>
-void sideBySide(benchmark::State &state, cells::ProviderContainer &container, Minimal &minimal, Plain &plain)
+// The chain and the fan-out in QProperty bindings, a notifier in place of
+// each listener.
+struct QtPropertyChain
+{
+    QProperty<int> source;
+    std::vector<std::unique_ptr<QProperty<int>>> chain;
+    QPropertyNotifier notifier;
+    int last = 0;
+
+    QtPropertyChain()
+    {
+        chain.reserve(cellCount);
+        const QProperty<int> *previous = &source;
+        for (int i = 0; i < cellCount; ++i) {
+            auto &next = chain.emplace_back(std::make_unique<QProperty<int>>());
+            next->setBinding([previous] { return step(previous->value()); });
+            previous = next.get();
+        }
+        notifier = chain.back()->addNotifier([this] { last = chain.back()->value(); });
+    }
+    void change(int value) { source.setValue(value); }
+};
+
+struct QtPropertyFanOut
+{
+    QProperty<int> source;
+    std::vector<std::unique_ptr<QProperty<int>>> derived;
+    std::vector<QPropertyNotifier> notifiers;
+    long long sum = 0;
+
+    QtPropertyFanOut()
+    {
+        derived.reserve(cellCount);
+        notifiers.reserve(cellCount);
+        for (int i = 0; i < cellCount; ++i) {
+            auto &cell = derived.emplace_back(std::make_unique<QProperty<int>>());
+            cell->setBinding([this] { return step(source.value()); });
+            QProperty<int> *watched = cell.get();
+            notifiers.push_back(cell->addNotifier([this, watched] { sum += watched->value(); }));
+        }
+    }
+    void change(int value) { source.setValue(value); }
+};
+
+// Times changes through the cells, through the minimal graph, through
+// QProperty bindings and passes of the plain loop in turns, each run many
+// times in a row.
+template <class Minimal, class Qt, class Plain>
+void sideBySide(benchmark::State &state, cells::ProviderContainer &container, Minimal &minimal, Qt &qt, Plain &plain)
 {
     using Clock = std::chrono::steady_clock;
     constexpr int rounds = 50;
@@ -218,9 +266,10 @@ void sideBySide(benchmark::State &state, cells::ProviderContainer &container, Mi
     int value = 0;
     Clock::duration throughCells{};
     Clock::duration throughMinimal{};
+    Clock::duration throughQt{};
     Clock::duration loop{};
     for (auto _ : state) {
-        // The three see the same values.
+        // All four see the same values.
         const int first = value + 1;
         value += rounds;
         const auto t0 = Clock::now();
@@ -231,25 +280,32 @@ void sideBySide(benchmark::State &state, cells::ProviderContainer &container, Mi
             minimal.change(first + i);
         const auto t2 = Clock::now();
         for (int i = 0; i < rounds; ++i)
-            plain.run(first + i);
+            qt.change(first + i);
         const auto t3 = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            plain.run(first + i);
+        const auto t4 = Clock::now();
         throughCells += t1 - t0;
         throughMinimal += t2 - t1;
-        loop += t3 - t2;
+        throughQt += t3 - t2;
+        loop += t4 - t3;
     }
     state.counters["ratio_to_plain_loop"] = double(throughCells.count()) / double(loop.count());
     state.counters["minimal_graph_to_plain_loop"] = double(throughMinimal.count()) / double(loop.count());
     state.counters["ratio_to_minimal_graph"] = double(throughCells.count()) / double(throughMinimal.count());
+    state.counters["qproperty_to_plain_loop"] = double(throughQt.count()) / double(loop.count());
+    state.counters["ratio_to_qproperty"] = double(throughCells.count()) / double(throughQt.count());
 }
 
 void BM_ChainVsPlainLoop(benchmark::State &state)
 {
     ChainOfCells cells;
     MinimalChain minimal;
+    QtPropertyChain qt;
     PlainChain plain;
-    sideBySide(state, cells.container, minimal, plain);
-    if (minimal.last != cells.last)
-        state.SkipWithError("the minimal graph's chain disagrees with the cells'");
+    sideBySide(state, cells.container, minimal, qt, plain);
+    if (minimal.last != cells.last || qt.last != cells.last)
+        state.SkipWithError("a baseline's chain disagrees with the cells'");
 }
 BENCHMARK(BM_ChainVsPlainLoop)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -257,8 +313,11 @@ void BM_FanOutDerivedVsPlainLoop(benchmark::State &state)
 {
     FanOutOfCells cells;
     MinimalFanOut minimal;
+    QtPropertyFanOut qt;
     PlainFanOut plain;
-    sideBySide(state, cells.container, minimal, plain);
+    sideBySide(state, cells.container, minimal, qt, plain);
+    if (minimal.sum != cells.sum || qt.sum != cells.sum)
+        state.SkipWithError("a baseline's fan-out disagrees with the cells'");
 }
 BENCHMARK(BM_FanOutDerivedVsPlainLoop)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -2,7 +2,8 @@
 // custom proxies with 2,000 dialer links, one group's members changed per
 // round, the profile's issues recomputed through `customProfileIssuesProvider`
 // (loop summaries, every group, rule and dialer link), against a plain
-// depth-first walk of the same membership graph.
+// depth-first walk of the same membership graph. "ratio_to_depth_first_walk"
+// is one edit's validation over one walk, measured side by side.
 #include "app/providers/clash_providers.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/profiles.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -85,34 +87,105 @@ DialerMap makeDialers()
     return dialers;
 }
 
-void BM_ValidateCustomProfileAfterOneEdit(benchmark::State &state)
+struct ValidatedProfile
 {
     const QList<ProxyGroup> groups = makeGroups();
-    const Profile profile{.id = profileId,
-                          .type = ProfileType::custom,
-                          .label = QStringLiteral("mine"),
-                          .autoUpdateDuration = Profile::defaultAutoUpdateDuration};
-    cells::ProviderContainer container({
-        profilesProvider.overrideWithValue({profile}),
-        proxyGroupsProvider(profileId).overrideWithValue(groups),
-        customProxiesProvider.overrideWithValue(makeProxies()),
-        proxyDialersProvider(profileId).overrideWithValue(makeDialers()),
-        profileRulesProvider(profileId).overrideWithValue(QList<Rule>{}),
-        clashProvidersProvider.overrideWithValue(QList<ClashProvider>{}),
-    });
-    qint64 groupsWithIssues = 0;
-    auto listening = container.listen(customProfileIssuesProvider(profileId), [&](const CustomProfileIssues &issues) {
-        groupsWithIssues += issues.proxyGroups.size();
-    });
-    auto &list = container.notifier(proxyGroupsProvider(profileId));
+    cells::ProviderContainer container;
     int round = 0;
-    for (auto _ : state) {
+
+    ValidatedProfile()
+        : container(overrides(groups))
+    {
+    }
+    static QList<cells::Override> overrides(const QList<ProxyGroup> &groups)
+    {
+        const Profile profile{.id = profileId,
+                              .type = ProfileType::custom,
+                              .label = QStringLiteral("mine"),
+                              .autoUpdateDuration = Profile::defaultAutoUpdateDuration};
+        return {
+            profilesProvider.overrideWithValue({profile}),
+            proxyGroupsProvider(profileId).overrideWithValue(groups),
+            customProxiesProvider.overrideWithValue(makeProxies()),
+            proxyDialersProvider(profileId).overrideWithValue(makeDialers()),
+            profileRulesProvider(profileId).overrideWithValue(QList<Rule>{}),
+            clashProvidersProvider.overrideWithValue(QList<ClashProvider>{}),
+        };
+    }
+    // One group's members changed, then the profile's issues read.
+    void editOnce()
+    {
         QList<ProxyGroup> edited = groups;
         const int at = round++ % groupCount;
         edited[at] = edited.at(at).copyWith([&](ProxyGroup &g) { g.proxies->append(QStringLiteral("DIRECT")); });
-        list.setValue(edited);
+        container.notifier(proxyGroupsProvider(profileId)).setValue(edited);
         benchmark::DoNotOptimize(container.read(customProfileIssuesProvider(profileId)));
     }
+};
+
+qint64 depthFirstWalk(const QHash<QString, QList<QString>> &graph)
+{
+    QSet<QString> visited;
+    std::vector<QString> stack;
+    qint64 edges = 0;
+    for (auto it = graph.cbegin(); it != graph.cend(); ++it) {
+        stack.push_back(it.key());
+        while (!stack.empty()) {
+            const QString node = stack.back();
+            stack.pop_back();
+            if (visited.contains(node))
+                continue;
+            visited.insert(node);
+            for (const QString &member : graph.value(node)) {
+                ++edges;
+                if (graph.contains(member))
+                    stack.push_back(member);
+            }
+        }
+    }
+    return edges;
+}
+
+QHash<QString, QList<QString>> membershipGraph()
+{
+    QHash<QString, QList<QString>> graph;
+    for (const ProxyGroup &group : makeGroups())
+        graph.insert(group.name, *group.proxies);
+    return graph;
+}
+
+void BM_ValidationVsDepthFirstWalk(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    ValidatedProfile profile;
+    auto listening = profile.container.listen(customProfileIssuesProvider(profileId),
+                                              [](const CustomProfileIssues &) {});
+    const QHash<QString, QList<QString>> graph = membershipGraph();
+    Clock::duration validating{};
+    Clock::duration walking{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        profile.editOnce();
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(depthFirstWalk(graph));
+        const auto t2 = Clock::now();
+        validating += t1 - t0;
+        walking += t2 - t1;
+    }
+    state.counters["ratio_to_depth_first_walk"] = double(validating.count()) / double(walking.count());
+}
+BENCHMARK(BM_ValidationVsDepthFirstWalk)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ValidateCustomProfileAfterOneEdit(benchmark::State &state)
+{
+    ValidatedProfile profile;
+    qint64 groupsWithIssues = 0;
+    auto listening = profile.container.listen(customProfileIssuesProvider(profileId),
+                                              [&](const CustomProfileIssues &issues) {
+                                                  groupsWithIssues += issues.proxyGroups.size();
+                                              });
+    for (auto _ : state)
+        profile.editOnce();
     benchmark::DoNotOptimize(groupsWithIssues);
 }
 BENCHMARK(BM_ValidateCustomProfileAfterOneEdit)->Unit(benchmark::kMillisecond);
@@ -120,30 +193,9 @@ BENCHMARK(BM_ValidateCustomProfileAfterOneEdit)->Unit(benchmark::kMillisecond);
 // The baseline: one depth-first walk over every group of the same graph.
 void BM_PlainDepthFirstWalkOfTheMembership(benchmark::State &state)
 {
-    QHash<QString, QList<QString>> graph;
-    for (const ProxyGroup &group : makeGroups())
-        graph.insert(group.name, *group.proxies);
-    for (auto _ : state) {
-        QSet<QString> visited;
-        std::vector<QString> stack;
-        qint64 edges = 0;
-        for (auto it = graph.cbegin(); it != graph.cend(); ++it) {
-            stack.push_back(it.key());
-            while (!stack.empty()) {
-                const QString node = stack.back();
-                stack.pop_back();
-                if (visited.contains(node))
-                    continue;
-                visited.insert(node);
-                for (const QString &member : graph.value(node)) {
-                    ++edges;
-                    if (graph.contains(member))
-                        stack.push_back(member);
-                }
-            }
-        }
-        benchmark::DoNotOptimize(edges);
-    }
+    const QHash<QString, QList<QString>> graph = membershipGraph();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(depthFirstWalk(graph));
 }
 BENCHMARK(BM_PlainDepthFirstWalkOfTheMembership)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A generated profile of the size of a large subscription: 5,000 proxies, two
-// groups naming all of them and 50,000 rules of the common kinds.
+// groups naming all of them and 50,000 rules of the common kinds (other
+// sizes on request).
 
 #include "app/models/record_kit/record.h"
 
@@ -22,7 +23,7 @@ inline std::string numbered(std::string text, int number, std::string_view suffi
     return text;
 }
 
-inline Json generatedProfile()
+inline Json generatedProfile(int proxyCount = benchprofile::proxyCount, int ruleCount = benchprofile::ruleCount)
 {
     Json proxies = Json::array();
     Json names = Json::array();

@@ -4,6 +4,7 @@
 // "ratio_to_plain_scan" is the first search's time over the plain scan's,
 // measured side by side on the same fresh connections, in turns first.
 #include "app/models/live_lists.h"
+#include "bench/generated_connections.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,26 +21,8 @@ QList<TrackerInfoPtr> makeConnections()
 {
     QList<TrackerInfoPtr> out;
     out.reserve(connectionCount);
-    for (int i = 0; i < connectionCount; ++i) {
-        const QString n = QString::number(i);
-        out.append(std::make_shared<const TrackerInfo>(
-            TrackerInfo{.id = n,
-                        .metadata = {.uid = 501,
-                                     .network = i % 3 ? QStringLiteral("tcp") : QStringLiteral("udp"),
-                                     .sourceIP = QStringLiteral("10.0.0.2"),
-                                     .sourcePort = QString::number(40000 + i % 20000),
-                                     .destinationIP = QStringLiteral("93.184.%1.%2").arg(i % 256).arg(i % 200),
-                                     .destinationPort = QStringLiteral("443"),
-                                     .host = QStringLiteral("Host-%1.Example-%2.com").arg(n).arg(i % 10),
-                                     .process = QStringLiteral("Process%1").arg(i % 40),
-                                     .processPath = QStringLiteral("/usr/bin/process%1").arg(i % 40),
-                                     .remoteDestination = QStringLiteral("93.184.216.34"),
-                                     .destinationGeoIP = {QStringLiteral("US")},
-                                     .destinationIPASN = QStringLiteral("AS15133")},
-                        .chains = {QStringLiteral("Node %1").arg(i % 12), QStringLiteral("Auto")},
-                        .rule = QStringLiteral("DOMAIN-SUFFIX"),
-                        .rulePayload = QStringLiteral("example.com")}));
-    }
+    for (int i = 0; i < connectionCount; ++i)
+        out.append(std::make_shared<const TrackerInfo>(benchconnections::connection(i)));
     return out;
 }
 

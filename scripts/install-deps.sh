@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qtkeychain-qt6-dev
   libyaml-cpp-dev
+  # the app's YAML and JSON readers (yaml-cpp stays for the stand-in core and the benchmarks)
+  libfyaml-dev libsimdjson-dev
   libicu-dev
   libzip-dev zipcmp zipmerge ziptool
   zlib1g-dev

@@ -18,6 +18,7 @@
 #include "app/models/app_state.h"
 #include "app/models/config.h"
 #include "app/models/log.h"
+#include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/profiles.h"
@@ -204,6 +205,11 @@ QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, Dynamic
     recordStartupStep(QStringLiteral("container"));
     QList<cells::Override> overrides = buildAppStateOverrides(appState);
     overrides.append(buildConfigOverrides(settings));
+    // The brightness cell follows the desktop's preference.
+    if (_services.appearance) {
+        overrides.append(platformBrightnessProvider.overrideWithValue(
+            std::shared_ptr<const PlatformBrightness>(_services.appearance)));
+    }
     if (_services.extraOverrides)
         overrides.append(_services.extraOverrides());
     _state.setContainer(std::make_shared<cells::ProviderContainer>(overrides, _services.clock));

@@ -4,11 +4,14 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 
 #include <QCoro/QCoroDBusPendingCall>
 
@@ -20,6 +23,10 @@ const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString reducedMotionKey = QStringLiteral("reduced-motion");
+const QString animationsKey = QStringLiteral("enable-animations");
 
 // Answers that mean the portal or the setting is not there, not a failure.
 bool meansAbsent(const QString &errorName)
@@ -33,14 +40,14 @@ bool meansAbsent(const QString &errorName)
 
 // Reads one appearance setting; none when the portal or the key is absent.
 // Other errors raise.
-QCoro::Task<std::optional<QVariant>> readSetting(QString key)
+QCoro::Task<std::optional<QVariant>> readSetting(QString key, QString nameSpace = appearanceNamespace)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("ReadOne"));
-    call << appearanceNamespace << key;
+    call << nameSpace << key;
     // The portal answers at once or not at all: the wait is short.
     const QDBusPendingCall pending = bus.asyncCall(call, 1000);
     const QDBusMessage reply = co_await pending;
@@ -56,6 +63,28 @@ QCoro::Task<std::optional<QVariant>> readSetting(QString key)
     while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     co_return value;
+}
+
+// A setting for the cache, none when absent; a failure is logged and
+// counts as absent.
+QCoro::Task<std::optional<QVariant>> readLogged(QString nameSpace, QString key)
+{
+    try {
+        co_return co_await readSetting(key, nameSpace);
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("Failed to read ") + nameSpace + u' ' + key + QStringLiteral(": ")
+                              + compactError(e),
+                          LogLevel::warning);
+    }
+    co_return std::nullopt;
+}
+
+Brightness paletteBrightness()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return Brightness::dark;
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128 ? Brightness::dark : Brightness::light;
 }
 
 } // namespace desktop_appearance_detail
@@ -138,19 +167,102 @@ QCoro::Task<std::optional<qint64>> PortalAppearance::accentColor()
     co_return accentFromPortalRgb(red, green, blue);
 }
 
+PortalAppearance::PortalAppearance(QObject *parent)
+    : DesktopAppearance(parent)
+    , _knownBrightness(paletteBrightness())
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        // The slot's argument types are looked up by name, and QtDBus names
+        // its variant type only once it has read one.
+        qRegisterMetaType<QDBusVariant>();
+        if (!bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                         SLOT(settingChanged(QString, QString, QDBusVariant)))) {
+            commonPrint().log(QStringLiteral("desktop settings changes are not followed: ")
+                                  + bus.lastError().message(),
+                              LogLevel::warning);
+        }
+    }
+}
+
 QCoro::Task<Brightness> PortalAppearance::brightness()
 {
-    std::optional<Brightness> preferred;
+    const QPointer<PortalAppearance> self(this);
+    std::optional<Brightness> scheme;
     try {
-        const std::optional<QVariant> value = co_await readSetting(QStringLiteral("color-scheme"));
-        if (value)
-            preferred = brightnessFromPortalScheme(value->toUInt());
+        const std::optional<QVariant> value = co_await readSetting(colorSchemeKey);
+        scheme = value ? brightnessFromPortalScheme(value->toUInt()) : std::nullopt;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("Failed to get color scheme: ") + compactError(e), LogLevel::warning);
     }
-    if (preferred)
-        co_return *preferred;
+    if (!self)
+        co_return scheme ? *scheme : paletteBrightness();
+    _scheme = scheme;
+    _knownBrightness = current();
+    co_return _knownBrightness;
+}
+
+Brightness PortalAppearance::current() const
+{
     // Without a preference, the toolkit's palette tells.
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    co_return window.lightness() < 128 ? Brightness::dark : Brightness::light;
+    return _scheme ? *_scheme : paletteBrightness();
+}
+
+bool PortalAppearance::reduceMotion() const
+{
+    if (_reducedMotion)
+        return *_reducedMotion;
+    return _animations && !*_animations;
+}
+
+QCoro::Task<> PortalAppearance::load()
+{
+    // The reads may outlast the object.
+    const QPointer<PortalAppearance> self(this);
+    const std::optional<QVariant> scheme = co_await readLogged(appearanceNamespace, colorSchemeKey);
+    const std::optional<QVariant> reduced = co_await readLogged(appearanceNamespace, reducedMotionKey);
+    const std::optional<QVariant> animations = co_await readLogged(interfaceNamespace, animationsKey);
+    if (!self)
+        co_return;
+    _scheme = scheme ? brightnessFromPortalScheme(scheme->toUInt()) : std::nullopt;
+    _reducedMotion = reduced ? std::optional<bool>(reduced->toUInt() == 1) : std::nullopt;
+    _animations = animations ? std::optional<bool>(animations->toBool()) : std::nullopt;
+    announce();
+}
+
+void PortalAppearance::settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
+{
+    takeSetting(nameSpace, key, value.variant());
+    announce();
+}
+
+void PortalAppearance::takeSetting(const QString &nameSpace, const QString &key, const QVariant &value)
+{
+    if (nameSpace == appearanceNamespace && key == colorSchemeKey)
+        _scheme = brightnessFromPortalScheme(value.toUInt());
+    else if (nameSpace == appearanceNamespace && key == reducedMotionKey)
+        _reducedMotion = value.toUInt() == 1;
+    else if (nameSpace == interfaceNamespace && key == animationsKey)
+        _animations = value.toBool();
+}
+
+void PortalAppearance::announce()
+{
+    if (const Brightness now = current(); now != _knownBrightness) {
+        _knownBrightness = now;
+        Q_EMIT brightnessChanged();
+    }
+    if (const bool reduce = reduceMotion(); reduce != _knownReduceMotion) {
+        _knownReduceMotion = reduce;
+        Q_EMIT reduceMotionChanged(reduce);
+    }
+}
+
+bool PortalAppearance::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange && !_scheme)
+        announce();
+    return DesktopAppearance::eventFilter(watched, event);
 }

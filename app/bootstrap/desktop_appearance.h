@@ -1,21 +1,24 @@
 #pragma once
 
-// The desktop's colours and light or dark preference, as the desktop portal's
-// appearance settings ("org.freedesktop.appearance") give them over D-Bus.
+// The desktop's colours, its light or dark preference and its wish for less
+// motion, as the desktop portal's settings give them over D-Bus, with a
+// notice of each change.
 
 #include "app/enum/ui_enums.h"
+#include "app/manager/desktop_preferences.h"
 #include "app/providers/state/theme_state.h"
 
+#include <QDBusVariant>
 #include <QList>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
-class DesktopAppearance
+class DesktopAppearance : public DesktopPreferences
 {
 public:
-    virtual ~DesktopAppearance() = default;
+    using DesktopPreferences::DesktopPreferences;
 
     // The system's core palette (ARGB values), none when it gives none.
     [[nodiscard]] virtual QCoro::Task<std::optional<QList<qint64>>> corePalette() = 0;
@@ -26,13 +29,43 @@ public:
 
 // Over the desktop portal on the session bus. This desktop gives no core
 // palette; the accent colour and the colour scheme come from the portal
-// when it runs, else none and the toolkit's palette.
+// when it runs, else none and the toolkit's palette, whose changes then
+// count as brightness changes. Less motion is the appearance namespace's
+// "reduced-motion" where the portal offers it, else the desktop interface
+// namespace's "enable-animations" off; without either, motion stays on.
+// Changes arrive as the portal's `SettingChanged` signal.
 class PortalAppearance final : public DesktopAppearance
 {
+    Q_OBJECT
+
 public:
+    explicit PortalAppearance(QObject *parent = nullptr);
+
     QCoro::Task<std::optional<QList<qint64>>> corePalette() override;
     QCoro::Task<std::optional<qint64>> accentColor() override;
     QCoro::Task<Brightness> brightness() override;
+
+    [[nodiscard]] Brightness current() const override;
+    [[nodiscard]] bool reduceMotion() const override;
+    QCoro::Task<> load() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    void settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+
+private:
+    void takeSetting(const QString &nameSpace, const QString &key, const QVariant &value);
+    // Sends the notices of what differs from what was known.
+    void announce();
+
+    // None: the portal states no preference.
+    std::optional<Brightness> _scheme;
+    std::optional<bool> _reducedMotion;
+    std::optional<bool> _animations;
+    Brightness _knownBrightness;
+    bool _knownReduceMotion = false;
 };
 
 // The portal's accent colour, red, green and blue from 0 to 1; none when any

@@ -38,3 +38,15 @@ std::optional<Group> getGroup(const QList<Group> &groups, const QString &name)
     }
     return std::nullopt;
 }
+
+QList<Group> keepUnchangedGroups(const QList<Group> &previous, QList<Group> next)
+{
+    bool same = previous.size() == next.size();
+    for (qsizetype i = 0; i < next.size() && i < previous.size(); ++i) {
+        if (previous.at(i) == next.at(i))
+            next[i] = previous.at(i);
+        else
+            same = false;
+    }
+    return same ? previous : next;
+}

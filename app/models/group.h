@@ -55,3 +55,9 @@ REC_EXTERN(Group);
 
 // The first group of that exact name.
 [[nodiscard]] std::optional<Group> getGroup(const QList<Group> &groups, const QString &name);
+
+// Groups read again from the core, with each group equal to the one at its
+// place in `previous` replaced by that one, so that the member lists of the
+// groups that did not change stay shared and compare equal at once; an
+// answer equal to `previous` is `previous` itself.
+[[nodiscard]] QList<Group> keepUnchangedGroups(const QList<Group> &previous, QList<Group> next);

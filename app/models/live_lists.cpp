@@ -1,5 +1,7 @@
 #include "app/models/live_lists.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 REC_INSTANTIATE(TrackerInfosState);
@@ -55,6 +57,39 @@ bool isSearching(const QList<QString> &keywords, const QString &query)
 } // namespace live_lists_detail
 
 using namespace live_lists_detail;
+
+QList<TrackerInfoPtr> keepUnchangedRows(const QList<TrackerInfoPtr> &previous, QList<TrackerInfo> answer)
+{
+    // The core mostly answers in the order of its last answer: a row is
+    // looked for at its own place first, by id only when that misses.
+    QHash<QString, qsizetype> placeOf;
+    const auto earlierRow = [&](qsizetype at, const QString &id) -> const TrackerInfoPtr * {
+        if (at < previous.size() && previous.at(at)->id == id)
+            return &previous.at(at);
+        if (placeOf.isEmpty() && !previous.isEmpty()) {
+            placeOf.reserve(previous.size());
+            for (qsizetype i = 0; i < previous.size(); ++i)
+                placeOf.insert(previous.at(i)->id, i);
+        }
+        const auto found = placeOf.constFind(id);
+        return found == placeOf.cend() ? nullptr : &previous.at(*found);
+    };
+    QList<TrackerInfoPtr> rows;
+    rows.reserve(answer.size());
+    bool samePlaces = answer.size() == previous.size();
+    for (qsizetype i = 0; i < answer.size(); ++i) {
+        TrackerInfo &connection = answer[i];
+        const TrackerInfoPtr *earlier = earlierRow(i, connection.id);
+        if (earlier && **earlier == connection) {
+            rows.append(*earlier);
+            samePlaces = samePlaces && earlier == &previous.at(i);
+        } else {
+            rows.append(std::make_shared<const TrackerInfo>(std::move(connection)));
+            samePlaces = false;
+        }
+    }
+    return samePlaces ? previous : rows;
+}
 
 bool TrackerInfosState::isSearching() const
 {

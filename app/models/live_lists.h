@@ -15,6 +15,14 @@
 
 #include <QObject>
 
+// A polled answer of connections as rows to show. A connection equal to
+// the row of the same id in `previous` is that very row, so painted lists
+// repaint only the rows that changed and search texts cached by identity
+// stay; an answer equal to `previous` row for row is `previous` itself,
+// whose shared storage tells watchers at once that nothing changed.
+[[nodiscard]] QList<TrackerInfoPtr> keepUnchangedRows(const QList<TrackerInfoPtr> &previous,
+                                                      QList<TrackerInfo> answer);
+
 // Connections or requests, oldest first.
 struct TrackerInfosState : Record<TrackerInfosState>
 {
@@ -198,6 +206,12 @@ public:
     }
 
     void setTrackerInfos(const QList<TrackerInfoPtr> &trackerInfos) { setItems(trackerInfos); }
+    // A new answer of the core: rows that did not change stay the objects
+    // they were, and an unchanged answer tells nobody.
+    void setAnswer(QList<TrackerInfo> answer)
+    {
+        setTrackerInfos(keepUnchangedRows(state().trackerInfos, std::move(answer)));
+    }
 };
 
 // The DNS-queries page.

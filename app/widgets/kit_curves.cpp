@@ -18,6 +18,7 @@ KIT_CURVE(legacy, 0.4, 0, 0.2, 1)
 KIT_CURVE(legacyDecelerate, 0, 0, 0.2, 1)
 KIT_CURVE(legacyAccelerate, 0.4, 0, 1, 1)
 KIT_CURVE(emphasizedDecelerate, 0.05, 0.7, 0.1, 1)
+KIT_CURVE(emphasizedAccelerate, 0.3, 0, 0.8, 0.15)
 KIT_CURVE(standardDecelerate, 0, 0, 0, 1)
 KIT_CURVE(standardAccelerate, 0.3, 0, 1, 1)
 

@@ -15,6 +15,7 @@ namespace kitcurves {
 [[nodiscard]] const ui::Curve &legacyDecelerate();     // 0, 0, 0.2, 1
 [[nodiscard]] const ui::Curve &legacyAccelerate();     // 0.4, 0, 1, 1
 [[nodiscard]] const ui::Curve &emphasizedDecelerate(); // 0.05, 0.7, 0.1, 1
+[[nodiscard]] const ui::Curve &emphasizedAccelerate(); // 0.3, 0, 0.8, 0.15
 [[nodiscard]] const ui::Curve &standardDecelerate();   // 0, 0, 0, 1
 [[nodiscard]] const ui::Curve &standardAccelerate();   // 0.3, 0, 1, 1
 

@@ -29,7 +29,7 @@ void paintPageOnFill(QPainter &painter, const ui::RouteFrame &frame)
 } // namespace
 
 CommonRoute::CommonRoute(QWidget *page)
-    : ui::PageRoute(page)
+    : DragBack(page)
 {
 }
 
@@ -40,7 +40,7 @@ std::chrono::milliseconds CommonRoute::transitionDuration() const
 
 void CommonRoute::install()
 {
-    PageRoute::install();
+    DragBack::install();
     _primaryPhase.track(animation()->status());
     _secondaryPhase.track(reversedStatus(secondaryAnimation()->status()));
     connect(animation(), &ui::Animation::statusChanged, this,
@@ -51,13 +51,23 @@ void CommonRoute::install()
 
 void CommonRoute::didChangePrevious(ui::Route *previous)
 {
-    PageRoute::didChangePrevious(previous);
+    DragBack::didChangePrevious(previous);
     const auto *below = dynamic_cast<const CommonRoute *>(previous);
     _previousSettled = below && below->animation()->isCompleted() && below->secondaryAnimation()->isDismissed();
 }
 
 void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame) const
 {
+    if (isDraggingBack()) {
+        // Only the slide moves the page: the shared axis sees it shown and
+        // uncovered, with nothing to fade through.
+        const ui::SharedAxisState resting{.fill = Qt::transparent};
+        const ui::RouteFrame page{frame.box, frame.page, Qt::transparent};
+        dragBackSlide(painter, frame, [&](QPainter &p) {
+            ui::paintSharedAxis(p, frame.box, resting, [&page](QPainter &q) { paintPageOnFill(q, page); });
+        });
+        return;
+    }
     const ui::SharedAxisState state{
         .primary = frame.primary,
         .primaryEntering = _primaryPhase.entering(),
@@ -73,7 +83,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
 }
 
 CommonDesktopRoute::CommonDesktopRoute(QWidget *page)
-    : ui::PageRoute(page)
+    : DragBack(page)
 {
 }
 
@@ -84,6 +94,10 @@ std::chrono::milliseconds CommonDesktopRoute::transitionDuration() const
 
 void CommonDesktopRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame) const
 {
+    if (isDraggingBack()) {
+        dragBackSlide(painter, frame, [&frame](QPainter &p) { p.drawPixmap(frame.box.topLeft(), *frame.page); });
+        return;
+    }
     if (frame.primary <= 0)
         return;
     painter.setOpacity(frame.primary);

@@ -2,12 +2,15 @@
 
 // The two routes through which every full page opens: CommonRoute in the
 // narrow layout (a 450 ms shared-axis slide), CommonDesktopRoute in the wider
-// ones (a 200 ms fade).
+// ones (a 200 ms fade). Both can be dragged back and start their entrance
+// with the frame after the one that builds the page.
 
+#include "platform/ui/deferred_push.h"
+#include "platform/ui/drag_back.h"
 #include "platform/ui/route.h"
 #include "platform/ui/shared_axis.h"
 
-class CommonRoute : public ui::PageRoute
+class CommonRoute : public ui::DragBack<ui::DeferredPush<ui::PageRoute>>
 {
 public:
     explicit CommonRoute(QWidget *page);
@@ -28,7 +31,7 @@ private:
     ui::TransitionPhase _secondaryPhase;
 };
 
-class CommonDesktopRoute : public ui::PageRoute
+class CommonDesktopRoute : public ui::DragBack<ui::DeferredPush<ui::PageRoute>>
 {
 public:
     explicit CommonDesktopRoute(QWidget *page);

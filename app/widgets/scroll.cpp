@@ -1,5 +1,7 @@
 #include "app/widgets/scroll.h"
 
+#include "app/widgets/scroll_behavior.h"
+
 #include "platform/ui/drag_recognizer.h"
 #include "platform/ui/frame_ticker.h"
 
@@ -37,6 +39,7 @@ ui::ScrubbableScrollPosition *ScrollController::createPosition(QScrollBar *bar,
     _positions.push_back(position);
     connect(position, &QObject::destroyed, this, [this, position] { detach(position); });
     connect(position, &ui::ScrollPosition::pixelsChanged, this, [this](double pixels) { _initialOffset = pixels; });
+    emit positionAttached(position);
     return position;
 }
 
@@ -142,6 +145,7 @@ void ScrollView::ensurePosition()
     if (_position || !_controller || !isVisible())
         return;
     _position = _controller->createPosition(verticalScrollBar(), _physics, &ui::FrameTicker::of(this), viewport());
+    applyScrollBehavior(this, _controller, Qt::Vertical);
 }
 
 void ScrollView::placeContent()

@@ -13,6 +13,9 @@
 // keeps the offset of a view that goes, so that a view made again resumes
 // there. Controllers of content inside a snap sheet come from
 // `sheetScrollController` (snap_sheet.h) and share drags with the sheet.
+//
+// When first shown, the view asks the scroll behaviour in force
+// (scroll_behavior.h) for its floating bar.
 
 #include "platform/ui/scroll_position.h"
 
@@ -29,6 +32,8 @@ class FrameTicker;
 
 class ScrollController : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit ScrollController(double initialScrollOffset = 0, QObject *parent = nullptr);
     ~ScrollController() override;
@@ -45,6 +50,9 @@ public:
     [[nodiscard]] const std::vector<ui::ScrubbableScrollPosition *> &positions() const { return _positions; }
     // The one position attached; null with none (std::logic_error with more).
     [[nodiscard]] ui::ScrubbableScrollPosition *position() const;
+
+signals:
+    void positionAttached(ui::ScrubbableScrollPosition *position);
 
 protected:
     [[nodiscard]] virtual ui::ScrubbableScrollPosition *makePosition(QScrollBar *bar,

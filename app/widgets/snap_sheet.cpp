@@ -1,6 +1,8 @@
 #include "app/widgets/snap_sheet.h"
 
 #include "app/l10n/l10n.h"
+#include "app/widgets/kit_curves.h"
+#include "app/widgets/snapshot.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/app_shape.h"
@@ -48,26 +50,13 @@ double nearest(const std::vector<double> &stops, double x)
     return best;
 }
 
-const ui::Curve &emphasizedDecelerate()
+// The sheet's picture cut to its top-rounded outline: rendering children off
+// screen ignores their masks.
+QPixmap outlinedSnapshotOf(QWidget *surface)
 {
-    static const ui::Curve curve = ui::curves::cubic(0.05, 0.7, 0.1, 1.0);
-    return curve;
-}
-
-const ui::Curve &emphasizedAccelerate()
-{
-    static const ui::Curve curve = ui::curves::cubic(0.3, 0.0, 0.8, 0.15);
-    return curve;
-}
-
-// The surface as a pixmap cut to its outline: children rendered off screen
-// ignore the mask that clips them on screen.
-QPixmap surfaceSnapshotOf(QWidget *surface)
-{
-    QPixmap rendered(surface->size());
-    rendered.fill(Qt::transparent);
-    surface->render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
-    QPixmap cut(surface->size());
+    const QPixmap rendered = snapshotOf(surface);
+    QPixmap cut(rendered.size());
+    cut.setDevicePixelRatio(rendered.devicePixelRatio());
     cut.fill(Qt::transparent);
     QPainter painter(&cut);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -652,7 +641,7 @@ SnapSheet::~SnapSheet()
 double SnapSheet::entrance() const
 {
     const double t = std::clamp(_route->animation()->value(), 0.0, 1.0);
-    return (_entranceReversed ? emphasizedAccelerate() : emphasizedDecelerate())(t);
+    return (_entranceReversed ? kitcurves::emphasizedAccelerate() : kitcurves::emphasizedDecelerate())(t);
 }
 
 double SnapSheet::coverAmount() const
@@ -660,7 +649,7 @@ double SnapSheet::coverAmount() const
     if (!_next)
         return 0;
     const double t = std::clamp(_route->secondaryAnimation()->value(), 0.0, 1.0);
-    const double cover = (_coverReversed ? emphasizedAccelerate() : emphasizedDecelerate())(t) - _next->pulledDown();
+    const double cover = (_coverReversed ? kitcurves::emphasizedAccelerate() : kitcurves::emphasizedDecelerate())(t) - _next->pulledDown();
     return std::isnan(cover) ? 1 : std::clamp(cover, 0.0, 1.0);
 }
 
@@ -719,7 +708,7 @@ void SnapSheet::place()
         if (_snapshot.isNull()) {
             _surface->setGeometry(QRectF(box.left(), box.top() + kCoverLift * coverAmount(), box.width(), box.height())
                                       .toAlignedRect());
-            _snapshot = surfaceSnapshotOf(_surface);
+            _snapshot = outlinedSnapshotOf(_surface);
             _surface->hide();
         }
         update();

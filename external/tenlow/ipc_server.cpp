@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -134,15 +135,20 @@ void IpcServer::send(const uint8_t *data, size_t size)
     frame[3] = uint8_t(size);
     if (size > 0)
         std::memcpy(frame.data() + 4, data, size);
+    bool first = false;
     {
         std::lock_guard lock(_mutex);
         if (_closed)
             throw ServerError("the server is closed");
         if (_clientId == 0)
             throw ServerError("no client is connected");
+        first = _outgoing.empty();
         _outgoing.push_back(std::move(frame));
     }
-    wake();
+    // The server thread takes every waiting frame when it wakes, so only the
+    // first of a burst needs to wake it.
+    if (first)
+        wake();
 }
 
 void IpcServer::close()
@@ -306,12 +312,28 @@ void IpcServer::readClient()
 
 void IpcServer::writeClient()
 {
+    // The waiting frames go in one call, as many as fit the socket.
+    constexpr size_t batch = 64;
     while (!_writing.empty()) {
-        const Bytes &front = _writing.front();
-        const ssize_t n = ::send(_clientFd, front.data() + _written, front.size() - _written, MSG_NOSIGNAL);
+        iovec parts[batch];
+        size_t count = 0;
+        for (auto it = _writing.begin(); it != _writing.end() && count < batch; ++it, ++count) {
+            const size_t skip = count == 0 ? _written : 0;
+            parts[count] = {const_cast<uint8_t *>(it->data()) + skip, it->size() - skip};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(_clientFd, &message, MSG_NOSIGNAL);
         if (n >= 0) {
-            _written += size_t(n);
-            if (_written == front.size()) {
+            size_t sent = size_t(n);
+            while (sent > 0) {
+                const size_t left = _writing.front().size() - _written;
+                if (sent < left) {
+                    _written += sent;
+                    break;
+                }
+                sent -= left;
                 _writing.pop_front();
                 _written = 0;
             }

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -19,6 +22,36 @@ Bridge *storedBridge = nullptr;
 // Read by library threads when they post; set before the callback is installed.
 std::atomic<QObject *> postReceiver{nullptr};
 
+// What library threads have posted and the event loop has not delivered
+// yet. One queued call delivers all that has come by the time it runs, so a
+// burst of replies wakes the event loop once rather than once per reply.
+struct Posted
+{
+    std::mutex lock;
+    std::vector<std::pair<qint64, QByteArray>> envelopes;
+    bool deliveryQueued = false;
+};
+
+Posted &posted()
+{
+    static Posted queue;
+    return queue;
+}
+
+void deliverPosted()
+{
+    std::vector<std::pair<qint64, QByteArray>> batch;
+    {
+        const std::lock_guard guard(posted().lock);
+        batch.swap(posted().envelopes);
+        posted().deliveryQueued = false;
+    }
+    for (auto &[port, envelope] : batch) {
+        if (Bridge *bridge = Bridge::stored())
+            bridge->deliver(port, std::move(envelope));
+    }
+}
+
 // Library threads post here: the bytes are copied at once, the delivery runs
 // on the event loop, in the order of posting.
 void postFromLibrary(qint64 port, const quint8 *data, qint32 length)
@@ -26,15 +59,16 @@ void postFromLibrary(qint64 port, const quint8 *data, qint32 length)
     QObject *receiver = postReceiver.load();
     if (!receiver)
         return;
-    const QByteArray envelope =
-        data && length > 0 ? QByteArray(reinterpret_cast<const char *>(data), length) : QByteArray();
-    QMetaObject::invokeMethod(
-        receiver,
-        [port, envelope] {
-            if (Bridge *bridge = Bridge::stored())
-                bridge->deliver(port, envelope);
-        },
-        Qt::QueuedConnection);
+    QByteArray envelope = data && length > 0 ? QByteArray(reinterpret_cast<const char *>(data), length) : QByteArray();
+    bool queueDelivery = false;
+    {
+        const std::lock_guard guard(posted().lock);
+        posted().envelopes.emplace_back(port, std::move(envelope));
+        queueDelivery = !std::exchange(posted().deliveryQueued, true);
+    }
+    // The receiver is never destroyed, so a queued delivery always runs.
+    if (queueDelivery)
+        QMetaObject::invokeMethod(receiver, &deliverPosted, Qt::QueuedConnection);
 }
 
 const char *const handleFunctionNames[2][2] = {

@@ -207,8 +207,7 @@ void Graph::rebuild(NodeBase &node)
     building.kept = 0;
     building.fresh = &fresh;
 
-    // Only a failing build pays for holding its failure.
-    std::optional<std::exception_ptr> failure;
+    std::exception_ptr failure;
     node.building = true;
     _buildStack.push_back(&node);
     {
@@ -232,7 +231,7 @@ void Graph::rebuild(NodeBase &node)
         commitDeps(node, building.kept);
     node.state = NodeBase::State::clean;
     if (failure)
-        node.fail(*failure);
+        node.fail(std::move(failure));
     if (hadLinks)
         scheduleDisposeCheck(node);
 }
@@ -243,7 +242,7 @@ void Graph::rebuild(NodeBase &node)
 // element reuses its registration.
 void Graph::commitDeps(NodeBase &node, size_t kept)
 {
-    std::vector<Dep> &deps = node.deps;
+    auto &deps = node.deps;
     std::vector<Dep> &fresh = node.spareDeps;
     const size_t oldSize = deps.size();
     // The new watches take their places after the kept ones; the old ones
@@ -334,7 +333,7 @@ void Graph::propagate(NodeBase &changed)
             dependent->state = NodeBase::State::check;
             if (dependent->isEffect())
                 enqueueEffect(*dependent);
-            else
+            else if (!dependent->dependents.empty())
                 _markStack.push_back(dependent);
         }
         if (_markStack.empty())
@@ -360,14 +359,6 @@ void Graph::invalidate(NodeBase &node)
     if (wasClean)
         propagate(node);
     requestFlush();
-}
-
-void Graph::enqueueEffect(NodeBase &effect)
-{
-    if (effect.queued)
-        return;
-    effect.queued = true;
-    _effects.push_back(&effect);
 }
 
 void Graph::defer(std::function<void()> fn)

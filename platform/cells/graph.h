@@ -38,7 +38,13 @@ public:
     void propagate(NodeBase &changed);
     void invalidate(NodeBase &node);
 
-    void enqueueEffect(NodeBase &effect);
+    void enqueueEffect(NodeBase &effect)
+    {
+        if (effect.queued)
+            return;
+        effect.queued = true;
+        _effects.push_back(&effect);
+    }
     void requestFlush();
     void defer(std::function<void()> fn);
     void beginBatch() { ++_batchDepth; }
@@ -75,7 +81,7 @@ private:
     [[nodiscard, gnu::always_inline]] static WatchScan scanWatches(NodeBase &node, size_t next);
     // Brings a stale element up to date on the pull stack, its watches
     // looked through from `next` on.
-    void pull(NodeBase &root, size_t next);
+    [[gnu::noinline]] void pull(NodeBase &root, size_t next);
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);

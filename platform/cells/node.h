@@ -6,6 +6,7 @@
 
 #include "platform/cells/async_value.h"
 #include "platform/cells/key.h"
+#include "platform/cells/small_vector.h"
 
 #include <QString>
 
@@ -190,8 +191,8 @@ private:
 
 public:
     std::uint64_t version = 0;
-    std::vector<Dep> deps;
-    std::vector<DependentLink> dependents;
+    SmallVector<Dep> deps;
+    SmallVector<DependentLink> dependents;
     const Definition *identity = nullptr;
     // Kept for a build whose watches differ from the last one's.
     std::vector<Dep> spareDeps;
@@ -245,10 +246,8 @@ public:
     // The value; rethrows the failure of the build.
     [[nodiscard]] const V &get() const
     {
-        if (_error)
-            std::rethrow_exception(_error);
-        if (!_value)
-            throw StateError(name() + QStringLiteral(" has no value yet"));
+        if (!_value) [[unlikely]]
+            throwMissing();
         return *_value;
     }
     [[nodiscard]] const std::optional<V> &stored() const { return _value; }
@@ -258,12 +257,13 @@ public:
     // without telling anyone.
     void set(V next)
     {
-        if (!_error && _value && sameValue(*_value, next))
+        // Holding a value means holding no failure.
+        if (_value && sameValue(*_value, next))
             return;
-        const bool tell = _error || !_value || notifies(*_value, next);
-        _value = std::move(next);
-        if (_error)
+        const bool tell = !_value || notifies(*_value, next);
+        if (!_value)
             _error = nullptr;
+        _value = std::move(next);
         if (tell)
             changed();
     }
@@ -287,8 +287,17 @@ protected:
         return true;
     }
 
+    // A failed element holds no value (`setError` drops it).
     std::optional<V> _value;
     std::exception_ptr _error;
+
+private:
+    [[noreturn, gnu::cold, gnu::noinline]] void throwMissing() const
+    {
+        if (_error)
+            std::rethrow_exception(_error);
+        throw StateError(name() + QStringLiteral(" has no value yet"));
+    }
 };
 
 // The typed element behind a handle: every handle's element holds its Value.

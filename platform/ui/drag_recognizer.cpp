@@ -28,14 +28,15 @@ double VelocityTracker::velocity(FrameTime now) const
     return (last.position - first.position) / seconds;
 }
 
-DragRecognizer::DragRecognizer(QWidget *target, DragAxis axis, Callbacks callbacks, FrameTicker *frames)
+DragRecognizer::DragRecognizer(QWidget *target, DragAxis axis, Callbacks callbacks, FrameTicker *frames, Feed feed)
     : QObject(target)
     , _target(target)
     , _axis(axis)
     , _callbacks(std::move(callbacks))
     , _frames(frames)
 {
-    target->installEventFilter(this);
+    if (feed == Feed::watchTarget)
+        target->installEventFilter(this);
 }
 
 double DragRecognizer::along(QPointF point) const
@@ -62,6 +63,11 @@ bool DragRecognizer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != _target)
         return false;
+    return handle(event);
+}
+
+bool DragRecognizer::handle(QEvent *event)
+{
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);

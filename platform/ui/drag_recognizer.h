@@ -75,10 +75,23 @@ public:
         std::function<void()> onCancel;
     };
 
-    // Watches `target` (and ends with it). `frames` null: the frame ticker
-    // above the target, looked up at each press.
-    DragRecognizer(QWidget *target, DragAxis axis, Callbacks callbacks, FrameTicker *frames = nullptr);
+    // Where the recogniser's events come from: the target's own, or those
+    // its owner hands over through `handle`.
+    enum class Feed { watchTarget, byOwner };
 
+    // Watches `target` (and ends with it). `frames` null: the frame ticker
+    // above the target, looked up at each press. Fed by its owner, it
+    // watches nothing of the target, which then only sets its lifetime and
+    // its frame ticker.
+    DragRecognizer(QWidget *target, DragAxis axis, Callbacks callbacks, FrameTicker *frames = nullptr,
+                   Feed feed = Feed::watchTarget);
+
+    // One mouse event of a press its owner chose, from whichever widget it
+    // reached (positions are read globally); true when the recogniser took
+    // it. Hide and UngrabMouse cut a press off.
+    bool handle(QEvent *event);
+
+    [[nodiscard]] bool isPressed() const { return _pressed; }
     [[nodiscard]] bool isDragging() const { return _dragging; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/ui/navigator.h"
 
 #include "platform/ui/frame_ticker.h"
+#include "platform/ui/look.h"
 #include "platform/ui/scopes.h"
 
 #include <QLayout>
@@ -432,6 +433,10 @@ void Navigator::updatePresentation()
         return (route->animation()->isAnimating() && !route->animatesLive())
                || (route->secondaryAnimation()->isAnimating() && !drivenLive(route));
     });
+    if (motion) {
+        // Read with a dependency: snapshots are taken again in a new look.
+        static_cast<void>(LookScope::of(this));
+    }
     for (Route *route : _history) {
         if (!motion || !isShown(route))
             route->_snapshot = QPixmap();
@@ -465,6 +470,11 @@ bool Navigator::event(QEvent *event)
 {
     if (ScopeChangeEvent::is<TickerModeScope>(event) || event->type() == QEvent::ParentChange)
         applyTickerMode();
+    if (ScopeChangeEvent::is<LookScope>(event) && _inMotion) {
+        for (Route *route : _history)
+            route->_snapshot = QPixmap();
+        updatePresentation();
+    }
     return QWidget::event(event);
 }
 

@@ -65,7 +65,10 @@ void ScrollPosition::pointerScroll(double delta)
     goIdle();
     _direction = delta < 0 ? ScrollDirection::forward : ScrollDirection::reverse;
     setPixels(target);
+    emit userScrolled(_direction);
     goBallistic(0);
+    if (!isScrolling())
+        emit scrollEnded();
 }
 
 void ScrollPosition::goBallistic(double velocity)
@@ -99,6 +102,7 @@ void ScrollPosition::dragUpdate(double delta)
         return;
     _direction = delta < 0 ? ScrollDirection::forward : ScrollDirection::reverse;
     setPixels(std::clamp(_pixels + delta, _min, _max));
+    emit userScrolled(_direction);
 }
 
 void ScrollPosition::dragEnd(double velocity)
@@ -117,6 +121,14 @@ void ScrollPosition::applyNewDimensions(double minExtent, double maxExtent)
 }
 
 void ScrollPosition::beginActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation)
+{
+    const bool wasScrolling = isScrolling();
+    startActivity(activity, std::move(simulation));
+    if (wasScrolling && !isScrolling() && !_endHeld)
+        emit scrollEnded();
+}
+
+void ScrollPosition::startActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation)
 {
     _ticker->stop();
     _simulation = std::move(simulation);
@@ -154,8 +166,12 @@ void ScrollPosition::tick(FrameTime elapsed)
     _velocity = _simulation->dx(t);
     if (_simulation->isDone(t)) {
         // At rest, the physics may still snap the offset somewhere.
+        _endHeld = true;
         beginActivity(Activity::idle);
         goBallistic(0);
+        _endHeld = false;
+        if (!isScrolling())
+            emit scrollEnded();
     }
 }
 

@@ -60,6 +60,10 @@ public:
 
 signals:
     void pixelsChanged(double pixels);
+    // Each wheel or drag step of the user, with its way.
+    void userScrolled(ui::ScrollDirection direction);
+    // A drag, a wheel step or a ballistic motion came to rest.
+    void scrollEnded();
 
 protected:
     // `settling` rests like `idle` and tells a position that something
@@ -75,6 +79,7 @@ protected:
 private:
     void setPixels(double pixels);
     void tick(FrameTime elapsed);
+    void startActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation);
 
     QPointer<QScrollBar> _bar;
     std::shared_ptr<const ScrollPhysics> _physics;
@@ -89,6 +94,9 @@ private:
     double _max = 0;
     double _velocity = 0;
     bool _writing = false;
+    // Set while a finished motion hands over to what the physics does at
+    // rest, so that the end is told once, after it.
+    bool _endHeld = false;
 };
 
 // A position whose scroll bar thumb can be dragged: while `scrubbing` is

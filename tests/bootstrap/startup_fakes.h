@@ -112,6 +112,9 @@ public:
     QCoro::Task<std::optional<QList<qint64>>> corePalette() override { co_return palette; }
     QCoro::Task<std::optional<qint64>> accentColor() override { co_return accent; }
     QCoro::Task<Brightness> brightness() override { co_return Brightness::dark; }
+    Brightness current() const override { return Brightness::dark; }
+    bool reduceMotion() const override { return false; }
+    QCoro::Task<> load() override { co_return; }
 
     std::optional<QList<qint64>> palette;
     std::optional<qint64> accent;

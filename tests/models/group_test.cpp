@@ -85,4 +85,28 @@ TEST(Group, LookupByExactName)
     EXPECT_FALSE(getGroup({}, "G"));
 }
 
+TEST(Group, ReReadGroupsKeepTheOnesThatDidNotChange)
+{
+    const auto group = [](const QString &name, const QString &now) {
+        return Group{.all = {Proxy{.name = "A", .type = "Vmess"}, Proxy{.name = "B", .type = "Trojan"}},
+                     .now = now,
+                     .name = name};
+    };
+    const QList<Group> previous{group("G", "A"), group("H", "A")};
+
+    const QList<Group> same = keepUnchangedGroups(previous, {group("G", "A"), group("H", "A")});
+    EXPECT_TRUE(same.isSharedWith(previous));
+
+    const QList<Group> oneChanged = keepUnchangedGroups(previous, {group("G", "A"), group("H", "B")});
+    EXPECT_EQ(oneChanged, (QList<Group>{group("G", "A"), group("H", "B")}));
+    EXPECT_TRUE(oneChanged.at(0).all.isSharedWith(previous.at(0).all));
+    EXPECT_FALSE(oneChanged.at(1).all.isSharedWith(previous.at(1).all));
+
+    const QList<Group> grown = keepUnchangedGroups(previous, {group("G", "A"), group("H", "A"), group("I", "A")});
+    EXPECT_FALSE(grown.isSharedWith(previous));
+    EXPECT_EQ(grown.size(), 3);
+    EXPECT_TRUE(grown.at(1).all.isSharedWith(previous.at(1).all));
+    EXPECT_TRUE(keepUnchangedGroups(previous, {}).isEmpty());
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TrackerInfoPtr connection(const QString &id, const QString &host = {}, const QString &process = {},
@@ -235,6 +237,65 @@ TEST_F(TrackerInfoListControllerTest, FilterChangesKeepTheRestAndEqualStatesTell
     controller.setAutoScrollToEnd();
     controller.setAutoScrollToEnd();
     EXPECT_EQ(notices, 4);
+}
+
+TEST(LiveLists, AnswersKeepTheRowsThatDidNotChange)
+{
+    const auto row = [](const QString &id, qint64 upload) {
+        return TrackerInfo{.id = id, .upload = upload, .metadata = {.host = id + QStringLiteral(".example")}};
+    };
+    const QList<TrackerInfoPtr> previous = keepUnchangedRows({}, {row("a", 1), row("b", 1), row("c", 1)});
+    struct Case
+    {
+        const char *name;
+        QList<TrackerInfo> answer;
+        // For each row of the answer, the place of the earlier row it must
+        // be, or -1 for a new object.
+        QList<int> sameAs;
+    };
+    const Case cases[] = {
+        {"one row changed", {row("a", 1), row("b", 2), row("c", 1)}, {0, -1, 2}},
+        {"reordered, one gone, one new", {row("c", 1), row("d", 1), row("a", 1)}, {2, -1, 0}},
+        {"same id, other content", {row("a", 5)}, {-1}},
+        {"all new", {row("x", 1), row("y", 1)}, {-1, -1}},
+        {"empty", {}, {}},
+    };
+    for (const Case &cs : cases) {
+        const QList<TrackerInfoPtr> rows = keepUnchangedRows(previous, cs.answer);
+        ASSERT_EQ(rows.size(), cs.answer.size()) << cs.name;
+        EXPECT_FALSE(rows.isSharedWith(previous)) << cs.name;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(*rows.at(i), cs.answer.at(i)) << cs.name << " row " << i;
+            if (cs.sameAs.at(i) >= 0)
+                EXPECT_EQ(rows.at(i), previous.at(cs.sameAs.at(i))) << cs.name << " row " << i;
+            else
+                EXPECT_TRUE(std::none_of(previous.cbegin(), previous.cend(),
+                                         [&](const TrackerInfoPtr &old) { return old == rows.at(i); }))
+                    << cs.name << " row " << i;
+        }
+    }
+
+    // An answer equal to the rows held is those rows, storage and all.
+    EXPECT_TRUE(keepUnchangedRows(previous, {row("a", 1), row("b", 1), row("c", 1)}).isSharedWith(previous));
+    EXPECT_FALSE(keepUnchangedRows(previous, {row("a", 1), row("b", 1)}).isSharedWith(previous));
+}
+
+TEST_F(TrackerInfoListControllerTest, AnEqualAnswerTellsNobody)
+{
+    const auto row = [](const QString &id, qint64 upload) { return TrackerInfo{.id = id, .upload = upload}; };
+    controller.setAnswer({row("a", 1), row("b", 1)});
+    const QList<TrackerInfoPtr> first = controller.state().trackerInfos;
+    EXPECT_EQ(notices, 1);
+
+    controller.setAnswer({row("a", 1), row("b", 1)});
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(controller.state().trackerInfos.isSharedWith(first));
+
+    controller.setAnswer({row("a", 1), row("b", 9)});
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(controller.state().trackerInfos.at(0), first.at(0));
+    EXPECT_NE(controller.state().trackerInfos.at(1), first.at(1));
+    EXPECT_EQ(controller.state().trackerInfos.at(1)->upload, 9);
 }
 
 TEST(LiveListHolders, LogAndDnsCaps)

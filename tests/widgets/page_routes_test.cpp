@@ -53,8 +53,9 @@ TEST(PageRoutes, TheNarrowRouteTakes450msAndTheWideOne200ms)
         EXPECT_EQ(route->controller()->reverseDuration(), c.length) << c.name;
         int settled = 0;
         countDone(ui::whenRouteSettled(scene.inside), settled);
-        // The first frame, one interval in, starts the transition's time.
-        scene.advance(c.length - 10ms);
+        // The first frame, one interval in, builds the page; the second
+        // starts the transition's time.
+        scene.advance(c.length + 10ms);
         runPosted();
         EXPECT_EQ(settled, 0) << c.name;
         scene.advance(40ms);

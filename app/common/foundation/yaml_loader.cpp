@@ -2,18 +2,15 @@
 
 #include "app/common/foundation/yaml_writer.h"
 
+#include <libfyaml.h>
 #include <nlohmann/json.hpp>
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/exceptions.h>
-#include <yaml-cpp/mark.h>
-#include <yaml-cpp/parser.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <istream>
+#include <cstring>
 #include <limits>
-#include <streambuf>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -183,32 +180,113 @@ std::optional<Json> plainValue(std::string_view s)
     return std::nullopt;
 }
 
-Json resolvePlain(const std::string &text)
+bool isCoreScalarTag(std::string_view tag)
 {
-    std::optional<Json> value = plainValue(text);
-    return value ? std::move(*value) : Json(text);
-}
-
-bool isCoreScalarTag(const std::string &tag)
-{
-    return tag == "?" || tag == "tag:yaml.org,2002:null" || tag == "tag:yaml.org,2002:bool"
-        || tag == "tag:yaml.org,2002:int" || tag == "tag:yaml.org,2002:float";
+    return tag == "tag:yaml.org,2002:null" || tag == "tag:yaml.org,2002:bool" || tag == "tag:yaml.org,2002:int"
+        || tag == "tag:yaml.org,2002:float";
 }
 
 std::string keyText(const Json &key)
 {
     if (key.is_string())
         return key.get<std::string>();
-    // A text inside the key may hold bytes that are not UTF-8 (the reader
-    // passes them through); they become U+FFFD rather than a failure.
+    // The text is UTF-8, but an escape may still spell a character that
+    // JSON cannot carry; it becomes U+FFFD rather than a failure.
     if (key.is_structured())
         return key.dump(-1, ' ', false, Json::error_handler_t::replace);
     return yamlPlainText(key);
 }
 
-QString placeOf(const YAML::Mark &mark)
+// Lines and columns count from 1; a column counts characters.
+QString placeOf(int line, int column)
 {
-    return QStringLiteral("line %1, column %2").arg(mark.line + 1).arg(mark.column + 1);
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+QString placeOf(const fy_event *event)
+{
+    const fy_mark *mark = fy_event_start_mark(const_cast<fy_event *>(event));
+    return mark ? placeOf(mark->line + 1, mark->column + 1) : QStringLiteral("an unknown place");
+}
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 when the bytes
+// there are not one (overlong forms, surrogates and code points past U+10FFFF
+// included).
+size_t utf8SequenceLength(const unsigned char *at, const unsigned char *end)
+{
+    const unsigned char lead = at[0];
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (size_t(end - at) < length || at[1] < low || at[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if ((at[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// Refuses bytes that are not UTF-8, and NUL, which the parser would take for
+// the end of the text and silently drop what follows.
+void checkEncoding(const QByteArray &utf8)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const auto *end = begin + utf8.size();
+    const auto *at = begin;
+    while (at != end) {
+        // Eight ASCII bytes without a NUL at a time: the common case.
+        if (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            constexpr std::uint64_t ones = 0x0101010101010101ULL;
+            constexpr std::uint64_t highs = 0x8080808080808080ULL;
+            if (((word | ((word - ones) & ~word)) & highs) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const size_t length = *at == 0 ? 0 : utf8SequenceLength(at, end);
+        if (length == 0)
+            break;
+        at += length;
+    }
+    if (at == end)
+        return;
+    int line = 1;
+    int column = 1;
+    for (const auto *p = begin; p != at; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 1;
+        } else if ((*p & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    throw YamlException(*at == 0 ? QStringLiteral("The YAML text holds a NUL character at %1").arg(placeOf(line, column))
+                                 : QStringLiteral("The YAML text is not UTF-8 at %1").arg(placeOf(line, column)));
+}
+
+std::string_view textOf(fy_token *token)
+{
+    size_t length = 0;
+    const char *text = token ? fy_token_get_text(token, &length) : nullptr;
+    return text ? std::string_view(text, length) : std::string_view();
 }
 
 // Maps past this size find their keys through a hash index.
@@ -217,7 +295,9 @@ constexpr size_t indexedMapSize = 16;
 struct Frame
 {
     Json value;
-    YAML::anchor_t anchor = YAML::NullAnchor;
+    // The anchor of this node and the definition it makes; empty without one.
+    std::string anchor;
+    std::uint64_t definition = 0;
     // Nodes in this subtree, itself included.
     qint64 nodes = 1;
     // Maps only: the key waiting for its value, and the merge sources.
@@ -282,88 +362,90 @@ struct Frame
     }
 };
 
+// The latest definition of an anchor name. An alias refers to the node whose
+// anchor came last before it, so a node still open when a later definition
+// of its name appears leaves that later one in place when it closes.
 struct Anchored
 {
+    std::uint64_t definition = 0;
     bool done = false;
     Json value;
     qint64 nodes = 0;
 };
 
-class Builder : public YAML::EventHandler
+// Builds the plain value from the parser's events of one document.
+class Builder
 {
 public:
     std::optional<Json> result;
 
-    void OnDocumentStart(const YAML::Mark &) override {}
-    void OnDocumentEnd() override {}
-
-    void OnNull(const YAML::Mark &, YAML::anchor_t anchor) override { deliver(nullptr, 1, anchor); }
-
-    void OnScalar(const YAML::Mark &, const std::string &tag, YAML::anchor_t anchor, const std::string &value) override
+    void scalar(const fy_event *event)
     {
-        const bool plain = isCoreScalarTag(tag);
+        const fy_event_scalar_data &data = event->scalar;
+        const std::string_view tag = textOf(data.tag);
+        const bool resolve = data.tag ? isCoreScalarTag(tag) : fy_token_scalar_style(data.value) == FYSS_PLAIN;
+        const std::string_view text = textOf(data.value);
         // Most scalars are map keys that stay text: they go straight into
         // the key, without a JSON value in between.
-        if (anchor == YAML::NullAnchor && !_stack.empty() && !_stack.back().hasKey && _stack.back().value.is_object()) {
-            std::optional<Json> resolved = plain ? plainValue(value) : std::nullopt;
-            takeKey(resolved ? keyText(*resolved) : value);
+        if (!data.anchor && !_stack.empty() && !_stack.back().hasKey && _stack.back().value.is_object()) {
+            std::optional<Json> resolved = resolve ? plainValue(text) : std::nullopt;
+            takeKey(resolved ? keyText(*resolved) : std::string(text));
             return;
         }
-        deliver(plain ? resolvePlain(value) : Json(value), 1, anchor);
+        std::optional<Json> resolved = resolve ? plainValue(text) : std::nullopt;
+        Json value = resolved ? std::move(*resolved) : Json(std::string(text));
+        const std::string anchor(textOf(data.anchor));
+        deliver(std::move(value), 1, anchor, anchor.empty() ? 0 : define(anchor));
     }
 
-    void OnAlias(const YAML::Mark &mark, YAML::anchor_t anchor) override
+    void alias(const fy_event *event)
     {
-        if (anchor >= _anchors.size() || !_anchors[anchor].done)
-            throw YamlException(QStringLiteral("The YAML alias at %1 refers to a node that contains it").arg(placeOf(mark)));
-        const Anchored &target = _anchors[anchor];
+        const std::string name(textOf(event->alias.anchor));
+        const auto it = _anchors.find(name);
+        if (it == _anchors.end())
+            throw YamlException(QStringLiteral("The YAML alias at %1 refers to an unknown anchor").arg(placeOf(event)));
+        if (!it->second.done)
+            throw YamlException(QStringLiteral("The YAML alias at %1 refers to a node that contains it").arg(placeOf(event)));
+        const Anchored &target = it->second;
         _aliasNodes += target.nodes;
         if (_aliasNodes > yamlAliasNodeBudget)
             throw YamlException(QStringLiteral("The YAML aliases expand to more than %1 nodes (at %2)")
                                     .arg(yamlAliasNodeBudget)
-                                    .arg(placeOf(mark)));
-        deliver(target.value, target.nodes, YAML::NullAnchor);
+                                    .arg(placeOf(event)));
+        deliver(target.value, target.nodes, {}, 0);
     }
 
-    void OnSequenceStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t anchor,
-                         YAML::EmitterStyle::value) override
-    {
-        open(mark, Json::array(), anchor);
-    }
-    void OnSequenceEnd() override { close(); }
-
-    void OnMapStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t anchor,
-                    YAML::EmitterStyle::value) override
-    {
-        open(mark, Json::object(), anchor);
-    }
-    void OnMapEnd() override
-    {
-        _stack.back().applyMerges();
-        close();
-    }
-
-private:
-    std::vector<Frame> _stack;
-    std::vector<Anchored> _anchors;
-    qint64 _aliasNodes = 0;
-
-    void open(const YAML::Mark &mark, Json value, YAML::anchor_t anchor)
+    void open(const fy_event *event, Json value, fy_token *anchorToken)
     {
         if (_stack.size() >= size_t(yamlMaxDepth))
             throw YamlException(QStringLiteral("The YAML document is nested deeper than %1 levels (at %2)")
                                     .arg(yamlMaxDepth)
-                                    .arg(placeOf(mark)));
-        if (anchor != YAML::NullAnchor && anchor >= _anchors.size())
-            _anchors.resize(anchor + 1);
-        _stack.push_back(Frame{.value = std::move(value), .anchor = anchor});
+                                    .arg(placeOf(event)));
+        std::string anchor(textOf(anchorToken));
+        const std::uint64_t definition = anchor.empty() ? 0 : define(anchor);
+        _stack.push_back(Frame{.value = std::move(value), .anchor = std::move(anchor), .definition = definition});
     }
 
     void close()
     {
         Frame frame = std::move(_stack.back());
         _stack.pop_back();
-        deliver(std::move(frame.value), frame.nodes, frame.anchor);
+        if (frame.value.is_object())
+            frame.applyMerges();
+        deliver(std::move(frame.value), frame.nodes, frame.anchor, frame.definition);
+    }
+
+private:
+    std::vector<Frame> _stack;
+    std::unordered_map<std::string, Anchored> _anchors;
+    std::uint64_t _definitions = 0;
+    qint64 _aliasNodes = 0;
+
+    // A new definition of `name`, not done until its node closes.
+    std::uint64_t define(const std::string &name)
+    {
+        _anchors[name] = Anchored{.definition = ++_definitions};
+        return _definitions;
     }
 
     void takeKey(std::string key)
@@ -374,12 +456,12 @@ private:
         parent.hasKey = true;
     }
 
-    void deliver(Json value, qint64 nodes, YAML::anchor_t anchor)
+    void deliver(Json value, qint64 nodes, const std::string &anchor, std::uint64_t definition)
     {
-        if (anchor != YAML::NullAnchor) {
-            if (anchor >= _anchors.size())
-                _anchors.resize(anchor + 1);
-            _anchors[anchor] = Anchored{.done = true, .value = value, .nodes = nodes};
+        if (!anchor.empty()) {
+            Anchored &anchored = _anchors[anchor];
+            if (anchored.definition == definition)
+                anchored = Anchored{.definition = definition, .done = true, .value = value, .nodes = nodes};
         }
         if (_stack.empty()) {
             result = std::move(value);
@@ -408,15 +490,52 @@ private:
     }
 };
 
-class ByteBuffer : public std::streambuf
+void ignoreOutput(fy_diag *, void *, const char *, size_t) {}
+
+struct DiagDeleter
 {
-public:
-    explicit ByteBuffer(const QByteArray &bytes)
+    // The collected errors are freed only when collecting is turned off.
+    void operator()(fy_diag *diag) const
     {
-        char *begin = const_cast<char *>(bytes.constData());
-        setg(begin, begin, begin + bytes.size());
+        fy_diag_set_collect_errors(diag, false);
+        fy_diag_unref(diag);
     }
 };
+struct ParserDeleter
+{
+    void operator()(fy_parser *parser) const { fy_parser_destroy(parser); }
+};
+
+// Frees the event it holds, also when the builder throws.
+class EventHolder
+{
+public:
+    EventHolder(fy_parser *parser, fy_event *event)
+        : _parser(parser)
+        , _event(event)
+    {
+    }
+    ~EventHolder() { fy_parser_event_free(_parser, _event); }
+    EventHolder(const EventHolder &) = delete;
+    EventHolder &operator=(const EventHolder &) = delete;
+
+private:
+    fy_parser *_parser;
+    fy_event *_event;
+};
+
+// The parser's first error, with its place.
+QString parserError(fy_diag *diag)
+{
+    void *iterator = nullptr;
+    while (const fy_diag_error *error = fy_diag_errors_iterate(diag, &iterator)) {
+        if (error->type < FYET_ERROR)
+            continue;
+        return QStringLiteral("The YAML text is malformed at %1: %2")
+            .arg(placeOf(error->line, error->column), QString::fromUtf8(error->msg ? error->msg : "unknown error"));
+    }
+    return QStringLiteral("The YAML text is malformed");
+}
 
 } // namespace yaml_loader_detail
 
@@ -424,18 +543,68 @@ using namespace yaml_loader_detail;
 
 Json loadPlainYamlUtf8(const QByteArray &utf8)
 {
-    ByteBuffer buffer(utf8);
-    std::istream input(&buffer);
+    checkEncoding(utf8);
+    // Errors are collected, not printed.
+    fy_diag_cfg diagConfig;
+    fy_diag_cfg_default(&diagConfig);
+    diagConfig.fp = nullptr;
+    diagConfig.output_fn = ignoreOutput;
+    diagConfig.colorize = false;
+    const std::unique_ptr<fy_diag, DiagDeleter> diag(fy_diag_create(&diagConfig));
+    if (!diag)
+        throw std::bad_alloc();
+    fy_diag_set_collect_errors(diag.get(), true);
+    // The builder keeps its own depth limit and the last value of a
+    // repeated key.
+    const fy_parse_cfg config{
+        .search_path = nullptr,
+        .flags = fy_parse_cfg_flags(FYPCF_QUIET | FYPCF_COLLECT_DIAG | FYPCF_DISABLE_DEPTH_LIMIT
+                                    | FYPCF_ALLOW_DUPLICATE_KEYS | FYPCF_DEFAULT_VERSION_1_2),
+        .userdata = nullptr,
+        .diag = diag.get(),
+    };
+    const std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&config));
+    if (!parser || fy_parser_set_string(parser.get(), utf8.constData(), size_t(utf8.size())) != 0)
+        throw std::bad_alloc();
+
+    // The first document builds the value.
     Builder builder;
-    try {
-        YAML::Parser parser(input);
-        parser.HandleNextDocument(builder);
-    } catch (const YAML::Exception &error) {
-        std::string_view message = error.what();
-        if (message.starts_with("yaml-cpp: "))
-            message.remove_prefix(10);
-        throw YamlException(QString::fromUtf8(message.data(), qsizetype(message.size())));
+    bool documentEnded = false;
+    while (!documentEnded) {
+        fy_event *event = fy_parser_parse(parser.get());
+        if (!event)
+            break;
+        const EventHolder holder(parser.get(), event);
+        switch (event->type) {
+        case FYET_SCALAR:
+            builder.scalar(event);
+            break;
+        case FYET_ALIAS:
+            builder.alias(event);
+            break;
+        case FYET_SEQUENCE_START:
+            builder.open(event, Json::array(), event->sequence_start.anchor);
+            break;
+        case FYET_MAPPING_START:
+            builder.open(event, Json::object(), event->mapping_start.anchor);
+            break;
+        case FYET_SEQUENCE_END:
+        case FYET_MAPPING_END:
+            builder.close();
+            break;
+        case FYET_DOCUMENT_END:
+            documentEnded = true;
+            break;
+        default:
+            break;
+        }
     }
+    // The rest of the stream is read for its errors only: text that is not
+    // YAML after the first document (a second root, say) still fails.
+    while (fy_event *event = fy_parser_parse(parser.get()))
+        fy_parser_event_free(parser.get(), event);
+    if (fy_parser_get_stream_error(parser.get()))
+        throw YamlException(parserError(diag.get()));
     // Moved out: the tree can be many times the size of the text.
     return builder.result ? std::move(*builder.result) : Json(nullptr);
 }

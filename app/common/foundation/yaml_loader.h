@@ -1,7 +1,9 @@
 #pragma once
 
 // Plain YAML loading: a YAML document as maps with text keys (in document
-// order), lists and resolved scalars, with merge keys applied.
+// order), lists and resolved scalars, with merge keys applied. An alias
+// stands for the latest node before it with its anchor; a repeated key keeps
+// its first place and takes the later value.
 //
 // Plain scalars resolve as YAML's core schema says: null ("", "~", "null"),
 // booleans ("true", "False", ...), integers (decimal, "0x" hexadecimal, "0o"
@@ -23,8 +25,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Malformed YAML, or a document beyond the loader's limits. The message is
-// the reader's own, with its line and column.
+// Malformed YAML (anywhere in the text, also after the first document),
+// bytes that are not UTF-8 or a NUL, or a document beyond the loader's
+// limits. The message names the line and column.
 class YamlException : public MessageException
 {
 public:

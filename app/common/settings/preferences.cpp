@@ -22,6 +22,7 @@ const QString versionKey = QStringLiteral("version");
 const QString clashConfigKey = QStringLiteral("clash_config");
 const QString systemDnsRecordKey = QStringLiteral("system_dns_record");
 const QString simpleModeKey = QStringLiteral("lmSimpleMode");
+const QString systemProxyOwnedKey = QStringLiteral("system_proxy_owned");
 const QString accountKey = QStringLiteral("lmAccount");
 
 const QString accountEntry = QStringLiteral("lmAccount");
@@ -268,6 +269,24 @@ QCoro::Task<> Preferences::clearSystemDnsRecord()
 {
     if (const Store prefs = co_await store())
         prefs->remove(preferences_detail::systemDnsRecordKey);
+}
+
+QCoro::Task<bool> Preferences::getSystemProxyOwned()
+{
+    const Store prefs = co_await store();
+    const auto value = prefs ? prefs->value(preferences_detail::systemProxyOwnedKey) : std::nullopt;
+    co_return value && value->isBool() && value->toBool();
+}
+
+QCoro::Task<> Preferences::saveSystemProxyOwned(bool owned)
+{
+    const Store prefs = co_await store();
+    if (!prefs)
+        co_return;
+    if (owned)
+        prefs->setValue(preferences_detail::systemProxyOwnedKey, true);
+    else
+        prefs->remove(preferences_detail::systemProxyOwnedKey);
 }
 
 QCoro::Task<> Preferences::saveLmAccount(Json record)

@@ -5,7 +5,8 @@
 //
 // Preference keys: "config" (the settings document as JSON text, its
 // passwords always empty), "version", "clash_config" (read once by the
-// start-up migration), "system_dns_record", "lmSimpleMode", and "lmAccount",
+// start-up migration), "system_dns_record", "system_proxy_owned",
+// "lmSimpleMode", and "lmAccount",
 // which older installations wrote and which is moved into the credential
 // store on first read. Credential entries: "lmAccount", "davPassword",
 // "proxyPassword" and one "ageSecretKey.<profile id>" per profile.
@@ -77,6 +78,11 @@ public:
     QCoro::Task<> saveSystemDnsRecord(SystemDnsRecord record);
     QCoro::Task<std::optional<SystemDnsRecord>> getSystemDnsRecord();
     QCoro::Task<> clearSystemDnsRecord();
+
+    // Whether the system proxy in force was set by this app and not cleared
+    // since; false when unknown.
+    QCoro::Task<bool> getSystemProxyOwned();
+    QCoro::Task<> saveSystemProxyOwned(bool owned);
 
     // The account record of the account portal (a JSON object).
     QCoro::Task<> saveLmAccount(Json record);

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHash>
+
 QCoro::Task<QString> encodeYamlTask(Json value)
 {
     co_return co_await runBackgroundJob(&writeYaml, std::move(value));
@@ -18,6 +20,9 @@ QList<Group> buildGroups(const ComputeGroupsState &state)
     if (proxies.isEmpty())
         return groups;
     const QStringList &groupTypes = groupTypeValueList();
+    // Each member is read once, however many groups list it: the big groups
+    // of a subscription list most proxies again.
+    QHash<QString, Proxy> read;
     for (const QString &name : state.proxiesData.all) {
         const JsonValue *entry = proxies.find(name);
         if (!entry || !entry->get().is_object())
@@ -26,18 +31,29 @@ QList<Group> buildGroups(const ComputeGroupsState &state)
         const auto type = object.find("type");
         if (type == object.end() || !type->is_string() || !groupTypes.contains(rec::fromJsonText(*type)))
             continue;
-        Json members = Json::array();
+        Json fields = Json::object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key() != "all")
+                fields[it.key()] = it.value();
+        }
+        Group group = Group::fromJson(fields);
         if (const auto all = object.find("all"); all != object.end() && all->is_array()) {
+            group.all.reserve(qsizetype(all->size()));
             for (const Json &member : *all) {
                 if (!member.is_string())
                     continue;
-                if (const JsonValue *proxy = proxies.find(rec::fromJsonText(member)))
-                    members.push_back(proxy->get());
+                const QString memberName = rec::fromJsonText(member);
+                auto known = read.constFind(memberName);
+                if (known == read.cend()) {
+                    const JsonValue *proxy = proxies.find(memberName);
+                    if (!proxy)
+                        continue;
+                    known = read.insert(memberName, Proxy::fromJson(proxy->get()));
+                }
+                group.all.append(*known);
             }
         }
-        Json group = object;
-        group["all"] = std::move(members);
-        groups.append(Group::fromJson(group));
+        groups.append(std::move(group));
     }
     return computeSort(state.defaultTestUrl, state.delayMap, groups, state.selectedMap, state.sortType);
 }

@@ -1,11 +1,12 @@
 #include "app/models/clash_config/rule_text.h"
 
 #include "app/common/foundation/snowflake.h"
+#include "app/common/foundation/yaml_loader.h"
 #include "app/models/clash_config/rule_parser.h"
 
 #include <QHash>
 
-#include <yaml-cpp/yaml.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -31,10 +32,11 @@ QString ruleScalar(const QString &line)
 std::optional<QString> loadScalar(const QString &text)
 {
     try {
-        const YAML::Node node = YAML::Load(text.toStdString());
-        if (node.IsScalar())
-            return QString::fromStdString(node.Scalar());
-    } catch (const YAML::Exception &) {
+        // Only quoted texts come here, and a quoted scalar stays text.
+        const Json value = loadPlainYaml(text);
+        if (value.is_string())
+            return QString::fromStdString(value.get<std::string>());
+    } catch (const YamlException &) {
         // Not YAML (an unclosed quote, say): the caller keeps the text as it is.
     }
     return std::nullopt;

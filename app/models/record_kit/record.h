@@ -189,6 +189,9 @@ bool valueEquals(const QList<T> &a, const QList<T> &b)
 {
     if (a.size() != b.size())
         return false;
+    // Copies of one list share their storage until one of them changes.
+    if (a.constData() == b.constData())
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (!valueEquals(a.at(i), b.at(i)))
             return false;

@@ -359,7 +359,8 @@ QCoro::Task<> ProxiesAction::updateGroups()
         const QList<Group> groups = co_await retry(std::move(attempt), std::move(empty));
         if (!weak.lock())
             co_return;
-        _container.notifier(groupsProvider).setValue(groups);
+        auto &held = _container.notifier(groupsProvider);
+        held.setValue(keepUnchangedGroups(held.value(), groups));
     } catch (...) {
         logCoreFailure(QStringLiteral("updateGroups failed: "), std::current_exception());
     }

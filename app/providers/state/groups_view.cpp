@@ -20,18 +20,51 @@ bool hasNow(const std::optional<QString> &now)
     return now && !now->isEmpty();
 }
 
+// Member lists without their picks, remembered for the raw lists of the
+// last build they were made from. A re-read that leaves a group's members as
+// they were (the same shared list) gets the very list it got before, which
+// compares equal at once, so only the groups that changed cost a pass over
+// their members. A raw list is held while it is a key: its storage cannot be
+// reused for other members meanwhile.
+class StrippedMembers
+{
+public:
+    QList<Proxy> of(const QList<Proxy> &raw)
+    {
+        const auto found = _last.constFind(raw.constData());
+        QList<Proxy> stripped;
+        if (found != _last.cend() && found->first.size() == raw.size()) {
+            stripped = found->second;
+        } else {
+            stripped = raw;
+            for (Proxy &member : stripped) {
+                if (hasNow(member.now))
+                    member.now.reset();
+            }
+        }
+        _next.insert(raw.constData(), {raw, stripped});
+        return stripped;
+    }
+    // The lists of this build are the ones the next build looks up.
+    void endBuild()
+    {
+        _last = std::move(_next);
+        _next.clear();
+    }
+
+private:
+    QHash<const Proxy *, std::pair<QList<Proxy>, QList<Proxy>>> _last;
+    QHash<const Proxy *, std::pair<QList<Proxy>, QList<Proxy>>> _next;
+};
+
 // The group with no current pick of its own or of its members, so that a
 // new selection leaves the list equal.
-Group withoutSelection(const Group &group)
+Group withoutSelection(const Group &group, StrippedMembers &stripped)
 {
     Group copy = group;
     copy.now.reset();
-    if (std::any_of(group.all.cbegin(), group.all.cend(), [](const Proxy &p) { return hasNow(p.now); })) {
-        for (Proxy &member : copy.all) {
-            if (hasNow(member.now))
-                member.now.reset();
-        }
-    }
+    if (std::any_of(group.all.cbegin(), group.all.cend(), [](const Proxy &p) { return hasNow(p.now); }))
+        copy.all = stripped.of(group.all);
     return copy;
 }
 
@@ -90,12 +123,15 @@ using namespace groups_view_detail;
 
 const cells::Provider<GroupsState> currentGroupsStateProvider{
     "currentGroupsStateProvider", [](cells::Ref &ref) {
+        // Builds run on the event loop; each thread keeps its own lists.
+        static thread_local StrippedMembers stripped;
         const Mode mode = ref.watch(patchClashConfigProvider.select(&PatchClashConfig::mode));
         GroupsState state;
         for (const Group &group : ref.watch(groupsProvider)) {
             if (shownInMode(group, mode))
-                state.value.append(withoutSelection(group));
+                state.value.append(withoutSelection(group, stripped));
         }
+        stripped.endBuild();
         return state;
     }};
 

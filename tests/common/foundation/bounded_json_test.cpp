@@ -31,6 +31,8 @@ TEST(BoundedJsonTest, LimitsOfSizeAndNesting)
         {"over the size cap", "\"" + QByteArray(63, 'x') + "\"", false},
         {"not JSON", "{", false},
         {"trailing data", "{} {}", false},
+        {"trailing garbage", "[1]x", false},
+        {"trailing NUL", QByteArray("{}\0", 3), false},
     };
     for (const auto &c : cases) {
         if (c.accepted)
@@ -43,6 +45,32 @@ TEST(BoundedJsonTest, LimitsOfSizeAndNesting)
     EXPECT_THROW((void)parseBoundedJson(nested(100000)), FormatException);
 }
 
+// The tree is the one a plain parse gives: members in text order, a repeated
+// key in its first place with the later value, numbers of each kind.
+TEST(BoundedJsonTest, BuildsTheTreeOfAPlainParse)
+{
+    const QByteArray texts[] = {
+        R"({"z":1,"a":{"y":[true,false,null],"b":"t\u00e9\n\ud83d\ude00"},"m":-0,"n":-1.5e3})",
+        R"({"a":1,"b":2,"a":3})",
+        R"([18446744073709551615,-9223372036854775808,9223372036854775807,0.1,1e-400,"\u0000"])",
+        " \t\r\n[ {} , [ ] ]\n",
+    };
+    for (const QByteArray &text : texts)
+        EXPECT_EQ(parseBoundedJson(text).dump(), Json::parse(text.toStdString()).dump()) << text.toStdString();
+
+    // Enough members that repeated keys are found through an index.
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i)
+        many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += R"("k3":"again","k39":"last","k0":{"x":1}})";
+    const Json value = parseBoundedJson(QByteArray::fromStdString(many));
+    EXPECT_EQ(value.dump(), Json::parse(many).dump());
+    EXPECT_EQ(value.size(), 40u);
+
+    // A leading byte order mark is no part of the value.
+    EXPECT_EQ(parseBoundedJson("\xef\xbb\xbf{\"a\":1}").dump(), R"({"a":1})");
+}
+
 // Every failure is the one format error, and its text quotes nothing of the
 // input: a caller may log it, and the input may hold a password.
 TEST(BoundedJsonTest, EveryFailureIsAFormatErrorThatQuotesNothing)
@@ -53,6 +81,8 @@ TEST(BoundedJsonTest, EveryFailureIsAFormatErrorThatQuotesNothing)
         R"({"pw":"secret","n":[1e400]})",
         R"({"pw":"secret","n":-1e400})",
         "[1" + QByteArray(400, '0') + "]",
+        "18446744073709551616",
+        "[-9223372036854775809]",
         R"({"pw":"secret)",
         R"({"pw":"secret"} {"more":1})",
         "{\"pw\":\"secret\x01\"}",

@@ -1,12 +1,16 @@
 #include "app/common/foundation/yaml_loader.h"
+#include "app/common/foundation/yaml_writer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +102,33 @@ TEST(YamlLoader, ResolvesPlainScalarsAndKeepsQuotedOnesText)
     EXPECT_TRUE(load("v: .nAn")["v"].is_string());
 }
 
+// Every escape of a double-quoted scalar reads as its character, in a value
+// and in a key, and the written text of the value loads back the same.
+TEST(YamlLoader, ReadsEscapesAsTheirCharactersAndKeepsThemThroughAWrite)
+{
+    const std::pair<const char *, std::string> cases[] = {
+        {R"(\N)", "\u0085"},
+        {R"(\_)", "\u00a0"},
+        {R"(\L)", "\u2028"},
+        {R"(\P)", "\u2029"},
+        {R"(\x41\x7f\xe9)", "A\u007f\u00e9"},
+        {R"(\u00e9\u20ac\uFEFF)", "\u00e9\u20ac\ufeff"},
+        {R"(\U0001F600\U00000041)", "\U0001F600A"},
+        {R"(\0\a\b\t\n\v\f\r\e)", std::string("\0\a\b\t\n\v\f\r\x1b", 9)},
+        {R"(\ \"\/\\)", " \"/\\"},
+    };
+    for (const auto &[escapes, text] : cases) {
+        const Json value = load(std::string("\"k") + escapes + "\": \"" + escapes + "\"\n");
+        ASSERT_TRUE(value.is_object()) << escapes;
+        EXPECT_EQ(value.begin().key(), "k" + text) << escapes;
+        EXPECT_EQ(value.begin().value(), text) << escapes;
+        const QByteArray written = writeYamlUtf8(value);
+        EXPECT_EQ(loadPlainYamlUtf8(written), value) << escapes << " written as " << written.toStdString();
+    }
+    // A surrogate spelt as an escape is no character.
+    EXPECT_THROW((void)load("a: \"\\ud800\"\n"), YamlException);
+}
+
 // dump() writes infinities as null, so these compare the doubles themselves.
 TEST(YamlLoader, ReadsNumbersBeyondTheRangeOfADoubleAsInfinityOrZero)
 {
@@ -138,24 +169,26 @@ TEST(YamlLoader, KeepsDocumentOrderAndTurnsKeysIntoText)
               R"({"z":1,"1":"a","true":"b","null":"c","1.5":"d","16":"e","01":"f","[1,2]":"g","a":["x",{"y":2}]})");
 }
 
-// The reader passes bytes that are not UTF-8 through; inside a map or list key
-// they become U+FFFD in the key's text.
-TEST(YamlLoader, StructuredKeyWithBytesThatAreNotUtf8BecomesText)
+// Bytes that are not UTF-8, and NUL, are an error at their line and column
+// (in characters), wherever they stand.
+TEST(YamlLoader, BytesThatAreNotUtf8AreAnErrorAtTheirPlace)
 {
     const std::pair<std::string, const char *> cases[] = {
-        {"? [\xff]\n", R"({"[\"\ufffd\"]":null})"},
-        {"? {a: \"x\xffy\"}\n: 1\n", R"({"{\"a\":\"x\ufffdy\"}":1})"},
-        {"[\xc3]: 1\n", R"({"[\"\ufffd\"]":1})"},
-        {"k: &k [\xff]\n*k : 1\n", R"({"k":["\ufffd"],"[\"\ufffd\"]":1})"},
+        {"? [\xff]\n", "not UTF-8 at line 1, column 4"},
+        {"\xff: 1\n", "not UTF-8 at line 1, column 1"},
+        {"a: 1\nb: \u00e9\xc3\n", "not UTF-8 at line 2, column 5"},
+        {"a: \"x\xe2\x82y\"\n", "not UTF-8 at line 1, column 6"},
+        {"a: \xed\xa0\x80\n", "not UTF-8 at line 1, column 4"},
+        {"a: \xc0\xaf\n", "not UTF-8 at line 1, column 4"},
+        {"a: \xf4\x90\x80\x80\n", "not UTF-8 at line 1, column 4"},
+        {"abcdefghijklmnopqrstuvwxyz: \x80\n", "not UTF-8 at line 1, column 29"},
+        {std::string("a: b\0c\n", 7), "NUL character at line 1, column 5"},
     };
-    for (const auto &[yaml, json] : cases) {
-        try {
-            const Json value = load(yaml);
-            EXPECT_EQ(value.dump(-1, ' ', true, Json::error_handler_t::replace), json) << yaml;
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << yaml << ": " << error.what();
-        }
-    }
+    for (const auto &[yaml, message] : cases)
+        EXPECT_NE(failureOf(yaml).find(message), std::string::npos) << yaml << ": " << failureOf(yaml);
+    // The longest sequences and the edges of the code space read.
+    EXPECT_EQ(load("a: \"\xf4\x8f\xbf\xbf\xef\xbf\xbd\xf0\x9f\x98\x80\"\n")["a"].get<std::string>(),
+              "\xf4\x8f\xbf\xbf\xef\xbf\xbd\xf0\x9f\x98\x80");
 }
 
 // Whatever the bytes, loading gives a value or a `YamlException`, nothing
@@ -218,6 +251,44 @@ TEST(YamlLoader, AppliesMergeKeysWithExplicitKeysWinning)
         EXPECT_EQ(load(yaml)["b"].dump(), merged) << yaml;
 }
 
+// An alias stands for the node whose anchor came last before it, even when
+// an enclosing node with the same anchor closes later.
+TEST(YamlLoader, AliasTakesTheLatestDefinitionOfItsAnchor)
+{
+    EXPECT_EQ(load("a: &x 1\nb: &x {k: 2}\nc: *x\n").dump(), R"({"a":1,"b":{"k":2},"c":{"k":2}})");
+    EXPECT_EQ(load("a: &n [&n x, *n]\nb: *n\n").dump(), R"({"a":["x","x"],"b":"x"})");
+    // Inside a node that defines its anchor again, the alias names that
+    // node itself.
+    EXPECT_NE(failureOf("- &m {a: 1}\n- &m {<<: *m, b: 2}\n").find("refers to a node that contains it"), std::string::npos);
+    EXPECT_EQ(load("- &m {a: 1}\n- {<<: *m, b: 2}\n- &m [x]\n- *m\n").dump(), R"([{"a":1},{"b":2,"a":1},["x"],["x"]])");
+}
+
+// Errors go to the exception only, and warnings nowhere: the parser prints
+// nothing of its own.
+TEST(YamlLoader, PrintsNothingToStandardError)
+{
+    std::FILE *capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    dup2(fileno(capture), fileno(stderr));
+    for (const char *text : {"a: [1, 2\n", "a: \"x\n", "a: b\n  c: d\n", "- a\nb: c\n", "%YAML 1.1\n%YAML 1.1\n--- a\n"})
+        EXPECT_THROW((void)load(text), YamlException) << text;
+    // An unknown directive is a warning, and the document still loads.
+    EXPECT_EQ(load("%BAD\n--- a\n"), "a");
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    EXPECT_EQ(std::ftell(capture), 0L);
+    std::fclose(capture);
+}
+
+// Files saved on Windows: a byte order mark and CR LF line breaks.
+TEST(YamlLoader, ReadsAByteOrderMarkAndWindowsLineBreaks)
+{
+    EXPECT_EQ(load("\xef\xbb\xbf" "a: 1\r\nb: \"x\r\n  y\"\r\nc: |\r\n  l1\r\n  l2\r\n").dump(), R"({"a":1,"b":"x y","c":"l1\nl2\n"})");
+}
+
 TEST(YamlLoader, DocumentWithoutValueIsNull)
 {
     EXPECT_TRUE(load("").is_null());
@@ -229,7 +300,10 @@ TEST(YamlLoader, DocumentWithoutValueIsNull)
 TEST(YamlLoader, RefusesMalformedAndHostileDocuments)
 {
     const std::pair<std::string, const char *> cases[] = {
-        {"a: [1, 2", "line"},
+        {"a: 1\nb: [1, 2\n", "malformed at line 3, column 1: flow sequence without a closing bracket"},
+        {"a: \"open\n", "malformed at line 1"},
+        {"a: 1\n--- [\n", "malformed at line 3"},
+        {"word  # comment\nword\n", "malformed at line 2"},
         {"a: *nowhere\n", "anchor"},
         {"a: &a [1, *a]\n", "refers to a node that contains it"},
         {repeated("[", 10000) + repeated("]", 10000), "nested deeper than 256 levels"},

@@ -2,6 +2,7 @@
 
 #include "packages/proxy/proxy_command_runner.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <QCoro/QCoroTimer>
@@ -84,5 +85,46 @@ inline QStringList stopLines(const QString &service)
 }
 
 inline const QString listLine = QStringLiteral("-listallnetworkservices");
+
+// The command lines the recording tool wrote to `logPath`, each in the form
+// of `line`.
+inline QStringList recordedLines(const QString &logPath)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray &raw : file.readAll().split('\n'))
+        if (!raw.isEmpty())
+            lines.append(QString::fromUtf8(raw).split(u'\t').join(QStringLiteral(" | ")));
+    return lines;
+}
+
+// Sets an environment variable for its lifetime, restoring the old value.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : _name(name)
+        , _had(qEnvironmentVariableIsSet(name))
+        , _old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (_had)
+            qputenv(_name, _old);
+        else
+            qunsetenv(_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *_name;
+    bool _had;
+    QByteArray _old;
+};
 
 } // namespace proxytest

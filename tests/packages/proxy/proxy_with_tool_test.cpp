@@ -17,54 +17,17 @@ namespace {
 
 const QString recordingTool = QStringLiteral(LARKMOOR_NETWORKSETUP_TOOL);
 
-// Sets an environment variable for the test's life, restoring the old value.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : _name(name)
-        , _had(qEnvironmentVariableIsSet(name))
-        , _old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (_had)
-            qputenv(_name, _old);
-        else
-            qunsetenv(_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *_name;
-    bool _had;
-    QByteArray _old;
-};
-
 class ProxyWithToolTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
     QString logPath = dir.filePath("networksetup.log");
-    ScopedVariable log{"LARKMOOR_NETWORKSETUP_LOG", QFile::encodeName(logPath)};
-    ScopedVariable services{"LARKMOOR_NETWORKSETUP_SERVICES", "Wi-Fi\n*Thunderbolt Bridge\n\n  USB LAN  "};
+    proxytest::ScopedVariable log{"LARKMOOR_NETWORKSETUP_LOG", QFile::encodeName(logPath)};
+    proxytest::ScopedVariable services{"LARKMOOR_NETWORKSETUP_SERVICES", "Wi-Fi\n*Thunderbolt Bridge\n\n  USB LAN  "};
     SystemProxy setter{recordingTool};
 
     // The recorded command lines, each in the form of proxytest::line.
-    QStringList recorded() const
-    {
-        QFile file(logPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QByteArray &raw : file.readAll().split('\n'))
-            if (!raw.isEmpty())
-                lines.append(QString::fromUtf8(raw).split(u'\t').join(QStringLiteral(" | ")));
-        return lines;
-    }
+    QStringList recorded() const { return proxytest::recordedLines(logPath); }
 };
 
 TEST_F(ProxyWithToolTest, StartAndStopRunTheToolOncePerCommand)
@@ -86,13 +49,13 @@ TEST_F(ProxyWithToolTest, StartAndStopRunTheToolOncePerCommand)
 TEST_F(ProxyWithToolTest, AFailingToolEndsAStartButNotAStop)
 {
     {
-        ScopedVariable failAt("LARKMOOR_NETWORKSETUP_FAIL_AT", "11"); // the second service's third command
+        proxytest::ScopedVariable failAt("LARKMOOR_NETWORKSETUP_FAIL_AT", "11"); // the second service's third command
         EXPECT_FALSE(awaitTask(setter.startProxy(7890, {})));
         EXPECT_EQ(recorded().size(), 1 + 7 + 3);
     }
     QFile::remove(logPath);
     {
-        ScopedVariable failAt("LARKMOOR_NETWORKSETUP_FAIL_AT", "2"); // the first service's first stop command
+        proxytest::ScopedVariable failAt("LARKMOOR_NETWORKSETUP_FAIL_AT", "2"); // the first service's first stop command
         EXPECT_FALSE(awaitTask(setter.stopProxy()));
         EXPECT_EQ(recorded().size(), 1 + 5 + 5);
         EXPECT_EQ(recorded().mid(6), proxytest::stopLines("USB LAN"));
@@ -128,7 +91,7 @@ TEST_F(ProxyWithToolTest, AToolThatCannotStartFailsTheRun)
 TEST_F(ProxyWithToolTest, TheToolIsNeverLookedUpOnTheSearchPath)
 {
     const QString folder = QFileInfo(recordingTool).absolutePath();
-    ScopedVariable path("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+    proxytest::ScopedVariable path("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
     ProxyCommandRunner runner;
     LogCapture warnings;
     const ProxyProcessResult result = awaitTask(runner.process(QFileInfo(recordingTool).fileName(), {"-listallnetworkservices"}));

@@ -104,6 +104,32 @@ TEST_F(GroupsChainTest, ASelectionChangeLeavesTheListsAndPageRecordsEqual)
     EXPECT_EQ(cells().read(realSelectedProxyStateProvider("Proxy")).proxyName, "jp");
 }
 
+TEST_F(GroupsChainTest, MembersThatDidNotChangeStaySharedAcrossReReads)
+{
+    setMode(Mode::global);
+    const QList<Group> first{group("Proxy", {member("Auto", "URLTest", "hk"), member("hk")}, {.now = "Auto"}),
+                             group("Auto", members({"hk", "jp"}), {.type = GroupType::URLTest, .now = "hk"}),
+                             group("Other", members({"hk", "jp"}), {.now = "hk"})};
+    setGroups(first);
+    const GroupsState before = cells().read(currentGroupsStateProvider);
+
+    // Only the other group's pick moved: the list keeps the member list it
+    // had, with the member group's pick stripped, as the very same list.
+    const Group otherPick = group("Other", members({"hk", "jp"}), {.now = "jp"});
+    setGroups(keepUnchangedGroups(first, {first.at(0), first.at(1), otherPick}));
+    const GroupsState after = cells().read(currentGroupsStateProvider);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.value.at(0).all.first().now, std::nullopt);
+    EXPECT_TRUE(after.value.at(0).all.isSharedWith(before.value.at(0).all));
+
+    // A changed member list is stripped anew.
+    setGroups({group("Proxy", {member("Auto", "URLTest", "jp"), member("hk")}, {.now = "Auto"}), first.at(1),
+               first.at(2)});
+    const GroupsState changed = cells().read(currentGroupsStateProvider);
+    EXPECT_EQ(changed, before);
+    EXPECT_EQ(changed.value.at(0).all.first().now, std::nullopt);
+}
+
 TEST_F(GroupsChainTest, HidingKeepsThePickTheFastTheUntestedAndRejectButNotTheFailed)
 {
     setGroups({group("Proxy", {member("failed"), member("fast"), member("untested"), member("picked"),

@@ -1,0 +1,94 @@
+#include "app/manager/theme_manager.h"
+
+#include "app/manager/manager_layer.h"
+#include "app/providers/action/theme_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/settings_cells.h"
+#include "app/providers/state/theme_state.h"
+
+#include "platform/cells/cells.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/look.h"
+#include "platform/ui/navigation.h"
+
+
+namespace theme_manager_detail {
+
+// The manager whose hooks are installed: a rebuilt root makes its new
+// manager before the old one goes, and the old one must not clear them.
+ThemeManager *hooksOwner = nullptr;
+
+} // namespace theme_manager_detail
+
+double appTextScaleFactor(const TextScale &setting, double platformFactor)
+{
+    return ui::Look::clampTextScale(setting.enable ? setting.scale : platformFactor);
+}
+
+double mediaTopInset(double top, double viewHeight)
+{
+    return top > viewHeight * 0.3 ? 20.0 : top;
+}
+
+ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window, QWidget *child,
+                           PlatformTextScale platformTextScale, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _scopes(ui::WindowScopes::of(window))
+    , _platformTextScale(platformTextScale ? std::move(platformTextScale) : [] { return 1.0; })
+{
+    showChildOnly(this, child);
+    if (!_scopes)
+        _scopes = new ui::WindowScopes(window, ui::Look::current());
+    _scopes->onViewSize([this](QSizeF size) {
+        _container.read(themeActionProvider)->updateViewSize(ViewSize{.width = size.width(), .height = size.height()});
+        publishSafeArea();
+    });
+    ui::setMobileViewSource([this](const QWidget *) { return _container.read(isMobileViewProvider); });
+    theme_manager_detail::hooksOwner = this;
+    _look = std::make_unique<cells::Subscription>(container.effect(
+        [this](cells::Ref &ref) {
+            ui::ThemeContext theme;
+            theme.colorScheme =
+                ref.watch(genColorSchemeProvider(ColorSchemeKey{.brightness = ref.watch(currentBrightnessProvider)}));
+            const ThemeProps props = ref.watch(themeSettingProvider);
+            const QStringList families = props.fontFamily ? QStringList{*props.fontFamily} : QStringList{};
+            theme.textTheme = ui::TextTheme::standard(families, ui::toQColor(theme.colorScheme.onSurface));
+            theme.locale = ref.watch(loadedLocaleProvider).value_or(QLocale());
+            const double scale = appTextScaleFactor(props.textScale, _platformTextScale());
+            // An equal theme at an equal scale keeps its measurer and caches.
+            if (!_scopes)
+                return;
+            const ui::LookPtr &now = _scopes->look();
+            if (now && now->theme() == theme && now->textScale() == scale)
+                return;
+            _scopes->setTheme(std::move(theme), scale);
+        },
+        QStringLiteral("window look")));
+}
+
+ThemeManager::~ThemeManager()
+{
+    _look.reset();
+    if (theme_manager_detail::hooksOwner != this)
+        return;
+    theme_manager_detail::hooksOwner = nullptr;
+    ui::setMobileViewSource({});
+    if (_scopes)
+        _scopes->onViewSize({});
+}
+
+void ThemeManager::setSafeArea(QMarginsF insets)
+{
+    _safeArea = insets;
+    publishSafeArea();
+}
+
+void ThemeManager::publishSafeArea()
+{
+    if (!_scopes)
+        return;
+    QMarginsF insets = _safeArea;
+    insets.setTop(mediaTopInset(insets.top(), _scopes->window()->height()));
+    _scopes->setSafeArea(insets);
+}

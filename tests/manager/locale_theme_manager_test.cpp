@@ -1,0 +1,209 @@
+// The locale manager's one-frame publishing and the theme manager's look:
+// the text scale, the measurer and theme object renewed with it, the view
+// size and the top inset.
+
+#include "app/common/ui/text_scale.h"
+#include "app/manager/locale_manager.h"
+#include "app/manager/theme_manager.h"
+#include "app/models/config.h"
+#include "app/providers/app_state.h"
+#include "app/providers/settings_cells.h"
+#include "tests/support/manual_frames.h"
+
+#include "platform/cells/cells.h"
+#include "platform/ui/common_theme.h"
+#include "platform/ui/look.h"
+#include "platform/ui/measure.h"
+#include "platform/ui/navigation.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class FrameFixture : public ::testing::Test
+{
+protected:
+    void frame() { _frames.endFrame(); }
+
+private:
+    ManualFrames _frames;
+};
+
+class LocaleManagerTest : public FrameFixture
+{
+protected:
+    cells::ProviderContainer cells;
+    cells::Subscription heard = cells.listen(loadedLocaleProvider, [this](const std::optional<QLocale> &locale) {
+        published.append(locale ? locale->name() : QStringLiteral("none"));
+    });
+    QStringList published;
+    LocaleManager manager{cells, nullptr};
+};
+
+TEST_F(LocaleManagerTest, AChangeIsPublishedOneFrameLater)
+{
+    manager.setResolvedLocale(QLocale(QStringLiteral("ja_JP")));
+    EXPECT_TRUE(published.isEmpty());
+    frame();
+    EXPECT_EQ(published, QStringList{"ja_JP"});
+
+    manager.setResolvedLocale(QLocale(QStringLiteral("ja_JP")));
+    frame();
+    EXPECT_EQ(published, QStringList{"ja_JP"}) << "the same locale published again";
+}
+
+TEST_F(LocaleManagerTest, OfTwoChangesWithinOneFrameOnlyTheSecondIsPublished)
+{
+    manager.setResolvedLocale(QLocale(QStringLiteral("ru_RU")));
+    manager.setResolvedLocale(QLocale(QStringLiteral("zh_CN")));
+    frame();
+    EXPECT_EQ(published, QStringList{"zh_CN"});
+}
+
+TEST_F(LocaleManagerTest, AManagerGoneBeforeTheFramePublishesNothing)
+{
+    auto *gone = new LocaleManager(cells, nullptr);
+    gone->setResolvedLocale(QLocale(QStringLiteral("ru_RU")));
+    delete gone;
+    frame();
+    EXPECT_TRUE(published.isEmpty());
+}
+
+TEST(ThemeManagerRules, TheTextScaleIsTheUsersOrThePlatformsClamped)
+{
+    struct Case
+    {
+        TextScale setting;
+        double platform;
+        double expected;
+    };
+    const std::vector<Case> cases{
+        {{.enable = true, .scale = 2.0}, 1.0, 1.4},  {{.enable = true, .scale = 0.5}, 1.0, 0.8},
+        {{.enable = true, .scale = 1.2}, 0.5, 1.2},  {{.enable = false, .scale = 1.2}, 1.0, 1.0},
+        {{.enable = false, .scale = 1.0}, 2.0, 1.4}, {{.enable = false, .scale = 1.0}, 0.6, 0.8},
+        {{.enable = false, .scale = 1.0}, 1.1, 1.1},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(appTextScaleFactor(c.setting, c.platform), c.expected)
+            << c.setting.enable << ' ' << c.setting.scale << ' ' << c.platform;
+}
+
+TEST(ThemeManagerRules, ATopInsetAboveThirtyPercentOfTheHeightBecomesTwenty)
+{
+    EXPECT_EQ(mediaTopInset(40, 100), 20);
+    EXPECT_EQ(mediaTopInset(31, 100), 20);
+    EXPECT_EQ(mediaTopInset(30, 100), 30);
+    EXPECT_EQ(mediaTopInset(25, 100), 25);
+    EXPECT_EQ(mediaTopInset(20, 100), 20);
+}
+
+class ThemeManagerTest : public FrameFixture
+{
+protected:
+    ThemeManagerTest()
+    {
+        window.resize(800, 600);
+        manager = new ThemeManager(cells, &window, child, [this] { return platformScale; }, &window);
+        window.show();
+    }
+    ~ThemeManagerTest() override { ui::Look::setCurrent(nullptr); }
+
+    void setUserScale(bool enable, double scale)
+    {
+        cells.notifier(themeSettingProvider).update([&](const ThemeProps &props) {
+            return props.copyWith([&](ThemeProps &p) { p.textScale = TextScale{.enable = enable, .scale = scale}; });
+        });
+    }
+
+    double platformScale = 1.0;
+    cells::ProviderContainer cells{buildConfigOverrides(Config{})};
+    QWidget window;
+    QWidget *child = new QWidget;
+    ThemeManager *manager = nullptr;
+};
+
+TEST_F(ThemeManagerTest, AScaleChangeMakesANewMeasurerAndThemeReachedWithAndWithoutWidgets)
+{
+    const ui::LookPtr before = ui::LookScope::of(child);
+    ASSERT_EQ(before, ui::Look::current());
+    EXPECT_DOUBLE_EQ(before->textScale(), 1.0);
+    const Measure *oldMeasure = &before->measure();
+    const CommonTheme *oldTheme = &before->common();
+
+    setUserScale(true, 3.0);
+    const ui::LookPtr after = ui::LookScope::of(child);
+    EXPECT_DOUBLE_EQ(after->textScale(), 1.4);
+    EXPECT_DOUBLE_EQ(after->measure().textScale(), 1.4);
+    EXPECT_DOUBLE_EQ(after->common().textScale(), 1.4);
+    EXPECT_NE(&after->measure(), oldMeasure);
+    EXPECT_NE(&after->common(), oldTheme);
+    EXPECT_EQ(ui::Look::current(), after);
+    EXPECT_DOUBLE_EQ(NumExt::ap(10), 12) << "code without a widget kept the old scale";
+
+    const ui::LookPtr kept = ui::Look::current();
+    cells.notifier(themeSettingProvider).update([](const ThemeProps &props) {
+        return props.copyWith([](ThemeProps &p) { p.textScale = TextScale{.enable = true, .scale = 1.9}; });
+    });
+    EXPECT_EQ(ui::Look::current(), kept) << "an equal clamped scale made a new look";
+}
+
+TEST_F(ThemeManagerTest, TheWindowsContentSizeGoesToTheViewSizeCellAndTheViewMode)
+{
+    window.resize(500, 400);
+    frame();
+    EXPECT_EQ(cells.read(viewSizeProvider), (ViewSize{.width = 500, .height = 400}));
+    EXPECT_TRUE(ui::isMobileView(child));
+    QWidget outside;
+    EXPECT_TRUE(ui::isMobileView(&outside)) << "code outside the window asked no view mode";
+    window.resize(1000, 700);
+    frame();
+    EXPECT_FALSE(ui::isMobileView(&outside));
+}
+
+TEST_F(ThemeManagerTest, AnOversizedTopInsetIsReplacedAndAModestOneStays)
+{
+    window.resize(800, 100);
+    manager->setSafeArea(QMarginsF(0, 40, 0, 0));
+    EXPECT_EQ(ui::SafeAreaScope::of(child).top(), 20);
+    manager->setSafeArea(QMarginsF(0, 25, 0, 0));
+    EXPECT_EQ(ui::SafeAreaScope::of(child).top(), 25);
+    window.resize(800, 60);
+    EXPECT_EQ(ui::SafeAreaScope::of(child).top(), 20) << "the share follows the height";
+}
+
+TEST_F(ThemeManagerTest, TheLoadedLocaleAndTheBrightnessReachTheLook)
+{
+    cells.notifier(loadedLocaleProvider).setValue(QLocale(QStringLiteral("ja_JP")));
+    EXPECT_EQ(ui::LookScope::of(child)->locale().name(), "ja_JP");
+    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+        cells.notifier(themeSettingProvider).update([mode](const ThemeProps &props) {
+            return props.copyWith([mode](ThemeProps &p) { p.themeMode = mode; });
+        });
+        EXPECT_EQ(ui::LookScope::of(child)->isDark(), mode == ThemeMode::dark);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A rebuilt root makes its new manager before the old one goes.
+TEST_F(ThemeManagerTest, AnOlderManagerGoingLaterLeavesTheNewerOnesHooks)
+{
+    auto *newer = new ThemeManager(cells, &window, new QWidget, {}, &window);
+    delete manager;
+    manager = newer;
+    QWidget outside;
+    EXPECT_NO_THROW((void)ui::isMobileView(&outside));
+    window.resize(520, 300);
+    frame();
+    EXPECT_EQ(cells.read(viewSizeProvider), (ViewSize{.width = 520, .height = 300}));
+}
+
+} // namespace
