@@ -7,6 +7,7 @@
 namespace {
 
 constexpr const char *kHiddenProperty = "kitAccessibilityHidden";
+constexpr const char *kRoleProperty = "kitAccessibleRole";
 
 // Reports the marked widget invisible and without children while the mark
 // is set; otherwise as any widget.
@@ -35,23 +36,35 @@ public:
 QAccessibleInterface *markedFactory(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (widget && widget->property(kHiddenProperty).isValid())
-        return new MarkedWidgetInterface(widget);
-    return nullptr;
+    if (!widget || (!widget->property(kHiddenProperty).isValid() && !widget->property(kRoleProperty).isValid()))
+        return nullptr;
+    const QVariant role = widget->property(kRoleProperty);
+    return new MarkedWidgetInterface(widget, role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client);
 }
 
 } // namespace
 
 namespace KitAccessibility {
 
-void setHidden(QWidget *widget, bool hidden)
+static void installFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(markedFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setHidden(QWidget *widget, bool hidden)
+{
+    installFactory();
     widget->setProperty(kHiddenProperty, hidden);
+}
+
+void setRole(QWidget *widget, QAccessible::Role role)
+{
+    installFactory();
+    widget->setProperty(kRoleProperty, int(role));
 }
 
 bool isHidden(const QWidget *widget)

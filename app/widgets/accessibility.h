@@ -5,11 +5,16 @@
 // marked (hidden or not) before anything asks for its accessible interface,
 // best in its constructor; from then on the mark can change at any time.
 
+#include <QAccessible>
+
 class QWidget;
 
 namespace KitAccessibility {
 
 void setHidden(QWidget *widget, bool hidden);
+// The role the widget reports (a painted button reports a button, not a
+// plain client area).
+void setRole(QWidget *widget, QAccessible::Role role);
 [[nodiscard]] bool isHidden(const QWidget *widget);
 
 } // namespace KitAccessibility

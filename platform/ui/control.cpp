@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -19,10 +21,11 @@ bool isActivationKey(int key)
 Control::Control(QWidget *parent)
     : View(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(_activeFocusPolicy);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     _state.disabled = !isEnabled();
+    setStatesController(nullptr);
 }
 
 Control::~Control() = default;
@@ -46,8 +49,65 @@ void Control::setElastic(bool elastic)
 
 void Control::click()
 {
-    if (isEnabled())
+    if (isEnabled() && _active)
         activate();
+}
+
+void Control::setActive(bool active)
+{
+    if (active == _active)
+        return;
+    _active = active;
+    if (!active) {
+        setFocusPolicy(Qt::NoFocus);
+        if (hasFocus())
+            clearFocus();
+        unsetCursor();
+        _keyPressed = false;
+    } else {
+        setFocusPolicy(_activeFocusPolicy);
+        setCursor(Qt::PointingHandCursor);
+    }
+    ControlState next = _state;
+    next.disabled = !isEnabled() || !_active;
+    if (next.disabled) {
+        next.hovered = false;
+        next.pressed = false;
+    } else {
+        next.hovered = underMouse();
+    }
+    setState(next);
+}
+
+void Control::setActiveFocusPolicy(Qt::FocusPolicy policy)
+{
+    _activeFocusPolicy = policy;
+    if (_active)
+        setFocusPolicy(policy);
+}
+
+void Control::setStatesController(std::shared_ptr<WidgetStatesController> states)
+{
+    if (states && states == _states)
+        return;
+    disconnect(_statesLink);
+    _states = states ? std::move(states) : std::make_shared<WidgetStatesController>();
+    _statesLink = connect(_states.get(), &WidgetStatesController::changed, this, [this] {
+        update();
+        widgetStatesChanged();
+    });
+    syncStates();
+    update();
+}
+
+// The whole tracked part of the set, in one notice; selected stays.
+void Control::syncStates()
+{
+    _states->setValue(_states->value()
+                          .with(WidgetState::hovered, _state.hovered)
+                          .with(WidgetState::focused, _state.focusVisible)
+                          .with(WidgetState::pressed, _state.pressed)
+                          .with(WidgetState::disabled, _state.disabled));
 }
 
 void Control::activate()
@@ -59,7 +119,19 @@ void Control::setState(ControlState state)
 {
     if (state == _state)
         return;
-    _state = state;
+    // Only what moved is written, so a value someone else set on a shared
+    // controller stays until the control itself changes it.
+    const ControlState old = std::exchange(_state, state);
+    WidgetStates next = _states->value();
+    if (old.hovered != state.hovered)
+        next = next.with(WidgetState::hovered, state.hovered);
+    if (old.focusVisible != state.focusVisible)
+        next = next.with(WidgetState::focused, state.focusVisible);
+    if (old.pressed != state.pressed)
+        next = next.with(WidgetState::pressed, state.pressed);
+    if (old.disabled != state.disabled)
+        next = next.with(WidgetState::disabled, state.disabled);
+    _states->setValue(next);
     update();
     emit stateChanged();
 }
@@ -68,6 +140,8 @@ bool Control::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::HoverEnter: {
+        if (!_active)
+            break;
         ControlState next = _state;
         next.hovered = true;
         setState(next);
@@ -81,7 +155,7 @@ bool Control::event(QEvent *event)
     }
     case QEvent::EnabledChange: {
         ControlState next = _state;
-        next.disabled = !isEnabled();
+        next.disabled = !isEnabled() || !_active;
         if (next.disabled) {
             next.pressed = false;
             _keyPressed = false;
@@ -97,7 +171,7 @@ bool Control::event(QEvent *event)
 
 void Control::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !_active) {
         View::mousePressEvent(event);
         return;
     }
@@ -110,7 +184,7 @@ void Control::mousePressEvent(QMouseEvent *event)
 
 void Control::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton) || !_active) {
         View::mouseMoveEvent(event);
         return;
     }
@@ -122,7 +196,7 @@ void Control::mouseMoveEvent(QMouseEvent *event)
 
 void Control::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !_active) {
         View::mouseReleaseEvent(event);
         return;
     }
@@ -137,7 +211,7 @@ void Control::mouseReleaseEvent(QMouseEvent *event)
 
 void Control::keyPressEvent(QKeyEvent *event)
 {
-    if (isActivationKey(event->key()) && !event->isAutoRepeat()) {
+    if (isActivationKey(event->key()) && !event->isAutoRepeat() && _active) {
         _keyPressed = true;
         ControlState next = _state;
         next.pressed = true;

@@ -24,6 +24,9 @@
 //   connect(chip, &ui::Control::clicked, context, [] { ... });
 
 #include "platform/ui/view.h"
+#include "platform/ui/widget_states.h"
+
+#include <memory>
 
 namespace ui {
 
@@ -57,8 +60,23 @@ public:
     [[nodiscard]] bool isElastic() const { return _elastic != nullptr; }
     [[nodiscard]] ElasticPress *elasticPress() const { return _elastic; }
 
-    // Activates as a click does (when enabled).
+    // Activates as a click does (when enabled and active).
     void click();
+
+    // An inactive control takes no press, no hover and no focus and reports
+    // itself disabled, while its children stay enabled (a read-only card
+    // keeps its buttons).
+    void setActive(bool active);
+    [[nodiscard]] bool isActive() const { return _active; }
+    // The focus policy while active (strong focus unless set).
+    void setActiveFocusPolicy(Qt::FocusPolicy policy);
+
+    // The shared states: hovered, focused (by the keyboard), pressed and
+    // disabled follow the control; selected is the owner's. Null restores a
+    // controller of the control's own.
+    void setStatesController(std::shared_ptr<WidgetStatesController> states);
+    [[nodiscard]] const std::shared_ptr<WidgetStatesController> &statesController() const { return _states; }
+    [[nodiscard]] WidgetStates widgetStates() const { return _states->value(); }
 
 signals:
     void clicked();
@@ -68,6 +86,8 @@ protected:
     // A subclass may handle the activation itself instead of (or before)
     // emitting `clicked`; the default emits it.
     virtual void activate();
+    // The states controller changed (by the control or by another holder).
+    virtual void widgetStatesChanged() {}
 
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -80,8 +100,13 @@ protected:
 
 private:
     void setState(ControlState state);
+    void syncStates();
 
     ControlState _state;
+    std::shared_ptr<WidgetStatesController> _states;
+    QMetaObject::Connection _statesLink;
+    bool _active = true;
+    Qt::FocusPolicy _activeFocusPolicy = Qt::StrongFocus;
     bool _keyPressed = false;
     ElasticPress *_elastic = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/app_shape.h"
 
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,28 +28,8 @@ QString named(const char *name, colour::Brightness brightness)
     return QString::fromLatin1(name) + (brightness == colour::Brightness::dark ? QStringLiteral("-dark") : QString());
 }
 
-// Compares the window as it is painted now, without settling the motion.
-void expectFrameLooksLike(ScreenScene &scene, const QString &name)
-{
-    QCoreApplication::sendPostedEvents();
-    QImage image = scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    image.setDevicePixelRatio(1);
-    const GoldenCheck check = checkGolden(image, scene.filesOf(name));
-    EXPECT_TRUE(check.passed) << name.toStdString() << ": " << check.message.toStdString();
-}
-
-// The page behind the pieces: the surface of the look.
-class Surface final : public ui::View
-{
-public:
-    using View::View;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), look().color(&colour::ColorScheme::surface));
-    }
-};
+using kittest::expectFrameLooksLike;
+using kittest::Surface;
 
 // A pill with a word, in the primary container.
 class Pill final : public ui::View

@@ -2,6 +2,7 @@
 
 #include "platform/ui/keyboard_inset.h"
 #include "platform/ui/route.h"
+#include "platform/ui/unbounded_animation.h"
 
 #include "tests/widgets/sheet_test_support.h"
 
