@@ -117,8 +117,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         View::resizeEvent(event);
+        // The column reaches into the bottom inset by the items' rise, which
+        // may reach below the last item's place.
         _column->setGeometry(kInsetX, kInsetY, std::max(0, width() - 2 * kInsetX),
-                             std::max(0, height() - 2 * kInsetY));
+                             std::max(0, height() - 2 * kInsetY) + int(NullStatusEnterItem::kOffset));
     }
 
 private:
@@ -165,20 +167,31 @@ void NullStatusEnterItem::showEvent(QShowEvent *event)
     _skip = emptyillustration::skipsEntrance(this);
     if (*_skip || !_child)
         return;
-    // Not skipped: the child rises through an enter box from here on.
+    // Not skipped: the child rises through an enter box from here on. The
+    // box reaches the rise's length further down, so that the child's
+    // picture is not cut while it is still below its place.
     _box = new FadeSlideEnterBox(_delay, kOffset, Qt::Vertical, this);
     _box->setGeometry(rect());
-    _box->setChild(_child);
+    auto *holder = new QWidget;
+    _child->setParent(holder);
+    _box->setChild(holder);
+    placeChild();
     _box->show();
 }
 
 void NullStatusEnterItem::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
+    placeChild();
+}
+
+void NullStatusEnterItem::placeChild()
+{
+    const QRect own(0, 0, width(), std::max(0, height() - int(kOffset)));
     if (_box)
         _box->setGeometry(rect());
-    else if (_child)
-        _child->setGeometry(rect());
+    if (_child)
+        _child->setGeometry(own);
 }
 
 class NullStatus::Column final : public ui::View
@@ -208,7 +221,7 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override
     {
         int y = 0;
-        layOut(width, [&](NullStatusEnterItem *, QRect r) { y = r.bottom() + 1; });
+        layOut(width, [&](NullStatusEnterItem *, QRect r) { y = r.bottom() + 1 - int(NullStatusEnterItem::kOffset); });
         return y;
     }
 
@@ -230,8 +243,10 @@ private:
     void layOut(int width, Place place) const
     {
         int y = 0;
+        // Each item reaches its rise's length below its place (over the
+        // gap under it): see NullStatusEnterItem.
         auto centred = [&](NullStatusEnterItem *item, int w, int h) {
-            place(item, QRect((width - w) / 2, y, w, h));
+            place(item, QRect((width - w) / 2, y, w, h + int(NullStatusEnterItem::kOffset)));
             y += h;
         };
         const QSize art = illustration->sizeHint();

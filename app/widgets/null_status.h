@@ -46,7 +46,8 @@ struct NullStatusContent
 };
 
 // One piece of the column that rises into place after `delay`, unless the
-// entrance is skipped (decided once, when first shown).
+// entrance is skipped (decided once, when first shown). The column makes it
+// the rise's length taller than its child, which sits at its top.
 class NullStatusEnterItem final : public ui::View
 {
 public:
@@ -71,6 +72,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeChild();
+
     std::chrono::milliseconds _delay;
     QPointer<QWidget> _child;
     FadeSlideEnterBox *_box = nullptr;
