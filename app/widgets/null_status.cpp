@@ -424,9 +424,12 @@ std::optional<NullStatusSwitcher::Slot> NullStatusSwitcher::slot() const
 
 QWidget *NullStatusSwitcher::current() const
 {
-    if (!_shown)
-        return nullptr;
-    switch (*_shown) {
+    return _shown ? held(*_shown) : nullptr;
+}
+
+QWidget *NullStatusSwitcher::held(Slot slot) const
+{
+    switch (slot) {
     case Slot::empty:
         return _nullStatus;
     case Slot::noResults:
@@ -445,15 +448,7 @@ QWidget *NullStatusSwitcher::widgetOf(Slot slot)
             nullptr, this);
         _noResults->hide();
     }
-    switch (slot) {
-    case Slot::empty:
-        return _nullStatus;
-    case Slot::noResults:
-        return _noResults;
-    case Slot::content:
-        return _child;
-    }
-    return nullptr;
+    return held(slot);
 }
 
 bool NullStatusSwitcher::isSwitching() const

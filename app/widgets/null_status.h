@@ -168,6 +168,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The widget of a slot; the shared no-results state is made on demand.
+    [[nodiscard]] QWidget *held(Slot slot) const;
     [[nodiscard]] QWidget *widgetOf(Slot slot);
     void refresh();
     void finishSwitch();

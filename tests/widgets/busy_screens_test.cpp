@@ -52,6 +52,23 @@ private:
     Paint _paint;
 };
 
+// A clock of the test's own under a page, which the scene's settling does
+// not move: motion there runs only as the test advances it.
+struct OwnFrames
+{
+    Page *page()
+    {
+        auto *page = new Page;
+        new ui::FrameTickerScope(page, &frames);
+        return page;
+    }
+    void advance(std::chrono::milliseconds by) { clock.advance(std::chrono::duration_cast<ui::FrameTime>(by)); }
+
+    ui::MotionScope motion{false};
+    ui::ManualFrameClock clock{ui::FrameTime(1000)};
+    ui::FrameTicker frames{clock};
+};
+
 constexpr int kCell = 80;
 constexpr int kColumns = 9;
 constexpr int kIllustrations = int(NullStatusIllustration::search) + 1;
@@ -116,18 +133,15 @@ TEST(BusyScreens, LoaderAtItsSevenStepStarts)
 {
     for (const auto brightness : kBrightnesses) {
         ScreenScene scene("busy", {.brightness = brightness});
-        ui::MotionScope motion(false);
-        ui::ManualFrameClock clock(ui::FrameTime(1000));
-        ui::FrameTicker frames(clock);
-        auto *host = scene.mount(new Page, QSize(64, 64));
-        new ui::FrameTickerScope(host, &frames);
+        OwnFrames own;
+        auto *host = scene.mount(own.page(), QSize(64, 64));
         auto *loader = new CommonCircleLoading(host);
         loader->setGeometry(8, 8, 48, 48);
         loader->show();
         QList<QImage> starts{loader->grab().toImage()};
         int steps = 0;
-        while (starts.size() < CommonCircleLoading::kShapeCount && clock.now() < 30s) {
-            clock.advance(1ms);
+        while (starts.size() < CommonCircleLoading::kShapeCount && own.clock.now() < 30s) {
+            own.advance(1ms);
             if (loader->steps() != steps) {
                 steps = loader->steps();
                 starts.append(loader->grab().toImage());
@@ -187,15 +201,12 @@ TEST(BusyScreens, ProgressBars)
         scene.expectLooksLike(named(QStringLiteral("progress-bars"), brightness));
 
         // The running bar a little way into its cycle.
-        ui::MotionScope motion(false);
-        ui::ManualFrameClock clock(ui::FrameTime(1000));
-        ui::FrameTicker frames(clock);
-        auto *running = new Page;
-        new ui::FrameTickerScope(running, &frames);
+        OwnFrames own;
+        auto *running = own.page();
         auto *bar = new LinearProgressBar(running);
         bar->setGeometry(16, 16, 208, 4);
         scene.mount(running, QSize(240, 36));
-        clock.advance(std::chrono::duration_cast<ui::FrameTime>(700ms));
+        own.advance(700ms);
         scene.expectLooksLike(named(QStringLiteral("progress-running"), brightness));
     }
 }
@@ -252,21 +263,18 @@ TEST(BusyScreens, SwitcherMidFade)
         // The entering pictures pick the same entrances every run.
         emptyillustration::seedEntrances(3);
         ScreenScene scene("busy", {.brightness = brightness});
-        ui::MotionScope motion(false);
-        ui::ManualFrameClock clock(ui::FrameTime(1000));
-        ui::FrameTicker frames(clock);
-        auto *page = new Page;
-        new ui::FrameTickerScope(page, &frames);
+        OwnFrames own;
+        auto *page = own.page();
         auto *switcher =
             new NullStatusSwitcher(profilesEmpty(), listContent(), {.isEmpty = false}, false, page);
         scene.mount(page, QSize(420, 600));
         switcher->setGeometry(page->rect());
         switcher->setState({.isEmpty = true, .isSearching = true});
-        clock.advance(std::chrono::duration_cast<ui::FrameTime>(90ms));
+        own.advance(90ms);
         scene.expectLooksLike(named(QStringLiteral("switcher-to-no-results"), brightness));
-        clock.advance(std::chrono::duration_cast<ui::FrameTime>(600ms));
+        own.advance(600ms);
         switcher->setState({.isEmpty = false, .isSearching = false});
-        clock.advance(std::chrono::duration_cast<ui::FrameTime>(120ms));
+        own.advance(120ms);
         scene.expectLooksLike(named(QStringLiteral("switcher-to-content"), brightness));
     }
 }

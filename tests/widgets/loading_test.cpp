@@ -29,6 +29,16 @@ std::chrono::milliseconds nowOf(const ui::ManualFrameClock &clock)
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now());
 }
 
+// A loader of 48 px in the scene's window, shown.
+CommonCircleLoading *shownLoader(MotionScene &scene)
+{
+    auto *loader = new CommonCircleLoading(&scene.window);
+    loader->setGeometry(0, 0, 48, 48);
+    scene.window.show();
+    loader->show();
+    return loader;
+}
+
 // When each step of `loader` ends, by moving the clock a millisecond at a
 // time, until `count` steps have ended.
 struct StepLog
@@ -80,9 +90,7 @@ std::chrono::milliseconds springSettles()
 TEST(CommonCircleLoading, CyclesSevenShapesAndComesBackToTheFirstAQuarterTurnEarlierInItsStep)
 {
     MotionScene scene(ui::FrameTime(1000));
-    auto *loader = new CommonCircleLoading(&scene.window);
-    loader->setGeometry(0, 0, 48, 48);
-    scene.window.show();
+    auto *loader = shownLoader(scene);
 
     // The first frame: the soft burst, turned by 90°.
     EXPECT_EQ(CommonCircleLoading::shapeSequence()[0], shapes::Form::softBurst);
@@ -107,9 +115,7 @@ TEST(CommonCircleLoading, AStepLastsAsLongAsItsSpringWhenThatIsLongerThan650Ms)
     const auto spring = springSettles();
     ASSERT_GT(spring, CommonCircleLoading::kMinimumStep);
     MotionScene scene(ui::FrameTime(1000));
-    auto *loader = new CommonCircleLoading(&scene.window);
-    loader->setGeometry(0, 0, 48, 48);
-    scene.window.show();
+    auto *loader = shownLoader(scene);
     const StepLog log = runSteps(scene, *loader, 3);
     ASSERT_EQ(log.ends.size(), 3u);
     std::chrono::milliseconds start{0};
@@ -128,9 +134,7 @@ TEST(CommonCircleLoading, AStepLastsAtLeast650MsWhenTheSpringIsQuicker)
     // While motion is reduced the spring lands at once.
     MotionScene scene(ui::FrameTime(1000));
     ui::MotionScope reduced(true);
-    auto *loader = new CommonCircleLoading(&scene.window);
-    loader->setGeometry(0, 0, 48, 48);
-    scene.window.show();
+    auto *loader = shownLoader(scene);
     EXPECT_EQ(loader->progress(), 1);
     scene.advance(649ms);
     EXPECT_EQ(loader->steps(), 0);
@@ -163,9 +167,7 @@ TEST(CommonCircleLoading, MeasuresAtMost48AndItsSlotsShorterSide)
 TEST(CommonCircleLoading, DestroyedMidStepOrMidWaitItsLoopEndsQuietly)
 {
     MotionScene scene(ui::FrameTime(1000));
-    auto *loader = new CommonCircleLoading(&scene.window);
-    loader->setGeometry(0, 0, 48, 48);
-    scene.window.show();
+    auto *loader = shownLoader(scene);
     scene.advance(100ms);
     ASSERT_GT(loader->morphValue(), 0);
     delete loader;
@@ -173,9 +175,7 @@ TEST(CommonCircleLoading, DestroyedMidStepOrMidWaitItsLoopEndsQuietly)
     EXPECT_EQ(scene.frames.tickingCount(), 0);
 
     ui::MotionScope reduced(true);
-    auto *waiting = new CommonCircleLoading(&scene.window);
-    waiting->setGeometry(0, 0, 48, 48);
-    waiting->show();
+    auto *waiting = shownLoader(scene);
     ASSERT_EQ(scene.clock.pendingDelays(), 1) << "waiting out its 650 ms";
     delete waiting;
     scene.advance(1s);
@@ -185,9 +185,7 @@ TEST(CommonCircleLoading, DestroyedMidStepOrMidWaitItsLoopEndsQuietly)
 TEST(CommonCircleLoading, HiddenItAsksForNoFrames)
 {
     MotionScene scene(ui::FrameTime(1000));
-    auto *loader = new CommonCircleLoading(&scene.window);
-    loader->setGeometry(0, 0, 48, 48);
-    scene.window.show();
+    auto *loader = shownLoader(scene);
     scene.advance(10ms);
     EXPECT_GT(scene.frames.tickingCount(), 0);
     loader->hide();
