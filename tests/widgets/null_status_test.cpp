@@ -4,6 +4,7 @@
 #include "app/widgets/snap_sheet.h"
 
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/widgets/sheet_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QPushButton>
@@ -245,27 +246,23 @@ TEST(NullStatus, ColumnAtMost320WideAlignedATenthAboveTheMiddle)
     EXPECT_EQ(status->scrollGeometry().height(), 200);
 }
 
-TEST(NullStatus, ItsScrollControllerComesFromTheSheetAround)
+TEST(NullStatus, DraggedInsideASnapSheetItDragsTheSheet)
 {
-    MotionScene scene;
-    class SheetController final : public ScrollController
-    {
-    };
-    int made = 0;
-    new SheetScrollScope(&scene.window, SheetScrollFactory([&made](double offset) -> std::unique_ptr<ScrollController> {
-                             ++made;
-                             EXPECT_EQ(offset, 0);
-                             return std::make_unique<SheetController>();
-                         }));
-    NullStatus *status = emptyState();
-    status->setParent(&scene.window);
-    status->setGeometry(0, 0, 400, 300);
-    scene.window.show();
-    EXPECT_EQ(made, 1);
-    ASSERT_NE(status->scrollController(), nullptr);
-    EXPECT_NE(dynamic_cast<SheetController *>(status->scrollController()), nullptr);
+    SheetScene scene;
+    NullStatus *status = nullptr;
+    SnapSheetRoute *route = scene.push([&](QWidget *parent, SnapSheetScrollController *) {
+        status = emptyState(false, false);
+        status->setParent(parent);
+        return status;
+    });
+    ASSERT_NE(status, nullptr);
+    EXPECT_NE(dynamic_cast<SnapSheetScrollController *>(status->scrollController()), nullptr);
     EXPECT_EQ(status->scrollView()->controller(), status->scrollController());
-    delete status;
+    const double before = route->sheet()->extent().pixels();
+    // From the middle of the picture, up by 200 px.
+    const QPoint art = status->illustration()->mapTo(&scene.window, status->illustration()->rect().center());
+    scene.drag(art, art - QPoint(0, 200), 10, 10ms);
+    EXPECT_GT(route->sheet()->extent().pixels(), before + 100);
 }
 
 } // namespace
