@@ -481,9 +481,11 @@ void NullStatusSwitcher::refresh()
     // that has not ended.
     _outgoing = isSwitching() ? snapshotOf(this) : snapshotOf(old);
     old->hide();
-    // An empty state enters by its own staggered items, live; other content
-    // enters as a picture and is shown live at the end.
-    const bool entersItself = dynamic_cast<NullStatus *>(incoming) != nullptr;
+    // An empty state shown for the first time enters by its own staggered
+    // items, live; anything else enters as a picture and is shown live at
+    // the end.
+    const auto *status = dynamic_cast<NullStatus *>(incoming);
+    const bool entersItself = status && !status->hasBeenShown();
     if (incoming && entersItself) {
         _incoming = QPixmap();
         incoming->show();

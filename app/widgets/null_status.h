@@ -101,6 +101,8 @@ public:
     [[nodiscard]] QList<NullStatusEnterItem *> items() const;
     // Made when first shown; null before.
     [[nodiscard]] ScrollView *scrollView() const { return _scroll; }
+    // True once shown: its items have played (or skipped) their entrance.
+    [[nodiscard]] bool hasBeenShown() const { return _scroll != nullptr; }
     [[nodiscard]] ScrollController *scrollController() const { return _controller.get(); }
     // Where the column's box (with its insets) lies.
     [[nodiscard]] QRect scrollGeometry() const;

@@ -77,12 +77,24 @@ TEST(NullStatusSwitcher, AnEmptiedSearchShowsNoResultsAndClearingItCrossFadesBac
     EXPECT_FALSE(scene.switcher->isSwitching());
     EXPECT_TRUE(noResults->isVisible());
 
-    // The search cleared, the list still empty: the page's own empty state.
+    // The search cleared, the list still empty: the page's own empty state,
+    // entering live by its staggered items.
     scene.switcher->setState({.isEmpty = true, .isSearching = false});
     EXPECT_EQ(scene.switcher->current(), scene.switcher->nullStatus());
     EXPECT_TRUE(scene.switcher->isSwitching());
-    scene.advance(400ms);
+    EXPECT_TRUE(scene.switcher->nullStatus()->isVisible());
+    EXPECT_EQ(scene.switcher->nullStatus()->items().last()->progress(), 0);
+    scene.advance(500ms);
     EXPECT_FALSE(noResults->isVisible());
+    EXPECT_EQ(scene.switcher->nullStatus()->items().last()->progress(), 1);
+
+    // Back to no results, which has entered before: it fades in as a
+    // picture and shows live at the end.
+    scene.switcher->setState({.isEmpty = true, .isSearching = true});
+    EXPECT_TRUE(scene.switcher->isSwitching());
+    EXPECT_FALSE(noResults->isVisible());
+    scene.advance(400ms);
+    EXPECT_TRUE(noResults->isVisible());
 
     // Searching a filled list shows the list; cleared, the list comes back
     // through a cross-fade, live at its end.
