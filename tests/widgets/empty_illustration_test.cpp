@@ -211,6 +211,22 @@ TEST(EmptyIllustration, RepaintsUnlessShapeGlyphPaletteEntranceAndAnimationAllMa
     }
 }
 
+TEST(EmptyIllustration, TheRulesGlyphAloneMirrorsInRightToLeftLayouts)
+{
+    // Between a row's dot and its line on the left: solid body; mirrored,
+    // the line's cut-out lies there.
+    const QPointF between((9.5 / 24 - 0.5) * 0.4, (8.0 / 24 - 0.5) * 0.4);
+    Painter rules = painterOf(NullStatusIllustration::rules, Entrance::spin);
+    EXPECT_EQ(at(pictureOf(rules, 1), between), rgb(scheme().onPrimaryContainer));
+    rules.rightToLeft = true;
+    EXPECT_EQ(at(pictureOf(rules, 1), between), rgb(scheme().primaryContainer));
+
+    Painter logs = painterOf(NullStatusIllustration::logs, Entrance::spin);
+    const QImage leftToRight = pictureOf(logs, 1);
+    logs.rightToLeft = true;
+    EXPECT_EQ(pictureOf(logs, 1), leftToRight);
+}
+
 TEST(EmptyIllustration, ShapePathsAndMorphsAreMadeOncePerShape)
 {
     const auto &shape = emptyillustration::artOf(NullStatusIllustration::icons).shape;
