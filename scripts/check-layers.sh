@@ -68,7 +68,7 @@ layer screens        widgets "$screens"           "$upto_screens"
 layer bootstrap      widgets "$bootstrap"         "$upto_bootstrap"
 layer top            widgets "$top"               "$upto_bootstrap $top"
 layer platform       data    "platform/cells platform/colour platform/networksetup platform/autostart
-  platform/process platform/fonts platform/qrcode platform/applink" ""
+  platform/process platform/fonts platform/qrcode platform/applink platform/ui/shapes" ""
 layer toolkit        widgets "platform/ui platform/cells_widgets" ""
 layer external       data    "" ""
 

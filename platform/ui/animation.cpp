@@ -111,6 +111,19 @@ void AnimationController::animateBack(double target, std::optional<std::chrono::
     run(target, length, std::move(curve), false);
 }
 
+void AnimationController::repeat()
+{
+    _ticker->stop();
+    _repeating = false;
+    if (motionDuration(_duration) <= std::chrono::milliseconds(0))
+        return;
+    _repeating = true;
+    _forward = true;
+    _runLength = std::chrono::duration_cast<FrameTime>(_duration);
+    update(0, AnimationStatus::forward);
+    _ticker->start();
+}
+
 void AnimationController::stop()
 {
     _ticker->stop();
@@ -124,6 +137,7 @@ bool AnimationController::isRunning() const
 void AnimationController::run(double target, std::chrono::milliseconds duration, Curve curve, bool forward)
 {
     _ticker->stop();
+    _repeating = false;
     _forward = forward;
     duration = motionDuration(duration);
     const AnimationStatus end = forward ? AnimationStatus::completed : AnimationStatus::dismissed;
@@ -141,6 +155,10 @@ void AnimationController::run(double target, std::chrono::milliseconds duration,
 
 void AnimationController::tick(FrameTime elapsed)
 {
+    if (_repeating) {
+        update(double(elapsed.count() % _runLength.count()) / double(_runLength.count()), AnimationStatus::forward);
+        return;
+    }
     if (elapsed >= _runLength) {
         _ticker->stop();
         update(_target, _forward ? AnimationStatus::completed : AnimationStatus::dismissed);

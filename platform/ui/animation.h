@@ -119,6 +119,10 @@ public:
                    Curve curve = curves::linear);
     void animateBack(double target, std::optional<std::chrono::milliseconds> duration = std::nullopt,
                      Curve curve = curves::linear);
+    // Runs from 0 to 1 over the duration, again and again, until stopped or
+    // given another run. While motion is reduced it stands still.
+    void repeat();
+    [[nodiscard]] bool isRepeating() const { return _repeating && isRunning(); }
     // Stops where it is; the status stays.
     void stop();
 
@@ -138,6 +142,7 @@ private:
     double _value = 0;
     AnimationStatus _status = AnimationStatus::dismissed;
     bool _forward = true;
+    bool _repeating = false;
     double _begin = 0;
     double _target = 0;
     FrameTime _runLength{0};

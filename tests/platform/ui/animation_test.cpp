@@ -94,6 +94,36 @@ TEST(AnimationController, ReducedMotionJumpsToTheEnd)
     EXPECT_FALSE(scene.frames.framesWanted());
 }
 
+TEST(AnimationController, RepeatsFromZeroUntilAnotherRunAndStandsStillWhileMotionIsReduced)
+{
+    ControllerScene scene;
+    ui::AnimationController controller(scene.frames, 400ms);
+    controller.repeat();
+    EXPECT_TRUE(controller.isRepeating());
+    scene.clock.advance(10ms); // the first frame starts the run's time
+    const struct
+    {
+        std::chrono::milliseconds by;
+        double value;
+    } steps[] = {{100ms, 0.25}, {300ms, 0}, {200ms, 0.5}, {400ms, 0.5}};
+    for (const auto &step : steps) {
+        scene.clock.advance(step.by);
+        EXPECT_NEAR(controller.value(), step.value, 1e-9);
+        EXPECT_EQ(controller.status(), AnimationStatus::forward);
+    }
+    controller.animateTo(1, 100ms);
+    EXPECT_FALSE(controller.isRepeating());
+    scene.clock.settle();
+    EXPECT_TRUE(controller.isCompleted());
+
+    ui::MotionScope reduced(true);
+    ui::AnimationController still(scene.frames, 400ms);
+    still.repeat();
+    EXPECT_FALSE(still.isRepeating());
+    EXPECT_FALSE(scene.frames.framesWanted());
+    EXPECT_EQ(still.value(), 0);
+}
+
 TEST(ProxyAnimation, FollowsItsSourceAndStandsDismissedWithout)
 {
     ControllerScene scene;

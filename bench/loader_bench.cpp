@@ -1,0 +1,131 @@
+// 50 frames of the busy indicator painted into an image on a manual clock,
+// each building its one morph path, against filling 50 paths of the same
+// morphs at the same progress and turn, built before timing, into an image
+// of the same size; side by side in the same iterations ("ratio_to_paths";
+// the cost of building the path each frame and of the widget over bare
+// path filling).
+#include "app/widgets/loading.h"
+
+#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion.h"
+#include "platform/ui/scopes.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 50;
+constexpr int kSide = 48;
+constexpr ui::FrameTime kFrame{16667};
+
+struct LoaderFrames
+{
+    LoaderFrames()
+    {
+        new ui::FrameTickerScope(&host, &frames);
+        host.resize(kSide, kSide);
+        loader = new CommonCircleLoading(&host, {.color = QColor(Qt::black)});
+        loader->setGeometry(0, 0, kSide, kSide);
+        host.show();
+    }
+
+    void render()
+    {
+        for (int i = 0; i < kFrames; ++i) {
+            clock.advance(kFrame);
+            image.fill(Qt::transparent);
+            loader->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+    }
+
+    ui::MotionScope motion{false};
+    ui::ManualFrameClock clock{kFrame};
+    ui::FrameTicker frames{clock};
+    QWidget host;
+    CommonCircleLoading *loader = nullptr;
+    QImage image{kSide, kSide, QImage::Format_ARGB32_Premultiplied};
+};
+
+// The paths of 50 frames of the same loop, and their turns.
+struct BarePaths
+{
+    BarePaths()
+    {
+        LoaderFrames source;
+        for (int i = 0; i < kFrames; ++i) {
+            source.clock.advance(kFrame);
+            const auto &morph = CommonCircleLoading::morphs()[std::size_t(source.loader->shapeIndex())];
+            paths.push_back(morph.path(source.loader->progress()));
+            angles.push_back(source.loader->angle());
+        }
+    }
+
+    void render()
+    {
+        const double a = CommonCircleLoading::kFillFraction * kSide;
+        for (int i = 0; i < kFrames; ++i) {
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(kSide / 2.0, kSide / 2.0);
+            p.rotate(angles[std::size_t(i)]);
+            p.translate(-a / 2, -a / 2);
+            p.scale(a, a);
+            p.fillPath(paths[std::size_t(i)], Qt::black);
+        }
+    }
+
+    std::vector<QPainterPath> paths;
+    std::vector<double> angles;
+    QImage image{kSide, kSide, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_LoaderFramesVsPaths(benchmark::State &state)
+{
+    LoaderFrames loader;
+    BarePaths bare;
+    loader.render();
+    bare.render();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration loaderTime{};
+    Clock::duration pathTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        loader.render();
+        const auto t1 = Clock::now();
+        bare.render();
+        const auto t2 = Clock::now();
+        loaderTime += t1 - t0;
+        pathTime += t2 - t1;
+        benchmark::DoNotOptimize(loader.image.constBits());
+        benchmark::DoNotOptimize(bare.image.constBits());
+    }
+    const double runs = double(state.iterations());
+    state.counters["loader_us"] = std::chrono::duration<double, std::micro>(loaderTime).count() / runs;
+    state.counters["paths_us"] = std::chrono::duration<double, std::micro>(pathTime).count() / runs;
+    state.counters["ratio_to_paths"] = double(loaderTime.count()) / double(pathTime.count());
+}
+BENCHMARK(BM_LoaderFramesVsPaths)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The application lives for the whole run and ends before Qt's own statics.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
