@@ -185,7 +185,16 @@ NestedPagedSheet::NestedPagedSheet(QWidget *parent, PagedSheetBuilder firstPage,
     });
     onScope<ui::SheetProvider>([this](const ui::SheetContext &outer) { sheetChanged(&outer); });
     onScope<SheetDismissScope>([this](SheetDismissHandler *const &notifier) { dismissScopeChanged(notifier); });
-    navigator().add(std::make_unique<PagedSheetRoute>(std::move(firstPage)));
+    _firstPage = std::move(firstPage);
+}
+
+void NestedPagedSheet::start()
+{
+    // Once the body is in its window's tree: the navigator finds the frame
+    // ticker and the sheet scopes of the tree it lives in.
+    if (std::exchange(_started, true))
+        return;
+    navigator().add(std::make_unique<PagedSheetRoute>(std::move(_firstPage)));
 }
 
 NestedPagedSheet::~NestedPagedSheet()
@@ -285,6 +294,8 @@ void NestedPagedSheet::resizeEvent(QResizeEvent *event)
 
 bool NestedPagedSheet::event(QEvent *event)
 {
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
+        start();
     if (event->type() == QEvent::LayoutRequest) {
         updateGeometry();
         layOut();
@@ -309,4 +320,9 @@ void NestedPagedSheet::mouseReleaseEvent(QMouseEvent *event)
     if (std::exchange(_pressed, false) && event->button() == Qt::LeftButton
         && rect().contains(event->position().toPoint()))
         handleDismiss();
+}
+
+SheetBuilder pageAsSheetContent(PagedSheetBuilder builder)
+{
+    return [builder = std::move(builder)](QWidget *parent) { return builder ? builder(parent, nullptr) : nullptr; };
 }

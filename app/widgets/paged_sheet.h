@@ -68,6 +68,8 @@ private:
 class PagedSheet final : public ui::View
 {
 public:
+    // The navigator is made at once; routes are given to it once the sheet
+    // is in its window's tree.
     explicit PagedSheet(QWidget *parent);
 
     [[nodiscard]] ui::NavigatorResizable &box() { return *_box; }
@@ -131,7 +133,10 @@ private:
     void dismissScopeChanged(SheetDismissHandler *notifier);
     void releaseDismiss();
     void layOut();
+    void start();
 
+    PagedSheetBuilder _firstPage;
+    bool _started = false;
     OnPop _onPop;
     OnDismiss _onDismiss;
     ui::SheetType _type = ui::SheetType::page;
@@ -143,12 +148,13 @@ private:
 
 // Inside a sheet's own navigator: pushes the page there. Elsewhere: opens a
 // new sheet (`showSheet`) with the page as content.
+// The content of a new sheet that shows one page.
+[[nodiscard]] SheetBuilder pageAsSheetContent(PagedSheetBuilder builder);
+
 template <class T>
 QCoro::Task<std::optional<T>> showInSheet(QWidget *context, PagedSheetBuilder builder)
 {
     if (isSheetPage(context))
-        co_return co_await ui::navigatorOf(context).push<T>(std::make_unique<PagedSheetRoute>(std::move(builder)));
-    co_return co_await showSheet<T>(context, [builder = std::move(builder)](QWidget *parent) {
-        return builder ? builder(parent, nullptr) : nullptr;
-    });
+        return ui::navigatorOf(context).push<T>(std::make_unique<PagedSheetRoute>(std::move(builder)));
+    return showSheet<T>(context, pageAsSheetContent(std::move(builder)));
 }
