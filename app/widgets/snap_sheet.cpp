@@ -766,6 +766,10 @@ bool SnapSheet::eventFilter(QObject *watched, QEvent *event)
         handleWheel(static_cast<QWheelEvent *>(event));
         return true;
     }
+    // Fitting content that asks for another height (a paged sheet moving
+    // to its next page's size) is laid out again.
+    if (watched == _surface && event->type() == QEvent::LayoutRequest)
+        place();
     return View::eventFilter(watched, event);
 }
 

@@ -99,12 +99,15 @@ protected:
     // ended or it was aborted.
     virtual void didStartDragBack() {}
     virtual void didEndDragBack() {}
+    // The widget whose presses start a drag back and whose width a drag is
+    // measured against: the page unless a route shows a narrower panel.
+    [[nodiscard]] virtual QWidget *dragBackArea() const { return this->page(); }
 
     void install() override
     {
         Base::install();
-        if (QWidget *page = this->page())
-            _dragBack.attach(page);
+        if (QWidget *area = dragBackArea())
+            _dragBack.attach(area);
     }
 
     // While a drag back runs, paints the page moved by the route's own
