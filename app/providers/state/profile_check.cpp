@@ -15,12 +15,13 @@ const QList<QString> &membersOf(const ProxyGroup &group)
     return group.proxies ? *group.proxies : none;
 }
 
-// The nodes reached from `start` along `successors`, `start` included.
-std::vector<char> reachedFrom(int start, const std::vector<std::vector<int>> &successors)
+// The nodes reached from `starts` along `successors`, `starts` included.
+std::vector<char> reachedFrom(const std::vector<int> &starts, const std::vector<std::vector<int>> &successors)
 {
     std::vector<char> reached(successors.size(), 0);
-    std::vector<int> stack{start};
-    reached[size_t(start)] = 1;
+    std::vector<int> stack(starts);
+    for (const int start : starts)
+        reached[size_t(start)] = 1;
     while (!stack.empty()) {
         const int node = stack.back();
         stack.pop_back();
@@ -185,21 +186,7 @@ bool ProfileCheck::checkEdited(const CustomProfileData &data, const QList<Custom
     std::vector<std::vector<int>> members(static_cast<size_t>(_groupCount));
     for (int i = 0; i < _groupCount; ++i)
         members[size_t(i)] = membershipOf(i);
-    const std::vector<std::vector<int>> incoming = reversed(members);
-    std::vector<char> reaching(size_t(_groupCount), 0);
-    std::vector<int> stack(changed);
-    for (const int i : changed)
-        reaching[size_t(i)] = 1;
-    while (!stack.empty()) {
-        const int node = stack.back();
-        stack.pop_back();
-        for (const int from : incoming[size_t(node)]) {
-            if (!reaching[size_t(from)]) {
-                reaching[size_t(from)] = 1;
-                stack.push_back(from);
-            }
-        }
-    }
+    const std::vector<char> reaching = reachedFrom(changed, reversed(members));
     std::vector<char> stale(size_t(_groupCount), 0);
     for (const int i : changed)
         stale[size_t(i)] = 1;
@@ -374,8 +361,8 @@ std::vector<int> ProfileCheck::checkDialLoops()
         // A proxy named like a group is that group's node: search.
         if (!incoming)
             incoming = reversed(_successors);
-        const std::vector<char> fromTarget = reachedFrom(t, _successors);
-        const std::vector<char> toProxy = reachedFrom(p, *incoming);
+        const std::vector<char> fromTarget = reachedFrom({t}, _successors);
+        const std::vector<char> toProxy = reachedFrom({p}, *incoming);
         if (fromTarget[size_t(p)])
             _loopingProxies.insert(proxy);
         const std::vector<int> &own = _successors[size_t(p)];
