@@ -1,7 +1,7 @@
 // Validating a custom profile after one edit: 2,000 groups over 10,000
 // custom proxies with 2,000 dialer links, one group's members changed per
-// round, the profile's issues recomputed through `customProfileIssuesProvider`
-// (loop summaries, every group, rule and dialer link), against a plain
+// round, the profile's issues read through `customProfileIssuesProvider`
+// (which re-checks what the edit reaches), against a plain
 // depth-first walk of the same membership graph. "ratio_to_depth_first_walk"
 // is one edit's validation over one walk, measured side by side.
 #include "app/providers/clash_providers.h"

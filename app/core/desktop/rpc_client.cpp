@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <map>
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -70,6 +72,13 @@ struct CoreRpcClient::State
     bool closed = false;
     Broadcast<QByteArray>::Subscription frames;
     Broadcast<DesktopTransportEvent>::Subscription transportEvents;
+    // The waits of every call under one timer, armed for the earliest:
+    // (due time, start order) to the slot that wakes that call.
+    using Deadline = std::pair<milliseconds, qint64>;
+    std::map<Deadline, Completion<>> deadlines;
+    qint64 deadlineCount = 0;
+    std::unique_ptr<TimerSource::Timer> deadlineTimer;
+    milliseconds deadlineArmed{0};
 
     State(std::shared_ptr<DesktopCoreTransportBinding> transportBinding, CoreEventManager &manager,
           TimerSource &timerSource)
@@ -168,11 +177,50 @@ struct CoreRpcClient::State
         });
     }
 
+    Deadline addDeadline(milliseconds due, const Completion<> &wake, const std::shared_ptr<State> &self)
+    {
+        const Deadline key{due, deadlineCount++};
+        deadlines.emplace(key, wake);
+        if (!deadlineTimer || due < deadlineArmed)
+            armDeadlines(self);
+        return key;
+    }
+
+    void armDeadlines(const std::shared_ptr<State> &self)
+    {
+        deadlineTimer.reset();
+        if (deadlines.empty())
+            return;
+        deadlineArmed = deadlines.begin()->first.first;
+        std::weak_ptr<State> weak = self;
+        deadlineTimer = timers.start(std::max(deadlineArmed - timers.now(), milliseconds(0)), [weak] {
+            if (auto state = weak.lock())
+                state->fireDeadlines(state);
+        });
+    }
+
+    // Wakes the calls that are due, in due order, then arms for the next.
+    void fireDeadlines(const std::shared_ptr<State> &self)
+    {
+        std::unique_ptr<TimerSource::Timer> fired = std::move(deadlineTimer);
+        const milliseconds now = timers.now();
+        std::vector<Completion<>> due;
+        while (!deadlines.empty() && deadlines.begin()->first.first <= now) {
+            due.push_back(deadlines.begin()->second);
+            deadlines.erase(deadlines.begin());
+        }
+        armDeadlines(self);
+        for (const Completion<> &wake : due)
+            wake.complete();
+    }
+
     void close()
     {
         if (closed)
             return;
         closed = true;
+        deadlines.clear();
+        deadlineTimer.reset();
         failAll(closedFailure());
         frames.cancel();
         transportEvents.cancel();
@@ -191,7 +239,11 @@ struct CoreRpcClient::State
             const milliseconds wait = std::min(idleLeft, cap - sinceStart);
             if (wait <= milliseconds(0))
                 throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name), limit);
-            if (co_await firstSettled(wait, self->timers, answer))
+            const Completion<> wake;
+            const Deadline key = self->addDeadline(now + wait, wake, self);
+            co_await firstSettled(std::nullopt, self->timers, answer, wake);
+            self->deadlines.erase(key);
+            if (answer.isSettled())
                 co_return;
         }
     }
@@ -209,13 +261,17 @@ struct CoreRpcClient::State
         std::exception_ptr failure;
         bool timedOut = false;
         try {
-            Completion<TransportConnected> connected;
-            // The connection wait races the call's own completion.
-            [[maybe_unused]] auto connecting =
-                settleFrom(self->binding->waitUntilConnected(std::min(connectionWait, limit)), connected);
-            co_await firstSettled(std::nullopt, self->timers, answer, connected);
+            // The connection wait races the call's own completion; a
+            // connected transport needs none.
+            if (self->binding->state() != DesktopTransportState::connected) {
+                Completion<TransportConnected> connected;
+                [[maybe_unused]] auto connecting =
+                    settleFrom(self->binding->waitUntilConnected(std::min(connectionWait, limit)), connected);
+                co_await firstSettled(std::nullopt, self->timers, answer, connected);
+                if (!answer.isSettled())
+                    connected.result();
+            }
             if (!answer.isSettled()) {
-                connected.result();
                 if (self->timers.now() - started >= limit)
                     throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name), limit);
                 self->binding->send(corewire::encodeCall({.id = id, .method = method, .arguments = arguments}));

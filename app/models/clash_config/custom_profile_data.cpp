@@ -11,11 +11,10 @@ CustomProfileData CustomProfileData::build(const QList<ProxyGroup> &groups, cons
                                            const QList<CustomProxy> &customProxies,
                                            const QHash<qint64, QString> &dialerTargets)
 {
-    CustomProfileData data{.proxyGroups = groups, .proxyProviders = proxyProviders, .ruleProviders = ruleProviders};
-    for (const QString &target : baseTargetNames())
-        data.ruleTargets.insert(target);
-    for (const ProxyGroup &group : groups)
-        data.ruleTargets.insert(group.name);
+    CustomProfileData data{.proxyGroups = groups,
+                           .proxyProviders = proxyProviders,
+                           .ruleProviders = ruleProviders,
+                           .ruleTargets = ruleTargetsOf(groups)};
     for (const CustomProxy &proxy : customProxies) {
         const QString name = proxy.name();
         data.proxies.insert(name);
@@ -23,6 +22,16 @@ CustomProfileData CustomProfileData::build(const QList<ProxyGroup> &groups, cons
             data.dialers.insert(name, it.value());
     }
     return data;
+}
+
+OrderedSet<QString> CustomProfileData::ruleTargetsOf(const QList<ProxyGroup> &groups)
+{
+    OrderedSet<QString> targets;
+    for (const QString &target : baseTargetNames())
+        targets.insert(target);
+    for (const ProxyGroup &group : groups)
+        targets.insert(group.name);
+    return targets;
 }
 
 OrderedSet<QString> CustomProfileData::providerNamesOf(const QList<Profile> &profiles)

@@ -64,6 +64,8 @@ struct CustomProfileData : Record<CustomProfileData>
                                                  const OrderedSet<QString> &ruleProviders,
                                                  const QList<CustomProxy> &customProxies,
                                                  const QHash<qint64, QString> &dialerTargets);
+    // The built-in targets followed by the group names.
+    [[nodiscard]] static OrderedSet<QString> ruleTargetsOf(const QList<ProxyGroup> &groups);
     // The proxy-provider names: the shown label of every profile that is not
     // custom, in list order.
     [[nodiscard]] static OrderedSet<QString> providerNamesOf(const QList<Profile> &profiles);

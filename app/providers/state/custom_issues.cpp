@@ -8,6 +8,7 @@
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
 #include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/profile_check.h"
 #include "app/providers/state/profile_state.h"
 #include "app/providers/state/proxy_loops.h"
 
@@ -69,25 +70,49 @@ QCoro::Task<OrderedMap<qint64, QString>> coreErrors(cells::Ref &ref)
     co_return out;
 }
 
-CustomProfileIssues profileIssues(const CustomProfileData &data, const QList<CustomProxy> &proxies,
-                                  const QList<Rule> &rules, const ProfileOverrides &overrides)
+} // namespace custom_issues_detail
+
+using namespace custom_issues_detail;
+
+CustomIssues _dnsIssues(const CustomProfileData &data, const ProfileOverrides &overrides)
+{
+    if (!overrides.customDnsEnabled())
+        return {};
+    const OrderedSet<QString> &named = data.namedProxies();
+    QList<QString> missing;
+    for (const QString &name : ProfileOverridesReferences::dnsProxies(overrides)) {
+        if (!data.ruleTargets.contains(name) && name != u"GLOBAL" && !named.contains(name))
+            missing.append(name);
+    }
+    if (missing.isEmpty())
+        return {};
+    return {MissingProxiesIssue{.names = missing}};
+}
+
+CustomIssues _ntpIssues(const CustomProfileData &data, const ProfileOverrides &overrides)
+{
+    if (const std::optional<QString> ntp = ProfileOverridesReferences::ntpProxy(overrides);
+        ntp && overrides.customNtpEnabled() && !data.isRuleTarget(*ntp))
+        return {MissingDialerIssue{.name = *ntp}};
+    return {};
+}
+
+OrderedMap<qint64, CustomIssues> _ruleIssues(const CustomProfileData &data, const QList<Rule> &rules)
+{
+    return collect(
+        rules, [](const Rule &rule) { return rule.id; }, [&](const Rule &rule) { return customRuleIssues(rule, data); });
+}
+
+CustomProfileIssues customProfileIssues(const CustomProfileData &data, const QList<CustomProxy> &proxies,
+                                        const QList<Rule> &rules, const ProfileOverrides &overrides)
 {
     const OrderedSet<QString> &named = data.namedProxies();
     CustomProfileIssues out;
-    if (overrides.customDnsEnabled()) {
-        QList<QString> missing;
-        for (const QString &name : ProfileOverridesReferences::dnsProxies(overrides)) {
-            if (!data.ruleTargets.contains(name) && name != u"GLOBAL" && !named.contains(name))
-                missing.append(name);
-        }
-        if (!missing.isEmpty())
-            out.dns.append(MissingProxiesIssue{.names = missing});
-    }
+    out.dns = _dnsIssues(data, overrides);
     out.proxyGroups = collect(
         data.proxyGroups, [](const ProxyGroup &group) { return group.id; },
         [&](const ProxyGroup &group) { return proxyGroupIssues(group, data); });
-    out.rules = collect(
-        rules, [](const Rule &rule) { return rule.id; }, [&](const Rule &rule) { return customRuleIssues(rule, data); });
+    out.rules = _ruleIssues(data, rules);
     out.dialers = collect(
         proxies, [](const CustomProxy &proxy) { return proxy.id; },
         [&](const CustomProxy &proxy) {
@@ -97,15 +122,9 @@ CustomProfileIssues profileIssues(const CustomProfileData &data, const QList<Cus
             const QString *dialer = data.dialers.find(name);
             return proxyDialerIssues(proxy, dialer ? std::optional<QString>(*dialer) : std::nullopt, data);
         });
-    if (const std::optional<QString> ntp = ProfileOverridesReferences::ntpProxy(overrides);
-        ntp && overrides.customNtpEnabled() && !data.isRuleTarget(*ntp))
-        out.ntp.append(MissingDialerIssue{.name = *ntp});
+    out.ntp = _ntpIssues(data, overrides);
     return out;
 }
-
-} // namespace custom_issues_detail
-
-using namespace custom_issues_detail;
 
 CustomIssues customProxyIssues(const CustomProxy &proxy, const QSet<QString> &groupNames,
                                const QList<CustomProxy> &sameName, const std::optional<QString> &coreError)
@@ -126,7 +145,7 @@ CustomIssues customProxyIssues(const CustomProxy &proxy, const QSet<QString> &gr
     return out;
 }
 
-CustomIssues proxyGroupIssues(const ProxyGroup &group, const CustomProfileData &data)
+CustomIssues _groupHeadIssues(const ProxyGroup &group, const CustomProfileData &data, bool clash)
 {
     const QList<QString> members = listOr(group.proxies);
     const QList<QString> providers = listOr(group.use);
@@ -142,9 +161,43 @@ CustomIssues proxyGroupIssues(const ProxyGroup &group, const CustomProfileData &
         if (!data.proxyProviders.contains(provider))
             missingProviders.append(provider);
     }
-    const QString fallback = group.emptyFallback.value_or(QString());
-    const bool badFallback = !fallback.isEmpty() && !ProxyGroup::isReservedName(fallback);
+    CustomIssues out;
+    if (group.name.isEmpty())
+        out.append(EmptyNameIssue{});
+    else if (ProxyGroup::isReservedName(group.name))
+        out.append(ReservedNameIssue{.name = group.name});
+    else if (clash)
+        out.append(DuplicateNameIssue{.name = group.name});
+    if (!hasSource)
+        out.append(NoProxySourceIssue{});
+    if (!missingMembers.isEmpty())
+        out.append(MissingProxiesIssue{.names = missingMembers});
+    if (!missingProviders.isEmpty())
+        out.append(MissingProvidersIssue{.names = missingProviders});
+    return out;
+}
 
+std::optional<QString> _invalidEmptyFallback(const ProxyGroup &group)
+{
+    const QString fallback = group.emptyFallback.value_or(QString());
+    if (fallback.isEmpty() || ProxyGroup::isReservedName(fallback))
+        return std::nullopt;
+    return fallback;
+}
+
+CustomIssues _groupIssuesOf(CustomIssues head, const std::optional<QList<QString>> &loop,
+                            const CustomIssues &dialerLoops, const std::optional<QString> &badFallback)
+{
+    if (loop)
+        head.append(GroupLoopIssue{.names = *loop});
+    head += dialerLoops;
+    if (badFallback)
+        head.append(InvalidEmptyFallbackIssue{.name = *badFallback});
+    return head;
+}
+
+CustomIssues proxyGroupIssues(const ProxyGroup &group, const CustomProfileData &data)
+{
     std::optional<QList<QString>> loop;
     bool clash = data.proxies.contains(group.name);
     CustomIssues dialerLoops;
@@ -165,26 +218,7 @@ CustomIssues proxyGroupIssues(const ProxyGroup &group, const CustomProfileData &
         others.append(group);
         dialerLoops = proxyloops::DialLoops(others, data.dialers).issuesByGroup.value(group.name);
     }
-
-    CustomIssues out;
-    if (group.name.isEmpty())
-        out.append(EmptyNameIssue{});
-    else if (ProxyGroup::isReservedName(group.name))
-        out.append(ReservedNameIssue{.name = group.name});
-    else if (clash)
-        out.append(DuplicateNameIssue{.name = group.name});
-    if (!hasSource)
-        out.append(NoProxySourceIssue{});
-    if (!missingMembers.isEmpty())
-        out.append(MissingProxiesIssue{.names = missingMembers});
-    if (!missingProviders.isEmpty())
-        out.append(MissingProvidersIssue{.names = missingProviders});
-    if (loop)
-        out.append(GroupLoopIssue{.names = *loop});
-    out += dialerLoops;
-    if (badFallback)
-        out.append(InvalidEmptyFallbackIssue{.name = fallback});
-    return out;
+    return _groupIssuesOf(_groupHeadIssues(group, data, clash), loop, dialerLoops, _invalidEmptyFallback(group));
 }
 
 CustomIssues customRuleIssues(const Rule &rule, const CustomProfileData &data)
@@ -253,7 +287,8 @@ const cells::ProviderFamily<CustomProfileIssues, qint64> customProfileIssuesProv
         const QList<Rule> rules = valueOr(ref.watch(profileRulesProvider(id)));
         const ProfileOverrides overrides = ref.watch(profileProvider(id).select(
             [](const std::optional<Profile> &profile) { return profile ? profile->overrides : ProfileOverrides{}; }));
+        const std::shared_ptr<CustomProfileMemory> memory = ref.watch(customProfileMemoryProvider(id));
         if (!data)
             return CustomProfileIssues{};
-        return profileIssues(*data, proxies, rules, overrides);
+        return memory->check.issues(*data, proxies, rules, overrides);
     }};

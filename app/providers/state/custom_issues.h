@@ -10,6 +10,7 @@
 #include "app/models/clash_config/custom_issue.h"
 #include "app/models/clash_config/custom_profile_data.h"
 #include "app/models/clash_config/custom_proxy.h"
+#include "app/models/clash_config/profile_overrides.h"
 #include "app/models/clash_config/rule.h"
 
 #include "platform/cells/async.h"
@@ -54,3 +55,18 @@ extern const cells::ProviderFamily<CustomProfileIssues, qint64> customProfileIss
 // known, or one that leads back to the proxy.
 [[nodiscard]] CustomIssues proxyDialerIssues(const CustomProxy &proxy, const std::optional<QString> &dialer,
                                              const CustomProfileData &data);
+// Every issue of a stored custom profile, checked from scratch.
+[[nodiscard]] CustomProfileIssues customProfileIssues(const CustomProfileData &data, const QList<CustomProxy> &proxies,
+                                                      const QList<Rule> &rules, const ProfileOverrides &overrides);
+
+// The parts of the checks above that the profile's kept checks reuse.
+// A group's name, proxy sources, missing members and missing providers.
+[[nodiscard]] CustomIssues _groupHeadIssues(const ProxyGroup &group, const CustomProfileData &data, bool clash);
+// The group's empty fallback when it is not an allowed one.
+[[nodiscard]] std::optional<QString> _invalidEmptyFallback(const ProxyGroup &group);
+// A group's issues in their order: the head, its loop, its dial loops, its fallback.
+[[nodiscard]] CustomIssues _groupIssuesOf(CustomIssues head, const std::optional<QList<QString>> &loop,
+                                          const CustomIssues &dialerLoops, const std::optional<QString> &badFallback);
+[[nodiscard]] CustomIssues _dnsIssues(const CustomProfileData &data, const ProfileOverrides &overrides);
+[[nodiscard]] CustomIssues _ntpIssues(const CustomProfileData &data, const ProfileOverrides &overrides);
+[[nodiscard]] OrderedMap<qint64, CustomIssues> _ruleIssues(const CustomProfileData &data, const QList<Rule> &rules);

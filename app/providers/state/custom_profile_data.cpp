@@ -4,6 +4,7 @@
 #include "app/providers/proxy_dialers.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/state/derived_sources.h"
+#include "app/providers/state/profile_check.h"
 #include "app/providers/state/profile_state.h"
 
 namespace custom_profile_data_detail {
@@ -41,12 +42,11 @@ const cells::ProviderFamily<std::optional<CustomProfileData>, qint64> customProf
             [](const cells::AsyncValue<QList<ClashProvider>> &list) { return list.hasValue(); }));
         const OrderedSet<QString> proxyProviders = ref.watch(appProviderNamesProvider(ProviderKind::proxy));
         const OrderedSet<QString> ruleProviders = ref.watch(appProviderNamesProvider(ProviderKind::rule));
+        const std::shared_ptr<CustomProfileMemory> memory = ref.watch(customProfileMemoryProvider(id));
         if (!groups.hasValue() || !proxies.hasValue() || !dialers.hasValue() || !ruleProvidersLoaded)
             return std::nullopt;
-        QHash<qint64, QString> dialerTargets;
-        dialers.valueOrNull()->forEach([&](qint64 proxyId, const QString &target) { dialerTargets.insert(proxyId, target); });
-        return CustomProfileData::build(*groups.valueOrNull(), proxyProviders, ruleProviders, *proxies.valueOrNull(),
-                                        dialerTargets);
+        return memory->data.build(*groups.valueOrNull(), proxyProviders, ruleProviders, *proxies.valueOrNull(),
+                                  *dialers.valueOrNull());
     }};
 
 const cells::ProviderFamily<bool, CustomNameKey> customProfileTargetIsValidProvider = nameCheck(
