@@ -15,6 +15,25 @@ PaintScale::PaintScale(QWidget *target)
     , _target(target)
 {
     target->installEventFilter(this);
+    watchHost();
+}
+
+PaintScale::~PaintScale()
+{
+    if (_host)
+        _host->removeEventFilter(this);
+}
+
+void PaintScale::watchHost()
+{
+    QWidget *host = _target->parentWidget();
+    if (host == _host)
+        return;
+    if (_host)
+        _host->removeEventFilter(this);
+    _host = host;
+    if (_host)
+        _host->installEventFilter(this);
 }
 
 void PaintScale::setScale(double scale)
@@ -23,12 +42,22 @@ void PaintScale::setScale(double scale)
         return;
     _scale = scale;
     _target->update();
+    if (_host)
+        _host->update(_target->geometry());
 }
 
 bool PaintScale::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != _target || event->type() != QEvent::Paint || _rendering || _scale == 1)
+    if (watched == _target) {
+        if (event->type() == QEvent::ParentChange)
+            watchHost();
+        // While scaled, the host paints the target's picture in its place.
+        return event->type() == QEvent::Paint && _scale != 1 && !_rendering;
+    }
+    if (watched != _host || event->type() != QEvent::Paint || _scale == 1 || !_target->isVisible())
         return false;
+    // The target is rendered from its host's paint, never from its own:
+    // a widget that renders itself while it paints paints nothing.
     const qreal ratio = _target->devicePixelRatioF();
     QPixmap picture(_target->size() * ratio);
     picture.setDevicePixelRatio(ratio);
@@ -36,14 +65,14 @@ bool PaintScale::eventFilter(QObject *watched, QEvent *event)
     _rendering = true;
     _target->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
     _rendering = false;
-    QPainter painter(_target);
+    QPainter painter(_host);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPointF centre = QRectF(_target->rect()).center();
+    const QPointF centre = QRectF(_target->geometry()).center();
     painter.translate(centre);
     painter.scale(_scale, _scale);
     painter.translate(-centre);
-    painter.drawPixmap(QPointF(0, 0), picture);
-    return true;
+    painter.drawPixmap(_target->geometry().topLeft(), picture);
+    return false;
 }
 
 EffectGestureDetector::EffectGestureDetector(QWidget *parent)

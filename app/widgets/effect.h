@@ -23,11 +23,14 @@ class Animation;
 class AnimationController;
 } // namespace ui
 
-// Paints `target` scaled about its centre.
+// Paints `target` scaled about its centre: while the scale is not 1 its
+// parent paints the target's picture in its place. Child widgets of the
+// target paint themselves unscaled.
 class PaintScale final : public QObject
 {
 public:
     explicit PaintScale(QWidget *target);
+    ~PaintScale() override;
 
     void setScale(double scale);
     [[nodiscard]] double scale() const { return _scale; }
@@ -36,7 +39,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchHost();
+
     QWidget *_target;
+    QPointer<QWidget> _host;
     double _scale = 1;
     bool _rendering = false;
 };

@@ -61,7 +61,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
     if (isDraggingBack()) {
         // Only the slide moves the page: the shared axis sees it shown and
         // uncovered, with nothing to fade through.
-        const ui::SharedAxisState resting{.fill = Qt::transparent};
+        const ui::SharedAxisState resting{.fill = Qt::transparent, .rightToLeft = page() && page()->isRightToLeft()};
         const ui::RouteFrame page{frame.box, frame.page, Qt::transparent};
         dragBackSlide(painter, frame, [&](QPainter &p) {
             ui::paintSharedAxis(p, frame.box, resting, [&page](QPainter &q) { paintPageOnFill(q, page); });
@@ -78,6 +78,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
         .fill = frame.fill,
         .belowPageSettled = _previousSettled,
         .userGesture = frame.userGesture,
+        .rightToLeft = page() && page()->isRightToLeft(),
     };
     ui::paintSharedAxis(painter, frame.box, state, [&frame](QPainter &p) { paintPageOnFill(p, frame); });
 }

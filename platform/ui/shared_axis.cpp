@@ -104,7 +104,7 @@ bool TransitionPhase::entering() const
 void paintSharedAxis(QPainter &painter, const QRectF &box, const SharedAxisState &state,
                      const std::function<void(QPainter &)> &paintPage)
 {
-    const double quarter = 0.25 * box.width();
+    const double quarter = (state.rightToLeft ? -0.25 : 0.25) * box.width();
     const double push = state.primaryEntering ? state.primary : 1;
     const double pop = state.primaryEntering ? 0 : 1 - state.primary;
     const double reversed = 1 - state.secondary;

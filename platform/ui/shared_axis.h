@@ -47,6 +47,9 @@ struct SharedAxisState
     bool belowPageSettled = false;
     // A drag back runs: the covered page follows it linearly.
     bool userGesture = false;
+    // Under right-to-left text the slides are mirrored: pages enter from
+    // the left and the covered page moves to the right.
+    bool rightToLeft = false;
 };
 
 // Paints `paintPage` (which paints the page at `box`) through the transition.

@@ -5,6 +5,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -225,6 +226,51 @@ TEST(CommonProxyDecorator, CarriesTheEasedLiftToTheRowBelow)
     lift.setValue(1);
     EXPECT_DOUBLE_EQ(provider->progress(), 1);
     EXPECT_EQ(row->geometry(), decorated->rect());
+}
+
+// A row in one colour with a white stripe along its first 10 px.
+class StripedRow final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkCyan);
+        painter.fillRect(QRect(0, 0, 10, height()), Qt::white);
+    }
+};
+
+QtMessageHandler previousHandler = nullptr;
+QStringList qtWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        qtWarnings.append(message);
+    previousHandler(type, context, message);
+}
+
+TEST(CommonProxyDecorator, ALiftedRowIsPaintedScaledAlsoInAGrab)
+{
+    MotionScene scene(ui::FrameTime(1000));
+    ui::AnimationController lift(scene.frames, 200ms);
+    ui::View *decorated = commonProxyDecorator(new StripedRow, lift, &scene.window);
+    decorated->setGeometry(20, 20, 100, 40);
+    scene.window.show();
+    lift.setValue(1);
+    qtWarnings.clear();
+    previousHandler = qInstallMessageHandler(collectWarnings);
+    const QImage image = scene.window.grab().toImage();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(u'\n').toStdString();
+    const qreal ratio = image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor((QPointF(70, 40) * ratio).toPoint()), QColor(Qt::darkCyan));
+    // Grown by 2 % about its centre, the stripe ends at 9.2 px instead of 10:
+    // the pixel at 9 is mostly the row's colour.
+    EXPECT_LT(image.pixelColor((QPointF(29, 40) * ratio).toPoint()).red(), 128);
+    lift.setValue(0);
+    const QImage atRest = scene.window.grab().toImage();
+    EXPECT_EQ(atRest.pixelColor((QPointF(29, 40) * ratio).toPoint()), QColor(Qt::white));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QChildEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -247,6 +248,9 @@ TEST(View, ABrightnessSwitchRepaintsEachControlOnceAndBuildsNothing)
         controls.push_back(control);
     }
     window.show();
+    // The pointer leaves the window: a control under it (where an earlier
+    // test left it) would repaint for its hover as well.
+    QTest::mouseMove(window.windowHandle(), QPoint(-10, -10));
     window.repaint();
     runPosted();
 
