@@ -78,6 +78,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
         .fill = frame.fill,
         .belowPageSettled = _previousSettled,
         .userGesture = frame.userGesture,
+        .rightToLeft = page() && page()->isRightToLeft(),
     };
     ui::paintSharedAxis(painter, frame.box, state, [&frame](QPainter &p) { paintPageOnFill(p, frame); });
 }

@@ -120,10 +120,13 @@ void paintSharedAxis(QPainter &painter, const QRectF &box, const SharedAxisState
                            handBack(pop), true, state.secondaryRunning});
     const double uncoverSlide = state.userGesture ? uncover : slideCurve()(uncover);
     const double coverSlide = state.userGesture ? cover : slideCurve()(cover);
+    // Pushes and pops slide the same way in either text direction; only a
+    // drag, which follows the finger, is mirrored.
+    const double coveredSide = state.userGesture && state.rightToLeft ? -quarter : quarter;
     layers.push_back(
-        Layer{0, -quarter * (1 - uncoverSlide), state.userGesture ? uncover : fadeIn(uncover), false, false});
+        Layer{0, -coveredSide * (1 - uncoverSlide), state.userGesture ? uncover : fadeIn(uncover), false, false});
     layers.push_back(
-        Layer{0, -quarter * coverSlide, state.userGesture ? 1 - cover : fadeOut(cover), false, false});
+        Layer{0, -coveredSide * coverSlide, state.userGesture ? 1 - cover : fadeOut(cover), false, false});
     paintLayers(painter, box, state.fill, layers, 0, paintPage);
 }
 

@@ -47,6 +47,9 @@ struct SharedAxisState
     bool belowPageSettled = false;
     // A drag back runs: the covered page follows it linearly.
     bool userGesture = false;
+    // Right-to-left text: the drag back moves the page to the left, so the
+    // covered page follows it in from the right.
+    bool rightToLeft = false;
 };
 
 // Paints `paintPage` (which paints the page at `box`) through the transition.

@@ -43,10 +43,12 @@ protected:
         QFont font = painter.font();
         font.setPixelSize(16);
         painter.setFont(font);
+        // Text starts at the reading side, as a page in that direction reads.
+        const Qt::Alignment start = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
         for (int i = 0; i < _count; ++i) {
             const QRect row(0, i * _rowHeight, width(), _rowHeight);
             painter.setPen(look().color(&colour::ColorScheme::onSurface));
-            painter.drawText(row.adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.drawText(row.adjusted(24, 0, -24, 0), Qt::AlignVCenter | start,
                              QStringLiteral("%1 %2").arg(_label).arg(i + 1));
             painter.fillRect(QRect(24, row.bottom(), width() - 48, 1),
                              look().color(&colour::ColorScheme::outlineVariant));

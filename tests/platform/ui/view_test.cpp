@@ -96,10 +96,10 @@ TEST(View, CleanUpsRunLastInFirstOutOnceAndMayAddMore)
     EXPECT_EQ(order, (std::vector<int>{4, 2, 3, 1}));
 }
 
-class ScopeReader final : public ui::View
+class ViewScopeReader final : public ui::View
 {
 public:
-    explicit ScopeReader(QWidget *parent = nullptr)
+    explicit ViewScopeReader(QWidget *parent = nullptr)
         : View(parent)
     {
         onScope<ui::BottomInsetScope>([this](const double &inset) { seen.push_back(inset); }, -1.0);
@@ -111,7 +111,7 @@ TEST(View, ScopedValuesReachAViewBuiltBeforeItsTree)
 {
     QWidget window;
     auto *scope = new ui::BottomInsetScope(&window, 80);
-    auto *reader = new ScopeReader;
+    auto *reader = new ViewScopeReader;
     EXPECT_EQ(reader->seen, std::vector<double>{-1});
 
     // Placed in the tree: the scope's value; a change: the new one.
@@ -121,7 +121,7 @@ TEST(View, ScopedValuesReachAViewBuiltBeforeItsTree)
     EXPECT_EQ(reader->seen, (std::vector<double>{-1, 80, 96}));
 
     // A child built with its parent finds the scope at once.
-    auto *child = new ScopeReader(reader);
+    auto *child = new ViewScopeReader(reader);
     EXPECT_EQ(child->seen, std::vector<double>{96});
 }
 
