@@ -1,5 +1,7 @@
 #include "app/widgets/page_routes.h"
 
+#include "platform/ui/keyboard_inset_hold.h"
+
 #include <QPainter>
 
 namespace {
@@ -29,7 +31,7 @@ void paintPageOnFill(QPainter &painter, const ui::RouteFrame &frame)
 } // namespace
 
 CommonRoute::CommonRoute(QWidget *page)
-    : DragBack(page)
+    : DragBack(new ui::KeyboardInsetHold(page))
 {
 }
 
@@ -84,7 +86,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
 }
 
 CommonDesktopRoute::CommonDesktopRoute(QWidget *page)
-    : DragBack(page)
+    : DragBack(new ui::KeyboardInsetHold(page))
 {
 }
 
