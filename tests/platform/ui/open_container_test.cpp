@@ -86,6 +86,13 @@ struct ContainerScene : MotionScene
         window.show();
     }
 
+    // The routes still open complete; what awaits them runs.
+    ~ContainerScene()
+    {
+        delete navigator;
+        runPosted();
+    }
+
     ui::OpenContainerRoute *open()
     {
         container->openContainer();
