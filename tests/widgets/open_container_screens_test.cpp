@@ -75,32 +75,6 @@ private:
     TestRows *_rows;
 };
 
-// A navigator filling the window whose pages move over the surface.
-class ContainerHost final : public ui::View
-{
-public:
-    explicit ContainerHost(QWidget *parent)
-        : View(parent)
-        , navigator(new ui::Navigator(this))
-    {
-    }
-
-    ui::Navigator *navigator;
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        navigator->setGeometry(rect());
-        lookChanged();
-    }
-    void lookChanged() override
-    {
-        QPalette palette = navigator->palette();
-        palette.setColor(QPalette::Window, look().color(&colour::ColorScheme::surface));
-        navigator->setPalette(palette);
-    }
-};
-
 void expectOpeningFrame(ScreenScene &scene, const QString &name)
 {
     QImage image = scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -121,7 +95,7 @@ TEST(OpenContainerScreens, ACardOpeningOverAList)
             ScreenScene scene(QStringLiteral("open_container"));
             scene.window().setLayoutDirection(direction);
             scene.setBrightness(brightness);
-            ui::Navigator *navigator = scene.mount(new ContainerHost(&scene.window()), QSize(400, 640))->navigator;
+            ui::Navigator *navigator = scene.mount(new SurfaceNavigatorHost(&scene.window()), QSize(400, 640))->navigator;
             auto *list = new CardListPage;
             navigator->add(std::make_unique<ui::PageRoute>(list));
             scene.settle();

@@ -62,6 +62,33 @@ private:
     bool _paintsSurface;
 };
 
+// A navigator filling the host whose pages move over the look's surface
+// colour, as the app's own navigators do.
+class SurfaceNavigatorHost final : public ui::View
+{
+public:
+    explicit SurfaceNavigatorHost(QWidget *parent)
+        : View(parent)
+        , navigator(new ui::Navigator(this))
+    {
+    }
+
+    ui::Navigator *navigator;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        navigator->setGeometry(rect());
+        lookChanged();
+    }
+    void lookChanged() override
+    {
+        QPalette palette = navigator->palette();
+        palette.setColor(QPalette::Window, look().color(&colour::ColorScheme::surface));
+        navigator->setPalette(palette);
+    }
+};
+
 // One wheel notch (±120) in the middle of `target`; a negative angle
 // scrolls down.
 inline void sendWheel(QWidget *target, int angle)
