@@ -44,6 +44,15 @@ struct HoldScene : MotionScene
         return view;
     }
     void pushAbove() { navigator->pushRoute(std::make_unique<TestRoute>(new QWidget, 300ms)); }
+    // A pushed view whose route the finger has moved to `value`, still down.
+    HoldingView *pushAndDrag(double value)
+    {
+        HoldingView *view = pushView();
+        finish();
+        navigator->didStartUserGesture();
+        pushed->controller()->setValue(value);
+        return view;
+    }
     void finish() { advance(400ms); }
 
     ui::Navigator *navigator = new ui::Navigator(&window);
@@ -89,10 +98,7 @@ TEST(RouteMotionHold, HoldsTheLatestUpdateWhileTheRouteMoves)
          std::vector{1, 2}},
         {"a drag that springs back releases when the settle ends after the gesture",
          [](HoldScene &s) -> std::optional<std::vector<int>> {
-             HoldingView *view = s.pushView();
-             s.finish();
-             s.navigator->didStartUserGesture();
-             s.pushed->controller()->setValue(0.6);
+             HoldingView *view = s.pushAndDrag(0.6);
              view->apply(1);
              view->apply(2);
              s.navigator->didStopUserGesture();
@@ -104,10 +110,7 @@ TEST(RouteMotionHold, HoldsTheLatestUpdateWhileTheRouteMoves)
          std::vector{2}},
         {"a drag that springs back releases when the gesture stops after the settle",
          [](HoldScene &s) -> std::optional<std::vector<int>> {
-             HoldingView *view = s.pushView();
-             s.finish();
-             s.navigator->didStartUserGesture();
-             s.pushed->controller()->setValue(0.6);
+             HoldingView *view = s.pushAndDrag(0.6);
              view->apply(1);
              s.pushed->controller()->animateTo(1.0, 350ms);
              s.finish();
@@ -119,12 +122,9 @@ TEST(RouteMotionHold, HoldsTheLatestUpdateWhileTheRouteMoves)
          std::vector{2}},
         {"a drag that pops disposes the view and runs nothing",
          [](HoldScene &s) -> std::optional<std::vector<int>> {
-             HoldingView *view = s.pushView();
-             s.finish();
+             HoldingView *view = s.pushAndDrag(0.3);
              QPointer<HoldingView> alive(view);
              std::vector<int> *applied = &view->applied;
-             s.navigator->didStartUserGesture();
-             s.pushed->controller()->setValue(0.3);
              view->apply(1);
              s.navigator->pop();
              s.finish();
