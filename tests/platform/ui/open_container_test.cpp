@@ -236,6 +236,21 @@ TEST(OpenContainer, ClosesIntoTheCardsNewPlaceAndGivesTheResult)
     EXPECT_EQ(std::any_cast<int>(scene.closedWith), 42);
 }
 
+TEST(OpenContainer, ARouteRemovedWithoutItsExitGivesTheCardBackAfterTheFrame)
+{
+    ContainerScene scene;
+    scene.open();
+    scene.advance(400ms);
+    scene.navigator->pushRoute(std::make_unique<TestRoute>(new QWidget, 300ms));
+    scene.advance(400ms);
+    scene.navigator->popUntil([](const ui::Route &route) { return route.isFirst(); });
+    runPosted();
+    EXPECT_FALSE(scene.container->showsCard()) << "not inside the navigator's own bookkeeping";
+    scene.advance(400ms);
+    EXPECT_TRUE(scene.container->showsCard());
+    EXPECT_EQ(scene.container->route(), nullptr);
+}
+
 TEST(OpenContainer, AZeroWidthCardPaintsNoCard)
 {
     ContainerScene scene(ui::BorderRadius{20, 20, 20, 20}, QRect(24, 200, 0, 80));
