@@ -52,11 +52,12 @@ private:
 class CardListPage final : public ui::View
 {
 public:
-    CardListPage()
+    // `cardColour`: the card's own fill, where the container starts.
+    explicit CardListPage(QColor cardColour)
         : container(new ui::OpenContainer(
               [](std::function<void()> open) { return new FontCard(std::move(open)); },
               [](ui::OpenContainer::Close) { return new TestRows(nullptr, 12, QStringLiteral("Font"), 56, true); },
-              {.closedColor = std::nullopt, .closedShape = kCardRadius}, this))
+              {.closedColor = cardColour, .closedShape = kCardRadius}, this))
         , _rows(new TestRows(this, 12, QStringLiteral("Setting"), 56, true))
     {
         _rows->lower();
@@ -96,7 +97,7 @@ TEST(OpenContainerScreens, ACardOpeningOverAList)
             scene.window().setLayoutDirection(direction);
             scene.setBrightness(brightness);
             ui::Navigator *navigator = scene.mount(new SurfaceNavigatorHost(&scene.window()), QSize(400, 640))->navigator;
-            auto *list = new CardListPage;
+            auto *list = new CardListPage(scene.look().color(&colour::ColorScheme::surfaceContainerHighest));
             navigator->add(std::make_unique<ui::PageRoute>(list));
             scene.settle();
             const ui::MotionScope motion(false);
