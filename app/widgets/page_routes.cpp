@@ -1,5 +1,7 @@
 #include "app/widgets/page_routes.h"
 
+#include "platform/ui/keyboard_inset_hold.h"
+
 #include <QPainter>
 
 namespace {
@@ -29,7 +31,7 @@ void paintPageOnFill(QPainter &painter, const ui::RouteFrame &frame)
 } // namespace
 
 CommonRoute::CommonRoute(QWidget *page)
-    : DragBack(page)
+    : DragBack(new ui::KeyboardInsetHold(page))
 {
 }
 
@@ -61,7 +63,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
     if (isDraggingBack()) {
         // Only the slide moves the page: the shared axis sees it shown and
         // uncovered, with nothing to fade through.
-        const ui::SharedAxisState resting{.fill = Qt::transparent, .rightToLeft = page() && page()->isRightToLeft()};
+        const ui::SharedAxisState resting{.fill = Qt::transparent};
         const ui::RouteFrame page{frame.box, frame.page, Qt::transparent};
         dragBackSlide(painter, frame, [&](QPainter &p) {
             ui::paintSharedAxis(p, frame.box, resting, [&page](QPainter &q) { paintPageOnFill(q, page); });
@@ -84,7 +86,7 @@ void CommonRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame
 }
 
 CommonDesktopRoute::CommonDesktopRoute(QWidget *page)
-    : DragBack(page)
+    : DragBack(new ui::KeyboardInsetHold(page))
 {
 }
 

@@ -3,7 +3,9 @@
 // The two routes through which every full page opens: CommonRoute in the
 // narrow layout (a 450 ms shared-axis slide), CommonDesktopRoute in the wider
 // ones (a 200 ms fade). Both can be dragged back and start their entrance
-// with the frame after the one that builds the page.
+// with the frame after the one that builds the page. Each page sits in a
+// KeyboardInsetHold, so that a page below keeps its layout while another
+// page raises the keyboard.
 
 #include "platform/ui/deferred_push.h"
 #include "platform/ui/drag_back.h"

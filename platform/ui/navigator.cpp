@@ -4,7 +4,9 @@
 #include "platform/ui/look.h"
 #include "platform/ui/scopes.h"
 
+#include <QCoreApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -43,8 +45,54 @@ protected:
         }
     }
 
+    // A press goes to the widget that the topmost route answering for its
+    // point names; the moves and the release that follow go there too.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const auto shown = _navigator->shownRoutes();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            const TransitionHit hit = (*it)->hitTestTransition(event->position());
+            if (hit.widget) {
+                _pressed = hit.widget;
+                // The route may paint the widget away from where it lies
+                // (a page growing from a card): later events keep the shift.
+                _shift = hit.position - hit.widget->mapFromGlobal(event->globalPosition());
+                deliver(event, hit.position);
+                return;
+            }
+        }
+        _pressed = nullptr;
+        event->ignore();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override { forward(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        forward(event);
+        _pressed = nullptr;
+    }
+
 private:
+    void forward(QMouseEvent *event)
+    {
+        if (!_pressed) {
+            event->ignore();
+            return;
+        }
+        deliver(event, _pressed->mapFromGlobal(event->globalPosition()) + _shift);
+    }
+    void deliver(QMouseEvent *event, const QPointF &local)
+    {
+        QWidget *target = _pressed;
+        QMouseEvent relayed(event->type(), local, target->window()->mapFromGlobal(target->mapToGlobal(local)),
+                            target->mapToGlobal(local), event->button(), event->buttons(), event->modifiers(),
+                            event->pointingDevice());
+        QCoreApplication::sendEvent(target, &relayed);
+        event->setAccepted(relayed.isAccepted());
+    }
+
     Navigator *_navigator;
+    QPointer<QWidget> _pressed;
+    QPointF _shift;
 };
 
 namespace {

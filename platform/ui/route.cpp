@@ -219,6 +219,11 @@ void Route::paintTransition(QPainter &painter, const RouteFrame &frame) const
     painter.drawPixmap(frame.box.topLeft(), *frame.page);
 }
 
+TransitionHit Route::hitTestTransition(const QPointF &) const
+{
+    return {};
+}
+
 void Route::complete(const std::any &result)
 {
     if (_completion->done)

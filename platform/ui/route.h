@@ -89,6 +89,14 @@ struct RouteFrame
     bool userGesture = false;
 };
 
+// A widget of a moving route that takes a press made on the navigator's
+// transition surface, and the press's point in that widget.
+struct TransitionHit
+{
+    QWidget *widget = nullptr;
+    QPointF position;
+};
+
 class Route : public QObject
 {
     Q_OBJECT
@@ -204,6 +212,10 @@ protected:
     // Paints the page while the navigator is in motion. The default paints
     // it as it stands.
     virtual void paintTransition(QPainter &painter, const RouteFrame &frame) const;
+    // Where a press at `position` on the transition surface (in the
+    // navigator's coordinates) goes while the navigator is in motion; the
+    // shown routes are asked topmost first. By default a route takes none.
+    [[nodiscard]] virtual TransitionHit hitTestTransition(const QPointF &position) const;
 
 private:
     friend class Navigator;

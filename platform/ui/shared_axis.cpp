@@ -104,7 +104,7 @@ bool TransitionPhase::entering() const
 void paintSharedAxis(QPainter &painter, const QRectF &box, const SharedAxisState &state,
                      const std::function<void(QPainter &)> &paintPage)
 {
-    const double quarter = (state.rightToLeft ? -0.25 : 0.25) * box.width();
+    const double quarter = 0.25 * box.width();
     const double push = state.primaryEntering ? state.primary : 1;
     const double pop = state.primaryEntering ? 0 : 1 - state.primary;
     const double reversed = 1 - state.secondary;
@@ -120,10 +120,13 @@ void paintSharedAxis(QPainter &painter, const QRectF &box, const SharedAxisState
                            handBack(pop), true, state.secondaryRunning});
     const double uncoverSlide = state.userGesture ? uncover : slideCurve()(uncover);
     const double coverSlide = state.userGesture ? cover : slideCurve()(cover);
+    // Pushes and pops slide the same way in either text direction; only a
+    // drag, which follows the finger, is mirrored.
+    const double coveredSide = state.userGesture && state.rightToLeft ? -quarter : quarter;
     layers.push_back(
-        Layer{0, -quarter * (1 - uncoverSlide), state.userGesture ? uncover : fadeIn(uncover), false, false});
+        Layer{0, -coveredSide * (1 - uncoverSlide), state.userGesture ? uncover : fadeIn(uncover), false, false});
     layers.push_back(
-        Layer{0, -quarter * coverSlide, state.userGesture ? 1 - cover : fadeOut(cover), false, false});
+        Layer{0, -coveredSide * coverSlide, state.userGesture ? 1 - cover : fadeOut(cover), false, false});
     paintLayers(painter, box, state.fill, layers, 0, paintPage);
 }
 

@@ -47,8 +47,8 @@ struct SharedAxisState
     bool belowPageSettled = false;
     // A drag back runs: the covered page follows it linearly.
     bool userGesture = false;
-    // Under right-to-left text the slides are mirrored: pages enter from
-    // the left and the covered page moves to the right.
+    // Right-to-left text: the drag back moves the page to the left, so the
+    // covered page follows it in from the right.
     bool rightToLeft = false;
 };
 

@@ -56,33 +56,11 @@ void fillWithSurface(ui::Navigator &navigator, const ui::Look &look)
     navigator.setPalette(palette);
 }
 
-// A navigator filling the window whose pages fade through the look's
-// surface colour, as the app's own navigators do.
-class PageHost final : public ui::View
-{
-public:
-    explicit PageHost(QWidget *parent)
-        : View(parent)
-        , navigator(new ui::Navigator(this))
-    {
-    }
-
-    ui::Navigator *navigator;
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        navigator->setGeometry(rect());
-        lookChanged();
-    }
-    void lookChanged() override { fillWithSurface(*navigator, look()); }
-};
-
 TEST(DragBackScreens, AFullPageDraggedOverThePageBelow)
 {
     for (const int percent : {25, 50, 75}) {
         expectEachLook(QStringLiteral("dragged-%1").arg(percent), [percent](ScreenScene &scene, const QString &name) {
-            ui::Navigator *navigator = scene.mount(new PageHost(&scene.window()), QSize(400, 600))->navigator;
+            ui::Navigator *navigator = scene.mount(new SurfaceNavigatorHost(&scene.window()), QSize(400, 600))->navigator;
             navigator->add(
                 std::make_unique<CommonRoute>(new TestRows(nullptr, 12, QStringLiteral("Page below row"), 56, true)));
             ui::Route *top = navigator->pushRoute(

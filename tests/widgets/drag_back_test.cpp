@@ -232,7 +232,7 @@ TEST(DragBack, NoDragWhereTheRouteCannotGoBackAndAPressThenIsNeverTracked)
              return route->page();
          },
          {}},
-        {"the first route", [](DragBackScene &s) { return s.below; }, {}},
+        {"the first route", [](DragBackScene &s) { return s.first->page(); }, {}},
         {"still entering",
          [](DragBackScene &s) {
              ui::Route *route = s.navigator->pushRoute(std::make_unique<LoggedRoute>(new QWidget, s.log));
@@ -389,7 +389,7 @@ TEST(DragBack, APressedButtonDoesNotClickAndAHorizontalDragHandlerKeepsItsDrag)
     }
     EXPECT_TRUE(route->isDraggingBack());
     EXPECT_FALSE(button->isDown());
-    EXPECT_EQ(QWidget::mouseGrabber(), page);
+    EXPECT_EQ(QWidget::mouseGrabber(), route->page());
     scene.clock.advance(50ms);
     scene.pointer.release();
     EXPECT_EQ(clicks, 1);

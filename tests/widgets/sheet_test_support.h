@@ -43,10 +43,12 @@ protected:
         QFont font = painter.font();
         font.setPixelSize(16);
         painter.setFont(font);
+        // Text starts at the reading side, as a page in that direction reads.
+        const Qt::Alignment start = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
         for (int i = 0; i < _count; ++i) {
             const QRect row(0, i * _rowHeight, width(), _rowHeight);
             painter.setPen(look().color(&colour::ColorScheme::onSurface));
-            painter.drawText(row.adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.drawText(row.adjusted(24, 0, -24, 0), Qt::AlignVCenter | start,
                              QStringLiteral("%1 %2").arg(_label).arg(i + 1));
             painter.fillRect(QRect(24, row.bottom(), width() - 48, 1),
                              look().color(&colour::ColorScheme::outlineVariant));
@@ -58,6 +60,33 @@ private:
     QString _label;
     int _rowHeight;
     bool _paintsSurface;
+};
+
+// A navigator filling the host whose pages move over the look's surface
+// colour, as the app's own navigators do.
+class SurfaceNavigatorHost final : public ui::View
+{
+public:
+    explicit SurfaceNavigatorHost(QWidget *parent)
+        : View(parent)
+        , navigator(new ui::Navigator(this))
+    {
+    }
+
+    ui::Navigator *navigator;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        navigator->setGeometry(rect());
+        lookChanged();
+    }
+    void lookChanged() override
+    {
+        QPalette palette = navigator->palette();
+        palette.setColor(QPalette::Window, look().color(&colour::ColorScheme::surface));
+        navigator->setPalette(palette);
+    }
 };
 
 // One wheel notch (±120) in the middle of `target`; a negative angle
