@@ -169,7 +169,7 @@ TEST(SheetEntryPoints, ShowSheetTakesTheFormOfTheLayout)
             ASSERT_TRUE(side);
             QWidget *content = side->sheet()->content();
             ASSERT_TRUE(content);
-            EXPECT_EQ(ui::SheetProvider::nearest(content->findChild<TestRows *>())->type(), ui::SheetType::sideSheet);
+            EXPECT_EQ(ui::SheetProvider::nearest(findDescendant<TestRows>(content))->type(), ui::SheetType::sideSheet);
         }
         scene.navigator->pop(QStringLiteral("picked"));
         scene.settle();
@@ -201,7 +201,7 @@ TEST(SheetEntryPoints, ShowExtendPushesAPageWhenNarrowOrForced)
                                                                               : "other";
         EXPECT_EQ(kind, c.expected) << c.width;
         if (kind != "side") {
-            const auto *rows = route->page()->findChild<TestRows *>();
+            const auto *rows = findDescendant<TestRows>(route->page());
             ASSERT_TRUE(rows);
             EXPECT_EQ(ui::SheetProvider::nearest(rows)->type(), ui::SheetType::page);
         }
