@@ -9,18 +9,15 @@
 #include "app/common/foundation/yaml_loader.h"
 #include "app/common/foundation/yaml_writer.h"
 #include "bench/generated_profile.h"
+#include "bench/yaml_cpp_events.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/yaml.h>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <sstream>
 
 namespace {
 
@@ -30,36 +27,9 @@ const QByteArray &downloadedText()
     return text;
 }
 
-class NothingBuilt : public YAML::EventHandler
+std::size_t yamlCppEvents()
 {
-public:
-    void OnDocumentStart(const YAML::Mark &) override {}
-    void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark &, YAML::anchor_t) override { ++events; }
-    void OnAlias(const YAML::Mark &, YAML::anchor_t) override { ++events; }
-    void OnScalar(const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override { ++events; }
-    void OnSequenceStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override
-    {
-        ++events;
-    }
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override
-    {
-        ++events;
-    }
-    void OnMapEnd() override {}
-
-    long long events = 0;
-};
-
-long long yamlCppEvents()
-{
-    std::istringstream in(std::string(downloadedText().constData(), size_t(downloadedText().size())));
-    YAML::Parser parser(in);
-    NothingBuilt handler;
-    while (parser.HandleNextDocument(handler)) {
-    }
-    return handler.events;
+    return yamlcppevents::count(downloadedText());
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -7,6 +7,7 @@
 #include "app/icons/glyph.h"
 #include "app/icons/glyph_icon.h"
 #include "app/icons/icon_theme.h"
+#include "bench/side_by_side.h"
 
 #include <QApplication>
 #include <QImage>
@@ -118,24 +119,17 @@ void BM_GlyphIconsVsPaths(benchmark::State &state)
     icons.render();
     bare.render();
 
-    using Clock = std::chrono::steady_clock;
-    Clock::duration iconTime{};
-    Clock::duration pathTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        icons.render();
-        const auto t1 = Clock::now();
-        bare.render();
-        const auto t2 = Clock::now();
-        iconTime += t1 - t0;
-        pathTime += t2 - t1;
-        benchmark::DoNotOptimize(icons.image.constBits());
-        benchmark::DoNotOptimize(bare.image.constBits());
-    }
-    const double runs = double(state.iterations());
-    state.counters["icons_us"] = std::chrono::duration<double, std::micro>(iconTime).count() / runs;
-    state.counters["paths_us"] = std::chrono::duration<double, std::micro>(pathTime).count() / runs;
-    state.counters["ratio_to_paths"] = double(iconTime.count()) / double(pathTime.count());
+    runSideBySide(
+        state,
+        [&] {
+            icons.render();
+            benchmark::DoNotOptimize(icons.image.constBits());
+        },
+        [&] {
+            bare.render();
+            benchmark::DoNotOptimize(bare.image.constBits());
+        },
+        "icons_us", "paths_us", "ratio_to_paths");
 }
 BENCHMARK(BM_GlyphIconsVsPaths)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

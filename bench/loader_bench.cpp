@@ -9,6 +9,7 @@
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/scopes.h"
+#include "bench/side_by_side.h"
 
 #include <QApplication>
 #include <QImage>
@@ -95,24 +96,17 @@ void BM_LoaderFramesVsPaths(benchmark::State &state)
     loader.render();
     bare.render();
 
-    using Clock = std::chrono::steady_clock;
-    Clock::duration loaderTime{};
-    Clock::duration pathTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        loader.render();
-        const auto t1 = Clock::now();
-        bare.render();
-        const auto t2 = Clock::now();
-        loaderTime += t1 - t0;
-        pathTime += t2 - t1;
-        benchmark::DoNotOptimize(loader.image.constBits());
-        benchmark::DoNotOptimize(bare.image.constBits());
-    }
-    const double runs = double(state.iterations());
-    state.counters["loader_us"] = std::chrono::duration<double, std::micro>(loaderTime).count() / runs;
-    state.counters["paths_us"] = std::chrono::duration<double, std::micro>(pathTime).count() / runs;
-    state.counters["ratio_to_paths"] = double(loaderTime.count()) / double(pathTime.count());
+    runSideBySide(
+        state,
+        [&] {
+            loader.render();
+            benchmark::DoNotOptimize(loader.image.constBits());
+        },
+        [&] {
+            bare.render();
+            benchmark::DoNotOptimize(bare.image.constBits());
+        },
+        "loader_us", "paths_us", "ratio_to_paths");
 }
 BENCHMARK(BM_LoaderFramesVsPaths)->Unit(benchmark::kMicrosecond);
 

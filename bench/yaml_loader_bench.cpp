@@ -13,11 +13,10 @@
 #include "app/common/foundation/yaml_loader.h"
 #include "app/common/foundation/yaml_writer.h"
 #include "bench/generated_profile.h"
+#include "bench/yaml_cpp_events.h"
 
 #include <libfyaml.h>
 #include <nlohmann/json.hpp>
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/parser.h>
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +25,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <istream>
-#include <streambuf>
 
 namespace {
 
@@ -116,47 +113,9 @@ const QByteArray &profileText()
     return text;
 }
 
-class BytesBuffer : public std::streambuf
-{
-public:
-    explicit BytesBuffer(const QByteArray &bytes)
-    {
-        char *begin = const_cast<char *>(bytes.constData());
-        setg(begin, begin, begin + bytes.size());
-    }
-};
-
-// Takes every event and keeps nothing.
-class Discard : public YAML::EventHandler
-{
-public:
-    size_t events = 0;
-
-    void OnDocumentStart(const YAML::Mark &) override {}
-    void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark &, YAML::anchor_t) override { ++events; }
-    void OnAlias(const YAML::Mark &, YAML::anchor_t) override { ++events; }
-    void OnScalar(const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override { ++events; }
-    void OnSequenceStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override
-    {
-        ++events;
-    }
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override
-    {
-        ++events;
-    }
-    void OnMapEnd() override {}
-};
-
 size_t yamlCppEvents()
 {
-    BytesBuffer buffer(profileText());
-    std::istream input(&buffer);
-    YAML::Parser parser(input);
-    Discard discard;
-    parser.HandleNextDocument(discard);
-    return discard.events;
+    return yamlcppevents::count(profileText());
 }
 
 // Every event with the text of its scalar, as the loader asks for it.

@@ -5,6 +5,7 @@
 // test's own is the upstream "up" behind the core.
 
 #include "tests/common/net/test_http_server.h"
+#include "tests/e2e/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,26 +31,10 @@
 
 namespace mainroadtest {
 
+using e2e::waitUntil;
+
 using nlohmann::json;
 
-// Every wait ends on its condition; the deadline only stops a broken run.
-constexpr int deadlineMs = 60000;
-
-// Runs the event loop until `done` holds or the deadline passes, waking on
-// a short tick to look again.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // An HTTP proxy that tunnels CONNECT requests to 127.0.0.1 and counts the
 // tunnels whose first request asks for `countedPath`.

@@ -4,6 +4,7 @@
 // or key press through the X server. Nothing here talks to the program's
 // test-control socket. A screenshot of every step lands in the build tree.
 
+#include "tests/e2e/wait_until.h"
 #include "tests/e2e/x_desktop.h"
 
 #include <QDir>
@@ -26,24 +27,11 @@
 
 namespace userroadtest {
 
+using e2e::stepDeadlineMs;
+using e2e::waitUntil;
+
 using nlohmann::json;
 
-// Every wait ends on its condition; the deadline only stops a broken run.
-constexpr int stepDeadlineMs = 60000;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = stepDeadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // The test build's program, installed once per test run into a prefix of
 // this test's own (the main-road test installs into another at the same time).

@@ -1,5 +1,7 @@
 #include "tests/e2e/x_desktop.h"
 
+#include "tests/e2e/wait_until.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
@@ -17,19 +19,6 @@ namespace {
 
 constexpr int startDeadlineMs = 60000;
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // Windows come and go while the test looks at them; a request about one
 // that is gone answers BadWindow, which Xlib's default handler turns into
@@ -205,7 +194,7 @@ bool XDesktop::start(const QProcessEnvironment &environment, QString &why)
                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                            QStringLiteral("1280x800x24")});
     QByteArray number;
-    if (!waitFor(
+    if (!e2e::waitUntil(
             [&] {
                 number += _server.readAllStandardOutput();
                 return number.endsWith('\n') || _server.state() == QProcess::NotRunning;
@@ -236,7 +225,7 @@ bool XDesktop::start(const QProcessEnvironment &environment, QString &why)
                  QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
                  QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
                  QStringLiteral("--transparent"), QStringLiteral("false")});
-    if (!waitFor(
+    if (!e2e::waitUntil(
             [this] {
                 return (_x->selectionOwned("_NET_SYSTEM_TRAY_S0") && trayWindow())
                        || _tray.state() == QProcess::NotRunning;
@@ -253,7 +242,7 @@ bool XDesktop::start(const QProcessEnvironment &environment, QString &why)
     _windowManager.setProcessChannelMode(QProcess::MergedChannels);
     _windowManager.setStandardOutputFile(QProcess::nullDevice());
     _windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!waitFor(
+    if (!e2e::waitUntil(
             [this] {
                 return (!_x->cardinals(_x->root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty()
                         && _x->hasProperty(_x->root(), "_NET_CLIENT_LIST"))
