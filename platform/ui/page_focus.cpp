@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -156,6 +157,11 @@ PageTraversalPolicy::PageTraversalPolicy(QWidget *group)
     // through, so that it can be taken before a scroll area on the way turns
     // it into a scroll step.
     qApp->installEventFilter(this);
+    // A focus moved otherwise than by a step ends the memory of the way.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (!_stepping)
+            _memory.clear();
+    });
 }
 
 PageTraversalPolicy::~PageTraversalPolicy()
@@ -174,8 +180,12 @@ QWidget *PageTraversalPolicy::currentScope(const QWidget *focused)
 
 bool PageTraversalPolicy::isCandidate(const QWidget *widget)
 {
+    // A bare scroll container (Qt gives every scroll area strong focus) is
+    // no control; lists and text fields are.
+    const bool bareScroller = qobject_cast<const QScrollArea *>(widget)
+                              || widget->metaObject() == &QAbstractScrollArea::staticMetaObject;
     return widget->isEnabled() && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)
-           && !widget->focusProxy() && !isSkippedByTraversal(widget) && !widget->isWindow();
+           && !widget->focusProxy() && !isSkippedByTraversal(widget) && !widget->isWindow() && !bareScroller;
 }
 
 bool PageTraversalPolicy::eventFilter(QObject *watched, QEvent *event)
@@ -220,15 +230,12 @@ bool PageTraversalPolicy::standardStep(QWidget *focused, QWidget *scope, Travers
     if (!_memory.contains(scope))
         connect(scope, &QObject::destroyed, this, [this, scope] { _memory.erase(scope); });
     History &history = _memory[scope];
-    if (history.focusedByStep != focused)
-        history.steps.clear();
 
     if (!history.steps.empty()) {
         const Step last = history.steps.back();
         if (last.direction == pagefocus::opposite(direction)) {
             history.steps.pop_back();
             if (last.from && isCandidate(last.from) && pagefocus::within(last.from, scope)) {
-                history.focusedByStep = last.from;
                 focusAndReveal(last.from, direction);
                 return true;
             }
@@ -247,7 +254,6 @@ bool PageTraversalPolicy::standardStep(QWidget *focused, QWidget *scope, Travers
     if (!next)
         return false;
     history.steps.push_back(Step{direction, focused});
-    history.focusedByStep = next;
     focusAndReveal(next, direction);
     return true;
 }
@@ -363,7 +369,9 @@ std::optional<std::size_t> PageTraversalPolicy::nearestInDirection(const QRectF 
 
 void PageTraversalPolicy::focusAndReveal(QWidget *target, TraversalDirection direction)
 {
+    _stepping = true;
     target->setFocus(Qt::TabFocusReason);
+    _stepping = false;
     pagefocus::reveal(target, direction);
 }
 

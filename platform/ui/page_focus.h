@@ -20,8 +20,8 @@
 //   auto *page = new ui::PageFocusScope(new DashboardPage, pageArea);
 //
 // Candidates are visible, enabled widgets that take keyboard focus, are not
-// marked as skipped by traversal (the card's focus marker) and do not lie
-// below a focus scope so marked. Rectangles are compared in global
+// marked as skipped by traversal (the card's focus marker), are no bare
+// scroll container and do not lie below a focus scope so marked. Rectangles are compared in global
 // coordinates.
 
 #include <QObject>
@@ -104,9 +104,6 @@ private:
     struct History
     {
         std::vector<Step> steps;
-        // The widget the last step focused: a focus moved otherwise ends the
-        // memory.
-        QPointer<QWidget> focusedByStep;
     };
 
     [[nodiscard]] bool handleKey(QWidget *receiver, QKeyEvent *key);
@@ -119,6 +116,7 @@ private:
 
     QPointer<QWidget> _group;
     std::map<const QWidget *, History> _memory;
+    bool _stepping = false;
 };
 
 } // namespace ui

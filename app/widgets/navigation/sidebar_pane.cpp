@@ -411,6 +411,8 @@ SidebarPane::SidebarPane(Content content, std::function<void(int)> onSelected, s
         if (_onToggle)
             _onToggle();
     });
+    // The rows take the focus, not the scroller around them.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setWidget(_column);
     buildRows();
     refresh();
