@@ -26,6 +26,7 @@ TEST(SidebarMetrics, PaneAtProgressClearanceAndTextScale)
         {"window controls, expanded", 1, {78, 32}, 14, 1, {78, 12, 40, 44, 15, 133, 196, 220, 1, 36}},
         {"text scale 1.3", 1, {0, 0}, 14, 1.3, {48, 4, 44.2, 48.2, 8, 156, 212, 220, 1, 4}},
         {"a narrow clearance keeps 48", 0, {30, 10}, 14, 1, {48, 4, 40, 44, 8, 156, 212, 48, 0, 14}},
+        {"an invalid clearance is none", 0, QSizeF(), 14, 1, {48, 4, 40, 44, 8, 156, 212, 48, 0, 4}},
         {"a larger body size", 0, {0, 0}, 16, 1.25, {48, 4, 44, 48, 8, 156, 212, 48, 0, 4}},
     };
     for (const PaneCase &c : cases) {

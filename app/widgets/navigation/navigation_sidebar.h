@@ -43,7 +43,7 @@ public:
         // The docked expansion the caller wants.
         bool expanded = false;
         // The corner the window controls take when the title bar is hidden.
-        QSizeF windowClearance;
+        QSizeF windowClearance{0, 0};
 
         friend bool operator==(const Content &, const Content &) = default;
     };

@@ -6,6 +6,8 @@ namespace sidebar {
 
 PaneMetrics paneMetrics(double progress, QSizeF clearance, double bodyMediumSize, double textScale)
 {
+    // An empty or invalid clearance (QSizeF() is −1 × −1) is none.
+    clearance = QSizeF(std::max(clearance.width(), 0.0), std::max(clearance.height(), 0.0));
     PaneMetrics m;
     m.collapsedWidth = std::max(clearance.width(), kMinCollapsedWidth);
     m.inset = std::min((m.collapsedWidth - 40) / 2, 12.0);

@@ -205,7 +205,7 @@ public:
         // Labels are meant to be read: the docked rail's expanded flag,
         // always on in the overlay.
         bool labelMode = false;
-        QSizeF windowClearance;
+        QSizeF windowClearance{0, 0};
 
         friend bool operator==(const Content &, const Content &) = default;
     };
