@@ -318,6 +318,24 @@ TEST(NavigationSidebarOverlay, EscapeAClickOutsideAndItsToggleClose)
     EXPECT_NE(shell.sidebar->overlay(), nullptr);
 }
 
+TEST(NavigationSidebarOverlay, ArrowsEnterAndStepThroughItsRows)
+{
+    ScreenScene scene("sidebar");
+    Shell shell(scene, {.destinations = destinations(), .selectedIndex = 2}, Shell::Form::overlay);
+    kittest::activate(scene.window());
+    shell.sidebar->pane()->toggleButton()->click();
+    QWidget *panel = shell.sidebar->overlayPanel();
+    ASSERT_TRUE(panel->hasFocus());
+    const QList<SidebarButton *> &rows = shell.sidebar->overlayPane()->destinationButtons();
+    QTest::keyClick(panel, Qt::Key_Down);
+    EXPECT_TRUE(rows[2]->hasFocus());
+    QTest::keyClick(rows[2], Qt::Key_Down);
+    EXPECT_TRUE(rows[3]->hasFocus());
+    QTest::keyClick(rows[3], Qt::Key_Return);
+    EXPECT_EQ(shell.selected, std::vector<int>{3});
+    EXPECT_EQ(shell.sidebar->overlay(), nullptr);
+}
+
 TEST(NavigationSidebarOverlay, OpensOverTheCollapsedRailAndToggleWhileClosingReopens)
 {
     ScreenScene scene("sidebar");

@@ -26,7 +26,12 @@ public:
     {
         ui::PageFocusScope::markScope(this);
         setFocusPolicy(Qt::ClickFocus);
+        // The arrows step between the panel's rows.
+        new ui::PageTraversalPolicy(this);
     }
+
+    // The row an arrow from the panel itself lands on.
+    void setEntryRow(std::function<QWidget *()> entry) { _entry = std::move(entry); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -44,11 +49,20 @@ protected:
             _dismiss();
             return;
         }
+        const bool vertical = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+        if (vertical && hasFocus() && _entry) {
+            if (QWidget *row = _entry()) {
+                event->accept();
+                row->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
         View::keyPressEvent(event);
     }
 
 private:
     std::function<void()> _dismiss;
+    std::function<QWidget *()> _entry;
 };
 
 } // namespace sidebaroverlay
@@ -266,6 +280,13 @@ SidebarOverlay::SidebarOverlay(NavigationSidebar *sidebar, QWidget *window)
                 guard->_closeOverlay();
         },
         _panel);
+    static_cast<sidebaroverlay::Panel *>(_panel)->setEntryRow([this]() -> QWidget * {
+        const QList<SidebarButton *> &rows = _pane->destinationButtons();
+        if (rows.isEmpty())
+            return nullptr;
+        const int selected = _pane->content().selectedIndex;
+        return rows[selected >= 0 && selected < rows.size() ? selected : 0];
+    });
     window->installEventFilter(this);
     sidebar->installEventFilter(this);
 }
