@@ -7,6 +7,7 @@
 
 #include "tests/widgets/sidebar_test_support.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -246,6 +247,15 @@ TEST(NavigationSidebar, SelectionAnimatesTheGlyphOfTheRow)
     EXPECT_TRUE(pane->rowAt(2)->glyph()->isSelected());
     EXPECT_EQ(pane->destinationButtons()[2]->selected(), std::optional<bool>(true));
     EXPECT_EQ(pane->toggleButton()->selected(), std::nullopt);
+    // Read out as the selected one of selectable buttons; the toggle is none.
+    QAccessibleInterface *chosen = QAccessible::queryAccessibleInterface(pane->destinationButtons()[2]);
+    QAccessibleInterface *other = QAccessible::queryAccessibleInterface(pane->destinationButtons()[0]);
+    QAccessibleInterface *toggle = QAccessible::queryAccessibleInterface(pane->toggleButton());
+    EXPECT_EQ(chosen->role(), QAccessible::Button);
+    EXPECT_TRUE(chosen->state().selectable && chosen->state().selected);
+    EXPECT_TRUE(other->state().selectable && !other->state().selected);
+    EXPECT_FALSE(toggle->state().selectable);
+    EXPECT_EQ(chosen->text(QAccessible::Name), "Profiles");
 }
 
 TEST(NavigationSidebarOverlay, ChoosingReportsFirstThenCloses)

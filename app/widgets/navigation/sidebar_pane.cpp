@@ -140,6 +140,7 @@ void SidebarButton::setSelected(std::optional<bool> selected)
         return;
     _selected = selected;
     statesController()->update(ui::WidgetState::selected, selected.value_or(false));
+    KitAccessibility::setSelected(this, selected);
     update();
 }
 
