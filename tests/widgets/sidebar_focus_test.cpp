@@ -1,12 +1,14 @@
 #include "app/widgets/buttons.h"
 #include "app/widgets/card.h"
 #include "app/widgets/navigation/navigation_sidebar.h"
+#include "app/widgets/scroll.h"
 #include "platform/ui/page_focus.h"
 
 #include "tests/widgets/sidebar_test_support.h"
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -139,6 +141,42 @@ TEST(SidebarFocus, TabPastTheLastCardContinuesOutsideThePage)
     home.card(1, 2)->setFocus(Qt::TabFocusReason);
     home.press(Qt::Key_Tab);
     EXPECT_EQ(Home::focused(), home.footer);
+}
+
+TEST(SidebarFocus, ARowScrolledOutOfTheRailIsRevealedAtItsStart)
+{
+    ScreenScene scene("sidebar");
+    auto *host = kittest::pageIn(Qt::LeftToRight);
+    ui::PageFocusScope::markScope(host);
+    new ui::PageTraversalPolicy(host);
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *sidebar = new NavigationSidebar({.destinations = destinations(10)}, [](int) {}, [] {});
+    row->addWidget(sidebar);
+    auto *area = new QWidget;
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(16, 20, 16, 16);
+    auto *top = new Button(ButtonKind::text);
+    top->setLabel("Top");
+    top->setOnPressed([] {});
+    top->setFixedHeight(40);
+    column->addWidget(new ui::PageFocusScope(top), 0, Qt::AlignTop | Qt::AlignLeft);
+    row->addWidget(area, 1);
+    scene.mount(host, QSize(400, 300));
+    kittest::activate(scene.window());
+
+    // Three rows scrolled away above the rail's view, which starts at y 56.
+    QScrollBar *bar = sidebar->pane()->scrollView()->verticalScrollBar();
+    bar->setValue(132);
+    scene.settle();
+    top->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(globalRect(top).top() - globalRect(host).top(), 20);
+    QTest::keyClick(top, Qt::Key_Left);
+    // Row 2 (content 88..132) shared the most of the band and lay above the
+    // view: it is scrolled to the view's top.
+    EXPECT_EQ(Home::focused(), sidebar->pane()->destinationButtons()[2]);
+    EXPECT_EQ(bar->value(), 88);
+    EXPECT_EQ(globalRect(Home::focused()).top(), globalRect(sidebar->pane()->scrollView()->viewport()).top());
 }
 
 } // namespace sidebarfocustest
