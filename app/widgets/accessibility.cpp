@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char *kHiddenProperty = "kitAccessibilityHidden";
 constexpr const char *kRoleProperty = "kitAccessibleRole";
+constexpr const char *kSelectedProperty = "kitAccessibleSelected";
 
 // Reports the marked widget invisible and without children while the mark
 // is set; otherwise as any widget.
@@ -21,6 +22,11 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         if (KitAccessibility::isHidden(widget()))
             state.invisible = true;
+        const QVariant selected = widget()->property(kSelectedProperty);
+        if (selected.isValid()) {
+            state.selectable = true;
+            state.selected = selected.toBool();
+        }
         return state;
     }
     [[nodiscard]] int childCount() const override
@@ -36,7 +42,9 @@ public:
 QAccessibleInterface *markedFactory(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget || (!widget->property(kHiddenProperty).isValid() && !widget->property(kRoleProperty).isValid()))
+    if (!widget
+        || (!widget->property(kHiddenProperty).isValid() && !widget->property(kRoleProperty).isValid()
+            && !widget->property(kSelectedProperty).isValid()))
         return nullptr;
     const QVariant role = widget->property(kRoleProperty);
     return new MarkedWidgetInterface(widget, role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client);
@@ -65,6 +73,18 @@ void setRole(QWidget *widget, QAccessible::Role role)
 {
     installFactory();
     widget->setProperty(kRoleProperty, int(role));
+}
+
+void setSelected(QWidget *widget, std::optional<bool> selected)
+{
+    installFactory();
+    widget->setProperty(kSelectedProperty, selected ? QVariant(*selected) : QVariant());
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool isHidden(const QWidget *widget)

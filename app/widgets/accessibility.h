@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 
+#include <optional>
+
 class QWidget;
 
 namespace KitAccessibility {
@@ -16,5 +18,8 @@ void setHidden(QWidget *widget, bool hidden);
 // plain client area).
 void setRole(QWidget *widget, QAccessible::Role role);
 [[nodiscard]] bool isHidden(const QWidget *widget);
+// The selected state a painted control reports (the current destination of
+// a navigation); none: it is not selectable.
+void setSelected(QWidget *widget, std::optional<bool> selected);
 
 } // namespace KitAccessibility

@@ -12,6 +12,7 @@
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/look_styles.h"
 #include "platform/ui/measure.h"
+#include "platform/ui/page_focus.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -380,8 +381,6 @@ void SelectIcon::paintEvent(QPaintEvent *)
 
 namespace {
 
-constexpr const char *kSkipProperty = "kitSkipTraversal";
-
 bool isTabStop(const QWidget *w, const QWidget *window)
 {
     return w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window)
@@ -430,12 +429,12 @@ void SkipTraversalFocusNode::mark(QWidget *widget, bool skip)
         return f;
     }();
     Q_UNUSED(filter);
-    widget->setProperty(kSkipProperty, skip);
+    ui::setSkippedByTraversal(widget, skip);
 }
 
 bool SkipTraversalFocusNode::isMarked(const QWidget *widget)
 {
-    return widget && widget->property(kSkipProperty).toBool();
+    return ui::isSkippedByTraversal(widget);
 }
 
 QWidget *SkipTraversalFocusNode::nextInTraversal(QWidget *from, bool forward)
