@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -205,7 +206,10 @@ TEST_F(BootstrapTest, ASecondCopyAsksTheRunningOneToShowItsWindowThenEndsQuietly
     Launch &l = newLaunch();
 
     EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
-    EXPECT_EQ(running.activations, 1);
+    // The running copy answers before it acts on its own thread.
+    for (int i = 0; i < 1000 && running.activations.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(running.activations.load(), 1);
     EXPECT_EQ(l.exits, QList<int>{0});
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
     EXPECT_FALSE(anyLineHas(log.lines(), noAnswer));
