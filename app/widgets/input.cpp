@@ -242,9 +242,15 @@ bool TextFormField::labelFloats() const
     return !_options.label.isEmpty() && (!_text.isEmpty() || (editor() && editor()->hasFocus()));
 }
 
+int TextFormField::lineSpacing() const
+{
+    return int(std::ceil(QFontMetricsF(look().textTheme().bodyLarge.font(look().textScale())).lineSpacing()));
+}
+
 int TextFormField::boxHeight() const
 {
-    return 2 * kPadding + visibleLines() * kLineHeight;
+    // One line is 24 high; further lines add the font's line spacing.
+    return 2 * kPadding + kLineHeight + (visibleLines() - 1) * lineSpacing();
 }
 
 QString TextFormField::belowText() const
@@ -300,9 +306,18 @@ void TextFormField::placeEditor()
         const QFontMetricsF metrics(look().textTheme().bodyLarge.font(look().textScale()));
         end += int(std::ceil(metrics.horizontalAdvance(_options.suffixText))) + 8;
     }
-    const int editorWidth = std::max(0, width() - kPadding - end);
-    const int x = layoutDirection() == Qt::RightToLeft ? end : kPadding;
-    e->setGeometry(x, top + kPadding, editorWidth, visibleLines() * kLineHeight);
+    int editorWidth = std::max(0, width() - kPadding - end);
+    int x = layoutDirection() == Qt::RightToLeft ? end : kPadding;
+    if (_line) {
+        // QLineEdit keeps 2 px of its own before the text.
+        x -= 2;
+        editorWidth += 4;
+        e->setGeometry(x, top + kPadding, editorWidth, kLineHeight);
+    } else {
+        const int spacing = lineSpacing();
+        e->setGeometry(x, top + kPadding + std::max(0, kLineHeight - spacing) / 2, editorWidth,
+                       visibleLines() * spacing);
+    }
 }
 
 void TextFormField::resizeEvent(QResizeEvent *event)
@@ -389,8 +404,9 @@ void TextFormField::paintEvent(QPaintEvent *)
     std::optional<double> gapStart;
     double gapExtent = 0;
     if (floats) {
-        gapStart = kPadding - 4;
-        gapExtent = QFontMetricsF(small).horizontalAdvance(_options.label) + 8;
+        // The border pads the gap itself; it is measured from the box's left.
+        gapExtent = QFontMetricsF(small).horizontalAdvance(_options.label);
+        gapStart = rtl ? box.width() - kPadding : double(kPadding);
     }
     AppShapes::inputBorder().copyWith(side).paint(painter, box, gapStart, gapExtent, floats ? 1 : 0,
                                                   layoutDirection());
@@ -439,7 +455,8 @@ void TextFormField::paintEvent(QPaintEvent *)
                       .ellipsis = true,
                       .direction = layoutDirection()},
                      std::max(1, width() - 2 * kPadding - 48));
-        const double x = rtl ? width() - kPadding - block.size().width() : kPadding;
+        // The block places right-to-left lines at the end of its width.
+        const double x = rtl ? kPadding + 48 : kPadding;
         block.paint(painter, QPointF(x, belowTop),
                     error ? l.color(&ColorScheme::error) : l.color(&ColorScheme::onSurfaceVariant));
     }

@@ -108,6 +108,7 @@ private:
     void placeEditor();
     void restyleEditor();
     [[nodiscard]] int boxHeight() const;
+    [[nodiscard]] int lineSpacing() const;
     [[nodiscard]] int belowHeight(int width) const;
     [[nodiscard]] QString belowText() const;
     [[nodiscard]] bool labelFloats() const;

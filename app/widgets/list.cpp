@@ -173,10 +173,12 @@ ListTile::ListTile(ListTileOptions options, QWidget *parent)
     const int textPadding = int(std::lround(_options.minTextPadding));
     texts->setContentsMargins(0, textPadding, 0, textPadding);
     texts->setSpacing(0);
+    texts->addStretch(1);
     if (_options.title)
         texts->addWidget(_options.title);
     if (_options.subtitle)
         texts->addWidget(_options.subtitle);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     if (_options.trailing) {
         row->addSpacing(16);
