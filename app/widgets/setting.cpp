@@ -19,13 +19,19 @@ RowText *bodyMedium(const QString &text)
     return label;
 }
 
-// Puts `card` into `host` without stretching it.
-void hold(QWidget *host, CommonCard *card)
+// The plain card around `content`, put into `host` without stretching it.
+CommonCard *hold(QWidget *host, QWidget *content, bool isSelected, std::function<void()> onPressed)
 {
+    auto *card = new CommonCard({.type = CommonCardType::plain,
+                                 .onPressed = std::move(onPressed),
+                                 .padding = QMarginsF(kPadding, kPadding, kPadding, kPadding),
+                                 .isSelected = isSelected},
+                                content);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(card);
     host->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return card;
 }
 
 } // namespace settingcard
@@ -44,13 +50,7 @@ SettingInfoCard::SettingInfoCard(Info info, bool isSelected, std::function<void(
     }
     _label = settingcard::bodyMedium(info.label);
     row->addWidget(_label, 0, Qt::AlignVCenter);
-    _card = new CommonCard({.type = CommonCardType::plain,
-                            .onPressed = std::move(onPressed),
-                            .padding = QMarginsF(settingcard::kPadding, settingcard::kPadding, settingcard::kPadding,
-                                                 settingcard::kPadding),
-                            .isSelected = isSelected},
-                           content);
-    settingcard::hold(this, _card);
+    _card = settingcard::hold(this, content, isSelected, std::move(onPressed));
 }
 
 SettingTextCard::SettingTextCard(const QString &text, bool isSelected, std::function<void()> onPressed,
@@ -58,11 +58,5 @@ SettingTextCard::SettingTextCard(const QString &text, bool isSelected, std::func
     : View(parent)
 {
     _label = settingcard::bodyMedium(text);
-    _card = new CommonCard({.type = CommonCardType::plain,
-                            .onPressed = std::move(onPressed),
-                            .padding = QMarginsF(settingcard::kPadding, settingcard::kPadding, settingcard::kPadding,
-                                                 settingcard::kPadding),
-                            .isSelected = isSelected},
-                           _label);
-    settingcard::hold(this, _card);
+    _card = settingcard::hold(this, _label, isSelected, std::move(onPressed));
 }

@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace listscreens {
@@ -27,6 +29,22 @@ QVBoxLayout *columnOf(QWidget *page, int margin = 0)
     return column;
 }
 
+// Builds the page in each direction and compares it light, then dark.
+// `build` fills the page and may give what to do once it is mounted.
+void expectPages(const char *area, const char *name, QSize size,
+                             const std::function<std::function<void()>(QWidget *page)> &build)
+{
+    for (const Qt::LayoutDirection direction : kDirections) {
+        ScreenScene scene(area);
+        auto *page = kittest::pageIn(direction);
+        const std::function<void()> mounted = build(page);
+        scene.mount(page, size);
+        if (mounted)
+            mounted();
+        kittest::expectLightThenDark(scene, name, direction);
+    }
+}
+
 QWidget *leadingIcon()
 {
     return new GlyphIcon(nullptr, kittest::dotGlyph());
@@ -34,9 +52,7 @@ QWidget *leadingIcon()
 
 TEST(ListScreens, AFlatSection)
 {
-    for (const Qt::LayoutDirection direction : kDirections) {
-        ScreenScene scene("lists");
-        auto *page = kittest::pageIn(direction);
+    expectPages("lists", "flat-section", QSize(360, 340), [&](QWidget *page) -> std::function<void()> {
         QVBoxLayout *column = columnOf(page);
         QList<QWidget *> rows;
         rows.append(new ListTile({.leading = leadingIcon(), .title = RowText::title("Network"),
@@ -50,9 +66,8 @@ TEST(ListScreens, AFlatSection)
         for (QWidget *w : generateSection({new ListTile({.title = RowText::title("Logs"), .onTap = [] {}})}, "More"))
             column->addWidget(w);
         column->addStretch(1);
-        scene.mount(page, QSize(360, 340));
-        kittest::expectLightThenDark(scene, "flat-section", direction);
-    }
+        return {};
+    });
 }
 
 DecorationListItem *card(const QString &title, const QString &subtitle = {}, DecorationListItemOptions options = {})
@@ -66,9 +81,7 @@ DecorationListItem *card(const QString &title, const QString &subtitle = {}, Dec
 
 TEST(ListScreens, GroupedSectionsOfOneAndThreeRows)
 {
-    for (const Qt::LayoutDirection direction : kDirections) {
-        ScreenScene scene("lists");
-        auto *page = kittest::pageIn(direction);
+    expectPages("lists", "grouped-sections", QSize(380, 580), [&](QWidget *page) -> std::function<void()> {
         QVBoxLayout *column = columnOf(page, 16);
         column->addWidget(generateSectionV3({card("Single row", "All four corners rounded")}, QString("One")));
         auto *pressed = card("Pressed", {}, {.leading = leadingIcon()});
@@ -78,17 +91,15 @@ TEST(ListScreens, GroupedSectionsOfOneAndThreeRows)
              card("Plain", {}, {.leading = leadingIcon()}), card("Plain too", {}, {.leading = leadingIcon()})},
             QString("Several"), QString("A footer note under the section, in body small, wrapping when it is long.")));
         column->addStretch(1);
-        scene.mount(page, QSize(380, 580));
-        pressed->states()->update(WidgetState::pressed, true);
-        kittest::expectLightThenDark(scene, "grouped-sections", direction);
-    }
+        return [=] {
+            pressed->states()->update(WidgetState::pressed, true);
+        };
+    });
 }
 
 TEST(ListScreens, SelectedRowsWithCheckBoxes)
 {
-    for (const Qt::LayoutDirection direction : kDirections) {
-        ScreenScene scene("lists");
-        auto *page = kittest::pageIn(direction);
+    expectPages("lists", "selected-rows", QSize(360, 260), [&](QWidget *page) -> std::function<void()> {
         QVBoxLayout *column = columnOf(page, 16);
         QList<QWidget *> rows;
         for (int i = 0; i < 3; ++i)
@@ -100,16 +111,13 @@ TEST(ListScreens, SelectedRowsWithCheckBoxes)
                                                         .onPressed = [] {}}));
         column->addWidget(generateSectionV3(rows));
         column->addStretch(1);
-        scene.mount(page, QSize(360, 260));
-        kittest::expectLightThenDark(scene, "selected-rows", direction);
-    }
+        return {};
+    });
 }
 
 TEST(ListScreens, SettingCards)
 {
-    for (const Qt::LayoutDirection direction : kDirections) {
-        ScreenScene scene("lists");
-        auto *page = kittest::pageIn(direction);
+    expectPages("lists", "setting-cards", QSize(360, 160), [&](QWidget *page) -> std::function<void()> {
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
         grid->setSpacing(8);
@@ -120,16 +128,13 @@ TEST(ListScreens, SettingCards)
         grid->addWidget(new SettingTextCard("Standard", false, [] {}), 1, 1);
         grid->setRowStretch(2, 1);
         grid->setColumnStretch(3, 1);
-        scene.mount(page, QSize(360, 160));
-        kittest::expectLightThenDark(scene, "setting-cards", direction);
-    }
+        return {};
+    });
 }
 
 TEST(ListScreens, TextFields)
 {
-    for (const Qt::LayoutDirection direction : kDirections) {
-        ScreenScene scene("inputs");
-        auto *page = kittest::pageIn(direction);
+    expectPages("inputs", "text-fields", QSize(360, 620), [&](QWidget *page) -> std::function<void()> {
         QVBoxLayout *column = columnOf(page, 16);
         column->setSpacing(12);
         column->addWidget(new TextFormField({.label = "Name", .hint = "A profile name"}));
@@ -149,18 +154,15 @@ TEST(ListScreens, TextFields)
         column->addWidget(masked);
         column->addWidget(revealed);
         column->addStretch(1);
-        scene.mount(page, QSize(360, 620));
-        kittest::expectLightThenDark(scene, "text-fields", direction);
-    }
+        return {};
+    });
 }
 
 TEST(ListScreens, SwitchesRadiosAndCheckBoxesInEachState)
 {
     const WidgetStates states[] = {{}, {WidgetState::hovered}, {WidgetState::focused}, {WidgetState::pressed}};
     const ToggleKind kinds[] = {ToggleKind::switchToggle, ToggleKind::radio, ToggleKind::checkBox};
-    for (const Qt::LayoutDirection direction : kDirections) {
-        ScreenScene scene("inputs");
-        auto *page = kittest::pageIn(direction);
+    expectPages("inputs", "toggles", QSize(360, 320), [&](QWidget *page) -> std::function<void()> {
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(16, 16, 16, 16);
         grid->setSpacing(4);
@@ -180,11 +182,11 @@ TEST(ListScreens, SwitchesRadiosAndCheckBoxesInEachState)
         }
         grid->setRowStretch(row, 1);
         grid->setColumnStretch(5, 1);
-        scene.mount(page, QSize(360, 320));
-        for (const auto &[toggle, s] : forced)
-            toggle->statesController()->setValue(s);
-        kittest::expectLightThenDark(scene, "toggles", direction);
-    }
+        return [=] {
+            for (const auto &[toggle, s] : forced)
+                toggle->statesController()->setValue(s);
+        };
+    });
 }
 
 } // namespace listscreens
