@@ -96,10 +96,7 @@ void TextFormField::buildEditor()
         _line->setText(_text);
         _line->setEchoMode(_obscured ? QLineEdit::Password : QLineEdit::Normal);
         connect(_line, &QLineEdit::textEdited, this, [this](const QString &raw) { edited(raw); });
-        connect(_line, &QLineEdit::returnPressed, this, [this] {
-            if (_options.onSubmitted)
-                _options.onSubmitted(_text);
-        });
+        connect(_line, &QLineEdit::returnPressed, this, [this] { submit(); });
     } else {
         _multi = new QPlainTextEdit(this);
         _multi->setFrameShape(QFrame::NoFrame);
@@ -195,6 +192,22 @@ void TextFormField::edited(const QString &raw)
         _options.onChanged(_text);
     updateGeometry();
     update();
+}
+
+void TextFormField::submit()
+{
+    if (_options.action == FieldAction::next) {
+        // The next widget that Tab would reach, outside this field.
+        for (QWidget *w = editor()->nextInFocusChain(); w && w != editor(); w = w->nextInFocusChain()) {
+            if (!isAncestorOf(w) && w != this && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+                && w->isVisible()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    if (_options.onSubmitted)
+        _options.onSubmitted(_text);
 }
 
 bool TextFormField::validate()
@@ -339,8 +352,7 @@ bool TextFormField::eventFilter(QObject *watched, QEvent *event)
             const auto *key = static_cast<QKeyEvent *>(event);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (enter && _multi && !_options.multilineBatch) {
-                if (_options.onSubmitted)
-                    _options.onSubmitted(_text);
+                submit();
                 return true;
             }
             break;

@@ -35,6 +35,10 @@ class Button;
 class QLineEdit;
 class QPlainTextEdit;
 
+// What Enter does in a field besides submitting: stay (done) or move the
+// focus on to the next field (next).
+enum class FieldAction { done, next };
+
 // An error text for the field's text, or none when it is valid.
 using TextFieldValidator = std::function<std::optional<QString>(const QString &text)>;
 
@@ -53,6 +57,7 @@ struct TextFormFieldOptions
     // A batch field: Enter starts a new line instead of submitting.
     bool multilineBatch = false;
     bool focusOnOpen = false;
+    FieldAction action = FieldAction::done;
     TextFieldValidator validator;
     std::function<void(const QString &)> onSubmitted;
     std::function<void(const QString &)> onChanged;
@@ -105,6 +110,7 @@ protected:
 private:
     void buildEditor();
     void edited(const QString &raw);
+    void submit();
     void placeEditor();
     void restyleEditor();
     [[nodiscard]] int boxHeight() const;

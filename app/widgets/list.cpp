@@ -161,9 +161,9 @@ ListTile::ListTile(ListTileOptions options, QWidget *parent)
     setActive(bool(_options.onTap));
     RowSeparatorStart::mark(_options.title);
 
-    const QMarginsF padding = _options.padding.value_or(QMarginsF(16, 0, 16, 0));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding.toMargins());
+    _row = new QHBoxLayout(this);
+    QHBoxLayout *row = _row;
+    applyPadding();
     row->setSpacing(0);
     if (_options.leading) {
         row->addWidget(_options.leading, 0, Qt::AlignVCenter);
@@ -186,6 +186,21 @@ ListTile::ListTile(ListTileOptions options, QWidget *parent)
     }
     setMinimumHeight(int(std::lround(_options.minHeight)));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ListTile::applyPadding()
+{
+    QMarginsF padding = _options.padding.value_or(QMarginsF(16, 0, 16, 0));
+    if (layoutDirection() == Qt::RightToLeft)
+        padding = QMarginsF(padding.right(), padding.top(), padding.left(), padding.bottom());
+    _row->setContentsMargins(padding.toMargins());
+}
+
+void ListTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyPadding();
+    Control::changeEvent(event);
 }
 
 QSize ListTile::sizeHint() const

@@ -137,7 +137,8 @@ struct ListTileOptions
     QWidget *title = nullptr;
     QWidget *subtitle = nullptr;
     QWidget *trailing = nullptr;
-    // 16 left and right when absent.
+    // 16 left and right when absent. Left and right are the start and end
+    // sides: right-to-left rows mirror them.
     std::optional<QMarginsF> padding;
     // 16 when absent.
     std::optional<double> titleGap;
@@ -165,9 +166,13 @@ public:
 protected:
     void activate() override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyPadding();
+
     ListTileOptions _options;
+    QHBoxLayout *_row;
 };
 
 struct DecorationListItemOptions

@@ -108,6 +108,21 @@ TEST(TextFormFields, EnterSubmitsExceptInAMultiLineBatchField)
     }
 }
 
+TEST(TextFormFields, TheNextActionMovesTheFocusOnToTheNextField)
+{
+    ScreenScene scene("inputs");
+    auto *name = new TextFormField({.label = "Name", .action = FieldAction::next});
+    auto *url = new TextFormField({.label = "URL", .minLines = 1, .maxLines = 5, .action = FieldAction::next});
+    auto *key = new SecretTextFormField({.label = "Key"});
+    scene.mount(column({name, url, key}), QSize(320, 400));
+    kittest::activate(scene.window());
+    name->editor()->setFocus();
+    QTest::keyClick(name->editor(), Qt::Key_Return);
+    EXPECT_TRUE(url->editor()->hasFocus());
+    QTest::keyClick(url->editor(), Qt::Key_Return);
+    EXPECT_TRUE(key->editor()->hasFocus()) << "past the field's own eye button";
+}
+
 TEST(TextFormFields, AWrappingFieldGrowsFromItsMinimumToItsMaximumLines)
 {
     ScreenScene scene("inputs");

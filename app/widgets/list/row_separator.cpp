@@ -48,7 +48,9 @@ void check(ui::FrameTicker *ticker)
     const std::vector<RowSeparator *> rows(found->second.rows.begin(), found->second.rows.end());
     bool again = false;
     for (RowSeparator *row : rows) {
-        if (all[ticker].rows.contains(row))
+        // A realignment repaint may end another row; skip the ones gone.
+        const auto still = all.find(ticker);
+        if (still != all.end() && still->second.rows.contains(row))
             again = row->realign() || again;
     }
     if (again)
