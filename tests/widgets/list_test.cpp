@@ -103,6 +103,21 @@ TEST(ListSections, TheFirstFlatSectionHasTheSmallerTopGapWhichGrowsWithTheTextSc
     }
 }
 
+TEST(ListSections, AHeaderGapsItsActionsOnlyAndCutsALongTitleAfterTwoLines)
+{
+    ScreenScene scene("lists");
+    auto *bare = new ListHeader(QStringLiteral("Short"));
+    auto *withAction = new ListHeader(QStringLiteral("Short"), {new QWidget});
+    auto *longTitle = new ListHeader(QStringLiteral("A section title long enough to need more than two lines of this "
+                                                    "narrow page, so that its end is cut with an ellipsis"));
+    scene.mount(pageOf({bare, withAction, longTitle}), QSize(200, 300));
+    EXPECT_EQ(bare->titleGap(), 0);
+    EXPECT_EQ(withAction->titleGap(), 12);
+    EXPECT_EQ(longTitle->titleText()->block().lineCount(), 2);
+    EXPECT_TRUE(longTitle->titleText()->block().isCut());
+    EXPECT_TRUE(longTitle->titleText()->block().shownText().endsWith(QChar(0x2026)));
+}
+
 template <class W>
 int countOf(const QWidget *root)
 {
