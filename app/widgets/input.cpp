@@ -39,11 +39,6 @@ int characterCount(const QString &text)
     return count;
 }
 
-QColor role(const ui::Look &look, ui::ColorRole r)
-{
-    return look.color(r);
-}
-
 } // namespace textformfield
 
 TextFormField::TextFormField(TextFormFieldOptions options, QWidget *parent)
@@ -448,13 +443,11 @@ void TextFormField::paintEvent(QPaintEvent *)
     }
 
     const double belowTop = textformfield::kTop + boxHeight() + textformfield::kBelowGap;
-    double counterWidth = 0;
     if (_options.maxLength) {
-        const QString counter =
-            QStringLiteral("%1/%2").arg(textformfield::characterCount(_text)).arg(*_options.maxLength);
+        const QString counter = QStringLiteral("%1/%2").arg(QString::number(textformfield::characterCount(_text)),
+                                                             QString::number(*_options.maxLength));
         painter.setFont(small);
         painter.setPen(l.color(&ColorScheme::onSurfaceVariant));
-        counterWidth = QFontMetricsF(small).horizontalAdvance(counter);
         const QRectF area(kPadding, belowTop, width() - 2 * kPadding, QFontMetricsF(small).height());
         painter.drawText(area, Qt::AlignTop | (rtl ? Qt::AlignLeft : Qt::AlignRight), counter);
     }
@@ -611,7 +604,8 @@ void CommonToggle::paintEvent(QPaintEvent *)
             const QPointF c = QRectF(rect()).center();
             painter.setPen(Qt::NoPen);
             painter.setBrush(layer);
-            const double r = _kind == ToggleKind::switchToggle ? 20 : 20;
+            const double r = 20;
+            // A switch's layer sits on its thumb.
             const double x = _kind == ToggleKind::switchToggle
                                  ? (_value != (layoutDirection() == Qt::RightToLeft) ? c.x() + 10 : c.x() - 10)
                                  : c.x();
