@@ -81,15 +81,18 @@ DecorationListItem *card(const QString &title, const QString &subtitle = {}, Dec
 
 TEST(ListScreens, GroupedSectionsOfOneAndThreeRows)
 {
-    expectPages("lists", "grouped-sections", QSize(380, 580), [&](QWidget *page) -> std::function<void()> {
+    expectPages("lists", "grouped-sections", QSize(380, 720), [&](QWidget *page) -> std::function<void()> {
         QVBoxLayout *column = columnOf(page, 16);
         column->addWidget(generateSectionV3({card("Single row", "All four corners rounded")}, QString("One")));
         auto *pressed = card("Pressed", {}, {.leading = leadingIcon()});
         column->addWidget(generateSectionV3(
             {pressed, card("Selected", "The selected look", {.leading = leadingIcon(), .selected = true}),
-             card("Invalid", "The error look", {.leading = leadingIcon(), .invalid = true}),
-             card("Plain", {}, {.leading = leadingIcon()}), card("Plain too", {}, {.leading = leadingIcon()})},
-            QString("Several"), QString("A footer note under the section, in body small, wrapping when it is long.")));
+             card("Invalid", "The error look", {.leading = leadingIcon(), .invalid = true})},
+            QString("States"), QString("A footer note under the section, in body small, wrapping when it is long.")));
+        column->addWidget(generateSectionV3({card("First", {}, {.leading = leadingIcon()}),
+                                             card("Second", {}, {.leading = leadingIcon()}),
+                                             card("Third", {}, {.leading = leadingIcon()})},
+                                            QString("Plain")));
         column->addStretch(1);
         return [=] {
             pressed->states()->update(WidgetState::pressed, true);
