@@ -102,9 +102,7 @@ CommonCard::CommonCard(CommonCardOptions options, QWidget *child, QWidget *paren
     KitAccessibility::setRole(this, QAccessible::Button);
     if (_options.interactionStates)
         setStatesController(_options.interactionStates);
-    setActive(_options.onPressed && !_options.readOnly);
-    if (_options.readOnly)
-        setCursor(Qt::ArrowCursor);
+    applyPressable();
     statesController()->update(ui::WidgetState::selected, _options.isSelected);
     if (_options.skipTraversal)
         SkipTraversalFocusNode::mark(this);
@@ -167,6 +165,39 @@ void CommonCard::setSelected(bool selected)
     _options.isSelected = selected;
     statesController()->update(ui::WidgetState::selected, selected);
     refreshContentTheme();
+    update();
+}
+
+void CommonCard::applyPressable()
+{
+    setActive(_options.onPressed && !_options.readOnly);
+    if (_options.readOnly)
+        setCursor(Qt::ArrowCursor);
+}
+
+void CommonCard::setReadOnly(bool readOnly)
+{
+    if (readOnly == _options.readOnly)
+        return;
+    _options.readOnly = readOnly;
+    applyPressable();
+    refreshContentTheme();
+    update();
+}
+
+void CommonCard::setOnPressed(std::function<void()> onPressed)
+{
+    _options.onPressed = std::move(onPressed);
+    applyPressable();
+    refreshContentTheme();
+    update();
+}
+
+void CommonCard::setShape(std::optional<ui::BorderRadius> shape)
+{
+    if (shape == _options.shape)
+        return;
+    _options.shape = shape;
     update();
 }
 

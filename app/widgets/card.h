@@ -116,6 +116,10 @@ public:
 
     void setSelected(bool selected);
     void setError(bool error);
+    // A read-only card keeps its enabled colours and takes no press.
+    void setReadOnly(bool readOnly);
+    void setOnPressed(std::function<void()> onPressed);
+    void setShape(std::optional<ui::BorderRadius> shape);
 
 protected:
     void activate() override;
@@ -126,6 +130,7 @@ protected:
 
 private:
     void refreshContentTheme();
+    void applyPressable();
     bool handleArrowRight();
 
     CommonCardOptions _options;

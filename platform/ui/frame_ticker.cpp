@@ -268,6 +268,23 @@ void FrameTicker::singleShot(std::chrono::milliseconds delay, QObject *context, 
     _driver.singleShot(delay, context, std::move(fn));
 }
 
+int FrameTicker::addPersistentFrameCallback(std::function<void()> fn, QObject *context)
+{
+    const int id = _nextPersistentId++;
+    _persistent.emplace(id, PostFrame{context, context != nullptr, std::move(fn)});
+    return id;
+}
+
+void FrameTicker::removePersistentFrameCallback(int id)
+{
+    _persistent.erase(id);
+}
+
+bool FrameTicker::frameScheduled() const
+{
+    return _frameRequested || _ticking > 0 || !_postFrame.empty();
+}
+
 void FrameTicker::runFrame()
 {
     _frameRequested = false;
@@ -293,6 +310,18 @@ void FrameTicker::runFrame()
     for (const PostFrame &callback : callbacks) {
         if (!callback.hasContext || callback.context)
             runGuarded("post-frame callback", callback.fn);
+    }
+
+    // A callback may add or remove others: walk by id over the ones present.
+    for (auto it = _persistent.begin(); it != _persistent.end();) {
+        const int id = it->first;
+        if (it->second.hasContext && !it->second.context) {
+            it = _persistent.erase(it);
+            continue;
+        }
+        const std::function<void()> fn = it->second.fn;
+        runGuarded("persistent frame callback", fn);
+        it = _persistent.upper_bound(id);
     }
 
     _inFrame = false;

@@ -175,6 +175,14 @@ public:
     void addPostFrameCallback(std::function<void()> fn, QObject *context = nullptr);
     void singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> fn);
 
+    // Runs `fn` at the end of every frame, after the post-frame callbacks,
+    // until removed or until `context` goes. Asks for no frame by itself.
+    [[nodiscard]] int addPersistentFrameCallback(std::function<void()> fn, QObject *context = nullptr);
+    void removePersistentFrameCallback(int id);
+    // True when another frame will follow: a ticker runs, or a frame or a
+    // post-frame callback has been asked for. Valid inside a frame too.
+    [[nodiscard]] bool frameScheduled() const;
+
     // True while the driver is asked for frames.
     [[nodiscard]] bool framesWanted() const { return _driverWanted; }
     [[nodiscard]] bool inFrame() const { return _inFrame; }
@@ -221,6 +229,8 @@ private:
     FrameDriver &_driver;
     std::vector<Ticker *> _tickers;
     std::vector<PostFrame> _postFrame;
+    std::map<int, PostFrame> _persistent;
+    int _nextPersistentId = 1;
     int _ticking = 0;
     bool _frameRequested = false;
     bool _driverWanted = false;

@@ -3,8 +3,12 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -150,6 +154,64 @@ TEST(FrameTicker, TickersOutlivingTheirFrameTickerGoInert)
     ticker->stop();
     ticker.reset();
     EXPECT_TRUE(ticks.empty());
+}
+
+TEST(PersistentFrameCallbacks, RunAfterEveryFrameWithoutAskingForOneAndSeeWhetherAnotherFollows)
+{
+    TickerScene scene;
+    std::vector<bool> seen;
+    std::vector<std::string> order;
+    const int id = scene.frames.addPersistentFrameCallback([&] {
+        order.emplace_back("persistent");
+        seen.push_back(scene.frames.frameScheduled());
+    });
+    scene.clock.advance(100ms);
+    EXPECT_FALSE(scene.frames.framesWanted()) << "asks for no frame by itself";
+    EXPECT_TRUE(seen.empty());
+
+    bool stopNow = false;
+    std::unique_ptr<ui::Ticker> ticker;
+    ticker = std::make_unique<ui::Ticker>(scene.frames, [&](ui::FrameTime) {
+        if (stopNow)
+            ticker->stop();
+    });
+    ticker->start();
+    scene.frames.addPostFrameCallback([&] { order.emplace_back("post-frame"); });
+    scene.clock.advance(scene.clock.interval());
+    stopNow = true;
+    scene.clock.advance(scene.clock.interval());
+    // Moving, then the last frame of the motion: no frame follows it.
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(order.front(), "post-frame");
+
+    scene.frames.removePersistentFrameCallback(id);
+    scene.frames.scheduleFrame();
+    scene.clock.settle();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(PersistentFrameCallbacks, EndWithTheirContextAndMayRemoveOthersWhileRunning)
+{
+    TickerScene scene;
+    auto context = std::make_unique<QObject>();
+    int withContext = 0;
+    int removed = 0;
+    int kept = 0;
+    (void)scene.frames.addPersistentFrameCallback([&] { ++withContext; }, context.get());
+    int second = 0;
+    (void)scene.frames.addPersistentFrameCallback([&] {
+        ++kept;
+        scene.frames.removePersistentFrameCallback(second);
+    });
+    second = scene.frames.addPersistentFrameCallback([&] { ++removed; });
+    scene.frames.scheduleFrame();
+    scene.clock.settle();
+    context.reset();
+    scene.frames.scheduleFrame();
+    scene.clock.settle();
+    EXPECT_EQ(withContext, 1);
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(removed, 0);
 }
 
 TEST(TimerFrameDriver, TheTimerStopsWhenNothingMoves)
