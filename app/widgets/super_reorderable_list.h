@@ -34,6 +34,7 @@
 //   scrollView->setWidget(list);
 
 #include "app/widgets/list/row_extents.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/view.h"
 
