@@ -519,13 +519,25 @@ void PopupStage::refresh()
     if (live == _paintsMorph) {
         _paintsMorph = !live;
         _content->setVisible(live);
-        if (live && _route->modal() && _route->isCurrent()) {
-            if (auto *page = dynamic_cast<ui::ModalPage *>(_route->page()))
-                page->takeFocus();
-        }
+        if (live && _route->modal() && _route->isCurrent())
+            focusContent();
     }
     updateMask();
     update();
+}
+
+void PopupStage::focusContent()
+{
+    // The page held the focus while the content was hidden.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && _content->isAncestorOf(focused))
+        return;
+    if (_content->focusPolicy() & Qt::TabFocus) {
+        _content->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (auto *page = dynamic_cast<ui::ModalPage *>(_route->page()))
+        page->takeFocus();
 }
 
 PopupMorphFrame PopupStage::morphFrame() const

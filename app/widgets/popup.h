@@ -248,6 +248,7 @@ protected:
 private:
     [[nodiscard]] QMargins margins() const;
     void updateMask();
+    void focusContent();
 
     CommonPopupRoute *_route;
     QPointer<QWidget> _content;

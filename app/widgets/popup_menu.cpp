@@ -514,8 +514,22 @@ void CommonPopupMenu::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
+bool CommonPopupMenu::onPanel(QPointF pos) const
+{
+    for (int i = 0; i < int(levels().size()); ++i) {
+        if (panelRect(i).contains(pos))
+            return true;
+    }
+    return false;
+}
+
 void CommonPopupMenu::mousePressEvent(QMouseEvent *event)
 {
+    // The room around the panels is the popup's outside.
+    if (!onPanel(event->position())) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
@@ -525,6 +539,10 @@ void CommonPopupMenu::mousePressEvent(QMouseEvent *event)
 
 void CommonPopupMenu::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (_pressedRow < 0 && !onPanel(event->position())) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;

@@ -162,6 +162,7 @@ private:
                     double reveal) const;
     void paintRow(QPainter &painter, const Row &row, const QRectF &rect, bool top, double turns) const;
     [[nodiscard]] int rowAt(QPointF pos) const;
+    [[nodiscard]] bool onPanel(QPointF pos) const;
     void moveFocus(int delta);
 
     QList<CommonPopupMenuItem> _items;
