@@ -597,6 +597,14 @@ void PopupStage::paintEvent(QPaintEvent *)
     popupmorph::paint(painter, morphFrame());
 }
 
+void PopupStage::lookChanged()
+{
+    // The content's snapshot shows the look it was taken in.
+    if (_laidOut)
+        takeContentSnapshot();
+    update();
+}
+
 void PopupStage::mousePressEvent(QMouseEvent *event)
 {
     event->accept();

@@ -244,6 +244,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void lookChanged() override;
 
 private:
     [[nodiscard]] QMargins margins() const;

@@ -59,6 +59,7 @@ void CommonPopupBox::open(QPointF offset)
                            .modal = true});
     CommonPopupRoute *raw = route.get();
     _route = raw;
+    _image = image;
     nav->pushRoute(std::move(route));
     connect(raw->animation(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
         if (status == ui::AnimationStatus::dismissed)
@@ -109,6 +110,13 @@ QSize CommonPopupBox::minimumSizeHint() const
 int CommonPopupBox::heightForWidth(int width) const
 {
     return childHeightForWidth(_target, width);
+}
+
+void CommonPopupBox::lookChanged()
+{
+    // The morph draws the target's snapshot: take it again in the new look.
+    if (const std::shared_ptr<PopupSourceImage> image = _image.lock(); image && _hidden && _target)
+        image->set(snapshotOf(_target).toImage());
 }
 
 void CommonPopupBox::resizeEvent(QResizeEvent *)

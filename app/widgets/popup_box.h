@@ -51,6 +51,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void lookChanged() override;
 
 private:
     void captureSource(const std::shared_ptr<PopupSourceImage> &image);
@@ -59,5 +60,6 @@ private:
     QPointer<QWidget> _target;
     CommonPopupRoute::Builder _popup;
     QPointer<CommonPopupRoute> _route;
+    std::weak_ptr<PopupSourceImage> _image;
     bool _hidden = false;
 };

@@ -127,6 +127,11 @@ void TextLoupe::reposition()
     place();
 }
 
+void TextLoupe::lookChanged()
+{
+    reposition();
+}
+
 void TextLoupe::place()
 {
     const QRectF lens = lensRect();

@@ -94,6 +94,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void lookChanged() override;
 
 private:
     void reposition();
