@@ -51,7 +51,7 @@ void MagnifierInfoNotifier::set(const MagnifierInfo &info)
 
 TextLoupe::TextLoupe(QWidget *editor, MagnifierController &controller, MagnifierInfoNotifier &info, QColor borderColor)
     : _editor(editor)
-    , _controller(controller)
+    , _controller(&controller)
     , _info(&info)
     , _border(borderColor)
 {
@@ -64,8 +64,8 @@ TextLoupe::TextLoupe(QWidget *editor, MagnifierController &controller, Magnifier
     connect(_inOut.get(), &ui::Animation::valueChanged, this, [this] { place(); });
     connect(_move.get(), &ui::Animation::valueChanged, this, [this] { place(); });
     connect(&info, &MagnifierInfoNotifier::changed, this, [this] {
-        if (!_controller.shown()) {
-            _controller.cancelHide();
+        if (_controller && !_controller->shown()) {
+            _controller->cancelHide();
             _inOut->forward();
         }
         reposition();
@@ -79,8 +79,8 @@ TextLoupe::TextLoupe(QWidget *editor, MagnifierController &controller, Magnifier
 
 TextLoupe::~TextLoupe()
 {
-    if (_controller.animation() == _inOut.get())
-        _controller.setAnimation(nullptr);
+    if (_controller && _controller->animation() == _inOut.get())
+        _controller->setAnimation(nullptr);
 }
 
 double TextLoupe::shown() const
@@ -175,7 +175,11 @@ void TextLoupe::paintEvent(QPaintEvent *)
     painter.drawPath(superellipsePath(lens.adjusted(1, 1, -1, -1), AppRadius::all(1000)));
 }
 
-MagnifierController::~MagnifierController() = default;
+MagnifierController::~MagnifierController()
+{
+    _animation = nullptr;
+    delete _loupe.data();
+}
 
 bool MagnifierController::shown() const
 {

@@ -102,7 +102,7 @@ private:
     void place();
 
     QPointer<QWidget> _editor;
-    MagnifierController &_controller;
+    QPointer<MagnifierController> _controller;
     QPointer<MagnifierInfoNotifier> _info;
     QColor _border;
     std::unique_ptr<ui::AnimationController> _inOut;
@@ -118,6 +118,7 @@ class MagnifierController final : public QObject
 
 public:
     using QObject::QObject;
+    // The loupe it shows goes with it.
     ~MagnifierController() override;
 
     // False once hiding has begun.
