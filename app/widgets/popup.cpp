@@ -195,8 +195,17 @@ void paint(QPainter &painter, const PopupMorphFrame &f)
 
     if (c <= 0 || f.popup.isEmpty() || !f.contentImage || f.contentImage->isNull())
         return;
-    const double sigma = 8 * (1 - c) * f.contentImage->devicePixelRatio();
-    const QImage content = ui::blurred(*f.contentImage, sigma);
+    // A wide blur runs on a smaller copy: what it would keep of the detail
+    // a smaller copy keeps too.
+    double sigma = 8 * (1 - c) * f.contentImage->devicePixelRatio();
+    QImage content = *f.contentImage;
+    if (sigma >= 2) {
+        const double shrink = sigma >= 4 ? 0.25 : 0.5;
+        content = content.scaled((QSizeF(content.size()) * shrink).toSize().expandedTo(QSize(1, 1)),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sigma *= shrink;
+    }
+    ui::boxBlur(content, sigma);
     painter.save();
     if (!f.closing) {
         painter.setClipPath(outline.intersected([&f] {

@@ -57,25 +57,45 @@ void boxBlur(QImage &image, double sigma)
     const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
     const int w = image.width();
     const int h = image.height();
-    const auto line = qsizetype(image.bytesPerLine());
-    std::vector<std::uint8_t> scratch(std::size_t(std::max(w, h)) * std::size_t(channels));
-    std::vector<std::uint8_t> column(std::size_t(h) * std::size_t(channels));
+    const std::size_t rowBytes = std::size_t(w) * std::size_t(channels);
+    std::vector<std::uint8_t> scratch(rowBytes);
+    std::vector<std::uint8_t> source(rowBytes * std::size_t(h));
+    std::vector<int> sums(rowBytes);
     for (const int box : gaussianBoxes(sigma)) {
         const int r = (box - 1) / 2;
         if (r <= 0)
             continue;
         for (int y = 0; y < h; ++y) {
             std::uint8_t *row = image.scanLine(y);
-            std::copy_n(row, std::size_t(w) * std::size_t(channels), scratch.data());
+            std::copy_n(row, rowBytes, scratch.data());
             boxblur::blurLine(scratch.data(), row, w, channels, channels, r);
         }
-        std::uint8_t *bits = image.bits();
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                std::copy_n(bits + y * line + x * channels, channels, scratch.data() + std::size_t(y) * std::size_t(channels));
-            boxblur::blurLine(scratch.data(), column.data(), h, channels, channels, r);
-            for (int y = 0; y < h; ++y)
-                std::copy_n(column.data() + std::size_t(y) * std::size_t(channels), channels, bits + y * line + x * channels);
+        // Columns a row at a time, every column's running sum side by side,
+        // so the pass reads the image in memory order.
+        for (int y = 0; y < h; ++y)
+            std::copy_n(image.constScanLine(y), rowBytes, source.data() + std::size_t(y) * rowBytes);
+        const auto rowOf = [&source, rowBytes](int y) { return source.data() + std::size_t(y) * rowBytes; };
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = 0; y <= std::min(r, h - 1); ++y) {
+            const std::uint8_t *in = rowOf(y);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                sums[i] += in[i];
+        }
+        const int width = 2 * r + 1;
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t *out = image.scanLine(y);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                out[i] = std::uint8_t((sums[i] + width / 2) / width);
+            if (y + r + 1 < h) {
+                const std::uint8_t *in = rowOf(y + r + 1);
+                for (std::size_t i = 0; i < rowBytes; ++i)
+                    sums[i] += in[i];
+            }
+            if (y - r >= 0) {
+                const std::uint8_t *in = rowOf(y - r);
+                for (std::size_t i = 0; i < rowBytes; ++i)
+                    sums[i] -= in[i];
+            }
         }
     }
 }

@@ -104,7 +104,9 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
     if (shadow.color.alpha() == 0 || rect.isEmpty())
         return;
     const double sigma = blurSigma(shadow.blurRadius);
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // A wide blur loses nothing at half the resolution and costs a quarter.
+    const double ratio = sigma * deviceRatio >= 6 ? deviceRatio / 2 : deviceRatio;
     const QImage mask = shadowMask(rect.size(), radius, sigma, shadow.spread, ratio);
     // The mask tinted: the colour where the mask is, its alpha through the
     // painter's opacity.
