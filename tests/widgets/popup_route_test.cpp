@@ -187,6 +187,27 @@ TEST(CommonPopupRoute, ClosingWhileOpeningRunsBackWithTheOpeningCurvesAndTheClos
     EXPECT_FALSE(scene.navigator->holds(route));
 }
 
+TEST(CommonPopupRoute, FollowsItsAnchorWhenTheWindowIsResizedAndNotWhenItMovesOtherwise)
+{
+    PopupScene scene;
+    double scrolled = 0;
+    auto route = std::make_unique<CommonPopupRoute>(
+        [&scene, &scrolled] { return std::optional<QRectF>(QRectF(scene.window.width() - 100, 100 + scrolled, 48, 48)); },
+        ui::ModalBarrierLabels{}, card());
+    auto *raw = static_cast<CommonPopupRoute *>(scene.navigator->pushRoute(std::move(route)));
+    scene.settle();
+    EXPECT_EQ(raw->popupRect(), QRectF(148, 92, 200, 120));
+    // An anchor that scrolls away is not followed: nothing reads it per frame.
+    scrolled = 40;
+    scene.advance(200ms);
+    EXPECT_EQ(raw->popupRect(), QRectF(148, 92, 200, 120));
+    scene.window.resize(600, 800);
+    scene.navigator->resize(600, 800);
+    scene.settle();
+    EXPECT_EQ(raw->popupRect(), QRectF(348, 132, 200, 120));
+    EXPECT_EQ(raw->popup()->geometry(), QRect(348, 132, 200, 120));
+}
+
 TEST(CommonPopupRoute, PaintsNothingUntilTheAnchorSnapshotIsSettled)
 {
     PopupScene scene;
