@@ -468,7 +468,6 @@ PopupStage::PopupStage(CommonPopupRoute *route, QWidget *content)
 {
     content->setParent(this);
     content->hide();
-    content->installEventFilter(this);
     connect(_tracker, &PopupAnchorTracker::anchorChanged, this, &PopupStage::layoutPopup);
 }
 
@@ -581,11 +580,12 @@ void PopupStage::updateMask()
     page->setMask(region);
 }
 
-bool PopupStage::eventFilter(QObject *watched, QEvent *event)
+bool PopupStage::event(QEvent *event)
 {
-    if (watched == _content && event->type() == QEvent::LayoutRequest)
+    // The content's updateGeometry asks its parent, the stage, to lay out.
+    if (event->type() == QEvent::LayoutRequest)
         layoutPopup();
-    return View::eventFilter(watched, event);
+    return View::event(event);
 }
 
 void PopupStage::resizeEvent(QResizeEvent *)

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -223,6 +224,7 @@ void CommonPopupMenu::select(const std::function<void()> &action)
 void CommonPopupMenu::rebuild()
 {
     _behind.clear();
+    _scroll = 0;
     _hoverRow = -1;
     _pressedRow = -1;
     updateGeometry();
@@ -311,8 +313,29 @@ QRectF CommonPopupMenu::panelRect(int level) const
     const double boxWidth = width() - m.left() - m.right();
     const bool top = level + 1 == int(all.size());
     const double w = panelWidth(all[std::size_t(level)], top ? frameValue() : 1);
-    const double h = panelHeight(all[std::size_t(level)], top ? unfoldValue() : 1);
+    double h = panelHeight(all[std::size_t(level)], top ? unfoldValue() : 1);
+    // A panel taller than the popup's room ends at the room's bottom and
+    // scrolls.
+    if (height() > 0)
+        h = std::min(h, std::max(0.0, double(height() - m.bottom() - m.top()) - all[std::size_t(level)].top));
     return {m.left() + boxWidth - w, m.top() + all[std::size_t(level)].top, w, h};
+}
+
+double CommonPopupMenu::maxScroll() const
+{
+    const std::vector<popupmenu::Level> all = levels();
+    const double natural = panelHeight(all.back(), unfoldValue());
+    return std::max(0.0, natural - panelRect(int(all.size()) - 1).height());
+}
+
+void CommonPopupMenu::scrollBy(double dy)
+{
+    const double next = std::clamp(_scroll + dy, 0.0, maxScroll());
+    if (next == _scroll)
+        return;
+    _scroll = next;
+    _hoverRow = -1;
+    update();
 }
 
 int CommonPopupMenu::rowCount() const
@@ -326,7 +349,7 @@ QRectF CommonPopupMenu::rowRect(int row) const
     const QRectF panel = panelRect(int(all.size()) - 1);
     const double rh = rowHeight();
     const bool sub = all.back().parent.has_value();
-    double y = panel.top() + popupmenu::kPadding + rh * row;
+    double y = panel.top() + popupmenu::kPadding + rh * row - _scroll;
     if (sub && row > 0)
         y += popupmenu::kDivider;
     return {panel.left() + popupmenu::kPadding, y, panel.width() - 2 * popupmenu::kPadding, rh};
@@ -371,6 +394,14 @@ void CommonPopupMenu::moveFocus(int delta)
         row = row < 0 ? (delta > 0 ? 0 : n - 1) : (row + delta + n) % n;
         if (rows[std::size_t(row)].header || rows[std::size_t(row)].item->enabled()) {
             _focusRow = row;
+            // Keep the focused row in view.
+            const QRectF panel = panelRect(int(levels().size()) - 1)
+                                     .adjusted(0, popupmenu::kPadding, 0, -popupmenu::kPadding);
+            const QRectF r = rowRect(row);
+            if (r.top() < panel.top())
+                scrollBy(r.top() - panel.top());
+            else if (r.bottom() > panel.bottom())
+                scrollBy(r.bottom() - panel.bottom());
             update();
             return;
         }
@@ -437,9 +468,10 @@ void CommonPopupMenu::paintPanel(QPainter &painter, const popupmenu::Level &leve
     painter.fillPath(shape, surface);
     painter.save();
     painter.setClipPath(shape);
+    painter.setClipRect(panel.adjusted(0, popupmenu::kPadding, 0, -popupmenu::kPadding), Qt::IntersectClip);
     const double rh = rowHeight();
     const std::vector<Row> rows = rowsOf(level);
-    double y = panel.top() + popupmenu::kPadding;
+    double y = panel.top() + popupmenu::kPadding - (top ? _scroll : 0);
     const double rowWidth = panel.width() - 2 * popupmenu::kPadding;
     std::size_t first = 0;
     if (level.parent) {
@@ -550,6 +582,18 @@ void CommonPopupMenu::mouseReleaseEvent(QMouseEvent *event)
     update();
     if (row >= 0 && row == rowAt(event->position()))
         activate(row);
+}
+
+void CommonPopupMenu::wheelEvent(QWheelEvent *event)
+{
+    if (maxScroll() <= 0 || !onPanel(event->position())) {
+        event->ignore();
+        return;
+    }
+    const double dy = event->pixelDelta().isNull() ? -event->angleDelta().y() / 120.0 * rowHeight()
+                                                   : -double(event->pixelDelta().y());
+    scrollBy(dy);
+    event->accept();
 }
 
 void CommonPopupMenu::leaveEvent(QEvent *)

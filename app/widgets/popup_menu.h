@@ -120,6 +120,12 @@ public:
     // Chooses row `row` of the top panel as a click would.
     void activate(int row);
 
+    // How far the top panel's rows are scrolled (a panel taller than the
+    // popup's room scrolls), and how far they can be.
+    [[nodiscard]] double scrollOffset() const { return _scroll; }
+    [[nodiscard]] double maxScroll() const;
+    void scrollBy(double dy);
+
     // The value of the sub-menu motion (1 at rest).
     [[nodiscard]] double motion() const;
 
@@ -133,6 +139,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void lookChanged() override;
@@ -180,4 +187,5 @@ private:
     int _hoverRow = -1;
     int _pressedRow = -1;
     int _focusRow = -1;
+    double _scroll = 0;
 };

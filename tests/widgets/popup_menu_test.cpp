@@ -113,10 +113,16 @@ TEST(CommonPopupMenu, BackClosesTheTopSubMenuFirstThenThePopup)
         plain.navigator->maybePop();
         EXPECT_FALSE(plain.route->isActive());
     }
+    const QRectF before = scene.route->popupRect();
     scene.menu->activate(1);
     EXPECT_EQ(scene.menu->steps().size(), 1U);
     EXPECT_TRUE(scene.route->unfolded());
     scene.settle();
+    // The popup keeps its top-right corner: it grows to the left and down.
+    const QRectF after = scene.route->popupRect();
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_GT(after.height(), before.height());
+    EXPECT_EQ(after.topRight(), before.topRight());
     // The sub-menu opened over its row, wider than the root.
     EXPECT_GT(scene.menu->panelRect(1).width(), scene.menu->panelRect(0).width());
     EXPECT_EQ(scene.menu->panelRect(1).right(), scene.menu->panelRect(0).right());
@@ -211,6 +217,27 @@ TEST(CommonPopupMenu, AClickOnARowChoosesItAndOneOnADisabledRowDoesNothing)
     scene.click(at(1));
     EXPECT_EQ(chosen, 1);
     EXPECT_FALSE(scene.route->isActive());
+}
+
+TEST(CommonPopupMenu, APanelTallerThanThePopupsRoomScrollsAndKeepsTheFocusedRowInView)
+{
+    Items items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back({.label = QStringLiteral("Entry %1").arg(i + 1), .onPressed = [] {}});
+    MenuScene scene(items);
+    // 800 px less 16 on each side of the window.
+    EXPECT_EQ(scene.route->popupRect().height(), 768);
+    const QRectF panel = scene.menu->panelRect(0);
+    EXPECT_EQ(panel.height(), 768);
+    ASSERT_GT(scene.menu->maxScroll(), 0);
+    QTest::keyClick(scene.menu, Qt::Key_Up);
+    EXPECT_EQ(scene.menu->focusedRow(), 29);
+    EXPECT_EQ(scene.menu->scrollOffset(), scene.menu->maxScroll());
+    EXPECT_LE(scene.menu->rowRect(29).bottom(), panel.bottom() - 8);
+    scene.menu->scrollBy(-1e6);
+    EXPECT_EQ(scene.menu->scrollOffset(), 0);
+    scene.menu->scrollBy(1e6);
+    EXPECT_EQ(scene.menu->scrollOffset(), scene.menu->maxScroll());
 }
 
 } // namespace popupmenutest
