@@ -6,6 +6,7 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/curved_animation.h"
 #include "platform/ui/frame_ticker.h"
+#include "platform/ui/keyboard_inset.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/popup_springs.h"
 #include "platform/ui/scopes.h"
@@ -484,6 +485,7 @@ void PopupStage::layoutPopup()
         return;
     const CommonPopupOptions &o = _route->options();
     QMarginsF insets = ui::SafeAreaScope::of(this);
+    insets.setBottom(insets.bottom() + ui::keyboardInsetOf(this));
     const PopupLayout layout{_tracker->anchor().translated(o.anchorShift), insets, o.placement, o.avoid};
     const QSizeF max = layout.maxSize(size());
     QSizeF box;
