@@ -5,7 +5,7 @@
 // test's own is the upstream "up" behind the core.
 
 #include "tests/common/net/test_http_server.h"
-#include "tests/e2e/wait_until.h"
+#include "tests/e2e/e2e_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +34,6 @@ namespace mainroadtest {
 using e2e::waitUntil;
 
 using nlohmann::json;
-
 
 // An HTTP proxy that tunnels CONNECT requests to 127.0.0.1 and counts the
 // tunnels whose first request asks for `countedPath`.
@@ -114,16 +113,7 @@ private:
 // The test build's program, installed once per test run.
 QString installedProgram()
 {
-    static const QString program = [] {
-        const QString prefix = QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-install");
-        QProcess install;
-        install.start(QStringLiteral(LARKMOOR_CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(LARKMOOR_BUILD_DIR), QStringLiteral("--prefix"),
-                       prefix});
-        if (!install.waitForFinished(120000) || install.exitCode() != 0)
-            return QString();
-        return prefix + QStringLiteral("/bin/larkmoor");
-    }();
+    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-install"));
     return program;
 }
 

@@ -4,7 +4,7 @@
 // or key press through the X server. Nothing here talks to the program's
 // test-control socket. A screenshot of every step lands in the build tree.
 
-#include "tests/e2e/wait_until.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/e2e/x_desktop.h"
 
 #include <QDir>
@@ -32,21 +32,11 @@ using e2e::waitUntil;
 
 using nlohmann::json;
 
-
 // The test build's program, installed once per test run into a prefix of
 // this test's own (the main-road test installs into another at the same time).
 QString installedProgram()
 {
-    static const QString program = [] {
-        const QString prefix = QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-user-install");
-        QProcess install;
-        install.start(QStringLiteral(LARKMOOR_CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(LARKMOOR_BUILD_DIR), QStringLiteral("--prefix"),
-                       prefix});
-        if (!install.waitForFinished(120000) || install.exitCode() != 0)
-            return QString();
-        return prefix + QStringLiteral("/bin/larkmoor");
-    }();
+    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-user-install"));
     return program;
 }
 

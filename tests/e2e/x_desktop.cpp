@@ -1,6 +1,6 @@
 #include "tests/e2e/x_desktop.h"
 
-#include "tests/e2e/wait_until.h"
+#include "tests/e2e/e2e_support.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
