@@ -1,0 +1,32 @@
+#include "app/widgets/target_icon.h"
+
+#include <gtest/gtest.h>
+
+namespace targeticontest {
+
+TEST(GroupMonogramMark, FirstLetterOrDigitElseFirstGrapheme)
+{
+    struct Case
+    {
+        QString name;
+        QString mark;
+    };
+    const Case cases[] = {
+        {QStringLiteral("proxy-hk"), QStringLiteral("P")},
+        {QStringLiteral("\U0001F1ED\U0001F1F0 Hong Kong"), QStringLiteral("H")},
+        {QStringLiteral("\U0001F680"), QStringLiteral("\U0001F680")},
+        {QStringLiteral("\U0001F1ED\U0001F1F0"), QStringLiteral("\U0001F1ED\U0001F1F0")},
+        {QStringLiteral("\U0001F44D\U0001F3FD!"), QStringLiteral("\U0001F44D\U0001F3FD")},
+        {QStringLiteral("  9 lives"), QStringLiteral("9")},
+        {QStringLiteral("— élan"), QStringLiteral("É")},
+        {QStringLiteral("日本"), QStringLiteral("日")},
+        {QStringLiteral("\U00010400x"), QStringLiteral("\U00010400")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(groupMonogramMark(c.name), c.mark);
+    }
+}
+
+} // namespace targeticontest
