@@ -19,3 +19,20 @@ QString groupMonogramMark(const QString &name)
     const qsizetype end = graphemes.toNextBoundary();
     return name.left(end > 0 ? end : name.size());
 }
+
+PackageIcon::PackageIcon(QString packageName, int size, QWidget *parent)
+    : ui::View(parent)
+    , _packageName(std::move(packageName))
+{
+    setFixedSize(size, size);
+}
+
+void PackageIcon::setPackageName(const QString &packageName)
+{
+    if (packageName == _packageName)
+        return;
+    _packageName = packageName;
+    ++_generation;
+    _image = QImage();
+    update();
+}

@@ -29,4 +29,18 @@ TEST(GroupMonogramMark, FirstLetterOrDigitElseFirstGrapheme)
     }
 }
 
+TEST(PackageIcon, IsAnEmptyBoxWhoseNameChangeStartsANewGeneration)
+{
+    PackageIcon icon(QStringLiteral("curl"));
+    EXPECT_EQ(icon.size(), QSize(24, 24));
+    EXPECT_FALSE(icon.hasImage());
+    icon.setPackageName(QStringLiteral("curl"));
+    EXPECT_EQ(icon.generation(), 0);
+    icon.setPackageName(QStringLiteral("wget"));
+    icon.setPackageName(QString());
+    EXPECT_EQ(icon.generation(), 2);
+    EXPECT_EQ(icon.packageName(), QString());
+    EXPECT_FALSE(icon.hasImage());
+}
+
 } // namespace targeticontest
