@@ -9,6 +9,7 @@
 #include "app/bootstrap/interim_forms.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
+#include "app/common/net/icon_file_cache.h"
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
 #include "app/common/system/system.h"
@@ -44,6 +45,7 @@
 #include "app/startup_sequence.h"
 #include "app/state/global_state.h"
 #include "app/test_control.h"
+#include "app/widgets/icon_bytes_cache.h"
 #include "packages/channel/method_channel.h"
 #include "packages/proxy/proxy.h"
 #include "packages/tenlow/tenlow_lib.h"
@@ -149,6 +151,16 @@ void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
 // inside the manager layers, outermost first: environment ribbon, locale,
 // theme, window (with SIGTERM), tray, hot keys, system proxy, app state
 // (which saves the settings), core events and connectivity.
+// Remote icons come from the app's icon file cache: the stored copy first,
+// then a fresh download when it is missing or stale.
+QCoro::AsyncGenerator<QByteArray> readCachedIcon(QString url)
+{
+    const IconFileCache cache = co_await appIconFileCache();
+    auto stream = cache.getFileStreamV2(url);
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+        co_yield (*it).content;
+}
+
 void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
     cells::ProviderContainer &cells = state.container();
@@ -163,8 +175,8 @@ void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
     auto *connectivityManager = new ConnectivityManager(cells, *connectivity, rootConnectivityHandler(state), header);
     auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), connectivityManager);
     AppStateManagerServices appStateServices;
-    // The target icon caches arrive later; until then nothing is warmed.
-    appStateServices.precacheTargetIcons = [](const QStringList &) {};
+    setRemoteIconReader(readCachedIcon);
+    appStateServices.precacheTargetIcons = [](const QStringList &icons) { (void)precacheTargetIcons(icons); };
     appStateServices.lifecycle = &MethodChannel::appEnd(QStringLiteral("lifecycle"));
     appStateServices.syncSystemDns = [](bool wanted) { (void)systemDnsCoordinator().sync(wanted); };
     appStateServices.desktop = bootstrap.services().appearance.get();
