@@ -144,8 +144,9 @@ TEST_F(WindowHeaderTest, ADoubleClickLeavesFullScreenElseTogglesMaximisedByTheWi
         doubleClick(strip, QPoint(200, 14));
         EXPECT_TRUE(spinUntil([&] { return windowHost.methods() == c.asked; }))
             << windowHost.methods().join(' ').toStdString();
-        if (c.fullScreen)
+        if (c.fullScreen) {
             EXPECT_EQ(windowHost.calls.last().argument, QVariant(QVariantMap{{"value", false}}));
+        }
     }
     EXPECT_TRUE(windowHost.callsOf("startDragging").isEmpty());
 }

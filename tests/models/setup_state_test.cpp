@@ -61,8 +61,9 @@ TEST(SetupState, AnyChangedInputMakesItUnequal)
     for (const Case &c : cases) {
         const SetupState after = before.copyWith(c.change);
         EXPECT_EQ(after != before, c.counts) << c.what;
-        if (!c.counts)
+        if (!c.counts) {
             EXPECT_EQ(qHash(after), qHash(before)) << c.what;
+        }
     }
 }
 

@@ -127,8 +127,9 @@ TEST_P(ProviderLabelTest, FollowsInCustomProfilesOnly)
     ClashProviders &cell = providers({providerLabelled(5, "A")});
     cell.put(providerLabelled(5, label));
     // A refusal may come back before `put` returns.
-    if (!refused)
+    if (!refused) {
         EXPECT_EQ(held(clashProvidersProvider).first().label, label) << "shown at once";
+    }
     drain();
 
     const QString expected = refused ? QStringLiteral("A") : label;

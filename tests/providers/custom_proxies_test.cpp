@@ -145,8 +145,9 @@ TEST_P(ProxyRenameTest, FollowsInEveryProfileWhereTheNameIsTheProxys)
     const CustomProxy renamed = proxyNamed(1, name, "a0");
     cell.put(renamed);
     // A refusal may come back before `put` returns.
-    if (!refused)
+    if (!refused) {
         EXPECT_EQ(heldNames(), (QStringList{name, "other"})) << "shown at once";
+    }
     drain();
 
     const QString expected = refused ? QStringLiteral("P") : name;

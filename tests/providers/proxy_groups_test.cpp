@@ -147,8 +147,9 @@ TEST_P(GroupRenameTest, CarriesTheNameThroughTheProfileOrNowhere)
     ProxyGroups &groups = groupsOf3();
     EXPECT_TRUE(groups.put(heldOf3().first().copyWith([&](ProxyGroup &g) { g.name = name; })));
     // A refusal may come back before `put` returns.
-    if (!refused)
+    if (!refused) {
         EXPECT_EQ(heldOf3().at(1).proxies, (QList<QString>{name, "DIRECT"})) << "shown at once";
+    }
     drain();
 
     const QString expected = refused ? QStringLiteral("A") : name;

@@ -62,8 +62,9 @@ TEST(ButtonStyle, DefaultsOfEachKind)
         EXPECT_EQ(s.iconSize, c.iconSize);
         EXPECT_EQ(s.padding, c.padding);
         EXPECT_EQ(s.shape, AppRadius::all(c.radius));
-        if (c.kind != ButtonKind::icon && c.kind != ButtonKind::fab)
+        if (c.kind != ButtonKind::icon && c.kind != ButtonKind::fab) {
             EXPECT_EQ(s.textStyle, look.textTheme().labelLarge);
+        }
     }
 
     const QColor onSurface = look.color(&ColorScheme::onSurface);
@@ -78,8 +79,9 @@ TEST(ButtonStyle, DefaultsOfEachKind)
                              Overlay{{WidgetState::pressed}, 0.1}, Overlay{{}, 0}}) {
         const QColor overlay = resolveButtonStyle(filled, o.states).overlay;
         EXPECT_NEAR(overlay.alphaF(), o.alpha, 0.003);
-        if (o.alpha > 0)
+        if (o.alpha > 0) {
             EXPECT_EQ(overlay.rgb(), onPrimary.rgb());
+        }
     }
     const ResolvedButtonStyle disabled = resolveButtonStyle(filled, {WidgetState::disabled});
     EXPECT_EQ(disabled.foreground, ColorExtension::opacity38(onSurface));

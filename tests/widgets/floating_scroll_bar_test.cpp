@@ -166,8 +166,9 @@ TEST(FloatingScrollbar, TheRateShowsInThePillOnTouchPlatforms)
         const int fineWidth = scene.pill()->width();
         scene.moveBy({80, 0});
         EXPECT_EQ(scene.pill()->rateText(), QString());
-        if (!c.fine.isEmpty())
+        if (!c.fine.isEmpty()) {
             EXPECT_LT(scene.pill()->width(), fineWidth);
+        }
     }
 }
 

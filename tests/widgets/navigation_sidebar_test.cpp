@@ -89,8 +89,9 @@ TEST(NavigationSidebar, PillShowsOnlyForAnIndexInTheList)
         shell.rebuild({.destinations = destinations(5), .selectedIndex = index});
         EXPECT_EQ(shell.sidebar->pane()->indicator(), nullptr);
         for (QWidget *w : shell.sidebar->findChildren<QWidget *>()) {
-            if (dynamic_cast<SelectionIndicator *>(w))
+            if (dynamic_cast<SelectionIndicator *>(w)) {
                 EXPECT_FALSE(w->isVisible());
+            }
         }
     }
     // Back in the list, it stands on the row at once.

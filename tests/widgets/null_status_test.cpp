@@ -207,8 +207,9 @@ TEST(NullStatus, ItemsEnterAt0_60_120And180MsAndTheButtonAt120WithoutAMessage)
             scene.advance(delay + 2ms - now);
             now = delay + 2ms;
             EXPECT_GT(items[i]->progress(), 0) << "item " << i;
-            if (i + 1 < items.size() && c.delays[std::size_t(i + 1)] > delay + 2ms)
+            if (i + 1 < items.size() && c.delays[std::size_t(i + 1)] > delay + 2ms) {
                 EXPECT_EQ(items[i + 1]->progress(), 0) << "item " << i + 1;
+            }
         }
         scene.advance(c.delays.back() + 302ms - now);
         for (NullStatusEnterItem *item : items)

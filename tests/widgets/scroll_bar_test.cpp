@@ -166,8 +166,9 @@ TEST(ScrollBehavior, OneBarPerVerticalScrollable)
                 own = new CommonScrollBar(view, view->controller(), {.thumbAlwaysShown = true});
         });
         EXPECT_EQ(scene.barCount(), c.bars) << c.name;
-        if (own)
+        if (own) {
             EXPECT_EQ(scene.bar(), own) << c.name;
+        }
     }
 }
 

@@ -144,8 +144,9 @@ TEST(SideSheet, DraggedRightPastHalfCloses)
         pointer.release();
         scene.settle();
         EXPECT_EQ(scene.navigator->routes().size(), share > 0.5 ? 1u : 2u) << share;
-        if (share < 0.5)
+        if (share < 0.5) {
             EXPECT_EQ(route->sheet()->x(), 600);
+        }
     }
 }
 

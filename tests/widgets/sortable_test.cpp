@@ -156,12 +156,15 @@ TEST(SortableTrailing, ProgressTableAtItsBreakpoints)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "v " << c.v << (c.sorting ? " entering" : " leaving"));
         const SortableTrailing::Progress p = SortableTrailing::progressAt(c.v, c.sorting);
-        if (!std::isnan(c.expected.width))
+        if (!std::isnan(c.expected.width)) {
             EXPECT_NEAR(p.width, c.expected.width, 1e-9);
-        if (!std::isnan(c.expected.trailingScale))
+        }
+        if (!std::isnan(c.expected.trailingScale)) {
             EXPECT_NEAR(p.trailingScale, c.expected.trailingScale, 1e-9);
-        if (!std::isnan(c.expected.handle))
+        }
+        if (!std::isnan(c.expected.handle)) {
             EXPECT_NEAR(p.handle, c.expected.handle, 1e-9);
+        }
     }
 }
 

@@ -88,7 +88,7 @@ TEST(TooltipText, ATapClosesTheTooltipAndAWiderTextLosesIt)
 TEST(TooltipText, MarkupIsShownAndTooltippedLiterally)
 {
     ScreenScene scene("widgets");
-    for (const QString text : {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"file:///etc/passwd\">"),
+    for (const QString &text : {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"file:///etc/passwd\">"),
                                QStringLiteral("&amp; <i>name</i>")}) {
         SCOPED_TRACE(text.toStdString());
         TooltipText *shown = placeText(scene, text, 600);

@@ -183,8 +183,9 @@ TEST_F(ProfileFileTest, RefusedOrFailedContentLeavesTheOldFile)
         const Profile profile = storedSubscription(QStringLiteral("Old"));
         const auto outcome = runTask(profilefile::update(profile, c.validator.get()));
         EXPECT_FALSE(outcome.value) << c.name;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(messageOf(outcome.error), c.message) << c.name;
+        }
         EXPECT_EQ(contentOf(pathOf(profile)), kOldContent) << c.name;
         ASSERT_EQ(c.validator.calls->size(), c.validatorCalls) << c.name;
         for (const ValidatorCall &call : *c.validator.calls)
@@ -299,8 +300,9 @@ TEST_F(ProfileFileTest, CheckDownloadsOnlyAMissingSubscriptionFile)
         ASSERT_TRUE(outcome.value) << profile.label.toStdString();
         EXPECT_EQ(outcome.value->has_value(), downloads) << profile.label.toStdString();
         EXPECT_EQ(server.requests().size() - before, downloads ? 1 : 0) << profile.label.toStdString();
-        if (profile.type != ProfileType::url)
+        if (profile.type != ProfileType::url) {
             EXPECT_FALSE(filetest::exists(pathOf(profile))) << profile.label.toStdString();
+        }
     }
     EXPECT_EQ(contentOf(pathOf(withFile)), kOldContent);
     EXPECT_EQ(contentOf(pathOf(missing)), reply.body);

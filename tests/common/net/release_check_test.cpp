@@ -105,8 +105,9 @@ TEST_F(UpdateCheckTest, ReturnsTheManifestOnlyForANewerTag)
         const auto outcome = check(QString::fromLatin1(c.running));
         ASSERT_TRUE(outcome.value) << c.tag << ": " << compactError(outcome.error).toStdString();
         EXPECT_EQ(outcome.value->has_value(), c.newer) << c.tag << " against " << c.running;
-        if (c.newer)
+        if (c.newer) {
             EXPECT_EQ((*outcome.value)->json(), document);
+        }
     }
     EXPECT_EQ(server.requests().last().target, "/app-latest.json");
     EXPECT_EQ(server.requests().last().header("user-agent"), releaseCheckUserAgent().toUtf8());

@@ -168,8 +168,9 @@ TEST_F(LinkSocketPathTest, TheSocketGoesOnlyToAFolderOfTheUsersOwn)
         EXPECT_EQ(QFileInfo(path).path(), expectedFolder);
         EXPECT_TRUE(applink::fitsSocketAddress(path));
         EXPECT_EQ(applink::linkSocketPathFor(preferred, folders), path);
-        if (expectedFolder != folders.runtime)
+        if (expectedFolder != folders.runtime) {
             EXPECT_EQ(modeOf(expectedFolder), 0700);
+        }
     }
 
     // Another user's folder in a shared temporary folder is not taken.

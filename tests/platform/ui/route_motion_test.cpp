@@ -130,8 +130,9 @@ TEST(RouteMotionHold, HoldsTheLatestUpdateWhileTheRouteMoves)
              s.finish();
              EXPECT_TRUE(applied->empty());
              s.navigator->didStopUserGesture();
-             if (alive)
+             if (alive) {
                  EXPECT_TRUE(applied->empty());
+             }
              runPosted();
              return alive ? std::optional(*applied) : std::nullopt;
          },
