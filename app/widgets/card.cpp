@@ -32,20 +32,21 @@ bool isActive(WidgetStates s)
 
 } // namespace
 
-CardColors cardColorsOf(const ui::Look &look, const CardSpec &spec, WidgetStates states)
+CardColors cardColorsOf(const ui::Look &look, const CardAppearance &appearance, WidgetStates states)
 {
-    const bool filled = spec.type == CommonCardType::filled;
+    const bool filled = appearance.type == CommonCardType::filled;
     CardColors c;
     if (filled)
-        c.background = spec.isSelected ? ColorExtension::opacity80(look.color(&ColorScheme::secondaryContainer))
+        c.background = appearance.isSelected ? ColorExtension::opacity80(look.color(&ColorScheme::secondaryContainer))
                                        : look.color(&ColorScheme::surfaceContainerHigh);
     else
-        c.background = look.color(spec.isSelected ? &ColorScheme::secondaryContainer : &ColorScheme::surfaceContainerLow);
-    c.foreground = spec.isError      ? look.color(&ColorScheme::error)
-                   : spec.isSelected ? look.color(&ColorScheme::onSecondaryContainer)
+        c.background =
+            look.color(appearance.isSelected ? &ColorScheme::secondaryContainer : &ColorScheme::surfaceContainerLow);
+    c.foreground = appearance.isError      ? look.color(&ColorScheme::error)
+                   : appearance.isSelected ? look.color(&ColorScheme::onSecondaryContainer)
                                      : look.color(&ColorScheme::onSurfaceVariant);
-    c.icon = look.color(spec.isError ? &ColorScheme::error : &ColorScheme::primary);
-    if (states.disabled() && !spec.readOnly) {
+    c.icon = look.color(appearance.isError ? &ColorScheme::error : &ColorScheme::primary);
+    if (states.disabled() && !appearance.readOnly) {
         const QColor onSurface = look.color(&ColorScheme::onSurface);
         c.background = filled ? ColorExtension::opacity12(onSurface) : QColor(Qt::transparent);
         c.foreground = ColorExtension::opacity38(onSurface);
@@ -54,29 +55,29 @@ CardColors cardColorsOf(const ui::Look &look, const CardSpec &spec, WidgetStates
     return c;
 }
 
-std::optional<QColor> cardBorderOf(const ui::Look &look, const CardSpec &spec, WidgetStates states)
+std::optional<QColor> cardBorderOf(const ui::Look &look, const CardAppearance &appearance, WidgetStates states)
 {
     const bool active = isActive(states);
     const QColor error = look.color(&ColorScheme::error);
     const QColor primary = look.color(&ColorScheme::primary);
-    if (spec.type == CommonCardType::filled)
-        return spec.isError ? std::optional(error) : std::nullopt;
-    if (spec.isError) {
-        if (spec.isSelected)
+    if (appearance.type == CommonCardType::filled)
+        return appearance.isError ? std::optional(error) : std::nullopt;
+    if (appearance.isError) {
+        if (appearance.isSelected)
             return active ? ColorExtension::opacity80(error) : ColorExtension::opacity60(error);
         return active ? ColorExtension::opacity38(error) : ColorExtension::opacity30(error);
     }
-    if (spec.isSelected)
+    if (appearance.isSelected)
         return active ? ColorExtension::opacity80(primary) : primary;
     return active ? ColorExtension::opacity60(primary) : look.color(&ColorScheme::surfaceContainerHighest);
 }
 
-void paintCardSurface(QPainter &painter, const ui::Look &look, const CardSpec &spec, WidgetStates states,
-                      const ui::BorderRadius &shape, const QRectF &rect)
+void paintCardSurface(QPainter &painter, const ui::Look &look, const CardAppearance &appearance,
+                      WidgetStates states, const ui::BorderRadius &shape, const QRectF &rect)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const CardColors colors = cardColorsOf(look, spec, states);
+    const CardColors colors = cardColorsOf(look, appearance, states);
     const ui::AppShape surface(shape);
     if (colors.background.alpha() > 0)
         surface.fill(painter, rect, colors.background);
@@ -89,7 +90,7 @@ void paintCardSurface(QPainter &painter, const ui::Look &look, const CardSpec &s
         if (overlay)
             surface.fill(painter, rect, *overlay);
     }
-    if (const std::optional<QColor> border = cardBorderOf(look, spec, states))
+    if (const std::optional<QColor> border = cardBorderOf(look, appearance, states))
         surface.withSide({.color = *border, .width = 1}).paint(painter, rect);
     painter.restore();
 }
@@ -134,7 +135,7 @@ QWidget *CommonCard::create(CommonCardOptions options, QWidget *child, QWidget *
     return box;
 }
 
-CardSpec CommonCard::spec() const
+CardAppearance CommonCard::appearance() const
 {
     return {.type = _options.type,
             .isSelected = _options.isSelected,
@@ -152,12 +153,12 @@ ui::BorderRadius CommonCard::shape() const
 
 CardColors CommonCard::colors() const
 {
-    return cardColorsOf(look(), spec(), widgetStates());
+    return cardColorsOf(look(), appearance(), widgetStates());
 }
 
 std::optional<QColor> CommonCard::border() const
 {
-    return cardBorderOf(look(), spec(), widgetStates());
+    return cardBorderOf(look(), appearance(), widgetStates());
 }
 
 void CommonCard::setSelected(bool selected)
@@ -234,7 +235,7 @@ void CommonCard::refreshContentTheme()
 void CommonCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintCardSurface(painter, look(), spec(), widgetStates(), shape(), QRectF(rect()));
+    paintCardSurface(painter, look(), appearance(), widgetStates(), shape(), QRectF(rect()));
 }
 
 namespace {

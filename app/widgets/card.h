@@ -48,7 +48,7 @@ struct Info
 };
 
 // What the card surface is painted from.
-struct CardSpec
+struct CardAppearance
 {
     CommonCardType type = CommonCardType::plain;
     bool isSelected = false;
@@ -67,14 +67,14 @@ struct CardColors
 
 // The colour table of cards; disabled colours when the states say so and
 // the card is not read-only.
-[[nodiscard]] CardColors cardColorsOf(const ui::Look &look, const CardSpec &spec, ui::WidgetStates states);
+[[nodiscard]] CardColors cardColorsOf(const ui::Look &look, const CardAppearance &appearance, ui::WidgetStates states);
 // The border table: a 1 px side, or none; stronger while hovered, focused
 // or pressed.
-[[nodiscard]] std::optional<QColor> cardBorderOf(const ui::Look &look, const CardSpec &spec,
+[[nodiscard]] std::optional<QColor> cardBorderOf(const ui::Look &look, const CardAppearance &appearance,
                                                  ui::WidgetStates states);
 // Paints the surface, the state overlay and the border of a card in `rect`.
-void paintCardSurface(QPainter &painter, const ui::Look &look, const CardSpec &spec, ui::WidgetStates states,
-                      const ui::BorderRadius &shape, const QRectF &rect);
+void paintCardSurface(QPainter &painter, const ui::Look &look, const CardAppearance &appearance,
+                      ui::WidgetStates states, const ui::BorderRadius &shape, const QRectF &rect);
 
 struct CommonCardOptions
 {
@@ -108,7 +108,7 @@ public:
     [[nodiscard]] static QWidget *create(CommonCardOptions options, QWidget *child, QWidget *parent = nullptr);
 
     [[nodiscard]] const CommonCardOptions &options() const { return _options; }
-    [[nodiscard]] CardSpec spec() const;
+    [[nodiscard]] CardAppearance appearance() const;
     [[nodiscard]] ui::BorderRadius shape() const;
     [[nodiscard]] CardColors colors() const;
     [[nodiscard]] std::optional<QColor> border() const;

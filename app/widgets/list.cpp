@@ -73,7 +73,7 @@ void RowText::setText(const QString &text)
     refresh();
 }
 
-TextBlock::Spec RowText::spec() const
+TextBlock::Request RowText::request() const
 {
     return {.text = _text,
             .style = _style(look().theme()),

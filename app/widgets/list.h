@@ -59,7 +59,7 @@ public:
     [[nodiscard]] const QString &text() const { return _text; }
 
 protected:
-    [[nodiscard]] TextBlock::Spec spec() const override;
+    [[nodiscard]] TextBlock::Request request() const override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -84,7 +84,7 @@ ui::TextStyle SkeletonText::style() const
 
 double SkeletonText::lineHeight() const
 {
-    return look().measure().computeTextSize(TextSpec{.text = QStringLiteral(" "), .style = style()}).height();
+    return look().measure().computeTextSize(TextRequest{.text = QStringLiteral(" "), .style = style()}).height();
 }
 
 QRectF SkeletonText::barRect() const

@@ -30,7 +30,7 @@ QSize ceilSize(QSizeF size)
 
 void TextBlockView::refresh()
 {
-    _block.layOut(spec(), width());
+    _block.layOut(request(), width());
     laidOut();
     update();
 }
@@ -38,14 +38,14 @@ void TextBlockView::refresh()
 QSize TextBlockView::sizeHint() const
 {
     TextBlock block;
-    block.layOut(spec(), 1e6);
+    block.layOut(request(), 1e6);
     return ceilSize(block.size());
 }
 
 int TextBlockView::heightForWidth(int width) const
 {
     TextBlock block;
-    block.layOut(spec(), width);
+    block.layOut(request(), width);
     return int(std::ceil(block.size().height()));
 }
 
@@ -64,7 +64,7 @@ void TextBlockView::resizeEvent(QResizeEvent *event)
 void TextBlockView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    _block.paint(painter, QPointF(0, 0), colorOf(spec().style, look()));
+    _block.paint(painter, QPointF(0, 0), colorOf(request().style, look()));
 }
 
 TooltipText::TooltipText(QWidget *parent)
@@ -97,9 +97,9 @@ bool TooltipText::hasTooltip() const
     return !_tooltip->message().isEmpty();
 }
 
-TextBlock::Spec TooltipText::spec() const
+TextBlock::Request TooltipText::request() const
 {
-    return TextBlock::Spec{.text = _content.text,
+    return TextBlock::Request{.text = _content.text,
                            .style = mergeStyle(look().textTheme().bodyMedium, _content.style),
                            .textScale = look().textScale(),
                            .maxLines = _content.maxLines,
@@ -111,8 +111,8 @@ void TooltipText::laidOut()
 {
     // Whether the text is cut is the look's measurer's answer, so that it
     // agrees with every other place that asks about this text.
-    const TextBlock::Spec block = spec();
-    const TextSpec measured{
+    const TextBlock::Request block = request();
+    const TextRequest measured{
         .text = block.text, .style = block.style, .maxLines = block.maxLines, .direction = block.direction};
     const bool cut = width() > 0 && look().measure().computeTextIsOverflow(measured, width());
     _tooltip->setMessage(cut ? _content.text : QString());
@@ -121,14 +121,14 @@ void TooltipText::laidOut()
 
 QSize TooltipText::sizeHint() const
 {
-    const TextBlock::Spec block = spec();
+    const TextBlock::Request block = request();
     return ceilSize(look().measure().computeTextSize(
-        TextSpec{.text = block.text, .style = block.style, .maxLines = block.maxLines, .direction = block.direction}));
+        TextRequest{.text = block.text, .style = block.style, .maxLines = block.maxLines, .direction = block.direction}));
 }
 
 QSize TooltipText::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(lineHeightOf(spec().style, look().textScale()))));
+    return QSize(0, int(std::ceil(lineHeightOf(request().style, look().textScale()))));
 }
 
 TooltipLabel::TooltipLabel(QString label, std::optional<ui::TextStyle> style, int maxLines, QWidget *parent)
@@ -188,12 +188,12 @@ QList<QTextLayout::FormatRange> EmojiText::spansOf(const QString &text, const st
     return spans;
 }
 
-TextBlock::Spec EmojiText::spec() const
+TextBlock::Request EmojiText::request() const
 {
     // The layout's font carries the style at the look's text scale, so the
     // spans name only the family.
     QList<QTextLayout::FormatRange> spans = spansOf(_content.text, std::nullopt);
-    return TextBlock::Spec{.text = _content.text,
+    return TextBlock::Request{.text = _content.text,
                            .style = mergeStyle(look().textTheme().bodyMedium, _content.style),
                            .textScale = look().textScale(),
                            .formats = std::move(spans),
@@ -252,10 +252,10 @@ void LastUpdateTimeText::tick()
     refresh();
 }
 
-TextBlock::Spec LastUpdateTimeText::spec() const
+TextBlock::Request LastUpdateTimeText::request() const
 {
     // Without a date the empty text still takes one line of the style.
-    return TextBlock::Spec{.text = _text,
+    return TextBlock::Request{.text = _text,
                            .style = mergeStyle(look().textTheme().bodyMedium, _content.style),
                            .textScale = look().textScale(),
                            .maxLines = 1,

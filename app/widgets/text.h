@@ -45,7 +45,7 @@ protected:
     using View::View;
 
     // What is laid out; its style's colour (else on-surface) paints it.
-    [[nodiscard]] virtual TextBlock::Spec spec() const = 0;
+    [[nodiscard]] virtual TextBlock::Request request() const = 0;
     // Called after each layout at the present width.
     virtual void laidOut() {}
     void refresh();
@@ -88,7 +88,7 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
-    [[nodiscard]] TextBlock::Spec spec() const override;
+    [[nodiscard]] TextBlock::Request request() const override;
     void laidOut() override;
 
 private:
@@ -137,7 +137,7 @@ public:
     static void installFontAlias();
 
 protected:
-    [[nodiscard]] TextBlock::Spec spec() const override;
+    [[nodiscard]] TextBlock::Request request() const override;
     void laidOut() override;
 
 private:
@@ -168,7 +168,7 @@ public:
     [[nodiscard]] TickBuilder *tickBuilder() const;
 
 protected:
-    [[nodiscard]] TextBlock::Spec spec() const override;
+    [[nodiscard]] TextBlock::Request request() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -52,22 +52,22 @@ TextBlock::~TextBlock() = default;
 TextBlock::TextBlock(TextBlock &&) noexcept = default;
 TextBlock &TextBlock::operator=(TextBlock &&) noexcept = default;
 
-void TextBlock::layOut(const Spec &spec, double width)
+void TextBlock::layOut(const Request &request, double width)
 {
-    const QFont font = spec.style.font(spec.textScale);
-    _lineHeight = lineHeightOf(spec.style, spec.textScale);
+    const QFont font = request.style.font(request.textScale);
+    _lineHeight = lineHeightOf(request.style, request.textScale);
     width = std::max(width, 1.0);
 
-    QString content = spec.text;
+    QString content = request.text;
     content.replace(QLatin1Char('\n'), QChar::LineSeparator);
     _layout = std::make_unique<QTextLayout>(content, font);
     _elided.reset();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(spec.direction);
-    option.setAlignment(spec.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    option.setTextDirection(request.direction);
+    option.setAlignment(request.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     _layout->setTextOption(option);
-    _layout->setFormats(spec.formats);
+    _layout->setFormats(request.formats);
 
     _cut = false;
     _layout->beginLayout();
@@ -75,16 +75,16 @@ void TextBlock::layOut(const Spec &spec, double width)
         QTextLine line = _layout->createLine();
         if (!line.isValid())
             break;
-        if (spec.maxLines && _layout->lineCount() > *spec.maxLines) {
+        if (request.maxLines && _layout->lineCount() > *request.maxLines) {
             _cut = true;
             break;
         }
         line.setLineWidth(width);
     }
     _layout->endLayout();
-    _keptLines = spec.maxLines ? std::min(_layout->lineCount(), *spec.maxLines) : _layout->lineCount();
+    _keptLines = request.maxLines ? std::min(_layout->lineCount(), *request.maxLines) : _layout->lineCount();
     if (_cut)
-        _keptLines = std::min(_keptLines, *spec.maxLines);
+        _keptLines = std::min(_keptLines, *request.maxLines);
 
     double widest = 0;
     for (int i = 0; i < _keptLines; ++i)
@@ -92,7 +92,7 @@ void TextBlock::layOut(const Spec &spec, double width)
     const double bottom = placeLines(*_layout, _lineHeight, 0);
     Q_UNUSED(bottom);
 
-    if (_cut && spec.ellipsis && _keptLines > 0) {
+    if (_cut && request.ellipsis && _keptLines > 0) {
         // The last kept line again, from its start to the end of the text,
         // on one line, cut where the ellipsis still fits.
         const QTextLine last = _layout->lineAt(_keptLines - 1);
@@ -100,19 +100,19 @@ void TextBlock::layOut(const Spec &spec, double width)
         const QString rest = content.mid(from);
         QTextLayout probe(rest, font);
         probe.setTextOption(option);
-        probe.setFormats(formatsWithin(spec.formats, from, int(content.size())));
+        probe.setFormats(formatsWithin(request.formats, from, int(content.size())));
         probe.beginLayout();
         QTextLine probeLine = probe.createLine();
         probeLine.setLineWidth(kUnbounded);
         probe.endLayout();
         const double room = std::max(0.0, width - QFontMetricsF(font).horizontalAdvance(ellipsisText()));
-        const int cut = probeLine.xToCursor(spec.direction == Qt::RightToLeft ? probeLine.naturalTextWidth() - room
+        const int cut = probeLine.xToCursor(request.direction == Qt::RightToLeft ? probeLine.naturalTextWidth() - room
                                                                                 : room,
                                             QTextLine::CursorOnCharacter);
         const QString kept = rest.left(cut).trimmed() + ellipsisText();
         _elided = std::make_unique<QTextLayout>(kept, font);
         _elided->setTextOption(option);
-        _elided->setFormats(formatsWithin(spec.formats, from, from + cut));
+        _elided->setFormats(formatsWithin(request.formats, from, from + cut));
         _elided->beginLayout();
         QTextLine line = _elided->createLine();
         line.setLineWidth(width);

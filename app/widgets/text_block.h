@@ -21,7 +21,7 @@ class QPainter;
 class TextBlock final
 {
 public:
-    struct Spec
+    struct Request
     {
         QString text;
         ui::TextStyle style;
@@ -40,7 +40,7 @@ public:
     TextBlock(TextBlock &&) noexcept;
     TextBlock &operator=(TextBlock &&) noexcept;
 
-    void layOut(const Spec &spec, double width);
+    void layOut(const Request &request, double width);
 
     // The lines kept: their widest line and their heights added up; one line
     // high for an empty text.

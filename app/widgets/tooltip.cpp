@@ -45,8 +45,8 @@ public:
     void relayout()
     {
         const ui::Look &look = this->look();
-        TextBlock::Spec spec{.text = _message, .style = look.textTheme().bodySmall, .textScale = look.textScale()};
-        _text.layOut(spec, kMaxWidth - 2 * kPaddingX);
+        TextBlock::Request request{.text = _message, .style = look.textTheme().bodySmall, .textScale = look.textScale()};
+        _text.layOut(request, kMaxWidth - 2 * kPaddingX);
         const QSizeF content = _text.size();
         resize(int(std::ceil(content.width() + 2 * kPaddingX)),
                int(std::ceil(std::max(kMinHeight, content.height() + 2 * kPaddingY))));

@@ -50,7 +50,7 @@ T Measure::cached(QHash<Key, T> &cache, const Key &key, F compute)
     return value;
 }
 
-Measure::Laid Measure::layOut(const TextSpec &text, std::optional<double> width)
+Measure::Laid Measure::layOut(const TextRequest &text, std::optional<double> width)
 {
     ++_layouts;
     const ui::TextStyle style = text.style.value_or(ui::TextStyle{});
@@ -91,12 +91,12 @@ Measure::Laid Measure::layOut(const TextSpec &text, std::optional<double> width)
     return laid;
 }
 
-QSizeF Measure::computeTextSize(const TextSpec &text)
+QSizeF Measure::computeTextSize(const TextRequest &text)
 {
     return cached(_sizeCache, Key{text, std::nullopt}, [&] { return layOut(text, std::nullopt).size; });
 }
 
-bool Measure::computeTextIsOverflow(const TextSpec &text, double maxWidth)
+bool Measure::computeTextIsOverflow(const TextRequest &text, double maxWidth)
 {
     return cached(_overflowCache, Key{text, maxWidth}, [&] {
         return text.maxLines.has_value() && layOut(text, maxWidth).exceeded;
@@ -109,7 +109,7 @@ double Measure::lineHeightOf(const char *name, const ui::TextStyle &style)
     const auto found = _heightCache.constFind(key);
     if (found != _heightCache.constEnd())
         return *found;
-    const double height = computeTextSize(TextSpec{.text = QStringLiteral("X"), .style = style}).height();
+    const double height = computeTextSize(TextRequest{.text = QStringLiteral("X"), .style = style}).height();
     _heightCache.insert(key, height);
     return height;
 }

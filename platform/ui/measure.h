@@ -20,14 +20,14 @@
 #include <optional>
 
 // A text to lay out.
-struct TextSpec
+struct TextRequest
 {
     QString text;
     std::optional<ui::TextStyle> style;
     std::optional<int> maxLines;
     std::optional<Qt::LayoutDirection> direction;
 
-    friend bool operator==(const TextSpec &, const TextSpec &) = default;
+    friend bool operator==(const TextRequest &, const TextRequest &) = default;
 };
 
 class Measure
@@ -43,10 +43,10 @@ public:
     [[nodiscard]] double textScale() const { return _textScale; }
 
     // Laid out without a width limit.
-    [[nodiscard]] QSizeF computeTextSize(const TextSpec &text);
+    [[nodiscard]] QSizeF computeTextSize(const TextRequest &text);
     // True when the text, laid out at `maxWidth`, needs more lines than its
     // limit; never for a text without a limit.
-    [[nodiscard]] bool computeTextIsOverflow(const TextSpec &text, double maxWidth);
+    [[nodiscard]] bool computeTextIsOverflow(const TextRequest &text, double maxWidth);
 
     [[nodiscard]] double bodySmallHeight();
     [[nodiscard]] double bodyMediumHeight();
@@ -68,7 +68,7 @@ public:
 private:
     struct Key
     {
-        TextSpec text;
+        TextRequest text;
         std::optional<double> width;
         friend bool operator==(const Key &, const Key &) = default;
     };
@@ -84,7 +84,7 @@ private:
 
     template<typename T, typename F>
     T cached(QHash<Key, T> &cache, const Key &key, F compute);
-    [[nodiscard]] Laid layOut(const TextSpec &text, std::optional<double> width);
+    [[nodiscard]] Laid layOut(const TextRequest &text, std::optional<double> width);
     [[nodiscard]] double lineHeightOf(const char *name, const ui::TextStyle &style);
 
     ui::ThemeContext _context;

@@ -90,7 +90,7 @@ TEST(CommonCard, BorderTableAtRestAndWhileHoveredFocusedOrPressed)
     struct Row
     {
         const char *name;
-        CardSpec spec;
+        CardAppearance appearance;
         O active;
         O rest;
     };
@@ -110,10 +110,10 @@ TEST(CommonCard, BorderTableAtRestAndWhileHoveredFocusedOrPressed)
     const WidgetStates activeStates[] = {{WidgetState::hovered}, {WidgetState::focused}, {WidgetState::pressed}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(cardBorderOf(look, row.spec, {}), row.rest);
-        EXPECT_EQ(cardBorderOf(look, row.spec, {WidgetState::selected}), row.rest);
+        EXPECT_EQ(cardBorderOf(look, row.appearance, {}), row.rest);
+        EXPECT_EQ(cardBorderOf(look, row.appearance, {WidgetState::selected}), row.rest);
         for (const WidgetStates states : activeStates)
-            EXPECT_EQ(cardBorderOf(look, row.spec, states), row.active);
+            EXPECT_EQ(cardBorderOf(look, row.appearance, states), row.active);
     }
 
     // The card's own states choose the row's column.

@@ -29,8 +29,8 @@ TooltipText *placeText(ScreenScene &scene, const QString &text, int width)
 
 int naturalWidth(ScreenScene &scene, const QString &text)
 {
-    const TextSpec spec{.text = text, .style = scene.look().textTheme().bodyMedium, .maxLines = 1};
-    return int(std::ceil(scene.look().measure().computeTextSize(spec).width()));
+    const TextRequest request{.text = text, .style = scene.look().textTheme().bodyMedium, .maxLines = 1};
+    return int(std::ceil(scene.look().measure().computeTextSize(request).width()));
 }
 
 void hover(ScreenScene &scene, QWidget *widget)

@@ -51,8 +51,8 @@ struct PagesScene
     void apply()
     {
         auto withBuilders = pages;
-        for (LazyPageSpec &spec : withBuilders)
-            spec.build = [this, key = spec.key] {
+        for (LazyPageEntry &request : withBuilders)
+            request.build = [this, key = request.key] {
                 ++builds[key];
                 return new FormPage;
             };
@@ -71,7 +71,7 @@ struct PagesScene
                && page(index)->scroll->verticalScrollBar()->value() == 640;
     }
 
-    using LazyPageSpec = ui::LazyPage;
+    using LazyPageEntry = ui::LazyPage;
     QWidget window;
     ui::LazyPageView *view = new ui::LazyPageView(&window);
     std::vector<ui::LazyPage> pages;

@@ -17,22 +17,22 @@ TEST(Measure, EqualTextsShareOneLayout)
 {
     Measure measure = lightMeasure();
     const ui::TextStyle style = measure.context().textTheme.bodyMedium;
-    const TextSpec text{.text = QStringLiteral("Proxy group"), .style = style, .maxLines = 1};
+    const TextRequest text{.text = QStringLiteral("Proxy group"), .style = style, .maxLines = 1};
     const QSizeF first = measure.computeTextSize(text);
     EXPECT_GT(first.width(), 0);
     EXPECT_DOUBLE_EQ(first.height(), 20);
-    EXPECT_EQ(measure.computeTextSize(TextSpec(text)), first);
+    EXPECT_EQ(measure.computeTextSize(TextRequest(text)), first);
     EXPECT_EQ(measure.layoutCount(), 1);
 
     // Any part of the key that differs is a separate entry.
-    const TextSpec others[] = {
+    const TextRequest others[] = {
         {.text = QStringLiteral("Proxy groups"), .style = style, .maxLines = 1},
         {.text = text.text, .style = style.withColor(Qt::red), .maxLines = 1},
         {.text = text.text, .style = style, .maxLines = 2},
         {.text = text.text, .style = style, .maxLines = 1, .direction = Qt::RightToLeft},
         {.text = text.text, .maxLines = 1},
     };
-    for (const TextSpec &other : others)
+    for (const TextRequest &other : others)
         (void)measure.computeTextSize(other);
     EXPECT_EQ(measure.layoutCount(), 6);
 
@@ -47,7 +47,7 @@ TEST(Measure, EqualTextsShareOneLayout)
 TEST(Measure, FullCacheEmptiesBeforeTheNextEntry)
 {
     Measure measure = lightMeasure();
-    const auto numbered = [](int i) { return TextSpec{.text = QString::number(i)}; };
+    const auto numbered = [](int i) { return TextRequest{.text = QString::number(i)}; };
     for (int i = 0; i < Measure::kCacheLimit; ++i)
         (void)measure.computeTextSize(numbered(i));
     (void)measure.computeTextSize(numbered(0));
@@ -136,7 +136,7 @@ TEST(Measure, LineHeightsOfTheNamedStylesAreMeasuredOnce)
 TEST(Measure, ANewThemeStartsEmptyWithItsOwnScale)
 {
     Measure before = lightMeasure();
-    const TextSpec text{.text = QStringLiteral("Dashboard"), .style = before.context().textTheme.titleMedium};
+    const TextRequest text{.text = QStringLiteral("Dashboard"), .style = before.context().textTheme.titleMedium};
     const QSizeF size = before.computeTextSize(text);
 
     // The theme manager makes a new measurer on a theme change: the same
