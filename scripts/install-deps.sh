@@ -37,14 +37,15 @@ packages=(
   fonts-noto-cjk
   # the colour emoji of names (the kit aliases its emoji family to it)
   fonts-noto-color-emoji
+  # QR decoding and its test images
   libzxing-dev qrencode
   libcap2-bin pkexec
   # the WebDAV servers of the backup tests: Basic (rclone) and Digest
   # (lighttpd with mod_webdav and mod_auth over an htdigest file)
   rclone lighttpd lighttpd-mod-webdav
-  # the end-to-end test that walks the program as a user: a window manager,
-  # a system tray and the window properties (xprop) on a virtual X display
-  openbox trayer x11-utils
+  # the end-to-end test that walks the program as a user: a system tray and
+  # the window properties (xprop) on a virtual X display (openbox above)
+  trayer x11-utils
 )
 
 missing=()
