@@ -18,6 +18,7 @@
 #include "app/models/app_state.h"
 #include "app/models/shell_state.h"
 #include "app/widgets/popup_menu.h"
+#include "platform/ui/scopes.h"
 #include "platform/ui/view.h"
 
 #include <QColor>
@@ -86,4 +87,20 @@ class AppBarClearance final : public ui::View
 {
 public:
     AppBarClearance(QWidget *parent, QWidget *child);
+
+    [[nodiscard]] QWidget *child() const { return _child; }
+    // The top padding now.
+    [[nodiscard]] double inset() const { return _inset; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    QWidget *_child;
+    ui::SafeAreaScope *_safeArea;
+    double _inset = 0;
 };
