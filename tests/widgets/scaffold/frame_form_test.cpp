@@ -1,4 +1,7 @@
 #include "app/widgets/scaffold/frame_form.h"
+#include "app/widgets/scaffold/window_controls.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,17 @@ TEST(WindowControlsPadding, ClearsTheControlsOnlyOnAFullWindowDesktopPageFromVer
         SCOPED_TRACE(c.version);
         EXPECT_EQ(windowControlsPadding(c.current, c.fills, c.mobile, c.version), c.padding);
     }
+}
+
+TEST(WindowControlsScope, HandsTheVersionDownAndKeepsPaddingWithoutOne)
+{
+    QWidget root;
+    auto *page = new QWidget(&root);
+    EXPECT_EQ(WindowControlsScope::osMajorVersionOf(page), 0);
+    auto *scope = new WindowControlsScope(&root, 11);
+    EXPECT_EQ(WindowControlsScope::osMajorVersionOf(page), 11);
+    scope->setValue(10);
+    EXPECT_EQ(windowControlsPadding(0, true, false, WindowControlsScope::osMajorVersionOf(page)), 0);
 }
 
 } // namespace frameformtest
