@@ -1,0 +1,106 @@
+#pragma once
+
+// The frame every view builds around its content: the app bar (title or
+// search field, leading button, actions row, loading line), the floating
+// action button, the keyword chips, sort mode and the insets the content
+// leaves. Where the page sits (normal, docked, side sheet, bottom sheet) is
+// read from the scopes on every scope change; frameShapeOf decides what
+// that makes of the frame.
+//
+//   auto *frame = new CommonScaffold(parent, list, {
+//       .title = texts.logs(),
+//       .barActions = {clearAction},
+//       .searchState = AppBarSearchState{.onSearch = ...},
+//       .onKeywordsUpdate = [this](const QStringList &k) { filter(k); },
+//   });
+//   CommonScaffold::of(row)->addKeyword(host);
+
+#include "app/models/app_state.h"
+#include "app/models/shell_state.h"
+#include "app/widgets/popup_menu.h"
+#include "platform/ui/scopes.h"
+#include "platform/ui/view.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+struct CommonScaffoldContent
+{
+    // Either a title or a title widget; without both the title is empty.
+    std::optional<QString> title;
+    QWidget *titleWidget = nullptr;
+    std::optional<QColor> backgroundColor;
+    bool isLoading = false;
+    // Extra action widgets after the icon actions; never folded, hidden
+    // while searching.
+    QList<QWidget *> actions;
+    QList<IconButtonData> barActions;
+    QList<CommonPopupMenuItem> menuItems;
+    std::optional<IconButtonData> primaryAction;
+    bool foldPrimary = false;
+    // Wins over the primary action's floating button.
+    QWidget *floatingActionButton = nullptr;
+    // None: the page has no search.
+    std::optional<AppBarSearchState> searchState;
+    QList<IconButtonData> searchActions;
+    QList<IconButtonData> selectionActions;
+    std::function<void(const QStringList &keywords)> onKeywordsUpdate;
+    // None means yes.
+    std::optional<bool> resizeForKeyboard;
+    bool sortable = false;
+};
+
+class CommonScaffold final : public ui::View
+{
+public:
+    CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldContent content);
+    ~CommonScaffold() override;
+
+    void setContent(CommonScaffoldContent content);
+
+    // The nearest frame above `widget`, or null.
+    [[nodiscard]] static CommonScaffold *of(QWidget *widget);
+
+    void addKeyword(const QString &text);
+    [[nodiscard]] const QStringList &keywords() const;
+    // Leaves search mode, emptying the field and reporting "".
+    void handleExitSearching();
+    [[nodiscard]] bool isSearching() const;
+    [[nodiscard]] bool isSorting() const;
+};
+
+// The simple frame of option pages: a title and a body, no actions.
+class BaseScaffold final : public ui::View
+{
+public:
+    BaseScaffold(QWidget *parent, const QString &title, QWidget *body);
+};
+
+// Content placed directly below the app bar: its top padded by the bar's
+// inset, with a floating-bar inset of 0 inside.
+class AppBarClearance final : public ui::View
+{
+public:
+    AppBarClearance(QWidget *parent, QWidget *child);
+
+    [[nodiscard]] QWidget *child() const { return _child; }
+    // The top padding now.
+    [[nodiscard]] double inset() const { return _inset; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    QWidget *_child;
+    ui::SafeAreaScope *_safeArea;
+    double _inset = 0;
+};
