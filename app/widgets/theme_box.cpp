@@ -112,3 +112,74 @@ ButtonThemeData CommonMinIconButtonTheme::ownData() const
     themeboxdetail::makeDense(icon, ButtonKind::icon, look());
     return data;
 }
+
+PrimaryColorBox::PrimaryColorBox(std::optional<colour::Argb> primaryColor, QWidget *parent)
+    : View(parent)
+    , _primaryColor(primaryColor)
+    , _lookScope(new ui::LookScope(this, nullptr))
+{
+    onScope<ColorSchemeGeneratorScope>(
+        [this](const ColorSchemeGenerator &generator) {
+            _generator = generator;
+            refresh();
+        },
+        ColorSchemeGenerator{});
+    refresh();
+}
+
+void PrimaryColorBox::setPrimaryColor(std::optional<colour::Argb> primaryColor)
+{
+    if (primaryColor == _primaryColor)
+        return;
+    _primaryColor = primaryColor;
+    refresh();
+}
+
+void PrimaryColorBox::refresh()
+{
+    const ui::Look &outer = look();
+    const colour::Brightness brightness = outer.brightness();
+    colour::ColorScheme scheme;
+    if (_generator)
+        scheme = _generator(_primaryColor, brightness);
+    else
+        scheme = colour::ColorScheme::fromSeed(_primaryColor.value_or(outer.scheme().primary), brightness,
+                                               colour::SchemeVariant::tonalSpot);
+    const ui::LookPtr current = _lookScope->value();
+    if (current && current->scheme() == scheme && current->textTheme() == outer.textTheme()
+        && current->locale() == outer.locale() && current->textScale() == outer.textScale())
+        return;
+    _lookScope->setValue(std::make_shared<const ui::Look>(
+        ui::ThemeContext{.colorScheme = scheme, .textTheme = outer.textTheme(), .locale = outer.locale()},
+        outer.textScale()));
+    update();
+}
+
+void PrimaryColorBox::setChild(QWidget *child)
+{
+    if (adoptChild(_child, child, this) && isVisible())
+        child->show();
+    updateGeometry();
+}
+
+QSize PrimaryColorBox::sizeHint() const
+{
+    return _child ? _child->sizeHint() : QSize();
+}
+
+QSize PrimaryColorBox::minimumSizeHint() const
+{
+    return _child ? _child->minimumSizeHint() : QSize();
+}
+
+void PrimaryColorBox::lookChanged()
+{
+    refresh();
+}
+
+void PrimaryColorBox::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    if (_child)
+        _child->setGeometry(rect());
+}

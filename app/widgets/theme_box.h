@@ -10,11 +10,25 @@
 //
 //   auto *dense = new CommonMinFilledButtonTheme;
 //   dense->setChild(retryButton);
+//
+// PrimaryColorBox re-themes its child with the colour scheme made from a
+// seed colour (none: the system's dynamic colour). The kit reads no cell:
+// the scheme comes from the generator of the nearest
+// ColorSchemeGeneratorScope, which the application root fills from its
+// scheme cells (variant and pure black from the theme settings, the user's
+// own primary ignored). Without a generator the seed makes a tonal-spot
+// scheme directly.
 
 #include "app/widgets/button_style.h"
+#include "platform/colour/color_scheme.h"
+#include "platform/ui/look.h"
+#include "platform/ui/scopes.h"
 #include "platform/ui/view.h"
 
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 namespace themebox {
 
@@ -67,4 +81,45 @@ public:
 
 protected:
     [[nodiscard]] ButtonThemeData ownData() const override;
+};
+
+// The scheme for a seed (none: the dynamic colour) in a brightness.
+using ColorSchemeGenerator = std::function<colour::ColorScheme(std::optional<colour::Argb>, colour::Brightness)>;
+
+class ColorSchemeGeneratorScope final : public ui::InheritedScope<ColorSchemeGeneratorScope, ColorSchemeGenerator>
+{
+public:
+    using InheritedScope::InheritedScope;
+    // Functions do not compare: every new value notifies.
+    static bool updateShouldNotify(const ColorSchemeGenerator &, const ColorSchemeGenerator &) { return true; }
+};
+
+class PrimaryColorBox final : public ui::View
+{
+public:
+    explicit PrimaryColorBox(std::optional<colour::Argb> primaryColor = std::nullopt, QWidget *parent = nullptr);
+
+    void setPrimaryColor(std::optional<colour::Argb> primaryColor);
+    [[nodiscard]] std::optional<colour::Argb> primaryColor() const { return _primaryColor; }
+    // Takes `child`, laid out to fill the box.
+    void setChild(QWidget *child);
+    [[nodiscard]] QWidget *child() const { return _child; }
+
+    // The look the child paints with.
+    [[nodiscard]] ui::LookPtr innerLook() const { return _lookScope->value(); }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void lookChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    std::optional<colour::Argb> _primaryColor;
+    ColorSchemeGenerator _generator;
+    ui::LookScope *_lookScope;
+    QPointer<QWidget> _child;
 };

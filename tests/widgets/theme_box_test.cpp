@@ -44,4 +44,43 @@ TEST(CommonMinButtonTheme, DenseOverTheSurroundingTheme)
     EXPECT_EQ(resolvedOf(filled->data(), ButtonKind::filled, look).background, QColor(Qt::blue));
 }
 
+constexpr colour::Argb kDynamicSeed = 0xFF00796B;
+
+// A generator as the application root fills it, straight from the colour
+// layer: the dynamic seed stands in when there is no colour.
+ColorSchemeGenerator generatorFor(int *calls)
+{
+    return [calls](std::optional<colour::Argb> seed, colour::Brightness brightness) {
+        ++*calls;
+        return colour::ColorScheme::fromSeed(seed.value_or(kDynamicSeed), brightness,
+                                             colour::SchemeVariant::tonalSpot);
+    };
+}
+
+TEST(PrimaryColorBox, RethemesItsSubtreeFromTheGenerator)
+{
+    ScreenScene scene("widgets");
+    int calls = 0;
+    new ColorSchemeGeneratorScope(&scene.window(), generatorFor(&calls));
+    auto *outer = new QWidget;
+    auto *box = new PrimaryColorBox(0xFFE91E63, outer);
+    auto *inner = new ui::View;
+    box->setChild(inner);
+    scene.mount(outer, QSize(100, 100));
+
+    const auto schemeOf = [](colour::Argb seed, colour::Brightness b) {
+        return colour::ColorScheme::fromSeed(seed, b, colour::SchemeVariant::tonalSpot);
+    };
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(inner->look().scheme(), schemeOf(0xFFE91E63, colour::Brightness::light));
+    EXPECT_NE(scene.look().scheme().primary, inner->look().scheme().primary) << "the page keeps its own scheme";
+
+    box->setPrimaryColor(std::nullopt);
+    EXPECT_EQ(inner->look().scheme(), schemeOf(kDynamicSeed, colour::Brightness::light));
+
+    scene.setBrightness(colour::Brightness::dark);
+    scene.settle();
+    EXPECT_EQ(inner->look().scheme(), schemeOf(kDynamicSeed, colour::Brightness::dark)) << "follows the brightness";
+}
+
 } // namespace themeboxtest
