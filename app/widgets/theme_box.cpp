@@ -1,7 +1,20 @@
 #include "app/widgets/theme_box.h"
 
+#include "app/icons/glyph_painter.h"
+#include "app/widgets/accessibility.h"
+#include "app/widgets/card.h"
+#include "app/widgets/kit_curves.h"
 #include "app/widgets/snapshot.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/curved_animation.h"
+#include "platform/ui/curves.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/look.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
@@ -182,4 +195,181 @@ void PrimaryColorBox::resizeEvent(QResizeEvent *event)
     View::resizeEvent(event);
     if (_child)
         _child->setGeometry(rect());
+}
+
+namespace themebox {
+
+// The disc, check and badge of a swatch, painted in the derived scheme.
+class SwatchDisc final : public ui::View
+{
+public:
+    SwatchDisc(const ColorSchemeBox *owner, bool pipette, QWidget *parent)
+        : View(parent)
+        , _owner(owner)
+        , _pipette(pipette)
+        , _check(new SelectIcon(this))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Painted scaled from a snapshot, so the live badge stays hidden.
+        _check->hide();
+    }
+
+    void setPipette(bool pipette)
+    {
+        _pipette = pipette;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto &scheme = look().scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double inset = _owner->inset();
+        const QRectF disc = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        QPainterPath circle;
+        circle.addEllipse(disc);
+        painter.setClipPath(circle);
+        const double midX = disc.center().x();
+        const double midY = disc.center().y();
+        painter.fillRect(QRectF(disc.left(), disc.top(), midX - disc.left(), disc.height()),
+                         ui::toQColor(scheme.primary));
+        painter.fillRect(QRectF(midX, disc.top(), disc.right() - midX, midY - disc.top()),
+                         ui::toQColor(scheme.secondary));
+        painter.fillRect(QRectF(midX, midY, disc.right() - midX, disc.bottom() - midY), ui::toQColor(scheme.tertiary));
+        painter.setClipping(false);
+
+        const double scale = _owner->checkScale();
+        if (scale > 0) {
+            const QPixmap check = snapshotOf(_check);
+            const QSizeF size = QSizeF(_check->size()) * scale;
+            painter.drawPixmap(QRectF(QPointF(width() - size.width(), height() - size.height()) / 2, size), check,
+                               QRectF(check.rect()));
+        }
+        if (_pipette) {
+            constexpr double kGlyph = 12;
+            constexpr double kPadding = 2;
+            const double side = kGlyph + 2 * kPadding;
+            const QRectF badge(width() - side, height() - side, side, side);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ui::toQColor(scheme.surfaceContainerHighest));
+            painter.drawEllipse(badge);
+            paintGlyph(painter, badge.adjusted(kPadding, kPadding, -kPadding, -kPadding),
+                       ColorSchemeBox::pipetteGlyph(), 0, ui::toQColor(scheme.onSurface));
+        }
+    }
+
+private:
+    const ColorSchemeBox *_owner;
+    bool _pipette;
+    SelectIcon *_check;
+};
+
+} // namespace themebox
+
+const Glyph &ColorSchemeBox::pipetteGlyph()
+{
+    static const Glyph glyph({GlyphPolyline{.vertices = {{4.79, 19.21, 0.9},
+                                                         {8.46, 18.08, 1.2},
+                                                         {14.4, 12.14, 0.5},
+                                                         {16.24, 13.98, 1.0},
+                                                         {18.79, 11.43, 1.0},
+                                                         {17.73, 10.37, 0.5},
+                                                         {21.4, 6.7, 2.9},
+                                                         {17.3, 2.6, 2.9},
+                                                         {13.63, 6.27, 0.5},
+                                                         {12.57, 5.21, 1.0},
+                                                         {10.02, 7.76, 1.0},
+                                                         {11.86, 9.6, 0.5},
+                                                         {5.92, 15.54, 1.2}},
+                                            .closed = true,
+                                            .role = GlyphRole::body}});
+    return glyph;
+}
+
+ColorSchemeBox::ColorSchemeBox(std::optional<colour::Argb> primaryColor, QWidget *parent)
+    : Control(parent)
+    , _schemeBox(new PrimaryColorBox(primaryColor, this))
+    , _disc(new themebox::SwatchDisc(this, !primaryColor, nullptr))
+{
+    setFixedSize(kSize, kSize);
+    _schemeBox->setChild(_disc);
+    _schemeBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    KitAccessibility::setRole(this, QAccessible::Button);
+    KitAccessibility::setSelected(this, false);
+}
+
+ColorSchemeBox::~ColorSchemeBox() = default;
+
+void ColorSchemeBox::setSelected(bool selected)
+{
+    if (selected == _selected)
+        return;
+    _selected = selected;
+    KitAccessibility::setSelected(this, selected);
+    if (!_ring) {
+        static const ui::Curve easeOutCubic = ui::curves::cubic(0.215, 0.61, 0.355, 1);
+        _ring = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+        _ring->setValue(selected ? 0 : 1);
+        _ringCurve = std::make_unique<ui::CurvedAnimation>(*_ring, easeOutCubic);
+        _check = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+        _check->setValue(selected ? 0 : 1);
+        _checkCurve = std::make_unique<ui::CurvedAnimation>(*_check, kitcurves::easeOutBack());
+        const auto repaint = [this] {
+            update();
+            _disc->update();
+        };
+        connect(_ring.get(), &ui::Animation::valueChanged, this, repaint);
+        connect(_check.get(), &ui::Animation::valueChanged, this, repaint);
+    }
+    if (selected) {
+        _ring->forward();
+        _check->forward();
+    } else {
+        _ring->reverse();
+        _check->reverse();
+    }
+}
+
+double ColorSchemeBox::inset() const
+{
+    return kSelectedInset * (_ringCurve ? _ringCurve->value() : (_selected ? 1.0 : 0.0));
+}
+
+double ColorSchemeBox::checkScale() const
+{
+    return _checkCurve ? _checkCurve->value() : (_selected ? 1.0 : 0.0);
+}
+
+QColor ColorSchemeBox::ringColor() const
+{
+    const double t = _ringCurve ? _ringCurve->value() : (_selected ? 1.0 : 0.0);
+    return ColorExtension::withAlpha(look().color(&colour::ColorScheme::primary), std::clamp(t, 0.0, 1.0));
+}
+
+void ColorSchemeBox::activate()
+{
+    if (_onPressed)
+        _onPressed();
+    Control::activate();
+}
+
+void ColorSchemeBox::paintEvent(QPaintEvent *)
+{
+    const QColor ring = ringColor();
+    if (ring.alpha() == 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ring, kRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double half = kRingWidth / 2;
+    painter.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
+}
+
+void ColorSchemeBox::resizeEvent(QResizeEvent *event)
+{
+    Control::resizeEvent(event);
+    _schemeBox->setGeometry(rect());
 }

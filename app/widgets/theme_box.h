@@ -19,7 +19,9 @@
 // own primary ignored). Without a generator the seed makes a tonal-spot
 // scheme directly.
 
+#include "app/models/glyph.h"
 #include "app/widgets/button_style.h"
+#include "platform/ui/control.h"
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/look.h"
 #include "platform/ui/scopes.h"
@@ -27,8 +29,15 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace ui {
+class AnimationController;
+class CurvedAnimation;
+} // namespace ui
 
 namespace themebox {
 
@@ -122,4 +131,55 @@ private:
     ColorSchemeGenerator _generator;
     ui::LookScope *_lookScope;
     QPointer<QWidget> _child;
+};
+
+namespace themebox {
+class SwatchDisc;
+} // namespace themebox
+
+// A 48 px round swatch previewing the scheme of one seed colour (none: the
+// dynamic colour, marked with a pipette badge): the primary on the left
+// half, secondary over tertiary on the right. Selected, a 2 px ring in the
+// page's primary surrounds the disc, inset by 5 px, and a check badge grows
+// in; both run 200 ms.
+class ColorSchemeBox final : public ui::Control
+{
+public:
+    static constexpr int kSize = 48;
+    static constexpr double kRingWidth = 2;
+    static constexpr double kSelectedInset = 5;
+    static constexpr std::chrono::milliseconds kDuration{200};
+
+    explicit ColorSchemeBox(std::optional<colour::Argb> primaryColor = std::nullopt, QWidget *parent = nullptr);
+    ~ColorSchemeBox() override;
+
+    void setSelected(bool selected);
+    [[nodiscard]] bool isSelected() const { return _selected; }
+    void onPressed(std::function<void()> fn) { _onPressed = std::move(fn); }
+
+    // The motion now: the disc's inset (0..5), the check's scale (0..1).
+    [[nodiscard]] double inset() const;
+    [[nodiscard]] double checkScale() const;
+    [[nodiscard]] QColor ringColor() const;
+    [[nodiscard]] PrimaryColorBox *schemeBox() const { return _schemeBox; }
+
+    // The pipette on the 24-unit grid.
+    [[nodiscard]] static const Glyph &pipetteGlyph();
+
+    [[nodiscard]] QSize sizeHint() const override { return {kSize, kSize}; }
+
+protected:
+    void activate() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool _selected = false;
+    std::function<void()> _onPressed;
+    std::unique_ptr<ui::AnimationController> _ring;
+    std::unique_ptr<ui::CurvedAnimation> _ringCurve;
+    std::unique_ptr<ui::AnimationController> _check;
+    std::unique_ptr<ui::CurvedAnimation> _checkCurve;
+    PrimaryColorBox *_schemeBox;
+    themebox::SwatchDisc *_disc;
 };

@@ -1,6 +1,11 @@
 #include "app/widgets/theme_box.h"
 
+#include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
+
+#include <QHBoxLayout>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,80 @@ TEST(PrimaryColorBox, RethemesItsSubtreeFromTheGenerator)
     scene.setBrightness(colour::Brightness::dark);
     scene.settle();
     EXPECT_EQ(inner->look().scheme(), schemeOf(kDynamicSeed, colour::Brightness::dark)) << "follows the brightness";
+}
+
+TEST(ColorSchemeBox, DynamicSwatchAndPageRing)
+{
+    ScreenScene scene("widgets");
+    int calls = 0;
+    new ColorSchemeGeneratorScope(&scene.window(), generatorFor(&calls));
+    auto *row = new QWidget;
+    auto *dynamic = new ColorSchemeBox(std::nullopt, row);
+    auto *pink = new ColorSchemeBox(0xFFE91E63, row);
+    scene.mount(row, QSize(120, 60));
+    EXPECT_EQ(dynamic->schemeBox()->innerLook()->scheme().primary,
+              colour::ColorScheme::fromSeed(kDynamicSeed, colour::Brightness::light, colour::SchemeVariant::tonalSpot)
+                  .primary);
+    pink->setSelected(true);
+    EXPECT_EQ(pink->ringColor(), scene.look().color(&colour::ColorScheme::primary)) << "the page's primary";
+    EXPECT_NE(pink->ringColor(), ui::toQColor(pink->schemeBox()->innerLook()->scheme().primary));
+    EXPECT_EQ(pink->inset(), ColorSchemeBox::kSelectedInset);
+    EXPECT_EQ(pink->checkScale(), 1);
+
+    int pressed = 0;
+    dynamic->onPressed([&] { ++pressed; });
+    dynamic->setFocus();
+    QTest::keyClick(dynamic, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(ColorSchemeBox, RingInsetAndBadgeRun200Ms)
+{
+    MotionScene scene(ui::FrameTime(1000));
+    auto *box = new ColorSchemeBox(0xFF2196F3, &scene.window);
+    scene.window.show();
+    box->setSelected(true);
+    scene.advance(1ms);
+    scene.advance(100ms);
+    EXPECT_GT(box->inset(), 0);
+    EXPECT_LT(box->inset(), ColorSchemeBox::kSelectedInset);
+    EXPECT_GT(box->checkScale(), 0);
+    EXPECT_GT(box->ringColor().alphaF(), 0);
+    scene.advance(100ms);
+    EXPECT_EQ(box->inset(), ColorSchemeBox::kSelectedInset);
+    EXPECT_EQ(box->checkScale(), 1);
+    box->setSelected(false);
+    scene.advance(1ms);
+    scene.advance(200ms);
+    EXPECT_EQ(box->inset(), 0);
+    EXPECT_EQ(box->checkScale(), 0);
+    EXPECT_EQ(box->ringColor().alpha(), 0);
+}
+
+TEST(ColorSchemeBox, Goldens)
+{
+    for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            ScreenScene scene("widgets", {.brightness = brightness});
+            int calls = 0;
+            new ColorSchemeGeneratorScope(&scene.window(), generatorFor(&calls));
+            auto *row = new QWidget;
+            row->setLayoutDirection(direction);
+            auto *layout = new QHBoxLayout(row);
+            layout->setSpacing(12);
+            layout->addWidget(new ColorSchemeBox(std::nullopt));
+            for (const colour::Argb seed : {0xFFE91E63u, 0xFF2196F3u, 0xFF4CAF50u, 0xFFFFC107u}) {
+                auto *box = new ColorSchemeBox(seed);
+                box->setSelected(seed == 0xFF2196F3u);
+                layout->addWidget(box);
+            }
+            layout->addStretch(1);
+            scene.mount(row, QSize(320, 72));
+            scene.expectLooksLike(QStringLiteral("color-scheme-box%1%2")
+                                      .arg(brightness == colour::Brightness::dark ? "-dark" : "",
+                                           direction == Qt::RightToLeft ? "-rtl" : ""));
+        }
+    }
 }
 
 } // namespace themeboxtest
