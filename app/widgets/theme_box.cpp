@@ -41,8 +41,32 @@ void makeDense(ButtonStyle &style, ButtonKind kind, const ui::Look &look)
 
 namespace themebox {
 
+void SingleChildBox::setChild(QWidget *child)
+{
+    if (adoptChild(_child, child, this) && isVisible())
+        child->show();
+    updateGeometry();
+}
+
+QSize SingleChildBox::sizeHint() const
+{
+    return _child ? _child->sizeHint() : QSize();
+}
+
+QSize SingleChildBox::minimumSizeHint() const
+{
+    return _child ? _child->minimumSizeHint() : QSize();
+}
+
+void SingleChildBox::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    if (_child)
+        _child->setGeometry(rect());
+}
+
 DenseButtonTheme::DenseButtonTheme(QWidget *parent)
-    : View(parent)
+    : SingleChildBox(parent)
     , _scope(new ButtonThemeScope(this, ButtonThemeData{}))
 {
 }
@@ -62,33 +86,9 @@ void DenseButtonTheme::refresh()
     _scope->setValue(ownData().over(_surrounding));
 }
 
-void DenseButtonTheme::setChild(QWidget *child)
-{
-    if (adoptChild(_child, child, this) && isVisible())
-        child->show();
-    updateGeometry();
-}
-
-QSize DenseButtonTheme::sizeHint() const
-{
-    return _child ? _child->sizeHint() : QSize();
-}
-
-QSize DenseButtonTheme::minimumSizeHint() const
-{
-    return _child ? _child->minimumSizeHint() : QSize();
-}
-
 void DenseButtonTheme::lookChanged()
 {
     refresh();
-}
-
-void DenseButtonTheme::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    if (_child)
-        _child->setGeometry(rect());
 }
 
 } // namespace themebox
@@ -127,7 +127,7 @@ ButtonThemeData CommonMinIconButtonTheme::ownData() const
 }
 
 PrimaryColorBox::PrimaryColorBox(std::optional<colour::Argb> primaryColor, QWidget *parent)
-    : View(parent)
+    : SingleChildBox(parent)
     , _primaryColor(primaryColor)
     , _lookScope(new ui::LookScope(this, nullptr))
 {
@@ -168,33 +168,9 @@ void PrimaryColorBox::refresh()
     update();
 }
 
-void PrimaryColorBox::setChild(QWidget *child)
-{
-    if (adoptChild(_child, child, this) && isVisible())
-        child->show();
-    updateGeometry();
-}
-
-QSize PrimaryColorBox::sizeHint() const
-{
-    return _child ? _child->sizeHint() : QSize();
-}
-
-QSize PrimaryColorBox::minimumSizeHint() const
-{
-    return _child ? _child->minimumSizeHint() : QSize();
-}
-
 void PrimaryColorBox::lookChanged()
 {
     refresh();
-}
-
-void PrimaryColorBox::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    if (_child)
-        _child->setGeometry(rect());
 }
 
 namespace themebox {

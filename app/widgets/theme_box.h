@@ -41,17 +41,30 @@ class CurvedAnimation;
 
 namespace themebox {
 
-// A view that hands its child its own button styles laid over the
-// surrounding ones.
-class DenseButtonTheme : public ui::View
+// A view around one child, which fills it and gives it its size.
+class SingleChildBox : public ui::View
 {
 public:
-    // Takes `child`, laid out to fill the theme.
+    // Takes `child`, laid out to fill the box.
     void setChild(QWidget *child);
     [[nodiscard]] QWidget *child() const { return _child; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    using View::View;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<QWidget> _child;
+};
+
+// A view that hands its child its own button styles laid over the
+// surrounding ones.
+class DenseButtonTheme : public SingleChildBox
+{
+public:
     // The data the buttons below see, for tests.
     [[nodiscard]] ButtonThemeData data() const { return _scope->value(); }
 
@@ -62,14 +75,12 @@ protected:
     void follow();
 
     void lookChanged() override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
 
     ButtonThemeScope *_scope;
     ButtonThemeData _surrounding;
-    QPointer<QWidget> _child;
 };
 
 } // namespace themebox
@@ -103,26 +114,19 @@ public:
     static bool updateShouldNotify(const ColorSchemeGenerator &, const ColorSchemeGenerator &) { return true; }
 };
 
-class PrimaryColorBox final : public ui::View
+class PrimaryColorBox final : public themebox::SingleChildBox
 {
 public:
     explicit PrimaryColorBox(std::optional<colour::Argb> primaryColor = std::nullopt, QWidget *parent = nullptr);
 
     void setPrimaryColor(std::optional<colour::Argb> primaryColor);
     [[nodiscard]] std::optional<colour::Argb> primaryColor() const { return _primaryColor; }
-    // Takes `child`, laid out to fill the box.
-    void setChild(QWidget *child);
-    [[nodiscard]] QWidget *child() const { return _child; }
 
     // The look the child paints with.
     [[nodiscard]] ui::LookPtr innerLook() const { return _lookScope->value(); }
 
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
 protected:
     void lookChanged() override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -130,7 +134,6 @@ private:
     std::optional<colour::Argb> _primaryColor;
     ColorSchemeGenerator _generator;
     ui::LookScope *_lookScope;
-    QPointer<QWidget> _child;
 };
 
 namespace themebox {
