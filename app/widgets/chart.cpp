@@ -57,12 +57,12 @@ std::shared_ptr<const LineChart::Series> LineChart::Series::of(const QList<doubl
 std::shared_ptr<const LineChart::Series> LineChart::Series::append(const QList<double> &added) const
 {
     const size_t n = _samples.size();
-    std::vector<double> all;
-    all.reserve(n + size_t(added.size()));
-    all.insert(all.end(), _samples.begin(), _samples.end());
-    for (const double value : added)
-        all.push_back(chartdetail::sanitised(value));
-    std::vector<double> samples(all.end() - std::ptrdiff_t(std::min(n, all.size())), all.end());
+    const size_t fresh = std::min(n, size_t(added.size()));
+    std::vector<double> samples;
+    samples.reserve(n);
+    samples.insert(samples.end(), _samples.begin() + std::ptrdiff_t(fresh), _samples.end());
+    for (auto it = added.end() - qsizetype(fresh); it != added.end(); ++it)
+        samples.push_back(chartdetail::sanitised(*it));
     return std::make_shared<const Series>(std::move(samples));
 }
 
