@@ -2,6 +2,7 @@
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
 
 #include <QHBoxLayout>
 
@@ -182,8 +183,7 @@ TEST(LineChart, Goldens)
     for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
         for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             ScreenScene scene("widgets", {.brightness = brightness});
-            auto *row = new QWidget;
-            row->setLayoutDirection(direction);
+            auto *row = kittest::pageIn(direction);
             auto *layout = new QHBoxLayout(row);
             for (const auto &[name, values] : contents) {
                 auto *chart = new LineChart;
@@ -303,8 +303,7 @@ TEST(DonutChart, Goldens)
             const auto &scheme = scene.look().scheme();
             const QColor up = ui::toQColor(scheme.primary);
             const QColor down = ui::toQColor(scheme.tertiary);
-            auto *row = new QWidget;
-            row->setLayoutDirection(direction);
+            auto *row = kittest::pageIn(direction);
             auto *layout = new QHBoxLayout(row);
             const std::vector<QList<DonutChart::Data>> sets = {
                 {{.value = 0, .color = up}, {.value = 0, .color = down}},

@@ -3,6 +3,7 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/horizontal_drag.h"
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -94,8 +95,7 @@ TEST(Slider, Goldens)
     for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
         for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             ScreenScene scene("widgets", {.brightness = brightness});
-            auto *column = new QWidget;
-            column->setLayoutDirection(direction);
+            auto *column = kittest::pageIn(direction);
             auto *layout = new QVBoxLayout(column);
             const auto add = [&](double value, int divisions) {
                 auto *slider = new Slider;

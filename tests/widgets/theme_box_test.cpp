@@ -2,6 +2,7 @@
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
 
 #include <QHBoxLayout>
 
@@ -143,8 +144,7 @@ TEST(ColorSchemeBox, Goldens)
             ScreenScene scene("widgets", {.brightness = brightness});
             int calls = 0;
             new ColorSchemeGeneratorScope(&scene.window(), generatorFor(&calls));
-            auto *row = new QWidget;
-            row->setLayoutDirection(direction);
+            auto *row = kittest::pageIn(direction);
             auto *layout = new QHBoxLayout(row);
             layout->setSpacing(12);
             layout->addWidget(new ColorSchemeBox(std::nullopt));
