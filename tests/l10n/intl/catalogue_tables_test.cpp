@@ -29,9 +29,9 @@ MessageKey keyAt(int index)
     return static_cast<MessageKey>(index);
 }
 
-TEST(CatalogueTables, KeysAreTheNineHundredElevenInByteOrder)
+TEST(CatalogueTables, KeysAreTheNineHundredFourteenInByteOrder)
 {
-    ASSERT_EQ(messageKeyCount, 911);
+    ASSERT_EQ(messageKeyCount, 914);
     EXPECT_STREQ(messageKeyNames[0], "about");
     EXPECT_STREQ(messageKeyNames[messageKeyCount - 1], "zhCN");
     for (int i = 1; i < messageKeyCount; ++i)
@@ -53,7 +53,7 @@ TEST(CatalogueTables, EveryCatalogueTakesTheEnglishArguments)
                                                       << messageKeyNames[i];
             EXPECT_TRUE(catalogue.hasForm(keyAt(i), intl::PluralCategory::other)) << messageKeyNames[i];
         }
-        EXPECT_EQ(keysByArity, (std::map<int, int>{{0, 837}, {1, 62}, {2, 11}, {3, 1}}))
+        EXPECT_EQ(keysByArity, (std::map<int, int>{{0, 840}, {1, 62}, {2, 11}, {3, 1}}))
             << catalogue.localeName().toStdString();
     }
 }
