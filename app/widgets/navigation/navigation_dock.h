@@ -16,7 +16,22 @@
 
 #include "app/widgets/navigation/floating_navigation_bar.h"
 
+#include "platform/ui/scope.h"
+
 #include <QPointer>
+
+// Marks the widgets below its host as inside the dock's trailing slot. It
+// carries no data and never notifies.
+class DockedMarker final : public ui::InheritedScope<DockedMarker, bool>
+{
+public:
+    explicit DockedMarker(QWidget *host)
+        : InheritedScope(host, true)
+    {
+    }
+
+    static bool updateShouldNotify(bool, bool) { return false; }
+};
 
 class NavigationDock final : public ui::View
 {
@@ -31,12 +46,13 @@ public:
                     QWidget *trailing = nullptr);
 
     // The dock's height at the text scale `at` sees: 62 at normal size.
-    [[nodiscard]] static double heightOf(const QWidget *at);
+    [[nodiscard]] static double heightOf(QWidget *at);
     // The height plus the margin below the dock, at least 21 or the system's
     // bottom inset: what page content leaves free at the bottom.
-    [[nodiscard]] static double insetOf(const QWidget *at);
-    // Whether `at` lies inside the dock's trailing slot.
-    [[nodiscard]] static bool isDocked(const QWidget *at);
+    [[nodiscard]] static double insetOf(QWidget *at);
+    // Whether `at` lies inside the dock's trailing slot; `at` is registered
+    // with the slot's marker, which never notifies.
+    [[nodiscard]] static bool isDocked(QWidget *at);
 
     [[nodiscard]] FloatingNavigationBar *bar() const { return _bar; }
 
