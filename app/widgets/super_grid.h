@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +50,7 @@ class ScrollPosition;
 
 namespace supergrid {
 class EditableCard;
+class EditOrder;
 class Flight;
 } // namespace supergrid
 
@@ -64,14 +64,14 @@ public:
     // (a dragged card no longer among them is let go); a list with the same
     // keys keeps an order the user made and not yet dropped.
     void setItems(std::vector<GridItem> items);
-    [[nodiscard]] const std::vector<GridItem> &items() const { return _items; }
+    [[nodiscard]] const std::vector<GridItem> &items() const;
     // The order shown now, which a drag may have changed.
-    [[nodiscard]] const std::vector<GridItem> &workingItems() const { return _working; }
+    [[nodiscard]] const std::vector<GridItem> &workingItems() const;
 
     // Turning editing off during a drag lets the card go, commits nothing
     // and shows the stored order again.
     void setEditing(bool editing);
-    [[nodiscard]] bool isEditing() const { return _editing; }
+    [[nodiscard]] bool isEditing() const;
 
     void setCrossAxisCount(int count);
     void setSpacing(double spacing);
@@ -86,7 +86,7 @@ public:
     // already holds its key.
     void addItem(GridItem item, const QRectF &fromGlobal, std::function<void()> done = {});
 
-    [[nodiscard]] std::optional<QString> draggingKey() const { return _dragging; }
+    [[nodiscard]] std::optional<QString> draggingKey() const;
     // The key is hidden in the grid: about to fly in or flying.
     [[nodiscard]] bool isSlotHeld(const QString &key) const;
     [[nodiscard]] bool isFlying(const QString &key) const;
@@ -106,14 +106,11 @@ private:
     friend class supergrid::EditableCard;
     friend class supergrid::Flight;
 
+    // Rebuilds the motion grid from the working order.
     void rebuild();
-    void commit(std::vector<GridItem> items);
     void startDrag(const QString &key, const QPointF &pressGlobal);
     void moveDrag(const QPointF &global);
     void endDrag(const QPointF &global);
-    void forgetDrag();
-    void scheduleHover(const QString &key);
-    void hover(const QString &key);
     void removeItem(const QString &key);
     void holdSlot(const QString &key);
     void fly(const QString &key, const QRectF &fromGlobal, std::function<void()> done);
@@ -122,9 +119,8 @@ private:
     void syncShake();
     void syncAutoScroller();
 
-    std::vector<GridItem> _items;
-    std::vector<GridItem> _working;
-    bool _editing = false;
+    // The stored and working orders, the dragged key and the hover wait.
+    std::unique_ptr<supergrid::EditOrder> _order;
     QMarginsF _revealInsets;
     std::function<void(std::vector<GridItem>)> _onChanged;
 
@@ -135,12 +131,10 @@ private:
     // Held slots map to null until their flight starts.
     std::map<QString, std::unique_ptr<supergrid::Flight>> _flights;
 
-    std::optional<QString> _dragging;
     QSizeF _liftSize;
     QRectF _dragRect;
     QPointF _grabOffset;
     QPointer<QWidget> _lifted;
-    std::uint64_t _hoverSerial = 0;
 
     QPointer<ui::ScrollPosition> _scrollPosition;
     std::unique_ptr<ui::EdgeAutoScroller> _autoScroller;
