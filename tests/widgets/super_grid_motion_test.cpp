@@ -1,5 +1,7 @@
 #include "app/widgets/super_grid_motion.h"
 
+#include "tests/widgets/super_grid_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,21 +10,8 @@
 
 namespace supergridmotiontest {
 
-std::vector<GridItem> itemsOf(std::initializer_list<const char *> keys)
-{
-    std::vector<GridItem> items;
-    for (const char *key : keys)
-        items.push_back(GridItem{nullptr, QString::fromLatin1(key), 1});
-    return items;
-}
-
-QStringList keysOf(const std::vector<GridItem> &items)
-{
-    QStringList keys;
-    for (const GridItem &item : items)
-        keys << item.key;
-    return keys;
-}
+using supergridtest::itemsOf;
+using supergridtest::keysOf;
 
 struct HoverCase
 {

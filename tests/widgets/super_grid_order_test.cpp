@@ -2,6 +2,8 @@
 
 #include "platform/ui/frame_ticker.h"
 
+#include "tests/widgets/super_grid_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -10,21 +12,8 @@ using namespace std::chrono_literals;
 
 namespace supergridordertest {
 
-std::vector<GridItem> itemsOf(const QStringList &keys)
-{
-    std::vector<GridItem> items;
-    for (const QString &key : keys)
-        items.push_back(GridItem{nullptr, key, 1});
-    return items;
-}
-
-QStringList keysOf(const std::vector<GridItem> &items)
-{
-    QStringList keys;
-    for (const GridItem &item : items)
-        keys << item.key;
-    return keys;
-}
+using supergridtest::itemsOf;
+using supergridtest::keysOf;
 
 // Four cards 0..3 in edit mode on a clock that moves only when told.
 class EditOrderTest : public ::testing::Test
