@@ -66,9 +66,13 @@ Flight::Flight(QWidget *anchor, QPixmap card, const QRectF &fromGlobal, TargetOf
 
 Flight::~Flight()
 {
-    if (_controller)
-        _controller->stop();
     delete _view.data();
+    if (!_controller)
+        return;
+    _controller->stop();
+    // Destroyed from `onLanded`: the controller is still inside its frame.
+    if (_landing)
+        _controller.release()->deleteLater();
 }
 
 void Flight::start()
@@ -125,6 +129,7 @@ void Flight::tick()
 void Flight::land()
 {
     delete _view.data();
+    _landing = true;
     if (auto onLanded = std::move(_onLanded))
         onLanded();
 }

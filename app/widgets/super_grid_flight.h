@@ -5,7 +5,8 @@
 // 180, damping 18) from a start rectangle towards the slot, which is read
 // again on every frame so the card follows a gliding slot and a scrolling
 // page. Its lift fades as it lands. Destroying a flight removes its entry
-// and ends it quietly: `onLanded` runs only when the spring settles.
+// and ends it quietly: `onLanded` runs only when the spring settles, and
+// may destroy the flight.
 //
 //   auto flight = std::make_unique<supergrid::Flight>(grid, snapshot, dropRect,
 //       [grid, key] { return grid->slotRect(key); }, [grid, key] { /* show the card */ });
@@ -66,6 +67,7 @@ private:
     std::optional<QRectF> _lastTarget;
     std::unique_ptr<ui::UnboundedAnimationController> _controller;
     QPointer<FlightView> _view;
+    bool _landing = false;
 };
 
 } // namespace supergrid

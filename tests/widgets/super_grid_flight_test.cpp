@@ -120,6 +120,25 @@ TEST_F(FlightTest, DestroyingAFlightEndsItQuietly)
     EXPECT_EQ(landings, 0);
 }
 
+TEST_F(FlightTest, OwnerMayDestroyTheFlightWhenItLands)
+{
+    QPixmap card(10, 10);
+    card.fill(Qt::red);
+    std::unique_ptr<supergrid::Flight> flight;
+    flight = std::make_unique<supergrid::Flight>(
+        grid, card, QRectF(0, 0, 10, 10),
+        [this] { return std::optional<QRectF>(QRectF(slot->mapToGlobal(QPointF(0, 0)), QSizeF(slot->size()))); },
+        [this, &flight] {
+            ++landings;
+            flight.reset();
+        });
+    flight->start();
+    clock.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(landings, 1);
+    EXPECT_FALSE(flight);
+}
+
 TEST_F(FlightTest, WithoutMotionTheCardLandsAtOnce)
 {
     ui::MotionScope instant{true};
