@@ -1,0 +1,137 @@
+#include "app/widgets/super_grid_flight.h"
+
+#include "app/widgets/super_grid_motion.h"
+#include "app/widgets/super_grid_paint.h"
+
+#include "platform/ui/frame_ticker.h"
+#include "platform/ui/unbounded_animation.h"
+#include "platform/ui/window_overlay.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace supergrid {
+
+// The overlay entry: covers the card and the reach of its lift and paints
+// the lifted snapshot at the flight's current frame.
+class FlightView final : public QWidget
+{
+public:
+    explicit FlightView(Flight &flight)
+        : _flight(flight)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void place(const QRectF &cardGlobal, double lift)
+    {
+        _lift = lift;
+        const QWidget *window = parentWidget();
+        if (!window)
+            return;
+        const QPointF topLeft = window->mapFromGlobal(cardGlobal.topLeft());
+        const double reach = std::ceil(liftedOverhang(cardGlobal, lift)) + 1;
+        const QRectF local(topLeft, cardGlobal.size());
+        const QRect bounds = local.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+        _card = local.translated(-bounds.topLeft());
+        setGeometry(bounds);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintLiftedSurface(painter, _card, _flight._card, _lift, _flight._surface);
+    }
+
+private:
+    Flight &_flight;
+    QRectF _card;
+    double _lift = 1;
+};
+
+Flight::Flight(QWidget *anchor, QPixmap card, const QRectF &fromGlobal, TargetOf target,
+               std::function<void()> onLanded, QColor surface)
+    : _anchor(anchor)
+    , _card(std::move(card))
+    , _from(fromGlobal)
+    , _targetOf(std::move(target))
+    , _onLanded(std::move(onLanded))
+    , _surface(surface)
+{
+}
+
+Flight::~Flight()
+{
+    delete _view.data();
+    if (!_controller)
+        return;
+    _controller->stop();
+    // Destroyed from `onLanded`: the controller is still inside its frame.
+    if (_landing)
+        _controller.release()->deleteLater();
+}
+
+void Flight::start()
+{
+    if (_controller || !_anchor)
+        return;
+    _controller = std::make_unique<ui::UnboundedAnimationController>(ui::FrameTicker::of(_anchor), 0);
+    connect(_controller.get(), &ui::UnboundedAnimationController::valueChanged, this, [this] { tick(); });
+    connect(_controller.get(), &ui::UnboundedAnimationController::finished, this, [this] { land(); });
+    auto *view = new FlightView(*this);
+    _view = view;
+    ui::WindowOverlay::of(_anchor).insert(view, this, {.takesPointer = false});
+    tick();
+    _controller->animateWith(
+        std::make_unique<ui::ScrollSpringSimulation>(flightSpring(), 0, 1, 0, flightTolerance()));
+}
+
+bool Flight::isRunning() const
+{
+    return _controller && _controller->isAnimating();
+}
+
+double Flight::progress() const
+{
+    return _controller ? _controller->value() : 0;
+}
+
+std::optional<QRectF> Flight::shownRect() const
+{
+    if (!_lastTarget)
+        return std::nullopt;
+    const FlightFrame frame = flightFrame(_from, *_lastTarget, progress());
+    return QRectF(frame.rect.topLeft(), _lastTarget->size() * frame.scale);
+}
+
+QWidget *Flight::entry() const
+{
+    return _view;
+}
+
+void Flight::tick()
+{
+    if (_targetOf)
+        if (const std::optional<QRectF> target = _targetOf())
+            _lastTarget = target;
+    if (!_view)
+        return;
+    const std::optional<QRectF> shown = shownRect();
+    _view->setVisible(shown.has_value());
+    if (shown)
+        _view->place(*shown, 1 - progress());
+}
+
+void Flight::land()
+{
+    delete _view.data();
+    _landing = true;
+    if (auto onLanded = std::move(_onLanded))
+        onLanded();
+}
+
+} // namespace supergrid
