@@ -81,7 +81,8 @@ PagedSheet::PagedSheet(QWidget *parent)
     : View(parent)
     , _box(new SheetPagesBox(this))
 {
-    _box->navigator();
+    // The pages' navigator exists from the start, so pages can be pushed before the first show.
+    static_cast<void>(_box->navigator());
 }
 
 bool PagedSheet::inBottomSheet() const

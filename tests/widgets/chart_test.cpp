@@ -88,8 +88,9 @@ TEST(LineChartGeometry, PaintedPaths)
         SCOPED_TRACE(c.name);
         const auto series = Series::of(c.values, 35);
         const auto g = LineChart::geometryOf(*series, 30, 8192, kCanvas);
-        if (c.peak > 0)
+        if (c.peak > 0) {
             EXPECT_DOUBLE_EQ(g.peak, c.peak);
+        }
         const auto points = pointsOf(g.line);
         ASSERT_EQ(points.size(), 35u);
         EXPECT_DOUBLE_EQ(points.back().x(), kCanvas.width()) << "the newest point is at the right edge";
@@ -101,9 +102,11 @@ TEST(LineChartGeometry, PaintedPaths)
             EXPECT_LT(points.back().y(), 0.7 * h);
             continue;
         }
-        for (const QPointF &p : points)
-            if (p.x() >= c.flatFromX)
+        for (const QPointF &p : points) {
+            if (p.x() >= c.flatFromX) {
                 EXPECT_NEAR(p.y(), c.flatY, 1e-6) << p.x();
+            }
+        }
         EXPECT_TRUE(g.area.boundingRect().bottom() == h);
     }
 }

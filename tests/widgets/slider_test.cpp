@@ -36,8 +36,9 @@ TEST(SliderDefaultsM3, OverlayByState)
     for (const Case &c : cases) {
         const QColor overlay = theme.overlayColor(c.states);
         EXPECT_NEAR(overlay.alphaF(), c.alpha, 0.003);
-        if (c.alpha > 0)
+        if (c.alpha > 0) {
             EXPECT_EQ(overlay.rgb(), primary.rgb());
+        }
     }
     EXPECT_EQ(theme.trackHeight, 16);
     EXPECT_EQ(theme.tickMarkRadius, 2);

@@ -77,8 +77,9 @@ TEST_F(EditOrderTest, DragScriptsReorderOnlyAfterRestingOverACard)
         ASSERT_TRUE(order.endDrag(c.dragged));
         const bool moved = c.shown != QStringList{"0", "1", "2", "3"};
         ASSERT_EQ(reports.size(), moved ? 1u : 0u);
-        if (moved)
+        if (moved) {
             EXPECT_EQ(reports.front(), c.shown);
+        }
         EXPECT_FALSE(order.dragging());
     }
 }
