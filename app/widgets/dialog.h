@@ -1,0 +1,264 @@
+#pragma once
+
+// Dialogs: the modal dialog route, the one dialog frame every dialog is drawn
+// in, and the input, options and named-URL dialogs on it.
+//
+//   auto *dialog = new InputDialog({.title = texts.name(), .value = name});
+//   std::optional<QString> entered = co_await showCommonDialog<QString>(dialog, this);
+//
+// A dialog answers by popping its route with a value (`popDialog`); a
+// dismissal (the barrier, Escape) answers none.
+
+#include "app/common/input/input_parsing.h"
+#include "app/common/ui/input_filters.h"
+#include "app/models/url_entry.h"
+#include "app/widgets/input.h"
+#include "platform/ui/view.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QMargins>
+#include <QSet>
+#include <QString>
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class Button;
+class QScrollArea;
+
+namespace dialog_route {
+
+// Pushes `dialog` on a modal route over the nearest navigator of `context`,
+// or over the root navigator without one (`ui::rootNavigator()`): fade and
+// scale, 150 ms in and 75 ms out, the scheme's modal scrim as barrier with
+// the label "Dismiss". Without `dismissible` neither the barrier nor Escape
+// closes it. Answers the value the dialog is popped with; empty when
+// dismissed.
+[[nodiscard]] QCoro::Task<std::any> show(QWidget *dialog, QWidget *context, bool dismissible);
+
+} // namespace dialog_route
+
+// `dialog` is taken over by the route.
+template <class T>
+QCoro::Task<std::optional<T>> showCommonDialog(QWidget *dialog, QWidget *context = nullptr, bool dismissible = true)
+{
+    const std::any result = co_await dialog_route::show(dialog, context, dismissible);
+    if (const T *value = std::any_cast<T>(&result))
+        co_return *value;
+    co_return std::nullopt;
+}
+
+// Closes the dialog that holds `widget` with `result` (empty: nothing).
+void popDialog(QWidget *widget, std::any result = {});
+
+// The frame: a title line (with an optional control at its end), a content
+// box sized from the window (clamp(W − 40, 0, 300) wide, at most
+// min(H − 40, 500) high, scrolling beyond) and a row of action buttons. It
+// re-lays out when the window is resized.
+class CommonDialog : public ui::View
+{
+public:
+    explicit CommonDialog(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    [[nodiscard]] QString title() const;
+    // Shown at the end of the title line; the frame takes it over.
+    void setTitleAction(QWidget *action);
+    // The content; the frame takes it over.
+    void setContent(QWidget *content);
+    [[nodiscard]] QWidget *content() const;
+    // The action buttons, left to right; the frame takes them over.
+    void setActions(const std::vector<QWidget *> &actions);
+    // None: the frame's default content padding.
+    void setContentPadding(std::optional<QMargins> padding);
+
+    // The content box's size now (for layout checks).
+    [[nodiscard]] QSize contentBoxSize() const;
+    [[nodiscard]] QScrollArea *contentScroll() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+};
+
+struct InputDialogOptions
+{
+    QString title;
+    QString value;
+    QString label;
+    QString hint;
+    QString suffixText;
+    // What "Reset" answers; none: no Reset button.
+    std::optional<QString> resetValue;
+    TextFieldValidator validator;
+    // A secret field: one masked line, up to 5 once revealed.
+    bool obscureText = false;
+    std::optional<int> maxLength;
+    QList<TextInputFilter> inputRules;
+    // Focuses the field and selects its whole text on open.
+    bool selectAll = false;
+};
+
+// One line (or a few) of text. Answers the text as typed on Submit, the
+// reset value on Reset, none on Cancel or dismissal.
+class InputDialog final : public CommonDialog
+{
+public:
+    explicit InputDialog(InputDialogOptions options, QWidget *parent = nullptr);
+
+    [[nodiscard]] TextFormField *field() const;
+    // "Reset" or "Cancel", as chosen when the dialog was built.
+    [[nodiscard]] Button *firstButton() const;
+    [[nodiscard]] Button *submitButton() const;
+};
+
+// One choice among `options`, shown as radio rows. Answers the chosen
+// option (again when it is the current one); none on Cancel or dismissal.
+// The current option is selected and scrolled into view after the first
+// frame.
+class OptionsDialogBase : public CommonDialog
+{
+public:
+    OptionsDialogBase(const QString &title, const QStringList &texts, int currentIndex, QWidget *parent = nullptr);
+
+    [[nodiscard]] int currentIndex() const;
+
+protected:
+    // Pops the dialog with the option at `index`.
+    virtual void choose(int index) = 0;
+};
+
+template <class T>
+class OptionsDialog final : public OptionsDialogBase
+{
+public:
+    OptionsDialog(const QString &title, QList<T> options, const T &value, std::function<QString(const T &)> textOf,
+                  QWidget *parent = nullptr)
+        : OptionsDialogBase(title, textsOf(options, textOf), options.indexOf(value), parent)
+        , _options(std::move(options))
+    {
+    }
+
+protected:
+    void choose(int index) override { popDialog(this, _options.at(index)); }
+
+private:
+    static QStringList textsOf(const QList<T> &options, const std::function<QString(const T &)> &textOf)
+    {
+        QStringList texts;
+        for (const T &option : options)
+            texts.append(textOf(option));
+        return texts;
+    }
+
+    QList<T> _options;
+};
+
+// How a batch field parses its text and words its problems.
+template <class T>
+struct BatchInput
+{
+    QString label;
+    QString tip;
+    std::function<ParsedInput<T>(const QString &text)> parse;
+    std::function<QString(const InputIssue &issue)> issueMessage;
+};
+
+// The multi-line batch field (4 to 10 lines; Enter starts a line) with the
+// preview of what will be added as helper text and the first three problems
+// by line as error text.
+class BatchInputField final : public ui::View
+{
+public:
+    struct Content
+    {
+        QString label;
+        QString tip;
+        // The preview ("n to add, m skipped as existing") or the tip.
+        QString helperText;
+        // Up to three "Line n: message" lines; empty without problems.
+        QString errorText;
+    };
+
+    explicit BatchInputField(std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
+
+    void setContent(const Content &content);
+    [[nodiscard]] TextFormField *field() const;
+
+    // What a parse found, worded: the count to add, the count skipped and
+    // each problem's line with its message.
+    struct Preview
+    {
+        int count = 0;
+        int skipped = 0;
+        QList<std::pair<int, QString>> issues;
+    };
+
+    template <class T>
+    [[nodiscard]] static std::optional<Preview> previewOf(const BatchInput<T> &batch,
+                                                          const std::optional<ParsedInput<T>> &parsed)
+    {
+        if (!parsed)
+            return std::nullopt;
+        Preview preview{static_cast<int>(parsed->entries.size()), parsed->skipped, {}};
+        for (const InputIssue &issue : parsed->issues)
+            preview.issues.append({issue.line, batch.issueMessage(issue)});
+        return preview;
+    }
+
+    // The field's texts for `text`: the preview while the text is not blank
+    // and a parse exists, else the tip; the first three problems.
+    [[nodiscard]] static Content contentOf(const QString &label, const QString &tip, const QString &text,
+                                           const std::optional<Preview> &preview);
+};
+
+// The title-line button that switches between single and batch mode; its
+// glyph shows the mode a press switches to.
+class BatchToggle final : public ui::View
+{
+public:
+    BatchToggle(std::function<void()> onPressed, QWidget *parent = nullptr);
+    void setBatch(bool batch, const QString &tooltip);
+    [[nodiscard]] Button *button() const;
+};
+
+struct NamedUrlDialogOptions
+{
+    QString title;
+    QString label;
+    QString url;
+    // The URL field's label and the name its messages use; empty: "URL".
+    QString urlLabel;
+    // The batch field's helper text; empty: "One URL per line".
+    QString batchTip;
+    TextFieldValidator labelValidator;
+    // Replaces the built-in URL check.
+    TextFieldValidator urlValidator;
+    bool allowBatch = false;
+    QSet<QString> existingUrls;
+    bool withAgeSecretKey = false;
+};
+
+// One URL with an optional name (and age secret key), or many URLs in batch
+// mode. Answers a QList<UrlEntry>: one entry in single mode (texts trimmed),
+// one per accepted URL in batch mode; none on Cancel or dismissal.
+class NamedUrlDialog final : public CommonDialog
+{
+public:
+    explicit NamedUrlDialog(NamedUrlDialogOptions options, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isBatch() const;
+    void toggleBatch();
+    [[nodiscard]] bool canSubmit() const;
+    void submit();
+
+    [[nodiscard]] TextFormField *nameField() const;
+    [[nodiscard]] TextFormField *urlField() const;
+    [[nodiscard]] TextFormField *ageSecretKeyField() const;
+    [[nodiscard]] BatchInputField *batchField() const;
+    [[nodiscard]] Button *submitButton() const;
+    [[nodiscard]] BatchToggle *batchToggle() const;
+};
