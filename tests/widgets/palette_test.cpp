@@ -1,6 +1,13 @@
 #include "app/widgets/palette.h"
 
+#include "app/widgets/slider.h"
+#include "app/widgets/theme_box.h"
 #include "platform/colour/hct.h"
+#include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
+
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +54,104 @@ TEST(PaletteComponents, Gradients)
     ASSERT_EQ(tones.size(), 11u);
     EXPECT_EQ(tones.front(), 0xFF000000u);
     EXPECT_EQ(tones.back(), 0xFFFFFFFFu);
+}
+
+TEST(Palette, EveryChangeReachesTheColour)
+{
+    ScreenScene scene("widgets");
+    const colour::Argb grey = colour::Hct::from(0, 0, 60).toArgb();
+    auto *palette = new Palette(grey);
+    std::vector<colour::Argb> reported;
+    palette->onColorChanged([&](colour::Argb argb) { reported.push_back(argb); });
+    scene.mount(palette, QSize(300, 300));
+    ASSERT_EQ(palette->toneStrip()->outlineAlpha(6), 0.9) << "tone 60 is marked";
+
+    // A click on the tone strip's cell for 30.
+    QWidget *cell = palette->toneStrip()->cell(3);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(palette->components().tone, 30);
+    EXPECT_EQ(reported.back(), palette->color());
+    EXPECT_EQ(palette->preview()->primaryColor(), palette->color()) << "the preview follows";
+    EXPECT_EQ(palette->toneStrip()->outlineAlpha(3), 0.9);
+    EXPECT_EQ(palette->toneStrip()->outlineAlpha(6), 0);
+
+    // Keyboard steps on the hue slider write too.
+    palette->hueSlider()->setFocus();
+    QTest::keyClick(palette->hueSlider(), Qt::Key_Right);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_GT(palette->components().hue, 0);
+    EXPECT_EQ(reported.back(), palette->components().toColor());
+}
+
+TEST(Palette, HueChangeKeepsTheStoredChroma)
+{
+    ScreenScene scene("widgets");
+    auto *palette = new Palette(colour::Hct::from(280, 200, 60).toArgb());
+    scene.mount(palette, QSize(300, 300));
+    const double blueChroma = palette->components().chroma;
+    palette->hueSlider()->setValue(100);
+    // A user move to hue 100, where the strongest chroma is lower.
+    palette->hueSlider()->setFocus();
+    QTest::keyClick(palette->hueSlider(), Qt::Key_Left);
+    const palette::Components now = palette->components();
+    ASSERT_LT(now.maxChroma(), blueChroma);
+    EXPECT_EQ(now.chroma, blueChroma);
+    EXPECT_EQ(palette->chromaSlider()->value(), palette->chromaSlider()->maximum()) << "the thumb at the right end";
+    EXPECT_EQ(palette->color(), colour::Hct::from(now.hue, blueChroma, now.tone).toArgb());
+}
+
+TEST(Palette, FocusedCellShowsTheThinOutline)
+{
+    ScreenScene scene("widgets");
+    auto *palette = new Palette(colour::Hct::from(120, 40, 43).toArgb());
+    scene.mount(palette, QSize(300, 300));
+    kittest::activate(scene.window());
+    for (int i = 0; i < palette::kToneCells; ++i)
+        EXPECT_EQ(palette->toneStrip()->outlineAlpha(i), 0) << "tone 43 marks no cell";
+    palette->toneStrip()->cell(2)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(palette->toneStrip()->outlineAlpha(2), 0.5);
+    QTest::keyClick(palette->toneStrip()->cell(2), Qt::Key_Space);
+    EXPECT_EQ(palette->toneStrip()->outlineAlpha(2), 0.9) << "selected wins over focused";
+}
+
+TEST(Palette, ColourFromOutsideMovesOnlyThePreview)
+{
+    ScreenScene scene("widgets");
+    auto *palette = new Palette(colour::Hct::from(0, 0, 60).toArgb());
+    scene.mount(palette, QSize(300, 300));
+    const palette::Components before = palette->components();
+    const colour::Argb pink = 0xFFE91E63;
+    palette->setColor(pink);
+    EXPECT_EQ(palette->components(), before);
+    EXPECT_EQ(palette->preview()->primaryColor(), pink);
+}
+
+TEST(Palette, Goldens)
+{
+    struct Case
+    {
+        const char *name;
+        colour::Argb color;
+    };
+    const Case cases[] = {
+        {"palette-grey", colour::Hct::from(0, 0, 60).toArgb()},
+        {"palette-saturated", colour::Hct::from(25, 84, 50).toArgb()},
+        // Far outside the gamut at this tone: the chroma thumb at its end.
+        {"palette-out-of-gamut", colour::Hct::from(150, 200, 90).toArgb()},
+    };
+    for (const Case &c : cases) {
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            ScreenScene scene("widgets");
+            auto *page = kittest::pageIn(direction);
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(new Palette(c.color));
+            column->addStretch(1);
+            scene.mount(page, QSize(300, 320));
+            kittest::expectLightThenDark(scene, c.name, direction);
+        }
+    }
 }
 
 } // namespace palettetest
