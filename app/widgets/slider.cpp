@@ -2,7 +2,9 @@
 
 #include "platform/ui/colors.h"
 #include "platform/ui/horizontal_drag.h"
+#include "platform/ui/window_overlay.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,6 +96,83 @@ void Slider::setValue(double value)
         return;
     _value = value;
     update();
+}
+
+namespace sliderdetail {
+
+// The value bubble: a pill of the inverse surface with the label in
+// label-large, drawn on the window's overlay so it may rise above the
+// slider's own box. It takes no pointer.
+class ValueIndicator final : public ui::View
+{
+public:
+    static constexpr double kHeight = 32;
+    static constexpr double kPadding = 16;
+    // Between the bubble and the top of the thumb.
+    static constexpr double kGap = 4;
+
+    using View::View;
+
+    void setContent(const QString &text, const SliderDefaultsM3 &theme, const ui::TextStyle &style, double scale)
+    {
+        _text = text;
+        _fill = theme.valueIndicatorColor;
+        _font = style.font(scale);
+        _ink = theme.valueIndicatorTextColor;
+        const QFontMetricsF metrics(_font);
+        resize(int(std::ceil(metrics.horizontalAdvance(_text) + 2 * kPadding)), int(kHeight));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_fill);
+        painter.drawRoundedRect(QRectF(rect()), kHeight / 2, kHeight / 2);
+        painter.setFont(_font);
+        painter.setPen(_ink);
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, _text);
+    }
+
+private:
+    QString _text;
+    QColor _fill;
+    QColor _ink;
+    QFont _font;
+};
+
+} // namespace sliderdetail
+
+void Slider::setValueLabel(std::function<QString(double)> label)
+{
+    _valueLabel = std::move(label);
+    syncIndicator();
+}
+
+void Slider::syncIndicator()
+{
+    const bool shown = _dragging && _divisions > 0 && _valueLabel && isVisible();
+    if (!shown) {
+        if (_indicator)
+            ui::WindowOverlay::of(this).remove(_indicator);
+        return;
+    }
+    auto *bubble = static_cast<sliderdetail::ValueIndicator *>(_indicator.data());
+    if (!bubble) {
+        bubble = new sliderdetail::ValueIndicator;
+        ui::WindowOverlay::of(this).insert(bubble, this, {.takesPointer = false});
+        _indicator = bubble;
+    }
+    bubble->setContent(_valueLabel(_value), theme(), look().textTheme().labelLarge, look().textScale());
+    const QPointF thumb = frame().thumb;
+    const QPoint at = mapTo(window(), QPoint(qRound(thumb.x() - bubble->width() / 2.0),
+                                             qRound(thumb.y() - kThumbHeight / 2 - sliderdetail::ValueIndicator::kGap
+                                                    - sliderdetail::ValueIndicator::kHeight)));
+    bubble->move(at);
+    bubble->raise();
 }
 
 void Slider::userSet(double value)
@@ -308,6 +387,7 @@ void Slider::mousePressEvent(QMouseEvent *event)
     _dragging = true;
     setFromX(event->position().x());
     update();
+    syncIndicator();
     event->accept();
 }
 
@@ -318,6 +398,7 @@ void Slider::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     setFromX(event->position().x());
+    syncIndicator();
     event->accept();
 }
 
@@ -329,6 +410,7 @@ void Slider::mouseReleaseEvent(QMouseEvent *event)
     }
     _dragging = false;
     update();
+    syncIndicator();
     if (_onChangeEnd)
         _onChangeEnd(_value);
     event->accept();

@@ -20,6 +20,7 @@
 #include "platform/ui/widget_states.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -95,6 +96,11 @@ public:
     // Called with each new value the user makes, while dragging too.
     void onChanged(std::function<void(double)> fn) { _onChanged = std::move(fn); }
     void onChangeEnd(std::function<void(double)> fn) { _onChangeEnd = std::move(fn); }
+    // The text of a value. A stepped slider with one shows it in a bubble
+    // above the thumb while the user drags.
+    void setValueLabel(std::function<QString(double)> label);
+    // The bubble while it shows; null otherwise.
+    [[nodiscard]] QWidget *valueIndicator() const { return _indicator; }
 
     // The theme; the look's scheme at track height 16 when none is given.
     void setTheme(std::optional<SliderDefaultsM3> theme);
@@ -129,6 +135,7 @@ private:
     [[nodiscard]] QRectF trackRect() const;
     void userSet(double value);
     void setFromX(double x);
+    void syncIndicator();
 
     double _min = 0;
     double _max = 1;
@@ -141,4 +148,6 @@ private:
     Painter _thumbPainter;
     std::function<void(double)> _onChanged;
     std::function<void(double)> _onChangeEnd;
+    std::function<QString(double)> _valueLabel;
+    QPointer<QWidget> _indicator;
 };

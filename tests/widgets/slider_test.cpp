@@ -91,6 +91,45 @@ TEST(Slider, TakesItsOwnHorizontalDrags)
     EXPECT_FALSE(slider.states().pressed());
 }
 
+TEST(Slider, ValueBubbleWhileDraggingAStepped)
+{
+    ScreenScene scene("widgets");
+    auto *column = kittest::pageIn(Qt::LeftToRight);
+    auto *layout = new QVBoxLayout(column);
+    layout->addStretch(1);
+    auto *stepped = new Slider;
+    stepped->setRange(0.8, 1.4);
+    stepped->setDivisions(12);
+    stepped->setValue(1);
+    stepped->setValueLabel([](double v) { return QStringLiteral("%1%").arg(qRound(v * 100)); });
+    auto *continuous = new Slider;
+    continuous->setValueLabel([](double v) { return QString::number(v); });
+    layout->addWidget(stepped);
+    layout->addWidget(continuous);
+    scene.mount(column, QSize(300, 200));
+
+    const QPoint thumb = stepped->frame().thumb.toPoint();
+    QTest::mousePress(stepped, Qt::LeftButton, {}, thumb);
+    QWidget *bubble = stepped->valueIndicator();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->isVisible());
+    const QRect above = bubble->geometry();
+    const QPoint thumbInWindow = stepped->mapTo(&scene.window(), thumb);
+    EXPECT_LT(above.bottom(), stepped->mapTo(&scene.window(), QPoint(0, 0)).y()) << "above the slider's box";
+    EXPECT_NEAR(above.center().x(), thumbInWindow.x(), 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(stepped->width() - 1, thumb.y()),
+                     QPointF(stepped->width() - 1, thumb.y()), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(stepped, &move);
+    EXPECT_GT(stepped->valueIndicator()->geometry().center().x(), above.center().x()) << "follows the thumb";
+    QTest::mouseRelease(stepped, Qt::LeftButton, {}, QPoint(stepped->width() - 1, thumb.y()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(stepped->valueIndicator(), nullptr) << "gone on release";
+
+    QTest::mousePress(continuous, Qt::LeftButton, {}, continuous->rect().center());
+    EXPECT_EQ(continuous->valueIndicator(), nullptr) << "a continuous slider shows no bubble";
+    QTest::mouseRelease(continuous, Qt::LeftButton, {}, continuous->rect().center());
+}
+
 TEST(Slider, Goldens)
 {
     for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
@@ -110,7 +149,8 @@ TEST(Slider, Goldens)
             add(0.5, 0)->setEnabled(false);
             add(0.4, 10)->setEnabled(false);
             auto *focused = add(0.7, 0);
-            auto *pressed = add(0.2, 4);
+            auto *pressed = add(0.25, 4);
+            pressed->setValueLabel([](double v) { return QStringLiteral("%1%").arg(qRound(v * 100)); });
             scene.mount(column, QSize(300, 320));
             focused->setFocus(Qt::TabFocusReason);
             QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->frame().thumb.toPoint());
