@@ -286,7 +286,10 @@ SuperGrid::SuperGrid(QWidget *parent)
     , _handler(new DeferredPointerHandler(this))
     , _grid(new MotionGrid)
 {
-    _handler->setChild(_grid);
+    auto *frame = new QWidget;
+    _grid->setParent(frame);
+    _grid->move(0, supergrid::kBadgeOverhang);
+    _handler->setChild(frame);
     _grid->installEventFilter(this);
     _order->setOnShown([this] { rebuild(); });
     _order->setOnCommitted([this](const std::vector<GridItem> &items) {
@@ -420,18 +423,22 @@ bool SuperGrid::isAutoScrolling() const
 
 int SuperGrid::heightForWidth(int width) const
 {
-    return _grid->heightForWidth(width);
+    return _grid->heightForWidth(std::max(0, width - supergrid::kBadgeOverhang)) + supergrid::kBadgeOverhang;
 }
 
 QSize SuperGrid::sizeHint() const
 {
-    return _grid->sizeHint();
+    const QSize grid = _grid->sizeHint();
+    return {grid.width() + supergrid::kBadgeOverhang, grid.height() + supergrid::kBadgeOverhang};
 }
 
 void SuperGrid::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    _handler->setGeometry(0, 0, width(), std::max(height(), _grid->height()));
+    _handler->setGeometry(rect());
+    const int gridWidth = std::max(0, width() - supergrid::kBadgeOverhang);
+    if (_grid->width() != gridWidth)
+        _grid->resize(gridWidth, _grid->height());
 }
 
 bool SuperGrid::eventFilter(QObject *watched, QEvent *event)
@@ -444,12 +451,10 @@ bool SuperGrid::eventFilter(QObject *watched, QEvent *event)
 // The motion grid sizes itself as its cards glide; the grid follows it.
 void SuperGrid::followGridHeight()
 {
-    const int wanted = _grid->height();
+    const int wanted = _grid->height() + supergrid::kBadgeOverhang;
     if (wanted == height())
         return;
     updateGeometry();
-    if (_handler->height() != wanted)
-        _handler->resize(width(), wanted);
     const bool managed = parentWidget() && parentWidget()->layout();
     if (!managed && !isWindow())
         resize(width(), wanted);
@@ -631,6 +636,8 @@ void SuperGrid::addItem(GridItem item, const QRectF &fromGlobal, std::function<v
         [this, key, fromGlobal] {
             // The new card and the page around it take their sizes first.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (ScrollView *view = supergrid::SlotRevealer::scrollViewOf(this))
+                view->relayout();
             if (QWidget *slot = slotOf(key))
                 _revealer.reveal(slot, _revealInsets);
             fly(key, fromGlobal);

@@ -10,6 +10,9 @@
 // scrolls to show its slot. Every committed change (a drop after a move, a
 // removal, an addition) is reported once with the new list.
 //
+// The cards sit 8 px below the grid's top and end 8 px before its right
+// edge, so that the remove badges hanging over their corners show whole.
+//
 // Dragging is tracked here, not by platform drag and drop: the first move of
 // a press on a card in edit mode lifts it onto the window overlay, held
 // where the pointer took it. A flying card is drawn on the window overlay
