@@ -33,8 +33,29 @@ namespace supergrid {
 namespace editablecard {
 
 constexpr double kPlaceholderOpacity = 0.4;
+// Below the last row, so that a card bobbing down shows whole.
+constexpr int kBobRoom = 2;
 
 } // namespace editablecard
+
+// Draws the shaking cards above the grid, so that a card moved by its shake
+// is not cut at its own slot's edges; the pointer passes through.
+class ShakeLayer final : public QWidget
+{
+public:
+    ShakeLayer(MotionGrid *grid, QWidget *parent)
+        : QWidget(parent)
+        , _grid(grid)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MotionGrid *_grid;
+};
 
 // The holder of one card in the grid, kept for its key while the grid
 // changes form. Outside edit mode the card is live. In edit mode the card
@@ -101,6 +122,8 @@ public:
         if (!_editing)
             _pressed = false;
         update();
+        if (QWidget *layer = _grid->_layer)
+            layer->update(shakenBounds(layer));
     }
 
     [[nodiscard]] bool isShaken() const { return _editing && !_placeholder && !_hidden; }
@@ -169,33 +192,49 @@ protected:
         if (_hidden || !_editing)
             return;
         if (!_fresh && !_refreshQueued) {
-            // The card changed itself: show it a frame later.
+            // Something over the card painted (the card itself, perhaps):
+            // a new snapshot at the end of the next frame, at most one a
+            // frame.
             _refreshQueued = true;
-            QMetaObject::invokeMethod(
-                this,
+            ui::FrameTicker::of(this).addPostFrameCallback(
                 [this] {
                     _refreshQueued = false;
                     if (_editing && !_hidden)
                         refresh();
                 },
-                Qt::QueuedConnection);
+                this);
         }
         _fresh = false;
-        if (_snapshot.isNull())
+        if (_snapshot.isNull() || !_placeholder)
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (_placeholder) {
-            painter.setOpacity(editablecard::kPlaceholderOpacity);
-        } else {
-            const QPointF centre = QRectF(rect()).center();
-            painter.translate(_pose);
-            painter.translate(centre);
-            painter.rotate(_rotation * 180 / M_PI);
-            painter.translate(-centre);
-        }
+        painter.setOpacity(editablecard::kPlaceholderOpacity);
         painter.drawPixmap(QPointF(0, 0), _snapshot);
     }
+
+public:
+    // Paints the shaken card in its own coordinates (the shake layer's
+    // painter is moved to the card's place).
+    void paintShaken(QPainter &painter) const
+    {
+        if (_snapshot.isNull() || !isShaken())
+            return;
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(_pose);
+        painter.translate(centre);
+        painter.rotate(_rotation * 180 / M_PI);
+        painter.translate(-centre);
+        painter.drawPixmap(QPointF(0, 0), _snapshot);
+    }
+
+    // The shaken card's reach around its slot, in the shake layer.
+    [[nodiscard]] QRect shakenBounds(const QWidget *layer) const
+    {
+        const int reach = int(std::ceil(std::abs(_pose.y()) + kRockReach * std::abs(std::sin(_rotation)))) + 1;
+        return QRect(layer->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size()).adjusted(-reach, -reach, reach, reach);
+    }
+
+protected:
 
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -255,7 +294,10 @@ private:
     {
         _snapshot = snapshot();
         _fresh = true;
-        update();
+        if (_placeholder)
+            update();
+        if (QWidget *layer = _grid->_layer)
+            layer->update(shakenBounds(layer));
     }
 
     SuperGrid *_grid;
@@ -276,6 +318,21 @@ private:
     QPointF _pressGlobal;
 };
 
+void ShakeLayer::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const GridItem &item : _grid->items()) {
+        auto *card = static_cast<const EditableCard *>(item.child);
+        if (!card->isVisible() || !card->isShaken() || !event->rect().intersects(card->shakenBounds(this)))
+            continue;
+        painter.save();
+        painter.translate(mapFromGlobal(card->mapToGlobal(QPoint(0, 0))));
+        card->paintShaken(painter);
+        painter.restore();
+    }
+}
+
 } // namespace supergrid
 
 using supergrid::EditableCard;
@@ -289,6 +346,7 @@ SuperGrid::SuperGrid(QWidget *parent)
     auto *frame = new QWidget;
     _grid->setParent(frame);
     _grid->move(0, supergrid::kBadgeOverhang);
+    _layer = new supergrid::ShakeLayer(_grid, frame);
     _handler->setChild(frame);
     _grid->installEventFilter(this);
     _order->setOnShown([this] { rebuild(); });
@@ -423,19 +481,23 @@ bool SuperGrid::isAutoScrolling() const
 
 int SuperGrid::heightForWidth(int width) const
 {
-    return _grid->heightForWidth(std::max(0, width - supergrid::kBadgeOverhang)) + supergrid::kBadgeOverhang;
+    return _grid->heightForWidth(std::max(0, width - supergrid::kBadgeOverhang)) + supergrid::kBadgeOverhang +
+           supergrid::editablecard::kBobRoom;
 }
 
 QSize SuperGrid::sizeHint() const
 {
     const QSize grid = _grid->sizeHint();
-    return {grid.width() + supergrid::kBadgeOverhang, grid.height() + supergrid::kBadgeOverhang};
+    return {grid.width() + supergrid::kBadgeOverhang,
+            grid.height() + supergrid::kBadgeOverhang + supergrid::editablecard::kBobRoom};
 }
 
 void SuperGrid::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
     _handler->setGeometry(rect());
+    _layer->setGeometry(rect());
+    _layer->raise();
     const int gridWidth = std::max(0, width() - supergrid::kBadgeOverhang);
     if (_grid->width() != gridWidth)
         _grid->resize(gridWidth, _grid->height());
@@ -451,7 +513,7 @@ bool SuperGrid::eventFilter(QObject *watched, QEvent *event)
 // The motion grid sizes itself as its cards glide; the grid follows it.
 void SuperGrid::followGridHeight()
 {
-    const int wanted = _grid->height() + supergrid::kBadgeOverhang;
+    const int wanted = _grid->height() + supergrid::kBadgeOverhang + supergrid::editablecard::kBobRoom;
     if (wanted == height())
         return;
     updateGeometry();

@@ -10,8 +10,9 @@
 // scrolls to show its slot. Every committed change (a drop after a move, a
 // removal, an addition) is reported once with the new list.
 //
-// The cards sit 8 px below the grid's top and end 8 px before its right
-// edge, so that the remove badges hanging over their corners show whole.
+// The cards sit 8 px below the grid's top, end 8 px before its right edge
+// and 2 px above its bottom, so that the remove badges hanging over their
+// corners and the bobbing cards show whole.
 //
 // Dragging is tracked here, not by platform drag and drop: the first move of
 // a press on a card in edit mode lifts it onto the window overlay, held
@@ -58,6 +59,7 @@ class EditableCard;
 class EditOrder;
 class Flight;
 class LiftedView;
+class ShakeLayer;
 } // namespace supergrid
 
 class SuperGrid final : public ui::View
@@ -161,6 +163,7 @@ private:
 
     DeferredPointerHandler *_handler = nullptr;
     MotionGrid *_grid = nullptr;
+    supergrid::ShakeLayer *_layer = nullptr;
     // The card holder of each key, kept across the normal and edit forms
     // and while the card leaves.
     std::map<QString, QPointer<supergrid::EditableCard>> _cards;

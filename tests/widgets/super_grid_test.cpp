@@ -325,13 +325,13 @@ struct RevealCase
     double scrolledTo;
 };
 
-// A 300 px viewport over the grid alone (its cards start 8 px down);
-// reveal insets of 16 above and below.
+// A 300 px viewport over the grid alone (its cards start 8 px down and end
+// 2 px above its bottom); reveal insets of 16 above and below.
 TEST(SuperGridFlight, AddItemScrollsTheNewSlotIntoViewWhileTheCardFliesIn)
 {
     const RevealCase cases[] = {
-        // The 13th card at 368..448 of 448: the end of the page.
-        {"last row out of view", 12, 80, 448 - 300},
+        // The 13th card at 368..448 of 450: the end of the page.
+        {"last row out of view", 12, 80, 450 - 300},
         {"slot already in view", 3, 80, 0},
         // The 7th card at 188..588: its top less the inset at the top.
         {"slot taller than the viewport", 6, 400, 188 - 16},
