@@ -102,8 +102,24 @@ public:
         bool operator==(const Form &) const = default;
     };
 
+    // The card is about to leave the grid, which paints it from a snapshot
+    // of this holder as it shrinks and fades: it shows unshaken where it
+    // stood.
+    void leave()
+    {
+        if (!_editing || _hidden || _placeholder)
+            return;
+        _leaving = true;
+        if (_badge)
+            _badge->setVisible(false);
+        update();
+        if (QWidget *layer = _grid->_layer)
+            layer->update(shakenBounds(layer));
+    }
+
     void setForm(const Form &form)
     {
+        _leaving = false;
         const bool wasEditing = _editing;
         _editing = form.editing;
         _placeholder = form.placeholder;
@@ -126,7 +142,7 @@ public:
             layer->update(shakenBounds(layer));
     }
 
-    [[nodiscard]] bool isShaken() const { return _editing && !_placeholder && !_hidden; }
+    [[nodiscard]] bool isShaken() const { return _editing && !_placeholder && !_hidden && !_leaving; }
     [[nodiscard]] QWidget *badge() const { return _badge ? _badge->child() : nullptr; }
     [[nodiscard]] QPointF shakeOffset() const { return _pose; }
 
@@ -205,10 +221,11 @@ protected:
                 this);
         }
         _fresh = false;
-        if (_snapshot.isNull() || !_placeholder)
+        if (_snapshot.isNull() || !(_placeholder || _leaving))
             return;
         QPainter painter(this);
-        painter.setOpacity(editablecard::kPlaceholderOpacity);
+        if (_placeholder)
+            painter.setOpacity(editablecard::kPlaceholderOpacity);
         painter.drawPixmap(QPointF(0, 0), _snapshot);
     }
 
@@ -307,6 +324,7 @@ private:
     bool _editing = false;
     bool _placeholder = false;
     bool _hidden = false;
+    bool _leaving = false;
     int _index = 0;
     QPixmap _snapshot;
     QPointF _pose;
@@ -540,6 +558,9 @@ void SuperGrid::rebuild()
                        .index = index});
         shown.push_back(GridItem{card, item.key, item.crossAxisCellCount});
     }
+    for (const auto &[key, card] : _cards)
+        if (card && supergrid::indexOfKey(working, key) < 0)
+            card->leave();
     _grid->setItems(std::move(shown));
     // Holders of keys that left go with their exit.
     std::erase_if(_cards, [](const auto &entry) { return !entry.second; });

@@ -246,6 +246,13 @@ TEST(SuperGridEdit, TheBadgesPartOutsideTheCardTakesTheClick)
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&scene.window, outside));
     ASSERT_EQ(scene.reports.size(), 1u);
     EXPECT_EQ(scene.reports[0], QStringList({"a", "b", "d"}));
+    // The grid draws the card shrinking where it stood, not an empty frame.
+    scene.grid->setItems(scene.itemsOf(scene.reports[0]));
+    scene.wait(34ms);
+    const std::vector<MotionGrid::Exit> exits = scene.grid->motionGrid()->exits();
+    ASSERT_EQ(exits.size(), 1u);
+    const QImage drawn = snapshotOf(scene.grid->motionGrid()).toImage();
+    EXPECT_GT(qAlpha(drawn.pixel(exits[0].rect.center().toPoint() - QPoint(0, 20))), 0);
 }
 
 TEST(SuperGridEdit, TheBadgeIsInertWhileACardIsDragged)
