@@ -7,51 +7,10 @@
 #include "platform/ui/unbounded_animation.h"
 #include "platform/ui/window_overlay.h"
 
-#include <QPainter>
 #include <QWidget>
 
-#include <cmath>
 
 namespace supergrid {
-
-// The overlay entry: covers the card and the reach of its lift and paints
-// the lifted snapshot at the flight's current frame.
-class FlightView final : public QWidget
-{
-public:
-    explicit FlightView(Flight &flight)
-        : _flight(flight)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void place(const QRectF &cardGlobal, double lift)
-    {
-        _lift = lift;
-        const QWidget *window = parentWidget();
-        if (!window)
-            return;
-        const QPointF topLeft = window->mapFromGlobal(cardGlobal.topLeft());
-        const double reach = std::ceil(liftedOverhang(cardGlobal, lift)) + 1;
-        const QRectF local(topLeft, cardGlobal.size());
-        const QRect bounds = local.adjusted(-reach, -reach, reach, reach).toAlignedRect();
-        _card = local.translated(-bounds.topLeft());
-        setGeometry(bounds);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintLiftedSurface(painter, _card, _flight._card, _lift, _flight._surface);
-    }
-
-private:
-    Flight &_flight;
-    QRectF _card;
-    double _lift = 1;
-};
 
 Flight::Flight(QWidget *anchor, QPixmap card, const QRectF &fromGlobal, TargetOf target,
                std::function<void()> onLanded, QColor surface)
@@ -82,7 +41,7 @@ void Flight::start()
     _controller = std::make_unique<ui::UnboundedAnimationController>(ui::FrameTicker::of(_anchor), 0);
     connect(_controller.get(), &ui::UnboundedAnimationController::valueChanged, this, [this] { tick(); });
     connect(_controller.get(), &ui::UnboundedAnimationController::finished, this, [this] { land(); });
-    auto *view = new FlightView(*this);
+    auto *view = new LiftedView(_card, _surface);
     _view = view;
     ui::WindowOverlay::of(_anchor).insert(view, this, {.takesPointer = false});
     tick();

@@ -30,7 +30,7 @@ class UnboundedAnimationController;
 
 namespace supergrid {
 
-class FlightView;
+class LiftedView;
 
 class Flight final : public QObject
 {
@@ -54,7 +54,6 @@ public:
     [[nodiscard]] QWidget *entry() const;
 
 private:
-    friend class FlightView;
     void tick();
     void land();
 
@@ -66,7 +65,7 @@ private:
     QColor _surface;
     std::optional<QRectF> _lastTarget;
     std::unique_ptr<ui::UnboundedAnimationController> _controller;
-    QPointer<FlightView> _view;
+    QPointer<LiftedView> _view;
     bool _landing = false;
 };
 

@@ -7,8 +7,13 @@
 namespace supergrid {
 
 EditOrder::EditOrder(ui::FrameTicker &frames, QObject *parent)
+    : EditOrder([&frames]() -> ui::FrameTicker & { return frames; }, parent)
+{
+}
+
+EditOrder::EditOrder(std::function<ui::FrameTicker &()> frames, QObject *parent)
     : QObject(parent)
-    , _frames(frames)
+    , _frames(std::move(frames))
 {
 }
 
@@ -56,7 +61,7 @@ void EditOrder::enter(const QString &key)
         return;
     const std::uint64_t serial = ++_hoverSerial;
     _hoverPending = true;
-    _frames.singleShot(kHoverDelay, this, [this, serial, key] {
+    _frames().singleShot(kHoverDelay, this, [this, serial, key] {
         if (serial != _hoverSerial)
             return;
         _hoverPending = false;

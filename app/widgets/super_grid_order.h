@@ -27,6 +27,9 @@ class EditOrder final : public QObject
 {
 public:
     explicit EditOrder(ui::FrameTicker &frames, QObject *parent = nullptr);
+    // The ticker is looked up when a hover waits (a widget finds the one
+    // above it only once it sits in its window).
+    explicit EditOrder(std::function<ui::FrameTicker &()> frames, QObject *parent = nullptr);
 
     // Runs when the working order changes (the grid rebuilds).
     void setOnShown(std::function<void()> onShown) { _onShown = std::move(onShown); }
@@ -71,7 +74,7 @@ private:
     void commit(std::vector<GridItem> items);
     void shown();
 
-    ui::FrameTicker &_frames;
+    std::function<ui::FrameTicker &()> _frames;
     std::function<void()> _onShown;
     std::function<void(const std::vector<GridItem> &)> _onCommitted;
     std::vector<GridItem> _items;

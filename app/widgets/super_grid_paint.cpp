@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace supergrid {
 
@@ -50,6 +51,40 @@ double liftedOverhang(const QRectF &rect, double t)
     for (const ui::BoxShadow &shadow : liftedShadows(t))
         reach = std::max(reach, rect.left() - shown.left() + ui::shadowExtent(shadow));
     return reach;
+}
+
+LiftedView::LiftedView(QPixmap card, QColor surface)
+    : _snapshot(std::move(card))
+    , _surface(surface)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LiftedView::setCard(QPixmap card)
+{
+    _snapshot = std::move(card);
+    update();
+}
+
+void LiftedView::place(const QRectF &cardGlobal, double lift)
+{
+    _lift = lift;
+    const QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const QPointF topLeft = window->mapFromGlobal(cardGlobal.topLeft());
+    const double reach = std::ceil(liftedOverhang(cardGlobal, lift)) + 1;
+    const QRectF local(topLeft, cardGlobal.size());
+    const QRect bounds = local.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    _card = local.translated(-bounds.topLeft());
+    setGeometry(bounds);
+    update();
+}
+
+void LiftedView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintLiftedSurface(painter, _card, _snapshot, _lift, _surface);
 }
 
 } // namespace supergrid

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QRectF>
+#include <QWidget>
 
 class QPainter;
 
@@ -20,5 +21,27 @@ void paintLiftedSurface(QPainter &painter, const QRectF &rect, const QPixmap &ca
 
 // How far the lifted card may paint past `rect` on any side at lift t.
 [[nodiscard]] double liftedOverhang(const QRectF &rect, double t);
+
+// A lifted card on the window overlay (a child of the window that the
+// pointer passes through): covers the card and the reach of its lift.
+class LiftedView final : public QWidget
+{
+public:
+    LiftedView(QPixmap card, QColor surface);
+
+    void setCard(QPixmap card);
+    // Draws the card at `cardGlobal` (global coordinates) at lift `lift`.
+    void place(const QRectF &cardGlobal, double lift);
+    [[nodiscard]] double lift() const { return _lift; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap _snapshot;
+    QColor _surface;
+    QRectF _card;
+    double _lift = 1;
+};
 
 } // namespace supergrid
