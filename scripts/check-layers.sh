@@ -32,7 +32,7 @@ l10n="app/l10n app/l10n/generated"
 catalogues="app/l10n/intl app/l10n/generator"
 screen_helpers="app/common/ui"
 kit="app/widgets app/icons"
-screens="app/pages app/manager app/views app/features app/larkmoor"
+screens="app/pages app/manager app/views app/features app/larkmoor app/common/ui/service"
 bootstrap="app/bootstrap"
 top="app host"
 

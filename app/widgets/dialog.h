@@ -9,7 +9,7 @@
 // A dialog answers by popping its route with a value (`popDialog`); a
 // dismissal (the barrier, Escape) answers none.
 
-#include "app/common/input/input_parsing.h"
+#include "app/models/input_parsing.h"
 #include "app/common/ui/input_filters.h"
 #include "app/models/url_entry.h"
 #include "app/widgets/input.h"

@@ -1,8 +1,8 @@
-#include "app/common/input/input_parsing.h"
+#include "app/models/input_parsing.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace inputparsingtest {
 
 QString issueTexts(const QList<InputIssue> &issues)
 {
@@ -189,4 +189,4 @@ TEST(MapInputTest, EmptyTextGivesNothing)
     EXPECT_TRUE(parsed.isValid());
 }
 
-} // namespace
+} // namespace inputparsingtest

@@ -1,4 +1,4 @@
-#include "app/common/input/input_parsing.h"
+#include "app/models/input_parsing.h"
 
 #include "app/common/foundation/text_helpers.h"
 #include "app/enum/rule_enums.h"
