@@ -246,6 +246,11 @@ std::optional<double> SourceIcon::shownUsage() const
     return _from + (_to - _from) * progress;
 }
 
+Button *SourceIcon::button() const
+{
+    return _button;
+}
+
 bool SourceIcon::isAnimating() const
 {
     return _usage && _usage->isRunning();

@@ -89,7 +89,7 @@ public:
     [[nodiscard]] std::optional<double> shownUsage() const;
     [[nodiscard]] bool isAnimating() const;
     // The button over the tile; null without a tap.
-    [[nodiscard]] Button *button() const { return _button; }
+    [[nodiscard]] Button *button() const;
     // The painter of the picture shown now.
     [[nodiscard]] SourceArtPainter artPainter() const;
 
