@@ -230,6 +230,9 @@ void SelectableText::restyle()
     palette.setColor(QPalette::Highlight, ColorExtension::withAlpha(look().color(&colour::ColorScheme::primary), 0.3));
     palette.setColor(QPalette::HighlightedText, ink);
     _label->setPalette(palette);
+    // Figures are left-to-right text; they still sit at the line's start.
+    _label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     updateGeometry();
 }
 
@@ -251,6 +254,13 @@ int SelectableText::heightForWidth(int width) const
 void SelectableText::lookChanged()
 {
     restyle();
+}
+
+void SelectableText::changeEvent(QEvent *event)
+{
+    View::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        restyle();
 }
 
 void SelectableText::resizeEvent(QResizeEvent *event)

@@ -106,6 +106,7 @@ public:
 protected:
     void lookChanged() override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void restyle();

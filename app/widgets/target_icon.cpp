@@ -70,7 +70,10 @@ void TargetIconBox::setChild(QWidget *child)
     if (child) {
         child->setParent(this);
         layoutChild();
-        child->show();
+        // Shown with the box otherwise: showing polishes, and a child
+        // polished before the box is in its tree would miss its scopes.
+        if (isVisible())
+            child->show();
     }
     update();
 }

@@ -5,6 +5,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/widgets/pictures/picture_test_support.h"
 
+#include <QGridLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,30 @@ TEST(TargetIconRemote, WidgetThatGoesMidLoadTouchesNothing)
     ASSERT_TRUE(server.server.answerHeld(0, {200, {{"Content-Type", "image/png"}}, server.files["/badge.png"].second}));
     QTest::qWait(100);
     SUCCEED();
+}
+
+} // namespace targeticonwidgettest
+namespace targeticonwidgettest {
+
+TEST(TargetIconRemote, IconsBuiltOutsideTheirTreeTakeTheThemeSizeOncePlaced)
+{
+    IconServer server;
+    QWidget window;
+    auto *large = new QWidget(&window);
+    new IconTheme(large, {.size = 40});
+    auto *grid = new QGridLayout(large);
+    auto *remote = new CommonTargetIcon({.url = server.url("/badge.png"), .fallbackName = QStringLiteral("a")});
+    auto *monogram = new CommonTargetIcon({.url = {}, .fallbackName = QStringLiteral("a")});
+    grid->addWidget(remote, 0, 0);
+    grid->addWidget(monogram, 0, 1);
+    window.show();
+    ASSERT_TRUE(waitShown(remoteOf(remote), ImageCacheWidget::Shown::image));
+    for (QWidget *w : {static_cast<QWidget *>(remote), remote->shownWidget(),
+                       static_cast<QWidget *>(remoteOf(remote)->image()), monogram->shownWidget()}) {
+        EXPECT_EQ(w->size(), QSize(40, 40));
+    }
+    EXPECT_DOUBLE_EQ(*dynamic_cast<GroupMonogram *>(monogram->shownWidget())->markText()->content().style->fontSize,
+                     0.62 * 40);
 }
 
 } // namespace targeticonwidgettest
