@@ -60,6 +60,11 @@ inline QByteArray starSvg(const char *colour = "#16a34a")
            R"(" d="M12 2l3 7h7l-5.5 4.5 2 7.5-6.5-4.5-6.5 4.5 2-7.5L2 9h7z"/></svg>)";
 }
 
+inline QString dataUrlOf(const char *mime, const QByteArray &bytes)
+{
+    return QStringLiteral("data:%1;base64,%2").arg(QLatin1String(mime), QString::fromLatin1(bytes.toBase64()));
+}
+
 inline QCoro::AsyncGenerator<QByteArray> readThrough(IconFileCache cache, QString url)
 {
     auto stream = cache.getFileStreamV2(url);

@@ -14,14 +14,10 @@
 
 namespace picturesscreenstest {
 
+using picturetest::dataUrlOf;
 using picturetest::IconServer;
 
 const Qt::LayoutDirection kDirections[] = {Qt::LeftToRight, Qt::RightToLeft};
-
-QString dataUrlOf(const char *mime, const QByteArray &bytes)
-{
-    return QStringLiteral("data:%1;base64,%2").arg(QLatin1String(mime), QString::fromLatin1(bytes.toBase64()));
-}
 
 // Every state of a target icon in one row: loaded PNG, JPEG, remote SVG
 // and SVG data URL; loading; failed with and without a monogram; then the

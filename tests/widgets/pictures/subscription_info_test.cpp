@@ -104,6 +104,25 @@ TEST(SubscriptionInfoCompact, TheExpiryGoesBeforeTheUsageIsCut)
     EXPECT_EQ(view->expiryText()->geometry().left(), 0);
 }
 
+TEST(SubscriptionInfoCompact, TheBarRunsFromTheLineStart)
+{
+    Host host;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        auto *view = new SubscriptionInfoView({.download = kGiB, .total = 4 * kGiB}, &host.window);
+        view->setLayoutDirection(direction);
+        view->resizeToWidth(200);
+        view->show();
+        const QImage bar = view->bar()->grab().toImage();
+        const QColor primary = view->look().color(&colour::ColorScheme::primary);
+        const int y = bar.height() / 2;
+        const int start = direction == Qt::LeftToRight ? 10 : bar.width() - 10;
+        const int end = direction == Qt::LeftToRight ? bar.width() - 10 : 10;
+        EXPECT_EQ(bar.pixelColor(start, y).rgb(), primary.rgb());
+        EXPECT_NE(bar.pixelColor(end, y).rgb(), primary.rgb());
+    }
+}
+
 TEST(SubscriptionInfoDetail, FiguresInTwoSectionsSelectableAndCopyable)
 {
     Host host;

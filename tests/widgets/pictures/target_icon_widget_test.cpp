@@ -12,6 +12,7 @@
 
 namespace targeticonwidgettest {
 
+using picturetest::dataUrlOf;
 using picturetest::IconServer;
 
 constexpr int kWaitMs = 10000;
@@ -34,11 +35,6 @@ struct Host
     }
     QWidget window;
 };
-
-QString dataUrlOf(const char *mime, const QByteArray &bytes)
-{
-    return QStringLiteral("data:%1;base64,%2").arg(QLatin1String(mime), QString::fromLatin1(bytes.toBase64()));
-}
 
 ImageCacheWidget *remoteOf(CommonTargetIcon *icon)
 {
