@@ -126,6 +126,34 @@ TEST(TargetIconDataUrls, SvgIsDecodedOnceAndDrawnAsSvg)
     EXPECT_EQ(drawn.pixelColor(12, 12).green(), 0);
 }
 
+TEST(TargetIconBytes, NewBytesKeepTheOldPictureUntilTheirsIsReady)
+{
+    IconServer::clearCaches();
+    Host host;
+    const auto red = std::make_shared<const QByteArray>(
+        picturetest::encoded(picturetest::badgeImage({32, 32}, Qt::red), "PNG"));
+    const auto blue = std::make_shared<const QByteArray>(
+        picturetest::encoded(picturetest::badgeImage({48, 48}, Qt::blue), "PNG"));
+    int errors = 0;
+    auto *image = host.add(new BytesImage(red, false, {}, [&errors] { ++errors; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::shown; }, kWaitMs));
+    EXPECT_EQ(image->image().size(), QSize(32, 32));
+
+    image->setBytes(blue, false);
+    EXPECT_EQ(image->state(), BytesImage::State::decoding);
+    EXPECT_EQ(image->image().size(), QSize(32, 32)) << "the old picture stays while the new one decodes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::shown; }, kWaitMs));
+    EXPECT_EQ(image->image().size(), QSize(48, 48));
+
+    image->setBytes(std::make_shared<const QByteArray>("not an image"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::failed; }, kWaitMs));
+    EXPECT_EQ(errors, 1);
+    EXPECT_NE(dynamic_cast<ImagePlaceholder *>(image->child()), nullptr);
+    image->setBytes(std::make_shared<const QByteArray>("<svg"), true);
+    EXPECT_EQ(image->state(), BytesImage::State::failed) << "an SVG that does not render fails at once";
+    EXPECT_EQ(errors, 2);
+}
+
 TEST(TargetIconDataUrls, UndecodablePayloadEndsInTheFallback)
 {
     IconServer::clearCaches();
