@@ -208,6 +208,11 @@ double FloatingNavigationBar::lensGoal() const
     return _springs ? _springs->lens.goal() : selectedClamped();
 }
 
+double FloatingNavigationBar::lensVelocity() const
+{
+    return _springs ? _springs->lens.velocity() : 0.0;
+}
+
 double FloatingNavigationBar::lift() const
 {
     return _springs ? _springs->lift.value() : 0.0;

@@ -71,6 +71,8 @@ public:
     // The motion as painted now, in slots (lens, hover) and 0..1.
     [[nodiscard]] double lensPosition() const;
     [[nodiscard]] double lensGoal() const;
+    // Slots per second.
+    [[nodiscard]] double lensVelocity() const;
     [[nodiscard]] double lift() const;
     [[nodiscard]] double swell() const;
     [[nodiscard]] double stretch() const;

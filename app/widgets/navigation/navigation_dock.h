@@ -82,6 +82,8 @@ public:
     // The trailing slot's width now (it follows a switch over 500 ms).
     [[nodiscard]] double slotWidth() const;
     [[nodiscard]] bool isSwitching() const;
+    // Whether the action that left is still painted on its way out.
+    [[nodiscard]] bool isLeaving() const { return _leaving.has_value(); }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
