@@ -72,6 +72,32 @@ private:
     QPointer<QWidget> _trailing;
 };
 
+// Above the bar and below the trailing action: where the action's shadow
+// and, during a switch, the pictures of the leaving and entering actions
+// are painted, so that they pass over the bar as the slot resizes.
+class SlotLayer final : public QWidget
+{
+public:
+    SlotLayer(std::function<void(QPainter &)> paint, QWidget *parent)
+        : QWidget(parent)
+        , _paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        _paint(painter);
+    }
+
+private:
+    std::function<void(QPainter &)> _paint;
+};
+
 } // namespace dock
 
 namespace navdock {
@@ -101,6 +127,7 @@ NavigationDock::NavigationDock(FloatingNavigationBar::Content content, std::func
     , _bar(new FloatingNavigationBar(std::move(content), std::move(onSelected), this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    _layer = new dock::SlotLayer([this](QPainter &painter) { paintSlot(painter); }, this);
     onScope<ui::SafeAreaScope>([this](const QMarginsF &) { updateGeometry(); relayout(); }, QMarginsF());
     setTrailing(trailing);
     _slotWidth = slotTarget();
@@ -223,6 +250,7 @@ void NavigationDock::setTrailing(QWidget *trailing)
     _entering = new ElasticButton(true, box, this);
     _entering->setGeometry(trailingRect().toAlignedRect());
     _entering->show();
+    _entering->raise();
 }
 
 void NavigationDock::startSwitch()
@@ -235,6 +263,7 @@ void NavigationDock::startSwitch()
         suppressPaint(_entering, true);
     }
     _switching = true;
+    _layer->update();
     _ticker = std::make_unique<ui::Ticker>(ui::FrameTicker::of(this), [this](ui::FrameTime elapsed) {
         switchTick(std::chrono::duration<double, std::milli>(elapsed).count());
     });
@@ -242,7 +271,6 @@ void NavigationDock::startSwitch()
         switchTick(double(dock::kSlotResize.count()));
     else
         _ticker->start();
-    update();
 }
 
 void NavigationDock::switchTick(double elapsedMs)
@@ -264,7 +292,6 @@ void NavigationDock::switchTick(double elapsedMs)
             _ticker->stop();
     }
     relayout();
-    update();
 }
 
 QImage NavigationDock::pictureOf(QWidget *button)
@@ -313,6 +340,8 @@ void NavigationDock::relayout()
     const QRect barBox(qRound(pill.left()), qRound(pill.top()), qRound(pill.right()) - qRound(pill.left()),
                        qRound(pill.height()));
     _bar->setGeometry(FloatingNavigationBar::geometryFor(barBox));
+    _layer->setGeometry(rect());
+    _layer->update();
     if (_entering)
         _entering->setGeometry(trailingRect().toAlignedRect());
     const int m = navdock::kMaskMargin;
@@ -343,10 +372,8 @@ void NavigationDock::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void NavigationDock::paintEvent(QPaintEvent *)
+void NavigationDock::paintSlot(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const auto paintPicture = [&](const QImage &picture, const QRectF &at, const dock::Materialize &m) {
         if (picture.isNull() || m.opacity <= 0)
             return;

@@ -38,6 +38,7 @@ public:
 };
 
 namespace dock {
+class SlotLayer;
 class TrailingBox;
 } // namespace dock
 
@@ -92,7 +93,6 @@ protected:
     void lookChanged() override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -116,8 +116,10 @@ private:
     [[nodiscard]] QImage pictureOf(QWidget *button);
     void suppressPaint(QWidget *button, bool suppress);
     void forward(QMouseEvent *event);
+    void paintSlot(QPainter &painter);
 
     FloatingNavigationBar *_bar = nullptr;
+    QWidget *_layer = nullptr;
     QPointer<QWidget> _trailing;
     QPointer<QWidget> _entering;
     QImage _enteringPicture;

@@ -1,0 +1,178 @@
+#include "app/widgets/buttons.h"
+#include "app/widgets/navigation/navigation_dock.h"
+#include "platform/ui/focus_highlight.h"
+#include "platform/ui/motion.h"
+
+#include "tests/widgets/floating_bar_test_support.h"
+
+#include <QCursor>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace navigationdockscreenstest {
+
+using floatingbartest::destinations;
+using floatingbartest::Stage;
+
+const Qt::LayoutDirection kDirections[] = {Qt::LeftToRight, Qt::RightToLeft};
+
+// The pointer away from the window, so that nothing shows hovered.
+struct PointerAway
+{
+    PointerAway() { QCursor::setPos(QPoint(4000, 4000)); }
+};
+
+// The pill as wide as the dock gives it in a 360 px window.
+int pillWidthOf(int count)
+{
+    return std::min(count * 72 + 8, 360 - 42);
+}
+
+// Slot position `p` (0 = the first slot's centre) as an x from the pill's
+// left edge, mirrored right to left.
+double xAt(const Stage &stage, double p, Qt::LayoutDirection direction)
+{
+    const double width = stage.bar->barRect().width();
+    const double x = 4 + (p + 0.5) * (width - 8) / stage.bar->content().destinations.size();
+    return direction == Qt::RightToLeft ? width - x : x;
+}
+
+TEST(NavigationDockScreens, TheBarAtRestLiftedSlidingAndHovered)
+{
+    enum class Pose { rest, lifted, sliding, hovered };
+    struct Case
+    {
+        const char *name;
+        Pose pose;
+    };
+    const Case poses[] = {
+        {"rest", Pose::rest},
+        {"lifted", Pose::lifted},
+        {"sliding", Pose::sliding},
+        {"hovered", Pose::hovered},
+    };
+    for (const int count : {3, 4, 5}) {
+        for (const Case &c : poses) {
+            for (const Qt::LayoutDirection direction : kDirections) {
+                const QByteArray name = QString("bar%1-%2").arg(count).arg(c.name).toLatin1();
+                SCOPED_TRACE(name.constData());
+                PointerAway away;
+                Stage stage({destinations(count), 0}, direction, pillWidthOf(count));
+                switch (c.pose) {
+                case Pose::rest:
+                    break;
+                case Pose::lifted:
+                    stage.press(xAt(stage, 1, direction));
+                    break;
+                case Pose::sliding:
+                    stage.press(xAt(stage, 0, direction));
+                    stage.dragTo(xAt(stage, 0, direction), xAt(stage, 1.5, direction), 12);
+                    break;
+                case Pose::hovered:
+                    stage.hover(xAt(stage, 2.1, direction));
+                    break;
+                }
+                kittest::expectLightThenDark(stage.scene, name.constData(), direction);
+            }
+        }
+    }
+}
+
+TEST(NavigationDockScreens, AFocusedItemShowsItsRing)
+{
+    for (const Qt::LayoutDirection direction : kDirections) {
+        SCOPED_TRACE(int(direction));
+        PointerAway away;
+        Stage stage({destinations(4), 0}, direction);
+        QWidget *item = stage.bar->item(2);
+        QTest::keyClick(item, Qt::Key_Shift);
+        item->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ui::FocusHighlight::instance().showsFocus());
+        kittest::expectLightThenDark(stage.scene, "bar4-focused", direction);
+    }
+}
+
+// A dock at the bottom of a 360 px page, as the home page places it.
+struct DockStage
+{
+    explicit DockStage(int count, bool trailing, Qt::LayoutDirection direction)
+        : scene("navigation-dock")
+    {
+        page = kittest::pageIn(direction);
+        dock = new NavigationDock({destinations(count), 1}, [this](int i) { reports.push_back(i); },
+                                  trailing ? startButton() : nullptr, page);
+        scene.mount(page, QSize(360, 180));
+        place();
+    }
+
+    QWidget *startButton()
+    {
+        auto *button = new Button(ButtonKind::fab);
+        button->setIcon(floatingbartest::blockGlyph());
+        button->setTooltip("Start");
+        button->setOnPressed([this] { ++starts; });
+        return button;
+    }
+
+    void place()
+    {
+        const int height = dock->heightForWidth(page->width());
+        dock->setGeometry(0, page->height() - height, page->width(), height);
+        dock->show();
+        scene.settle();
+    }
+
+    ScreenScene scene;
+    QWidget *page = nullptr;
+    NavigationDock *dock = nullptr;
+    std::vector<int> reports;
+    int starts = 0;
+};
+
+TEST(NavigationDockScreens, TheDockWithAndWithoutItsTrailingAction)
+{
+    struct Case
+    {
+        const char *name;
+        int count;
+        bool trailing;
+    };
+    const Case cases[] = {
+        {"dock4-trailing", 4, true},
+        {"dock4-plain", 4, false},
+        {"dock5-trailing", 5, true},
+    };
+    for (const Case &c : cases) {
+        for (const Qt::LayoutDirection direction : kDirections) {
+            SCOPED_TRACE(c.name);
+            PointerAway away;
+            DockStage stage(c.count, c.trailing, direction);
+            kittest::expectLightThenDark(stage.scene, c.name, direction);
+        }
+    }
+}
+
+TEST(NavigationDockScreens, TheTrailingSlotMidSwitch)
+{
+    using namespace std::chrono_literals;
+    for (const Qt::LayoutDirection direction : kDirections) {
+        SCOPED_TRACE(int(direction));
+        PointerAway away;
+        DockStage stage(4, false, direction);
+        ui::MotionScope motion(false);
+        stage.dock->setContent({destinations(4), 1}, [](int) {}, stage.startButton());
+        stage.scene.clock().advance(150ms);
+        ASSERT_TRUE(stage.dock->isSwitching());
+        kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-popping-in", {colour::Brightness::light, direction}));
+        stage.scene.clock().settle();
+        stage.dock->setContent({destinations(4), 1}, [](int) {}, nullptr);
+        stage.scene.clock().advance(100ms);
+        ASSERT_TRUE(stage.dock->isLeaving());
+        kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-leaving", {colour::Brightness::light, direction}));
+        stage.scene.clock().settle();
+    }
+}
+
+} // namespace navigationdockscreenstest
