@@ -2,17 +2,21 @@
 #include "app/widgets/navigation/dock_geometry.h"
 #include "app/widgets/tooltip.h"
 #include "platform/colour/color_scheme.h"
+#include "platform/ui/elastic_press.h"
 #include "platform/ui/focus_highlight.h"
 #include "platform/ui/motion.h"
 
 #include "tests/widgets/floating_bar_test_support.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QPointingDevice>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -344,6 +348,109 @@ TEST(FloatingNavigationBarLabels, EachItemIsOneAccessibleButtonWithItsLabelAndSe
         EXPECT_EQ(node->state().selected, i == 2);
         EXPECT_EQ(stage.bar->item(i)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     }
+}
+
+// Block glyphs, so that a row through their middle crosses solid paint.
+struct TintStage
+{
+    explicit TintStage(int selected)
+        : stage({blocks(), selected})
+    {
+        ui::TextStyle style = stage.scene.look().textTheme().labelSmall;
+        style.fontSize = 10;
+        style.weight = 500;
+        style.letterSpacing = 0;
+        labelHeight = QFontMetricsF(style.font(stage.scene.look().textScale())).height();
+    }
+
+    static NavigationDockDestinations blocks()
+    {
+        NavigationDockDestinations list = destinations(4);
+        for (NavigationDockDestination &d : list)
+            d.glyph = floatingbartest::blockGlyph();
+        return list;
+    }
+
+    // The row through the middle of the glyphs, in the bar's coordinates.
+    [[nodiscard]] int glyphRow() const
+    {
+        const QRect item = stage.bar->item(0)->geometry();
+        return int(item.top() + (item.height() - (24 + 2 + labelHeight)) / 2 + 12);
+    }
+    [[nodiscard]] QColor color(colour::Argb colour::ColorScheme::*role) const { return stage.scene.look().color(role); }
+    [[nodiscard]] QImage grab() const { return stage.bar->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+    Stage stage;
+    double labelHeight = 0;
+};
+
+int distance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST(FloatingNavigationBarTint, UnderTheRestingLensTheContentIsPrimaryAndElsewhereOnSurfaceVariant)
+{
+    TintStage tint(1);
+    const QImage image = tint.grab();
+    const QColor primary = tint.color(&colour::ColorScheme::primary);
+    const QColor plain = tint.color(&colour::ColorScheme::onSurfaceVariant);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QRect item = tint.stage.bar->item(i)->geometry();
+        const QColor glyph = image.pixelColor(item.center().x(), tint.glyphRow());
+        EXPECT_LE(distance(glyph, i == 1 ? primary : plain), 3);
+
+        // The label's most strongly painted pixel has the label's colour.
+        const int top = int(item.top() + (item.height() + 24 + 2 - tint.labelHeight) / 2);
+        const QColor background = image.pixelColor(item.left() + 3, top + 1);
+        int painted = 0;
+        QColor strongest = background;
+        for (int y = top; y < top + int(tint.labelHeight); ++y) {
+            for (int x = item.left() + 2; x < item.right() - 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (distance(c, background) < 60)
+                    continue;
+                ++painted;
+                if (distance(c, background) > distance(strongest, background))
+                    strongest = c;
+            }
+        }
+        EXPECT_LT(distance(strongest, i == 1 ? primary : plain), 60) << strongest.name().toStdString();
+        EXPECT_LT(distance(strongest, i == 1 ? primary : plain), distance(strongest, i == 1 ? plain : primary));
+        EXPECT_GT(painted, 10);
+    }
+}
+
+TEST(FloatingNavigationBarTint, ALensHalfOverASlotSplitsTheGlyphAlongItsOutline)
+{
+    TintStage tint(0);
+    FloatingNavigationBar *bar = tint.stage.bar;
+    // Slid to 0.3 slot: the lifted lens's end edge runs through slot 1's glyph.
+    tint.stage.press(tint.stage.slotX(0));
+    tint.stage.drag(4 + 0.8 * 72);
+    ASSERT_NEAR(bar->lensPosition(), 0.3, 0.01);
+    ASSERT_DOUBLE_EQ(bar->lift(), 1);
+    const QRectF area = bar->barRect().adjusted(4, 4, -4, -4);
+    const double edge = area.left() + dock::lensRect(72, area.height(), 1, bar->lensPosition(), 0).right();
+    const QRect item = bar->item(1)->geometry();
+    ASSERT_GT(edge, item.center().x() - 8);
+    ASSERT_LT(edge, item.center().x() + 8);
+
+    // The pressed bar is painted swollen: where a point of the bar shows.
+    const QRectF pill = bar->barRect();
+    const QTransform swollen = ui::pressTransform(pill.size(), bar->swell(), QPointF(bar->stretch(), 0));
+    const auto shown = [&](double x, double y) { return (swollen.map(QPointF(x, y) - pill.topLeft()) + pill.topLeft()).toPoint(); };
+
+    const QImage image = tint.grab();
+    const int y = tint.glyphRow();
+    const QColor primary = tint.color(&colour::ColorScheme::primary);
+    const QColor plain = tint.color(&colour::ColorScheme::onSurfaceVariant);
+    EXPECT_LE(distance(image.pixelColor(shown(edge - 2, y)), primary), 3);
+    EXPECT_LE(distance(image.pixelColor(shown(edge + 2, y)), plain), 3);
+    // Slot 0's glyph lies wholly under the lens, slot 2's wholly outside.
+    EXPECT_LE(distance(image.pixelColor(shown(bar->item(0)->geometry().center().x(), y)), primary), 3);
+    EXPECT_LE(distance(image.pixelColor(shown(bar->item(2)->geometry().center().x(), y)), plain), 3);
 }
 
 } // namespace floatingnavigationbartest

@@ -86,9 +86,11 @@ TEST(NavigationDockScreens, AFocusedItemShowsItsRing)
         SCOPED_TRACE(int(direction));
         PointerAway away;
         Stage stage({destinations(4), 0}, direction);
+        kittest::activate(stage.scene.window());
         QWidget *item = stage.bar->item(2);
         QTest::keyClick(item, Qt::Key_Shift);
         item->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(item->hasFocus());
         ASSERT_TRUE(ui::FocusHighlight::instance().showsFocus());
         kittest::expectLightThenDark(stage.scene, "bar4-focused", direction);
     }
