@@ -347,7 +347,17 @@ TEST(FloatingNavigationBarLabels, EachItemIsOneAccessibleButtonWithItsLabelAndSe
         EXPECT_EQ(node->text(QAccessible::Name), destinations(4)[i].label);
         EXPECT_EQ(node->state().selected, i == 2);
         EXPECT_EQ(stage.bar->item(i)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        EXPECT_EQ(node->childCount(), 0);
+        ASSERT_TRUE(node->actionInterface());
+        ASSERT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
+    // The press action reports its item, the selected one included.
+    for (const int i : {0, 2}) {
+        QAccessible::queryAccessibleInterface(stage.bar->item(i))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(stage.reports, (std::vector<int>{0, 2}));
 }
 
 // Block glyphs, so that a row through their middle crosses solid paint.

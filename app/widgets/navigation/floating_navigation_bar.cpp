@@ -12,6 +12,7 @@
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/spring_motion.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +23,8 @@
 #include <cmath>
 
 namespace dock {
+
+QAccessibleInterface *barItemFactory(const QString &, QObject *object);
 
 // A destination's light child: keyboard focus, the tooltip of a cut label
 // and one accessible button. Its content is painted by the bar, and every
@@ -36,6 +39,12 @@ public:
         , _tooltip(new Tooltip(this))
     {
         KitAccessibility::setRole(this, QAccessible::Button);
+        // After the kit's factory, so that this one is asked first.
+        static const bool installed = [] {
+            QAccessible::installFactory(barItemFactory);
+            return true;
+        }();
+        Q_UNUSED(installed);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -44,9 +53,13 @@ public:
     void setLabel(const QString &label, bool selected, bool overflows)
     {
         setAccessibleName(label);
+        _selected = selected;
         KitAccessibility::setSelected(this, selected);
         _tooltip->setMessage(overflows ? label : QString());
     }
+
+    [[nodiscard]] bool isSelected() const { return _selected; }
+    void activate() { _bar->activateItem(_index); }
 
     [[nodiscard]] bool showsFocus() const { return hasFocus() && ui::FocusHighlight::instance().showsFocus(); }
     [[nodiscard]] Tooltip *tooltip() const { return _tooltip; }
@@ -59,7 +72,7 @@ protected:
         case Qt::Key_Enter:
         case Qt::Key_Space:
             event->accept();
-            _bar->activateItem(_index);
+            activate();
             return;
         default:
             QWidget::keyPressEvent(event);
@@ -81,7 +94,50 @@ private:
     FloatingNavigationBar *_bar;
     int _index;
     Tooltip *_tooltip;
+    bool _selected = false;
 };
+
+// An item to accessibility: a button with the label and the selected flag
+// whose press action chooses the destination.
+class BarItemAccessible final : public QAccessibleWidget
+{
+public:
+    explicit BarItemAccessible(BarItem *item)
+        : QAccessibleWidget(item, QAccessible::Button)
+        , _item(item)
+    {
+    }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = _item->isSelected();
+        return state;
+    }
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            _item->activate();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    BarItem *_item;
+};
+
+QAccessibleInterface *barItemFactory(const QString &, QObject *object)
+{
+    auto *item = dynamic_cast<BarItem *>(object);
+    return item ? new BarItemAccessible(item) : nullptr;
+}
 
 } // namespace dock
 
