@@ -1,9 +1,10 @@
 #pragma once
 
-// A floating navigation bar on a page of the screen fixture, and pointer
-// helpers in the pill's own coordinates.
+// A floating navigation bar or a navigation dock on a page of the screen
+// fixture, and pointer helpers in the pill's own coordinates.
 
-#include "app/widgets/navigation/floating_navigation_bar.h"
+#include "app/widgets/buttons.h"
+#include "app/widgets/navigation/navigation_dock.h"
 #include "tests/widgets/kit_test_support.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace floatingbartest {
@@ -36,6 +38,16 @@ inline NavigationDockDestinations destinations(int count, const QStringList &lab
     for (int i = 0; i < count; ++i)
         list.push_back({i % 2 ? ringGlyph() : kittest::dotGlyph(), i < labels.size() ? labels[i] : names[i % names.size()]});
     return list;
+}
+
+// A start button for the dock's trailing slot: a floating action button.
+inline QWidget *startButton(std::function<void()> onPressed)
+{
+    auto *button = new Button(ButtonKind::fab);
+    button->setIcon(blockGlyph());
+    button->setTooltip("Start");
+    button->setOnPressed(std::move(onPressed));
+    return button;
 }
 
 // The bar's pill at (32, 40), 296 × 62 unless asked otherwise, on a
@@ -109,6 +121,37 @@ struct Stage
     ScreenScene scene;
     FloatingNavigationBar *bar = nullptr;
     std::vector<int> reports;
+};
+
+// A dock along the bottom of a page, as the home page places it.
+struct DockStage
+{
+    DockStage(int count, bool trailing, QSize pageSize, Qt::LayoutDirection direction = Qt::LeftToRight,
+              int selected = 0)
+        : scene("navigation-dock")
+    {
+        page = kittest::pageIn(direction);
+        dock = new NavigationDock({destinations(count), selected}, [this](int i) { reports.push_back(i); },
+                                  trailing ? makeStartButton() : nullptr, page);
+        scene.mount(page, pageSize);
+        const int height = dock->heightForWidth(pageSize.width());
+        dock->setGeometry(0, pageSize.height() - height, pageSize.width(), height);
+        dock->show();
+        scene.settle();
+    }
+
+    QWidget *makeStartButton()
+    {
+        action = startButton([this] { ++starts; });
+        return action;
+    }
+
+    ScreenScene scene;
+    QWidget *page = nullptr;
+    NavigationDock *dock = nullptr;
+    QPointer<QWidget> action;
+    std::vector<int> reports;
+    int starts = 0;
 };
 
 } // namespace floatingbartest

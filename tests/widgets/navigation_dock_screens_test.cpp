@@ -1,5 +1,3 @@
-#include "app/widgets/buttons.h"
-#include "app/widgets/navigation/navigation_dock.h"
 #include "platform/ui/focus_highlight.h"
 #include "platform/ui/motion.h"
 
@@ -96,41 +94,13 @@ TEST(NavigationDockScreens, AFocusedItemShowsItsRing)
     }
 }
 
-// A dock at the bottom of a 360 px page, as the home page places it.
-struct DockStage
+// The dock at the bottom of a narrow page, the second destination selected.
+struct DockStage : floatingbartest::DockStage
 {
-    explicit DockStage(int count, bool trailing, Qt::LayoutDirection direction)
-        : scene("navigation-dock")
+    DockStage(int count, bool trailing, Qt::LayoutDirection direction)
+        : floatingbartest::DockStage(count, trailing, QSize(360, 180), direction, 1)
     {
-        page = kittest::pageIn(direction);
-        dock = new NavigationDock({destinations(count), 1}, [this](int i) { reports.push_back(i); },
-                                  trailing ? startButton() : nullptr, page);
-        scene.mount(page, QSize(360, 180));
-        place();
     }
-
-    QWidget *startButton()
-    {
-        auto *button = new Button(ButtonKind::fab);
-        button->setIcon(floatingbartest::blockGlyph());
-        button->setTooltip("Start");
-        button->setOnPressed([this] { ++starts; });
-        return button;
-    }
-
-    void place()
-    {
-        const int height = dock->heightForWidth(page->width());
-        dock->setGeometry(0, page->height() - height, page->width(), height);
-        dock->show();
-        scene.settle();
-    }
-
-    ScreenScene scene;
-    QWidget *page = nullptr;
-    NavigationDock *dock = nullptr;
-    std::vector<int> reports;
-    int starts = 0;
 };
 
 TEST(NavigationDockScreens, TheDockWithAndWithoutItsTrailingAction)
@@ -164,7 +134,7 @@ TEST(NavigationDockScreens, TheTrailingSlotMidSwitch)
         PointerAway away;
         DockStage stage(4, false, direction);
         ui::MotionScope motion(false);
-        stage.dock->setContent({destinations(4), 1}, [](int) {}, stage.startButton());
+        stage.dock->setContent({destinations(4), 1}, [](int) {}, stage.makeStartButton());
         stage.scene.clock().advance(150ms);
         ASSERT_TRUE(stage.dock->isSwitching());
         kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-popping-in", {colour::Brightness::light, direction}));

@@ -1,5 +1,3 @@
-#include "app/widgets/buttons.h"
-#include "app/widgets/navigation/navigation_dock.h"
 #include "platform/ui/motion.h"
 
 #include "tests/widgets/floating_bar_test_support.h"
@@ -18,34 +16,17 @@ namespace navigationdocktest {
 using floatingbartest::destinations;
 
 // A dock along the bottom of a page `width` wide.
-struct Stage
+struct Stage : floatingbartest::DockStage
 {
     Stage(int count, bool trailing, int width = 480, Qt::LayoutDirection direction = Qt::LeftToRight)
-        : scene("navigation-dock")
+        : DockStage(count, trailing, QSize(width, 200), direction)
     {
-        page = kittest::pageIn(direction);
-        dock = new NavigationDock({destinations(count), 0}, [this](int i) { reports.push_back(i); },
-                                  trailing ? startButton() : nullptr, page);
-        scene.mount(page, QSize(width, 200));
-        const int height = dock->heightForWidth(width);
-        dock->setGeometry(0, 200 - height, width, height);
-        dock->show();
-        scene.settle();
-    }
-
-    QWidget *startButton()
-    {
-        auto *button = new Button(ButtonKind::fab);
-        button->setIcon(floatingbartest::blockGlyph());
-        button->setOnPressed([this] { ++starts; });
-        action = button;
-        return button;
     }
 
     void setTrailing(bool trailing)
     {
         dock->setContent({destinations(4), 0}, [this](int i) { reports.push_back(i); },
-                         trailing ? startButton() : nullptr);
+                         trailing ? makeStartButton() : nullptr);
     }
 
     // The pill of the bar in the dock's coordinates.
@@ -61,13 +42,6 @@ struct Stage
         QTest::mouseRelease(windowHandle(), Qt::LeftButton, {}, dock->mapTo(dock->window(), p.toPoint()));
     }
     [[nodiscard]] QWindow *windowHandle() const { return dock->window()->windowHandle(); }
-
-    ScreenScene scene;
-    QWidget *page = nullptr;
-    NavigationDock *dock = nullptr;
-    QPointer<QWidget> action;
-    std::vector<int> reports;
-    int starts = 0;
 };
 
 TEST(NavigationDock, TheBarIsCappedBelowFiveSlotsAndCentredWithTheTrailingSlot)
