@@ -463,4 +463,25 @@ TEST(FloatingNavigationBarTint, ALensHalfOverASlotSplitsTheGlyphAlongItsOutline)
     EXPECT_LE(distance(image.pixelColor(shown(bar->item(2)->geometry().center().x(), y)), plain), 3);
 }
 
+TEST(FloatingNavigationBarTint, ANewLookFadesThePillOver200Ms)
+{
+    Stage stage(fourFrom(0));
+    ui::MotionScope motion(false);
+    const QColor light = stage.scene.look().color(&colour::ColorScheme::surfaceContainer);
+    const auto pillColour = [&] {
+        QCoreApplication::sendPostedEvents();
+        const QImage image = stage.bar->grab().toImage();
+        return image.pixelColor(stage.at(stage.slotX(2), 4));
+    };
+    ASSERT_LE(distance(pillColour(), light), 3);
+    stage.scene.setBrightness(colour::Brightness::dark);
+    const QColor dark = stage.scene.look().color(&colour::ColorScheme::surfaceContainer);
+    stage.scene.clock().advance(std::chrono::milliseconds(100));
+    const QColor halfway = pillColour();
+    EXPECT_GT(distance(halfway, light), 20);
+    EXPECT_GT(distance(halfway, dark), 20);
+    stage.scene.clock().advance(std::chrono::milliseconds(150));
+    EXPECT_LE(distance(pillColour(), dark), 3);
+}
+
 } // namespace floatingnavigationbartest

@@ -129,21 +129,24 @@ TEST(NavigationDockScreens, TheDockWithAndWithoutItsTrailingAction)
 TEST(NavigationDockScreens, TheTrailingSlotMidSwitch)
 {
     using namespace std::chrono_literals;
-    for (const Qt::LayoutDirection direction : kDirections) {
-        SCOPED_TRACE(int(direction));
-        PointerAway away;
-        DockStage stage(4, false, direction);
-        ui::MotionScope motion(false);
-        stage.dock->setContent({destinations(4), 1}, [](int) {}, stage.makeStartButton());
-        stage.scene.clock().advance(150ms);
-        ASSERT_TRUE(stage.dock->isSwitching());
-        kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-popping-in", {colour::Brightness::light, direction}));
-        stage.scene.clock().settle();
-        stage.dock->setContent({destinations(4), 1}, [](int) {}, nullptr);
-        stage.scene.clock().advance(100ms);
-        ASSERT_TRUE(stage.dock->isLeaving());
-        kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-leaving", {colour::Brightness::light, direction}));
-        stage.scene.clock().settle();
+    for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        for (const Qt::LayoutDirection direction : kDirections) {
+            SCOPED_TRACE(kittest::goldenName("dock4", {brightness, direction}).toStdString());
+            PointerAway away;
+            DockStage stage(4, false, direction);
+            stage.scene.setBrightness(brightness);
+            ui::MotionScope motion(false);
+            stage.dock->setContent({destinations(4), 1}, [](int) {}, stage.makeStartButton());
+            stage.scene.clock().advance(150ms);
+            ASSERT_TRUE(stage.dock->isSwitching());
+            kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-popping-in", {brightness, direction}));
+            stage.scene.clock().settle();
+            stage.dock->setContent({destinations(4), 1}, [](int) {}, nullptr);
+            stage.scene.clock().advance(100ms);
+            ASSERT_TRUE(stage.dock->isLeaving());
+            kittest::expectFrameLooksLike(stage.scene, kittest::goldenName("dock4-leaving", {brightness, direction}));
+            stage.scene.clock().settle();
+        }
     }
 }
 

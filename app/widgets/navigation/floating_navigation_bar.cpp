@@ -5,6 +5,7 @@
 #include "app/widgets/haptics.h"
 #include "app/widgets/navigation/dock_geometry.h"
 #include "app/widgets/tooltip.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/app_shape.h"
 #include "platform/ui/box_shadow.h"
 #include "platform/ui/elastic_press.h"
@@ -142,6 +143,8 @@ QAccessibleInterface *barItemFactory(const QString &, QObject *object)
 } // namespace dock
 
 namespace floatingbar {
+
+constexpr std::chrono::milliseconds kFillDuration{200};
 
 bool isTouch(const QMouseEvent *event)
 {
@@ -419,6 +422,19 @@ void FloatingNavigationBar::refreshLabelFit()
 
 void FloatingNavigationBar::lookChanged()
 {
+    const QColor fill = look().color(&colour::ColorScheme::surfaceContainer);
+    if (_fillTo.isValid() && fill != _fillTo) {
+        if (!_fillMotion) {
+            _fillMotion = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), floatingbar::kFillDuration);
+            connect(_fillMotion.get(), &ui::AnimationController::valueChanged, this, [this] { update(); });
+        }
+        _fillFrom = this->fill();
+        _fillMotion->setValue(0);
+        _fillTo = fill;
+        _fillMotion->forward();
+    } else {
+        _fillTo = fill;
+    }
     measureLabels();
     refreshLabelFit();
     updateGeometry();
@@ -676,13 +692,22 @@ void FloatingNavigationBar::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(0, 0), _snapshot);
 }
 
+QColor FloatingNavigationBar::fill() const
+{
+    if (!_fillTo.isValid())
+        return look().color(&colour::ColorScheme::surfaceContainer);
+    if (!_fillMotion || !_fillMotion->isRunning())
+        return _fillTo;
+    return floatingbar::blend(_fillFrom, _fillTo, _fillMotion->value());
+}
+
 void FloatingNavigationBar::paintContent(QPainter &painter)
 {
     const ui::Look &l = look();
     const QRectF bar = barRect();
     for (const ui::BoxShadow &shadow : dock::dockShadows(l.color(&colour::ColorScheme::shadow), l.isDark()))
         ui::paintBoxShadow(painter, bar, bar.height() / 2, shadow);
-    painter.fillPath(floatingbar::pill(bar), l.color(&colour::ColorScheme::surfaceContainer));
+    painter.fillPath(floatingbar::pill(bar), fill());
     if (count() == 0)
         return;
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace ui {
+class AnimationController;
 class Spring;
 } // namespace ui
 
@@ -132,6 +133,7 @@ private:
     void followPointer();
     void activateItem(int index);
 
+    [[nodiscard]] QColor fill() const;
     void paintContent(QPainter &painter);
     void paintItem(QPainter &painter, int index);
 
@@ -151,5 +153,9 @@ private:
     std::optional<QPointF> _hoverPoint;
     std::optional<double> _hoverPosition;
     QImage _snapshot;
+    // The pill's colour follows a new look over 200 ms.
+    std::unique_ptr<ui::AnimationController> _fillMotion;
+    QColor _fillFrom;
+    QColor _fillTo;
     QPointer<QWidget> _watchedWindow;
 };
