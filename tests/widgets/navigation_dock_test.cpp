@@ -83,6 +83,38 @@ TEST(NavigationDock, TheBarIsCappedBelowFiveSlotsAndCentredWithTheTrailingSlot)
     }
 }
 
+TEST(NavigationDock, TheRowFollowsTheTextScaleAndTheSystemBottomInset)
+{
+    struct Case
+    {
+        const char *name;
+        double textScale;
+        QMarginsF safeArea;
+        double height;
+        double bottomMargin;
+    };
+    const Case cases[] = {
+        {"normal text", 1, {}, 62, 21},
+        {"a system bottom inset", 1, {0, 0, 0, 34}, 62, 34},
+        {"text scale 1.3", 1.3, {}, 65, 21},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage(4, true);
+        stage.scene.setTextScale(c.textScale);
+        stage.scene.setSafeArea(c.safeArea);
+        const int height = stage.dock->heightForWidth(480);
+        stage.dock->setGeometry(0, 200 - height, 480, height);
+        stage.scene.settle();
+        const QRectF pill = stage.pill();
+        EXPECT_DOUBLE_EQ(pill.height(), c.height);
+        EXPECT_DOUBLE_EQ(height - pill.bottom(), c.bottomMargin);
+        EXPECT_DOUBLE_EQ(pill.top(), NavigationDock::kPaintRoom + 8);
+        EXPECT_EQ(stage.dock->trailingButton()->size(), QSize(int(c.height), int(c.height)));
+        EXPECT_DOUBLE_EQ(height - NavigationDock::kPaintRoom - 8, NavigationDock::insetOf(stage.page));
+    }
+}
+
 TEST(NavigationDock, RightToLeftPutsTheActionAtTheLeft)
 {
     Stage stage(4, true, 480, Qt::RightToLeft);
