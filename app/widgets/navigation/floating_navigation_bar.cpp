@@ -411,8 +411,16 @@ void FloatingNavigationBar::measureLabels()
     _labelHeight = metrics.height();
 }
 
+// The labels as painted: one scaled font, each cut to the width a slot
+// leaves, made again only when the labels, the look or the width change.
 void FloatingNavigationBar::refreshLabelFit()
 {
+    const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * dock::kBarPadding, count(), _widestLabel);
+    _labelFont = floatingbar::labelStyle(look()).font(look().textScale() * fit.scale);
+    const QFontMetricsF metrics(_labelFont);
+    _labelTexts.clear();
+    for (const NavigationDockDestination &destination : _content.destinations)
+        _labelTexts.push_back(metrics.elidedText(destination.label, Qt::ElideRight, fit.available));
     for (int i = 0; i < int(_items.size()); ++i) {
         dock::BarItem *item = _items[size_t(i)];
         item->setGeometry(itemRect(i).toAlignedRect());
@@ -760,10 +768,8 @@ void FloatingNavigationBar::paintItem(QPainter &painter, int index)
     const double parallax = index < int(s.parallax.size()) ? s.parallax[size_t(index)]->value() : 0.0;
     const double shift = parallax * slot * (rtl ? -1 : 1);
 
-    const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * dock::kBarPadding, count(), _widestLabel);
     const NavigationDockDestination &destination = _content.destinations[index];
-    const QFont font = floatingbar::labelStyle(l).font(l.textScale() * fit.scale);
-    const QString text = QFontMetricsF(font).elidedText(destination.label, Qt::ElideRight, fit.available);
+    const QString &text = _labelTexts[size_t(index)];
     const QColor content = l.color(&colour::ColorScheme::onSurfaceVariant);
 
     const auto paintColumn = [&](QPainter &p) {
@@ -777,7 +783,7 @@ void FloatingNavigationBar::paintItem(QPainter &painter, int index)
         const double top = (height - column) / 2;
         paintGlyph(p, QRectF((slot - dock::kGlyphSize) / 2, top, dock::kGlyphSize, dock::kGlyphSize),
                    destination.glyph, 1, content);
-        p.setFont(font);
+        p.setFont(_labelFont);
         p.setPen(content);
         p.drawText(QRectF(2, top + dock::kGlyphSize + 2, slot - 4, _labelHeight), Qt::AlignCenter, text);
         p.restore();

@@ -27,6 +27,7 @@
 #include "platform/ui/drag_recognizer.h"
 #include "platform/ui/view.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <functional>
@@ -143,6 +144,8 @@ private:
     std::vector<dock::BarItem *> _items;
     std::vector<dock::LensTint> _tints;
     std::vector<double> _labelWidths;
+    std::vector<QString> _labelTexts;
+    QFont _labelFont;
     double _labelHeight = 0;
     double _widestLabel = 0;
     bool _tint = true;
