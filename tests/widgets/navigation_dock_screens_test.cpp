@@ -78,6 +78,17 @@ TEST(NavigationDockScreens, TheBarAtRestLiftedSlidingAndHovered)
     }
 }
 
+TEST(NavigationDockScreens, CutLabelsUnderTheLiftedLens)
+{
+    for (const Qt::LayoutDirection direction : kDirections) {
+        SCOPED_TRACE(int(direction));
+        PointerAway away;
+        Stage stage({destinations(4, {"Home", "Connections and rules", "Profiles", "Tools"}), 0}, direction);
+        stage.press(xAt(stage, 1, direction));
+        kittest::expectLightThenDark(stage.scene, "bar4-lifted-cut-label", direction);
+    }
+}
+
 TEST(NavigationDockScreens, AFocusedItemShowsItsRing)
 {
     for (const Qt::LayoutDirection direction : kDirections) {
