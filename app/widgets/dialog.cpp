@@ -209,7 +209,8 @@ CommonDialog::CommonDialog(QWidget *parent)
     , _scroll(new QScrollArea(this))
 {
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
+    // The frame sizes the content itself, at its height for the width.
+    _scroll->setWidgetResizable(false);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->viewport()->setAutoFillBackground(false);
@@ -385,6 +386,12 @@ void CommonDialog::relayout()
     if (_titleAction)
         _titleAction->setGeometry(g.titleAction);
     _scroll->setGeometry(g.box);
+    if (QWidget *content = _scroll->widget()) {
+        const int full = dialogframe::heightOf(content, g.box.width());
+        const int bar = full > g.box.height() ? _scroll->verticalScrollBar()->sizeHint().width() : 0;
+        const int width = std::max(0, g.box.width() - bar);
+        content->resize(width, dialogframe::heightOf(content, width));
+    }
     for (int i = 0; i < int(_actions.size()) && i < g.actions.size(); ++i) {
         if (_actions[size_t(i)])
             _actions[size_t(i)]->setGeometry(g.actions[i]);
