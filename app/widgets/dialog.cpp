@@ -1,6 +1,8 @@
 #include "app/widgets/dialog.h"
+#include "app/widgets/dialog_parts.h"
 
 #include "app/l10n/l10n.h"
+#include "app/widgets/buttons.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scroll_bar.h"
 #include "app/widgets/snap_sheet.h"
@@ -19,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -474,3 +477,35 @@ void CommonDialog::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
 }
+
+namespace dialogparts {
+
+Button *textButton(const QString &label, std::function<void()> onPressed)
+{
+    auto *button = new Button(ButtonKind::text);
+    button->setLabel(label);
+    button->setOnPressed(std::move(onPressed));
+    return button;
+}
+
+Column::Column(const QList<QWidget *> &children, int spacing, QWidget *parent)
+    : View(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (QWidget *child : children)
+        column->addWidget(child);
+}
+
+int Column::heightForWidth(int width) const
+{
+    return layout()->heightForWidth(width);
+}
+
+QSize Column::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+} // namespace dialogparts

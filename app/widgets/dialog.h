@@ -288,7 +288,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild(const QString &text);
+    void changed(const QString &text);
 
     std::function<void(const QString &)> _onChanged;
     Content _content;

@@ -2,6 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/list.h"
 
 #include "platform/ui/frame_ticker.h"
@@ -10,35 +11,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace dialoginput {
-
-Button *textButton(const QString &label, std::function<void()> onPressed)
-{
-    auto *button = new Button(ButtonKind::text);
-    button->setLabel(label);
-    button->setOnPressed(std::move(onPressed));
-    return button;
-}
-
-// A column of widgets with a gap between them; its height follows its
-// width.
-class Column final : public ui::View
-{
-public:
-    Column(const QList<QWidget *> &children, int spacing)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(spacing);
-        for (QWidget *child : children)
-            column->addWidget(child);
-    }
-    [[nodiscard]] int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
-    [[nodiscard]] QSize sizeHint() const override { return layout()->sizeHint(); }
-};
-
-} // namespace dialoginput
 
 InputDialog::InputDialog(InputDialogOptions options, QWidget *parent)
     : CommonDialog(parent)
@@ -70,14 +42,14 @@ InputDialog::InputDialog(InputDialogOptions options, QWidget *parent)
 
     // Chosen once, from the text the dialog opens with.
     if (_options.resetValue && *_options.resetValue != _options.value) {
-        _first = dialoginput::textButton(texts.reset(), [this] { popDialog(this, *_options.resetValue); });
+        _first = dialogparts::textButton(texts.reset(), [this] { popDialog(this, *_options.resetValue); });
     } else {
-        _first = dialoginput::textButton(texts.cancel(), [this] { popDialog(this); });
+        _first = dialogparts::textButton(texts.cancel(), [this] { popDialog(this); });
     }
-    _submit = dialoginput::textButton(texts.submit(), [this] { submit(); });
+    _submit = dialogparts::textButton(texts.submit(), [this] { submit(); });
 
     setTitle(_options.title);
-    setContent(new dialoginput::Column({_field}, 16));
+    setContent(new dialogparts::Column({_field}, 16));
     setActions({_first, _submit});
 }
 
@@ -125,7 +97,7 @@ OptionsDialogBase::OptionsDialogBase(const QString &title, const QStringList &te
     setTitle(title);
     setContent(rows);
     setContentPadding(QMargins(8, 16, 8, 8));
-    setActions({dialoginput::textButton(currentAppLocalizations().cancel(), [this] { popDialog(this); })});
+    setActions({dialogparts::textButton(currentAppLocalizations().cancel(), [this] { popDialog(this); })});
 }
 
 QWidget *OptionsDialogBase::row(int index) const

@@ -3,6 +3,7 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/theme_box.h"
 
 #include <QStackedLayout>
@@ -13,14 +14,6 @@ namespace dialognamedurl {
 
 constexpr int kMaxUrlLength = 2048;
 constexpr int kMaxIssues = 3;
-
-Button *textButton(const QString &label, std::function<void()> onPressed)
-{
-    auto *button = new Button(ButtonKind::text);
-    button->setLabel(label);
-    button->setOnPressed(std::move(onPressed));
-    return button;
-}
 
 // The single form or the batch field, whichever the mode shows; its height
 // is the shown one's.
@@ -49,21 +42,26 @@ private:
     QStackedLayout *_stack;
 };
 
-// The fields of the single form, 16 apart.
-class FormColumn final : public ui::View
+// The batch text's field: 4 to 10 lines, Enter starts a line, the error
+// text the one it is given.
+TextFormField *batchField(const QString &text, const QString &label, const BatchInputField::Content *content,
+                          std::function<void(const QString &)> onChanged, QWidget *parent)
 {
-public:
-    explicit FormColumn(const QList<QWidget *> &fields)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(16);
-        for (QWidget *field : fields)
-            column->addWidget(field);
-    }
-    [[nodiscard]] int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
-    [[nodiscard]] QSize sizeHint() const override { return layout()->sizeHint(); }
-};
+    return new TextFormField({.text = text,
+                              .label = label,
+                              .minLines = 4,
+                              .maxLines = 10,
+                              .multilineBatch = true,
+                              .focusOnOpen = true,
+                              .validator =
+                                  [content](const QString &) -> std::optional<QString> {
+                                      if (content->errorText.isEmpty())
+                                          return std::nullopt;
+                                      return content->errorText;
+                                  },
+                              .onChanged = std::move(onChanged)},
+                             parent);
+}
 
 } // namespace dialognamedurl
 
@@ -71,22 +69,13 @@ BatchInputField::BatchInputField(std::function<void(const QString &)> onChanged,
     : View(parent)
     , _onChanged(std::move(onChanged))
 {
-    _field = new TextFormField({.minLines = 4,
-                                .maxLines = 10,
-                                .multilineBatch = true,
-                                .focusOnOpen = true,
-                                .validator =
-                                    [this](const QString &) -> std::optional<QString> {
-                                        if (_content.errorText.isEmpty())
-                                            return std::nullopt;
-                                        return _content.errorText;
-                                    },
-                                .onChanged =
-                                    [this](const QString &text) {
-                                        if (_onChanged)
-                                            _onChanged(text);
-                                    }},
-                               this);
+    _field = dialognamedurl::batchField({}, {}, &_content, [this](const QString &text) { changed(text); }, this);
+}
+
+void BatchInputField::changed(const QString &text)
+{
+    if (_onChanged)
+        _onChanged(text);
 }
 
 void BatchInputField::setContent(const Content &content)
@@ -96,24 +85,8 @@ void BatchInputField::setContent(const Content &content)
     if (relabel) {
         // The label is set when a field is made: a new one keeps the text.
         const QString text = _field->text();
-        auto *field = new TextFormField({.text = text,
-                                         .label = content.label,
-                                         .minLines = 4,
-                                         .maxLines = 10,
-                                         .multilineBatch = true,
-                                         .focusOnOpen = true,
-                                         .validator =
-                                             [this](const QString &) -> std::optional<QString> {
-                                                 if (_content.errorText.isEmpty())
-                                                     return std::nullopt;
-                                                 return _content.errorText;
-                                             },
-                                         .onChanged =
-                                             [this](const QString &t) {
-                                                 if (_onChanged)
-                                                     _onChanged(t);
-                                             }},
-                                        this);
+        auto *field =
+            dialognamedurl::batchField(text, content.label, &_content, [this](const QString &t) { changed(t); }, this);
         delete _field;
         _field = field;
         _field->setGeometry(rect());
@@ -260,16 +233,16 @@ NamedUrlDialog::NamedUrlDialog(NamedUrlDialogOptions options, QWidget *parent)
         fields.append(_key);
         _form.add(_key);
     }
-    _single = new dialognamedurl::FormColumn(fields);
+    _single = new dialogparts::Column(fields, 16);
     _batchField = new BatchInputField([this](const QString &text) { batchChanged(text); });
     _body = new dialognamedurl::ModeBody(_single, _batchField);
 
     if (_options.allowBatch)
         _toggle = new BatchToggle([this] { toggleBatch(); });
-    _submit = dialognamedurl::textButton(texts.submit(), [this] { submit(); });
+    _submit = dialogparts::textButton(texts.submit(), [this] { submit(); });
     setTitleAction(_toggle);
     setContent(_body);
-    setActions({dialognamedurl::textButton(texts.cancel(), [this] { popDialog(this); }), _submit});
+    setActions({dialogparts::textButton(texts.cancel(), [this] { popDialog(this); }), _submit});
     refresh();
 }
 

@@ -10,10 +10,11 @@
 #include "app/widgets/sheet.h"
 #include "app/widgets/sortable.h"
 #include "platform/cells/task.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/look.h"
+#include "platform/ui/look_styles.h"
 #include "platform/ui/navigation.h"
 #include "platform/ui/open_container.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/look_styles.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -433,18 +434,22 @@ QCoro::Task<> askOption(QPointer<QWidget> context, QString title, QStringList te
         onChosen(*chosen);
 }
 
-QCoro::Task<> openExtend(QPointer<QWidget> context, ListItem::PageBuilder page, ListItemOpen open)
+QCoro::Task<> openExtend(QPointer<QWidget> context, SheetBuilder builder, ListItemOpen open)
 {
-    const std::any result = co_await sheets::showExtend(
-        context.data(),
-        [page](QWidget *parent) {
-            QWidget *built = page();
-            built->setParent(parent);
-            return built;
-        },
-        ExtendProps{.forceFull = open.forceFull});
+    const std::any result =
+        co_await sheets::showExtend(context.data(), std::move(builder), ExtendProps{.forceFull = open.forceFull});
     if (open.onChanged)
         open.onChanged(result);
+}
+
+// The page of an open row, placed under the sheet's or page's parent.
+SheetBuilder pageBuilder(ListItem::PageBuilder page)
+{
+    return [page = std::move(page)](QWidget *parent) {
+        QWidget *built = page();
+        built->setParent(parent);
+        return built;
+    };
 }
 
 } // namespace listitem
@@ -492,6 +497,14 @@ ListItem::ListItem(ListItemContent content, Behaviour behaviour, std::shared_ptr
     for (QWidget *part : {_content.leading, _content.title, _content.subtitle, _content.trailing}) {
         if (part)
             part->setParent(this);
+    }
+    if (_behaviour == Behaviour::open) {
+        // The form of an open row follows the layout; an open page keeps its
+        // row until it closes.
+        onScope<ui::ViewSizeScope>([this](const QSizeF &) {
+            if (_builtNarrow && *_builtNarrow != narrowLayout() && !(_container && _container->route()))
+                build();
+        });
     }
     onScope<ItemPositionProvider>([this](const ItemPosition &position) {
         if (_position == position)
@@ -572,7 +585,8 @@ void ListItem::tap()
         if (_container)
             _container->openContainer();
         else
-            cells::spawn(listitem::openExtend(this, _action->page, _action->open), QStringLiteral("opening a page"));
+            cells::spawn(listitem::openExtend(this, listitem::pageBuilder(_action->page), _action->open),
+                         QStringLiteral("opening a page"));
         break;
     case Behaviour::input:
         cells::spawn(listitem::askInput(this, _action->input), QStringLiteral("an input dialog"));
@@ -687,7 +701,8 @@ void ListItem::build()
 
 bool ListItem::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && _behaviour == Behaviour::open && _builtNarrow != narrowLayout())
+    if (event->type() == QEvent::Show && _behaviour == Behaviour::open && _builtNarrow != narrowLayout()
+        && !(_container && _container->route()))
         build();
     return View::event(event);
 }

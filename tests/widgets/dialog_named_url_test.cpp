@@ -65,8 +65,9 @@ TEST(NamedUrlDialog, TheBatchPreviewIssuesAndSubmit)
                   QStringLiteral("%1 to add, %2 skipped as existing").arg(c.added).arg(c.skipped));
         const QStringList issues = content.errorText.isEmpty() ? QStringList() : content.errorText.split('\n');
         EXPECT_EQ(issues.size(), c.issueLines);
-        if (!issues.isEmpty())
+        if (!issues.isEmpty()) {
             EXPECT_EQ(issues.front(), c.firstIssue);
+        }
         EXPECT_EQ(dialog->canSubmit(), c.canSubmit);
         EXPECT_EQ(dialog->submitButton()->hasOnPressed(), c.canSubmit);
         EXPECT_EQ(dialog->batchField()->field()->errorText(), content.errorText);

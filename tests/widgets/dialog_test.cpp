@@ -63,12 +63,14 @@ TEST(DialogFrame, TheContentBoxMeetsItsLimitsInALargeAndASmallWindow)
         CommonDialog *dialog = frameWith(c.rows);
         scene.open<bool>(dialog, answer);
         EXPECT_EQ(dialog->contentBoxSize().width(), c.width);
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(dialog->contentBoxSize().height(), c.height);
-        else
+        } else {
             EXPECT_LE(dialog->contentBoxSize().height(), c.height);
-        if (c.window.width() >= 100)
+        }
+        if (c.window.width() >= 100) {
             expectInsideWindow(dialog, c.window);
+        }
     }
 }
 
@@ -134,8 +136,9 @@ TEST(DialogRoute, DismissalFollowsTheDismissibleFlag)
         scene.scene.settle();
         EXPECT_EQ(scene.routeCount(), c.closes ? 1 : 2);
         EXPECT_EQ(answer.has_value(), c.closes);
-        if (c.closes)
+        if (c.closes) {
             EXPECT_EQ(*answer, c.answer);
+        }
     }
 }
 
@@ -160,7 +163,7 @@ TEST(InputDialog, TheEdgeCasesOfItsButtonsAndAnswers)
         InputDialogOptions options;
         // Typed before the button is pressed.
         QString typed;
-        // Pressed: 0 the first button, 1 Submit.
+        // Pressed: 0 the first button, 1 Submit, 2 Enter in the field.
         int press;
         QString firstLabel;
         bool closes;
@@ -182,7 +185,8 @@ TEST(InputDialog, TheEdgeCasesOfItsButtonsAndAnswers)
          true, QString(""), {}},
         {"Submit answers the text untrimmed", {.title = "T", .value = ""}, " b ", 1, "Cancel", true,
          QString(" b "), {}},
-        {"select-all: the first key replaces the text", {.title = "T", .value = "old text", .selectAll = true}, "n",
+        {"Enter submits", {.title = "T", .value = "a"}, {}, 2, "Cancel", true, QString("a"), {}},
+                {"select-all: the first key replaces the text", {.title = "T", .value = "old text", .selectAll = true}, "n",
          1, "Cancel", true, QString("n"), {}},
     };
     for (const Case &c : cases) {
@@ -198,7 +202,10 @@ TEST(InputDialog, TheEdgeCasesOfItsButtonsAndAnswers)
                 dialog->field()->editor()->setFocus();
             QTest::keyClicks(dialog->field()->editor(), c.typed);
         }
-        press(c.press == 0 ? dialog->firstButton() : dialog->submitButton());
+        if (c.press == 2)
+            QTest::keyClick(dialog->field()->editor(), Qt::Key_Return);
+        else
+            press(c.press == 0 ? dialog->firstButton() : dialog->submitButton());
         scene.scene.settle();
         EXPECT_EQ(answer.has_value(), c.closes);
         if (c.closes) {
@@ -276,8 +283,9 @@ TEST(OptionsDialog, TheCurrentOptionIsSelectedAndInView)
         scene.open<int>(dialog, answer);
         for (int i = 0; i < dialog->rowCount(); ++i)
             EXPECT_EQ(rowSelected(dialog, i), i == c.selected) << i;
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_TRUE(rowInView(dialog, c.selected));
+        }
         EXPECT_EQ(dialog->contentScroll()->verticalScrollBar()->value() > 0, c.scrolled);
     }
 }

@@ -137,8 +137,9 @@ TEST(ListItem, AnOptionsRowKeepsNoAnswerAndANoneAnswerApart)
             dialog->select(c.chosen);
         scene.scene.settle();
         EXPECT_EQ(calls, c.calls);
-        if (c.calls)
+        if (c.calls) {
             EXPECT_EQ(received, c.value);
+        }
     }
 }
 
@@ -271,10 +272,11 @@ TEST(ListItem, AnOpenRowPushesAPageWhenNarrowAndASideSheetWhenWide)
         ASSERT_TRUE(opened);
         EXPECT_EQ(scene.routeCount(), before + 1);
         ui::Route *route = scene.navigator->currentRoute();
-        if (c.narrow)
+        if (c.narrow) {
             EXPECT_NE(dynamic_cast<ui::OpenContainerRoute *>(route), nullptr);
-        else
+        } else {
             EXPECT_NE(dynamic_cast<ModalSideSheetRoute *>(route), nullptr);
+        }
         ui::safeNestedPop(opened, std::any(QStringLiteral("saved")));
         scene.scene.settle();
         ASSERT_TRUE(received.has_value());
@@ -282,4 +284,18 @@ TEST(ListItem, AnOpenRowPushesAPageWhenNarrowAndASideSheetWhenWide)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(*text, QStringLiteral("saved"));
     }
+}
+
+TEST(ListItem, AnOpenRowFollowsTheLayoutAcrossTheNarrowWidth)
+{
+    DialogScene scene(QSize(1000, 700));
+    ListItem *row = ListItem::open(RowText::title("Details"), [] { return new TestRows(nullptr, 2); });
+    show(scene, {row});
+    EXPECT_EQ(row->container(), nullptr);
+    scene.scene.resize(QSize(400, 700));
+    EXPECT_NE(row->container(), nullptr);
+    EXPECT_TRUE(row->container()->isAncestorOf(row->tile())) << "the tile is the container's card";
+    scene.scene.resize(QSize(1000, 700));
+    EXPECT_EQ(row->container(), nullptr);
+    EXPECT_TRUE(row->isAncestorOf(row->tile()));
 }
