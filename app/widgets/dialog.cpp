@@ -295,6 +295,13 @@ void CommonDialog::setContentPadding(std::optional<QMargins> padding)
     relayout();
 }
 
+void CommonDialog::setInitialFocus(QWidget *widget)
+{
+    _initialFocus = widget;
+    if (_focused && widget && isVisible())
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
 QSize CommonDialog::contentBoxSize() const
 {
     return _scroll->size();
@@ -395,17 +402,24 @@ QSize CommonDialog::sizeHint() const
 void CommonDialog::relayout()
 {
     const Geometry g = geometryFor(windowSize());
+    // Right to left: the title starts at the right, the actions pack left.
+    const bool mirrored = isRightToLeft();
+    const auto mirror = [&](QRect r) {
+        if (mirrored)
+            r.moveLeft(g.size.width() - r.x() - r.width());
+        return r;
+    };
     _title->setVisible(!_title->text().isEmpty());
-    _title->setGeometry(g.title);
+    _title->setGeometry(mirror(g.title));
     if (_titleAction)
-        _titleAction->setGeometry(g.titleAction);
-    _scroll->setGeometry(g.box);
+        _titleAction->setGeometry(mirror(g.titleAction));
+    _scroll->setGeometry(mirror(g.box));
     if (QWidget *content = _scroll->widget()) {
         content->resize(g.box.width(), dialogframe::heightOf(content, g.box.width()));
     }
     for (int i = 0; i < int(_actions.size()) && i < g.actions.size(); ++i) {
         if (_actions[size_t(i)])
-            _actions[size_t(i)]->setGeometry(g.actions[i]);
+            _actions[size_t(i)]->setGeometry(mirror(g.actions[i]));
     }
     if (size() != g.size) {
         updateGeometry();
@@ -431,11 +445,17 @@ bool CommonDialog::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ParentChange:
-    case QEvent::Show:
         watchWindow();
         relayout();
         break;
+    case QEvent::Show:
+        watchWindow();
+        relayout();
+        if (!std::exchange(_focused, true) && _initialFocus)
+            _initialFocus->setFocus(Qt::OtherFocusReason);
+        break;
     case QEvent::LayoutRequest:
+    case QEvent::LayoutDirectionChange:
         relayout();
         break;
     default:

@@ -86,6 +86,9 @@ public:
     void setActions(const std::vector<QWidget *> &actions);
     // None: the frame's default content padding.
     void setContentPadding(std::optional<QMargins> padding);
+    // The widget that takes the focus when the dialog first shows; without
+    // one, the first focusable widget does.
+    void setInitialFocus(QWidget *widget);
 
     // The content box's size now (for layout checks).
     [[nodiscard]] QSize contentBoxSize() const;
@@ -125,6 +128,8 @@ private:
     std::vector<QPointer<QWidget>> _actions;
     std::optional<QMargins> _padding;
     QPointer<QWidget> _watched;
+    QPointer<QWidget> _initialFocus;
+    bool _focused = false;
 };
 
 struct InputDialogOptions

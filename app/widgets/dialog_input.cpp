@@ -50,6 +50,8 @@ InputDialog::InputDialog(InputDialogOptions options, QWidget *parent)
 
     setTitle(_options.title);
     setContent(new dialogparts::Column({_field}, 16));
+    if (_options.selectAll)
+        setInitialFocus(_field->editor());
     setActions({_first, _submit});
 }
 

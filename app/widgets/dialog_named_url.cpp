@@ -244,6 +244,7 @@ NamedUrlDialog::NamedUrlDialog(NamedUrlDialogOptions options, QWidget *parent)
     setContent(_body);
     setActions({dialogparts::textButton(texts.cancel(), [this] { popDialog(this); }), _submit});
     refresh();
+    setInitialFocus(_url->editor());
 }
 
 TextFormField *NamedUrlDialog::nameField() const
@@ -326,9 +327,7 @@ void NamedUrlDialog::toggleBatch()
         _parsed = batchInput().parse(_batchField->text());
     }
     refresh();
-    QWidget *focus = _batch ? _batchField->field()->editor() : _url->editor();
-    if (focus && isVisible())
-        focus->setFocus();
+    setInitialFocus(_batch ? _batchField->field()->editor() : _url->editor());
 }
 
 void NamedUrlDialog::batchChanged(const QString &text)

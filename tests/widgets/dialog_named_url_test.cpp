@@ -93,6 +93,7 @@ TEST(NamedUrlDialog, TurningBatchOnCopiesTheTypedUrlAndParsesIt)
     auto *dialog = new NamedUrlDialog({.title = "Add", .allowBatch = true});
     scene.open<QList<UrlEntry>>(dialog, answer);
     ASSERT_NE(dialog->batchToggle(), nullptr);
+    EXPECT_EQ(scene.scene.window().focusWidget(), dialog->urlField()->editor()) << "the URL field takes the focus";
     EXPECT_EQ(dialog->batchToggle()->button()->iconWidget() != nullptr, true);
     typeInto(dialog->urlField(), QStringLiteral("  https://sub.example/x  "));
     typeInto(dialog->nameField(), QStringLiteral("Mine"));
@@ -102,6 +103,7 @@ TEST(NamedUrlDialog, TurningBatchOnCopiesTheTypedUrlAndParsesIt)
     ASSERT_TRUE(dialog->isBatch());
     EXPECT_TRUE(dialog->batchToggle()->isBatch());
     EXPECT_EQ(dialog->batchField()->text(), QStringLiteral("https://sub.example/x"));
+    EXPECT_EQ(scene.scene.window().focusWidget(), dialog->batchField()->field()->editor());
     ASSERT_TRUE(dialog->parsed().has_value());
     EXPECT_EQ(dialog->parsed()->entries, QList<QString>{QStringLiteral("https://sub.example/x")});
     EXPECT_TRUE(dialog->canSubmit());

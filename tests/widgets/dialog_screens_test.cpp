@@ -170,6 +170,19 @@ TEST(DialogScreens, TheNamedUrlDialogSingleAndBatch)
         });
 }
 
+TEST(DialogScreens, TheBatchDialogRightToLeft)
+{
+    dialogtest::DialogScene scene(QSize(360, 640));
+    scene.scene.window().setLayoutDirection(Qt::RightToLeft);
+    std::optional<std::optional<QList<UrlEntry>>> answer;
+    auto *dialog = new NamedUrlDialog({.title = QStringLiteral("Add profile"), .allowBatch = true});
+    scene.open<QList<UrlEntry>>(dialog, answer);
+    scene.expectBoth(QStringLiteral("named-url-single-rtl"));
+    dialog->toggleBatch();
+    dialog->batchField()->field()->multiLineEditor()->insertPlainText(QStringLiteral("https://a.example/sub\n"));
+    scene.expectBoth(QStringLiteral("named-url-batch-rtl"));
+}
+
 TEST(DialogScreens, SettingsRowsOfEveryBehaviourAsTilesAndAsCards)
 {
     for (QSize size : kSizes) {
