@@ -93,6 +93,34 @@ TEST(DialogFrame, ResizingTheWindowReappliesBothLimitsAtOnce)
     EXPECT_TRUE(dialog->contentScroll()->verticalScrollBar()->maximum() > 0) << "the rest of the content scrolls";
 }
 
+TEST(DialogFrame, ALongTitleWrapsBesideItsActionOrAcrossTheWholeLine)
+{
+    const QString title = QStringLiteral("A rather long title that cannot stand on one line of a dialog");
+    for (bool withAction : {false, true}) {
+        SCOPED_TRACE(withAction);
+        DialogScene scene;
+        std::optional<std::optional<bool>> answer;
+        CommonDialog *dialog = frameWith(1);
+        dialog->setTitle(title);
+        auto *action = new BatchToggle([] {});
+        if (withAction)
+            dialog->setTitleAction(action);
+        else
+            delete action;
+        scene.open<bool>(dialog, answer);
+        const CommonDialog::Geometry g = dialog->geometryFor(QSize(1000, 800));
+        const int full = g.size.width() - 48;
+        if (withAction) {
+            EXPECT_EQ(g.title.width(), full - g.titleAction.width() - 8);
+            EXPECT_GE(g.titleAction.left(), g.title.right());
+        } else {
+            EXPECT_EQ(g.title.width(), full);
+        }
+        EXPECT_GT(g.title.height(), 40) << "the title wraps";
+        EXPECT_LT(g.title.bottom(), g.box.top());
+    }
+}
+
 TEST(DialogRoute, DismissalFollowsTheDismissibleFlag)
 {
     struct Case
