@@ -498,6 +498,12 @@ ListItem::ListItem(ListItemContent content, Behaviour behaviour, std::shared_ptr
         if (part)
             part->setParent(this);
     }
+    // A flat section's row shares its states with the line below it; the
+    // row learns of it when it is placed there.
+    onScope<SeparatedListRowStates>([this](const std::shared_ptr<ui::WidgetStatesController> &states) {
+        if (_tile && !_card)
+            _tile->setStatesController(states);
+    });
     if (_behaviour == Behaviour::open) {
         // The form of an open row follows the layout; an open page keeps its
         // row until it closes.

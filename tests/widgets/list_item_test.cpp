@@ -1,6 +1,7 @@
 #include "app/widgets/dialog.h"
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
+#include "app/widgets/list/row_separator.h"
 #include "app/widgets/side_sheet.h"
 
 #include "platform/ui/navigation.h"
@@ -298,4 +299,35 @@ TEST(ListItem, AnOpenRowFollowsTheLayoutAcrossTheNarrowWidth)
     scene.scene.resize(QSize(1000, 700));
     EXPECT_EQ(row->container(), nullptr);
     EXPECT_TRUE(row->isAncestorOf(row->tile()));
+}
+
+TEST(ListItem, InAFlatSectionTheLineStartsAtTheTitleAndSharesTheRowsStates)
+{
+    DialogScene scene;
+    QList<QWidget *> titles;
+    QList<QWidget *> rows;
+    for (const char *name : {"Port", "Allow LAN"}) {
+        QWidget *title = RowText::title(QString::fromLatin1(name));
+        titles.append(title);
+        rows.append(ListItem::toggle(title, false, [](bool) {}, new TestRows(nullptr, 1, QStringLiteral("L"), 24)));
+    }
+    const QList<QWidget *> section = generateSection(rows, QStringLiteral("Network"));
+    show(scene, section);
+    // The lines find their titles when they are first painted.
+    (void)scene.scene.render();
+    int seen = 0;
+    for (QWidget *w : section) {
+        auto *separated = dynamic_cast<SeparatedListRow *>(w);
+        if (!separated)
+            continue;
+        auto *row = dynamic_cast<ListItem *>(separated->row());
+        ASSERT_NE(row, nullptr);
+        // The last row has no line.
+        if (separated->separator()->isSeparated()) {
+            EXPECT_EQ(separated->separator()->start(), titles.at(seen)) << "not the leading widget";
+        }
+        EXPECT_EQ(row->tile()->statesController(), separated->states());
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2);
 }
