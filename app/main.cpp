@@ -18,6 +18,7 @@
 #include "app/common/system/terminate_signals.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/common/tasks/timing.h"
+#include "app/common/ui/service/dialog_service.h"
 #include "app/common/ui/service/file_picker.h"
 #include "app/common/window/window.h"
 #include "app/l10n/l10n.h"
@@ -215,7 +216,7 @@ void larkmoorAppMain(HostServices &host)
     GlobalState &state = globalState();
     // The questions of state and actions open over the root navigator once
     // it is mounted; the file dialogs open over the main window.
-    installDialogs(std::make_shared<MessageBoxDialogs>(window));
+    installDialogs(std::make_shared<DialogService>());
     picker().setService(std::make_shared<DesktopFilePicker>(window));
 
     BootstrapServices services = defaultBootstrapServices();

@@ -8,6 +8,7 @@
 #include "app/widgets/text.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -99,16 +100,41 @@ QList<QWidget *> FailureDetailsSheet::sections() const
     return sections;
 }
 
+int FailureDetailsSheet::listTopAt(int width) const
+{
+    return _body->header()->heightForWidth(width) + kTopGap;
+}
+
+int FailureDetailsSheet::heightForWidth(int width) const
+{
+    QLayout *column = _column->layout();
+    return column->totalHeightForWidth(width) - column->contentsMargins().top() + listTopAt(width);
+}
+
+QSize FailureDetailsSheet::sizeHint() const
+{
+    constexpr int kWidth = 360;
+    return {kWidth, heightForWidth(kWidth)};
+}
+
 void FailureDetailsSheet::lookChanged()
 {
     _body->header()->setColor(look().color(&colour::ColorScheme::surfaceContainerLow));
+}
+
+void FailureDetailsSheet::paintEvent(QPaintEvent *)
+{
+    // The page's own colour under the list and the header alike, in a side
+    // sheet as in a bottom one (whose mask rounds its top).
+    QPainter painter(this);
+    painter.fillRect(rect(), look().color(&colour::ColorScheme::surfaceContainerLow));
 }
 
 void FailureDetailsSheet::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
     _body->setGeometry(rect());
-    const int top = _body->header()->heightForWidth(width()) + kTopGap;
+    const int top = listTopAt(width());
     QMargins margins = _column->layout()->contentsMargins();
     if (margins.top() != top) {
         margins.setTop(top);

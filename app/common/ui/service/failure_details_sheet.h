@@ -39,11 +39,19 @@ public:
     // One section per group, in order.
     [[nodiscard]] QList<QWidget *> sections() const;
 
+    // The header and the whole list, so that a sheet that fits its content
+    // shows every section it has room for.
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     void lookChanged() override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    [[nodiscard]] int listTopAt(int width) const;
+
     QList<FailureGroup> _groups;
     FloatingHeaderBody *_body;
     ScrollView *_list;
