@@ -2,6 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/list.h"
+#include "app/widgets/scroll_bar.h"
 #include "app/widgets/snap_sheet.h"
 
 #include "platform/ui/app_shape.h"
@@ -111,7 +112,13 @@ private:
             if (_snapshot.isNull()) {
                 place();
                 _dialog->ensurePolished();
-                _snapshot = _dialog->grab();
+                // Without the window background: the rounded corners stay
+                // see-through.
+                const qreal ratio = devicePixelRatioF();
+                _snapshot = QPixmap(_dialog->size() * ratio);
+                _snapshot.setDevicePixelRatio(ratio);
+                _snapshot.fill(Qt::transparent);
+                _dialog->render(&_snapshot, QPoint(), QRegion(), QWidget::DrawChildren);
             }
             _dialog->hide();
         } else {
@@ -209,12 +216,16 @@ CommonDialog::CommonDialog(QWidget *parent)
     , _scroll(new QScrollArea(this))
 {
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
+    // The frame sizes the content itself, at its height for the width.
+    _scroll->setWidgetResizable(false);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _scroll->viewport()->setAutoFillBackground(false);
+    // The kit's floating bar over the content, bound to the hidden one.
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new CommonScrollBar(_scroll, nullptr);
+    // Only the frame paints a surface: the scroll area and its viewport
+    // stay see-through.
     _scroll->setAutoFillBackground(false);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
     // The content asks for a new size through the viewport.
     _scroll->viewport()->installEventFilter(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -248,8 +259,9 @@ void CommonDialog::setContent(QWidget *content)
     if (QWidget *old = _scroll->takeWidget(); old && old != content)
         old->deleteLater();
     if (content) {
-        content->setAutoFillBackground(false);
         _scroll->setWidget(content);
+        // The scroll area gives its widget a background; the frame's shows.
+        content->setAutoFillBackground(false);
     }
     relayout();
 }
@@ -385,6 +397,9 @@ void CommonDialog::relayout()
     if (_titleAction)
         _titleAction->setGeometry(g.titleAction);
     _scroll->setGeometry(g.box);
+    if (QWidget *content = _scroll->widget()) {
+        content->resize(g.box.width(), dialogframe::heightOf(content, g.box.width()));
+    }
     for (int i = 0; i < int(_actions.size()) && i < g.actions.size(); ++i) {
         if (_actions[size_t(i)])
             _actions[size_t(i)]->setGeometry(g.actions[i]);

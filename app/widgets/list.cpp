@@ -480,6 +480,9 @@ ListItem::ListItem(ListItemContent content, Behaviour behaviour, std::shared_ptr
         // The row takes the focus, never the radio.
         radio->setActiveFocusPolicy(Qt::NoFocus);
         radio->setFocusPolicy(Qt::NoFocus);
+        // The whole row is the target: a press on the radio is the row's, so
+        // the selected choice answers again too.
+        radio->setAttribute(Qt::WA_TransparentForMouseEvents);
         _toggle = radio;
         _content.leading = radio;
         onScope<RadioGroup>([this](const RadioGroupValue &group) {
