@@ -14,6 +14,8 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -296,9 +298,12 @@ TEST(DialogService, TheAgeKeyDialogIsSecretAndAnswersTheKeyAsTyped)
     EXPECT_EQ(dialog->title(), QStringLiteral("Encrypted profile"));
     EXPECT_EQ(scene.buttonLabels(dialog).last(), QStringLiteral("Submit"));
     EXPECT_EQ(dialog->firstButton()->label(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(dialog->field()->isObscured());
+    EXPECT_EQ(dialog->field()->effectiveMaxLines(), 1);
     dialog->field()->setText(QStringLiteral("   "));
     scene.press(dialog, QStringLiteral("Submit"));
     EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(dialog->field()->errorText(), QStringLiteral("Age secret key cannot be empty"));
     dialog->field()->setText(QStringLiteral(" AGE-SECRET-KEY-1QQ "));
     scene.press(dialog, QStringLiteral("Submit"));
     ASSERT_TRUE(answer && *answer);
@@ -317,6 +322,16 @@ TEST(DialogService, TheUrlInputAnswersTheTextAsTypedOrNoneWhenCancelled)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title(), QStringLiteral("Subscription"));
         EXPECT_EQ(dialog->field()->text(), QStringLiteral("https://a"));
+        // Blanks pass the empty check and fail the URL check; nothing is answered.
+        dialog->field()->setText(QStringLiteral("   "));
+        scene.press(dialog, QStringLiteral("Submit"));
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(dialog->field()->errorText(), QStringLiteral("Value must be a URL"));
+        // A paste longer than 2048 characters is cut at the limit.
+        dialog->field()->setText(QString());
+        QApplication::clipboard()->setText(QStringLiteral("https://example.com/") + QString(3000, u'a'));
+        QTest::keyClick(dialog->field()->editor(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog->field()->text().size(), 2048);
         dialog->field()->setText(QStringLiteral("https://example.com/sub"));
         scene.press(dialog, submit ? QStringLiteral("Submit") : QStringLiteral("Cancel"));
         ASSERT_TRUE(answer.has_value());
