@@ -18,6 +18,7 @@
 #include "app/models/app_state.h"
 #include "app/models/shell_state.h"
 #include "app/widgets/popup_menu.h"
+#include "app/widgets/scaffold/frame_form.h"
 #include "platform/ui/scopes.h"
 #include "platform/ui/view.h"
 
@@ -27,7 +28,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class AppBarActionsRow;
+class LinearProgressBar;
+class QLineEdit;
+class SearchField;
 
 struct CommonScaffoldContent
 {
@@ -72,6 +79,46 @@ public:
     void handleExitSearching();
     [[nodiscard]] bool isSearching() const;
     [[nodiscard]] bool isSorting() const;
+
+    // What the search button, the clear button and the sort toggle do.
+    void handleToSearch();
+    void handleClear();
+    void toggleSorting();
+
+    // Where the page sits now and what the frame made of it.
+    [[nodiscard]] const FramePlacement &placement() const;
+    [[nodiscard]] const FrameShape &shape() const;
+    [[nodiscard]] QWidget *appBar() const;
+    [[nodiscard]] AppBarActionsRow *actionsRow() const;
+    // The button of the leading slot; null without one.
+    [[nodiscard]] QWidget *leadingButton() const;
+    // False while sort mode hides the leading.
+    [[nodiscard]] bool isLeadingShown() const;
+    // The bar's left window padding.
+    [[nodiscard]] int barLeftPadding() const;
+    // The button of the floating slot; null without one.
+    [[nodiscard]] QWidget *floatingButton() const;
+    [[nodiscard]] bool isFabExtended() const;
+    [[nodiscard]] LinearProgressBar *loadingLine() const;
+    // The title's search field; null outside search mode.
+    [[nodiscard]] QLineEdit *titleSearchField() const;
+    // The docked search bar of a bottom-sheet page; null elsewhere.
+    [[nodiscard]] SearchField *dockedSearch() const;
+    [[nodiscard]] QString searchText() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void lookChanged() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> _d;
 };
 
 // The simple frame of option pages: a title and a body, no actions.
