@@ -305,6 +305,14 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // The actions row or the title widget asked for another size.
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+        }
+        return View::event(event);
+    }
     void resizeEvent(QResizeEvent *) override { place(); }
     void paintEvent(QPaintEvent *) override
     {
@@ -386,6 +394,8 @@ public:
     int top = 0;
     int chipTop = kChipPadding;
     bool shrinkWrap = false;
+    // The page's background; the look's surface when none.
+    std::optional<QColor> background;
 
     [[nodiscard]] int bodyTop(int width) const
     {
@@ -418,6 +428,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!shrinkWrap) {
+            QPainter(this).fillRect(rect(), background.value_or(look().color(&colour::ColorScheme::surface)));
+        }
+    }
 };
 
 // The floating button made of the primary action: the action's glyph and
@@ -975,6 +991,8 @@ struct CommonScaffold::Private
         column->top = shape.form.isBottomSheet ? 0 : int(std::round(shape.barSlotHeight + safeArea.top()));
         column->chipTop = shape.form.isBottomSheet ? kBottomSheetChipTop : kChipPadding;
         column->shrinkWrap = shape.form.isBottomSheet;
+        column->background = content.backgroundColor;
+        column->update();
         if (!chipsBuilt || shownKeywords != keywords) {
             chipsBuilt = true;
             shownKeywords = keywords;
