@@ -476,12 +476,21 @@ public:
     }
 
     [[nodiscard]] CommonFloatingActionButton *button() const { return _button; }
+    std::function<void()> onResize;
     [[nodiscard]] double shownValue() const { return _shown ? _shown->value() : (_loading ? 0 : 1); }
     [[nodiscard]] double scale() const { return backCurve()(shownValue()); }
 
     [[nodiscard]] QSize sizeHint() const override { return _button ? _button->sizeHint() : QSize(); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // The button's label collapsed or grew: the slot takes its size now.
+        if (event->type() == QEvent::LayoutRequest && onResize) {
+            onResize();
+        }
+        return View::event(event);
+    }
     void resizeEvent(QResizeEvent *) override
     {
         if (_button) {
@@ -1043,7 +1052,8 @@ struct CommonScaffold::Private
                 break;
             case FrameFloatingButton::primary:
                 if (!primaryFab) {
-                    primaryFab = new PrimaryActionFab(nullptr, *content.primaryAction);
+                    primaryFab = new PrimaryActionFab(fabHost, *content.primaryAction);
+                    primaryFab->onResize = [this] { place(); };
                 } else {
                     primaryFab->setAction(*content.primaryAction);
                 }
@@ -1249,8 +1259,9 @@ struct CommonScaffold::Private
     void watchScrolls()
     {
         watchedScrolls.removeAll(nullptr);
-        for (ScrollView *view : column->findChildren<ScrollView *>()) {
-            if (CommonScaffold::of(view) != q) {
+        for (QAbstractScrollArea *area : column->findChildren<QAbstractScrollArea *>()) {
+            auto *view = dynamic_cast<ScrollView *>(area);
+            if (!view || CommonScaffold::of(view) != q) {
                 continue;
             }
             if (ui::ScrubbableScrollPosition *position = view->position()) {
@@ -1380,8 +1391,19 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
 CommonScaffold::~CommonScaffold()
 {
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
     lifetime().destroy();
     delete _d->backLayer.data();
+    // The parts call back into the frame's state while they go; they go
+    // while it is still there.
+    _d->fabHost->onResize = nullptr;
+    if (_d->primaryFab) {
+        _d->primaryFab->onResize = nullptr;
+    }
+    _d->built = false;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        delete child;
+    }
 }
 
 void CommonScaffold::setContent(CommonScaffoldContent content)

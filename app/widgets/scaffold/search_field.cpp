@@ -27,8 +27,11 @@ class LimitValidator final : public QValidator
 public:
     explicit LimitValidator(QLineEdit *editor)
         : QValidator(editor)
-        , _editor(editor)
+        , _previous(editor->text())
     {
+        // The editor's text is the edited one while it validates; the text
+        // before the edit is kept here.
+        connect(editor, &QLineEdit::textChanged, this, [this](const QString &text) { _previous = text; });
     }
 
     State validate(QString &input, int &pos) const override
@@ -38,7 +41,7 @@ public:
         if (kept == input) {
             return Acceptable;
         }
-        if (kept.size() <= _editor->text().size()) {
+        if (kept.size() <= _previous.size()) {
             return Invalid;
         }
         input = kept;
@@ -47,7 +50,7 @@ public:
     }
 
 private:
-    QLineEdit *_editor;
+    QString _previous;
 };
 
 } // namespace searchfield_detail

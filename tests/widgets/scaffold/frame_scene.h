@@ -23,6 +23,27 @@
 
 namespace framescene {
 
+// The descendants of `root` of type T by their dynamic type (findChildren
+// casts by the meta-object, which a class without Q_OBJECT shares with its
+// base).
+template <class T>
+QList<T *> descendantsOf(const QObject *root)
+{
+    QList<T *> found;
+    for (QObject *child : root->findChildren<QObject *>()) {
+        if (auto *typed = dynamic_cast<T *>(child)) {
+            found.append(typed);
+        }
+    }
+    return found;
+}
+
+template <class T>
+T *firstOf(const QObject *root)
+{
+    return descendantsOf<T>(root).value(0);
+}
+
 // Rows of text from the content's top padding down, on the surface.
 class Rows final : public ui::View
 {
