@@ -266,6 +266,27 @@ public:
     bool hasLeading = false;
     int leftPadding = 0;
 
+    // How far a later route covers the route hosting the page's sheet: the
+    // actions fade out by as much, painted from a snapshot while covered.
+    void setCover(double cover)
+    {
+        cover = std::clamp(cover, 0.0, 1.0);
+        if (cover <= 0) {
+            _coverSnapshot = QPixmap();
+            if (_covered) {
+                _covered = false;
+                actions->show();
+            }
+        } else if (!_covered) {
+            _coverSnapshot = actions->isVisible() ? actions->grab() : QPixmap();
+            _covered = true;
+            actions->hide();
+        }
+        _cover = cover;
+        update();
+    }
+    [[nodiscard]] double cover() const { return _cover; }
+
     void place()
     {
         const QRect inner = rect().adjusted(leftPadding, 0, 0, 0);
@@ -316,10 +337,20 @@ protected:
     void resizeEvent(QResizeEvent *) override { place(); }
     void paintEvent(QPaintEvent *) override
     {
+        QPainter painter(this);
         if (fill) {
-            QPainter(this).fillRect(rect(), *fill);
+            painter.fillRect(rect(), *fill);
+        }
+        if (_covered && !_coverSnapshot.isNull() && _cover < 1) {
+            painter.setOpacity(1 - _cover);
+            painter.drawPixmap(actions->geometry().topLeft(), _coverSnapshot);
         }
     }
+
+private:
+    double _cover = 0;
+    bool _covered = false;
+    QPixmap _coverSnapshot;
 };
 
 // The app-bar slot: the bar, and the loading line along its bottom edge.
@@ -685,6 +716,8 @@ struct CommonScaffold::Private
     QPointer<ui::Navigator> watchedNavigator;
     QMetaObject::Connection routeLink;
     QMetaObject::Connection historyLink;
+    QPointer<ui::Animation> watchedCover;
+    QMetaObject::Connection coverLink;
     QList<QPointer<QObject>> watchedScrolls;
     bool readPending = false;
     bool reportPending = false;
@@ -745,6 +778,7 @@ struct CommonScaffold::Private
         }
         next.docked = ui::DockedPageScope::of(q);
         watchRoute(route, navigator);
+        watchCover();
         mobileView = mobileViewOf(q);
         osMajorVersion = WindowControlsScope::osMajorVersionOf(q);
         outerBottomInset = ui::BottomInsetScope::of(q);
@@ -769,6 +803,19 @@ struct CommonScaffold::Private
                 historyLink = QObject::connect(navigator, &ui::Navigator::historyChanged, q, [this] { scheduleRead(); });
             }
         }
+    }
+
+    void watchCover()
+    {
+        ui::Animation *cover = &sheetCoverOf(q);
+        if (cover == watchedCover) {
+            return;
+        }
+        QObject::disconnect(coverLink);
+        watchedCover = cover;
+        coverLink = QObject::connect(cover, &ui::Animation::valueChanged, q,
+                                     [this](double value) { barSlot->bar->setCover(value); });
+        barSlot->bar->setCover(cover->value());
     }
 
     void refreshShape()

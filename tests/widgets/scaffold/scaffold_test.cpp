@@ -734,3 +734,29 @@ TEST(CommonScaffoldFocus, KeyboardFocusUnderTheBarScrollsJustBelowItAndTouchFocu
 }
 
 } // namespace scaffoldtest
+
+namespace scaffoldtest {
+
+TEST(CommonScaffoldPlacement, ActionsFadeOutWhileASheetCoversThePage)
+{
+    FrameScene frames;
+    auto *frame = frames.show(new CommonScaffold(
+        nullptr, new Rows(nullptr, 3),
+        {.title = QStringLiteral("Page"), .barActions = {actionOf(kittest::dotGlyph(), "Act")}}));
+    ASSERT_TRUE(frame->actionsRow()->isVisible());
+    QPointer<QWidget> sheet;
+    auto task = showSheet<int>(frame, [&sheet](QWidget *parent) {
+        sheet = new Rows(parent, 2, QStringLiteral("Sheet"));
+        return sheet.data();
+    });
+    frames.settle();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(frame->actionsRow()->isVisible()) << "covered: the actions are gone";
+    frames.navigator->maybePop();
+    frames.settle();
+    EXPECT_EQ(frames.navigator->routes().size(), 1u);
+    EXPECT_TRUE(frame->actionsRow()->isVisible());
+    EXPECT_EQ(tooltipsIn(frame->actionsRow()), QStringList{"Act"});
+}
+
+} // namespace scaffoldtest
