@@ -696,6 +696,7 @@ struct CommonScaffold::Private
     BarSlot *barSlot = nullptr;
     QPointer<FloatingHeader> header;
     QPointer<BarArea> barArea;
+    double headerSolid = -1;
     QPointer<FloatingHeaderBody> sheetBody;
     QPointer<SearchField> docked;
     SheetOverhangLift *fabLift = nullptr;
@@ -878,14 +879,25 @@ struct CommonScaffold::Private
                 delete sheetBody.data();
             }
             barArea = new BarArea(nullptr, barSlot);
-            header = new FloatingHeader(q, headerColor(), 1, kScrimExtension, barArea);
             column->show();
+        }
+        // The scrim is solid over the window's top inset and fades from
+        // there over the bar and 16 px below it.
+        const double top = std::max(0.0, safeArea.top());
+        const double solid = top / (shape.barSlotHeight + top);
+        if (!sheetBody && (!header || headerSolid != solid)) {
+            if (header) {
+                barArea->setParent(q);
+                delete header.data();
+            }
+            headerSolid = solid;
+            header = new FloatingHeader(q, headerColor(), solid, kScrimExtension, barArea);
+            barArea->show();
             header->show();
             header->raise();
             fabLift->raise();
         }
         if (header) {
-            const double top = safeArea.top();
             barArea->top = int(std::round(top));
             header->setColor(headerColor());
         }
