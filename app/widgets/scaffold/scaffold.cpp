@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -78,6 +79,18 @@ int heightAt(const QWidget *widget, int width)
         return 0;
     }
     return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
+
+// The widget drawn on a clear pixmap, without the window's background
+// behind it: what a fade paints in its place.
+QPixmap snapshotOf(QWidget *widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap pixmap(widget->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pixmap;
 }
 
 // The bar button look of the leading button: a single tonal button of the
@@ -230,7 +243,7 @@ protected:
         if (opacity >= 1) {
             _button->show();
         } else if (_button->isVisible()) {
-            _snapshot = _button->grab();
+            _snapshot = snapshotOf(_button);
             _button->hide();
         }
         update();
@@ -278,7 +291,7 @@ public:
                 actions->show();
             }
         } else if (!_covered) {
-            _coverSnapshot = actions->isVisible() ? actions->grab() : QPixmap();
+            _coverSnapshot = actions->isVisible() ? snapshotOf(actions) : QPixmap();
             _covered = true;
             actions->hide();
         }
@@ -584,9 +597,9 @@ private:
         setAttribute(Qt::WA_TransparentForMouseEvents, loading);
         ensureController();
         if (_button && _button->isVisible()) {
-            _snapshot = _button->grab();
+            _snapshot = snapshotOf(_button);
         } else if (_button && _snapshot.isNull()) {
-            _snapshot = _button->grab();
+            _snapshot = snapshotOf(_button);
         }
         if (_button) {
             _button->hide();
@@ -1046,6 +1059,10 @@ struct CommonScaffold::Private
                                   .sheetPop = trailingPop ? sheetPopButton(shape.form.pop->isRoot) : nullptr,
                                   .compact = shape.compact,
                                   .mobileView = mobileView});
+        // The bar places the row at its new width at once.
+        if (QLayout *layout = bar->actions->layout()) {
+            layout->activate();
+        }
         for (QWidget *widget : content.actions) {
             if (widget) {
                 widget->setVisible(widgetsShown);

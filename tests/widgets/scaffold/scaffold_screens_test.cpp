@@ -1,6 +1,10 @@
 #include "app/widgets/scaffold/scaffold.h"
 
+#include "app/widgets/scaffold/search_field.h"
 #include "app/widgets/sheet.h"
+#include "platform/ui/motion.h"
+
+#include <QVBoxLayout>
 #include "tests/widgets/kit_test_support.h"
 #include "tests/widgets/scaffold/frame_scene.h"
 
@@ -119,6 +123,53 @@ TEST(CommonScaffoldScreens, SideSheetAndBottomSheetPages)
             frames.settle();
         }
     }
+}
+
+TEST(CommonScaffoldScreens, SearchFieldEmptyAndWithText)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        ScreenScene scene("scaffold");
+        auto *page = kittest::pageIn(direction);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(16);
+        layout->addWidget(new SearchField(nullptr, {}));
+        auto *filled = new SearchField(nullptr, {});
+        filled->setText(QStringLiteral("api.example.com"));
+        layout->addWidget(filled);
+        scene.mount(page, QSize(360, 144));
+        EXPECT_TRUE(filled->clearButton()->isVisible());
+        kittest::expectLightThenDark(scene, "search-field", direction);
+    }
+}
+
+// Frames of the motion: the sort-mode leading fade (200 ms) and the loading
+// floating button shrinking on the back curve (400 ms), halfway each.
+TEST(CommonScaffoldScreens, SortFadeAndLoadingButtonHalfway)
+{
+    FrameScene frames({400, 560});
+    ui::MotionScope motion(false);
+    frames.show(new Rows(nullptr, 3, QStringLiteral("Below")));
+    CommonScaffoldContent content = pageContent();
+    auto *frame = frames.show(new CommonScaffold(nullptr, new Rows(nullptr, 12), content));
+    frame->toggleSorting();
+    frame->toggleSorting();
+    frames.scene.clock().advance(std::chrono::milliseconds(16));
+    frame->toggleSorting();
+    frames.scene.clock().advance(std::chrono::milliseconds(100));
+    kittest::expectFrameLooksLike(frames.scene, QStringLiteral("sort-fade-halfway"));
+    frame->toggleSorting();
+    for (int i = 0; i < 40; ++i) {
+        frames.scene.clock().advance(std::chrono::milliseconds(16));
+    }
+    content.primaryAction->isLoading = true;
+    frame->setContent(content);
+    frames.scene.clock().advance(std::chrono::milliseconds(200));
+    kittest::expectFrameLooksLike(frames.scene, QStringLiteral("fab-loading-halfway"));
+    for (int i = 0; i < 40; ++i) {
+        frames.scene.clock().advance(std::chrono::milliseconds(16));
+    }
+    kittest::expectFrameLooksLike(frames.scene, QStringLiteral("fab-loading-done"));
 }
 
 } // namespace scaffoldscreenstest
