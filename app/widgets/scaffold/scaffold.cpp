@@ -1,5 +1,6 @@
 #include "app/widgets/scaffold/scaffold.h"
 
+#include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/chip.h"
@@ -489,6 +490,8 @@ public:
     PrimaryActionFab(QWidget *parent, const IconButtonData &action)
         : View(parent)
     {
+        // The action's glyph is drawn filled.
+        new IconTheme(this, IconThemeData{.fill = 1});
         setAction(action);
     }
 
