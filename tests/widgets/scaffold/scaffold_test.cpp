@@ -760,3 +760,28 @@ TEST(CommonScaffoldPlacement, ActionsFadeOutWhileASheetCoversThePage)
 }
 
 } // namespace scaffoldtest
+
+namespace scaffoldtest {
+
+TEST(CommonScaffoldTitle, BaseScaffoldHasATitleAndNoActionsAndATitleWidgetTakesTheTitlesPlace)
+{
+    FrameScene frames;
+    auto *base = frames.show(new BaseScaffold(nullptr, QStringLiteral("Options"), new Rows(nullptr, 2)));
+    auto *frame = framescene::firstOf<CommonScaffold>(base);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(tooltipsIn(frame->actionsRow()).isEmpty());
+    EXPECT_EQ(frame->floatingButton(), nullptr);
+    EXPECT_EQ(frame->height(), base->height());
+
+    auto *field = new QLineEdit;
+    frame->setContent({.titleWidget = field});
+    frames.settle();
+    EXPECT_EQ(field->parentWidget(), frame->appBar());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_GE(field->mapTo(frame, QPoint(0, 0)).x(), 16) << "placed where the title starts";
+    frame->setContent({.title = QStringLiteral("Back to text")});
+    frames.settle();
+    EXPECT_FALSE(field->isVisible());
+}
+
+} // namespace scaffoldtest
