@@ -56,6 +56,7 @@ constexpr int kFabMargin = 16;
 constexpr int kDockedSearchPadding = 16;
 constexpr std::chrono::milliseconds kSortFade{200};
 constexpr std::chrono::milliseconds kFabLoading{400};
+constexpr std::chrono::milliseconds kFillChange{200};
 
 // The search theme's bar colour.
 QColor searchingBackgroundOf(const ui::Look &look)
@@ -274,11 +275,42 @@ public:
     QPointer<QWidget> titleWidget;
     QPointer<QLineEdit> searchLine;
     AppBarActionsRow *actions;
-    std::optional<QColor> fill;
     bool compact = false;
     bool inBottomSheet = false;
     bool hasLeading = false;
     int leftPadding = 0;
+
+    // The bar's surface: the search colour while searching outside bottom
+    // sheets, none otherwise; a change runs 200 ms.
+    void setFill(std::optional<QColor> fill)
+    {
+        const QColor target = fill.value_or(QColor(Qt::transparent));
+        if (target == _fillTo) {
+            return;
+        }
+        _fillFrom = currentFill();
+        _fillTo = target;
+        if (!_fillRun) {
+            _fillRun = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kFillChange);
+            QObject::connect(_fillRun.get(), &ui::Animation::valueChanged, this, [this](double) { update(); });
+        }
+        _fillRun->setValue(0);
+        _fillRun->animateTo(1, ui::motionDuration(kFillChange));
+        update();
+    }
+    [[nodiscard]] QColor currentFill() const
+    {
+        const double t = _fillRun ? _fillRun->value() : 1;
+        if (t >= 1) {
+            return _fillTo;
+        }
+        // From and to a clear surface only the alpha moves.
+        const QColor from = _fillFrom.alpha() ? _fillFrom : QColor(_fillTo.red(), _fillTo.green(), _fillTo.blue(), 0);
+        const QColor to = _fillTo.alpha() ? _fillTo : QColor(from.red(), from.green(), from.blue(), 0);
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
+                      mix(from.alpha(), to.alpha()));
+    }
 
     // How far a later route covers the route hosting the page's sheet: the
     // actions fade out by as much, painted from a snapshot while covered.
@@ -352,8 +384,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        if (fill) {
-            painter.fillRect(rect(), *fill);
+        if (const QColor fill = currentFill(); fill.alpha() > 0) {
+            painter.fillRect(rect(), fill);
         }
         if (_covered && !_coverSnapshot.isNull() && _cover < 1) {
             painter.setOpacity(1 - _cover);
@@ -365,6 +397,9 @@ private:
     double _cover = 0;
     bool _covered = false;
     QPixmap _coverSnapshot;
+    QColor _fillFrom = QColor(Qt::transparent);
+    QColor _fillTo = QColor(Qt::transparent);
+    std::unique_ptr<ui::AnimationController> _fillRun;
 };
 
 // The app-bar slot: the bar, and the loading line along its bottom edge.
@@ -926,7 +961,7 @@ struct CommonScaffold::Private
         const bool inBottomSheet = shape.form.isBottomSheet;
         bar->compact = shape.compact;
         bar->inBottomSheet = inBottomSheet;
-        bar->fill = searching && !inBottomSheet ? std::optional(searchingBackgroundOf(q->look())) : std::nullopt;
+        bar->setFill(searching && !inBottomSheet ? std::optional(searchingBackgroundOf(q->look())) : std::nullopt);
         bar->leftPadding = int(std::round(windowControlsPadding(std::max(0.0, safeArea.left()), placement.fillsWindow,
                                                                 mobileView, osMajorVersion)));
         if (!inBottomSheet) {
