@@ -918,6 +918,7 @@ struct CommonScaffold::Private
                 sheetBody->show();
                 fabLift->raise();
             }
+            sheetBody->header()->setColor(headerColor());
             if (QWidget *box = docked ? docked->parentWidget() : nullptr) {
                 box->setVisible(shape.form.dockedSearch && !sorting);
                 auto *dockedBox = static_cast<DockedSearchBox *>(box);
