@@ -5,7 +5,9 @@
 // action button, the keyword chips, sort mode and the insets the content
 // leaves. Where the page sits (normal, docked, side sheet, bottom sheet) is
 // read from the scopes on every scope change; frameShapeOf decides what
-// that makes of the frame.
+// that makes of the frame. Ctrl+F reaches the search of the frontmost frame
+// only, and the keyword list goes to the page after every frame that
+// rebuilt the keyword area.
 //
 //   auto *frame = new CommonScaffold(parent, list, {
 //       .title = texts.logs(),
@@ -80,7 +82,9 @@ public:
     [[nodiscard]] bool isSearching() const;
     [[nodiscard]] bool isSorting() const;
 
-    // What the search button, the clear button and the sort toggle do.
+    // What the search button, the clear button and the sort toggle do. The
+    // clear button empties a field with text and leaves search mode on an
+    // empty one.
     void handleToSearch();
     void handleClear();
     void toggleSorting();
@@ -98,7 +102,9 @@ public:
     [[nodiscard]] int barLeftPadding() const;
     // The button of the floating slot; null without one.
     [[nodiscard]] QWidget *floatingButton() const;
+    // The floating button's label shows (user scrolls toward the end fold it).
     [[nodiscard]] bool isFabExtended() const;
+    // The loading line along the bar's bottom edge; null while not loading.
     [[nodiscard]] LinearProgressBar *loadingLine() const;
     // The title's search field; null outside search mode.
     [[nodiscard]] QLineEdit *titleSearchField() const;
