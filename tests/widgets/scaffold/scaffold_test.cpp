@@ -258,6 +258,11 @@ TEST(CommonScaffoldPlacement, InsetsOfTheDockedSearchTheFloatingButtonAndTheKeyw
         EXPECT_TRUE(page.frame->dockedSearch()->isVisible());
         EXPECT_EQ(bottomInsetIn(page.frame), 64);
         EXPECT_EQ(ui::FloatingBarScope::of(framescene::firstOf<Rows>(page.frame)), 68);
+        page.frame->addKeyword("example.com");
+        frames.settle();
+        auto *chips = framescene::firstOf<KeywordChips>(page.frame.data());
+        ASSERT_TRUE(chips && chips->isVisible());
+        EXPECT_EQ(chips->mapTo(page.frame, QPoint(0, 0)), QPoint(16, 68)) << "the chips sit below the sheet's tool bar";
         delete frames.navigator;
         frames.settle();
     }
@@ -558,6 +563,22 @@ TEST(CommonScaffoldSearch, CtrlFTravelsOnWhereTheFrameMustNotTakeIt)
     }
 }
 
+TEST(CommonScaffoldSearch, AGoneFrameTakesNoMoreKeys)
+{
+    FrameScene frames;
+    kittest::activate(frames.scene.window());
+    KeyProbe *probe = nullptr;
+    auto *page = frames.show(probedBody(&probe));
+    auto *frame = new CommonScaffold(page, new Rows(nullptr, 1),
+                                     {.title = QStringLiteral("Gone"), .searchState = searchInto(nullptr)});
+    frame->show();
+    frames.settle();
+    delete frame;
+    probe->setFocus();
+    QTest::keyClick(probe, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(probe->reached, 1);
+}
+
 TEST(CommonScaffoldSearch, ClearEmptiesThenLeavesAndBackLeavesKeepingThePage)
 {
     FrameScene frames;
@@ -782,6 +803,34 @@ TEST(CommonScaffoldTitle, BaseScaffoldHasATitleAndNoActionsAndATitleWidgetTakesT
     frame->setContent({.title = QStringLiteral("Back to text")});
     frames.settle();
     EXPECT_FALSE(field->isVisible());
+}
+
+} // namespace scaffoldtest
+
+namespace scaffoldtest {
+
+TEST(CommonScaffoldPlacement, AFirstPageShowsBackOnlyForLocalStepsThatAskForIt)
+{
+    FrameScene frames;
+    auto *frame = frames.show(new CommonScaffold(nullptr, new Rows(nullptr, 2),
+                                                 {.title = QStringLiteral("First"), .searchState = searchInto(nullptr)}));
+    ui::Route *route = ui::Route::of(frame);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(frame->leadingButton(), nullptr);
+    frame->handleToSearch();
+    frames.settle();
+    frame->handleExitSearching();
+    frames.settle();
+    EXPECT_EQ(frame->leadingButton(), nullptr) << "the frame's own back layer asks for no back button";
+
+    const auto entry = std::make_shared<ui::LocalBackEntry>();
+    route->addLocalBackEntry(entry);
+    frames.settle();
+    EXPECT_EQ(frame->shape().leading, FrameLeading::routeBack);
+    EXPECT_EQ(leadingTip(frame), "Back");
+    click(frames, buttonTipped(frame->leadingButton(), "Back"));
+    EXPECT_EQ(route->localBackEntryCount(), 0) << "Back took the local step";
+    EXPECT_EQ(frame->leadingButton(), nullptr);
 }
 
 } // namespace scaffoldtest
