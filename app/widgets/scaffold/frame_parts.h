@@ -365,8 +365,9 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        // The actions row or the title widget asked for another size.
-        if (event->type() == QEvent::LayoutRequest) {
+        // The actions row or the title widget asked for another size, or
+        // the text direction turned.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
             place();
         }
         return View::event(event);
