@@ -133,13 +133,11 @@ void NoticeTransition::present()
     _card->setPresentation(0.94 + 0.06 * s, (1 - s) * 16, opacity());
 }
 
-void NoticeTransition::place(QPoint topLeft, int width, QSize cardSize)
+void NoticeTransition::place(int top, int width, int cardRight, QSize cardSize)
 {
-    _width = width;
-    _cardSize = cardSize;
     const int height = int(std::round(cardSize.height() * std::clamp(sizeFactor(), 0.0, 1.0)));
-    setGeometry(topLeft.x(), topLeft.y(), width, height);
-    _card->setGeometry(width - cardSize.width() + int(std::round(_card->offset())), 0, cardSize.width(),
+    setGeometry(0, top, width, height);
+    _card->setGeometry(cardRight - cardSize.width() + int(std::round(_card->offset())), 0, cardSize.width(),
                        cardSize.height());
 }
 
@@ -260,16 +258,15 @@ void NoticeColumn::relayout()
     const int available = std::max(0, int(width() - 2 * kSideMargin));
     const QList<NoticeTransition *> shown = transitions();
     QList<QSize> sizes;
-    int columnWidth = 0;
-    for (NoticeTransition *slot : shown) {
+    for (NoticeTransition *slot : shown)
         sizes << slot->card()->sizeFor(available);
-        columnWidth = std::max(columnWidth, sizes.back().width());
-    }
-    const int x = int(width() - kSideMargin) - columnWidth;
+    // Slots span the window's width, so that a swiped card moves freely;
+    // the cards stand flush with the column's trailing edge.
+    const int right = int(width() - kSideMargin);
     int y = int(std::round(_topOffset + _safeArea.top() + kTopGap));
     QRegion region;
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        shown[i]->place(QPoint(x, y), columnWidth, sizes[i]);
+        shown[i]->place(y, width(), right, sizes[i]);
         y += shown[i]->height();
         region += shown[i]->cardArea();
     }

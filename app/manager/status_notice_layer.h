@@ -8,7 +8,8 @@
 //
 // - NoticeTransition: the slot of one entry. One animation, 450 ms in and
 //   300 ms out (200 ms for a swiped entry), read through three curves: the
-//   slot's height factor, the card's opacity and its settle (scale 0.94 →
+//   slot's height factor (the slot clips the card's height, never its
+//   sideways swipe), the card's opacity and its settle (scale 0.94 →
 //   1, 16 px up → 0). A hidden entry ignores the pointer and reports its
 //   removal once its way out has ended.
 // - NoticeColumn: the overlay entry that holds the slots newest on top,
@@ -50,8 +51,9 @@ public:
     [[nodiscard]] double opacity() const;
     [[nodiscard]] double settle() const;
 
-    // Places the slot: `width` the column's, `cardSize` the card's at rest.
-    void place(QPoint topLeft, int width, QSize cardSize);
+    // Places the slot at `top`, `width` wide (the window's), with the card
+    // at rest of `cardSize` ending at `cardRight` (before its offset).
+    void place(int top, int width, int cardRight, QSize cardSize);
     // The card's rectangle in the slot's parent, clipped to the slot.
     [[nodiscard]] QRect cardArea() const;
 
@@ -66,8 +68,6 @@ private:
     std::function<void()> _onMoved;
     bool _reversing = false;
     bool _removalReported = false;
-    int _width = 0;
-    QSize _cardSize;
 };
 
 class NoticeColumn final : public ui::View

@@ -1,0 +1,153 @@
+// Golden images of the notice column over a page, light and dark, in a
+// 1000-pixel and a 500-pixel window: the four levels, a notice with an
+// action beside a text cut after three lines, a card at 0, 15, 50 and 100 %
+// of its entry, and one halfway through a swipe.
+
+#include "app/manager/status_manager.h"
+#include "app/manager/status_manager_state.h"
+#include "app/manager/status_notice_layer.h"
+#include "app/providers/app_state.h"
+
+#include "platform/ui/animation.h"
+
+#include "tests/platform/ui/drag_pointer.h"
+#include "tests/support/screen_scene.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace statusmanagerscreens {
+
+using namespace std::chrono_literals;
+
+// The page under the column: the surface with a title at its top left.
+class SamplePage final : public ui::View
+{
+public:
+    using View::View;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), look().color(&colour::ColorScheme::surface));
+        painter.setFont(look().textTheme().titleLarge.font(look().textScale()));
+        painter.setPen(look().color(&colour::ColorScheme::onSurface));
+        painter.drawText(rect().adjusted(24, 20, -24, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Dashboard"));
+    }
+};
+
+struct Width
+{
+    int pixels;
+    const char *name;
+};
+
+const Width widths[] = {{1000, "wide"}, {500, "narrow"}};
+
+struct ColumnScene
+{
+    explicit ColumnScene(int width, int height = 320)
+    {
+        manager = scene.mount(new StatusManager(scene.container(), new SamplePage, &scene.window(), &timers),
+                              QSize(width, height));
+    }
+
+    // Renders light, then dark, as `<name>-<width>-<brightness>`.
+    void expectBoth(const QString &name, const Width &width)
+    {
+        const QString stem = name + QLatin1Char('-') + QLatin1String(width.name);
+        scene.setBrightness(colour::Brightness::light);
+        scene.expectLooksLike(stem + QStringLiteral("-light"));
+        scene.setBrightness(colour::Brightness::dark);
+        scene.expectLooksLike(stem + QStringLiteral("-dark"));
+    }
+
+    [[nodiscard]] NoticeTransition *first() const
+    {
+        const QList<NoticeTransition *> shown = manager->column()->transitions();
+        return shown.isEmpty() ? nullptr : shown.front();
+    }
+
+    SteppedTimerSource timers;
+    // Four at a time in both widths, so both show the same column.
+    ScreenScene scene{"manager", {.overrides = {isMobileViewProvider.overrideWithValue(false)}}};
+    StatusManager *manager = nullptr;
+};
+
+TEST(StatusNoticeScreens, TheFourLevels)
+{
+    for (const Width &width : widths) {
+        ColumnScene s(width.pixels);
+        s.manager->message(QStringLiteral("Proxy group updated"));
+        s.manager->message(QStringLiteral("Copied successfully"), std::nullopt, MessageLevel::success);
+        s.manager->message(QStringLiteral("The core is restarting"), std::nullopt, MessageLevel::warning);
+        s.manager->message(QStringLiteral("Failed to restart the core: connection refused"), std::nullopt,
+                           MessageLevel::error);
+        s.expectBoth(QStringLiteral("notices-levels"), width);
+    }
+}
+
+TEST(StatusNoticeScreens, AnActionAndATextCutAfterThreeLines)
+{
+    for (const Width &width : widths) {
+        ColumnScene s(width.pixels, 260);
+        s.manager->message(
+            QStringLiteral("Updating the subscription failed: the server answered 503 Service Unavailable three times "
+                           "in a row, and the cached copy of the profile from yesterday is older than the update "
+                           "interval you set, so the proxies shown may no longer work as expected."),
+            std::nullopt, MessageLevel::warning);
+        s.manager->message(QStringLiteral("Profile deleted"),
+                           MessageActionState{.actionText = QStringLiteral("Undo"), .action = Callback<void()>([] {})});
+        s.expectBoth(QStringLiteral("notices-action-and-cut"), width);
+    }
+}
+
+TEST(StatusNoticeScreens, ACardAtItsEntry)
+{
+    const ui::MotionScope motion(false);
+    const struct
+    {
+        double value;
+        const char *name;
+    } stages[] = {{0, "notices-entry-0"},
+                  {0.15, "notices-entry-15"},
+                  {0.5, "notices-entry-50"},
+                  {1, "notices-entry-100"}};
+    for (const Width &width : widths) {
+        for (const auto &stage : stages) {
+            ColumnScene s(width.pixels, 160);
+            s.manager->message(QStringLiteral("Copied successfully"), std::nullopt, MessageLevel::success);
+            NoticeTransition *slot = s.first();
+            ASSERT_NE(slot, nullptr);
+            slot->controller()->setValue(stage.value);
+            s.expectBoth(QString::fromUtf8(stage.name), width);
+        }
+    }
+}
+
+TEST(StatusNoticeScreens, ACardHalfwayThroughASwipe)
+{
+    for (const Width &width : widths) {
+        ColumnScene s(width.pixels, 160);
+        s.manager->message(QStringLiteral("Delay test finished"), std::nullopt, MessageLevel::success);
+        s.scene.settle();
+        NoticeCard *card = s.first()->card();
+        DragPointer pointer;
+        pointer.press(card, QPoint(int(card->surfaceRect().left()) + 24, int(card->surfaceRect().center().y())));
+        const int half = card->width() / 2;
+        for (int moved = 0; moved < half; moved += 4) {
+            s.scene.clock().advance(16ms);
+            pointer.move(-std::min(4, half - moved));
+        }
+        EXPECT_EQ(card->offset(), -half);
+        s.expectBoth(QStringLiteral("notices-swipe-half"), width);
+        s.scene.clock().advance(100ms);
+        pointer.release();
+        s.scene.settle();
+        EXPECT_TRUE(s.manager->state().visibleEntries().isEmpty()) << "half the width is past the share";
+    }
+}
+
+} // namespace statusmanagerscreens
