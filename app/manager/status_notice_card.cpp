@@ -128,6 +128,7 @@ NoticeCard::NoticeCard(CommonMessage message, Callbacks callbacks, QWidget *pare
     , _callbacks(std::move(callbacks))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(_message.text);
     _offsetRun = new ui::AnimationController(ui::FrameTicker::of(this), std::chrono::milliseconds(300), std::nullopt,
                                              this);
     QObject::connect(_offsetRun, &ui::Animation::valueChanged, this,
@@ -148,6 +149,7 @@ void NoticeCard::setMessage(const CommonMessage &message)
 {
     const bool actionChanged = message.actionState != _message.actionState;
     _message = message;
+    setAccessibleName(_message.text);
     if (actionChanged)
         rebuildAction();
     _textWidth = -1;

@@ -100,6 +100,12 @@ TEST(StatusNoticeScreens, AnActionAndATextCutAfterThreeLines)
             std::nullopt, MessageLevel::warning);
         s.manager->message(QStringLiteral("Profile deleted"),
                            MessageActionState{.actionText = QStringLiteral("Undo"), .action = Callback<void()>([] {})});
+        s.scene.settle();
+        const QList<NoticeTransition *> shown = s.manager->column()->transitions();
+        ASSERT_EQ(shown.size(), 2);
+        const QString cut = shown.back()->card()->shownText();
+        EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+        EXPECT_FALSE(cut.contains(QStringLiteral("expected"))) << "three lines at most";
         s.expectBoth(QStringLiteral("notices-action-and-cut"), width);
     }
 }
