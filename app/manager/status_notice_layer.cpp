@@ -158,8 +158,10 @@ void NoticeTransition::reportRemovalLater()
             if (!self || self->_removalReported || self->_entry.visible || !self->_controller->isDismissed())
                 return;
             self->_removalReported = true;
-            if (self->_onRemoved)
-                self->_onRemoved();
+            // The report deletes this slot: the callback runs from a copy.
+            const std::function<void()> removed = self->_onRemoved;
+            if (removed)
+                removed();
         },
         this);
 }

@@ -112,7 +112,6 @@ TEST(StatusNoticeScreens, AnActionAndATextCutAfterThreeLines)
 
 TEST(StatusNoticeScreens, ACardAtItsEntry)
 {
-    const ui::MotionScope motion(false);
     const struct
     {
         double value;
@@ -124,6 +123,8 @@ TEST(StatusNoticeScreens, ACardAtItsEntry)
     for (const Width &width : widths) {
         for (const auto &stage : stages) {
             ColumnScene s(width.pixels, 160);
+            // After the scene, which reduces motion for its own length.
+            const ui::MotionScope motion(false);
             s.manager->message(QStringLiteral("Copied successfully"), std::nullopt, MessageLevel::success);
             NoticeTransition *slot = s.first();
             ASSERT_NE(slot, nullptr);

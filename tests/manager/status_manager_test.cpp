@@ -8,6 +8,7 @@
 #include "app/manager/status_notice_layer.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
+#include "app/providers/state/navigation_state.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/side_sheet.h"
 
@@ -361,6 +362,76 @@ TEST(StatusNoticeColumn, DrawnAboveEveryRouteAndLaterOverlayEntriesWhileClicksBe
     QWidget *hit = s.scene.window().childAt(inside);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit == card || card->isAncestorOf(hit));
+}
+
+} // namespace statusmanagertest
+
+namespace statusmanagertest {
+
+TEST(StatusNoticeColumn, StandsAtTheTopRightBelowTheTopOffsetAndTheSafeInset)
+{
+    const struct
+    {
+        int window;
+        double topOffset;
+        double safeTop;
+    } cases[] = {{1000, 0, 0}, {1000, 92, 0}, {500, 28, 24}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window << " wide, offset " << c.topOffset << ", inset " << c.safeTop);
+        SteppedTimerSource timers;
+        ScreenScene scene("manager", {.overrides = {isMobileViewProvider.overrideWithValue(false),
+                                                    overlayTopOffsetProvider.overrideWithValue(c.topOffset)},
+                                      .safeArea = QMarginsF(0, c.safeTop, 0, 0)});
+        auto *manager = scene.mount(new StatusManager(scene.container(), new FlatPage, &scene.window(), &timers),
+                                    QSize(c.window, 400));
+        manager->message(QStringLiteral("First"));
+        manager->message(QString(300, QLatin1Char('w')).replace(QStringLiteral("wwwww"), QStringLiteral("word ")));
+        scene.settle();
+        const QList<NoticeTransition *> shown = manager->column()->transitions();
+        ASSERT_EQ(shown.size(), 2);
+        NoticeCard *newest = shown.front()->card();
+        NoticeCard *oldest = shown.back()->card();
+        const QRect top = QRect(newest->mapTo(&scene.window(), QPoint()), newest->size());
+        EXPECT_EQ(top.top(), int(c.topOffset + c.safeTop + 8)) << "newest on top";
+        EXPECT_EQ(top.right() + 1, c.window - 4);
+        const QRectF surface = newest->surfaceRect();
+        EXPECT_LE(surface.width(), 500);
+        EXPECT_GE(surface.height(), 52);
+        EXPECT_EQ(oldest->mapTo(&scene.window(), QPoint()).y(), top.bottom() + 1) << "the older one below";
+        EXPECT_EQ(oldest->mapTo(&scene.window(), QPoint()).x() + oldest->width(), c.window - 4);
+        EXPECT_LT(oldest->width(), newest->width()) << "each card as narrow as its content";
+    }
+}
+
+TEST(StatusNoticeColumn, AnExpiredNoticeClosesItsSlotOverItsExitAndLeavesTheList)
+{
+    NoticeScene s;
+    // After the scene, which reduces motion for its own length.
+    const ui::MotionScope motion(false);
+    s.manager->message(QStringLiteral("Going"));
+    s.settle();
+    QPointer<NoticeTransition> slot = s.column().transitions().front();
+    const int restHeight = slot->height();
+    ASSERT_GT(restHeight, 0);
+    s.timers.advance(3s);
+    ASSERT_EQ(s.state().entries().size(), 1);
+    EXPECT_FALSE(s.state().entries().front().visible);
+    // The slot keeps its height over the first 40 % of the 300 ms exit,
+    // while the card fades, then closes.
+    s.scene.clock().advance(100ms);
+    ASSERT_FALSE(slot.isNull());
+    EXPECT_EQ(slot->height(), restHeight);
+    EXPECT_LT(slot->opacity(), 1);
+    s.scene.clock().advance(140ms);
+    ASSERT_FALSE(slot.isNull()) << "still on its way out";
+    EXPECT_LT(slot->height(), restHeight) << "the slot closes while the card leaves";
+    EXPECT_GT(slot->height(), 0);
+    EXPECT_EQ(s.state().entries().size(), 1) << "still on its way out";
+    s.scene.clock().advance(120ms);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.state().entries().isEmpty());
+    EXPECT_TRUE(slot.isNull());
+    EXPECT_FALSE(s.column().isVisible()) << "an empty column takes no pointer";
 }
 
 } // namespace statusmanagertest
