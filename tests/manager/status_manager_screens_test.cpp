@@ -48,7 +48,8 @@ const Width widths[] = {{1000, "wide"}, {500, "narrow"}};
 
 struct ColumnScene
 {
-    explicit ColumnScene(int width, int height = 320)
+    explicit ColumnScene(int width, int height = 320, bool mobile = false)
+        : scene("manager", {.overrides = {isMobileViewProvider.overrideWithValue(mobile)}})
     {
         manager = scene.mount(new StatusManager(scene.container(), new SamplePage, &scene.window(), &timers),
                               QSize(width, height));
@@ -71,8 +72,9 @@ struct ColumnScene
     }
 
     SteppedTimerSource timers;
-    // Four at a time in both widths, so both show the same column.
-    ScreenScene scene{"manager", {.overrides = {isMobileViewProvider.overrideWithValue(false)}}};
+    // Four at a time unless the mobile layout is asked for, so both widths
+    // show the same column.
+    ScreenScene scene;
     StatusManager *manager = nullptr;
 };
 
@@ -87,6 +89,16 @@ TEST(StatusNoticeScreens, TheFourLevels)
                            MessageLevel::error);
         s.expectBoth(QStringLiteral("notices-levels"), width);
     }
+}
+
+TEST(StatusNoticeScreens, TwoAtATimeInTheMobileLayout)
+{
+    ColumnScene s(500, 200, true);
+    s.manager->message(QStringLiteral("Copied successfully"), std::nullopt, MessageLevel::success);
+    s.manager->message(QStringLiteral("The core is restarting"), std::nullopt, MessageLevel::warning);
+    s.manager->message(QStringLiteral("Proxy group updated"));
+    EXPECT_EQ(s.manager->state().waiting().size(), 1u);
+    s.expectBoth(QStringLiteral("notices-two"), Width{500, "mobile"});
 }
 
 TEST(StatusNoticeScreens, AnActionAndATextCutAfterThreeLines)
