@@ -180,6 +180,7 @@ void NoticeCard::rebuildAction()
     auto *theme = new TonalButtonTheme(false, TonalButtonSize::compact, this);
     theme->setChild(new ElasticButton(true, button));
     _action = theme;
+    placeAction();
     _action->setVisible(!isTransformed());
 }
 
@@ -262,14 +263,19 @@ void NoticeCard::lookChanged()
 void NoticeCard::resizeEvent(QResizeEvent *)
 {
     _snapshot = QImage();
+    layOutText(textWidthLimit(surfaceRect().width()));
+    placeAction();
+}
+
+void NoticeCard::placeAction()
+{
+    if (!_action)
+        return;
     const QRectF surface = surfaceRect();
-    layOutText(textWidthLimit(surface.width()));
-    if (_action) {
-        const QSizeF size = actionSize();
-        _action->setGeometry(QRectF(surface.right() - _style.innerPadding.right() - size.width(),
-                                    surface.center().y() - size.height() / 2, size.width(), size.height())
-                                 .toAlignedRect());
-    }
+    const QSizeF size = actionSize();
+    _action->setGeometry(QRectF(surface.right() - _style.innerPadding.right() - size.width(),
+                                surface.center().y() - size.height() / 2, size.width(), size.height())
+                             .toAlignedRect());
 }
 
 void NoticeCard::paintRest(QPainter &painter) const

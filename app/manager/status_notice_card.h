@@ -109,6 +109,7 @@ protected:
 
 private:
     void rebuildAction();
+    void placeAction();
     void layOutText(double width);
     [[nodiscard]] double textWidthLimit(double cardWidth) const;
     [[nodiscard]] QSizeF actionSize() const;

@@ -435,3 +435,30 @@ TEST(StatusNoticeColumn, AnExpiredNoticeClosesItsSlotOverItsExitAndLeavesTheList
 }
 
 } // namespace statusmanagertest
+
+namespace statusmanagertest {
+
+TEST(StatusNoticeColumn, ARepeatOnAVisibleCardBringsItsNewActionButton)
+{
+    NoticeScene s;
+    s.manager->message(QStringLiteral("Rule saved"));
+    s.settle();
+    QPointer<NoticeCard> card = s.cardOf(QStringLiteral("Rule saved"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->actionButton(), nullptr);
+    int runs = 0;
+    s.manager->message(QStringLiteral("Rule saved"),
+                       MessageActionState{.actionText = QStringLiteral("Open"), .action = Callback<void()>([&] { ++runs; })});
+    s.settle();
+    ASSERT_EQ(s.cardOf(QStringLiteral("Rule saved")), card.data()) << "the same card took the repeat";
+    ASSERT_NE(card->actionButton(), nullptr);
+    const QRect button = card->actionButton()->geometry();
+    EXPECT_TRUE(card->surfaceRect().contains(QRectF(button))) << "the new button sits inside the surface";
+    EXPECT_TRUE(card->actionButton()->isVisible());
+    QTest::mouseClick(card->actionButton()->findChild<Button *>(), Qt::LeftButton, {},
+                      card->actionButton()->findChild<Button *>()->rect().center());
+    s.settle();
+    EXPECT_EQ(runs, 1);
+}
+
+} // namespace statusmanagertest
