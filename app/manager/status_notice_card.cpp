@@ -328,7 +328,7 @@ bool NoticeCard::isTransformed() const
 void NoticeCard::refreshMode()
 {
     const bool transformed = isTransformed();
-    if (_action && _action->isHidden() == !transformed)
+    if (_action && _action->isHidden() == transformed)
         return;
     if (_action) {
         if (transformed && _snapshot.isNull())

@@ -137,10 +137,17 @@ TEST(StatusNoticeScreens, ACardAtItsEntry)
             ColumnScene s(width.pixels, 160);
             // After the scene, which reduces motion for its own length.
             const ui::MotionScope motion(false);
-            s.manager->message(QStringLiteral("Copied successfully"), std::nullopt, MessageLevel::success);
+            // With an action, so that the snapshot carries the button too.
+            s.manager->message(
+                QStringLiteral("Subscription updated"),
+                MessageActionState{.actionText = QStringLiteral("View"), .action = Callback<void()>([] {})},
+                MessageLevel::success);
             NoticeTransition *slot = s.first();
             ASSERT_NE(slot, nullptr);
             slot->controller()->setValue(stage.value);
+            s.scene.settle();
+            EXPECT_EQ(slot->card()->actionButton()->isVisible(), stage.value == 1)
+                << "the live button shows only at rest; the snapshot carries it while the card moves";
             s.expectBoth(QString::fromUtf8(stage.name), width);
         }
     }
