@@ -223,7 +223,8 @@ TEST(StatusManagerState, QueueRules)
          postAll(numbered("v", 1, 4), MessageLevel::error) + std::vector<Step>{post("w1")} +
              std::vector<Step>{post("E5", MessageLevel::error)} + postAll(numbered("w", 2, 8)) +
              std::vector<Step>{expect(reversed(numbered("v", 1, 4)), QStringList{"E5"} + numbered("w", 2, 8)),
-                               post("w9"), expect(reversed(numbered("v", 1, 4)), QStringList{"E5"} + numbered("w", 3, 9))}},
+                               post("w9"),
+                               expect(reversed(numbered("v", 1, 4)), QStringList{"E5"} + numbered("w", 3, 9))}},
         {"all waiting are errors: the oldest error is dropped",
          postAll(numbered("v", 1, 4), MessageLevel::error) + postAll(numbered("E", 1, 9), MessageLevel::error) +
              std::vector<Step>{expect(reversed(numbered("v", 1, 4)), numbered("E", 2, 9))}},
@@ -285,7 +286,8 @@ TEST(StatusManagerState, PostingLogsTheTextAndGivesEachNoticeItsOwnId)
         state.message(QStringLiteral("Copied successfully"), std::nullopt, MessageLevel::success);
         state.message(QStringLiteral("Copied successfully"));
         ASSERT_EQ(state.entries().size(), 2);
-        const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        const QRegularExpression uuid(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         for (const NoticeEntry &entry : state.entries())
             EXPECT_TRUE(uuid.match(entry.message.id).hasMatch()) << entry.message.id.toStdString();
         EXPECT_NE(state.entries()[0].message.id, state.entries()[1].message.id);

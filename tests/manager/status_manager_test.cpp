@@ -364,10 +364,6 @@ TEST(StatusNoticeColumn, DrawnAboveEveryRouteAndLaterOverlayEntriesWhileClicksBe
     EXPECT_TRUE(hit == card || card->isAncestorOf(hit));
 }
 
-} // namespace statusmanagertest
-
-namespace statusmanagertest {
-
 TEST(StatusNoticeColumn, StandsAtTheTopRightBelowTheTopOffsetAndTheSafeInset)
 {
     const struct
@@ -434,10 +430,6 @@ TEST(StatusNoticeColumn, AnExpiredNoticeClosesItsSlotOverItsExitAndLeavesTheList
     EXPECT_FALSE(s.column().isVisible()) << "an empty column takes no pointer";
 }
 
-} // namespace statusmanagertest
-
-namespace statusmanagertest {
-
 TEST(StatusNoticeColumn, ARepeatOnAVisibleCardBringsItsNewActionButton)
 {
     NoticeScene s;
@@ -447,8 +439,8 @@ TEST(StatusNoticeColumn, ARepeatOnAVisibleCardBringsItsNewActionButton)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->actionButton(), nullptr);
     int runs = 0;
-    s.manager->message(QStringLiteral("Rule saved"),
-                       MessageActionState{.actionText = QStringLiteral("Open"), .action = Callback<void()>([&] { ++runs; })});
+    s.manager->message(QStringLiteral("Rule saved"), MessageActionState{.actionText = QStringLiteral("Open"),
+                                                                        .action = Callback<void()>([&] { ++runs; })});
     s.settle();
     ASSERT_EQ(s.cardOf(QStringLiteral("Rule saved")), card.data()) << "the same card took the repeat";
     ASSERT_NE(card->actionButton(), nullptr);
