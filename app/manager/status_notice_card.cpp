@@ -1,5 +1,6 @@
 #include "app/manager/status_notice_card.h"
 
+#include "app/common/foundation/common_print.h"
 #include "app/icons/glyph_painter.h"
 #include "app/models/glyph.h"
 #include "app/widgets/buttons.h"
@@ -174,8 +175,16 @@ void NoticeCard::rebuildAction()
         // The notice goes first; the action may post or open what it likes.
         const std::optional<MessageActionState> action = self->_message.actionState;
         self->_callbacks.cancel(self->_message.id, false);
-        if (action && action->action)
+        if (!action || !action->action)
+            return;
+        // Nothing may escape into the event loop from a click.
+        try {
             action->action();
+        } catch (const std::exception &e) {
+            commonPrint().log(QStringLiteral("notice action failed: ") + compactError(e), LogLevel::warning);
+        } catch (...) {
+            commonPrint().log(QStringLiteral("notice action failed"), LogLevel::warning);
+        }
     });
     auto *theme = new TonalButtonTheme(false, TonalButtonSize::compact, this);
     theme->setChild(new ElasticButton(true, button));

@@ -297,6 +297,22 @@ TEST(StatusNoticeColumn, TheActionButtonHidesItsNoticeFirstAndRunsTheActionOnce)
     EXPECT_TRUE(s.state().entries().isEmpty()) << "the hidden card left once its exit ended";
 }
 
+TEST(StatusNoticeColumn, AnActionThatThrowsStaysInsideTheClick)
+{
+    NoticeScene s;
+    s.manager->message(QStringLiteral("Retry failed"), MessageActionState{.actionText = QStringLiteral("Retry"),
+                                                                          .action = Callback<void()>([] {
+                                                                              throw std::runtime_error("no route");
+                                                                          })},
+                       MessageLevel::error);
+    s.settle();
+    auto *button = s.cardOf(QStringLiteral("Retry failed"))->actionButton()->findChild<Button *>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    s.settle();
+    EXPECT_TRUE(s.state().visibleEntries().isEmpty());
+}
+
 TEST(StatusNoticeColumn, TimersDueAfterTheManagerIsGoneChangeNothing)
 {
     NoticeScene s;
