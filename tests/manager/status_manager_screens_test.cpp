@@ -21,8 +21,9 @@ namespace statusmanagerscreens {
 
 using namespace std::chrono_literals;
 
-// The page under the column: the surface with a title at its top left.
-class SamplePage final : public ui::View
+// The page under the column: a title over rows of a list that run under
+// the cards, so the goldens show the cards over content.
+class RowsPage final : public ui::View
 {
 public:
     using View::View;
@@ -31,10 +32,18 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), look().color(&colour::ColorScheme::surface));
-        painter.setFont(look().textTheme().titleLarge.font(look().textScale()));
-        painter.setPen(look().color(&colour::ColorScheme::onSurface));
-        painter.drawText(rect().adjusted(24, 20, -24, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Dashboard"));
+        const ui::Look &look = this->look();
+        painter.fillRect(rect(), look.color(&colour::ColorScheme::surface));
+        painter.setPen(look.color(&colour::ColorScheme::onSurface));
+        painter.setFont(look.textTheme().titleLarge.font(look.textScale()));
+        painter.drawText(QRect(24, 16, width() - 48, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Proxies"));
+        painter.setFont(look.textTheme().bodyMedium.font(look.textScale()));
+        for (int row = 0, y = 60; y < height(); ++row, y += 44) {
+            const QRect band(16, y, width() - 32, 40);
+            painter.fillRect(band, look.color(&colour::ColorScheme::surfaceContainerLow));
+            painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("Relay %1 · 120 ms").arg(row + 1));
+        }
     }
 };
 
@@ -51,7 +60,7 @@ struct ColumnScene
     explicit ColumnScene(int width, int height = 320, bool mobile = false)
         : scene("manager", {.overrides = {isMobileViewProvider.overrideWithValue(mobile)}})
     {
-        manager = scene.mount(new StatusManager(scene.container(), new SamplePage, &scene.window(), &timers),
+        manager = scene.mount(new StatusManager(scene.container(), new RowsPage, &scene.window(), &timers),
                               QSize(width, height));
     }
 
