@@ -351,7 +351,8 @@ void PaintedList::relayoutRows()
         applyRows(0, _extents.count() - 1);
     }
     const double height = viewport()->height();
-    if (_painter && _model && width > 0) {
+    // Nothing is measured before the list is shown at its width.
+    if (_painter && _model && width > 0 && isVisible()) {
         // Rows measured late change the offsets below them; the anchor row
         // (under the pointer, else the first in view) stays where it was.
         for (int pass = 0; pass < 4; ++pass) {
