@@ -143,7 +143,8 @@ void KeyedAnimatedListBase::applyItems(std::vector<NextItem> next)
         }
         flush(int(_entries.size()));
         ++_generation;
-        _pendingFrom.clear();
+        // Rows below one that changed its extent move: they slide too.
+        startSlides();
         return;
     }
 
