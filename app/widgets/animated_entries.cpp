@@ -313,6 +313,8 @@ void AnimatedEntries::rebuild()
         row->setAnimation(_transitions->animationOf(entry.key), _transitions->isLeaving(entry.key));
         _column->addWidget(row);
     }
+    // The rows keep their heights in a taller column.
+    _column->addStretch(1);
     updateGeometry();
 }
 
