@@ -241,6 +241,23 @@ QSizeF recordTimestampSize(const ui::Look &look, const QString &text)
     return {std::ceil(textWidth(headerFont(look), text)), lineHeight(look, recordHeaderStyle(look))};
 }
 
+namespace recorddetail {
+
+// One line of the header's text in its colour at the left of `rect`.
+void paintHeaderText(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text)
+{
+    const QFont font = headerFont(look);
+    const QFontMetricsF metrics(font);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(*recordHeaderStyle(look).color);
+    painter.drawText(QPointF(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()),
+                     text);
+    painter.restore();
+}
+
+} // namespace recorddetail
+
 void paintRecordTimestamp(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
                           Qt::LayoutDirection)
 {
@@ -306,13 +323,15 @@ void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, 
     painter.setRenderHint(QPainter::Antialiasing);
     const AppShape shape = AppShape::all(kMetaChipRadius)
                                .withSide({.color = look.color(&ColorScheme::outlineVariant), .width = 1});
-    shape.fill(painter, rect, look.color(&ColorScheme::surfaceContainerHighest));
+    // The border is stroked inside the chip's box; the text keeps the box.
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    shape.fill(painter, box, look.color(&ColorScheme::surfaceContainerHighest));
     const QColor fg = look.color(&ColorScheme::onSurfaceVariant);
     if (states.pressed() || states.focused())
-        shape.fill(painter, rect, ColorExtension::opacity10(fg));
+        shape.fill(painter, box, ColorExtension::opacity10(fg));
     else if (states.hovered())
-        shape.fill(painter, rect, ColorExtension::withAlpha(fg, 0.08));
-    shape.paint(painter, rect);
+        shape.fill(painter, box, ColorExtension::withAlpha(fg, 0.08));
+    shape.paint(painter, box);
     const ui::TextStyle style = metaChipStyle(look);
     const QFont font = style.font(look.textScale());
     const QFontMetricsF metrics(font);
@@ -454,7 +473,7 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
                          label.onTap ? states.of(part) : ui::WidgetStates{}, direction);
     }
     if (!layout.trailingText.isNull())
-        paintRecordTimestamp(painter, look, layout.trailingText, content.trailingText, direction);
+        paintHeaderText(painter, look, layout.trailingText, content.trailingText);
     for (const RecordLayout::Line &line : layout.lines)
         line.block->paint(painter, line.origin, line.color);
     for (std::size_t i = 0; i < layout.chips.size(); ++i) {
@@ -623,7 +642,7 @@ QSize MetaChip::minimumSizeHint() const
 void MetaChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintMetaChip(painter, look(), QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _text, {}, layoutDirection());
+    paintMetaChip(painter, look(), QRectF(rect()), _text, {}, layoutDirection());
 }
 
 RecordHeader::RecordHeader(QList<QWidget *> labels, QWidget *trailing, QWidget *parent)
@@ -695,10 +714,7 @@ QSize RecordTrailingText::sizeHint() const
 void RecordTrailingText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QFont font = headerFont(look());
-    painter.setFont(font);
-    painter.setPen(*recordHeaderStyle(look()).color);
-    painter.drawText(QRectF(rect()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+    paintHeaderText(painter, look(), QRectF(rect()), _text);
 }
 
 RecordListItem::RecordListItem(QWidget *header, QWidget *child, RecordTone tone, std::function<void()> onTap,
@@ -792,9 +808,10 @@ DetailRow::DetailRow(QString label, QWidget *value, std::optional<QString> copyT
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(20);
+        // The label keeps its width; the value takes the rest, at its end.
+        title->setSizePolicy(QSizePolicy::Fixed, title->sizePolicy().verticalPolicy());
         line->addWidget(title, 0);
-        line->addStretch(1);
-        line->addWidget(value, 0, Qt::AlignVCenter);
+        line->addWidget(value, 1, Qt::AlignVCenter | Qt::AlignRight);
         title = row;
     }
     DecorationListItemOptions options{.title = title};

@@ -229,6 +229,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -243,6 +244,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void activate() override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -260,6 +262,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void paintEvent(QPaintEvent *event) override;
 };
 
@@ -273,6 +276,7 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -291,6 +295,7 @@ public:
     [[nodiscard]] QWidget *trailing() const { return _trailing; }
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -308,6 +313,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -331,6 +337,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    void lookChanged() override { updateGeometry(); }
     void activate() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

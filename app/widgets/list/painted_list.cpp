@@ -170,6 +170,12 @@ void PaintedList::setEstimate(double estimate)
     rebuildRows();
 }
 
+void PaintedList::setSurface(std::optional<ui::ColorRole> role)
+{
+    _surface = role;
+    _canvas->update();
+}
+
 void PaintedList::setPinnedTop(double top)
 {
     _pinnedTop = top;
@@ -444,13 +450,13 @@ void PaintedList::paintRows(QPainter &painter, const QRect &clip)
     for (const int row : displaced) {
         const QRectF rect = drawnRect(row).translated(0, top);
         if (row != _stuck && rect.intersects(QRectF(clip)))
-            paintRow(painter, row, rect, false);
+            paintRow(painter, row, rect, false, true);
     }
     if (_stuck >= 0)
-        paintRow(painter, _stuck, drawnRect(_stuck).translated(0, top), true);
+        paintRow(painter, _stuck, drawnRect(_stuck).translated(0, top), true, true);
 }
 
-void PaintedList::paintRow(QPainter &painter, int row, QRectF rect, bool stuck)
+void PaintedList::paintRow(QPainter &painter, int row, QRectF rect, bool stuck, bool over)
 {
     if (rect.height() <= 0)
         return;
@@ -460,6 +466,8 @@ void PaintedList::paintRow(QPainter &painter, int row, QRectF rect, bool stuck)
     painter.save();
     painter.translate(rect.topLeft());
     painter.setClipRect(QRectF(0, 0, rect.width(), rect.height()), Qt::IntersectClip);
+    if (over && _surface)
+        painter.fillRect(QRectF(0, 0, rect.width(), rect.height()), look().color(*_surface));
     painter.setOpacity(motion.opacity);
     const QSizeF size(rect.width(), baseExtentOf(row));
     _painter->paint(painter, indexOf(row), stateOf(row, size, stuck), look());

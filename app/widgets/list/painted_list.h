@@ -27,6 +27,7 @@
 
 #include "app/widgets/list/row_extents.h"
 #include "app/widgets/scroll.h"
+#include "platform/ui/look.h"
 
 #include <QHash>
 #include <QModelIndex>
@@ -45,7 +46,6 @@ class QPainter;
 class PaintedListCanvas;
 
 namespace ui {
-class Look;
 class Ticker;
 } // namespace ui
 
@@ -139,6 +139,10 @@ public:
     void setEstimate(double estimate);
     // Where pinned rows stay, from the viewport's top (0 by default).
     void setPinnedTop(double top);
+    // The colour behind rows drawn over others (pinned and sliding rows), so
+    // that rows without a background of their own do not show through; the
+    // page's surface by default, none to paint nothing.
+    void setSurface(std::optional<ui::ColorRole> role);
 
     [[nodiscard]] int rowCount() const { return _extents.count(); }
     [[nodiscard]] QString keyOf(int row) const;
@@ -212,7 +216,7 @@ private:
     [[nodiscard]] RowPart rowPartOf(const Hit &hit) const;
     [[nodiscard]] int rowOfKey(const QString &key) const;
     void paintRows(QPainter &painter, const QRect &clip);
-    void paintRow(QPainter &painter, int row, QRectF rect, bool stuck);
+    void paintRow(QPainter &painter, int row, QRectF rect, bool stuck, bool over = false);
     [[nodiscard]] PaintedRowState stateOf(int row, QSizeF size, bool stuck) const;
     void pointerMoved(std::optional<QPointF> viewportPoint);
     void pointerPressed(QPointF viewportPoint);
@@ -230,6 +234,7 @@ private:
     std::vector<int> _pinned;
     double _width = -1;
     double _pinnedTop = 0;
+    std::optional<ui::ColorRole> _surface = &colour::ColorScheme::surface;
     int _stuck = -1;
     RowExtentIndex::Range _inView;
     std::optional<RowExtentIndex::Range> _reported;
