@@ -1,4 +1,5 @@
 #include "app/widgets/list/painted_list.h"
+#include "app/widgets/scroll_bar.h"
 
 #include "platform/ui/look.h"
 #include "tests/support/screen_scene.h"
@@ -6,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ public:
 
     double measure(const QModelIndex &index, double, const ui::Look &) const override
     {
-        return _rows->measureOf(index.row());
+        return index.model() == _rows ? _rows->measureOf(index.row()) : 40;
     }
     void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
                const ui::Look &look) const override
@@ -130,6 +132,38 @@ TEST(PaintedList, HoldsNoWidgetPerRow)
     };
     const qsizetype few = widgetsWith(10);
     EXPECT_EQ(widgetsWith(10000), few);
+    Fixture f(10);
+    EXPECT_NE(CommonScrollBar::of(f.list), nullptr) << "the application's bar over the list";
+}
+
+TEST(PaintedList, PinnedMarksFollowRowsInsertedRemovedAndChanged)
+{
+    Fixture f(0, std::nullopt);
+    auto *model = new QStandardItemModel(f.list);
+    const auto add = [&](int at, const QString &key, bool pinned) {
+        auto *item = new QStandardItem;
+        item->setData(key, PaintedList::KeyRole);
+        item->setData(pinned, PaintedList::PinnedRole);
+        model->insertRow(at, item);
+    };
+    for (int i = 0; i < 6; ++i)
+        add(i, QStringLiteral("r%1").arg(i), i == 0 || i == 3);
+    f.list->setModel(model);
+    // Row 0 stuck over 40 px of scroll: its section is rows 0 to 2.
+    const auto stuckAt = [&](double scroll) {
+        f.list->jumpTo(scroll);
+        return f.list->stuckRow() < 0 ? QString() : f.list->keyOf(f.list->stuckRow());
+    };
+    f.scene.resize(QSize(300, 100));
+    EXPECT_EQ(stuckAt(10).toStdString(), "r0");
+    add(1, "x", true);
+    EXPECT_EQ(stuckAt(10).toStdString(), "r0");
+    EXPECT_EQ(stuckAt(50).toStdString(), "x") << "the inserted pinned row starts a section";
+    model->removeRow(0);
+    EXPECT_EQ(stuckAt(10).toStdString(), "x");
+    model->item(0)->setData(false, PaintedList::PinnedRole);
+    EXPECT_EQ(stuckAt(10).toStdString(), "");
+    EXPECT_EQ(stuckAt(130).toStdString(), "r3");
 }
 
 TEST(PaintedList, MeasuresOnlyRowsInViewOncePerKeyAndWidth)

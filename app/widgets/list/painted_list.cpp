@@ -125,12 +125,13 @@ void PaintedList::setModel(QAbstractItemModel *model)
         link(&QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int first, int last) {
             _extents.insert(first, last - first + 1);
             applyRows(first, last);
-            rebuildPinned();
+            shiftPinned(first, last - first + 1);
+            updatePinned(first, last);
             relayoutRows();
         });
         link(&QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
             _extents.remove(first, last - first + 1);
-            rebuildPinned();
+            shiftPinned(first, -(last - first + 1));
             syncStates();
             relayoutRows();
         });
@@ -148,7 +149,7 @@ void PaintedList::setModel(QAbstractItemModel *model)
         });
         link(&QAbstractItemModel::dataChanged, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
             forgetRows(topLeft.row(), bottomRight.row());
-            rebuildPinned();
+            updatePinned(topLeft.row(), bottomRight.row());
             relayoutRows();
         });
         link(&QAbstractItemModel::modelReset, [this] { rebuildRows(); });
@@ -280,6 +281,24 @@ void PaintedList::rebuildPinned()
     for (int row = 0; row < count; ++row)
         if (_model->data(indexOf(row), PinnedRole).toBool())
             _pinned.push_back(row);
+}
+
+void PaintedList::shiftPinned(int from, int by)
+{
+    // Removed rows (by < 0) take their pinned marks with them.
+    if (by < 0)
+        std::erase_if(_pinned, [&](int row) { return row >= from && row < from - by; });
+    for (int &row : _pinned)
+        if (row >= from)
+            row += by;
+}
+
+void PaintedList::updatePinned(int first, int last)
+{
+    std::erase_if(_pinned, [&](int row) { return row >= first && row <= last; });
+    for (int row = first; row <= last; ++row)
+        if (_model->data(indexOf(row), PinnedRole).toBool())
+            _pinned.insert(std::lower_bound(_pinned.begin(), _pinned.end(), row), row);
 }
 
 PaintedRowMotion PaintedList::rowMotion(int) const

@@ -208,6 +208,9 @@ private:
     void measureRow(int row);
     void rebuildRows();
     void rebuildPinned();
+    // Pinned marks of rows at and after `from` move by `by` rows.
+    void shiftPinned(int from, int by);
+    void updatePinned(int first, int last);
     void applyRows(int first, int last);
     void forgetRows(int first, int last);
     void updateStuck();
