@@ -288,6 +288,22 @@ TEST(PaintedList, HoverPressAndFocusLandOnThePartUnderThePointer)
     EXPECT_TRUE(f.list->rowsInView().contains(9999));
 }
 
+TEST(PaintedList, APressThatBecomesADragScrollsInsteadOfClicking)
+{
+    Fixture f(10000, 40.0);
+    int activated = 0;
+    f.list->onActivated([&](int, int) { ++activated; });
+    QWidget *canvas = f.list->canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, f.onCanvas(QPointF(150, 300)));
+    for (const int y : {290, 250, 200})
+        QTest::mouseMove(canvas, f.onCanvas(QPointF(150, y)));
+    EXPECT_TRUE(f.list->pressed().empty()) << "the row lets go of the press";
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, f.onCanvas(QPointF(150, 200)));
+    f.scene.settle();
+    EXPECT_EQ(activated, 0);
+    EXPECT_GT(f.list->scrollOffset(), 50);
+}
+
 TEST(PaintedList, RowsMeasuredLateKeepTheRowUnderThePointerInPlace)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "app/widgets/list/painted_list.h"
 
+#include "platform/ui/drag_recognizer.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/look.h"
 #include "platform/ui/view.h"
@@ -38,17 +39,32 @@ protected:
         QPainter painter(this);
         _list->paintRows(painter, event->rect());
     }
-    void mouseMoveEvent(QMouseEvent *event) override { _list->pointerMoved(toViewport(event->position())); }
+    // A press on a row may still become a drag of the list: the list's drag
+    // recogniser sees every event of it, and a drag cancels the row's press.
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        _list->_drag->handle(event);
+        if (_list->_drag->isDragging() && !_list->_pressed.empty()) {
+            _list->_pressed = {};
+            update();
+        }
+        _list->pointerMoved(toViewport(event->position()));
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton)
             return QWidget::mousePressEvent(event);
+        _list->_drag->handle(event);
         _list->pointerPressed(toViewport(event->position()));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton)
             return QWidget::mouseReleaseEvent(event);
+        const bool dragged = _list->_drag->isDragging();
+        _list->_drag->handle(event);
+        if (dragged)
+            _list->_pressed = {};
         _list->pointerReleased(toViewport(event->position()));
     }
     void leaveEvent(QEvent *) override { _list->pointerMoved(std::nullopt); }
@@ -103,6 +119,16 @@ PaintedList::PaintedList(QWidget *parent, ScrollController *controller)
     , _canvas(new PaintedListCanvas(this))
 {
     setWidget(_canvas);
+    _drag = new ui::DragRecognizer(_canvas, ui::DragAxis::vertical,
+                                   {
+                                       .onDown = [this](QPointF) { return position() != nullptr; },
+                                       .onStart = [this] { position()->dragStart(); },
+                                       // A pointer moving down shows what lies above.
+                                       .onUpdate = [this](double dy) { position()->dragUpdate(-dy); },
+                                       .onEnd = [this](double vy) { position()->dragEnd(-vy); },
+                                       .onCancel = [this] { position()->dragEnd(0); },
+                                   },
+                                   nullptr, ui::DragRecognizer::Feed::byOwner);
 }
 
 PaintedList::~PaintedList()
@@ -579,6 +605,8 @@ void PaintedList::pointerReleased(QPointF viewportPoint)
 {
     const RowPart pressed = std::exchange(_pressed, {});
     _canvas->update();
+    if (pressed.empty())
+        return;
     const Hit hit = hitAt(viewportPoint);
     if (pressed.empty() || rowPartOf(hit) != pressed)
         return;

@@ -46,6 +46,7 @@ class QPainter;
 class PaintedListCanvas;
 
 namespace ui {
+class DragRecognizer;
 class Ticker;
 } // namespace ui
 
@@ -231,6 +232,8 @@ private:
     std::vector<QMetaObject::Connection> _modelLinks;
     std::shared_ptr<const PaintedRowPainter> _painter;
     PaintedListCanvas *_canvas;
+    // Drags of the list that begin on a row (fed by the canvas).
+    ui::DragRecognizer *_drag = nullptr;
     RowExtentIndex _extents;
     // Measures at _width, by key.
     QHash<QString, double> _measures;
