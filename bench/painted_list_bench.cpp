@@ -106,6 +106,7 @@ struct Views
     {
         painted = new KeyedAnimatedList<RecordContent>([](const RecordContent &r) { return r.key; },
                                                        std::make_shared<RecordRowPainter>(), &paintedWindow);
+        painted->setSameItem(drawnAlike);
         base = recordsOf(0, 0, false);
         painted->setItems(base);
         paintedWindow.setAttribute(Qt::WA_DontShowOnScreen);

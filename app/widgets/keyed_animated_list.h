@@ -143,9 +143,7 @@ public:
     {
         setPainter(std::make_shared<Adapter>(this, std::move(painter)));
         if constexpr (std::equality_comparable<T>)
-            setSameItem([](const void *a, const void *b) {
-                return *static_cast<const T *>(a) == *static_cast<const T *>(b);
-            });
+            setSameItem([](const T &a, const T &b) { return a == b; });
     }
 
     // A list object other than the last one is new data; the same one again
@@ -164,6 +162,15 @@ public:
         applyItems(std::move(next));
     }
     [[nodiscard]] const Items &items() const { return _items; }
+    // Tells when a new item shows the same as the old one (items whose
+    // equality includes what is not drawn, such as callbacks); such a row
+    // is neither measured nor painted again.
+    void setSameItem(std::function<bool(const T &, const T &)> same)
+    {
+        KeyedAnimatedListBase::setSameItem([same = std::move(same)](const void *a, const void *b) {
+            return same(*static_cast<const T *>(a), *static_cast<const T *>(b));
+        });
+    }
     [[nodiscard]] const T &item(int row) const { return *static_cast<const T *>(itemAt(row)); }
 
 private:

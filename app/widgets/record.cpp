@@ -184,6 +184,32 @@ int timestampDateEnd(const QString &text)
     return blank >= 1 ? blank : -1;
 }
 
+bool drawnAlike(const RecordContent &a, const RecordContent &b)
+{
+    const auto sameLabels = [](const RecordLabelContent &x, const RecordLabelContent &y) {
+        return x.text == y.text && x.tone == y.tone && bool(x.onTap) == bool(y.onTap);
+    };
+    const auto sameLines = [](const RecordBodyLine &x, const RecordBodyLine &y) {
+        return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines;
+    };
+    const auto sameChips = [](const RecordChipContent &x, const RecordChipContent &y) {
+        return x.text == y.text && bool(x.onTap) == bool(y.onTap);
+    };
+    const auto sameTargets = [](const std::optional<RecordTrailingTarget> &x,
+                                const std::optional<RecordTrailingTarget> &y) {
+        if (!x || !y)
+            return x.has_value() == y.has_value();
+        return x->glyph == y->glyph && x->toolTip == y->toolTip && x->accessibleName == y->accessibleName
+               && bool(x->onTap) == bool(y->onTap);
+    };
+    return a.key == b.key && a.timestamp == b.timestamp && a.trailingText == b.trailingText && a.chain == b.chain
+           && a.tone == b.tone && bool(a.onTap) == bool(b.onTap)
+           && std::equal(a.labels.begin(), a.labels.end(), b.labels.begin(), b.labels.end(), sameLabels)
+           && std::equal(a.body.begin(), a.body.end(), b.body.begin(), b.body.end(), sameLines)
+           && std::equal(a.chips.begin(), a.chips.end(), b.chips.begin(), b.chips.end(), sameChips)
+           && sameTargets(a.trailing, b.trailing);
+}
+
 RecordHeaderLayout RecordHeaderLayout::of(const std::vector<QSizeF> &labels, std::optional<QSizeF> trailing,
                                           double width)
 {

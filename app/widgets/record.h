@@ -112,6 +112,11 @@ struct RecordContent
     std::function<void()> onTap;
 };
 
+// Whether two records are drawn alike: every shown field equal, whether
+// each part takes a press the same; the callbacks themselves are not
+// compared. For KeyedAnimatedList::setSameItem.
+[[nodiscard]] bool drawnAlike(const RecordContent &a, const RecordContent &b);
+
 // The parts of a painted record row, as its hit test names them.
 namespace RecordPart {
 inline constexpr int row = 0;

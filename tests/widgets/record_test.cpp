@@ -144,6 +144,36 @@ TEST(RecordRows, PaintedPartsAreHitFromTheLayoutTheyArePaintedWith)
                                 RecordPart::trailing}));
 }
 
+TEST(RecordRows, RecordsAreDrawnAlikeWhenEveryShownFieldIs)
+{
+    const RecordContent base{.key = "a",
+                             .timestamp = "12:00:01",
+                             .labels = {{"TCP", RecordTone::neutral, {}}},
+                             .trailingText = "1 KB",
+                             .body = {{"example.com"}},
+                             .chips = {{"DIRECT", [] {}}}};
+    struct Case
+    {
+        const char *name;
+        std::function<void(RecordContent &)> change;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"a copy", [](RecordContent &) {}, true},
+        {"another callback of the same part", [](RecordContent &r) { r.chips[0].onTap = [] {}; }, true},
+        {"a new trailing value", [](RecordContent &r) { r.trailingText = "2 KB"; }, false},
+        {"another tone", [](RecordContent &r) { r.tone = RecordTone::error; }, false},
+        {"a label that takes a press now", [](RecordContent &r) { r.labels[0].onTap = [] {}; }, false},
+        {"one more body line", [](RecordContent &r) { r.body.append({"more"}); }, false},
+        {"a trailing target", [](RecordContent &r) { r.trailing = RecordTrailingTarget{}; }, false},
+    };
+    for (const Case &c : cases) {
+        RecordContent changed = base;
+        c.change(changed);
+        EXPECT_EQ(drawnAlike(base, changed), c.alike) << c.name;
+    }
+}
+
 TEST(RecordRows, ADetailRowCopiesOnlyWhenItHasACopyText)
 {
     struct Case
