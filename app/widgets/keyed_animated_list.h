@@ -127,6 +127,7 @@ public:
     [[nodiscard]] virtual std::vector<int> focusParts(const T &, double, const ui::Look &) const { return {0}; }
     virtual void activate(const T &, int) const {}
     [[nodiscard]] virtual QString toolTip(const T &, int) const { return {}; }
+    [[nodiscard]] virtual QString accessibleName(const T &, int) const { return {}; }
 };
 
 template <class T>
@@ -206,6 +207,11 @@ private:
         QString toolTip(const QModelIndex &index, int part) const override
         {
             return _painter->toolTip(_list->item(index.row()), part);
+        }
+        QString accessibleName(const QModelIndex &index, int part) const override
+        {
+            const QString name = _painter->accessibleName(_list->item(index.row()), part);
+            return name.isEmpty() ? PaintedRowPainter::accessibleName(index, part) : name;
         }
 
     private:

@@ -581,6 +581,24 @@ QString RecordRowPainter::toolTip(const RecordContent &item, int part) const
     return {};
 }
 
+QString RecordRowPainter::accessibleName(const RecordContent &item, int part) const
+{
+    if (part == RecordPart::trailing && item.trailing)
+        return item.trailing->accessibleName;
+    if (part >= RecordPart::firstChip && part - RecordPart::firstChip < item.chips.size())
+        return item.chips[part - RecordPart::firstChip].text;
+    if (part >= RecordPart::firstLabel && part - RecordPart::firstLabel < item.labels.size())
+        return item.labels[part - RecordPart::firstLabel].text;
+    QStringList words;
+    if (!item.timestamp.isEmpty())
+        words.append(item.timestamp);
+    for (const RecordLabelContent &label : item.labels)
+        words.append(label.text);
+    for (const RecordBodyLine &line : item.body)
+        words.append(line.text);
+    return words.join(QLatin1Char(' '));
+}
+
 RecordTimestamp::RecordTimestamp(QString text, QWidget *parent)
     : View(parent)
     , _text(std::move(text))

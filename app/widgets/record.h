@@ -222,6 +222,9 @@ public:
     std::vector<int> focusParts(const RecordContent &item, double width, const ui::Look &look) const override;
     void activate(const RecordContent &item, int part) const override;
     QString toolTip(const RecordContent &item, int part) const override;
+    // The trailing target's name, a label's or chip's text, or for the row
+    // its time stamp, labels and body.
+    QString accessibleName(const RecordContent &item, int part) const override;
 };
 
 // The widget form.

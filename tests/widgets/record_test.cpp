@@ -137,6 +137,17 @@ TEST(RecordRows, PaintedPartsAreHitFromTheLayoutTheyArePaintedWith)
     click(layout.chips[1].center());
     click(layout.target.center());
     EXPECT_EQ(taps, (QStringList{"label", "row", "chip", "row", "close"}));
+    // Keyboard focus walks the parts that take a press; the canvas carries
+    // the focused part's name.
+    canvas->setFocus();
+    list->setFocusedRow(0);
+    EXPECT_EQ(canvas->accessibleName(), "12:00:01 TCP rule example.com:443");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(list->focused().part, RecordPart::trailing);
+    EXPECT_EQ(canvas->accessibleName(), "Close");
+    QTest::keyClick(canvas, Qt::Key_Return);
+    EXPECT_EQ(taps.back(), "close");
     const RecordRowPainter painter;
     EXPECT_EQ(painter.toolTip(content, RecordPart::trailing), "Close");
     EXPECT_EQ(painter.focusParts(content, 360, scene.look()),

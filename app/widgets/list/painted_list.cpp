@@ -6,6 +6,7 @@
 #include "platform/ui/view.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -112,6 +113,11 @@ void PaintedRowPainter::activate(const QModelIndex &, int) const {}
 QString PaintedRowPainter::toolTip(const QModelIndex &, int) const
 {
     return {};
+}
+
+QString PaintedRowPainter::accessibleName(const QModelIndex &index, int) const
+{
+    return index.data(PaintedList::KeyRole).toString();
 }
 
 PaintedList::PaintedList(QWidget *parent, ScrollController *controller)
@@ -620,6 +626,14 @@ void PaintedList::setFocusedRow(int row, int part)
     if (row < 0 || row >= _extents.count())
         return;
     _focused = {keyOf(row), part};
+    // The one canvas stands for the focused part to assistive technology.
+    if (_painter) {
+        _canvas->setAccessibleName(_painter->accessibleName(indexOf(row), part));
+        if (_canvas->hasFocus()) {
+            QAccessibleEvent event(_canvas, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     const QRectF rect = rowRect(row);
     const double top = scrollOffset();
     const double height = viewport()->height();

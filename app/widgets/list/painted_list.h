@@ -88,6 +88,9 @@ public:
     virtual void activate(const QModelIndex &index, int part) const;
     // Plain text; empty for none.
     [[nodiscard]] virtual QString toolTip(const QModelIndex &index, int part) const;
+    // What assistive technology reads for `part` when keyboard focus is on
+    // it; the row's key by default.
+    [[nodiscard]] virtual QString accessibleName(const QModelIndex &index, int part) const;
 };
 
 // How an animating row is drawn: its extent scaled by `sizeFactor` (clipped
