@@ -179,14 +179,49 @@ void KeyedAnimatedListBase::applyItems(std::vector<NextItem> next)
         _transition->setValue(0);
     }
     _moving = std::move(moving);
+    const QSet<QString> changed = changedKeys(merged);
     _model->beginResetModel();
     _entries = std::move(merged);
     reindex();
     _model->endResetModel();
+    notifyChanged(changed);
     ++_generation;
     startSlides();
     if (!_moving.empty())
         _transition->forward();
+}
+
+QSet<QString> KeyedAnimatedListBase::changedKeys(const std::vector<Entry> &next) const
+{
+    QSet<QString> changed;
+    for (const Entry &entry : next) {
+        const auto row = _rowOfKey.constFind(entry.key);
+        if (row == _rowOfKey.constEnd())
+            continue;
+        const void *before = _entries[std::size_t(*row)].item.get();
+        if (before != entry.item.get() && !(_sameItem && _sameItem(before, entry.item.get())))
+            changed.insert(entry.key);
+    }
+    return changed;
+}
+
+void KeyedAnimatedListBase::notifyChanged(const QSet<QString> &keys)
+{
+    // A reset keeps the measures of the keys it finds again; rows whose
+    // item changed are measured anew.
+    std::vector<int> rows;
+    rows.reserve(std::size_t(keys.size()));
+    for (const QString &key : keys)
+        if (const auto row = _rowOfKey.constFind(key); row != _rowOfKey.constEnd())
+            rows.push_back(*row);
+    std::sort(rows.begin(), rows.end());
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        emit _model->dataChanged(_model->index(rows[i]), _model->index(rows[end - 1]));
+        i = end;
+    }
 }
 
 void KeyedAnimatedListBase::replaceItems(std::vector<NextItem> next)
@@ -194,13 +229,16 @@ void KeyedAnimatedListBase::replaceItems(std::vector<NextItem> next)
     if (_transition)
         _transition->stop();
     _moving.clear();
-    _model->beginResetModel();
-    _entries.clear();
-    _entries.reserve(next.size());
+    std::vector<Entry> entries;
+    entries.reserve(next.size());
     for (NextItem &item : next)
-        _entries.push_back({std::move(item.key), std::move(item.item), Phase::settled});
+        entries.push_back({std::move(item.key), std::move(item.item), Phase::settled});
+    const QSet<QString> changed = changedKeys(entries);
+    _model->beginResetModel();
+    _entries = std::move(entries);
     reindex();
     _model->endResetModel();
+    notifyChanged(changed);
     ++_generation;
     startSlides();
 }

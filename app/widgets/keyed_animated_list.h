@@ -21,6 +21,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <concepts>
@@ -92,6 +93,9 @@ private:
     };
 
     void replaceItems(std::vector<NextItem> next);
+    // Keys of `next` shown now with an item that is not the same.
+    [[nodiscard]] QSet<QString> changedKeys(const std::vector<Entry> &next) const;
+    void notifyChanged(const QSet<QString> &keys);
     void settle();
     void transitionTicked();
     void captureOffsets();

@@ -221,6 +221,23 @@ TEST(KeyedAnimatedList, KeptRowsAreNotMeasuredAgain)
     EXPECT_EQ(f.painter->measures, measured + 2) << "C changed";
 }
 
+TEST(KeyedAnimatedList, KeptRowsThatChangedAreMeasuredAgainWhenRowsComeAndGo)
+{
+    for (const bool many : {false, true}) {
+        QStringList keys = keysOf("A B C");
+        Fixture f(keys);
+        auto next = std::make_shared<std::vector<Item>>(*itemsOf(keysOf("B A")));
+        (*next)[0].extent = 64;
+        // 60 new rows take the instant path.
+        for (int i = 0; many && i < 60; ++i)
+            next->push_back({QStringLiteral("n%1").arg(i)});
+        f.list->setItems(next);
+        f.scene.settle();
+        EXPECT_DOUBLE_EQ(f.list->rowRect(0).height(), 64) << (many ? "replaced" : "animated");
+        EXPECT_DOUBLE_EQ(f.list->rowRect(1).top(), 64) << (many ? "replaced" : "animated");
+    }
+}
+
 TEST(KeyedAnimatedList, KeptRowsSlideFromWhereTheyWere)
 {
     struct Case
