@@ -175,22 +175,24 @@ double fontPixelSize(EditorFontSize size)
     return 20;
 }
 
-QFont textFont(EditorFontSize size)
+QFont textFont(EditorFontSize size, double dpi)
 {
     QFont font;
     font.setFamilies({QString::fromLatin1(kFamily), QString::fromLatin1(kFallbackFamily)});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPixelSize(int(fontPixelSize(size)));
+    font.setPointSizeF(fontPixelSize(size) * 72 / dpi);
     return font;
 }
 
-QFont gutterFont(const ui::Look &look)
+QFont gutterFont(const ui::Look &look, double dpi)
 {
     ui::TextStyle style = look.textTheme().bodySmall;
     style.fontSize = kGutterFontSize;
     style.letterSpacing.reset();
-    return style.font();
+    QFont font = style.font();
+    font.setPointSizeF(kGutterFontSize * 72 / dpi);
+    return font;
 }
 
 } // namespace editorstyles

@@ -72,10 +72,11 @@ struct LexerStyleScope
 
 // 16, 18 or 20.
 [[nodiscard]] double fontPixelSize(EditorFontSize size);
-// The editor's text font at `size`.
-[[nodiscard]] QFont textFont(EditorFontSize size);
+// The editor's text font at `size`. QScintilla sizes its styles in points:
+// the pixels are turned into points at the screen's `dpi`.
+[[nodiscard]] QFont textFont(EditorFontSize size, double dpi = 72);
 // The line numbers: the small body style's family at 12 (its digits are of
 // one width in the kit's faces).
-[[nodiscard]] QFont gutterFont(const ui::Look &look);
+[[nodiscard]] QFont gutterFont(const ui::Look &look, double dpi = 72);
 
 } // namespace editorstyles

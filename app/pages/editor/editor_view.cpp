@@ -16,6 +16,7 @@
 #include "packages/tenlow/tenlow_lib.h"
 #include "platform/cells/task.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/motion.h"
 #include "platform/ui/navigation.h"
 #include "platform/ui/navigator.h"
 
@@ -345,7 +346,8 @@ void EditorView::createController()
     _editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     _editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
-    _editor->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0, 0L);
+    // The gap between the line numbers and the text.
+    _editor->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0, long(kGutterGap));
     _editor->SendScintilla(QsciScintillaBase::SCI_SETMARGINRIGHT, 0, long(kPaddingRight));
     _editor->setMarginWidth(1, 0);
     _editor->setMarginWidth(2, 0);
@@ -357,6 +359,9 @@ void EditorView::createController()
     _editor->setTabIndents(true);
     _editor->setBackspaceUnindents(true);
     _editor->setCaretWidth(2);
+    // A still caret while motion is reduced.
+    if (ui::reduceMotion())
+        _editor->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 0L);
     _editor->setReadOnly(_options.readOnly);
     _editor->setContextMenuPolicy(Qt::DefaultContextMenu);
     _lexer = editorview::lexerFor(_options.language, _editor);
@@ -493,9 +498,9 @@ void EditorView::updateStyles()
         _styledSize = _settings.fontSize;
         applyHighlight();
     }
-    _editor->setMarginsFont(editorstyles::gutterFont(l));
+    _editor->setMarginsFont(editorstyles::gutterFont(l, _editor->logicalDpiY()));
     const int digits = std::max(2, int(QString::number(_editor->lines()).size()));
-    _editor->setMarginWidth(0, QString(digits + 1, QLatin1Char('9')));
+    _editor->setMarginWidth(0, QString(digits + 2, QLatin1Char('9')));
     _editor->setWrapMode(_settings.lineWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     if (_panel)
         _panel->setOptions({.readOnly = _options.readOnly,
@@ -507,7 +512,7 @@ void EditorView::applyHighlight()
 {
     const ui::Look &l = look();
     const editorstyles::HighlightTheme theme = editorstyles::highlightTheme(l.scheme(), l.isDark(), _options.language);
-    const QFont font = editorstyles::textFont(_settings.fontSize);
+    const QFont font = editorstyles::textFont(_settings.fontSize, _editor->logicalDpiY());
     const QColor text = theme.of(QStringLiteral("root")).color;
     _lexer->setDefaultPaper(theme.background);
     _lexer->setDefaultColor(text);

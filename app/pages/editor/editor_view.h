@@ -74,6 +74,7 @@ class EditorView final : public ui::View
 public:
     static constexpr int kLoaderSide = 200;
     static constexpr int kPaddingRight = 16;
+    static constexpr int kGutterGap = 12;
     // The text of the failure when the native library is not loaded.
     static constexpr const char *kLibraryMissing = "TenlowLib is not initialized";
 

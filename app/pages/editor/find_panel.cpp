@@ -365,12 +365,14 @@ void FindPanel::place()
     }
     const int buttonsStart = x;
 
-    // An input: the field, then its two buttons 8 px apart; at most 360.
+    // An input: the field, then its two buttons 8 px apart; at most 360
+    // wide on wide layouts, the row's width on the narrow one.
+    const int inputMax = _options.isMobile ? right - left : kInputMaxWidth;
     auto placeInput = [&](findpanel::Field *field, Button *first, Button *second, int start, int rowTop,
                           int available) {
         const QSize a = buttonSize(first);
         const QSize b = buttonSize(second);
-        const int total = std::min(available, kInputMaxWidth);
+        const int total = std::min(available, inputMax);
         const int fieldWidth = std::max(0, total - a.width() - b.width() - 16);
         centre(field, start, rowTop, fieldWidth, fieldHeight);
         centre(first, start + fieldWidth + 8, rowTop, a.width(), a.height());
