@@ -12,11 +12,14 @@
 #include "app/common/net/icon_file_cache.h"
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
+#include "app/common/system/picker.h"
 #include "app/common/system/system.h"
 #include "app/common/system/system_dns_coordinator.h"
 #include "app/common/system/terminate_signals.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/common/tasks/timing.h"
+#include "app/common/ui/service/dialog_service.h"
+#include "app/common/ui/service/file_picker.h"
 #include "app/common/window/window.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale_text.h"
@@ -211,7 +214,10 @@ void larkmoorAppMain(HostServices &host)
     installFailureLog();
     QWidget *window = &host.mainWindow;
     GlobalState &state = globalState();
-    installDialogs(std::make_shared<MessageBoxDialogs>(window));
+    // The questions of state and actions open over the root navigator once
+    // it is mounted; the file dialogs open over the main window.
+    installDialogs(std::make_shared<DialogService>());
+    picker().setService(std::make_shared<DesktopFilePicker>(window));
 
     BootstrapServices services = defaultBootstrapServices();
     services.actions = makeAppStartupActions(state);

@@ -298,6 +298,8 @@ void LinearProgressBar::paintEvent(QPaintEvent *)
     const auto [from, to] = barSpan();
     if (to <= from)
         return;
-    const QRectF bar(track.left() + from * track.width(), track.top(), (to - from) * track.width(), h);
+    // The bar runs from the start of the line: mirrored right to left.
+    const double start = isRightToLeft() ? track.right() - to * track.width() : track.left() + from * track.width();
+    const QRectF bar(start, track.top(), (to - from) * track.width(), h);
     pill.fill(painter, bar, _content.color.value_or(look().color(&colour::ColorScheme::primary)));
 }

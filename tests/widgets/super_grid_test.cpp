@@ -6,6 +6,7 @@
 #include "app/widgets/snapshot.h"
 #include "app/widgets/super_grid_flight.h"
 #include "app/widgets/super_grid_motion.h"
+#include "app/widgets/super_grid_paint.h"
 
 #include "platform/ui/scroll_position.h"
 #include "platform/ui/window_overlay.h"
