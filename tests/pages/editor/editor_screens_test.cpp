@@ -1,4 +1,6 @@
+#include "app/pages/editor/editor_page.h"
 #include "app/pages/editor/editor_styles.h"
+#include "app/providers/app_state.h"
 
 #include "tests/pages/editor/editor_test_support.h"
 
@@ -111,6 +113,39 @@ TEST(EditorScreens, EditorUnavailable)
         auto scene = sceneOf({.content = editortest::yamlDocument()}, width, brightness, false);
         ASSERT_TRUE(scene->view->error().has_value());
         expect(*scene, QStringLiteral("unavailable"));
+    });
+}
+
+} // namespace editorscreenstest
+
+namespace editorscreenstest {
+
+TEST(EditorScreens, ThePageWithItsBar)
+{
+    forEachLook([](int width, colour::Brightness brightness) {
+        tenlowtest::ensureInitialised();
+        const bool narrow = width <= 600;
+        ScreenScene scene(QStringLiteral("editor"),
+                          {.overrides = {isMobileViewProvider.overrideWithValue(narrow)}, .brightness = brightness});
+        auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(width, 640));
+        navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+        auto *page = new EditorPage(
+            {.title = QStringLiteral("Tokyo profile"),
+             .content = editortest::yamlDocument(),
+             .titleEditable = true,
+             .onSave = [](QWidget *, const QString &, const QString &) -> std::optional<QCoro::Task<>> {
+                 return std::nullopt;
+             }},
+            &scene.window());
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
+        scene.settle();
+        ASSERT_TRUE(page->view()->hasEditor());
+        const QString look = QStringLiteral("%1-%2").arg(width).arg(
+            brightness == colour::Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        scene.expectLooksLike(QStringLiteral("page-") + look);
+        page->handleSearch(true);
+        scene.settle();
+        scene.expectLooksLike(QStringLiteral("page-find-") + look);
     });
 }
 
