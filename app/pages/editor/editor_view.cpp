@@ -363,6 +363,10 @@ void EditorView::createController()
     if (ui::reduceMotion())
         _editor->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 0L);
     _editor->setReadOnly(_options.readOnly);
+    // Words of the document as suggestions while editing.
+    _editor->setAutoCompletionSource(_options.readOnly ? QsciScintilla::AcsNone : QsciScintilla::AcsDocument);
+    _editor->setAutoCompletionThreshold(kSuggestAfter);
+    _editor->setAutoCompletionCaseSensitivity(false);
     _editor->setContextMenuPolicy(Qt::DefaultContextMenu);
     _lexer = editorview::lexerFor(_options.language, _editor);
     _editor->setLexer(_lexer);
@@ -410,6 +414,8 @@ void EditorView::loadContent(const QString &text)
     _editor->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
     _loadedLength = _editor->length();
     ++_editVersion;
+    if (_gutterDigits)
+        updateGutter();
     if (_find)
         _find->documentChanged();
     checkMenu();
@@ -443,6 +449,7 @@ void EditorView::documentModified(int position, int type, const char *text, int 
         return;
     }
     ++_editVersion;
+    updateGutter();
     if (_find)
         _find->documentChanged();
     if (_options.undoController)
@@ -499,13 +506,22 @@ void EditorView::updateStyles()
         applyHighlight();
     }
     _editor->setMarginsFont(editorstyles::gutterFont(l, _editor->logicalDpiY()));
-    const int digits = std::max(2, int(QString::number(_editor->lines()).size()));
-    _editor->setMarginWidth(0, QString(digits + 2, QLatin1Char('9')));
+    _gutterDigits = 0;
+    updateGutter();
     _editor->setWrapMode(_settings.lineWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     if (_panel)
         _panel->setOptions({.readOnly = _options.readOnly,
                             .isMobile = _settings.isMobile,
                             .topInset = ui::appBarInset(this)});
+}
+
+void EditorView::updateGutter()
+{
+    const int digits = std::max(2, int(QString::number(_editor->lines()).size()));
+    if (digits == _gutterDigits)
+        return;
+    _gutterDigits = digits;
+    _editor->setMarginWidth(0, QString(digits + 2, QLatin1Char('9')));
 }
 
 void EditorView::applyHighlight()

@@ -75,6 +75,8 @@ public:
     static constexpr int kLoaderSide = 200;
     static constexpr int kPaddingRight = 16;
     static constexpr int kGutterGap = 12;
+    // Characters typed before the document's words are suggested.
+    static constexpr int kSuggestAfter = 3;
     // The text of the failure when the native library is not loaded.
     static constexpr const char *kLibraryMissing = "TenlowLib is not initialized";
 
@@ -141,6 +143,7 @@ private:
     void loadContent(const QString &text);
     void updateStyles();
     void applyHighlight();
+    void updateGutter();
     void updateCover();
     void place();
     void findChanged();
@@ -176,6 +179,7 @@ private:
     bool _findActive = false;
     std::optional<colour::ColorScheme> _scheme;
     std::optional<EditorFontSize> _styledSize;
+    int _gutterDigits = 0;
 
     struct MenuWatch
     {

@@ -320,3 +320,29 @@ TEST(EditorPage, WithoutTheNativeLibraryOnlyTheTitleMakesItDirty)
 }
 
 } // namespace editorpagetest
+
+namespace editorpagetest {
+
+TEST(EditorPage, ShortcutsSaveAndOpenTheFindPanel)
+{
+    SaveLog saves;
+    PageScene scene({.title = QStringLiteral("T"), .content = QStringLiteral("a\n"), .onSave = saves.onSave()});
+    scene.scene.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scene.scene.window()));
+    scene.typeAtEnd(QStringLiteral("b"));
+    QTest::keyClick(scene.editor(), Qt::Key_F, Qt::ControlModifier);
+    scene.settle();
+    EditorFindController *find = scene.page->view()->findController();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isActive());
+    EXPECT_FALSE(find->replaceMode());
+    QTest::keyClick(scene.page->view()->findPanel()->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    scene.settle();
+    EXPECT_TRUE(find->replaceMode());
+    QTest::keyClick(scene.page->view()->findPanel()->findField(), Qt::Key_S, Qt::ControlModifier);
+    scene.settle();
+    ASSERT_EQ(saves.calls.size(), 1);
+    EXPECT_EQ(saves.calls[0].second, QStringLiteral("a\nb"));
+}
+
+} // namespace editorpagetest
