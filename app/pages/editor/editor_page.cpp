@@ -1,6 +1,7 @@
 #include "app/pages/editor/editor_page.h"
 
 #include "app/l10n/l10n.h"
+#include "app/pages/editor/editor_styles.h"
 #include "app/pages/editor/editor_view.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
@@ -53,17 +54,8 @@ protected:
     void lookChanged() override
     {
         const ui::Look &l = look();
-        _line->setFont(l.textTheme().titleLarge.font(l.textScale()));
+        editorstyles::styleLineEdit(_line, l, l.textTheme().titleLarge);
         _line->setPlaceholderText(currentAppLocalizations().unnamed());
-        QPalette palette = _line->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::Text, l.color(&colour::ColorScheme::onSurface));
-        palette.setColor(QPalette::PlaceholderText, l.color(&colour::ColorScheme::onSurfaceVariant));
-        QColor highlight = l.color(&colour::ColorScheme::primary);
-        highlight.setAlphaF(0.38F);
-        palette.setColor(QPalette::Highlight, highlight);
-        palette.setColor(QPalette::HighlightedText, l.color(&colour::ColorScheme::onSurface));
-        _line->setPalette(palette);
         updateGeometry();
     }
 

@@ -3,6 +3,8 @@
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/look.h"
 
+#include <QLineEdit>
+
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qscilexerjson.h>
 #include <Qsci/qscilexeryaml.h>
@@ -162,26 +164,13 @@ const QList<LexerStyleScope> &lexerStyleScopes(Language language)
     return javaScript;
 }
 
-double fontPixelSize(EditorFontSize size)
-{
-    switch (size) {
-    case EditorFontSize::standard:
-        return 16;
-    case EditorFontSize::large:
-        return 18;
-    case EditorFontSize::extraLarge:
-        break;
-    }
-    return 20;
-}
-
 QFont textFont(EditorFontSize size, double dpi)
 {
     QFont font;
     font.setFamilies({QString::fromLatin1(kFamily), QString::fromLatin1(kFallbackFamily)});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPointSizeF(fontPixelSize(size) * 72 / dpi);
+    font.setPointSizeF(fontSize(size) * 72 / dpi);
     return font;
 }
 
@@ -193,6 +182,20 @@ QFont gutterFont(const ui::Look &look, double dpi)
     QFont font = style.font();
     font.setPointSizeF(kGutterFontSize * 72 / dpi);
     return font;
+}
+
+void styleLineEdit(QLineEdit *line, const ui::Look &look, const ui::TextStyle &style)
+{
+    line->setFont(style.font(look.textScale()));
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, look.color(&colour::ColorScheme::onSurface));
+    palette.setColor(QPalette::PlaceholderText, look.color(&colour::ColorScheme::onSurfaceVariant));
+    QColor highlight = look.color(&colour::ColorScheme::primary);
+    highlight.setAlphaF(0.38F);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, look.color(&colour::ColorScheme::onSurface));
+    line->setPalette(palette);
 }
 
 } // namespace editorstyles

@@ -17,8 +17,11 @@
 namespace colour {
 struct ColorScheme;
 }
+class QLineEdit;
+
 namespace ui {
 class Look;
+struct TextStyle;
 }
 
 namespace editorstyles {
@@ -70,13 +73,16 @@ struct LexerStyleScope
 // Every style the lexer of `language` paints, with its scope.
 [[nodiscard]] const QList<LexerStyleScope> &lexerStyleScopes(Language language);
 
-// 16, 18 or 20.
-[[nodiscard]] double fontPixelSize(EditorFontSize size);
 // The editor's text font at `size`. QScintilla sizes its styles in points:
 // the pixels are turned into points at the screen's `dpi`.
 [[nodiscard]] QFont textFont(EditorFontSize size, double dpi = 72);
 // The line numbers: the small body style's family at 12 (its digits are of
 // one width in the kit's faces).
 [[nodiscard]] QFont gutterFont(const ui::Look &look, double dpi = 72);
+
+// The one-line fields of the editor (its title, the find and replace
+// fields): text in `style` and on-surface on no fill of their own, the
+// placeholder in on-surface-variant, the selection in primary at 38 %.
+void styleLineEdit(QLineEdit *line, const ui::Look &look, const ui::TextStyle &style);
 
 } // namespace editorstyles

@@ -1,6 +1,7 @@
 #include "app/pages/editor/find_panel.h"
 
 #include "app/l10n/l10n.h"
+#include "app/pages/editor/editor_styles.h"
 #include "app/pages/editor/find_controller.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/popup_menu.h"
@@ -132,16 +133,7 @@ protected:
     void lookChanged() override
     {
         const ui::Look &l = look();
-        _line->setFont(l.textTheme().bodyMedium.font(l.textScale()));
-        QPalette palette = _line->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::Text, l.color(&colour::ColorScheme::onSurface));
-        palette.setColor(QPalette::PlaceholderText, l.color(&colour::ColorScheme::onSurfaceVariant));
-        QColor highlight = l.color(&colour::ColorScheme::primary);
-        highlight.setAlphaF(0.38F);
-        palette.setColor(QPalette::Highlight, highlight);
-        palette.setColor(QPalette::HighlightedText, l.color(&colour::ColorScheme::onSurface));
-        _line->setPalette(palette);
+        editorstyles::styleLineEdit(_line, l, l.textTheme().bodyMedium);
         update();
     }
 
