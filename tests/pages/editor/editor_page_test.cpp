@@ -5,6 +5,7 @@
 #include "app/widgets/scaffold/scaffold.h"
 
 #include "tests/pages/editor/editor_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,7 @@ TEST(EditorPage, ALoaderWithoutTextClosesThePage)
         qsizetype dialogs;
     };
     for (const Case &c : {Case{"nothing", false, 0}, Case{"a failure", true, 1}}) {
+        LogCapture log;
         LoaderGate gate;
         PageScene scene({.title = QStringLiteral("Preview"), .loader = gate.loader()});
         ASSERT_TRUE(scene.pageShown()) << c.name;
@@ -254,8 +256,12 @@ TEST(EditorPage, ALoaderWithoutTextClosesThePage)
         scene.settle();
         EXPECT_FALSE(scene.pageShown()) << c.name;
         EXPECT_EQ(scene.dialogs.recorded().messages().size(), c.dialogs) << c.name;
-        if (c.dialogs > 0)
+        if (c.dialogs > 0) {
             EXPECT_TRUE(scene.dialogs.recorded().messages().first().text.contains(QStringLiteral("the file is gone")));
+            EXPECT_EQ(log.lines().filter(QStringLiteral("the file is gone")).size(), 1) << log.lines().join(u'\n').toStdString();
+        } else {
+            EXPECT_TRUE(log.lines().filter(QStringLiteral("the file is gone")).isEmpty());
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -271,6 +273,33 @@ TEST(EditorView, AnOpenContextMenuClosesOnTypingSelectionOrFocusLoss)
         scene.settle();
         EXPECT_EQ(scene.navigator->routes().size(), 1U) << c.name;
     }
+}
+
+TEST(EditorView, CutCopyPasteAndSelectAllFromTheMenu)
+{
+    ViewScene scene({.content = QStringLiteral("alpha: 1\n")});
+    QsciScintilla *editor = scene.editor();
+    ASSERT_NE(editor, nullptr);
+    auto choose = [&](const QString &label) {
+        for (const CommonPopupMenuItem &item : scene.view->contextMenuItems())
+            if (item.label == label)
+                return item.onPressed();
+        ADD_FAILURE() << "no " << label.toStdString();
+    };
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, 5);
+    choose(QStringLiteral("Copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(scene.view->content(), QStringLiteral("alpha: 1\n"));
+    choose(QStringLiteral("Cut"));
+    EXPECT_EQ(scene.view->content(), QStringLiteral(": 1\n"));
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    choose(QStringLiteral("Paste"));
+    EXPECT_EQ(scene.view->content(), QStringLiteral(": 1\nalpha"));
+    EXPECT_EQ(scene.view->mirrorText(), scene.view->content());
+    choose(QStringLiteral("Select all"));
+    EXPECT_EQ(editor->selectedText(), scene.view->content());
+    EXPECT_EQ(labelsOf(scene.view->contextMenuItems()),
+              QStringList({QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste")}));
 }
 
 TEST(EditorView, WithoutTheNativeLibraryTheViewIsUnavailable)
