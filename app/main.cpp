@@ -30,6 +30,7 @@
 #include "app/manager/hot_key_manager.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/proxy_manager.h"
+#include "app/manager/status_manager.h"
 #include "app/manager/theme_manager.h"
 #include "app/manager/tray_manager.h"
 #include "app/manager/window_header.h"
@@ -152,7 +153,7 @@ void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
 // The root: the empty home page, the only page of the root navigator that
 // dialogs, sheets and notices open on, under the window header strip,
 // inside the manager layers, outermost first: environment ribbon, locale,
-// theme, window (with SIGTERM), tray, hot keys, system proxy, app state
+// notices, theme, window (with SIGTERM), tray, hot keys, system proxy, app state
 // (which saves the settings), core events and connectivity.
 // Remote icons come from the app's icon file cache: the stored copy first,
 // then a fresh download when it is missing or stale.
@@ -189,7 +190,8 @@ void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
     auto *trayManager = new TrayManager(cells, tray(), hotKeys);
     auto *windowManager = new WindowManager(cells, *terminate, trayManager);
     auto *theme = new ThemeManager(cells, &window, windowManager);
-    auto *locale = new LocaleManager(cells, theme);
+    auto *status = new StatusManager(cells, theme);
+    auto *locale = new LocaleManager(cells, status);
     followLocale(cells, locale);
     auto *env = new AppEnvManager(cells, locale);
     setRootContent(window, env);
