@@ -100,6 +100,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == _line && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
         if (watched == _line && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape) {
