@@ -342,6 +342,10 @@ void EditorView::createController()
     _editor->setUtf8(true);
     _editor->setEolMode(QsciScintilla::EolUnix);
     _editor->setFrameShape(QFrame::NoFrame);
+    // The kit's bar takes the place of the native ones; QScintilla sets the
+    // policies again whenever it lays out its bars, so it is told itself.
+    _editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 0L);
+    _editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0L);
     _editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -509,6 +513,8 @@ void EditorView::updateStyles()
     _gutterDigits = 0;
     updateGutter();
     _editor->setWrapMode(_settings.lineWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    // A wrapped line goes on at its own indentation.
+    _editor->setWrapIndentMode(QsciScintilla::WrapIndentSame);
     if (_panel)
         _panel->setOptions({.readOnly = _options.readOnly,
                             .isMobile = _settings.isMobile,

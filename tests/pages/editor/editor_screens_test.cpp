@@ -63,6 +63,17 @@ TEST(EditorScreens, DocumentsOfTheThreeLanguages)
     });
 }
 
+TEST(EditorScreens, WordWrapAndTheLargestSize)
+{
+    for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        auto scene = sceneOf({.content = editortest::scriptDocument(), .language = Language::javaScript}, 400,
+                             brightness);
+        scene->view->setSettings({.fontSize = EditorFontSize::extraLarge, .lineWrap = true, .isMobile = true});
+        scene->settle();
+        expect(*scene, QStringLiteral("wrap-extra-large"));
+    }
+}
+
 TEST(EditorScreens, TheFindPanelPlainAndReplacing)
 {
     forEachLook([](int width, colour::Brightness brightness) {

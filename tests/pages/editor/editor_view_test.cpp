@@ -1,4 +1,5 @@
 #include "app/pages/editor/editor_styles.h"
+#include "app/widgets/floating_scroll_bar.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/popup.h"
 #include "platform/ui/motion.h"
@@ -327,6 +328,14 @@ TEST(EditorView, ScrollHintReadsLineOfLines)
     ViewScene scene({.content = text}, QSize(400, 400));
     ASSERT_TRUE(scene.view->hasEditor());
     EXPECT_EQ(scene.view->scrollHint(0), QStringLiteral("1 / 201"));
+    // Only the kit's bar shows, also after the editor lays out its bars again.
+    scene.view->setSettings({.lineWrap = true});
+    scene.view->setSettings({.lineWrap = false});
+    scene.settle();
+    EXPECT_FALSE(scene.editor()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scene.editor()->horizontalScrollBar()->isVisible());
+    ASSERT_NE(scene.view->scrollbar(), nullptr);
+    EXPECT_TRUE(scene.view->scrollbar()->bar()->isVisible());
     const std::optional<QString> end = scene.view->scrollHint(1);
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->endsWith(QStringLiteral(" / 201")));
