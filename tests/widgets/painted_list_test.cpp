@@ -238,8 +238,9 @@ TEST(PaintedList, PinnedRowsStayAtTheirTopAndLeaveWithTheirSection)
         f.list->jumpTo(c.scroll);
         EXPECT_EQ(f.list->stuckRow(), c.stuck) << c.scroll;
         EXPECT_DOUBLE_EQ(f.list->drawnRect(c.header).top(), c.top) << c.scroll;
-        if (c.stuck >= 0)
+        if (c.stuck >= 0) {
             EXPECT_EQ(f.list->hitAt(QPointF(250, 10)).row, c.stuck) << "the pinned row takes the press";
+        }
     }
 }
 

@@ -99,8 +99,9 @@ TEST(RecordRows, TheHeaderWrapsTrailingValueFirstThenLabels)
     for (const Case &c : cases) {
         const RecordHeaderLayout layout = RecordHeaderLayout::of(c.labels, trailing, c.width);
         EXPECT_EQ(layout.trailing.topLeft(), c.trailing) << c.name;
-        if (!c.labels.empty())
+        if (!c.labels.empty()) {
             EXPECT_EQ(layout.labels.back().topLeft(), c.lastLabel) << c.name;
+        }
     }
 }
 

@@ -93,8 +93,9 @@ TEST(SubscriptionInfoCompact, TheExpiryGoesBeforeTheUsageIsCut)
         EXPECT_EQ(view->showsExpiry(), c.expiry);
         EXPECT_EQ(view->expiryText()->isVisibleTo(view), c.expiry);
         EXPECT_EQ(view->bar()->geometry().width(), c.width);
-        if (!c.expiry)
+        if (!c.expiry) {
             EXPECT_EQ(view->usageText()->width(), c.width) << "the usage text takes the whole line";
+        }
     }
     view->resizeToWidth(natural + 40);
     EXPECT_LT(view->usageText()->geometry().right(), view->expiryText()->geometry().left());

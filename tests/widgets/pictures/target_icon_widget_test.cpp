@@ -140,8 +140,13 @@ TEST(TargetIconBytes, NewBytesKeepTheOldPictureUntilTheirsIsReady)
     EXPECT_EQ(image->image().size(), QSize(32, 32));
 
     image->setBytes(blue, false);
-    EXPECT_EQ(image->state(), BytesImage::State::decoding);
-    EXPECT_EQ(image->image().size(), QSize(32, 32)) << "the old picture stays while the new one decodes";
+    // A worker may finish a small picture before the call returns; until
+    // it has, the old picture stays, so the icon is never blank.
+    if (image->state() == BytesImage::State::decoding) {
+        EXPECT_EQ(image->image().size(), QSize(32, 32)) << "the old picture stays while the new one decodes";
+    } else {
+        EXPECT_EQ(image->state(), BytesImage::State::shown);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::shown; }, kWaitMs));
     EXPECT_EQ(image->image().size(), QSize(48, 48));
 
@@ -193,8 +198,9 @@ TEST(TargetIconRemote, LoadsOverTheLocalServer)
         EXPECT_EQ(remote->shown(), ImageCacheWidget::Shown::loading);
         ASSERT_TRUE(waitShown(remote, ImageCacheWidget::Shown::image));
         EXPECT_EQ(remote->image()->isSvg(), c.svg);
-        if (!c.svg)
+        if (!c.svg) {
             EXPECT_EQ(remote->image()->image().size(), c.decoded);
+        }
         EXPECT_TRUE(remoteIcons().contains(server.url(c.path)));
     }
 }

@@ -239,8 +239,9 @@ TEST(DialogService, OpenUrlOpensAWebLinkOnceWhenConfirmedAndNothingElse)
             scene.clickBarrier();
         EXPECT_EQ(done, 1);
         ASSERT_EQ(scene.opened.size(), c.opened);
-        if (c.opened == 1)
+        if (c.opened == 1) {
             EXPECT_EQ(scene.opened.front(), QUrl(c.url));
+        }
     }
 }
 
