@@ -6,6 +6,7 @@
 #include "app/pages/editor/editor_view.h"
 #include "packages/tenlow/tenlow_lib.h"
 
+#include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
 
 #include <Qsci/qscilexeryaml.h>
@@ -90,18 +91,10 @@ BENCHMARK(editorbench::openProfile)->Unit(benchmark::kMillisecond)->Iterations(5
 // The application lives for the whole run and ends before Qt's own statics.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (!fusion) {
-        std::fputs("editor_bench: no Fusion style\n", stderr);
-        return 1;
-    }
-    QApplication::setStyle(fusion);
-    editorbench::startLibrary();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv, [] {
+        if (!benchhelpers::useFusion("editor_bench"))
+            return false;
+        editorbench::startLibrary();
+        return true;
+    });
 }

@@ -4,6 +4,7 @@
 // same bar painted without the tint, side by side in the same iterations
 // ("ratio_to_untinted").
 #include "app/widgets/navigation/floating_navigation_bar.h"
+#include "bench/helpers/gui_bench_main.h"
 #include "platform/ui/motion.h"
 
 #include <QApplication>
@@ -85,13 +86,5 @@ BENCHMARK(BM_LiftedBarFramesVsUntinted)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "app/icons/glyph.h"
 #include "app/icons/glyph_icon.h"
 #include "app/icons/icon_theme.h"
+#include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
 
 #include <QApplication>
@@ -138,11 +139,5 @@ BENCHMARK(BM_GlyphIconsVsPaths)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The application lives for the whole run and ends before Qt's own statics.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv);
 }

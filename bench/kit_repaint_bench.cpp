@@ -11,6 +11,7 @@
 // when an opaque ancestor (the window, the kit's surface) is invalidated
 // before it, which both switches do; BM_KitVsPlainOnScreen measures that
 // path (switch, then the update requests) and counts the paints per button.
+#include "bench/helpers/gui_bench_main.h"
 #include "platform/ui/app_shape.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/control.h"
@@ -369,19 +370,6 @@ BENCHMARK(BM_KitVsPlainOnScreen)->Unit(benchmark::kMicrosecond);
 // (a static one crashes at exit).
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Both windows run under Fusion, the base style of the application; the
-    // kit's controls paint themselves.
-    QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (!fusion) {
-        std::fputs("kit_repaint_bench: no Fusion style\n", stderr);
-        return 1;
-    }
-    QApplication::setStyle(fusion);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // Both windows run under Fusion; the kit's controls paint themselves.
+    return benchhelpers::runWithApplication(argc, argv, [] { return benchhelpers::useFusion("kit_repaint_bench"); });
 }

@@ -6,10 +6,11 @@
 // path filling).
 #include "app/widgets/loading.h"
 
+#include "bench/helpers/gui_bench_main.h"
+#include "bench/side_by_side.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/scopes.h"
-#include "bench/side_by_side.h"
 
 #include <QApplication>
 #include <QImage>
@@ -115,11 +116,5 @@ BENCHMARK(BM_LoaderFramesVsPaths)->Unit(benchmark::kMicrosecond);
 // The application lives for the whole run and ends before Qt's own statics.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "app/widgets/keyed_animated_list.h"
 #include "app/widgets/record.h"
 #include "bench/generated_connections.h"
+#include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
 #include "platform/ui/look.h"
 #include "platform/ui/motion.h"
@@ -202,12 +203,8 @@ BENCHMARK(BM_ReplaceKeys)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::setReduceMotion(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv, [] {
+        ui::setReduceMotion(true);
+        return true;
+    });
 }

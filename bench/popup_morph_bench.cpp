@@ -6,6 +6,7 @@
 // real morph, so the shadow masks are made anew in each iteration here too.
 #include "app/widgets/popup.h"
 #include "app/widgets/popup_menu.h"
+#include "bench/helpers/gui_bench_main.h"
 #include "platform/ui/look.h"
 
 #include <QApplication>
@@ -90,13 +91,5 @@ BENCHMARK(BM_MorphFrameVsPlainSnapshot)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv);
 }
