@@ -63,7 +63,7 @@ layer core           data    "$core"              "$upto_models $services $datab
 layer state          data    "$state"             "$upto_state"
 layer localisation   widgets "$l10n $catalogues"  "$upto_helpers"
 layer screen-helpers widgets "$screen_helpers"    "$upto_helpers"
-layer widget-kit     widgets "$kit"               "$upto_models $l10n $screen_helpers $kit"
+layer widget-kit     widgets "$kit"               "$upto_models app/common/input $l10n $screen_helpers $kit"
 layer screens        widgets "$screens"           "$upto_screens"
 layer bootstrap      widgets "$bootstrap"         "$upto_bootstrap"
 layer top            widgets "$top"               "$upto_bootstrap $top"

@@ -15,6 +15,10 @@
 #include "app/widgets/input.h"
 #include "platform/ui/view.h"
 
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
 #include <QCoro/QCoroTask>
 
 #include <QList>
@@ -23,6 +27,7 @@
 #include <QString>
 
 #include <any>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -30,8 +35,13 @@
 
 class Button;
 class QScrollArea;
+class RowText;
+class TextBlockView;
 
 namespace dialog_route {
+
+inline constexpr auto kEntrance = std::chrono::milliseconds(150);
+inline constexpr auto kExit = std::chrono::milliseconds(75);
 
 // Pushes `dialog` on a modal route over the nearest navigator of `context`,
 // or over the root navigator without one (`ui::rootNavigator()`): fade and
@@ -76,12 +86,50 @@ public:
     void setActions(const std::vector<QWidget *> &actions);
     // None: the frame's default content padding.
     void setContentPadding(std::optional<QMargins> padding);
+    // The widget that takes the focus when the dialog first shows; without
+    // one, the first focusable widget does.
+    void setInitialFocus(QWidget *widget);
 
     // The content box's size now (for layout checks).
     [[nodiscard]] QSize contentBoxSize() const;
     [[nodiscard]] QScrollArea *contentScroll() const;
 
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The frame's parts in a window `window` large, for layout and tests.
+    struct Geometry
+    {
+        QSize size;
+        QRect title;
+        QRect titleAction;
+        QRect box;
+        QList<QRect> actions;
+    };
+    [[nodiscard]] Geometry geometryFor(QSize window) const;
+    // The size of the top-level window the frame is measured against.
+    [[nodiscard]] QSize windowSize() const;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void relayout();
+    void watchWindow();
+
+    RowText *_title;
+    QPointer<QWidget> _titleAction;
+    QScrollArea *_scroll;
+    std::vector<QPointer<QWidget>> _actions;
+    std::optional<QMargins> _padding;
+    QPointer<QWidget> _watched;
+    QPointer<QWidget> _initialFocus;
+    bool _focused = false;
 };
 
 struct InputDialogOptions
@@ -113,6 +161,16 @@ public:
     // "Reset" or "Cancel", as chosen when the dialog was built.
     [[nodiscard]] Button *firstButton() const;
     [[nodiscard]] Button *submitButton() const;
+
+    // Validates and answers the text; stays open on an error.
+    void submit();
+
+private:
+    InputDialogOptions _options;
+    TextFormField *_field;
+    TextForm _form;
+    Button *_first;
+    Button *_submit;
 };
 
 // One choice among `options`, shown as radio rows. Answers the chosen
@@ -124,11 +182,22 @@ class OptionsDialogBase : public CommonDialog
 public:
     OptionsDialogBase(const QString &title, const QStringList &texts, int currentIndex, QWidget *parent = nullptr);
 
-    [[nodiscard]] int currentIndex() const;
+    [[nodiscard]] int currentIndex() const { return _current; }
+    // The row of option `index`.
+    [[nodiscard]] QWidget *row(int index) const;
+    [[nodiscard]] int rowCount() const { return int(_rows.size()); }
+    // Answers the option at `index`.
+    void select(int index) { choose(index); }
 
 protected:
     // Pops the dialog with the option at `index`.
     virtual void choose(int index) = 0;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int _current;
+    std::vector<QWidget *> _rows;
+    bool _scrolled = false;
 };
 
 template <class T>
@@ -186,7 +255,13 @@ public:
     explicit BatchInputField(std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
 
     void setContent(const Content &content);
-    [[nodiscard]] TextFormField *field() const;
+    [[nodiscard]] const Content &content() const { return _content; }
+    [[nodiscard]] TextFormField *field() const { return _field; }
+    [[nodiscard]] QString text() const;
+    void setText(const QString &text);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
 
     // What a parse found, worded: the count to add, the count skipped and
     // each problem's line with its message.
@@ -213,6 +288,16 @@ public:
     // and a parse exists, else the tip; the first three problems.
     [[nodiscard]] static Content contentOf(const QString &label, const QString &tip, const QString &text,
                                            const std::optional<Preview> &preview);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void changed(const QString &text);
+
+    std::function<void(const QString &)> _onChanged;
+    Content _content;
+    TextFormField *_field = nullptr;
 };
 
 // The title-line button that switches between single and batch mode; its
@@ -222,7 +307,22 @@ class BatchToggle final : public ui::View
 public:
     BatchToggle(std::function<void()> onPressed, QWidget *parent = nullptr);
     void setBatch(bool batch, const QString &tooltip);
-    [[nodiscard]] Button *button() const;
+    [[nodiscard]] bool isBatch() const { return _batch; }
+    [[nodiscard]] Button *button() const { return _button; }
+
+    // The glyph while batch mode is on (back to one entry) and while off.
+    [[nodiscard]] static const Glyph &singleEntryGlyph();
+    [[nodiscard]] static const Glyph &batchGlyph();
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_theme;
+    Button *_button;
+    bool _batch = false;
 };
 
 struct NamedUrlDialogOptions
@@ -259,6 +359,31 @@ public:
     [[nodiscard]] TextFormField *urlField() const;
     [[nodiscard]] TextFormField *ageSecretKeyField() const;
     [[nodiscard]] BatchInputField *batchField() const;
-    [[nodiscard]] Button *submitButton() const;
-    [[nodiscard]] BatchToggle *batchToggle() const;
+    [[nodiscard]] Button *submitButton() const { return _submit; }
+    [[nodiscard]] BatchToggle *batchToggle() const { return _toggle; }
+    // The latest parse of the batch text; none before batch mode.
+    [[nodiscard]] const std::optional<ParsedInput<QString>> &parsed() const { return _parsed; }
+
+    // The URL check of the single form and of each batch line.
+    [[nodiscard]] std::optional<QString> validateUrl(const QString &text) const;
+    [[nodiscard]] std::optional<QString> validateBatchUrl(const QString &text) const;
+    [[nodiscard]] BatchInput<QString> batchInput() const;
+
+private:
+    [[nodiscard]] QString urlLabel() const;
+    void batchChanged(const QString &text);
+    void refresh();
+
+    NamedUrlDialogOptions _options;
+    bool _batch = false;
+    std::optional<ParsedInput<QString>> _parsed;
+    QWidget *_single;
+    TextFormField *_name;
+    TextFormField *_url;
+    TextFormField *_key = nullptr;
+    TextForm _form;
+    BatchInputField *_batchField;
+    QWidget *_body;
+    Button *_submit;
+    BatchToggle *_toggle = nullptr;
 };

@@ -205,6 +205,15 @@ void TextFormField::submit()
         _options.onSubmitted(_text);
 }
 
+void TextFormField::setHelperText(const QString &helperText)
+{
+    if (helperText == _options.helperText)
+        return;
+    _options.helperText = helperText;
+    updateGeometry();
+    update();
+}
+
 bool TextFormField::validate()
 {
     const QString error = _options.validator ? _options.validator(_text).value_or(QString()) : QString();

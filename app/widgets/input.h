@@ -75,6 +75,10 @@ public:
     [[nodiscard]] QString text() const { return _text; }
     void setText(const QString &text);
 
+    // The text under the field while it shows no error.
+    void setHelperText(const QString &helperText);
+    [[nodiscard]] const QString &helperText() const { return _options.helperText; }
+
     // Runs the validator and shows its error; true when valid.
     bool validate();
     // The error shown now; empty when none.

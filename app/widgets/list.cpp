@@ -4,18 +4,26 @@
 #include "app/common/ui/page_scopes.h"
 #include "app/common/ui/text_scale.h"
 #include "app/widgets/card.h"
+#include "app/widgets/dialog.h"
 #include "app/widgets/inherited.h"
 #include "app/widgets/list/row_separator.h"
+#include "app/widgets/sheet.h"
 #include "app/widgets/sortable.h"
+#include "platform/cells/task.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/look.h"
 #include "platform/ui/look_styles.h"
+#include "platform/ui/navigation.h"
+#include "platform/ui/open_container.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace listsection {
 
@@ -382,4 +390,359 @@ ui::View *generateSectionV3(const QList<QWidget *> &rows, const std::optional<QS
     if (footer)
         column->addWidget(new ListFooter(*footer));
     return section;
+}
+
+struct ListItem::Action
+{
+    PageBuilder page;
+    ListItemOpen open;
+    ListItemInput input;
+    std::function<void(bool)> onToggle;
+    bool value = false;
+    QVariant radioValue;
+    std::function<void()> onRadioTap;
+    QString dialogTitle;
+    QStringList texts;
+    int current = -1;
+    std::function<void(int)> onChosen;
+};
+
+namespace listitem {
+
+QCoro::Task<> askInput(QPointer<QWidget> context, ListItemInput input)
+{
+    auto *dialog = new InputDialog({.title = input.dialogTitle,
+                                    .value = input.value,
+                                    .suffixText = input.suffixText,
+                                    .resetValue = input.resetValue,
+                                    .validator = input.validator,
+                                    .inputRules = TextInputLimits::limit(input.maxLength)});
+    const std::optional<QString> text = co_await showCommonDialog<QString>(dialog, context.data());
+    if (input.onChanged)
+        input.onChanged(text);
+}
+
+QCoro::Task<> askOption(QPointer<QWidget> context, QString title, QStringList texts, int current,
+                        std::function<void(int)> onChosen)
+{
+    QList<int> indices;
+    for (int i = 0; i < texts.size(); ++i)
+        indices.append(i);
+    auto *dialog = new OptionsDialog<int>(title, indices, current, [texts](const int &i) { return texts.at(i); });
+    const std::optional<int> chosen = co_await showCommonDialog<int>(dialog, context.data());
+    if (chosen && onChosen)
+        onChosen(*chosen);
+}
+
+QCoro::Task<> openExtend(QPointer<QWidget> context, SheetBuilder builder, ListItemOpen open)
+{
+    const std::any result =
+        co_await sheets::showExtend(context.data(), std::move(builder), ExtendProps{.forceFull = open.forceFull});
+    if (open.onChanged)
+        open.onChanged(result);
+}
+
+// The page of an open row, placed under the sheet's or page's parent.
+SheetBuilder pageBuilder(ListItem::PageBuilder page)
+{
+    return [page = std::move(page)](QWidget *parent) {
+        QWidget *built = page();
+        built->setParent(parent);
+        return built;
+    };
+}
+
+} // namespace listitem
+
+ListItem::ListItem(ListItemContent content, QWidget *parent)
+    : ListItem(std::move(content), Behaviour::plain, std::make_shared<Action>())
+{
+    if (parent)
+        setParent(parent);
+}
+
+ListItem::ListItem(ListItemContent content, Behaviour behaviour, std::shared_ptr<Action> action)
+    : _content(std::move(content))
+    , _behaviour(behaviour)
+    , _action(std::move(action))
+{
+    setFocusPolicy(Qt::NoFocus);
+    if (_behaviour == Behaviour::toggle) {
+        auto *toggle = new CommonSwitch(_action->value, [this](bool value) {
+            if (_action->onToggle)
+                _action->onToggle(value);
+        });
+        _toggle = toggle;
+        _content.trailing = toggle;
+    } else if (_behaviour == Behaviour::radio) {
+        auto *radio = new CommonRadio(false, [this](bool) {
+            // The group decides what a choice does; alone, the row's tap.
+            if (RadioGroup *group = RadioGroup::nearest(this); group && group->value().onChanged)
+                group->value().onChanged(_action->radioValue);
+            else if (_action->onRadioTap)
+                _action->onRadioTap();
+        });
+        // The row takes the focus, never the radio.
+        radio->setActiveFocusPolicy(Qt::NoFocus);
+        radio->setFocusPolicy(Qt::NoFocus);
+        // The whole row is the target: a press on the radio is the row's, so
+        // the selected choice answers again too.
+        radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _toggle = radio;
+        _content.leading = radio;
+        onScope<RadioGroup>([this](const RadioGroupValue &group) {
+            _toggle->setValue(group.value.isValid() && group.value == _action->radioValue);
+        });
+    }
+    for (QWidget *part : {_content.leading, _content.title, _content.subtitle, _content.trailing}) {
+        if (part)
+            part->setParent(this);
+    }
+    // A flat section's row shares its states with the line below it; the
+    // row learns of it when it is placed there.
+    onScope<SeparatedListRowStates>([this](const std::shared_ptr<ui::WidgetStatesController> &states) {
+        if (_tile && !_card)
+            _tile->setStatesController(states);
+    });
+    if (_behaviour == Behaviour::open) {
+        // The form of an open row follows the layout; an open page keeps its
+        // row until it closes.
+        onScope<ui::ViewSizeScope>([this](const QSizeF &) {
+            if (_builtNarrow && *_builtNarrow != narrowLayout() && !(_container && _container->route()))
+                build();
+        });
+    }
+    onScope<ItemPositionProvider>([this](const ItemPosition &position) {
+        if (_position == position)
+            return;
+        const bool wasCard = _position.has_value();
+        _position = position;
+        if (!wasCard)
+            build();
+    });
+    build();
+}
+
+ListItem::~ListItem() = default;
+
+ListItem *ListItem::open(QWidget *title, PageBuilder page, ListItemOpen open, QWidget *leading, QWidget *subtitle)
+{
+    auto action = std::make_shared<Action>();
+    action->page = std::move(page);
+    action->open = std::move(open);
+    return new ListItem({.leading = leading, .title = title, .subtitle = subtitle}, Behaviour::open,
+                        std::move(action));
+}
+
+ListItem *ListItem::input(QWidget *title, QWidget *subtitle, ListItemInput input, QWidget *leading)
+{
+    auto action = std::make_shared<Action>();
+    action->input = std::move(input);
+    return new ListItem({.leading = leading, .title = title, .subtitle = subtitle}, Behaviour::input,
+                        std::move(action));
+}
+
+ListItem *ListItem::toggle(QWidget *title, bool value, std::function<void(bool)> onChanged, QWidget *leading,
+                           QWidget *subtitle)
+{
+    auto action = std::make_shared<Action>();
+    action->value = value;
+    action->onToggle = std::move(onChanged);
+    return new ListItem({.leading = leading, .title = title, .subtitle = subtitle, .padding = QMarginsF(16, 0, 8, 0)},
+                        Behaviour::toggle, std::move(action));
+}
+
+ListItem *ListItem::radio(QWidget *title, QVariant value, std::function<void()> onTap, QWidget *trailing)
+{
+    auto action = std::make_shared<Action>();
+    action->radioValue = std::move(value);
+    action->onRadioTap = std::move(onTap);
+    return new ListItem({.title = title, .trailing = trailing, .padding = QMarginsF(12, 0, 16, 0), .titleGap = 8},
+                        Behaviour::radio, std::move(action));
+}
+
+ListItem *ListItem::optionsByIndex(QWidget *title, QWidget *subtitle, QWidget *leading, QString dialogTitle,
+                                   QStringList texts, int currentIndex, std::function<void(int)> onChosen)
+{
+    auto action = std::make_shared<Action>();
+    action->dialogTitle = std::move(dialogTitle);
+    action->texts = std::move(texts);
+    action->current = currentIndex;
+    action->onChosen = std::move(onChosen);
+    return new ListItem({.leading = leading, .title = title, .subtitle = subtitle}, Behaviour::options,
+                        std::move(action));
+}
+
+void ListItem::setValue(bool value)
+{
+    _action->value = value;
+    if (_behaviour == Behaviour::toggle && _toggle)
+        _toggle->setValue(value);
+}
+
+void ListItem::tap()
+{
+    switch (_behaviour) {
+    case Behaviour::plain:
+        if (_content.onTap)
+            _content.onTap();
+        break;
+    case Behaviour::open:
+        if (_container)
+            _container->openContainer();
+        else
+            cells::spawn(listitem::openExtend(this, listitem::pageBuilder(_action->page), _action->open),
+                         QStringLiteral("opening a page"));
+        break;
+    case Behaviour::input:
+        cells::spawn(listitem::askInput(this, _action->input), QStringLiteral("an input dialog"));
+        break;
+    case Behaviour::options:
+        cells::spawn(listitem::askOption(this, _action->dialogTitle, _action->texts, _action->current,
+                                         _action->onChosen),
+                     QStringLiteral("an options dialog"));
+        break;
+    case Behaviour::toggle:
+        if (_action->onToggle)
+            _action->onToggle(!_action->value);
+        break;
+    case Behaviour::radio:
+        if (_action->onRadioTap)
+            _action->onRadioTap();
+        break;
+    }
+}
+
+bool ListItem::narrowLayout() const
+{
+    try {
+        return ui::isMobileView(this);
+    } catch (const std::logic_error &) {
+        return false;
+    }
+}
+
+void ListItem::releaseParts()
+{
+    for (QWidget *part : {_content.leading, _content.title, _content.subtitle, _content.trailing}) {
+        if (part)
+            part->setParent(this);
+    }
+}
+
+QWidget *ListItem::buildTile(std::function<void()> onTap)
+{
+    if (_position) {
+        _card = new DecorationListItem({.title = _content.title,
+                                        .subtitle = _content.subtitle,
+                                        .leading = _content.leading,
+                                        .trailing = _content.trailing,
+                                        .titleGap = _content.titleGap,
+                                        .padding = _content.padding.value_or(QMarginsF(16, 0, 16, 0)),
+                                        .onTap = std::move(onTap)});
+        _tile = _card->tile();
+        return _card;
+    }
+    _tile = new ListTile({.leading = _content.leading,
+                          .title = _content.title,
+                          .subtitle = _content.subtitle,
+                          .trailing = _content.trailing,
+                          .padding = _content.padding.value_or(QMarginsF(16, 0, 16, 0)),
+                          .titleGap = _content.titleGap,
+                          .minTextPadding = _content.minTextPadding,
+                          .minHeight = _content.minHeight.value_or(56),
+                          .onTap = std::move(onTap),
+                          .states = SeparatedListRow::statesOf(this)});
+    return _tile;
+}
+
+QWidget *ListItem::inner() const
+{
+    if (_container)
+        return _container;
+    if (_card)
+        return _card;
+    return _tile;
+}
+
+void ListItem::build()
+{
+    const bool narrow = _behaviour == Behaviour::open && narrowLayout();
+    if (inner()) {
+        releaseParts();
+        delete inner();
+        _tile = nullptr;
+        _card = nullptr;
+        _container = nullptr;
+    }
+    _builtNarrow = narrow;
+    QPointer<ListItem> self(this);
+    const std::function<void()> onTap = [self] {
+        if (self)
+            self->tap();
+    };
+    QWidget *built = nullptr;
+    if (narrow) {
+        const PageBuilder page = _action->page;
+        const auto onChanged = _action->open.onChanged;
+        _container = new ui::OpenContainer(
+            [this, onTap](const ui::OpenContainer::Open &) { return buildTile(onTap); },
+            [page](const ui::OpenContainer::Close &) { return page(); },
+            {.onClosed =
+                 [onChanged](const std::any &result) {
+                     if (onChanged)
+                         onChanged(result);
+                 },
+             .duration = std::chrono::milliseconds(300)},
+            this);
+        built = _container;
+    } else {
+        built = buildTile(onTap);
+        built->setParent(this);
+    }
+    built->setGeometry(rect());
+    built->show();
+    updateGeometry();
+}
+
+bool ListItem::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && _behaviour == Behaviour::open && _builtNarrow != narrowLayout()
+        && !(_container && _container->route()))
+        build();
+    return View::event(event);
+}
+
+QSize ListItem::sizeHint() const
+{
+    QWidget *w = inner();
+    return w ? w->sizeHint() : QSize();
+}
+
+QSize ListItem::minimumSizeHint() const
+{
+    QWidget *w = inner();
+    return w ? w->minimumSizeHint() : QSize();
+}
+
+int ListItem::heightForWidth(int width) const
+{
+    QWidget *w = inner();
+    if (!w)
+        return 0;
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+}
+
+void ListItem::resizeEvent(QResizeEvent *)
+{
+    if (QWidget *w = inner())
+        w->setGeometry(rect());
+}
+
+void ListItem::paintEvent(QPaintEvent *)
+{
+    if (!_content.background || _card)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), *_content.background);
 }

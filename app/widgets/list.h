@@ -12,6 +12,11 @@
 // - ListTile: the row layout inside both kinds (leading, title and subtitle,
 //   trailing), pressable when it has a tap.
 // - RowText: a plain text of a row or section in one of the list styles.
+// - ListItem: the settings row, one of six behaviours (open a page, edit a
+//   text in an input dialog, pick in an options dialog, a switch, one radio
+//   choice, a plain tap), drawn as a plain tile or, under an item position,
+//   as a card row.
+// - RadioGroup: the selected value of the radio rows below it.
 //
 // Header, footer and row texts are plain text.
 //
@@ -28,18 +33,27 @@
 #include "platform/ui/theme_context.h"
 
 #include <QList>
+#include <QColor>
 #include <QMarginsF>
 #include <QPointer>
+#include <QStringList>
+#include <QVariant>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class CommonCard;
+class CommonToggle;
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 class RowSeparator;
+
+namespace ui {
+class OpenContainer;
+} // namespace ui
 
 // One plain text in a style of the look, following the widget's layout
 // direction.
@@ -245,3 +259,158 @@ private:
 
 // The item position of row `index` of `count`.
 [[nodiscard]] ItemPosition itemPositionOf(int index, int count);
+
+// The value of the selected radio row below it (null: none) and what
+// choosing a row does.
+struct RadioGroupValue
+{
+    QVariant value;
+    std::function<void(const QVariant &)> onChanged;
+
+    friend bool operator==(const RadioGroupValue &a, const RadioGroupValue &b) { return a.value == b.value; }
+};
+
+class RadioGroup final : public ui::InheritedScope<RadioGroup, RadioGroupValue>
+{
+public:
+    using InheritedScope::InheritedScope;
+};
+
+// The parts every row has; the row takes over the widgets.
+struct ListItemContent
+{
+    QWidget *leading = nullptr;
+    // Required.
+    QWidget *title = nullptr;
+    QWidget *subtitle = nullptr;
+    QWidget *trailing = nullptr;
+    // 16 left and right when absent.
+    std::optional<QMarginsF> padding;
+    std::optional<double> titleGap;
+    double minTextPadding = 10;
+    // The plain tile's background.
+    std::optional<QColor> background;
+    // The plain tile's minimum height; 56 when absent.
+    std::optional<double> minHeight;
+    // The plain row's tap.
+    std::function<void()> onTap;
+};
+
+struct ListItemOpen
+{
+    // Receives what the page was closed with.
+    std::function<void(const std::any &result)> onChanged;
+    // The wider layouts' page: a full page on every layout.
+    bool forceFull = true;
+};
+
+struct ListItemInput
+{
+    QString dialogTitle;
+    QString value;
+    int maxLength = 0;
+    // The entered text, none when the dialog was dismissed.
+    std::function<void(const std::optional<QString> &)> onChanged;
+    std::optional<QString> resetValue;
+    QString suffixText;
+    std::function<std::optional<QString>(const QString &)> validator;
+};
+
+// The settings row. Its form follows its place: a plain tile (leading,
+// title, subtitle, trailing; hover and pressed layers), or a card row when
+// an item position encloses it. Open, input and options rows answer
+// through their callbacks once the page or dialog has closed.
+//
+//   auto *port = ListItem::input(RowText::title(texts.port()), RowText::subtitle(QString::number(port)),
+//                                {.dialogTitle = texts.port(), .value = QString::number(port), .maxLength = 5,
+//                                 .onChanged = [](const std::optional<QString> &text) { ... }});
+class ListItem final : public ui::View
+{
+public:
+    enum class Behaviour { plain, open, input, options, toggle, radio };
+    enum class Form { tile, card };
+
+    // A page of an open row; it closes itself (ui::safeNestedPop) with its
+    // result.
+    using PageBuilder = std::function<QWidget *()>;
+
+    explicit ListItem(ListItemContent content, QWidget *parent = nullptr);
+    ~ListItem() override;
+
+    [[nodiscard]] static ListItem *open(QWidget *title, PageBuilder page, ListItemOpen open = {},
+                                        QWidget *leading = nullptr, QWidget *subtitle = nullptr);
+    [[nodiscard]] static ListItem *input(QWidget *title, QWidget *subtitle, ListItemInput input,
+                                         QWidget *leading = nullptr);
+    [[nodiscard]] static ListItem *toggle(QWidget *title, bool value, std::function<void(bool)> onChanged,
+                                          QWidget *leading = nullptr, QWidget *subtitle = nullptr);
+    // Selected when the enclosing RadioGroup holds `value`.
+    [[nodiscard]] static ListItem *radio(QWidget *title, QVariant value, std::function<void()> onTap,
+                                         QWidget *trailing = nullptr);
+    // `onChosen` receives the index of the chosen option; nothing when the
+    // dialog closes without a choice.
+    [[nodiscard]] static ListItem *optionsByIndex(QWidget *title, QWidget *subtitle, QWidget *leading,
+                                                  QString dialogTitle, QStringList texts, int currentIndex,
+                                                  std::function<void(int)> onChosen);
+    // `onChanged` receives the chosen option, which may itself be an empty
+    // value (T an optional); it is not called without a choice.
+    template <class T>
+    [[nodiscard]] static ListItem *options(QWidget *title, QWidget *subtitle, QWidget *leading, QString dialogTitle,
+                                           QList<T> options, const T &value,
+                                           std::function<QString(const T &)> textOf,
+                                           std::function<void(const T &)> onChanged)
+    {
+        QStringList texts;
+        for (const T &option : options)
+            texts.append(textOf(option));
+        const int current = int(options.indexOf(value));
+        return optionsByIndex(title, subtitle, leading, std::move(dialogTitle), std::move(texts), current,
+                              [options = std::move(options), onChanged = std::move(onChanged)](int index) {
+                                  if (onChanged && index >= 0 && index < options.size())
+                                      onChanged(options.at(index));
+                              });
+    }
+
+    [[nodiscard]] Behaviour behaviour() const { return _behaviour; }
+    [[nodiscard]] Form form() const { return _card ? Form::card : Form::tile; }
+    // The plain tile, or the card row's tile.
+    [[nodiscard]] ListTile *tile() const { return _tile; }
+    [[nodiscard]] DecorationListItem *card() const { return _card; }
+    // The narrow layout's open row.
+    [[nodiscard]] ui::OpenContainer *container() const { return _container; }
+    // The switch of a toggle row, the radio of a radio row.
+    [[nodiscard]] CommonToggle *toggleControl() const { return _toggle; }
+    // A toggle row's value.
+    void setValue(bool value);
+
+    // What a tap on the row does.
+    void tap();
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Action;
+
+    ListItem(ListItemContent content, Behaviour behaviour, std::shared_ptr<Action> action);
+    void build();
+    void releaseParts();
+    [[nodiscard]] QWidget *buildTile(std::function<void()> onTap);
+    [[nodiscard]] bool narrowLayout() const;
+    [[nodiscard]] QWidget *inner() const;
+
+    ListItemContent _content;
+    Behaviour _behaviour;
+    std::shared_ptr<Action> _action;
+    std::optional<ItemPosition> _position;
+    std::optional<bool> _builtNarrow;
+    CommonToggle *_toggle = nullptr;
+    ListTile *_tile = nullptr;
+    DecorationListItem *_card = nullptr;
+    ui::OpenContainer *_container = nullptr;
+};

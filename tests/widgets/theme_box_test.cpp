@@ -1,4 +1,5 @@
 #include "app/widgets/theme_box.h"
+#include "platform/ui/colors.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
