@@ -229,5 +229,6 @@ EntryDialog<QString> *makeListEntryDialog(ListEntryRequest request)
 
 QCoro::Task<std::optional<QStringList>> showListEntryDialog(QWidget *context, ListEntryRequest request)
 {
-    co_return co_await showCommonDialog<QStringList>(makeListEntryDialog(std::move(request)), context);
+    EntryDialog<QString> *dialog = makeListEntryDialog(std::move(request));
+    co_return co_await showCommonDialog<QStringList>(dialog, context);
 }

@@ -3,8 +3,7 @@
 
 #include "platform/ui/modal_route.h"
 
-#include "tests/support/qt_print.h"
-#include "tests/widgets/dialog_test_support.h"
+#include "tests/widgets/entries/edit_view_test_support.h"
 
 #include <QPlainTextEdit>
 
@@ -14,14 +13,7 @@ namespace entrydialogtest {
 
 using KeyValue = QPair<QString, QString>;
 
-// Puts `text` into a field at once (a paste), or types it key by key.
-void enter(TextFormField *field, const QString &text)
-{
-    if (QPlainTextEdit *multi = field->multiLineEditor())
-        multi->insertPlainText(text);
-    else
-        QTest::keyClicks(field->editor(), text);
-}
+using editviewtest::enter;
 
 void clear(TextFormField *field)
 {
