@@ -12,11 +12,14 @@
 #include "app/common/net/icon_file_cache.h"
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
+#include "app/common/system/picker.h"
 #include "app/common/system/system.h"
 #include "app/common/system/system_dns_coordinator.h"
 #include "app/common/system/terminate_signals.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/common/tasks/timing.h"
+#include "app/common/ui/service/dialog_service.h"
+#include "app/common/ui/service/file_picker.h"
 #include "app/common/window/window.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale_text.h"
@@ -27,6 +30,7 @@
 #include "app/manager/hot_key_manager.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/proxy_manager.h"
+#include "app/manager/status_manager.h"
 #include "app/manager/theme_manager.h"
 #include "app/manager/tray_manager.h"
 #include "app/manager/window_header.h"
@@ -149,7 +153,7 @@ void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
 // The root: the empty home page, the only page of the root navigator that
 // dialogs, sheets and notices open on, under the window header strip,
 // inside the manager layers, outermost first: environment ribbon, locale,
-// theme, window (with SIGTERM), tray, hot keys, system proxy, app state
+// notices, theme, window (with SIGTERM), tray, hot keys, system proxy, app state
 // (which saves the settings), core events and connectivity.
 // Remote icons come from the app's icon file cache: the stored copy first,
 // then a fresh download when it is missing or stale.
@@ -186,7 +190,8 @@ void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
     auto *trayManager = new TrayManager(cells, tray(), hotKeys);
     auto *windowManager = new WindowManager(cells, *terminate, trayManager);
     auto *theme = new ThemeManager(cells, &window, windowManager);
-    auto *locale = new LocaleManager(cells, theme);
+    auto *status = new StatusManager(cells, theme);
+    auto *locale = new LocaleManager(cells, status);
     followLocale(cells, locale);
     auto *env = new AppEnvManager(cells, locale);
     setRootContent(window, env);
@@ -211,7 +216,10 @@ void larkmoorAppMain(HostServices &host)
     installFailureLog();
     QWidget *window = &host.mainWindow;
     GlobalState &state = globalState();
-    installDialogs(std::make_shared<MessageBoxDialogs>(window));
+    // The questions of state and actions open over the root navigator once
+    // it is mounted; the file dialogs open over the main window.
+    installDialogs(std::make_shared<DialogService>());
+    picker().setService(std::make_shared<DesktopFilePicker>(window));
 
     BootstrapServices services = defaultBootstrapServices();
     services.actions = makeAppStartupActions(state);

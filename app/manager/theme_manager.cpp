@@ -5,6 +5,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
+#include "app/widgets/scaffold/window_controls.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/colors.h"
@@ -65,10 +66,23 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
             _scopes->setTheme(std::move(theme), scale);
         },
         QStringLiteral("window look")));
+    // The app bar keeps clear of the window's traffic-light controls from
+    // the OS major version on; a rebuilt root reuses the window's scope.
+    WindowControlsScope *controls = WindowControlsScope::nearest(child);
+    if (!controls || controls->host() != window)
+        controls = new WindowControlsScope(window, 0);
+    _windowControls = std::make_unique<cells::Subscription>(container.effect(
+        [controls = QPointer<WindowControlsScope>(controls)](cells::Ref &ref) {
+            const int version = int(ref.watch(versionProvider));
+            if (controls)
+                controls->setValue(version);
+        },
+        QStringLiteral("window controls")));
 }
 
 ThemeManager::~ThemeManager()
 {
+    _windowControls.reset();
     _look.reset();
     if (theme_manager_detail::hooksOwner != this)
         return;

@@ -58,4 +58,5 @@ private:
     PlatformTextScale _platformTextScale;
     QMarginsF _safeArea;
     std::unique_ptr<cells::Subscription> _look;
+    std::unique_ptr<cells::Subscription> _windowControls;
 };

@@ -3,6 +3,8 @@
 #include "app/common/foundation/message_lookup.h"
 #include "app/models/app_state.h"
 
+#include "platform/cells/task.h"
+
 namespace dialogs_detail {
 
 class SilentDialogs final : public Dialogs
@@ -36,7 +38,35 @@ QCoro::Task<std::optional<bool>> Dialogs::showMessage(MessageDialog)
     co_return std::nullopt;
 }
 
-void Dialogs::showFailureList(const QList<UpdatingMessage> &) {}
+void Dialogs::showFailureList(const QList<UpdatingMessage> &failures)
+{
+    cells::spawn(showFailureDetails(failures), QStringLiteral("failure details"));
+}
+
+QCoro::Task<> Dialogs::showFailureDetails(QList<UpdatingMessage>)
+{
+    co_return;
+}
+
+QCoro::Task<> Dialogs::openUrl(QString)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> Dialogs::showUrlInput(QString, QString)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<UrlEntry>> Dialogs::showNamedUrlInput(QString, QString, QString)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QList<UrlEntry>>> Dialogs::showNamedUrlsInput(NamedUrlsInput)
+{
+    co_return std::nullopt;
+}
 
 QCoro::Task<std::optional<QString>> Dialogs::showAgeSecretKeyInput()
 {

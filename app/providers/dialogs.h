@@ -7,16 +7,22 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/models/message_action_state.h"
+#include "app/models/url_entry.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct UpdatingMessage;
+
+// An error text for a field's text, or none when it is valid.
+using InputValidator = std::function<std::optional<QString>(const QString &text)>;
 
 // A message dialog: its body, its title and the texts of its buttons (each
 // none: the dialog's own default, "Tip", "Confirm" and "Cancel").
@@ -32,6 +38,24 @@ struct MessageDialog
     bool dismissible = true;
 
     bool operator==(const MessageDialog &) const = default;
+};
+
+// The named-URL dialog with batch import: what already exists and how its
+// fields are named and checked.
+struct NamedUrlsInput
+{
+    QString title;
+    // URLs the batch parser skips as already present.
+    QSet<QString> existingUrls;
+    // Replaces the dialog's own URL check.
+    InputValidator urlValidator;
+    // None: "URL".
+    std::optional<QString> urlLabel;
+    // None: "One URL per line".
+    std::optional<QString> batchTip;
+    InputValidator labelValidator;
+    // Adds an optional masked field for the age secret key.
+    bool withAgeSecretKey = false;
 };
 
 class Dialogs
@@ -50,8 +74,29 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<bool>> showMessage(MessageDialog dialog);
 
     // Opens the list of failed items with the message of each, in the given
-    // order. By default nothing is shown.
+    // order, without waiting for it: by default showFailureDetails.
     virtual void showFailureList(const QList<UpdatingMessage> &failures);
+
+    // The failed items grouped by message; completes when their page
+    // closes. By default nothing is shown.
+    [[nodiscard]] virtual QCoro::Task<> showFailureDetails(QList<UpdatingMessage> failures);
+
+    // Asks whether to open the web link `url` ("External link") and opens
+    // it in the browser when confirmed. Only http and https links are asked
+    // about; any other link opens nothing. Raises FormatException for a
+    // text that is not a URL. By default nothing is asked.
+    [[nodiscard]] virtual QCoro::Task<> openUrl(QString url);
+
+    // One URL, preset to `value`; answers the text as typed, or none. By
+    // default none at once.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> showUrlInput(QString title, QString value = {});
+    // One URL with an optional name, both trimmed (no age secret key), or
+    // none. By default none at once.
+    [[nodiscard]] virtual QCoro::Task<std::optional<UrlEntry>> showNamedUrlInput(QString title, QString label = {},
+                                                                                QString url = {});
+    // One named URL, or many URLs pasted in batch mode (each with an empty
+    // name and key), or none. By default none at once.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QList<UrlEntry>>> showNamedUrlsInput(NamedUrlsInput input);
 
     // Asks for the age secret key of an encrypted profile ("Encrypted
     // profile"; a blank entry is refused while typing) and answers the entry,

@@ -93,7 +93,10 @@ protected:
             return;
         const double t = std::clamp(_route->animation()->value(), 0.0, 1.0);
         const bool entering = _route->animation()->status() != ui::AnimationStatus::reverse;
-        const double eased = entering ? ui::curves::cubic(0.05, 0.7, 0.1, 1)(t) : ui::curves::cubic(0.3, 0, 1, 1)(t);
+        // Emphasized decelerate in, standard accelerate out.
+        static const ui::Curve enter = ui::curves::cubic(0.05, 0.7, 0.1, 1);
+        static const ui::Curve leave = ui::curves::cubic(0.3, 0, 1, 1);
+        const double eased = entering ? enter(t) : leave(t);
         const double scale = 0.9 + 0.1 * eased;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

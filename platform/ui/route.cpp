@@ -92,6 +92,12 @@ void Route::addLocalBackEntry(const std::shared_ptr<LocalBackEntry> &entry)
     emit localBackEntriesChanged();
 }
 
+bool Route::localBackEntriesImplyAppBarDismissal() const
+{
+    return std::any_of(_localBackEntries.begin(), _localBackEntries.end(),
+                       [](const std::shared_ptr<LocalBackEntry> &entry) { return entry->impliesAppBarDismissal(); });
+}
+
 void Route::removeLocalBackEntry(std::shared_ptr<LocalBackEntry> entry)
 {
     const auto it = std::find(_localBackEntries.begin(), _localBackEntries.end(), entry);

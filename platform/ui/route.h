@@ -149,6 +149,8 @@ public:
     void removeLocalBackEntry(std::shared_ptr<LocalBackEntry> entry);
     [[nodiscard]] bool willHandlePopInternally() const { return !_localBackEntries.empty(); }
     [[nodiscard]] int localBackEntryCount() const { return int(_localBackEntries.size()); }
+    // Some local back entry asks the page's bar for a back button.
+    [[nodiscard]] bool localBackEntriesImplyAppBarDismissal() const;
 
     void registerPopEntry(PopEntry *entry);
     void unregisterPopEntry(PopEntry *entry);

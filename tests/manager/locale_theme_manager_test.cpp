@@ -8,6 +8,7 @@
 #include "app/models/config.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
+#include "app/widgets/scaffold/window_controls.h"
 #include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
@@ -207,3 +208,31 @@ TEST_F(ThemeManagerTest, AnOlderManagerGoingLaterLeavesTheNewerOnesHooks)
 }
 
 } // namespace
+
+namespace windowcontrolstest {
+
+// The root hands the OS major version down for the app bar's clearance of
+// the window controls, and follows it; a rebuilt root keeps one scope.
+TEST_F(ThemeManagerTest, TheWindowControlsScopeCarriesTheOsVersion)
+{
+    for (const int version : {11, 10, 14}) {
+        cells.notifier(versionProvider).setValue(version);
+        frame();
+        EXPECT_EQ(WindowControlsScope::osMajorVersionOf(child), version);
+    }
+    auto *newChild = new QWidget;
+    auto *newer = new ThemeManager(cells, &window, newChild, {}, &window);
+    delete manager;
+    manager = newer;
+    child = newChild;
+    cells.notifier(versionProvider).setValue(12);
+    frame();
+    EXPECT_EQ(WindowControlsScope::osMajorVersionOf(child), 12);
+    int scopes = 0;
+    for (QObject *object : window.children()) {
+        scopes += dynamic_cast<WindowControlsScope *>(object) ? 1 : 0;
+    }
+    EXPECT_EQ(scopes, 1);
+}
+
+} // namespace windowcontrolstest

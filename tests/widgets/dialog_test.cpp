@@ -151,9 +151,13 @@ TEST(DialogRoute, DismissalFollowsTheDismissibleFlag)
         EXPECT_EQ(route->labels().dismiss, QStringLiteral("Dismiss"));
         QWidget *modal = route->page();
         switch (c.how) {
-        case 0:
-            QTest::mouseClick(modal, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        case 0: {
+            // The deepest widget under the pointer, as a real click finds it.
+            QWidget *under = modal->childAt(5, 5);
+            QWidget *target = under ? under : modal;
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(modal, QPoint(5, 5)));
             break;
+        }
         case 1:
             QTest::keyClick(modal, Qt::Key_Escape);
             break;

@@ -66,7 +66,7 @@ TEST(LensTint, TheImageIsKeptUntilTheSizeOrRatioChanges)
     render(tint, lens);
     EXPECT_EQ(tint.image().constBits(), first);
     render(tint, lens, 2);
-    EXPECT_EQ(tint.image().size(), QSize(144, 108));
+    EXPECT_EQ(tint.image().size(), QSize(2 * (72 + 32), 2 * (54 + 32)));
 
     // A lens away from the item paints no inside and leaves the image be.
     dock::LensTint away;

@@ -23,24 +23,28 @@ void LensTint::paint(QPainter &painter, QSizeF itemSize, qreal devicePixelRatio,
     content(painter);
     painter.restore();
 
-    if (itemSize.isEmpty() || !lens.intersects(item))
+    // The inside covers the item and the room a lifted lens overhangs it
+    // by, where magnified content may reach.
+    const QRectF inside = item.adjusted(-kInsideReach, -kInsideReach, kInsideReach, kInsideReach);
+    if (itemSize.isEmpty() || !lens.intersects(inside))
         return;
-    const QSize pixels(static_cast<int>(std::ceil(itemSize.width() * devicePixelRatio)),
-                       static_cast<int>(std::ceil(itemSize.height() * devicePixelRatio)));
+    const QSize pixels(static_cast<int>(std::ceil(inside.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(inside.height() * devicePixelRatio)));
     if (_image.size() != pixels || _image.devicePixelRatio() != devicePixelRatio) {
         _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         _image.setDevicePixelRatio(devicePixelRatio);
     }
     _image.fill(Qt::transparent);
     {
-        QPainter inside(&_image);
-        inside.setRenderHints(painter.renderHints());
-        inside.setClipPath(lens);
-        content(inside);
-        inside.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        inside.fillRect(item, tint);
+        QPainter inner(&_image);
+        inner.setRenderHints(painter.renderHints());
+        inner.translate(-inside.topLeft());
+        inner.setClipPath(lens);
+        content(inner);
+        inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        inner.fillRect(inside, tint);
     }
-    painter.drawImage(QPointF(0, 0), _image);
+    painter.drawImage(inside.topLeft(), _image);
 }
 
 } // namespace dock

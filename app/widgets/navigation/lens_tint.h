@@ -3,7 +3,8 @@
 // Paints an item's content split along the lens outline: outside the lens in
 // its own colours, inside recoloured to one tint that keeps the painted
 // alpha. The inside part is drawn into an image kept between frames and
-// made again only when the item's size or the device pixel ratio changes.
+// made again only when the item's size or the device pixel ratio changes;
+// it covers the item and 16 px around it.
 //
 //   dock::LensTint tint;
 //   tint.paint(painter, item.size(), devicePixelRatioF(), lensPath, primary,
@@ -23,6 +24,10 @@ namespace dock {
 class LensTint final
 {
 public:
+    // How far past the item the tinted inside reaches: a lifted lens
+    // overhangs the item by 14 px, and magnified content may reach there.
+    static constexpr double kInsideReach = 16;
+
     using Content = std::function<void(QPainter &)>;
 
     // `content` paints in item coordinates, twice: once with the lens

@@ -18,7 +18,11 @@
 
 #include "platform/ui/scope.h"
 
+#include <QImage>
 #include <QPointer>
+
+#include <memory>
+#include <optional>
 
 // Marks the widgets below its host as inside the dock's trailing slot. It
 // carries no data and never notifies.
@@ -33,9 +37,24 @@ public:
     static bool updateShouldNotify(bool, bool) { return false; }
 };
 
+namespace dock {
+class SlotLayer;
+class TrailingBox;
+} // namespace dock
+
+namespace ui {
+class Ticker;
+} // namespace ui
+
 class NavigationDock final : public ui::View
 {
 public:
+    // Room above the dock's top margin where the lifted lens and the swell
+    // paint; the dock's widget is this much taller than its layout, and
+    // pointer events there reach the pages (the dock masks itself).
+    static constexpr int kPaintRoom = 16;
+
+    // The dock takes `trailing` (and deletes it when it leaves).
     NavigationDock(FloatingNavigationBar::Content content, std::function<void(int)> onSelected,
                    QWidget *trailing = nullptr, QWidget *parent = nullptr);
     ~NavigationDock() override;
@@ -55,8 +74,61 @@ public:
     [[nodiscard]] static bool isDocked(QWidget *at);
 
     [[nodiscard]] FloatingNavigationBar *bar() const { return _bar; }
+    // The round button around the trailing widget; null without one.
+    [[nodiscard]] QWidget *trailingButton() const { return _entering; }
+    // The row of the bar and the trailing slot, and the pill of the bar, in
+    // the dock's coordinates.
+    [[nodiscard]] QRectF rowRect() const;
+    [[nodiscard]] QRectF barPill() const;
+    // The trailing slot's width now (it follows a switch over 500 ms).
+    [[nodiscard]] double slotWidth() const;
+    [[nodiscard]] bool isSwitching() const;
+    // Whether the action that left is still painted on its way out.
+    [[nodiscard]] bool isLeaving() const { return _leaving.has_value(); }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    void lookChanged() override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    struct Leaving
+    {
+        QImage picture;
+        QRectF at;
+    };
+
+    [[nodiscard]] double barHeight() const;
+    [[nodiscard]] double bottomMargin() const;
+    [[nodiscard]] double slotTarget() const;
+    [[nodiscard]] QRectF trailingRect() const;
+    void setTrailing(QWidget *trailing);
+    void relayout();
+    void startSwitch();
+    void switchTick(double elapsedMs);
+    [[nodiscard]] QImage pictureOf(QWidget *button);
+    void suppressPaint(QWidget *button, bool suppress);
+    void forward(QMouseEvent *event);
+    void paintSlot(QPainter &painter);
+
     FloatingNavigationBar *_bar = nullptr;
+    QWidget *_layer = nullptr;
     QPointer<QWidget> _trailing;
+    QPointer<QWidget> _entering;
+    QImage _enteringPicture;
+    std::optional<Leaving> _leaving;
+    std::unique_ptr<ui::Ticker> _ticker;
+    double _slotFrom = 0;
+    double _slotWidth = 0;
+    double _elapsedMs = 0;
+    bool _switching = false;
+    bool _grabbing = false;
+    QPointer<QWidget> _forwardTo;
 };

@@ -59,6 +59,12 @@ void AppBarActionsRow::setContent(AppBarActionsRowContent content)
         }
         if (QWidget *widget = buildEntry(entry, content)) {
             _layout->addWidget(widget, 0, Qt::AlignVCenter);
+            // A shown row shows its entries now rather than by the layout's
+            // queued show, so that a row rebuilt before that runs still lays
+            // them out. A hidden row shows them with itself, in its tree.
+            if (isVisible()) {
+                widget->show();
+            }
             _entries.append(widget);
         }
     }

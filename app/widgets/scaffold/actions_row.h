@@ -9,13 +9,13 @@
 //   auto *row = new AppBarActionsRow(bar);
 //   row->setContent({.plan = planActionRow(input, texts), .widgets = pageWidgets});
 
+#include "app/widgets/popup_box.h"
 #include "app/widgets/scaffold/actions.h"
 #include "platform/ui/view.h"
 
 #include <QList>
 #include <QPointer>
 
-class CommonPopupBox;
 class QHBoxLayout;
 
 struct AppBarActionsRowContent

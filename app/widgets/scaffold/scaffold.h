@@ -5,7 +5,9 @@
 // action button, the keyword chips, sort mode and the insets the content
 // leaves. Where the page sits (normal, docked, side sheet, bottom sheet) is
 // read from the scopes on every scope change; frameShapeOf decides what
-// that makes of the frame.
+// that makes of the frame. Ctrl+F reaches the search of the frontmost frame
+// only, and the keyword list goes to the page after every frame that
+// rebuilt the keyword area.
 //
 //   auto *frame = new CommonScaffold(parent, list, {
 //       .title = texts.logs(),
@@ -18,6 +20,7 @@
 #include "app/models/app_state.h"
 #include "app/models/shell_state.h"
 #include "app/widgets/popup_menu.h"
+#include "app/widgets/scaffold/frame_form.h"
 #include "platform/ui/scopes.h"
 #include "platform/ui/view.h"
 
@@ -27,7 +30,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class AppBarActionsRow;
+class LinearProgressBar;
+class QLineEdit;
+class SearchField;
 
 struct CommonScaffoldContent
 {
@@ -72,6 +81,50 @@ public:
     void handleExitSearching();
     [[nodiscard]] bool isSearching() const;
     [[nodiscard]] bool isSorting() const;
+
+    // What the search button, the clear button and the sort toggle do. The
+    // clear button empties a field with text and leaves search mode on an
+    // empty one.
+    void handleToSearch();
+    void handleClear();
+    void toggleSorting();
+
+    // Where the page sits now and what the frame made of it.
+    [[nodiscard]] const FramePlacement &placement() const;
+    [[nodiscard]] const FrameShape &shape() const;
+    [[nodiscard]] QWidget *appBar() const;
+    [[nodiscard]] AppBarActionsRow *actionsRow() const;
+    // The button of the leading slot; null without one.
+    [[nodiscard]] QWidget *leadingButton() const;
+    // False while sort mode hides the leading.
+    [[nodiscard]] bool isLeadingShown() const;
+    // The bar's left window padding.
+    [[nodiscard]] int barLeftPadding() const;
+    // The button of the floating slot; null without one.
+    [[nodiscard]] QWidget *floatingButton() const;
+    // The floating button's label shows (user scrolls toward the end fold it).
+    [[nodiscard]] bool isFabExtended() const;
+    // The loading line along the bar's bottom edge; null while not loading.
+    [[nodiscard]] LinearProgressBar *loadingLine() const;
+    // The title's search field; null outside search mode.
+    [[nodiscard]] QLineEdit *titleSearchField() const;
+    // The docked search bar of a bottom-sheet page; null elsewhere.
+    [[nodiscard]] SearchField *dockedSearch() const;
+    [[nodiscard]] QString searchText() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void lookChanged() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> _d;
 };
 
 // The simple frame of option pages: a title and a body, no actions.

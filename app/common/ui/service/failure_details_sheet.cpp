@@ -1,0 +1,144 @@
+#include "app/common/ui/service/failure_details_sheet.h"
+
+#include "app/common/ui/text_scale.h"
+#include "app/l10n/l10n.h"
+#include "app/widgets/list.h"
+#include "app/widgets/scroll.h"
+#include "app/widgets/sheet_header.h"
+#include "app/widgets/text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace failure_details_detail {
+
+// The list's padding: 16 at the sides, 20 at the bottom; the top clears the
+// floating header.
+constexpr int kSidePadding = 16;
+constexpr int kBottomPadding = 20;
+constexpr int kTopGap = 8;
+
+QWidget *titleBarOf(const QString &title)
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 8, 24, 8);
+    row->addWidget(new RowText(title, [](const ui::ThemeContext &theme) { return theme.textTheme.titleLarge; }, 1));
+    return bar;
+}
+
+// One row per label, cut with an ellipsis and shown whole in its tooltip.
+QWidget *rowOf(const QString &label)
+{
+    TooltipTextContent text;
+    text.text = label;
+    text.maxLines = 1;
+    text.overflow = TextOverflow::ellipsis;
+    DecorationListItemOptions options;
+    options.title = new TooltipText(std::move(text));
+    return new DecorationListItem(std::move(options));
+}
+
+} // namespace failure_details_detail
+
+using namespace failure_details_detail;
+
+QList<FailureGroup> groupFailures(const QList<UpdatingMessage> &failures)
+{
+    QList<FailureGroup> groups;
+    QHash<QString, qsizetype> indexOf;
+    for (const UpdatingMessage &failure : failures) {
+        const auto found = indexOf.constFind(failure.message);
+        if (found != indexOf.constEnd()) {
+            groups[*found].labels.append(failure.label);
+            continue;
+        }
+        indexOf.insert(failure.message, groups.size());
+        groups.append(FailureGroup{failure.message, {failure.label}});
+    }
+    return groups;
+}
+
+FailureDetailsSheet::FailureDetailsSheet(const QList<UpdatingMessage> &failures, QWidget *parent)
+    : View(parent)
+    , _groups(groupFailures(failures))
+    , _title(currentAppLocalizations().errorDetails())
+{
+    _column = new QWidget;
+    auto *column = new QVBoxLayout(_column);
+    column->setContentsMargins(kSidePadding, kTopGap, kSidePadding, kBottomPadding);
+    column->setSpacing(qRound(NumExt::mAp(24)));
+    for (const FailureGroup &group : _groups) {
+        QList<QWidget *> rows;
+        for (const QString &label : group.labels)
+            rows.append(rowOf(label));
+        QWidget *section = generateSectionV3(rows, std::nullopt, group.message);
+        _sections.append(section);
+        column->addWidget(section);
+    }
+    column->addStretch(1);
+    _list = new ScrollView;
+    _list->setWidget(_column);
+    _body = new FloatingHeaderBody(this, look().color(&colour::ColorScheme::surfaceContainerLow),
+                                   new SheetToolBar(nullptr, titleBarOf(_title)), _list);
+}
+
+QString FailureDetailsSheet::title() const
+{
+    return _title;
+}
+
+QList<QWidget *> FailureDetailsSheet::sections() const
+{
+    QList<QWidget *> sections;
+    for (const QPointer<QWidget> &section : _sections) {
+        if (section)
+            sections.append(section);
+    }
+    return sections;
+}
+
+int FailureDetailsSheet::listTopAt(int width) const
+{
+    return _body->header()->heightForWidth(width) + kTopGap;
+}
+
+int FailureDetailsSheet::heightForWidth(int width) const
+{
+    QLayout *column = _column->layout();
+    return column->totalHeightForWidth(width) - column->contentsMargins().top() + listTopAt(width);
+}
+
+QSize FailureDetailsSheet::sizeHint() const
+{
+    constexpr int kWidth = 360;
+    return {kWidth, heightForWidth(kWidth)};
+}
+
+void FailureDetailsSheet::lookChanged()
+{
+    _body->header()->setColor(look().color(&colour::ColorScheme::surfaceContainerLow));
+}
+
+void FailureDetailsSheet::paintEvent(QPaintEvent *)
+{
+    // The page's own colour under the list and the header alike, in a side
+    // sheet as in a bottom one (whose mask rounds its top).
+    QPainter painter(this);
+    painter.fillRect(rect(), look().color(&colour::ColorScheme::surfaceContainerLow));
+}
+
+void FailureDetailsSheet::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    _body->setGeometry(rect());
+    const int top = listTopAt(width());
+    QMargins margins = _column->layout()->contentsMargins();
+    if (margins.top() != top) {
+        margins.setTop(top);
+        _column->layout()->setContentsMargins(margins);
+        _list->relayout();
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The page of failed items: one card section per error message, in the order
+// each message first occurs, with the names of the items that failed with it
+// as rows and the message as the section's footer.
+
+#include "app/models/app_state.h"
+#include "platform/ui/view.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class FloatingHeaderBody;
+class ScrollView;
+
+// The items of one message, in the order of the list.
+struct FailureGroup
+{
+    QString message;
+    QStringList labels;
+
+    friend bool operator==(const FailureGroup &, const FailureGroup &) = default;
+};
+
+// Groups in first-occurrence order of their message.
+[[nodiscard]] QList<FailureGroup> groupFailures(const QList<UpdatingMessage> &failures);
+
+class FailureDetailsSheet final : public ui::View
+{
+public:
+    FailureDetailsSheet(const QList<UpdatingMessage> &failures, QWidget *parent = nullptr);
+
+    [[nodiscard]] const QList<FailureGroup> &groups() const { return _groups; }
+    [[nodiscard]] QString title() const;
+    // The list below the floating header (for checks).
+    [[nodiscard]] ScrollView *list() const { return _list; }
+    // One section per group, in order.
+    [[nodiscard]] QList<QWidget *> sections() const;
+
+    // The header and the whole list, so that a sheet that fits its content
+    // shows every section it has room for.
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void lookChanged() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] int listTopAt(int width) const;
+
+    QList<FailureGroup> _groups;
+    FloatingHeaderBody *_body;
+    ScrollView *_list;
+    QWidget *_column;
+    QList<QPointer<QWidget>> _sections;
+    QString _title;
+};
