@@ -11,11 +11,13 @@
 #include "app/widgets/list.h"
 #include "app/widgets/list_selected.h"
 #include "app/widgets/null_status.h"
+#include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
 #include "app/widgets/super_reorderable_list.h"
 #include "app/widgets/text.h"
 #include "platform/cells/task.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/look_styles.h"
 #include "platform/ui/navigation.h"
 #include "platform/ui/pop_scope.h"
@@ -25,13 +27,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace editview {
 
 constexpr int kSidePadding = 16;
-constexpr int kTopPadding = 8;
 constexpr int kBottomPadding = 80;
-constexpr int kBarHeight = 64;
 
 // A row of the list: the card row under its item position, padded to the
 // page's sides (the first row also at the top, the last at the bottom).
@@ -71,13 +72,6 @@ Button *iconButton(const Glyph &glyph, const QString &tooltip, std::function<voi
     button->setTooltip(tooltip);
     button->setOnPressed(std::move(onPressed));
     return button;
-}
-
-const Glyph &backGlyph()
-{
-    static const Glyph glyph({GlyphPolyline{.vertices = {{15, 5}, {8, 12, 0.6}, {15, 19}}, .role = GlyphRole::line}},
-                             true);
-    return glyph;
 }
 
 QList<EditEntries::Entry> listEntries(const QStringList &items)
@@ -198,29 +192,6 @@ void EditEntries::removeSelected()
     _selection.clear();
 }
 
-// The page's bar: a back button, the title and the actions at the end.
-class EditView::Bar final : public ui::View
-{
-public:
-    Bar(const QString &title, std::function<void()> onBack, const QList<Button *> &actions)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 8, 8, 8);
-        row->setSpacing(4);
-        row->addWidget(editview::iconButton(editview::backGlyph(), currentAppLocalizations().back(), std::move(onBack)));
-        _title = new RowText(title, [](const ui::ThemeContext &theme) {
-            return theme.textTheme.titleLarge.withColor(ui::toQColor(theme.colorScheme.onSurface));
-        }, 1);
-        row->addWidget(_title, 1);
-        for (Button *action : actions)
-            row->addWidget(action);
-        setFixedHeight(editview::kBarHeight);
-    }
-
-private:
-    RowText *_title;
-};
-
 EditView::EditView(QString title, EditEntries entries, QWidget *parent)
     : View(parent)
     , _title(std::move(title))
@@ -228,14 +199,6 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
     , _confirmReset(&confirmPageReset)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    _delete = editview::iconButton(editDeleteGlyph(), texts.delete_(), [this] { deleteSelected(); });
-    _reset = editview::iconButton(editResetGlyph(), texts.reset(), [this] { reset(); });
-    _add = editview::iconButton(editAddGlyph(), texts.add(), [this] { add(); });
-    _selectAll = new Button(ButtonKind::filled);
-    _selectAll->setLabel(texts.selectAll());
-    _selectAll->setOnPressed([this] { selectAll(); });
-    _bar = new Bar(_title, [this] { back(); }, {_delete, _reset, _selectAll, _add});
-
     // No rows before the subclass is made (their parts are its own): start()
     // gives the list its count.
     _list = new SuperSliverReorderableList([this](int index) { return buildRow(index); }, 0,
@@ -249,11 +212,11 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
         new NullStatus({.title = texts.noData(), .illustration = NullStatusIllustration::data}), _scroll,
         {.isEmpty = _entries.isEmpty()});
 
+    _shownActions = actions();
+    _frame = new CommonScaffold(this, _switcher, frameContent());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(_bar);
-    column->addWidget(_switcher, 1);
+    column->addWidget(_frame);
 
     new ui::CommonPopScope(this, [this](QWidget *) -> QCoro::Task<bool> {
         back();
@@ -285,7 +248,7 @@ QWidget *EditView::buildRow(int index)
                                                  .onSelected = [this, at] { toggleSelected(at()); },
                                                  .onPressed = [this, at] { edit(at()); }});
     const int count = _entries.size();
-    const QMargins margins(editview::kSidePadding, index == 0 ? editview::kTopPadding : 0, editview::kSidePadding,
+    const QMargins margins(editview::kSidePadding, index == 0 ? int(std::round(ui::contentTopPadding(_list))) : 0, editview::kSidePadding,
                            index == count - 1 ? editview::kBottomPadding : 0);
     auto *slot = new editview::RowSlot(item, itemPositionOf(index, count), margins);
     new DragStartListener(item, DragStartListener::Kind::delayed);
@@ -305,33 +268,57 @@ SelectedDecorationListItem *EditView::row(int index) const
     return nullptr;
 }
 
-Button *EditView::deleteButton() const
+QList<EditView::Action> EditView::actions() const
 {
-    return _delete->isHidden() ? nullptr : _delete;
+    QList<Action> shown;
+    const bool selecting = _entries.isSelecting();
+    if (selecting)
+        shown.append(Action::remove);
+    if (!selecting && _entries.isChanged())
+        shown.append(Action::reset);
+    shown.append(selecting ? Action::selectAll : Action::add);
+    return shown;
 }
 
-Button *EditView::resetButton() const
+CommonScaffoldContent EditView::frameContent()
 {
-    return _reset->isHidden() ? nullptr : _reset;
-}
-
-Button *EditView::addButton() const
-{
-    return _add->isHidden() ? nullptr : _add;
-}
-
-Button *EditView::selectAllButton() const
-{
-    return _selectAll->isHidden() ? nullptr : _selectAll;
+    const AppLocalizations &texts = currentAppLocalizations();
+    QList<IconButtonData> bar;
+    QList<QWidget *> widgets;
+    for (const Action action : actions()) {
+        switch (action) {
+        case Action::remove:
+            bar.append(IconButtonData{.glyph = editDeleteGlyph(),
+                                      .onPressed = Callback<void()>([this] { deleteSelected(); }),
+                                      .tooltip = texts.delete_()});
+            break;
+        case Action::reset:
+            bar.append(IconButtonData{
+                .glyph = editResetGlyph(), .onPressed = Callback<void()>([this] { reset(); }), .tooltip = texts.reset()});
+            break;
+        case Action::add:
+            bar.append(IconButtonData{
+                .glyph = editAddGlyph(), .onPressed = Callback<void()>([this] { add(); }), .tooltip = texts.add()});
+            break;
+        case Action::selectAll: {
+            auto *button = new Button(ButtonKind::filled);
+            button->setLabel(texts.selectAll());
+            button->setOnPressed([this] { selectAll(); });
+            widgets.append(button);
+            break;
+        }
+        }
+    }
+    return {.title = _title, .actions = widgets, .barActions = bar};
 }
 
 void EditView::refresh()
 {
-    const bool selecting = _entries.isSelecting();
-    _delete->setVisible(selecting);
-    _reset->setVisible(!selecting && _entries.isChanged());
-    _selectAll->setVisible(selecting);
-    _add->setVisible(!selecting);
+    // The frame's actions are made anew only when they change.
+    if (const QList<Action> shown = actions(); shown != _shownActions) {
+        _shownActions = shown;
+        _frame->setContent(frameContent());
+    }
     _switcher->setState({.isEmpty = _entries.isEmpty()});
     if (_list->itemCount() != _entries.size())
         _list->setItemCount(_entries.size());

@@ -30,6 +30,8 @@
 #include <optional>
 
 class Button;
+class CommonScaffold;
+struct CommonScaffoldContent;
 class NullStatusSwitcher;
 class RowText;
 class ScrollView;
@@ -92,8 +94,8 @@ private:
 // Asks whether to drop the page's changes; true to reset.
 using ConfirmReset = std::function<QCoro::Task<bool>(QWidget *context)>;
 
-// The page both views share: its bar (title and actions), its body (the
-// "No data" state or the reorderable rows) and the back action.
+// The page both views share: the page frame with its title and actions, its
+// body (the "No data" state or the reorderable rows) and the back action.
 class EditView : public ui::View
 {
 public:
@@ -114,11 +116,11 @@ public:
     // Asks first (by default a message dialog), then restores the entries.
     void reset();
 
-    // The buttons of the bar shown now (null when hidden).
-    [[nodiscard]] Button *deleteButton() const;
-    [[nodiscard]] Button *resetButton() const;
-    [[nodiscard]] Button *addButton() const;
-    [[nodiscard]] Button *selectAllButton() const;
+    // The page's actions in the bar, in order: Delete and Select all while
+    // rows are selected; else Reset after a change, then Add.
+    enum class Action { remove, reset, selectAll, add };
+    [[nodiscard]] QList<Action> actions() const;
+    [[nodiscard]] CommonScaffold *frame() const { return _frame; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }
     // The built row of `index`, else null.
@@ -141,7 +143,7 @@ protected:
     void start();
 
 private:
-    class Bar;
+    [[nodiscard]] CommonScaffoldContent frameContent();
 
     QCoro::Task<> runAdd();
     QCoro::Task<> runEdit(int index);
@@ -153,14 +155,11 @@ private:
     QString _title;
     EditEntries _entries;
     ConfirmReset _confirmReset;
-    Bar *_bar;
+    CommonScaffold *_frame = nullptr;
+    QList<Action> _shownActions;
     NullStatusSwitcher *_switcher;
     ScrollView *_scroll;
     SuperSliverReorderableList *_list;
-    Button *_delete;
-    Button *_reset;
-    Button *_add;
-    Button *_selectAll;
     // A dialog is open: a second one waits for it.
     bool _asking = false;
 };

@@ -53,10 +53,10 @@ TEST(ListEditView, ClosingWithoutChangesHandsBackTheStoredList)
     EditScene scene;
     ListEditView *view = scene.push(listView({"a.com", "b.com", "c.com"}));
     EXPECT_EQ(scene.routeCount(), 2);
-    EXPECT_EQ(view->resetButton(), nullptr);
-    ASSERT_NE(view->addButton(), nullptr);
-    EXPECT_EQ(view->deleteButton(), nullptr);
-    EXPECT_EQ(view->selectAllButton(), nullptr);
+    EXPECT_EQ(actionButton(view, EditView::Action::reset), nullptr);
+    ASSERT_NE(actionButton(view, EditView::Action::add), nullptr);
+    EXPECT_EQ(actionButton(view, EditView::Action::remove), nullptr);
+    EXPECT_EQ(actionButton(view, EditView::Action::selectAll), nullptr);
     view->back();
     scene.settle();
     EXPECT_EQ(scene.routeCount(), 1);
@@ -86,13 +86,14 @@ TEST(ListEditView, ResetFollowsTheChangesAndAsksFirst)
         scene.settle();
         EXPECT_EQ(view->entries().keys(), (QStringList{"b.com", "c.com", "a.com"}))
             << "the first of three dragged below the last ends last";
-        EXPECT_NE(view->resetButton(), nullptr) << "a reorder is a change";
+        EXPECT_NE(actionButton(view, EditView::Action::reset), nullptr) << "a reorder is a change";
+        EXPECT_EQ(view->actions(), (QList<EditView::Action>{EditView::Action::reset, EditView::Action::add}));
         view->list()->reorderItem(2, 0);
         scene.settle();
-        EXPECT_EQ(view->resetButton(), nullptr) << "the order is back";
+        EXPECT_EQ(actionButton(view, EditView::Action::reset), nullptr) << "the order is back";
 
         view->list()->reorderItem(0, 2);
-        press(view->addButton());
+        press(actionButton(view, EditView::Action::add));
         scene.settle();
         EntryDialogBase *dialog = scene.entryDialog();
         ASSERT_NE(dialog, nullptr);
@@ -100,13 +101,13 @@ TEST(ListEditView, ResetFollowsTheChangesAndAsksFirst)
         press(dialog->confirmButton());
         scene.settle();
         ASSERT_EQ(view->entries().size(), 4);
-        ASSERT_NE(view->resetButton(), nullptr);
+        ASSERT_NE(actionButton(view, EditView::Action::reset), nullptr);
 
-        press(view->resetButton());
+        press(actionButton(view, EditView::Action::reset));
         scene.settle();
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(view->entries().keys(), c.after);
-        EXPECT_EQ(view->resetButton() != nullptr, !c.answer);
+        EXPECT_EQ(actionButton(view, EditView::Action::reset) != nullptr, !c.answer);
         view->back();
         scene.settle();
         EXPECT_EQ(closedList(scene), c.after);
@@ -121,7 +122,7 @@ TEST(ListEditView, ResetAsksWithTheMessageDialog)
         ListEditView *view = scene.push(listView({"a.com", "b.com"}));
         view->list()->reorderItem(0, 1);
         scene.settle();
-        press(view->resetButton());
+        press(actionButton(view, EditView::Action::reset));
         scene.settle();
         ASSERT_EQ(scene.routeCount(), 3) << "the question is open";
         Button *answer = scene.dialogButton(confirm ? QStringLiteral("Confirm") : QStringLiteral("Cancel"));
@@ -142,17 +143,18 @@ TEST(ListEditView, BackClearsASelectionBeforeItCloses)
     press(row->checkBox());
     scene.settle();
     EXPECT_TRUE(view->entries().isSelected(1));
-    EXPECT_NE(view->deleteButton(), nullptr);
-    EXPECT_NE(view->selectAllButton(), nullptr);
-    EXPECT_EQ(view->addButton(), nullptr);
-    EXPECT_EQ(view->resetButton(), nullptr);
+    EXPECT_EQ(view->actions(), (QList<EditView::Action>{EditView::Action::remove, EditView::Action::selectAll}));
+    EXPECT_NE(actionButton(view, EditView::Action::remove), nullptr);
+    EXPECT_NE(actionButton(view, EditView::Action::selectAll), nullptr);
+    EXPECT_EQ(actionButton(view, EditView::Action::add), nullptr);
+    EXPECT_EQ(actionButton(view, EditView::Action::reset), nullptr);
 
     // Through the route, as the system's back does.
     scene.dialogs.navigator->maybePop();
     scene.settle();
     EXPECT_EQ(scene.routeCount(), 2) << "the first back only clears the selection";
     EXPECT_FALSE(view->entries().isSelecting());
-    EXPECT_NE(view->addButton(), nullptr);
+    EXPECT_NE(actionButton(view, EditView::Action::add), nullptr);
 
     scene.dialogs.navigator->maybePop();
     scene.settle();
@@ -166,16 +168,16 @@ TEST(ListEditView, SelectAllThenDeleteShowsNoData)
     ListEditView *view = scene.push(listView({"a.com", "b.com", "c.com"}));
     EXPECT_EQ(view->switcher()->slot(), NullStatusSwitcher::Slot::content);
     view->toggleSelected(0);
-    press(view->selectAllButton());
+    press(actionButton(view, EditView::Action::selectAll));
     scene.settle();
     EXPECT_EQ(view->entries().selectedCount(), 3);
-    press(view->deleteButton());
+    press(actionButton(view, EditView::Action::remove));
     scene.settle();
     EXPECT_TRUE(view->entries().isEmpty());
     EXPECT_FALSE(view->entries().isSelecting());
     EXPECT_EQ(view->switcher()->slot(), NullStatusSwitcher::Slot::empty);
     EXPECT_EQ(view->switcher()->nullStatus()->content().title, std::optional<QString>(QStringLiteral("No data")));
-    EXPECT_NE(view->resetButton(), nullptr);
+    EXPECT_NE(actionButton(view, EditView::Action::reset), nullptr);
     view->back();
     scene.settle();
     EXPECT_EQ(closedList(scene), QStringList());
@@ -218,7 +220,7 @@ TEST(ListEditView, ATextStoredTwiceShowsTwoRowsAndDeletingOneKeepsTheOther)
     view->toggleSelected(2);
     EXPECT_TRUE(view->entries().isSelected(2));
     EXPECT_FALSE(view->entries().isSelected(0)) << "the twin is not selected with it";
-    press(view->deleteButton());
+    press(actionButton(view, EditView::Action::remove));
     scene.settle();
     EXPECT_EQ(view->entries().keys(), (QStringList{"x.com", "y.com"}));
 
@@ -240,7 +242,7 @@ TEST(MapEditView, KeysThatExistAreRefusedAloneAndSkippedInABatch)
     EditScene scene;
     auto *view = scene.push(new MapEditView(
         {.title = QStringLiteral("Hosts"), .value = {{"a.com", "1.1.1.1"}, {"b.com", "2.2.2.2"}}}));
-    press(view->addButton());
+    press(actionButton(view, EditView::Action::add));
     scene.settle();
     EntryDialogBase *dialog = scene.entryDialog();
     ASSERT_NE(dialog, nullptr);
@@ -299,7 +301,7 @@ TEST(MapEditView, EditingAKey)
         if (c.accepted) {
             EXPECT_EQ(view->entries().entries().first().key, c.key.trimmed());
             EXPECT_EQ(view->entries().entries().first().value, QStringLiteral("1.1.1.1"));
-            EXPECT_NE(view->resetButton(), nullptr) << "an edited map entry counts as a change";
+            EXPECT_NE(actionButton(view, EditView::Action::reset), nullptr) << "an edited map entry counts as a change";
         } else {
             EXPECT_EQ(dialog->keyField()->errorText(), c.keyError);
         }

@@ -3,7 +3,9 @@
 // An edit page pushed over a first page in a navigator, on the screen
 // scene's clock, with the value it closes with and the dialogs it opens.
 
+#include "app/l10n/l10n.h"
 #include "app/widgets/buttons.h"
+#include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/edit_view.h"
 #include "app/widgets/entry_dialog.h"
 #include "app/widgets/list_selected.h"
@@ -78,6 +80,23 @@ inline void enter(TextFormField *field, const QString &text)
         multi->insertPlainText(text);
     else
         QTest::keyClicks(field->editor(), text);
+}
+
+// The frame's button of `action`, found by its tooltip (its accessible
+// name); null when the bar does not show it.
+inline Button *actionButton(EditView *view, EditView::Action action)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    const QString name = action == EditView::Action::remove  ? texts.delete_()
+                         : action == EditView::Action::reset ? texts.reset()
+                         : action == EditView::Action::add   ? texts.add()
+                                                              : texts.selectAll();
+    for (QObject *child : view->frame()->findChildren<QObject *>()) {
+        auto *button = dynamic_cast<Button *>(child);
+        if (button && button->isVisibleTo(view) && (button->accessibleName() == name || button->label() == name))
+            return button;
+    }
+    return nullptr;
 }
 
 inline QStringList closedList(const EditScene &scene)
