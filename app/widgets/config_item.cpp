@@ -61,6 +61,15 @@ int ConfigItemBase::heightForWidth(int width) const
     return _item ? _item->heightForWidth(width) : 0;
 }
 
+bool ConfigItemBase::event(QEvent *event)
+{
+    // Moved into a section after its row was built: the row learns its
+    // place (card or tile) only when it is made, so it is made again.
+    if (event->type() == QEvent::ParentChange && _item && container())
+        rebuild();
+    return View::event(event);
+}
+
 void ConfigItemBase::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);

@@ -88,6 +88,7 @@ protected:
     [[nodiscard]] QWidget *takeLeading();
     [[nodiscard]] cells::ProviderContainer *container() const { return _container; }
 
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -5,98 +5,13 @@
 #include "platform/cells/cells.h"
 #include "platform/ui/modal_route.h"
 
-#include "tests/widgets/entries/edit_view_test_support.h"
+#include "tests/widgets/entries/config_item_test_support.h"
 
 #include <QAccessible>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-namespace configitemtest {
-
-template <class T>
-class Stored : public cells::Notifier<T>
-{
-public:
-    T build(cells::Ref &) override { return {}; }
-};
-
-const cells::NotifierProvider<Stored<QString>> textCell{"configTestText", cells::Lifetime::keepAlive};
-const cells::NotifierProvider<Stored<bool>> flagCell{"configTestFlag", cells::Lifetime::keepAlive};
-const cells::NotifierProvider<Stored<std::optional<QString>>> choiceCell{"configTestChoice",
-                                                                          cells::Lifetime::keepAlive};
-const cells::NotifierProvider<Stored<QStringList>> listCell{"configTestList", cells::Lifetime::keepAlive};
-
-// What a screen's watch does with a part, over the scene's container.
-struct TestWatch
-{
-    cells::ProviderContainer &container;
-    std::vector<cells::Subscription> parts;
-    void part(std::function<void(cells::Ref &)> fn) { parts.push_back(container.effect(std::move(fn))); }
-};
-
-// Rows in a page pushed over the first page; every write is counted and
-// stored in its cell.
-struct RowsScene
-{
-    RowsScene()
-        : edit(QSize(1000, 800))
-        , watch{edit.dialogs.scene.container(), {}}
-    {
-        page = new ui::View;
-        column = new QVBoxLayout(page);
-    }
-
-    template <class R>
-    R *add(R *row)
-    {
-        column->addWidget(row);
-        row->watchIn(watch);
-        return row;
-    }
-
-    void show()
-    {
-        column->addStretch(1);
-        edit.push(page);
-    }
-
-    template <class T>
-    auto writer(const cells::NotifierProvider<Stored<T>> &cell)
-    {
-        return [this, &cell](cells::ProviderContainer &container, const T &value) {
-            ++writes;
-            container.notifier(cell).setValue(value);
-        };
-    }
-
-    template <class D>
-    [[nodiscard]] D *dialog() const
-    {
-        ui::Route *route = edit.dialogs.navigator->currentRoute();
-        return route && route->page() ? findDescendant<D>(route->page()) : nullptr;
-    }
-
-    [[nodiscard]] cells::ProviderContainer &container() { return edit.dialogs.scene.container(); }
-
-    editviewtest::EditScene edit;
-    TestWatch watch;
-    ui::View *page;
-    QVBoxLayout *column;
-    int writes = 0;
-};
-
-ConfigText fixed(const char *text)
-{
-    return [text](const AppLocalizations &) { return QString::fromUtf8(text); };
-}
-
-std::optional<QString> trimmed(const QString &text)
-{
-    return text.trimmed();
-}
-
-} // namespace configitemtest
 
 using namespace configitemtest;
 using dialogtest::press;
