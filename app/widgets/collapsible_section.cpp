@@ -230,6 +230,23 @@ void SliverCollapsibleSection::setCollapsible(bool collapsible)
         animate();
 }
 
+void SliverCollapsibleSection::setContent(CollapsibleSectionContent content)
+{
+    const bool wasOpen = isOpen();
+    dropRows();
+    _content = std::move(content);
+    _rows.assign(size_t(std::max(0, _content.count)), nullptr);
+    _heights.assign(size_t(std::max(0, _content.count)), -1);
+    _header->setCursor(_content.collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _header->update();
+    if (wasOpen != isOpen()) {
+        animate();
+        return;
+    }
+    // The same form with the new rows.
+    statusChanged();
+}
+
 void SliverCollapsibleSection::toggle()
 {
     if (!_content.collapsible)
@@ -339,6 +356,12 @@ QSize SliverCollapsibleSection::sizeHint() const
 
 void SliverCollapsibleSection::statusChanged()
 {
+    if (!_controller && status() == ui::AnimationStatus::completed) {
+        buildVisibleRows();
+        updateGeometry();
+        placeRows();
+        return;
+    }
     switch (status()) {
     case ui::AnimationStatus::completed:
         _snapshots.clear();

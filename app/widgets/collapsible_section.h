@@ -71,6 +71,9 @@ public:
     // Folds or unfolds with the animation when the section's openness
     // changes (a search starting or ending).
     void setCollapsible(bool collapsible);
+    // New rows (a filter changed them): the rows are built again from the
+    // new builder; the section folds or unfolds as setCollapsible does.
+    void setContent(CollapsibleSectionContent content);
     // A header tap: flips the user's choice (ignored when not collapsible).
     void toggle();
 

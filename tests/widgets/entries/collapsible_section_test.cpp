@@ -195,3 +195,32 @@ TEST(CollapsibleSection, TurningCollapsibleOffWhileFoldedUnfoldsIt)
     s.advance(300);
     EXPECT_DOUBLE_EQ(s.section->sizeValue(), 1) << "opened by the user, it stays open";
 }
+
+TEST(CollapsibleSection, NewContentBuildsTheRowsAgain)
+{
+    SectionScene s({.title = QStringLiteral("Proxies"), .count = 3, .collapsible = false});
+    ASSERT_EQ(s.section->builtRowCount(), 3);
+    const int built = s.built;
+    s.section->setContent({.title = QStringLiteral("Proxies"),
+                           .count = 2,
+                           .itemBuilder = [&s](int index) {
+                               ++s.built;
+                               return new ListItem({.title = RowText::title(QStringLiteral("Match %1").arg(index))});
+                           },
+                           .collapsible = false});
+    s.scene.settle();
+    EXPECT_EQ(s.section->headerText(), QStringLiteral("Proxies (2)"));
+    EXPECT_EQ(s.section->builtRowCount(), 2);
+    EXPECT_EQ(s.built, built + 2);
+    EXPECT_EQ(s.section->rowWidget(2), nullptr);
+
+    // A search ends: the section folds back with the animation.
+    s.section->setContent({.title = QStringLiteral("Proxies"), .count = 2, .itemBuilder = [](int) {
+                               return new ListItem({.title = RowText::title(QStringLiteral("Row"))});
+                           }});
+    s.advance(60);
+    EXPECT_TRUE(s.section->isAnimating());
+    s.advance(300);
+    EXPECT_FALSE(s.section->isOpen());
+    EXPECT_EQ(s.section->builtRowCount(), 0);
+}

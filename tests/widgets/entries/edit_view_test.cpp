@@ -5,6 +5,7 @@
 #include "platform/ui/colors.h"
 
 #include "tests/widgets/entries/edit_view_test_support.h"
+#include "tests/widgets/reorder_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -306,4 +307,28 @@ TEST(MapEditView, EditingAKey)
             EXPECT_EQ(dialog->keyField()->errorText(), c.keyError);
         }
     }
+}
+
+TEST(ListEditView, ALongPressLiftsARowAndTheDropReordersInTheFinalIndexForm)
+{
+    EditScene scene;
+    ListEditView *view = scene.push(listView({"a.com", "b.com", "c.com"}));
+    QWidget *window = &scene.dialogs.scene.window();
+    reordertest::RoutedPointer pointer(window);
+    const auto centreOf = [window](QWidget *widget) { return widget->mapTo(window, widget->rect().center()); };
+    const QPoint from = centreOf(view->row(0));
+    const QPoint below = centreOf(view->row(2)) + QPoint(0, view->row(2)->height());
+
+    pointer.press(from);
+    scene.dialogs.scene.clock().advance(reordertest::holdInterval());
+    ASSERT_TRUE(view->list()->isDragging()) << "the press held lifts the row";
+    for (int i = 1; i <= 10; ++i) {
+        scene.dialogs.scene.clock().advance(std::chrono::milliseconds(16));
+        pointer.move(from + (below - from) * i / 10);
+    }
+    pointer.release(below);
+    scene.settle();
+    EXPECT_EQ(view->entries().keys(), (QStringList{"b.com", "c.com", "a.com"}));
+    EXPECT_EQ(view->actions(), (QList<EditView::Action>{EditView::Action::reset, EditView::Action::add}));
+    EXPECT_EQ(scene.entryDialog(), nullptr) << "the long press opens no dialog";
 }
