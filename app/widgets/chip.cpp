@@ -89,10 +89,14 @@ double TonalChip::widthOf(const ui::Look &look, const QString &label)
     return labelWidth(look, label) + 2 * kHorizontalPadding;
 }
 
+double TonalChip::heightOf(const ui::Look &look)
+{
+    return lineHeightOf(look.textTheme().labelMedium, look.textScale()) + 2 * kVerticalPadding;
+}
+
 QSize TonalChip::sizeHint() const
 {
-    const double line = lineHeightOf(look().textTheme().labelMedium, look().textScale());
-    return QSize(int(std::ceil(widthOf(look(), _content.label))), int(std::ceil(line + 2 * kVerticalPadding)));
+    return QSize(int(std::ceil(widthOf(look(), _content.label))), int(std::ceil(heightOf(look()))));
 }
 
 QSize TonalChip::minimumSizeHint() const
@@ -107,21 +111,27 @@ void TonalChip::activate()
     Control::activate();
 }
 
+void TonalChip::paint(QPainter &painter, const ui::Look &look, const QRectF &box, const TonalChipContent &content,
+                      ui::WidgetStates s, Qt::LayoutDirection direction)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppShape shape = AppShape::all(kRadius);
+    shape.fill(painter, box, content.backgroundColor);
+    if (!s.disabled() && (s.pressed() || s.focused()))
+        shape.fill(painter, box, ColorExtension::opacity10(content.foregroundColor));
+    else if (!s.disabled() && s.hovered())
+        shape.fill(painter, box, ColorExtension::withAlpha(content.foregroundColor, 0.08));
+    paintChipLabel(painter, look, box.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding,
+                                               -kVerticalPadding),
+                   content.label, content.foregroundColor, direction);
+    painter.restore();
+}
+
 void TonalChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const AppShape shape = AppShape::all(kRadius);
-    const QRectF box(rect());
-    shape.fill(painter, box, _content.backgroundColor);
-    const ui::WidgetStates s = widgetStates();
-    if (!s.disabled() && (s.pressed() || s.focused()))
-        shape.fill(painter, box, ColorExtension::opacity10(_content.foregroundColor));
-    else if (!s.disabled() && s.hovered())
-        shape.fill(painter, box, ColorExtension::withAlpha(_content.foregroundColor, 0.08));
-    paintChipLabel(painter, look(), box.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding,
-                                                 -kVerticalPadding),
-                   _content.label, _content.foregroundColor, layoutDirection());
+    paint(painter, look(), QRectF(rect()), _content, widgetStates(), layoutDirection());
 }
 
 ExpireChip::ExpireChip(QDateTime expire, QWidget *parent)

@@ -62,6 +62,12 @@ public:
 
     // The label's width in label medium plus 12.
     [[nodiscard]] static double widthOf(const ui::Look &look, const QString &label);
+    // One line of label medium plus 2.
+    [[nodiscard]] static double heightOf(const ui::Look &look);
+    // The chip as the widget paints it, into `box` (painted rows draw chips
+    // without a widget).
+    static void paint(QPainter &painter, const ui::Look &look, const QRectF &box, const TonalChipContent &content,
+                      ui::WidgetStates states, Qt::LayoutDirection direction);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

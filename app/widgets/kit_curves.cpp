@@ -12,6 +12,8 @@ namespace kitcurves {
 KIT_CURVE(easeIn, 0.42, 0, 1, 1)
 KIT_CURVE(easeOut, 0, 0, 0.58, 1)
 KIT_CURVE(easeInOut, 0.42, 0, 0.58, 1)
+KIT_CURVE(easeInCubic, 0.55, 0.055, 0.675, 0.19)
+KIT_CURVE(easeOutCubic, 0.215, 0.61, 0.355, 1)
 KIT_CURVE(easeOutBack, 0.175, 0.885, 0.32, 1.275)
 KIT_CURVE(easeInBack, 0.6, -0.28, 0.735, 0.045)
 KIT_CURVE(legacy, 0.4, 0, 0.2, 1)

@@ -2,6 +2,8 @@
 // pointer on the test clock, the scope that every widget posts through, the
 // action button, and the column's place above every route and overlay entry.
 
+#include "app/common/ui/service/dialog_service.h"
+#include "app/widgets/dialog.h"
 #include "app/common/ui/status_messages.h"
 #include "app/manager/status_manager.h"
 #include "app/manager/status_manager_state.h"
@@ -234,16 +236,6 @@ TEST(StatusNoticeColumn, ReleaseDismissesPastTheShareOrOnAFlingInTheOffsetsDirec
     }
 }
 
-// The dialog service as the app installs it: it posts from the root navigator.
-class RootNavigatorDialogs final : public Dialogs
-{
-public:
-    void showNotifier(const QString &text, MessageLevel level, std::optional<MessageActionState> action) override
-    {
-        BuildContextExtension::showNotifier(ui::rootNavigator(), text, level, std::move(action));
-    }
-};
-
 TEST(StatusNoticeColumn, WidgetsDeepInAPageAndTheDialogServiceReachTheOneColumn)
 {
     NoticeScene s;
@@ -252,7 +244,7 @@ TEST(StatusNoticeColumn, WidgetsDeepInAPageAndTheDialogServiceReachTheOneColumn)
     navigator->add(std::make_unique<ui::PageRoute>(deepPage));
     s.page->layout()->addWidget(navigator);
     ui::RootNavigatorScope root(navigator);
-    auto previous = installDialogs(std::make_shared<RootNavigatorDialogs>());
+    auto previous = installDialogs(std::make_shared<DialogService>());
     s.settle();
 
     EXPECT_TRUE(BuildContextExtension::showNotifier(deepPage->deep, QStringLiteral("From a page"),
@@ -350,8 +342,12 @@ TEST(StatusNoticeColumn, DrawnAboveEveryRouteAndLaterOverlayEntriesWhileClicksBe
     navigator->pushRoute(std::make_unique<ModalSideSheetRoute>(
         ui::ModalBarrierLabels{}, [](QWidget *parent) { return new FlatPage(Qt::darkYellow, parent); },
         std::nullopt, QColor(0, 0, 0, 82)));
+    auto *dialog = new CommonDialog;
+    dialog->setTitle(QStringLiteral("A question"));
+    dialog->setContent(new FlatPage(Qt::darkRed));
+    [[maybe_unused]] QCoro::Task<std::any> asked = dialog_route::show(dialog, nullptr, true);
     s.settle();
-    ASSERT_EQ(navigator->routes().size(), 3u);
+    ASSERT_EQ(navigator->routes().size(), 4u);
 
     s.manager->message(QStringLiteral("Above it all"));
     auto *later = new PressCounter;

@@ -4,30 +4,21 @@
 #include "app/l10n/l10n.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scroll.h"
-#include "app/widgets/sheet_header.h"
+#include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/text.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/scopes.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace failure_details_detail {
 
-// The list's padding: 16 at the sides, 20 at the bottom; the top clears the
-// floating header.
+// The list's padding: 16 at the sides, 20 at the bottom; the top is the
+// frame's content padding.
 constexpr int kSidePadding = 16;
 constexpr int kBottomPadding = 20;
-constexpr int kTopGap = 8;
-
-QWidget *titleBarOf(const QString &title)
-{
-    auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 8, 24, 8);
-    row->addWidget(new RowText(title, [](const ui::ThemeContext &theme) { return theme.textTheme.titleLarge; }, 1));
-    return bar;
-}
 
 // One row per label, cut with an ellipsis and shown whole in its tooltip.
 QWidget *rowOf(const QString &label)
@@ -68,7 +59,7 @@ FailureDetailsSheet::FailureDetailsSheet(const QList<UpdatingMessage> &failures,
 {
     _column = new QWidget;
     auto *column = new QVBoxLayout(_column);
-    column->setContentsMargins(kSidePadding, kTopGap, kSidePadding, kBottomPadding);
+    column->setContentsMargins(kSidePadding, 0, kSidePadding, kBottomPadding);
     column->setSpacing(qRound(NumExt::mAp(24)));
     for (const FailureGroup &group : _groups) {
         QList<QWidget *> rows;
@@ -81,8 +72,9 @@ FailureDetailsSheet::FailureDetailsSheet(const QList<UpdatingMessage> &failures,
     column->addStretch(1);
     _list = new ScrollView;
     _list->setWidget(_column);
-    _body = new FloatingHeaderBody(this, look().color(&colour::ColorScheme::surfaceContainerLow),
-                                   new SheetToolBar(nullptr, titleBarOf(_title)), _list);
+    CommonScaffoldContent content;
+    content.title = _title;
+    _frame = new CommonScaffold(this, _list, std::move(content));
 }
 
 QString FailureDetailsSheet::title() const
@@ -100,26 +92,31 @@ QList<QWidget *> FailureDetailsSheet::sections() const
     return sections;
 }
 
-int FailureDetailsSheet::listTopAt(int width) const
+int FailureDetailsSheet::listTop() const
 {
-    return _body->header()->heightForWidth(width) + kTopGap;
+    return qRound(ui::contentTopPadding(_list));
+}
+
+void FailureDetailsSheet::placeList()
+{
+    QMargins margins = _column->layout()->contentsMargins();
+    if (margins.top() == listTop())
+        return;
+    margins.setTop(listTop());
+    _column->layout()->setContentsMargins(margins);
+    _list->relayout();
 }
 
 int FailureDetailsSheet::heightForWidth(int width) const
 {
     QLayout *column = _column->layout();
-    return column->totalHeightForWidth(width) - column->contentsMargins().top() + listTopAt(width);
+    return column->totalHeightForWidth(width) - column->contentsMargins().top() + listTop();
 }
 
 QSize FailureDetailsSheet::sizeHint() const
 {
     constexpr int kWidth = 360;
     return {kWidth, heightForWidth(kWidth)};
-}
-
-void FailureDetailsSheet::lookChanged()
-{
-    _body->header()->setColor(look().color(&colour::ColorScheme::surfaceContainerLow));
 }
 
 void FailureDetailsSheet::paintEvent(QPaintEvent *)
@@ -133,12 +130,6 @@ void FailureDetailsSheet::paintEvent(QPaintEvent *)
 void FailureDetailsSheet::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    _body->setGeometry(rect());
-    const int top = listTopAt(width());
-    QMargins margins = _column->layout()->contentsMargins();
-    if (margins.top() != top) {
-        margins.setTop(top);
-        _column->layout()->setContentsMargins(margins);
-        _list->relayout();
-    }
+    _frame->setGeometry(rect());
+    placeList();
 }

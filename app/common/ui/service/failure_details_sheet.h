@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-class FloatingHeaderBody;
+class CommonScaffold;
 class ScrollView;
 
 // The items of one message, in the order of the list.
@@ -34,26 +34,26 @@ public:
 
     [[nodiscard]] const QList<FailureGroup> &groups() const { return _groups; }
     [[nodiscard]] QString title() const;
-    // The list below the floating header (for checks).
+    // The list inside the page frame (for checks).
     [[nodiscard]] ScrollView *list() const { return _list; }
     // One section per group, in order.
     [[nodiscard]] QList<QWidget *> sections() const;
 
-    // The header and the whole list, so that a sheet that fits its content
-    // shows every section it has room for.
+    // The frame's top padding and the whole list, so that a sheet that fits
+    // its content shows every section it has room for.
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
-    void lookChanged() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    [[nodiscard]] int listTopAt(int width) const;
+    [[nodiscard]] int listTop() const;
+    void placeList();
 
     QList<FailureGroup> _groups;
-    FloatingHeaderBody *_body;
+    CommonScaffold *_frame;
     ScrollView *_list;
     QWidget *_column;
     QList<QPointer<QWidget>> _sections;

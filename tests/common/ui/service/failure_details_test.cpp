@@ -1,9 +1,9 @@
 #include "app/common/ui/service/failure_details_sheet.h"
+#include "app/widgets/scaffold/scaffold.h"
 
 #include "app/common/ui/service/dialog_service.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scroll.h"
-#include "app/widgets/sheet_header.h"
 #include "app/widgets/text.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/root_navigator.h"
@@ -98,17 +98,23 @@ TEST(FailureDetails, OneSectionPerMessageWithItsLabelsAsRowsAndTheMessageAsFoote
     EXPECT_EQ(servicetest::descendantsOf<DecorationListItem>(sections[0]).size(), 2);
 
     // Each label on one line; the long one is cut and whole in its tooltip.
-    for (const TooltipText *text : servicetest::descendantsOf<TooltipText>(sheet)) {
-        EXPECT_EQ(text->content().maxLines, 1);
-        EXPECT_EQ(text->hasTooltip(), text->content().text.startsWith(QStringLiteral("A subscription")))
-            << qPrintable(text->content().text);
+    for (QWidget *section : sections) {
+        for (const TooltipText *text : servicetest::descendantsOf<TooltipText>(section)) {
+            EXPECT_EQ(text->content().maxLines, 1);
+            EXPECT_EQ(text->hasTooltip(), text->content().text.startsWith(QStringLiteral("A subscription")))
+                << qPrintable(text->content().text);
+        }
     }
 
-    // 24 between sections at text scale 1, and the list clears the header.
+    // 24 between sections at text scale 1, and the list clears the app bar.
     for (int i = 1; i < sections.size(); ++i)
         EXPECT_EQ(sections[i]->y() - (sections[i - 1]->y() + sections[i - 1]->height()), 24);
     const QPoint firstTop = sections[0]->mapTo(sheet, QPoint(0, 0));
-    EXPECT_GE(firstTop.y(), servicetest::descendantsOf<FloatingHeaderBody>(sheet).front()->header()->height());
+    const QList<CommonScaffold *> frames = servicetest::descendantsOf<CommonScaffold>(sheet);
+    ASSERT_EQ(frames.size(), 1);
+    QWidget *bar = frames.front()->appBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(firstTop.y(), bar->mapTo(sheet, QPoint(0, bar->height())).y());
     EXPECT_EQ(firstTop.x(), 16);
 }
 

@@ -1,0 +1,213 @@
+// 10,000 connection records drawn as painted record rows in a keyed
+// animated list (the kit's painted list), in a 1000 x 800 view, against a
+// plain QListView with its default delegate over the same records, side by
+// side in the same iterations ("ratio_to_list_view"; below 1 means the
+// painted list is faster). A frame is the change and then one render of
+// the whole view into an image of its size:
+//
+// - BM_ScrollStep: a scroll of one viewport (800 px), cycling through the
+//   list;
+// - BM_UpdateSameKeys: 1,000 records take new values under the same keys
+//   (the painted list is handed a new list object; the list view's model
+//   reports the 1,000 rows changed);
+// - BM_ReplaceKeys: 1,000 records are replaced by records of new keys (more
+//   than 50 added and removed: the painted list's instant path; the list
+//   view's model resets).
+#include "app/widgets/keyed_animated_list.h"
+#include "app/widgets/record.h"
+#include "bench/generated_connections.h"
+#include "bench/side_by_side.h"
+#include "platform/ui/look.h"
+#include "platform/ui/motion.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QImage>
+#include <QListView>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kChanged = 1000;
+const QSize kViewSize(1000, 800);
+
+using Records = std::shared_ptr<const std::vector<RecordContent>>;
+
+RecordContent recordOf(const TrackerInfo &info, int generation)
+{
+    RecordContent out;
+    out.key = info.id;
+    out.timestamp = QStringLiteral("12:%1:%2").arg(generation % 60, 2, 10, QLatin1Char('0')).arg(info.id.size() * 7 % 60, 2, 10, QLatin1Char('0'));
+    out.labels = {{info.metadata.network.toUpper(), RecordTone::neutral, {}},
+                  {info.rule, RecordTone::muted, [] {}}};
+    out.trailingText = QStringLiteral("↑ %1 KB ↓ %2 KB").arg(generation * 3 % 97).arg(generation * 11 % 997);
+    out.body = {{info.metadata.host + QLatin1Char(':') + info.metadata.destinationPort, RecordTextKind::body, 1}};
+    for (const QString &hop : info.chains)
+        out.chips.append({hop, {}});
+    out.chain = true;
+    out.tone = info.id.toInt() % 17 == 0 ? RecordTone::warning : RecordTone::neutral;
+    return out;
+}
+
+// The records, with the first `changed` rows given new values (`generation`)
+// and, with `newKeys`, new keys too.
+Records recordsOf(int changed, int generation, bool newKeys)
+{
+    auto out = std::make_shared<std::vector<RecordContent>>();
+    out->reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const bool fresh = i < changed;
+        TrackerInfo info = benchconnections::connection(i);
+        if (fresh && newKeys)
+            info.id = QStringLiteral("n%1-%2").arg(generation).arg(i);
+        out->push_back(recordOf(info, fresh ? generation : 0));
+    }
+    return out;
+}
+
+// The records as plain text rows for the list view.
+class TextRows final : public QAbstractListModel
+{
+public:
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(_records->size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const RecordContent &r = (*_records)[std::size_t(index.row())];
+        return r.timestamp + QLatin1Char(' ') + r.body.front().text + QLatin1Char(' ') + r.trailingText;
+    }
+
+    void set(Records records, int changed, bool reset)
+    {
+        if (reset) {
+            beginResetModel();
+            _records = std::move(records);
+            endResetModel();
+            return;
+        }
+        _records = std::move(records);
+        emit dataChanged(index(0), index(changed - 1));
+    }
+
+private:
+    Records _records = std::make_shared<std::vector<RecordContent>>();
+};
+
+struct Views
+{
+    Views()
+    {
+        painted = new KeyedAnimatedList<RecordContent>([](const RecordContent &r) { return r.key; },
+                                                       std::make_shared<RecordRowPainter>(), &paintedWindow);
+        painted->setSameItem(drawnAlike);
+        base = recordsOf(0, 0, false);
+        painted->setItems(base);
+        paintedWindow.setAttribute(Qt::WA_DontShowOnScreen);
+        paintedWindow.resize(kViewSize);
+        painted->setGeometry(QRect(QPoint(0, 0), kViewSize));
+        paintedWindow.show();
+
+        rows.set(base, 0, true);
+        listView = new QListView(&listWindow);
+        listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        listView->setModel(&rows);
+        listWindow.setAttribute(Qt::WA_DontShowOnScreen);
+        listWindow.resize(kViewSize);
+        listView->setGeometry(QRect(QPoint(0, 0), kViewSize));
+        listWindow.show();
+        QCoreApplication::processEvents();
+    }
+
+    void renderPainted() { painted->render(&paintedImage); }
+    void renderList() { listView->render(&listImage); }
+
+    QWidget paintedWindow;
+    QWidget listWindow;
+    KeyedAnimatedList<RecordContent> *painted;
+    QListView *listView;
+    TextRows rows;
+    Records base;
+    QImage paintedImage{kViewSize, QImage::Format_ARGB32_Premultiplied};
+    QImage listImage{kViewSize, QImage::Format_ARGB32_Premultiplied};
+};
+
+void reportRatio(benchmark::State &state, auto &&subject, auto &&baseline)
+{
+    runSideBySide(state, subject, baseline, "painted_us", "list_view_us", "ratio_to_list_view");
+}
+
+void BM_ScrollStep(benchmark::State &state)
+{
+    Views views;
+    double paintedOffset = 0;
+    int listOffset = 0;
+    reportRatio(
+        state,
+        [&] {
+            paintedOffset += kViewSize.height();
+            if (paintedOffset > views.painted->extents().totalExtent() - kViewSize.height())
+                paintedOffset = 0;
+            views.painted->jumpTo(paintedOffset);
+            views.renderPainted();
+        },
+        [&] {
+            QScrollBar *bar = views.listView->verticalScrollBar();
+            listOffset = listOffset + kViewSize.height() > bar->maximum() ? 0 : listOffset + kViewSize.height();
+            bar->setValue(listOffset);
+            views.renderList();
+        });
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void runChange(benchmark::State &state, bool newKeys)
+{
+    Views views;
+    const Records changed = recordsOf(kChanged, 1, newKeys);
+    bool toChanged = true;
+    bool listToChanged = true;
+    reportRatio(
+        state,
+        [&] {
+            views.painted->setItems(toChanged ? changed : views.base);
+            toChanged = !toChanged;
+            views.renderPainted();
+        },
+        [&] {
+            views.rows.set(listToChanged ? changed : views.base, kChanged, newKeys);
+            listToChanged = !listToChanged;
+            views.renderList();
+        });
+}
+
+void BM_UpdateSameKeys(benchmark::State &state)
+{
+    runChange(state, false);
+}
+BENCHMARK(BM_UpdateSameKeys)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceKeys(benchmark::State &state)
+{
+    runChange(state, true);
+}
+BENCHMARK(BM_ReplaceKeys)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::setReduceMotion(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
