@@ -5,6 +5,8 @@
 #include "app/widgets/edit_view.h"
 #include "platform/cells/task.h"
 
+#include <limits>
+
 ConfigItemBase::ConfigItemBase(QWidget *leading, QWidget *parent)
     : View(parent)
     , _leading(leading)
@@ -137,16 +139,18 @@ std::optional<QString> ConfigTextItem::subtitleFor(const QString &value) const
 
 namespace configitem {
 
-// The secret's dialog: masked, never showing the stored text in the row.
-QCoro::Task<> askSecret(QPointer<ConfigTextItem> item, QString title, QString value, int maxLength)
+// The dialog of a secret (masked, the stored text never shown in the row) or
+// of a number (digits only).
+QCoro::Task<> askText(QPointer<ConfigTextItem> item, QString title, QString value, QList<TextInputFilter> rules,
+                      bool masked)
 {
     auto *dialog = new InputDialog({.title = title,
                                     .value = std::move(value),
                                     .validator = [item](const QString &text) -> std::optional<QString> {
                                         return item ? item->validate(text) : std::nullopt;
                                     },
-                                    .obscureText = true,
-                                    .inputRules = TextInputLimits::limit(maxLength)});
+                                    .obscureText = masked,
+                                    .inputRules = std::move(rules)});
     const std::optional<QString> entered = co_await showCommonDialog<QString>(dialog, item.data());
     if (item)
         item->apply(entered);
@@ -161,14 +165,20 @@ ListItem *ConfigTextItem::buildItem(const AppLocalizations &texts)
     const std::optional<QString> subtitle = subtitleFor(current);
     QWidget *subtitleWidget = subtitle ? RowText::subtitle(*subtitle) : nullptr;
     QPointer<ConfigTextItem> self(this);
-    if (_options.masked) {
-        const int maxLength = _options.maxLength;
+    if (_options.masked || _options.numeric) {
+        QList<TextInputFilter> rules;
+        if (_options.numeric)
+            rules = TextInputLimits::digitsOnly(_options.maxLength > 0 ? _options.maxLength
+                                                                       : std::numeric_limits<int>::max());
+        else if (_options.maxLength > 0)
+            rules = TextInputLimits::limit(_options.maxLength);
+        const bool masked = _options.masked;
         return new ListItem({.leading = takeLeading(),
                              .title = RowText::title(title),
                              .subtitle = subtitleWidget,
-                             .onTap = [self, title, current, maxLength] {
-                                 cells::spawn(configitem::askSecret(self, title, current, maxLength),
-                                              QStringLiteral("editing a secret"));
+                             .onTap = [self, title, current, rules, masked] {
+                                 cells::spawn(configitem::askText(self, title, current, rules, masked),
+                                              QStringLiteral("editing a setting"));
                              }});
     }
     return ListItem::input(RowText::title(title), subtitleWidget,

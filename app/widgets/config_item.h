@@ -154,6 +154,8 @@ struct ConfigTextOptions
 {
     // The dialog's length limit.
     int maxLength = 0;
+    // Digits only (numeric overrides).
+    bool numeric = false;
     ConfigValidator validator;
     // The stored form of an entry (trimming, say); none keeps the entry.
     std::function<std::optional<QString>(const QString &text)> normalize;

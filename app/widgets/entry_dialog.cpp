@@ -76,7 +76,8 @@ EntryDialogBase::EntryDialogBase(EntryForm form, QWidget *parent)
     }
     _value = new TextFormField({.text = _form.valueField.value,
                                 .label = _form.valueField.label,
-                                .inputRules = TextInputLimits::limit(_form.valueMaxLength),
+                                .inputRules = _form.valueMaxLength > 0 ? TextInputLimits::limit(_form.valueMaxLength)
+                                                                    : QList<TextInputFilter>{},
                                 .minLines = 1,
                                 .maxLines = 3,
                                 .focusOnOpen = !_form.keyField,

@@ -254,3 +254,26 @@ TEST(ConfigListEditItem, ThePageWritesOnlyAChangedList)
     row->apply(QStringList{"b.com", "a.com"});
     EXPECT_EQ(scene.writes, 1) << "a result equal to the list writes nothing";
 }
+
+TEST(ConfigTextItem, ANumericRowTakesDigitsOnly)
+{
+    RowsScene scene;
+    scene.container().notifier(textCell).setValue(QStringLiteral("10"));
+    auto *row = scene.add(new ConfigTextItem({.value = [](cells::Ref &ref) { return ref.watch(textCell); },
+                                              .title = fixed("Retries"),
+                                              .onChanged = scene.writer(textCell)},
+                                             {.maxLength = 4, .numeric = true, .normalize = trimmed}));
+    scene.show();
+    row->item()->tap();
+    scene.edit.settle();
+    auto *dialog = scene.dialog<InputDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->field()->isObscured());
+    dialog->field()->setText(QString());
+    QTest::keyClicks(dialog->field()->editor(), QStringLiteral("1a2-3 45"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("1234")) << "digits only, at most four";
+    press(dialog->submitButton());
+    scene.edit.settle();
+    EXPECT_EQ(scene.writes, 1);
+    EXPECT_EQ(scene.container().read(textCell), QStringLiteral("1234"));
+}
