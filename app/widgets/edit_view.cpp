@@ -23,7 +23,6 @@
 #include "platform/ui/pop_scope.h"
 #include "platform/ui/theme_context.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,24 +34,51 @@ constexpr int kSidePadding = 16;
 constexpr int kBottomPadding = 80;
 
 // A row of the list: the card row under its item position, padded to the
-// page's sides (the first row also at the top, the last at the bottom).
+// page's sides. The list's top and bottom padding are the scroll view's and
+// the list's own, so that a lifted row carries none of it.
 class RowSlot final : public ui::View
 {
 public:
-    RowSlot(QWidget *row, ItemPosition position, QMargins margins)
+    RowSlot(QWidget *row, ItemPosition position)
     {
         new ItemPositionProvider(this, position);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(margins);
+        column->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
         column->setSpacing(0);
         column->addWidget(row);
     }
     [[nodiscard]] int heightForWidth(int width) const override
     {
-        const QMargins m = layout()->contentsMargins();
         QWidget *row = layout()->itemAt(0)->widget();
-        const int inner = width - m.left() - m.right();
-        return m.top() + m.bottom() + (row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height());
+        const int inner = width - 2 * kSidePadding;
+        return row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
+    }
+};
+
+// The rows with room below the last one.
+class EntryList final : public SuperSliverReorderableList
+{
+public:
+    using SuperSliverReorderableList::SuperSliverReorderableList;
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return SuperSliverReorderableList::heightForWidth(width) + kBottomPadding;
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+};
+
+// The scroll view of the rows, its viewport below the page's top padding
+// (under the frame's bar).
+class PaddedScrollView final : public ScrollView
+{
+public:
+    void setTopPadding(int top) { setViewportMargins(0, top, 0, 0); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        ScrollView::showEvent(event);
+        setTopPadding(int(std::round(ui::contentTopPadding(this))));
     }
 };
 
@@ -201,12 +227,12 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
     const AppLocalizations &texts = currentAppLocalizations();
     // No rows before the subclass is made (their parts are its own): start()
     // gives the list its count.
-    _list = new SuperSliverReorderableList([this](int index) { return buildRow(index); }, 0,
+    _list = new editview::EntryList([this](int index) { return buildRow(index); }, 0,
                                            [this](int from, int to) { reorder(from, to); },
                                            {.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
                                                return commonProxyDecorator(row, lift, parent);
                                            }});
-    _scroll = new ScrollView;
+    _scroll = new editview::PaddedScrollView;
     _scroll->setWidget(_list);
     _switcher = new NullStatusSwitcher(
         new NullStatus({.title = texts.noData(), .illustration = NullStatusIllustration::data}), _scroll,
@@ -247,10 +273,7 @@ QWidget *EditView::buildRow(int index)
                                                  .subtitle = subtitleOf(entry),
                                                  .onSelected = [this, at] { toggleSelected(at()); },
                                                  .onPressed = [this, at] { edit(at()); }});
-    const int count = _entries.size();
-    const QMargins margins(editview::kSidePadding, index == 0 ? int(std::round(ui::contentTopPadding(_list))) : 0, editview::kSidePadding,
-                           index == count - 1 ? editview::kBottomPadding : 0);
-    auto *slot = new editview::RowSlot(item, itemPositionOf(index, count), margins);
+    auto *slot = new editview::RowSlot(item, itemPositionOf(index, _entries.size()));
     new DragStartListener(item, DragStartListener::Kind::delayed);
     return slot;
 }

@@ -5,6 +5,7 @@
 
 #include "tests/widgets/entries/config_item_test_support.h"
 #include "tests/widgets/kit_test_support.h"
+#include "tests/widgets/reorder_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,52 @@ TEST(EntriesScreens, MapEditPage)
     }
 }
 
+TEST(EntriesScreens, ListEditPageWhileARowIsLifted)
+{
+    for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        const bool light = brightness == colour::Brightness::light;
+        SCOPED_TRACE(light ? "light" : "dark");
+        EditScene scene(kNarrow);
+        scene.dialogs.scene.setBrightness(brightness);
+        ListEditView *view = scene.push(
+            new ListEditView({.title = QStringLiteral("Bypass domains"), .value = kDomains, .maxLength = 255}));
+        QWidget *window = &scene.dialogs.scene.window();
+        reordertest::RoutedPointer pointer(window);
+        const QPoint from = view->row(0)->mapTo(window, view->row(0)->rect().center());
+        pointer.press(from);
+        scene.dialogs.scene.clock().advance(reordertest::holdInterval());
+        ASSERT_TRUE(view->list()->isDragging());
+        for (int i = 1; i <= 8; ++i) {
+            scene.dialogs.scene.clock().advance(std::chrono::milliseconds(16));
+            pointer.move(from + QPoint(0, 10 * i));
+        }
+        scene.dialogs.scene.clock().advance(std::chrono::milliseconds(300));
+        kittest::expectFrameLooksLike(scene.dialogs.scene,
+                                      light ? QStringLiteral("list-lifted-light") : QStringLiteral("list-lifted-dark"));
+        pointer.release(from + QPoint(0, 80));
+        scene.settle();
+        EXPECT_EQ(view->entries().keys().first(), QStringLiteral("*.lan"));
+    }
+}
+
 TEST(EntriesScreens, EntryDialogSingleAndBatch)
 {
+    {
+        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
+        std::optional<std::optional<QList<QPair<QString, QString>>>> answer;
+        auto *dialog = new EntryDialog<QPair<QString, QString>>(
+            {.title = QStringLiteral("Add"),
+             .keyField = Field{.label = QStringLiteral("Key")},
+             .valueField = Field{.label = QStringLiteral("Value")},
+             .keyMaxLength = 512,
+             .valueMaxLength = 2048,
+             .toEntry = [](const std::optional<QString> &k, const QString &v) { return qMakePair(k.value_or(""), v); },
+             .blankIsEmpty = true});
+        scene.open<QList<QPair<QString, QString>>>(dialog, answer);
+        enter(dialog->valueField(), QStringLiteral("192.168.1.1"));
+        dialog->submit();
+        scene.expectBoth(QStringLiteral("entry-dialog-map-empty-key"));
+    }
     {
         dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         std::optional<std::optional<QStringList>> answer;
