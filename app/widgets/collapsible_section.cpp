@@ -417,8 +417,7 @@ void SliverCollapsibleSection::buildVisibleRows()
     double bottom = height();
     if (_scrollContent && _scrollContent->parentWidget()) {
         const QWidget *viewport = _scrollContent->parentWidget();
-        const QPoint origin = mapTo(viewport->window(), QPoint(0, 0)) - viewport->mapTo(viewport->window(), QPoint(0, 0));
-        top = -origin.y();
+        top = -viewport->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y();
         bottom = top + viewport->height();
     }
     top -= collapsible::kCacheExtent;

@@ -78,7 +78,9 @@ std::optional<QString> validatePortRange(const std::optional<QString> &text, con
 {
     const QRegularExpressionMatch match = configvalidators::portRangePattern().match(text.value_or(QString()));
     if (match.hasMatch()) {
-        const auto fits = [](const QString &port) { return port.isEmpty() || port.toInt() <= configvalidators::kMaxPort; };
+        const auto fits = [](const QString &port) {
+            return port.isEmpty() || port.toInt() <= configvalidators::kMaxPort;
+        };
         if (fits(match.captured(1)) && fits(match.captured(2)))
             return std::nullopt;
     }

@@ -316,8 +316,9 @@ CommonScaffoldContent EditView::frameContent()
                                       .tooltip = texts.delete_()});
             break;
         case Action::reset:
-            bar.append(IconButtonData{
-                .glyph = editResetGlyph(), .onPressed = Callback<void()>([this] { reset(); }), .tooltip = texts.reset()});
+            bar.append(IconButtonData{.glyph = editResetGlyph(),
+                                      .onPressed = Callback<void()>([this] { reset(); }),
+                                      .tooltip = texts.reset()});
             break;
         case Action::add:
             bar.append(IconButtonData{

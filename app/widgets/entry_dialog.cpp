@@ -217,7 +217,8 @@ EntryDialog<QString> *makeListEntryDialog(ListEntryRequest request)
     };
     return new EntryDialog<QString>(
         {.title = edited ? texts.edit() : texts.add(),
-         .valueField = Field{.label = texts.value(), .value = edited.value_or(QString()), .validator = FieldValidator(check)},
+         .valueField =
+             Field{.label = texts.value(), .value = edited.value_or(QString()), .validator = FieldValidator(check)},
          .valueMaxLength = maxLength,
          .toEntry =
              [maxLength](const std::optional<QString> &, const QString &value) {

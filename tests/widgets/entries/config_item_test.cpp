@@ -220,39 +220,43 @@ TEST(ConfigListEditItem, TheSubtitleCountsTheItems)
 
 TEST(ConfigListEditItem, ThePageWritesOnlyAChangedList)
 {
-    RowsScene scene;
-    const QStringList stored{"a.com", "b.com"};
-    scene.container().notifier(listCell).setValue(stored);
-    auto *row = scene.add(new ConfigListEditItem({.value = [](cells::Ref &ref) { return ref.watch(listCell); },
-                                                  .title = fixed("Bypass"),
-                                                  .onChanged = scene.writer(listCell)},
-                                                 {.maxLength = 64, .itemValidator = validateHost}));
-    scene.show();
-    const int routes = scene.edit.routeCount();
+    // Wide: the page is pushed; narrow: the row opens into it.
+    for (const QSize size : {QSize(1000, 800), QSize(360, 640)}) {
+        SCOPED_TRACE(size.width());
+        RowsScene scene(size);
+        const QStringList stored{"a.com", "b.com"};
+        scene.container().notifier(listCell).setValue(stored);
+        auto *row = scene.add(new ConfigListEditItem({.value = [](cells::Ref &ref) { return ref.watch(listCell); },
+                                                      .title = fixed("Bypass"),
+                                                      .onChanged = scene.writer(listCell)},
+                                                     {.maxLength = 64, .itemValidator = validateHost}));
+        scene.show();
+        const int routes = scene.edit.routeCount();
 
-    row->item()->tap();
-    scene.edit.settle();
-    auto *page = scene.dialog<ListEditView>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->entries().keys(), stored);
-    page->back();
-    scene.edit.settle();
-    EXPECT_EQ(scene.edit.routeCount(), routes);
-    EXPECT_EQ(scene.writes, 0) << "an unchanged list writes nothing";
+        row->item()->tap();
+        scene.edit.settle();
+        auto *page = scene.dialog<ListEditView>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->entries().keys(), stored);
+        page->back();
+        scene.edit.settle();
+        EXPECT_EQ(scene.edit.routeCount(), routes);
+        EXPECT_EQ(scene.writes, 0) << "an unchanged list writes nothing";
 
-    row->item()->tap();
-    scene.edit.settle();
-    page = scene.dialog<ListEditView>();
-    ASSERT_NE(page, nullptr);
-    page->list()->reorderItem(0, 1);
-    scene.edit.settle();
-    page->back();
-    scene.edit.settle();
-    EXPECT_EQ(scene.writes, 1);
-    EXPECT_EQ(scene.container().read(listCell), (QStringList{"b.com", "a.com"}));
+        row->item()->tap();
+        scene.edit.settle();
+        page = scene.dialog<ListEditView>();
+        ASSERT_NE(page, nullptr);
+        page->list()->reorderItem(0, 1);
+        scene.edit.settle();
+        page->back();
+        scene.edit.settle();
+        EXPECT_EQ(scene.writes, 1);
+        EXPECT_EQ(scene.container().read(listCell), (QStringList{"b.com", "a.com"}));
 
-    row->apply(QStringList{"b.com", "a.com"});
-    EXPECT_EQ(scene.writes, 1) << "a result equal to the list writes nothing";
+        row->apply(QStringList{"b.com", "a.com"});
+        EXPECT_EQ(scene.writes, 1) << "a result equal to the list writes nothing";
+    }
 }
 
 TEST(ConfigTextItem, ANumericRowTakesDigitsOnly)
