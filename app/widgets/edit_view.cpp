@@ -228,10 +228,10 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
     // No rows before the subclass is made (their parts are its own): start()
     // gives the list its count.
     _list = new editview::EntryList([this](int index) { return buildRow(index); }, 0,
-                                           [this](int from, int to) { reorder(from, to); },
-                                           {.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
-                                               return commonProxyDecorator(row, lift, parent);
-                                           }});
+                                    [this](int from, int to) { reorder(from, to); },
+                                    {.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
+                                        return commonProxyDecorator(row, lift, parent);
+                                    }});
     _scroll = new editview::PaddedScrollView;
     _scroll->setWidget(_list);
     _switcher = new NullStatusSwitcher(
