@@ -46,6 +46,9 @@ packages=(
   # the end-to-end test that walks the program as a user: a system tray and
   # the window properties (xprop) on a virtual X display (openbox above)
   trayer x11-utils
+  # the code editor's widget with its YAML, JSON and JavaScript lexers, and
+  # its monospaced font
+  libqscintilla2-qt6-dev fonts-jetbrains-mono
 )
 
 missing=()

@@ -298,6 +298,12 @@ void CommonDialog::setContentPadding(std::optional<QMargins> padding)
     relayout();
 }
 
+void CommonDialog::setContentMaxHeight(std::optional<int> height)
+{
+    _contentMaxHeight = height;
+    relayout();
+}
+
 void CommonDialog::setInitialFocus(QWidget *widget)
 {
     _initialFocus = widget;
@@ -377,7 +383,8 @@ CommonDialog::Geometry CommonDialog::geometryFor(QSize window) const
     // The box: its content's own height within min(H − 40, 500), and never
     // so tall that the dialog leaves the window.
     const int chrome = y + content.top() + content.bottom() + actionsBlock;
-    const int limit = std::min({window.height() - 40, 500, window.height() - 2 * kWindowMarginVertical - chrome});
+    const int limit = std::min({window.height() - 40, 500, window.height() - 2 * kWindowMarginVertical - chrome,
+                                _contentMaxHeight.value_or(500)});
     const int boxHeight = std::clamp(heightOf(_scroll->widget(), boxWidth), 0, std::max(0, limit));
     y += content.top();
     g.box = QRect(content.left(), y, boxWidth, boxHeight);

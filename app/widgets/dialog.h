@@ -86,6 +86,9 @@ public:
     void setActions(const std::vector<QWidget *> &actions);
     // None: the frame's default content padding.
     void setContentPadding(std::optional<QMargins> padding);
+    // A lower cap on the content box's height than the window's (the
+    // message dialog's 200); none: only the window's.
+    void setContentMaxHeight(std::optional<int> height);
     // The widget that takes the focus when the dialog first shows; without
     // one, the first focusable widget does.
     void setInitialFocus(QWidget *widget);
@@ -127,6 +130,7 @@ private:
     QScrollArea *_scroll;
     std::vector<QPointer<QWidget>> _actions;
     std::optional<QMargins> _padding;
+    std::optional<int> _contentMaxHeight;
     QPointer<QWidget> _watched;
     QPointer<QWidget> _initialFocus;
     bool _focused = false;

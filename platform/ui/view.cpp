@@ -137,11 +137,28 @@ bool View::event(QEvent *event)
         return true;
     }
     switch (event->type()) {
-    case QEvent::ParentChange:
-        // Another tree: every scope may be another one now.
+    case QEvent::ParentChange: {
+        // Another tree: every scope may be another one now. A view that
+        // already styled itself from a look restyles when the new tree's
+        // look is another one (it was polished outside its final tree).
+        const LookPtr before = _look;
         invalidateLook();
         for (size_t i = 0; i < _scopeReaders.size(); ++i)
             _scopeReaders[i].found = _scopeReaders[i].read(true);
+        if (before && testAttribute(Qt::WA_WState_Polished) && lookPtr() != before)
+            lookChanged();
+        break;
+    }
+    case QEvent::Show:
+        // Polished early (measured before its tree was complete), a view may
+        // have styled itself from the fallback look; at its first show the
+        // tree's own look is known.
+        if (!_lookFromScope && _look) {
+            const LookPtr before = _look;
+            invalidateLook();
+            if (lookPtr() != before)
+                lookChanged();
+        }
         break;
     case QEvent::Polish:
         // The tree is complete by the first show: scopes not found while the

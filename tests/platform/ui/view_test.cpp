@@ -140,6 +140,43 @@ TEST(View, AChildBuiltOutsideTheTreeFindsItsLookWhenShown)
     EXPECT_EQ(&page->look(), dark.get());
 }
 
+// A view that styles a child of its own from the look, as a label's palette.
+class StylesFromTheLook final : public ui::View
+{
+public:
+    using View::View;
+    ui::LookPtr styledWith;
+    int restyles = 0;
+
+protected:
+    void lookChanged() override
+    {
+        styledWith = lookPtr();
+        ++restyles;
+    }
+};
+
+TEST(View, AViewPolishedBeforeItsTreeRestylesFromTheTreesLookWhenShownAndOnLaterChanges)
+{
+    QWidget window;
+    const ui::LookPtr dark = lookOf(colour::Brightness::dark);
+    auto *scope = new ui::LookScope(&window, dark);
+    auto *dialog = new ui::View;
+    auto *text = new StylesFromTheLook(dialog);
+    // Measured before it is placed: polished with the fallback look.
+    text->ensurePolished();
+    ASSERT_NE(text->styledWith, dark);
+    dialog->setParent(&window);
+    window.show();
+    EXPECT_EQ(text->styledWith, dark) << "restyled at its first show";
+
+    const ui::LookPtr light = lookOf(colour::Brightness::light);
+    const int before = text->restyles;
+    scope->setValue(light);
+    EXPECT_EQ(text->styledWith, light) << "a dependant of the tree's look now";
+    EXPECT_EQ(text->restyles, before + 1);
+}
+
 TEST(View, HeightForWidthSizesTheView)
 {
     class Paragraph final : public ui::View

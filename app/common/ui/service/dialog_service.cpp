@@ -11,6 +11,7 @@
 #include "app/widgets/dialog.h"
 #include "app/widgets/list.h"
 #include "app/widgets/sheet.h"
+#include "app/widgets/subscription_info.h"
 
 #include "platform/ui/navigator.h"
 #include "platform/ui/root_navigator.h"
@@ -51,13 +52,17 @@ Button *textButton(const QString &label, std::function<void()> onPressed)
     return button;
 }
 
+constexpr int kMessageMaxHeight = 200;
+
 CommonDialog *messageDialogOf(const MessageDialog &message)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     auto *dialog = new CommonDialog;
     dialog->setTitle(message.title.value_or(texts.tip()));
-    dialog->setContent(new RowText(
-        message.text, [](const ui::ThemeContext &theme) { return theme.textTheme.labelLarge; }, std::nullopt, false));
+    // The message can be selected and copied, and scrolls beyond 200.
+    dialog->setContent(
+        new SelectableText(message.text, [](const ui::ThemeContext &theme) { return theme.textTheme.labelLarge; }));
+    dialog->setContentMaxHeight(kMessageMaxHeight);
     std::vector<QWidget *> actions;
     if (message.cancelable)
         actions.push_back(textButton(message.cancelText.value_or(texts.cancel()), [dialog] { popDialog(dialog, false); }));
