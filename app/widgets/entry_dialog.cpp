@@ -4,36 +4,7 @@
 #include "app/widgets/buttons.h"
 #include "app/widgets/dialog_parts.h"
 
-#include <QStackedLayout>
-
 namespace entrydialog {
-
-// The form or the batch field, whichever the mode shows; its height is the
-// shown one's, and the hidden one keeps its texts.
-class ModeStack final : public ui::View
-{
-public:
-    ModeStack(QWidget *form, QWidget *batch)
-        : _stack(new QStackedLayout(this))
-    {
-        _stack->addWidget(form);
-        _stack->addWidget(batch);
-    }
-    void showMode(bool batch)
-    {
-        _stack->setCurrentIndex(batch ? 1 : 0);
-        updateGeometry();
-    }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        QWidget *shown = _stack->currentWidget();
-        return shown->hasHeightForWidth() ? shown->heightForWidth(width) : shown->sizeHint().height();
-    }
-    [[nodiscard]] QSize sizeHint() const override { return _stack->currentWidget()->sizeHint(); }
-
-private:
-    QStackedLayout *_stack;
-};
 
 constexpr int kFieldSpacing = 16;
 
@@ -91,7 +62,10 @@ EntryDialogBase::EntryDialogBase(EntryForm form, QWidget *parent)
     _fields.add(_value);
 
     _batchField = new BatchInputField([this](const QString &text) { batchChanged(text); });
-    _body = new entrydialog::ModeStack(new dialogparts::Column(fields, entrydialog::kFieldSpacing), _batchField);
+    _single = new dialogparts::Column(fields, entrydialog::kFieldSpacing);
+    // The mode shows one of the two; the hidden one keeps its texts and
+    // takes no room.
+    _body = new dialogparts::Column({_single, _batchField}, 0);
     if (_form.hasBatch)
         _toggle = new BatchToggle([this] { toggleBatch(); });
     _confirm = dialogparts::textButton(texts.confirm(), [this] { submit(); });
@@ -158,7 +132,9 @@ void EntryDialogBase::refresh()
         _toggle->setBatch(_batch, _batch ? texts.singleAdd() : texts.batchAdd());
     if (_batch)
         _batchField->setContent(batchContent(_batchField->text()));
-    static_cast<entrydialog::ModeStack *>(_body)->showMode(_batch);
+    _single->setVisible(!_batch);
+    _batchField->setVisible(_batch);
+    _body->updateGeometry();
     if (canSubmit())
         _confirm->setOnPressed([this] { submit(); });
     else

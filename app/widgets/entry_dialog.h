@@ -90,6 +90,7 @@ private:
     BatchInputField *_batchField = nullptr;
     BatchToggle *_toggle = nullptr;
     Button *_confirm = nullptr;
+    QWidget *_single = nullptr;
     QWidget *_body = nullptr;
     bool _batch = false;
 };
