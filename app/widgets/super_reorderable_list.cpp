@@ -382,6 +382,10 @@ void SuperSliverReorderableList::remeasure(Slot *slot)
     if (!slot->row || width() <= 0)
         return;
     const int index = slot->index();
+    // A dropped slot (deleted later) may still see its layout request after
+    // the count has shrunk.
+    if (const auto held = _slots.find(index); held == _slots.end() || held->second != slot)
+        return;
     const double rowTop = _extents.offsetOf(index);
     const double delta = _extents.setExtent(index, measureRow(slot->row, width()));
     if (delta == 0)
