@@ -49,7 +49,12 @@ QString delayTextOf(qint64 delay)
     return delayFailureText(int(std::max<qint64>(delay, -1000000)));
 }
 
-ProxyCardPainter::ProxyCardPainter() = default;
+ProxyCardPainter::ProxyCardPainter()
+{
+    // Names carry flags and emoji, set in the colour-emoji family.
+    EmojiText::installFontAlias();
+}
+
 ProxyCardPainter::~ProxyCardPainter() = default;
 
 QString ProxyCardPainter::secondLineOf(const ProxyCardContent &content)

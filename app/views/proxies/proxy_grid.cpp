@@ -11,6 +11,7 @@
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/spring.h"
+#include "platform/ui/view.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -158,7 +159,7 @@ public:
             return delayShownOf(content->live) == DelayShown::untested ? currentAppLocalizations().delayTest()
                                                                        : QString();
         const QSizeF size = _grid->cardRect(index.row(), ProxyGrid::columnOfPart(part)).size();
-        const ui::Look &look = *ui::Look::current();
+        const ui::Look &look = _grid->gridLook();
         return _grid->cardPainter().secondLineCut(*content, size, look) ? ProxyCardPainter::secondLineOf(*content)
                                                                         : QString();
     }
@@ -205,6 +206,9 @@ ProxyGrid::ProxyGrid(QWidget *parent, ScrollController *controller)
     setPainter(std::make_shared<proxygrid::RowPainter>(this));
     setModel(_model);
     setSurface(std::nullopt);
+    // The canvas is the grid's one tab stop.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     canvas()->installEventFilter(this);
     // A still picture of the indicator while motion is reduced.
     _spinner = {.shapeIndex = 0, .progress = 1, .angle = 180};
@@ -214,6 +218,12 @@ ProxyGrid::ProxyGrid(QWidget *parent, ScrollController *controller)
 ProxyGrid::~ProxyGrid()
 {
     _parts.reset();
+}
+
+const ui::Look &ProxyGrid::gridLook() const
+{
+    // The canvas is the kit's view the rows are painted on.
+    return static_cast<const ui::View *>(canvas())->look();
 }
 
 cells::ProviderContainer &ProxyGrid::container()
@@ -351,10 +361,26 @@ bool ProxyGrid::rowSeparated(int) const
     return false;
 }
 
+void ProxyGrid::showEvent(QShowEvent *event)
+{
+    PaintedList::showEvent(event);
+    syncParts(rowsInView());
+}
+
+// A hidden grid (a tab page out of sight) watches nothing.
+void ProxyGrid::hideEvent(QHideEvent *event)
+{
+    PaintedList::hideEvent(event);
+    syncParts({});
+}
+
 void ProxyGrid::syncParts(RowExtentIndex::Range range)
 {
-    if (!isVisible() && !_parts)
-        return;
+    if (!isVisible()) {
+        if (!_parts)
+            return;
+        range = {};
+    }
     if (!_parts) {
         _parts = std::make_unique<cells::KeyedParts<QString>>(
             container(),
@@ -428,7 +454,7 @@ void ProxyGrid::repaintDelay(const QString &id)
     if (!content)
         return;
     const QRectF cell = cardRect(place->first, place->second);
-    const QRectF delay = _cardPainter.layout(*content, cell.size(), *ui::Look::current()).delay;
+    const QRectF delay = _cardPainter.layout(*content, cell.size(), gridLook()).delay;
     // The old picture of a cross-fade may be wider than the new one.
     canvas()->update(QRectF(cell.left(), cell.top() + delay.top() - 4, cell.width(), delay.height() + 8)
                          .toAlignedRect());

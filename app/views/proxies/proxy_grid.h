@@ -99,12 +99,17 @@ public:
     [[nodiscard]] const ProxyCardPainter &cardPainter() const { return _cardPainter; }
     [[nodiscard]] ProxyCardPaint paintOf(const QString &id, const PaintedRowState &state, int column) const;
 
+    // The look the cards are painted with.
+    [[nodiscard]] const ui::Look &gridLook() const;
+
     // What a press or a key does on a part.
     void activatePart(int row, int part);
 
 protected:
     [[nodiscard]] bool rowSeparated(int row) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Place

@@ -6,49 +6,15 @@
 
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/views/proxies/proxies_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace selectgroupproxytest {
 
 using namespace statetest;
-
-struct Sent
-{
-    QString group;
-    QString proxy;
-    friend bool operator==(const Sent &, const Sent &) = default;
-    friend void PrintTo(const Sent &s, std::ostream *os) { *os << s.group.toStdString() << "=" << s.proxy.toStdString(); }
-};
-
-// Keeps each pick and stores it at once, as the real action does before its
-// debounced core call; tests and delay runs go nowhere.
-class RecordingProxiesAction final : public ProxiesAction
-{
-public:
-    RecordingProxiesAction(cells::ProviderContainer &container, std::function<void(const Sent &)> store)
-        : ProxiesAction(container)
-        , _store(std::move(store))
-    {
-    }
-
-    void changeProxyDebounce(const QString &groupName, const QString &proxyName) override
-    {
-        sent.append(Sent{groupName, proxyName});
-        _store(sent.back());
-    }
-    QCoro::Task<> proxyDelayTest(Proxy proxy, std::optional<QString> testUrl) override
-    {
-        tested.append({proxy.name, testUrl.value_or(QString())});
-        co_return;
-    }
-
-    QList<Sent> sent;
-    QList<std::pair<QString, QString>> tested;
-
-private:
-    std::function<void(const Sent &)> _store;
-};
+using proxiestest::RecordingProxiesAction;
+using proxiestest::Sent;
 
 class SelectGroupProxyTest : public StateCellsTest
 {
