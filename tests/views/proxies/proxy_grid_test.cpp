@@ -8,12 +8,15 @@
 #include "app/widgets/delay_color.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/look.h"
+#include "platform/ui/motion.h"
 #include "platform/ui/view.h"
 
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/proxies/proxies_test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -282,6 +285,57 @@ TEST(ProxyDelayPart, ShownStateFollowsTheTestThroughItsPhases)
     EXPECT_EQ(shown(), DelayShown::value);
     EXPECT_EQ(s.grid->contentOf(0, 0)->live.delay, 120);
     EXPECT_EQ(delayShownOf(s.grid->contentOf(0, 1)->live), DelayShown::untested) << "the other card is untouched";
+}
+
+// Frames on the manual clock, with motion on: a change of what the delay
+// part shows cross-fades over 300 ms, and every spinner of the grid shows
+// the same picture of one clock. A few frames are written beside the
+// goldens for a person to look at.
+TEST(ProxyDelayPart, ChangesCrossFadeAndSpinnersShareOneClock)
+{
+    GridScene s;
+    s.mount({testGroup("G", {"A", "B", "C"})}, ProxyCardType::shrink, 3, QSize(720, 120));
+    ui::MotionScope motion(false);
+    ProxyGrid *grid = s.grid;
+    const auto paintOf = [&](int column) {
+        const auto content = grid->contentOf(0, column);
+        return grid->paintOf(content->key.id(), PaintedRowState{}, column);
+    };
+    const auto frame = [&](std::chrono::milliseconds by, int index) {
+        // Changes reach the parts on the loop's turn; their run waits for
+        // the next frame.
+        QCoreApplication::sendPostedEvents();
+        s.scene.clock().advance(by);
+        QCoreApplication::sendPostedEvents();
+        const QString path = s.scene.filesOf(QStringLiteral("proxy_cards_motion_frame_%1").arg(index)).actual;
+        QDir().mkpath(QFileInfo(path).path());
+        s.scene.window().grab().toImage().save(path);
+    };
+
+    s.setPhases({{delayTestKey(kUrl, "A"), DelayTestPhase::running}, {delayTestKey(kUrl, "B"), DelayTestPhase::running}});
+    frame(std::chrono::milliseconds(20), 0);
+    EXPECT_EQ(delayShownOf(grid->contentOf(0, 0)->live), DelayShown::running);
+    frame(std::chrono::milliseconds(130), 1);
+    const ProxyCardPaint mid = paintOf(0);
+    ASSERT_TRUE(mid.from);
+    EXPECT_EQ(delayShownOf(*mid.from), DelayShown::untested) << "fading out of the lightning button";
+    EXPECT_GT(mid.fade, 0.1);
+    EXPECT_LT(mid.fade, 0.9);
+    EXPECT_FALSE(paintOf(2).from) << "the untouched card does not fade";
+
+    frame(std::chrono::milliseconds(200), 2);
+    EXPECT_FALSE(paintOf(0).from) << "the fade has ended";
+    const SpinnerFrame first = paintOf(0).spinner;
+    EXPECT_EQ(paintOf(1).spinner.angle, first.angle);
+    frame(std::chrono::milliseconds(300), 3);
+    EXPECT_NE(paintOf(0).spinner.angle, first.angle) << "the spinners turn while tests run";
+    EXPECT_EQ(paintOf(1).spinner.angle, paintOf(0).spinner.angle);
+    EXPECT_TRUE(s.scene.clock().framesWanted());
+
+    s.setPhases({});
+    frame(std::chrono::milliseconds(20), 4);
+    frame(std::chrono::milliseconds(400), 5);
+    EXPECT_FALSE(s.scene.clock().framesWanted()) << "no frames once nothing runs or fades";
 }
 
 // 200 groups of 50 proxies in 4 columns: 2,600 rows.
