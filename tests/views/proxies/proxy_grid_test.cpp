@@ -338,6 +338,32 @@ TEST(ProxyDelayPart, ChangesCrossFadeAndSpinnersShareOneClock)
     EXPECT_FALSE(s.scene.clock().framesWanted()) << "no frames once nothing runs or fades";
 }
 
+TEST(ProxyCardText, TooltipsOnlyForCutTypesAndTheTestButtonAndLayoutsAreKept)
+{
+    GridScene s;
+    const QString longType = QStringLiteral("A protocol type with a name far too long for its line");
+    const Group g = group(QStringLiteral("G"), {member("short", "ss"), member("long", longType), member("tested")},
+                          {.testUrl = kUrl});
+    s.setDelays({Delay{.name = "tested", .url = kUrl, .value = 45}});
+    s.mount({g}, ProxyCardType::min, 3, QSize(600, 120));
+    const PaintedRowPainter *painter = s.grid->painter();
+    const QModelIndex row = s.grid->model()->index(0, 0);
+    EXPECT_EQ(painter->toolTip(row, ProxyGrid::cardPart(0)), QString());
+    EXPECT_EQ(painter->toolTip(row, ProxyGrid::cardPart(1)), longType);
+    EXPECT_EQ(painter->toolTip(row, ProxyGrid::delayPart(0)), QStringLiteral("Delay test"));
+    EXPECT_EQ(painter->toolTip(row, ProxyGrid::delayPart(2)), QString());
+    EXPECT_EQ(painter->accessibleName(row, ProxyGrid::cardPart(1)), QStringLiteral("long"));
+    EXPECT_EQ(painter->accessibleName(row, ProxyGrid::delayPart(2)), QStringLiteral("45 ms"));
+
+    // Painting again lays out no text again.
+    (void)s.scene.render();
+    const int laid = s.grid->cardPainter().layoutCount();
+    EXPECT_GT(laid, 0);
+    s.grid->canvas()->update();
+    (void)s.scene.render();
+    EXPECT_EQ(s.grid->cardPainter().layoutCount(), laid);
+}
+
 // 200 groups of 50 proxies in 4 columns: 2,600 rows.
 struct LargeGrid
 {
