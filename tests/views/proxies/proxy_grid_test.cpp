@@ -463,6 +463,31 @@ TEST(ProxyGridLive, AChangeRepaintsOnlyTheCardsItConcerns)
     EXPECT_TRUE(none.isEmpty()) << "a card out of view paints nothing";
 }
 
+// A page hands the grid its content from a watching part: the cards' own
+// parts open inside that run and read their values.
+TEST(ProxyGridLive, ContentHandedOverFromAWatchingPart)
+{
+    GridScene s;
+    s.setDelays({Delay{.name = "B", .url = kUrl, .value = 300}});
+    s.mount({}, ProxyCardType::shrink, 2, QSize(600, 300));
+    ProxyGrid *grid = s.grid;
+    const cells::Subscription page = s.cells().effect([&](cells::Ref &ref) {
+        grid->setContent(s.contentOf(ref.watch(groupsProvider), ProxyCardType::shrink, 2));
+    });
+    s.setGroups({testGroup("G", {"A", "B", "C"}), testGroup("H", {"B"})});
+    s.scene.settle();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->watchedCards(), 4u);
+    EXPECT_EQ(grid->contentOf(0, 1)->live.delay, 300);
+    EXPECT_EQ(grid->contentOf(2, 0)->live.delay, 300);
+    EXPECT_EQ(grid->cardAt(1, 1), nullptr) << "an empty cell after the last card of a short row";
+
+    s.setGroups({testGroup("G", {"C"})});
+    s.scene.settle();
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->watchedCards(), 1u);
+}
+
 TEST(ProxyGridKeys, OneTabStopArrowsMoveAndRightEntersTheDelayPart)
 {
     GridScene s;
