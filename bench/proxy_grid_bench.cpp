@@ -38,7 +38,8 @@ QList<Group> groups()
     for (int g = 0; g < kGroups; ++g) {
         Group group{.testUrl = QStringLiteral("http://t.example"), .name = QStringLiteral("Group %1").arg(g)};
         for (int p = 0; p < kPerGroup; ++p)
-            group.all.append(Proxy{.name = QStringLiteral("🇯🇵 Node %1-%2").arg(g).arg(p), .type = QStringLiteral("ss")});
+            group.all.append(
+                Proxy{.name = QStringLiteral("🇯🇵 Node %1-%2").arg(g).arg(p), .type = QStringLiteral("ss")});
         out.append(group);
     }
     return out;
@@ -47,7 +48,8 @@ QList<Group> groups()
 struct Views
 {
     Views()
-        : container({profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1, .label = QStringLiteral("p")}})})
+        : container(
+              {profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1, .label = QStringLiteral("p")}})})
     {
         container.notifier(currentProfileIdProvider).setValue(1);
         const QList<Group> all = groups();

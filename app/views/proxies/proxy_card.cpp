@@ -46,7 +46,8 @@ QString delayTextOf(qint64 delay)
 {
     if (delay >= 1)
         return QStringLiteral("%1 ms").arg(delay);
-    return delayFailureText(int(std::max<qint64>(delay, -1000000)));
+    // Only -1 (a timeout) has a text of its own.
+    return delayFailureText(delay == -1 ? -1 : 0);
 }
 
 ProxyCardPainter::ProxyCardPainter()
@@ -169,14 +170,14 @@ void ProxyCardPainter::paint(QPainter &painter, const ProxyCardContent &content,
         const ProxyCardLayout was = layout(old, rect.size(), look);
         painter.save();
         painter.setOpacity(1 - state.fade);
-        paintDelay(painter, old, *state.from, was.delay, state, look);
+        paintDelay(painter, *state.from, was.delay, state, look);
         painter.restore();
         painter.save();
         painter.setOpacity(state.fade);
-        paintDelay(painter, content, content.live, laid.delay, state, look);
+        paintDelay(painter, content.live, laid.delay, state, look);
         painter.restore();
     } else {
-        paintDelay(painter, content, content.live, laid.delay, state, look);
+        paintDelay(painter, content.live, laid.delay, state, look);
     }
 
     if (state.delayFocused) {
@@ -189,8 +190,8 @@ void ProxyCardPainter::paint(QPainter &painter, const ProxyCardContent &content,
     painter.restore();
 }
 
-void ProxyCardPainter::paintDelay(QPainter &painter, const ProxyCardContent &content, const ProxyCardLive &live,
-                                  const QRectF &box, const ProxyCardPaint &state, const ui::Look &look) const
+void ProxyCardPainter::paintDelay(QPainter &painter, const ProxyCardLive &live, const QRectF &box,
+                                  const ProxyCardPaint &state, const ui::Look &look) const
 {
     const QColor onSurface = look.color(&ColorScheme::onSurfaceVariant);
     const QRectF square(box.topLeft(), QSizeF(box.height(), box.height()));
@@ -215,8 +216,8 @@ void ProxyCardPainter::paintDelay(QPainter &painter, const ProxyCardContent &con
         return;
     }
     case DelayShown::value: {
-        const QColor colour = ColorSchemeExtension::delayColor(look.scheme(), int(std::clamp<qint64>(
-                                                                                  *live.delay, -1000000, 1000000)));
+        const QColor colour =
+            ColorSchemeExtension::delayColor(look.scheme(), int(std::clamp<qint64>(*live.delay, -1, 1000000)));
         const TextBlock &label =
             text({delayTextOf(*live.delay), proxycard::delay, int(std::ceil(box.width())) + 1, look.textScale(),
                   colour.rgba()},
@@ -225,5 +226,4 @@ void ProxyCardPainter::paintDelay(QPainter &painter, const ProxyCardContent &con
         return;
     }
     }
-    (void)content;
 }

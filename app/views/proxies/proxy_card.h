@@ -114,8 +114,8 @@ private:
     friend size_t qHash(const TextKey &key, size_t seed);
 
     [[nodiscard]] const TextBlock &text(const TextKey &key, const ui::TextStyle &style, int maxLines, bool emoji) const;
-    void paintDelay(QPainter &painter, const ProxyCardContent &content, const ProxyCardLive &live, const QRectF &box,
-                    const ProxyCardPaint &state, const ui::Look &look) const;
+    void paintDelay(QPainter &painter, const ProxyCardLive &live, const QRectF &box, const ProxyCardPaint &state,
+                    const ui::Look &look) const;
     [[nodiscard]] double delayWidth(const ProxyCardLive &live, const ui::Look &look) const;
 
     mutable QHash<TextKey, std::shared_ptr<TextBlock>> _texts;

@@ -330,8 +330,8 @@ ProxyCardPaint ProxyGrid::paintOf(const QString &id, const PaintedRowState &stat
     };
     if (const auto it = _fades.constFind(id); it != _fades.constEnd()) {
         const auto now = ui::FrameTicker::of(this).now();
-        const double t = std::clamp(double((now - it->start).count()) / double(std::chrono::microseconds(kFade).count()),
-                                    0.0, 1.0);
+        const double length = double(std::chrono::microseconds(kFade).count());
+        const double t = std::clamp(double((now - it->start).count()) / length, 0.0, 1.0);
         paint.from = it->from;
         paint.fade = ui::curves::easeInOutCubic()(t);
     }

@@ -19,7 +19,10 @@ struct Sent
     QString group;
     QString proxy;
     friend bool operator==(const Sent &, const Sent &) = default;
-    friend void PrintTo(const Sent &s, std::ostream *os) { *os << s.group.toStdString() << "=" << s.proxy.toStdString(); }
+    friend void PrintTo(const Sent &s, std::ostream *os)
+    {
+        *os << s.group.toStdString() << "=" << s.proxy.toStdString();
+    }
 };
 
 // Keeps each pick and hands it to `store` at once, as the real action

@@ -126,15 +126,10 @@ struct GridScene
     ProxyGrid *grid = nullptr;
 };
 
-QList<Proxy> namedProxies(const QStringList &names)
-{
-    return members(names);
-}
-
 Group testGroup(const QString &name, const QStringList &proxies, GroupType type = GroupType::Selector,
                 std::optional<QString> now = std::nullopt)
 {
-    return group(name, namedProxies(proxies), {.type = type, .now = std::move(now), .testUrl = kUrl});
+    return group(name, members(proxies), {.type = type, .now = std::move(now), .testUrl = kUrl});
 }
 
 // Pixels of `rect` within `tolerance` of `colour` in every channel.
@@ -191,7 +186,8 @@ TEST(ProxyDelayPart, EachPhaseIsPaintedAsItsTableSays)
     GridScene s;
     const Group g = testGroup("G", {"run", "wait", "new", "fast", "dead"});
     s.setDelays({Delay{.name = "fast", .url = kUrl, .value = 45}, Delay{.name = "dead", .url = kUrl, .value = 0}});
-    s.setPhases({{delayTestKey(kUrl, "run"), DelayTestPhase::running}, {delayTestKey(kUrl, "wait"), DelayTestPhase::queued}});
+    s.setPhases({{delayTestKey(kUrl, "run"), DelayTestPhase::running},
+                 {delayTestKey(kUrl, "wait"), DelayTestPhase::queued}});
     s.mount({g}, ProxyCardType::shrink, 5, QSize(1000, 200));
     const QImage image = s.scene.render();
     const ui::Look &look = s.scene.look();
@@ -312,7 +308,8 @@ TEST(ProxyDelayPart, ChangesCrossFadeAndSpinnersShareOneClock)
         s.scene.window().grab().toImage().save(path);
     };
 
-    s.setPhases({{delayTestKey(kUrl, "A"), DelayTestPhase::running}, {delayTestKey(kUrl, "B"), DelayTestPhase::running}});
+    s.setPhases({{delayTestKey(kUrl, "A"), DelayTestPhase::running},
+                 {delayTestKey(kUrl, "B"), DelayTestPhase::running}});
     frame(std::chrono::milliseconds(20), 0);
     EXPECT_EQ(delayShownOf(grid->contentOf(0, 0)->live), DelayShown::running);
     frame(std::chrono::milliseconds(130), 1);
@@ -448,7 +445,8 @@ TEST(ProxyGridLive, AChangeRepaintsOnlyTheCardsItConcerns)
     LargeGrid large;
     ProxyGrid *grid = large.s.grid;
     // Row 1 holds G0's proxies 4 to 7.
-    const QRegion one = large.paintedAfter([&] { large.s.setDelays({Delay{.name = "g0-p5", .url = kUrl, .value = 80}}); });
+    const QRegion one =
+        large.paintedAfter([&] { large.s.setDelays({Delay{.name = "g0-p5", .url = kUrl, .value = 80}}); });
     EXPECT_EQ(one, QRegion(grid->cardRect(1, 1).toAlignedRect()));
     EXPECT_EQ(grid->contentOf(1, 1)->live.delay, 80);
 
@@ -459,7 +457,8 @@ TEST(ProxyGridLive, AChangeRepaintsOnlyTheCardsItConcerns)
     EXPECT_TRUE(grid->contentOf(1, 2)->live.selected);
     EXPECT_FALSE(grid->contentOf(0, 2)->live.selected);
 
-    const QRegion none = large.paintedAfter([&] { large.s.setDelays({Delay{.name = "g150-p3", .url = kUrl, .value = 70}}); });
+    const QRegion none =
+        large.paintedAfter([&] { large.s.setDelays({Delay{.name = "g150-p3", .url = kUrl, .value = 70}}); });
     EXPECT_TRUE(none.isEmpty()) << "a card out of view paints nothing";
 }
 
@@ -576,7 +575,8 @@ QWidget *showcase(GridScene &s, QWidget *parent)
                             QStringLiteral("HK 🚀 02"),
                             QStringLiteral("Timeout node"),
                             QStringLiteral("Slow node 🐢")};
-    const Group g = group(QStringLiteral("Auto"), members(names), {.type = GroupType::URLTest, .now = names[0], .testUrl = kUrl});
+    const Group g = group(QStringLiteral("Auto"), members(names),
+                          {.type = GroupType::URLTest, .now = names[0], .testUrl = kUrl});
     s.setGroups({g});
     s.pick(QStringLiteral("Auto"), names[2]);
     s.setDelays({Delay{.name = names[2], .url = kUrl, .value = 45}, Delay{.name = names[3], .url = kUrl, .value = 600},

@@ -151,7 +151,8 @@ TEST_F(SelectGroupProxyTest, TheCardReadsItsOwnDelayPhaseAndDescription)
     delays.setDelays({Delay{.name = "A", .url = "http://g.example", .value = 45}});
     EXPECT_EQ(shrinkCard.delay, 45);
     EXPECT_EQ(expandRuns, 1) << "another card's result leaves this one alone";
-    cells().notifier(pendingDelayTestsProvider).setValue({{delayTestKey("http://g.example", "A"), DelayTestPhase::queued}});
+    cells().notifier(pendingDelayTestsProvider)
+        .setValue({{delayTestKey("http://g.example", "A"), DelayTestPhase::queued}});
     EXPECT_EQ(shrinkCard.phase, DelayTestPhase::queued);
     EXPECT_EQ(expandRuns, 1);
 }
