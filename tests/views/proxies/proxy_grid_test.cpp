@@ -181,6 +181,42 @@ TEST(ProxyDelayPart, TextsAndColoursOfResults)
     }
 }
 
+// The card's content fills exactly the height the geometry gives it, at
+// every text scale: 10 above, the name, 8, the second line (and 6 and the
+// delay line), 10 below.
+TEST(ProxyCardLayout, ContentTakesExactlyTheGeometrysHeights)
+{
+    for (const double scale : {1.0, 1.3}) {
+        const ui::Look look(ScreenScene::themeOf(ScreenScene::kSeed, colour::Brightness::light), scale);
+        const ProxyLineHeights lines = ProxyLineHeights::of(look.measure());
+        const ProxyCardPainter painter;
+        for (const ProxyCardType type : {ProxyCardType::expand, ProxyCardType::shrink, ProxyCardType::min}) {
+            SCOPED_TRACE(int(type));
+            ProxyCardContent content{.key = {.groupName = "G", .proxy = member("A"), .cardType = type}};
+            content.live.delay = 45;
+            const QSizeF size(240, getItemHeight(lines, type));
+            const ProxyCardLayout laid = painter.layout(content, size, look);
+            EXPECT_DOUBLE_EQ(laid.name.top(), 10);
+            EXPECT_DOUBLE_EQ(laid.name.height(), type == ProxyCardType::min ? lines.bodyMedium : 2 * lines.bodyMedium);
+            EXPECT_DOUBLE_EQ(laid.second.top(), laid.name.bottom() + 8);
+            EXPECT_DOUBLE_EQ(laid.second.height(), lines.bodySmall);
+            EXPECT_DOUBLE_EQ(laid.delay.height(), lines.labelSmall);
+            if (type == ProxyCardType::expand) {
+                EXPECT_DOUBLE_EQ(laid.delay.top(), laid.second.bottom() + 6);
+                EXPECT_DOUBLE_EQ(laid.delay.left(), ProxyCardPainter::kPadding) << "below the description, at the left";
+                EXPECT_DOUBLE_EQ(laid.delay.bottom() + 10, size.height());
+            } else {
+                EXPECT_DOUBLE_EQ(laid.second.bottom() + 10, size.height());
+                EXPECT_DOUBLE_EQ(laid.delay.right(), size.width() - ProxyCardPainter::kPadding) << "at the right end";
+                EXPECT_LE(laid.second.right(), laid.delay.left());
+            }
+            EXPECT_DOUBLE_EQ(laid.badge.top(), ProxyCardPainter::kBadgeInset);
+            EXPECT_DOUBLE_EQ(laid.badge.right(), size.width() - ProxyCardPainter::kBadgeInset);
+            EXPECT_DOUBLE_EQ(laid.badge.width(), lines.labelSmall + 2 * ProxyCardPainter::kBadgePadding);
+        }
+    }
+}
+
 TEST(ProxyDelayPart, EachPhaseIsPaintedAsItsTableSays)
 {
     GridScene s;
