@@ -70,4 +70,22 @@ Glyph sidebar(double p)
     return Glyph(shapes, /*mirrorInRtl*/ true);
 }
 
+const Glyph &lightning()
+{
+    static const Glyph glyph({GlyphPolyline{.vertices = {{13.6, 2.6, 1}, {5.2, 13.4, 1}, {11.6, 13.4, 1}, {10.4, 21.4, 1},
+                                                         {18.8, 10.6, 1}, {12.4, 10.6, 1}},
+                                            .closed = true,
+                                            .role = GlyphRole::body}});
+    return glyph;
+}
+
+const Glyph &clock()
+{
+    static const Glyph glyph({
+        GlyphCircle{.cx = 12, .cy = 12, .radius = 9, .role = GlyphRole::body},
+        GlyphPolyline{.vertices = {{12, 7}, {12, 12, 1}, {15.2, 14}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
 } // namespace AppGlyphs

@@ -1,7 +1,7 @@
 #pragma once
 
-// The two glyphs whose geometry follows a number; each call makes a new
-// glyph.
+// The glyphs drawn by the application's own screens. Two follow a number
+// (each call makes a new glyph); the others are made once.
 //
 // - playPause(t): the start button's play triangle (0) morphing into the
 //   pause bars (1). The morph is t clamped to 0..1; the quarter turn that
@@ -17,6 +17,11 @@ namespace AppGlyphs {
 
 [[nodiscard]] Glyph playPause(double t);
 [[nodiscard]] Glyph sidebar(double p);
+
+// The lightning bolt of delay tests.
+[[nodiscard]] const Glyph &lightning();
+// A clock face at ten past: a delay test waiting for its turn.
+[[nodiscard]] const Glyph &clock();
 
 // The vertex at `point` turned by `angle` (clockwise on screen) about the
 // grid's centre, with joint radius 1.2.

@@ -6,7 +6,8 @@ namespace ColorSchemeExtension {
 
 QColor delayColor(const colour::ColorScheme &scheme, int delayMs)
 {
-    if (delayMs < 0)
+    // 0 and below are failed tests (timeouts are -1), never a fast answer.
+    if (delayMs < 1)
         return ui::toQColor(scheme.error);
     return delayMs >= 600 ? warning(scheme) : success(scheme);
 }

@@ -9,7 +9,8 @@
 
 namespace ColorSchemeExtension {
 
-// Error below 0 (a failed test), warning from 600 ms, success otherwise.
+// Error below 1 ms (a failed or timed-out test), warning from 600 ms,
+// success otherwise.
 [[nodiscard]] QColor delayColor(const colour::ColorScheme &scheme, int delayMs);
 
 } // namespace ColorSchemeExtension

@@ -190,21 +190,31 @@ void CommonCircleLoading::advance()
     startStep();
 }
 
+void CommonCircleLoading::paintFrame(QPainter &painter, const QRectF &box, int shapeIndex, double progress,
+                                     double angle, const QColor &colour)
+{
+    const double w = std::min(box.width(), box.height());
+    if (w <= 0)
+        return;
+    const double a = kFillFraction * w;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center());
+    painter.rotate(angle);
+    painter.translate(-w / 2 + (w - a) / 2, -w / 2 + (w - a) / 2);
+    painter.scale(a, a);
+    painter.fillPath(morphs()[std::size_t(shapeIndex % kShapeCount)].path(std::clamp(progress, 0.0, 1.0)), colour);
+    painter.restore();
+}
+
 void CommonCircleLoading::paintEvent(QPaintEvent *)
 {
     const QRectF box = indicatorRect();
     if (box.width() <= 0)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double w = box.width();
-    const double a = kFillFraction * w;
-    painter.translate(box.center());
-    painter.rotate(angle());
-    painter.translate(-w / 2 + (w - a) / 2, -w / 2 + (w - a) / 2);
-    painter.scale(a, a);
     const QColor colour = _content.color.value_or(look().color(&colour::ColorScheme::primary));
-    painter.fillPath(morphs()[std::size_t(_shapeIndex % kShapeCount)].path(progress()), colour);
+    paintFrame(painter, box, _shapeIndex, progress(), angle(), colour);
 }
 
 LinearProgressBar::LinearProgressBar(QWidget *parent, LinearProgressContent content)

@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
+
 namespace ui {
 class AnimationController;
 class Ticker;
@@ -71,6 +73,12 @@ public:
     // The side of the indicator in a slot of `size`.
     [[nodiscard]] static double sideIn(QSizeF size);
     [[nodiscard]] QRectF indicatorRect() const;
+
+    // Draws the picture of step `shapeIndex` at `progress`, turned by `angle`
+    // degrees, as a square of `box` (painted lists draw their spinners with
+    // it from one shared clock).
+    static void paintFrame(QPainter &painter, const QRectF &box, int shapeIndex, double progress, double angle,
+                           const QColor &colour);
 
     // The picture's state: the step (the morph from shape `shapeIndex()`),
     // the spring's value and its clamped progress, the step offset and the

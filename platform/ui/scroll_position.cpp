@@ -39,6 +39,7 @@ ScrollPosition::ScrollPosition(QScrollBar *bar, std::shared_ptr<const ScrollPhys
     , _pixels(bar->value())
     , _min(bar->minimum())
     , _max(bar->maximum())
+    , _hasDimensions(bar->maximum() > bar->minimum())
 {
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         if (!_writing && value != int(std::lround(_pixels))) {
@@ -117,6 +118,7 @@ void ScrollPosition::applyNewDimensions(double minExtent, double maxExtent)
     const ScrollMetrics after{_pixels, minExtent, maxExtent};
     _min = minExtent;
     _max = maxExtent;
+    _hasDimensions = true;
     setPixels(_physics->adjustPositionForNewDimensions(before, after, isScrolling(), _velocity));
 }
 

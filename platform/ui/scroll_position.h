@@ -36,6 +36,10 @@ public:
     ~ScrollPosition() override;
 
     [[nodiscard]] ScrollMetrics metrics() const { return {_pixels, _min, _max}; }
+    // The extents have been given (a range on the bar, or a new one since):
+    // before that a target cannot be clamped to anything real.
+    [[nodiscard]] bool hasDimensions() const { return _hasDimensions; }
+    [[nodiscard]] FrameTicker &frames() const { return *_frames; }
     [[nodiscard]] double pixels() const { return _pixels; }
     [[nodiscard]] const ScrollPhysics &physics() const { return *_physics; }
     [[nodiscard]] ScrollDirection userScrollDirection() const { return _direction; }
@@ -73,7 +77,6 @@ protected:
     [[nodiscard]] Activity activity() const { return _activity; }
 
     virtual void beginActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation = nullptr);
-    [[nodiscard]] FrameTicker &frames() const { return *_frames; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -93,6 +96,7 @@ private:
     double _min = 0;
     double _max = 0;
     double _velocity = 0;
+    bool _hasDimensions = false;
     bool _writing = false;
     // Set while a finished motion hands over to what the physics does at
     // rest, so that the end is told once, after it.

@@ -26,7 +26,7 @@ TEST(DelayColor, Bands)
         QColor expected;
     };
     const Case cases[] = {
-        {-1, error}, {-5000, error}, {0, success}, {599, success}, {600, warning}, {30000, warning},
+        {-1, error}, {-5000, error}, {0, error}, {1, success}, {599, success}, {600, warning}, {30000, warning},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColorSchemeExtension::delayColor(scheme, c.delay), c.expected) << c.delay;

@@ -1,0 +1,562 @@
+#include "app/views/proxies/proxy_grid.h"
+
+#include "app/l10n/l10n.h"
+#include "app/providers/action/proxies_action.h"
+#include "app/views/proxies/select_group_proxy.h"
+#include "app/widgets/loading.h"
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/cells_widgets/keyed_parts.h"
+#include "platform/ui/curves.h"
+#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion.h"
+#include "platform/ui/spring.h"
+#include "platform/ui/view.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+// One row per run of `columns` cards of one group.
+class ProxyGridModel final : public QAbstractListModel
+{
+public:
+    struct Row
+    {
+        int group = 0;
+        int first = 0;
+        int count = 0;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(const ProxyGridContent &content)
+    {
+        beginResetModel();
+        _rows.clear();
+        _keys.clear();
+        _extent = content.rowExtent;
+        const int columns = std::max(1, content.columns);
+        for (int g = 0; g < content.groups.size(); ++g) {
+            const auto n = int(content.groups[g].proxies.size());
+            for (int first = 0, run = 0; first < n; first += columns, ++run) {
+                _rows.push_back({g, first, std::min(columns, n - first)});
+                _keys.push_back(content.groups[g].name + QLatin1Char('\n') + QString::number(run));
+            }
+        }
+        endResetModel();
+    }
+
+    [[nodiscard]] const Row &row(int i) const { return _rows[std::size_t(i)]; }
+    [[nodiscard]] int count() const { return int(_rows.size()); }
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(_rows.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(_rows.size()))
+            return {};
+        switch (role) {
+        case PaintedList::KeyRole:
+            return _keys[std::size_t(index.row())];
+        case PaintedList::ExtentRole:
+            return _extent;
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::vector<Row> _rows;
+    std::vector<QString> _keys;
+    double _extent = 0;
+};
+
+namespace proxygrid {
+
+class RowPainter final : public PaintedRowPainter
+{
+public:
+    explicit RowPainter(ProxyGrid *grid)
+        : _grid(grid)
+    {
+    }
+
+    [[nodiscard]] double measure(const QModelIndex &, double, const ui::Look &) const override
+    {
+        return _grid->content().rowExtent;
+    }
+
+    void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
+               const ui::Look &look) const override
+    {
+        const int row = index.row();
+        const QRectF clip = painter.clipBoundingRect();
+        const double top = _grid->cardRect(row, 0).top();
+        for (int column = 0; column < _grid->cardCount(row); ++column) {
+            const QRectF cell = _grid->cardRect(row, column).translated(0, -top);
+            if (!clip.isEmpty() && !clip.intersects(cell))
+                continue;
+            const std::optional<ProxyCardContent> content = _grid->contentOf(row, column);
+            if (!content)
+                continue;
+            _grid->cardPainter().paint(painter, *content, cell, _grid->paintOf(content->key.id(), state, column),
+                                       look);
+        }
+    }
+
+    [[nodiscard]] int partAt(const QModelIndex &index, QSizeF, QPointF at, const ui::Look &look) const override
+    {
+        const int row = index.row();
+        const double top = _grid->cardRect(row, 0).top();
+        for (int column = 0; column < _grid->cardCount(row); ++column) {
+            const QRectF cell = _grid->cardRect(row, column).translated(0, -top);
+            if (!cell.contains(at))
+                continue;
+            const std::optional<ProxyCardContent> content = _grid->contentOf(row, column);
+            if (content) {
+                const DelayShown shown = delayShownOf(content->live);
+                const bool pressable = shown == DelayShown::untested || shown == DelayShown::value;
+                const QRectF delay = _grid->cardPainter()
+                                         .layout(*content, cell.size(), look)
+                                         .delay.adjusted(-ProxyCardPainter::kRingOutX, -ProxyCardPainter::kRingOutY,
+                                                         ProxyCardPainter::kRingOutX, ProxyCardPainter::kRingOutY)
+                                         .translated(cell.topLeft());
+                if (pressable && delay.contains(at))
+                    return ProxyGrid::delayPart(column);
+            }
+            return ProxyGrid::cardPart(column);
+        }
+        return -1;
+    }
+
+    [[nodiscard]] std::vector<int> focusParts(const QModelIndex &index, double, const ui::Look &) const override
+    {
+        std::vector<int> parts;
+        for (int column = 0; column < _grid->cardCount(index.row()); ++column) {
+            parts.push_back(ProxyGrid::cardPart(column));
+            parts.push_back(ProxyGrid::delayPart(column));
+        }
+        return parts;
+    }
+
+    void activate(const QModelIndex &index, int part) const override { _grid->activatePart(index.row(), part); }
+
+    [[nodiscard]] QString toolTip(const QModelIndex &index, int part) const override
+    {
+        const std::optional<ProxyCardContent> content =
+            _grid->contentOf(index.row(), ProxyGrid::columnOfPart(part));
+        if (!content)
+            return {};
+        if (ProxyGrid::isDelayPart(part))
+            return delayShownOf(content->live) == DelayShown::untested ? currentAppLocalizations().delayTest()
+                                                                       : QString();
+        const QSizeF size = _grid->cardRect(index.row(), ProxyGrid::columnOfPart(part)).size();
+        const ui::Look &look = _grid->gridLook();
+        return _grid->cardPainter().secondLineCut(*content, size, look) ? ProxyCardPainter::secondLineOf(*content)
+                                                                        : QString();
+    }
+
+    [[nodiscard]] QString accessibleName(const QModelIndex &index, int part) const override
+    {
+        const std::optional<ProxyCardContent> content =
+            _grid->contentOf(index.row(), ProxyGrid::columnOfPart(part));
+        if (!content)
+            return {};
+        if (!ProxyGrid::isDelayPart(part))
+            return content->key.proxy.name;
+        return content->live.delay ? delayTextOf(*content->live.delay) : currentAppLocalizations().delayTest();
+    }
+
+private:
+    ProxyGrid *_grid;
+};
+
+// The busy indicator's picture `t` into its run: a step of 650 ms per
+// shape, springing from one shape to the next, a quarter turn a step and a
+// whole turn every 4666 ms, as the kit's indicator moves.
+SpinnerFrame spinnerAt(std::chrono::microseconds elapsed)
+{
+    static const ui::SpringSimulation spring(CommonCircleLoading::spring(), 0, 1,
+                                             CommonCircleLoading::kSpringVelocity);
+    const double t = double(elapsed.count()) / 1e6;
+    const double step = double(CommonCircleLoading::kMinimumStep.count()) / 1000;
+    const auto steps = qint64(std::floor(t / step));
+    const double progress = std::clamp(spring.x(t - double(steps) * step), 0.0, 1.0);
+    const double period = double(CommonCircleLoading::kRotationPeriod.count()) / 1000;
+    const double turn = std::fmod(t / period, 1.0);
+    return {.shapeIndex = int(steps % CommonCircleLoading::kShapeCount),
+            .progress = progress,
+            .angle = 90 * progress + std::fmod(90.0 + 90.0 * double(steps), 360.0) + 360 * turn};
+}
+
+} // namespace proxygrid
+
+ProxyGrid::ProxyGrid(QWidget *parent, ScrollController *controller)
+    : PaintedList(parent, controller)
+    , _model(new ProxyGridModel(this))
+{
+    setPainter(std::make_shared<proxygrid::RowPainter>(this));
+    setModel(_model);
+    setSurface(std::nullopt);
+    // The canvas is the grid's one tab stop.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    canvas()->installEventFilter(this);
+    // A still picture of the indicator while motion is reduced.
+    _spinner = {.shapeIndex = 0, .progress = 1, .angle = 180};
+    onRowsInView([this](RowExtentIndex::Range range) { syncParts(range); });
+}
+
+ProxyGrid::~ProxyGrid()
+{
+    _parts.reset();
+}
+
+const ui::Look &ProxyGrid::gridLook() const
+{
+    // The canvas is the kit's view the rows are painted on.
+    return static_cast<const ui::View *>(canvas())->look();
+}
+
+cells::ProviderContainer &ProxyGrid::container()
+{
+    return cells::containerOf(this);
+}
+
+void ProxyGrid::setContent(ProxyGridContent content)
+{
+    if (content == _content)
+        return;
+    _content = std::move(content);
+    _places.clear();
+    const int columns = std::max(1, _content.columns);
+    int row = 0;
+    for (const ProxyGridGroup &group : std::as_const(_content.groups)) {
+        for (int i = 0; i < group.proxies.size(); ++i) {
+            ProxyCardKey key{.groupName = group.name,
+                             .groupType = group.type,
+                             .proxy = group.proxies[i],
+                             .cardType = _content.cardType,
+                             .testUrl = group.testUrl};
+            const QString id = key.id();
+            // A name twice in one group is one card to the cells; the first
+            // place keeps it.
+            if (!_places.contains(id))
+                _places.insert(id, Place{row + i / columns, i % columns, std::move(key)});
+        }
+        row += int((group.proxies.size() + columns - 1) / columns);
+    }
+    if (_parts)
+        _parts->sync({});
+    _live.clear();
+    _fades.clear();
+    _model->reset(_content);
+    relayoutRows();
+    syncParts(rowsInView());
+    canvas()->update();
+}
+
+const ProxyCardKey *ProxyGrid::cardAt(int row, int column) const
+{
+    if (row < 0 || row >= _model->count() || column < 0)
+        return nullptr;
+    const ProxyGridModel::Row &r = _model->row(row);
+    if (column >= r.count)
+        return nullptr;
+    const ProxyGridGroup &group = _content.groups[r.group];
+    const auto it = _places.constFind(group.name + QLatin1Char('.') + group.proxies[r.first + column].name);
+    return it == _places.constEnd() ? nullptr : &it->key;
+}
+
+int ProxyGrid::cardCount(int row) const
+{
+    return row >= 0 && row < _model->count() ? _model->row(row).count : 0;
+}
+
+QRectF ProxyGrid::cardRect(int row, int column) const
+{
+    const int columns = std::max(1, _content.columns);
+    const double inner = std::max(0.0, double(canvas()->width()) - 2 * _content.sidePadding);
+    const double cell = std::max(0.0, (inner - proxygeometry::kGap * (columns - 1)) / columns);
+    const double height = std::max(0.0, _content.rowExtent - proxygeometry::kGap);
+    double x = _content.sidePadding + column * (cell + proxygeometry::kGap);
+    if (layoutDirection() == Qt::RightToLeft)
+        x = canvas()->width() - x - cell;
+    return QRectF(x, rowRect(row).top(), cell, height);
+}
+
+std::optional<std::pair<int, int>> ProxyGrid::placeOf(const QString &id) const
+{
+    const auto it = _places.constFind(id);
+    if (it == _places.constEnd())
+        return std::nullopt;
+    return std::pair{it->row, it->column};
+}
+
+std::optional<ProxyCardContent> ProxyGrid::contentOf(int row, int column) const
+{
+    const ProxyCardKey *key = cardAt(row, column);
+    if (!key)
+        return std::nullopt;
+    ProxyCardContent content{.key = *key};
+    if (const auto it = _live.constFind(key->id()); it != _live.constEnd())
+        content.live = *it;
+    return content;
+}
+
+std::size_t ProxyGrid::watchedCards() const
+{
+    return _parts ? _parts->size() : 0;
+}
+
+ProxyCardPaint ProxyGrid::paintOf(const QString &id, const PaintedRowState &state, int column) const
+{
+    ProxyCardPaint paint{
+        .hovered = state.hoveredPart == cardPart(column) || state.hoveredPart == delayPart(column),
+        .pressed = state.pressedPart == cardPart(column),
+        .focused = state.focusedPart == cardPart(column) || (column == 0 && state.focusedPart == 0),
+        .delayHovered = state.hoveredPart == delayPart(column),
+        .delayPressed = state.pressedPart == delayPart(column),
+        .delayFocused = state.focusedPart == delayPart(column),
+        .spinner = _spinner,
+    };
+    if (const auto it = _fades.constFind(id); it != _fades.constEnd()) {
+        const auto now = ui::FrameTicker::of(this).now();
+        const double length = double(std::chrono::microseconds(kFade).count());
+        const double t = std::clamp(double((now - it->start).count()) / length, 0.0, 1.0);
+        paint.from = it->from;
+        paint.fade = ui::curves::easeInOutCubic()(t);
+    }
+    return paint;
+}
+
+void ProxyGrid::activatePart(int row, int part)
+{
+    const ProxyCardKey *key = cardAt(row, columnOfPart(part));
+    if (!key)
+        return;
+    cells::ProviderContainer &cells = container();
+    if (!isDelayPart(part)) {
+        selectGroupProxy(cells, key->groupName, key->groupType, key->proxy.name);
+        return;
+    }
+    const ProxyCardLive live = _live.value(key->id());
+    const DelayShown shown = delayShownOf(live);
+    if (shown != DelayShown::untested && shown != DelayShown::value)
+        return;
+    cells::spawn(cells.read(proxiesActionProvider)->proxyDelayTest(key->proxy, key->testUrl),
+                 QStringLiteral("delay test of %1").arg(key->proxy.name));
+}
+
+bool ProxyGrid::rowSeparated(int) const
+{
+    return false;
+}
+
+void ProxyGrid::showEvent(QShowEvent *event)
+{
+    PaintedList::showEvent(event);
+    syncParts(rowsInView());
+}
+
+// A hidden grid (a tab page out of sight) watches nothing.
+void ProxyGrid::hideEvent(QHideEvent *event)
+{
+    PaintedList::hideEvent(event);
+    syncParts({});
+}
+
+void ProxyGrid::syncParts(RowExtentIndex::Range range)
+{
+    if (!isVisible()) {
+        if (!_parts)
+            return;
+        range = {};
+    }
+    if (!_parts) {
+        _parts = std::make_unique<cells::KeyedParts<QString>>(
+            container(),
+            [this](const QString &id, cells::Ref &ref) {
+                const auto it = _places.constFind(id);
+                if (it != _places.constEnd())
+                    liveChanged(id, proxyCardLive(ref, it->key));
+            },
+            [this] {
+                ui::FrameTicker::of(this).addPostFrameCallback(
+                    [this] {
+                        if (_parts)
+                            _parts->flush();
+                    },
+                    this);
+            });
+    }
+    std::vector<QString> ids;
+    if (!range.empty()) {
+        const int first = std::max(0, range.first - 1);
+        const int last = std::min(_model->count() - 1, range.last + 1);
+        for (int row = first; row <= last; ++row) {
+            for (int column = 0; column < cardCount(row); ++column) {
+                if (const ProxyCardKey *key = cardAt(row, column))
+                    ids.push_back(key->id());
+            }
+        }
+    }
+    _parts->sync(ids);
+    // Values of cards that left are read again when they come back.
+    for (auto it = _live.begin(); it != _live.end();) {
+        if (_parts->contains(it.key())) {
+            ++it;
+            continue;
+        }
+        _fades.remove(it.key());
+        it = _live.erase(it);
+    }
+    updateTicking();
+}
+
+void ProxyGrid::liveChanged(const QString &id, const ProxyCardLive &live)
+{
+    const auto it = _live.find(id);
+    if (it != _live.end() && *it == live)
+        return;
+    // The delay part cross-fades from what it showed; a card read for the
+    // first time has nothing to fade from.
+    if (it != _live.end() && !ui::reduceMotion() &&
+        (delayShownOf(*it) != delayShownOf(live) || it->delay != live.delay))
+        _fades.insert(id, Fade{*it, ui::FrameTicker::of(this).now()});
+    _live.insert(id, live);
+    repaintCard(id);
+    updateTicking();
+}
+
+void ProxyGrid::repaintCard(const QString &id)
+{
+    const auto place = placeOf(id);
+    if (!place)
+        return;
+    canvas()->update(cardRect(place->first, place->second).toAlignedRect());
+}
+
+void ProxyGrid::repaintDelay(const QString &id)
+{
+    const auto place = placeOf(id);
+    if (!place)
+        return;
+    const std::optional<ProxyCardContent> content = contentOf(place->first, place->second);
+    if (!content)
+        return;
+    const QRectF cell = cardRect(place->first, place->second);
+    const QRectF delay = _cardPainter.layout(*content, cell.size(), gridLook()).delay;
+    // The old picture of a cross-fade may be wider than the new one.
+    canvas()->update(QRectF(cell.left(), cell.top() + delay.top() - 4, cell.width(), delay.height() + 8)
+                         .toAlignedRect());
+}
+
+void ProxyGrid::updateTicking()
+{
+    bool running = false;
+    for (const ProxyCardLive &live : std::as_const(_live)) {
+        if (live.phase == DelayTestPhase::running) {
+            running = true;
+            break;
+        }
+    }
+    const bool wanted = (running || !_fades.isEmpty()) && !ui::reduceMotion();
+    if (!wanted) {
+        if (_ticker)
+            _ticker->stop();
+        return;
+    }
+    if (!_ticker) {
+        _ticker = std::make_unique<ui::Ticker>(ui::FrameTicker::of(this), [this](ui::FrameTime) { tick(); });
+        _spinStart = ui::FrameTicker::of(this).now();
+    }
+    if (!_ticker->isActive())
+        _ticker->start();
+}
+
+void ProxyGrid::tick()
+{
+    const auto now = ui::FrameTicker::of(this).now();
+    _spinner = proxygrid::spinnerAt(now - _spinStart);
+    for (auto it = _live.constBegin(); it != _live.constEnd(); ++it) {
+        if (it->phase == DelayTestPhase::running)
+            repaintDelay(it.key());
+    }
+    for (auto it = _fades.begin(); it != _fades.end();) {
+        repaintDelay(it.key());
+        if (now - it->start >= std::chrono::microseconds(kFade))
+            it = _fades.erase(it);
+        else
+            ++it;
+    }
+    updateTicking();
+}
+
+bool ProxyGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == canvas() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && moveFocus(key->key()))
+            return true;
+    }
+    return PaintedList::eventFilter(watched, event);
+}
+
+bool ProxyGrid::moveFocus(int key)
+{
+    const int rows = _model->count();
+    if (rows == 0)
+        return false;
+    int row = -1;
+    for (int r = 0; r < rows && !focused().empty(); ++r) {
+        if (keyOf(r) == focused().key) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0) {
+        if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)
+            return false;
+        setFocusedRow(0, cardPart(0));
+        return true;
+    }
+    const int part = std::max(focused().part, cardPart(0));
+    const int column = columnOfPart(part);
+    const bool onDelay = isDelayPart(part);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int forward = rtl ? Qt::Key_Left : Qt::Key_Right;
+    const int backward = rtl ? Qt::Key_Right : Qt::Key_Left;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const int next = std::clamp(row + (key == Qt::Key_Down ? 1 : -1), 0, rows - 1);
+        setFocusedRow(next, cardPart(std::min(column, cardCount(next) - 1)));
+        return true;
+    }
+    if (key == forward) {
+        if (!onDelay)
+            setFocusedRow(row, delayPart(column));
+        else if (column + 1 < cardCount(row))
+            setFocusedRow(row, cardPart(column + 1));
+        else if (row + 1 < rows)
+            setFocusedRow(row + 1, cardPart(0));
+        return true;
+    }
+    if (key == backward) {
+        if (onDelay)
+            setFocusedRow(row, cardPart(column));
+        else if (column > 0)
+            setFocusedRow(row, cardPart(column - 1));
+        else if (row > 0)
+            setFocusedRow(row - 1, cardPart(cardCount(row - 1) - 1));
+        return true;
+    }
+    return false;
+}
