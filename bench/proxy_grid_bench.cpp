@@ -12,6 +12,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/proxies/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
+#include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -124,12 +125,8 @@ BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::setReduceMotion(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchhelpers::runWithApplication(argc, argv, [] {
+        ui::setReduceMotion(true);
+        return true;
+    });
 }
