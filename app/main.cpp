@@ -36,6 +36,7 @@
 #include "app/manager/window_header.h"
 #include "app/manager/window_manager.h"
 #include "app/models/config.h"
+#include "app/pages/navigation/installed_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
@@ -168,6 +169,7 @@ QCoro::AsyncGenerator<QByteArray> readCachedIcon(QString url)
 void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
     cells::ProviderContainer &cells = state.container();
+    installedSimpleModeFlag()->bind(&cells);
     auto *navigator = new ui::Navigator;
     navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
     ui::setRootNavigator(navigator);
@@ -234,6 +236,9 @@ void larkmoorAppMain(HostServices &host)
     }
 #endif
     services.window = makeAppStartupWindow();
+    // The page table and, until the simple mode's owner arrives, a simple
+    // mode that answers off.
+    services.extraOverrides = [] { return navigationOverrides(); };
     // Both live until the process ends.
     static Bootstrap *const bootstrap = new Bootstrap(state, std::move(services));
 
