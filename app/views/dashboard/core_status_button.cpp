@@ -11,6 +11,7 @@
 #include "app/widgets/tooltip.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/control.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/measure.h"
 

@@ -12,6 +12,7 @@
 #include "app/widgets/navigation/navigation_dock.h"
 #include "app/widgets/tooltip.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/control.h"
 #include "platform/ui/frame_ticker.h"
 #include "platform/ui/measure.h"
 
