@@ -99,14 +99,6 @@ HomePage::HomePage(QWidget *parent)
 {
     _sidebarBox->setChild(_sidebar);
     _barBox->setChild(_bar);
-    auto *row = new QHBoxLayout(_root);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *side = new QHBoxLayout(_backdrop);
-    side->setContentsMargins(0, 0, 0, 0);
-    side->addWidget(_sidebarBox);
-    row->addWidget(_backdrop);
-    row->addWidget(_pageArea, 1);
     auto *column = new QVBoxLayout(_pageArea);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -116,6 +108,9 @@ HomePage::HomePage(QWidget *parent)
     ui::PageFocusScope::markScope(_pageArea);
     new ui::PageTraversalPolicy(_pageArea);
     _stack->installEventFilter(this);
+    // The rail's width moves as it expands: its box follows.
+    _sidebarBox->installEventFilter(this);
+    _backdrop->installEventFilter(this);
     _pageArea->installEventFilter(this);
     _back = new HomeBackScopeContainer(
         this, [this] { return viewOf(container().read(shownPageLabelProvider)); },
@@ -206,7 +201,7 @@ void HomePage::apply(const HomeContent &content)
     }
     _sidebar->setContent(sidebar, [this](int i) { handleSidebarToPage(i); }, toggle);
     _sidebarBox->setVisibility(!mobile);
-    _backdrop->setVisible(!mobile || _sidebarBox->isRunning());
+    layoutRow();
     // Dock and bottom bar.
     const bool dockShown = homecontent::dockShown(content);
     const bool wantsStart = homecontent::dockShowsStartButton(content);
@@ -268,10 +263,24 @@ void HomePage::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _root->setGeometry(rect());
+    layoutRow();
+}
+
+// The sidebar at the start edge as wide as its box asks (it moves while the
+// rail expands or the sidebar shows), the page area filling the rest.
+void HomePage::layoutRow()
+{
+    const int side = std::clamp(_sidebarBox->sizeHint().width(), 0, width());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _backdrop->setGeometry(rtl ? width() - side : 0, 0, side, height());
+    _sidebarBox->setGeometry(0, 0, side, height());
+    _pageArea->setGeometry(rtl ? 0 : side, 0, width() - side, height());
 }
 
 bool HomePage::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == _sidebarBox || watched == _backdrop) && event->type() == QEvent::LayoutRequest)
+        layoutRow();
     if (event->type() == QEvent::Resize) {
         if (watched == _stack)
             layoutShell();

@@ -60,6 +60,7 @@ private:
     void handleToPage(PageLabel label);
     void handleSidebarToPage(int index);
     void layoutShell();
+    void layoutRow();
     [[nodiscard]] QWidget *wrapPage(const NavigationItem &item, bool wide, bool docked);
 
     HomeContent _content;

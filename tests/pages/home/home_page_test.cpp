@@ -54,8 +54,10 @@ private:
 // and a counted dashboard; removed again at the end.
 struct TestPages
 {
-    TestPages()
+    explicit TestPages(bool install)
     {
+        if (!install)
+            return;
         pageRegistry().setFactory(L::proxies, [](QWidget *parent) {
             auto *area = new QScrollArea(parent);
             auto *body = new QWidget;
@@ -79,8 +81,9 @@ struct TestPages
 
 struct HomeFixture
 {
-    explicit HomeFixture(int width, bool hasProfile = true, bool floating = true)
-        : scene("home", {.overrides = overrides(hasProfile)})
+    explicit HomeFixture(int width, bool hasProfile = true, bool floating = true, bool testPages = true)
+        : pages(testPages)
+        , scene("home", {.overrides = overrides(hasProfile)})
     {
         (void)AppLocalizations::load(Locale(QStringLiteral("en")));
         setSettings(floating);
@@ -319,6 +322,23 @@ TEST(HomePage, TheDocksStartButtonShowsOnlyOnTheDashboardWithAProfile)
     EXPECT_FALSE(none.home->dockStartButton());
 }
 
+TEST(HomePage, TheSidebarExpandsOnlyOnDesktopAndThePagesFollowItsWidth)
+{
+    HomeFixture fixture(1300);
+    const int expanded = fixture.home->pageArea()->width();
+    EXPECT_TRUE(fixture.home->sidebar()->content().expanded);
+    fixture.setSettings(true, TabAnimation::slide, false);
+    fixture.scene.settle();
+    EXPECT_FALSE(fixture.home->sidebar()->content().expanded);
+    EXPECT_GT(fixture.home->pageArea()->width(), expanded + 100);
+    EXPECT_EQ(fixture.scene.container().read(sideWidthProvider), 1300 - fixture.home->pageArea()->width());
+
+    fixture.setSettings(true, TabAnimation::slide, true);
+    fixture.setWidth(760);
+    fixture.scene.settle();
+    EXPECT_FALSE(fixture.home->sidebar()->content().expanded);
+}
+
 TEST(HomePage, NothingShowsWhileTheViewHasNoSize)
 {
     HomeFixture fixture(400);
@@ -347,7 +367,8 @@ TEST(HomePageScreens, DesktopLaptopDockAndBottomBar)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        HomeFixture fixture(c.width, true, c.floating);
+        // The pages as start-up builds them before their screens exist.
+        HomeFixture fixture(c.width, true, c.floating, false);
         fixture.setSettings(c.floating, TabAnimation::slide, c.expanded);
         fixture.scene.settle();
         kittest::expectLightThenDark(fixture.scene, c.name, Qt::LeftToRight);
