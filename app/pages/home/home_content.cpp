@@ -28,20 +28,24 @@ HomeContent homeContent(cells::Ref &ref)
 
 namespace homecontent {
 
+// Each item's glyph and label text, as a destination of type D.
+template <class D>
+QList<D> destinationsOf(const QList<NavigationItem> &items)
+{
+    QList<D> list;
+    for (const NavigationItem &item : items)
+        list.append(D{.glyph = item.glyph, .label = label(item.label)});
+    return list;
+}
+
 QList<SidebarDestination> sidebarDestinationsOf(const QList<NavigationItem> &items)
 {
-    QList<SidebarDestination> list;
-    for (const NavigationItem &item : items)
-        list.append({.glyph = item.glyph, .label = label(item.label)});
-    return list;
+    return destinationsOf<SidebarDestination>(items);
 }
 
 NavigationDockDestinations dockDestinationsOf(const QList<NavigationItem> &items)
 {
-    NavigationDockDestinations list;
-    for (const NavigationItem &item : items)
-        list.append({.glyph = item.glyph, .label = label(item.label)});
-    return list;
+    return destinationsOf<NavigationDockDestination>(items);
 }
 
 QList<PageLabel> labelsOf(const QList<NavigationItem> &items)
