@@ -138,7 +138,7 @@ QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
     view->setObjectName(pageKeyOf(item.label));
     _views[item.label] = view;
     auto *focus = new ui::PageFocusScope(view);
-    new ui::DockedPageScope(focus, docked);
+    _docked[item.label] = new ui::DockedPageScope(focus, docked);
     QWidget *inner = focus;
     if (wide) {
         // Pushes from the page open inside it, beside the sidebar.
@@ -154,24 +154,21 @@ QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
 void HomePage::rebuildPages(const HomeContent &content)
 {
     const bool wide = !content.mobile();
-    const bool docked = homecontent::dockShown(content);
     std::vector<ui::LazyPage> pages;
     for (const NavigationItem &item : content.items) {
         // The page's identity: its label, and whether it has a navigator of
-        // its own and sits over the dock.
+        // its own.
         QString key = pageKeyOf(item.label);
         if (wide)
             key += QStringLiteral("/wide");
-        if (docked)
-            key += QStringLiteral("/docked");
         pages.push_back({.key = key,
-                         .build = [this, item, wide, docked] { return wrapPage(item, wide, docked); },
+                         .build = [this, item, wide] { return wrapPage(item, wide, _pagesDocked); },
                          .keep = item.keep});
     }
     _labels = homecontent::labelsOf(content.items);
     _pagesWide = wide;
-    _pagesDocked = docked;
     _strip->setPages(std::move(pages), content.currentIndex);
+    setDocked(homecontent::dockShown(content));
 }
 
 void HomePage::apply(const HomeContent &content)
@@ -226,8 +223,8 @@ void HomePage::apply(const HomeContent &content)
     _barBox->setVisibility(homecontent::bottomBarShown(content));
     _inset->setValue(dockShown ? NavigationDock::insetOf(_stack) : 0);
     // Pages.
-    const bool rebuild = !_built || homecontent::labelsOf(content.items) != _labels || _pagesWide == mobile
-                         || _pagesDocked != dockShown;
+    const bool rebuild = !_built || homecontent::labelsOf(content.items) != _labels || _pagesWide == mobile;
+    setDocked(dockShown);
     if (rebuild) {
         _built = true;
         rebuildPages(content);
@@ -235,6 +232,15 @@ void HomePage::apply(const HomeContent &content)
         _strip->toPage(content.currentIndex, mobile, content.tabAnimation == TabAnimation::fade);
     }
     layoutShell();
+}
+
+void HomePage::setDocked(bool docked)
+{
+    _pagesDocked = docked;
+    for (auto &[label, scope] : _docked) {
+        if (scope)
+            scope->setValue(docked);
+    }
 }
 
 void HomePage::handleToPage(PageLabel label)

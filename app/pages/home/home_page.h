@@ -24,6 +24,7 @@ class NavigationSidebar;
 
 namespace ui {
 class BottomInsetScope;
+class DockedPageScope;
 } // namespace ui
 
 namespace homepage {
@@ -61,6 +62,8 @@ private:
     void handleSidebarToPage(int index);
     void layoutShell();
     void layoutRow();
+    // The docked flag every built page reads.
+    void setDocked(bool docked);
     [[nodiscard]] QWidget *wrapPage(const NavigationItem &item, bool wide, bool docked);
 
     HomeContent _content;
@@ -81,5 +84,6 @@ private:
     HomeBackScopeContainer *_back;
     QPointer<QWidget> _dockStart;
     std::map<PageLabel, QPointer<QWidget>> _views;
+    std::map<PageLabel, QPointer<ui::DockedPageScope>> _docked;
     ui::BottomInsetScope *_inset;
 };

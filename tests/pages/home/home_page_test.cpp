@@ -17,6 +17,7 @@
 #include "platform/ui/motion.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
+#include "platform/ui/scopes.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"
@@ -240,6 +241,7 @@ TEST(HomePage, WideningShowsTheSidebarAndGivesEachPageItsOwnNavigator)
     QWidget *narrow = fixture.home->viewOf(L::dashboard);
     ASSERT_TRUE(narrow);
     EXPECT_EQ(ui::Navigator::of(narrow), fixture.navigator);
+    EXPECT_TRUE(ui::DockedPageScope::of(narrow));
     EXPECT_TRUE(fixture.home->dock()->isVisible());
     EXPECT_FALSE(fixture.home->sidebarVisibility()->visibility());
 
@@ -252,6 +254,7 @@ TEST(HomePage, WideningShowsTheSidebarAndGivesEachPageItsOwnNavigator)
     ui::Navigator *own = ui::Navigator::of(wide);
     ASSERT_NE(own, fixture.navigator);
     EXPECT_EQ(own->objectName(), "dashboard_navigator");
+    EXPECT_FALSE(ui::DockedPageScope::of(wide));
 
     // A push from the page opens beside the sidebar; Back closes only it.
     own->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
