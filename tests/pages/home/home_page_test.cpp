@@ -14,6 +14,7 @@
 #include "app/widgets/animated_visibility.h"
 #include "app/widgets/navigation/navigation_dock.h"
 #include "app/widgets/navigation/navigation_sidebar.h"
+#include "app/widgets/navigation/sidebar_pane.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
@@ -23,6 +24,7 @@
 #include "tests/widgets/kit_test_support.h"
 
 #include <QScrollArea>
+#include <QTest>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -340,6 +342,41 @@ TEST(HomePage, TheSidebarExpandsOnlyOnDesktopAndThePagesFollowItsWidth)
     fixture.setWidth(760);
     fixture.scene.settle();
     EXPECT_FALSE(fixture.home->sidebar()->content().expanded);
+}
+
+TEST(HomePage, ChoosingFromTheSidebarKeepsTheKeyboardThereAndTheBarSetsThePage)
+{
+    {
+        HomeFixture fixture(1300);
+        kittest::activate(fixture.scene.window());
+        const QList<SidebarButton *> &buttons = fixture.home->sidebar()->pane()->destinationButtons();
+        ASSERT_GE(buttons.size(), 3);
+        buttons[2]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(buttons[2], Qt::Key_Return);
+        fixture.scene.settle();
+        EXPECT_EQ(fixture.scene.container().read(currentPageLabelProvider), L::profiles);
+        EXPECT_EQ(fixture.home->strip()->currentIndex(), 2);
+        EXPECT_TRUE(buttons[2]->hasFocus());
+    }
+    HomeFixture fixture(400, true, false);
+    ASSERT_TRUE(fixture.home->bottomBar()->isVisible());
+    EXPECT_FALSE(fixture.home->dock()->isVisible());
+    QWidget *entry = fixture.home->bottomBar()->entryAt(3);
+    ASSERT_TRUE(entry);
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    fixture.scene.settle();
+    EXPECT_EQ(fixture.scene.container().read(currentPageLabelProvider), L::tools);
+    EXPECT_EQ(fixture.home->strip()->currentIndex(), 3);
+    EXPECT_EQ(fixture.home->bottomBar()->content().selectedIndex, 3);
+}
+
+TEST(HomePage, WithWindowBlurTheSidebarPaintsNoGround)
+{
+    HomeFixture fixture(1300);
+    const QColor ground = fixture.scene.look().color(&colour::ColorScheme::surfaceContainer);
+    EXPECT_EQ(fixture.scene.render().pixelColor(30, 600), ground);
+    fixture.scene.container().notifier(windowBlurProvider).setValue(true);
+    EXPECT_NE(fixture.scene.render().pixelColor(30, 600), ground);
 }
 
 TEST(HomePage, NothingShowsWhileTheViewHasNoSize)
