@@ -175,6 +175,8 @@ void HomePage::apply(const HomeContent &content)
 {
     const HomeContent old = _content;
     _content = content;
+    if (content.windowBlur != old.windowBlur || content.empty != old.empty)
+        update();
     _root->setVisible(!content.empty);
     if (content.empty)
         return;
@@ -263,6 +265,18 @@ void HomePage::handleSidebarToPage(int index)
                 focused->setFocus(Qt::OtherFocusReason);
         }, this);
     }
+}
+
+void HomePage::paintEvent(QPaintEvent *)
+{
+    if (_content.empty)
+        return;
+    QPainter painter(this);
+    // The row shows the window's blur through while it is on; the shell
+    // around the pages is always the surface.
+    if (!_content.windowBlur)
+        painter.fillRect(rect(), look().color(&colour::ColorScheme::surfaceContainer));
+    painter.fillRect(_pageArea->geometry(), look().color(&colour::ColorScheme::surface));
 }
 
 void HomePage::resizeEvent(QResizeEvent *event)

@@ -52,6 +52,7 @@ public:
     [[nodiscard]] QWidget *dockStartButton() const { return _dockStart; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
