@@ -112,6 +112,14 @@ HomePage::HomePage(QWidget *parent)
     _sidebarBox->installEventFilter(this);
     _backdrop->installEventFilter(this);
     _pageArea->installEventFilter(this);
+    _sidebarSafe = new ui::SafeAreaScope(_backdrop, QMarginsF());
+    _pageSafe = new ui::SafeAreaScope(_strip, QMarginsF());
+    _dockSafe = new ui::SafeAreaScope(_dock, QMarginsF());
+    _barSafe = new ui::SafeAreaScope(_barBox, QMarginsF());
+    onScope<ui::SafeAreaScope>([this](const QMarginsF &insets) {
+        _safeArea = insets;
+        refreshSafeArea();
+    }, QMarginsF());
     _back = new HomeBackScopeContainer(
         this, [this] { return viewOf(container().read(shownPageLabelProvider)); },
         [this]() -> QCoro::Task<> {
@@ -201,6 +209,7 @@ void HomePage::apply(const HomeContent &content)
     _sidebar->setContent(sidebar, [this](int i) { handleSidebarToPage(i); }, toggle);
     _sidebarBox->setVisibility(!mobile);
     layoutRow();
+    refreshSafeArea();
     // Dock and bottom bar.
     const bool dockShown = homecontent::dockShown(content);
     const bool wantsStart = homecontent::dockShowsStartButton(content);
@@ -234,6 +243,27 @@ void HomePage::apply(const HomeContent &content)
         _strip->toPage(content.currentIndex, mobile, content.tabAnimation == TabAnimation::fade);
     }
     layoutShell();
+}
+
+void HomePage::refreshSafeArea()
+{
+    const QMarginsF m = _safeArea;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The sidebar leaves out the side facing the pages, the pages the side
+    // facing a shown sidebar; on the narrow layout the pages keep only the
+    // top and the dock or bar only the bottom.
+    _sidebarSafe->setValue(rtl ? QMarginsF(0, m.top(), m.right(), m.bottom())
+                               : QMarginsF(m.left(), m.top(), 0, m.bottom()));
+    QMarginsF pages = m;
+    if (_content.mobile())
+        pages = QMarginsF(0, m.top(), 0, 0);
+    else if (rtl)
+        pages.setRight(0);
+    else
+        pages.setLeft(0);
+    _pageSafe->setValue(pages);
+    _dockSafe->setValue(QMarginsF(0, 0, 0, m.bottom()));
+    _barSafe->setValue(QMarginsF(0, 0, 0, m.bottom()));
 }
 
 void HomePage::setDocked(bool docked)

@@ -11,6 +11,7 @@
 #include "app/pages/home/home_content.h"
 #include "app/pages/screen.h"
 
+#include <QMarginsF>
 #include <QPointer>
 
 #include <map>
@@ -25,6 +26,7 @@ class NavigationSidebar;
 namespace ui {
 class BottomInsetScope;
 class DockedPageScope;
+class SafeAreaScope;
 } // namespace ui
 
 namespace homepage {
@@ -65,6 +67,7 @@ private:
     void layoutRow();
     // The docked flag every built page reads.
     void setDocked(bool docked);
+    void refreshSafeArea();
     [[nodiscard]] QWidget *wrapPage(const NavigationItem &item, bool wide, bool docked);
 
     HomeContent _content;
@@ -87,4 +90,9 @@ private:
     std::map<PageLabel, QPointer<QWidget>> _views;
     std::map<PageLabel, QPointer<ui::DockedPageScope>> _docked;
     ui::BottomInsetScope *_inset;
+    QMarginsF _safeArea;
+    ui::SafeAreaScope *_sidebarSafe;
+    ui::SafeAreaScope *_pageSafe;
+    ui::SafeAreaScope *_dockSafe;
+    ui::SafeAreaScope *_barSafe;
 };

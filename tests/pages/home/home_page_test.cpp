@@ -379,6 +379,20 @@ TEST(HomePage, WithWindowBlurTheSidebarPaintsNoGround)
     EXPECT_NE(fixture.scene.render().pixelColor(30, 600), ground);
 }
 
+TEST(HomePage, PagesLeaveOutTheSafeAreaTheSidebarOrTheDockTakes)
+{
+    const QMarginsF insets(10, 20, 30, 40);
+    HomeFixture fixture(1300);
+    fixture.scene.setSafeArea(insets);
+    fixture.scene.settle();
+    EXPECT_EQ(ui::SafeAreaScope::of(fixture.home->viewOf(L::dashboard)), QMarginsF(0, 20, 30, 40));
+    EXPECT_EQ(ui::SafeAreaScope::of(fixture.home->sidebar()), QMarginsF(10, 20, 0, 40));
+    fixture.setWidth(400);
+    fixture.scene.settle();
+    EXPECT_EQ(ui::SafeAreaScope::of(fixture.home->viewOf(L::dashboard)), QMarginsF(0, 20, 0, 0));
+    EXPECT_EQ(ui::SafeAreaScope::of(fixture.home->dock()->bar()), QMarginsF(0, 0, 0, 40));
+}
+
 TEST(HomePage, NothingShowsWhileTheViewHasNoSize)
 {
     HomeFixture fixture(400);
