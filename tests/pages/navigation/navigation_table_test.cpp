@@ -1,3 +1,4 @@
+#include "app/pages/home/home_content.h"
 #include "app/pages/navigation/installed_simple_mode.h"
 #include "app/pages/navigation/navigation.h"
 #include "app/pages/navigation/page_glyphs.h"
@@ -18,13 +19,7 @@ namespace navigationtabletest {
 using L = PageLabel;
 using M = NavigationItemMode;
 
-QList<PageLabel> labelsOf(const QList<NavigationItem> &items)
-{
-    QList<PageLabel> labels;
-    for (const NavigationItem &item : items)
-        labels.append(item.label);
-    return labels;
-}
+using homecontent::labelsOf;
 
 // The real table and a simple-mode flag of the test's own, read through the
 // navigation cells at a view width.
