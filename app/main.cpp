@@ -36,6 +36,8 @@
 #include "app/manager/window_header.h"
 #include "app/manager/window_manager.h"
 #include "app/models/config.h"
+#include "app/pages/home/home_page.h"
+#include "app/pages/navigation/installed_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/store_action.h"
@@ -57,6 +59,7 @@
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
 #include "platform/ui/root_navigator.h"
@@ -150,7 +153,7 @@ void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
     }, QStringLiteral("resolved locale"));
 }
 
-// The root: the empty home page, the only page of the root navigator that
+// The root: the home page, the only page of the root navigator that
 // dialogs, sheets and notices open on, under the window header strip,
 // inside the manager layers, outermost first: environment ribbon, locale,
 // notices, theme, window (with SIGTERM), tray, hot keys, system proxy, app state
@@ -168,8 +171,10 @@ QCoro::AsyncGenerator<QByteArray> readCachedIcon(QString url)
 void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
 {
     cells::ProviderContainer &cells = state.container();
+    installedSimpleModeFlag()->bind(&cells);
     auto *navigator = new ui::Navigator;
-    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+    cells::provideContainer(navigator, cells);
+    navigator->add(std::make_unique<ui::PageRoute>(new HomePage(navigator)));
     ui::setRootNavigator(navigator);
     // These live until the process ends, across rebuilds of the root.
     static TerminateSignals *const terminate = new TerminateSignals;
@@ -234,6 +239,9 @@ void larkmoorAppMain(HostServices &host)
     }
 #endif
     services.window = makeAppStartupWindow();
+    // The page table and, until the simple mode's owner arrives, a simple
+    // mode that answers off.
+    services.extraOverrides = [] { return navigationOverrides(); };
     // Both live until the process ends.
     static Bootstrap *const bootstrap = new Bootstrap(state, std::move(services));
 
