@@ -16,6 +16,7 @@ namespace cells::detail {
 
 NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect)
     : _effect(effect)
+    , _keyPointer(key.get())
     , _graph(&ContainerAccess::graph(home))
     , _key(std::move(key))
     , _home(&home)
@@ -25,6 +26,8 @@ NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key
 
 NodeBase::~NodeBase()
 {
+    // Whatever outlives the element sees it gone.
+    life->alive = false;
     if (link)
         link->effect = nullptr;
 }
@@ -188,47 +191,38 @@ void Graph::rebuild(NodeBase &node)
 {
     if (node.building)
         throwCycle(node);
-    ++node.life->generation;
+    ++node.generation;
     const bool hadLinks = node.keepAliveLinks > 0;
     node.keepAliveLinks = 0;
     if (node.extras)
         runCleanups(node);
 
-    std::vector<Dep> &fresh = node.spareDeps;
-    fresh.clear();
-    // A context that an earlier build's coroutine or sink still holds must
-    // keep telling it that its build is over; otherwise it is reused.
-    if (node.core && node.core.use_count() == 1)
-        node.core->generation = node.life->generation;
-    else
-        node.core = std::make_shared<RefCore>(RefCore{&node, node.life, node.life->generation});
-    RefCore &building = *node.core;
-    building.collecting = true;
-    building.kept = 0;
-    building.fresh = &fresh;
+    node.collecting = true;
+    node.diverged = false;
+    node.keptDeps = 0;
 
     std::exception_ptr failure;
     node.building = true;
     _buildStack.push_back(&node);
     {
-        Ref ref(std::move(node.core));
+        // The build's context is made only if the build asks for it.
+        Ref ref = RefAccess::building(node);
         try {
             node.build(ref);
         } catch (...) {
             failure = std::current_exception();
         }
-        node.core = RefAccess::take(ref);
     }
     _buildStack.pop_back();
     node.building = false;
-    building.collecting = false;
-    building.fresh = nullptr;
+    node.collecting = false;
     // A build that ended its own element (a part closing its subscription)
     // has nothing left to register.
     if (node.disposed)
         node.spareDeps.clear();
-    else if (!node.spareDeps.empty() || building.kept != node.deps.size())
-        commitDeps(node, building.kept);
+    else if (node.diverged || node.keptDeps != node.deps.size())
+        commitDeps(node, node.keptDeps);
+    node.diverged = false;
     node.state = NodeBase::State::clean;
     if (failure)
         node.fail(std::move(failure));

@@ -62,11 +62,10 @@ private:
 using DefinitionPtr = std::shared_ptr<const Definition>;
 
 // Shared with everything that may outlive an element (refs, links, awaiting
-// coroutines): whether it still exists and which build is current.
+// coroutines): whether it still exists.
 struct Life
 {
     bool alive = true;
-    std::uint64_t generation = 0;
 };
 
 // Decides, for a watch through a selector, whether a new value of the
@@ -94,23 +93,16 @@ struct DependentLink
     int depIndex = -1;
 };
 
-// The build context of one generation of one element; a Ref points at it.
+// The build context of one generation of one element, for whatever outlives
+// that build's call (a coroutine, a sink, a notifier, a keep-alive link).
+// The running build's own Ref makes it only when asked for it.
 struct RefCore
 {
     NodeBase *node = nullptr;
     std::shared_ptr<Life> life;
     std::uint64_t generation = 0;
-    // While the build runs synchronously its watches are collected: those
-    // that repeat the last build's, in order, are updated in place in the
-    // element's list (`kept` of them); from the first one that differs on,
-    // they go to `fresh` and the list is rewritten when the build ends.
-    bool collecting = false;
-    size_t kept = 0;
-    std::vector<Dep> *fresh = nullptr;
 
-    [[nodiscard]] bool current() const { return life->alive && life->generation == generation; }
-    // Where the next watch of the running build goes.
-    [[nodiscard]] size_t position() const { return kept + fresh->size(); }
+    [[nodiscard]] bool current() const;
 };
 
 // Lets a Subscription close its effect as long as that exists.
@@ -135,6 +127,7 @@ public:
     [[nodiscard]] Graph &graph() const { return *_graph; }
     [[nodiscard]] const Definition &definition() const { return *_definition; }
     [[nodiscard]] const KeyPtr &key() const { return _key; }
+    [[nodiscard]] const KeyBase *keyPointer() const { return _keyPointer; }
 
     // The kind's build step. A throw becomes the cell's failure (`fail`).
     virtual void build(Ref &ref) = 0;
@@ -172,40 +165,6 @@ public:
 
     [[nodiscard]] int liveDependents() const { return int(dependents.size()) - holes; }
 
-    // ---- graph state (graph.cpp and the cell kinds) ----
-    // The fields a change, a pull and a repeated watch touch come first, to
-    // share cache lines.
-    State state = State::unbuilt;
-    bool building = false;
-    bool queued = false;
-    bool disposed = false;
-    bool inDisposeQueue = false;
-    // An effect that a delivery does not run but postpones (a deferred part).
-    bool runsLater = false;
-
-private:
-    const bool _effect;
-    // The graph of the home container, which outlives its elements.
-    Graph *_graph;
-    KeyPtr _key;
-
-public:
-    std::uint64_t version = 0;
-    SmallVector<Dep> deps;
-    SmallVector<DependentLink> dependents;
-    const Definition *identity = nullptr;
-    // Kept for a build whose watches differ from the last one's.
-    std::vector<Dep> spareDeps;
-    std::shared_ptr<Life> life = std::make_shared<Life>();
-    // The build context, reused by the next build when nothing else holds it.
-    std::shared_ptr<RefCore> core;
-    int holes = 0;
-    int keepAliveLinks = 0;
-    int pins = 0;
-    // Creation order within the graph: among elements that nothing left
-    // watches, a container's teardown takes the newest first.
-    std::uint64_t serial = 0;
-
     // What a build set up for its end; most cells set up nothing. The
     // clean-ups (its onDispose callbacks, the end of its listeners and of its
     // context object) run in reverse order of setting up, so each one still
@@ -215,8 +174,6 @@ public:
         std::vector<std::function<void()>> cleanups;
         std::unique_ptr<QObject> context;
     };
-    std::unique_ptr<Extras> extras;
-    std::shared_ptr<EffectLink> link;
 
     [[nodiscard]] Extras &madeExtras()
     {
@@ -225,6 +182,56 @@ public:
         return *extras;
     }
 
+    // ---- graph state (graph.cpp and the cell kinds) ----
+    // What a change, a pull, a rebuild and a repeated watch touch comes
+    // first, right after the vtable pointer, in as few cache lines as
+    // possible; the rest follows.
+    State state = State::unbuilt;
+    bool building = false;
+    bool queued = false;
+    bool disposed = false;
+    // An effect that a delivery does not run but postpones (a deferred part).
+    bool runsLater = false;
+    // While a build runs synchronously its watches are collected: those
+    // that repeat the last build's, in order, are updated in place in
+    // `deps` (`keptDeps` of them); from the first one that differs on
+    // (`diverged`), they go to `spareDeps` and the list is rewritten when
+    // the build ends.
+    bool collecting = false;
+    bool diverged = false;
+
+private:
+    const bool _effect;
+
+public:
+    std::uint32_t keptDeps = 0;
+    int keepAliveLinks = 0;
+    // Counts the builds; a build context is current while its generation
+    // is the element's.
+    std::uint64_t generation = 0;
+    std::uint64_t version = 0;
+    const Definition *identity = nullptr;
+
+private:
+    const KeyBase *_keyPointer;
+
+public:
+    std::unique_ptr<Extras> extras;
+    SmallVector<Dep> deps;
+    SmallVector<DependentLink> dependents;
+
+    std::vector<Dep> spareDeps;
+    std::shared_ptr<Life> life = std::make_shared<Life>();
+    // The last build context made, reused when nothing else holds it.
+    std::shared_ptr<RefCore> core;
+    std::shared_ptr<EffectLink> link;
+    // Creation order within the graph: among elements that nothing left
+    // watches, a container's teardown takes the newest first.
+    std::uint64_t serial = 0;
+    int holes = 0;
+    int pins = 0;
+    bool inDisposeQueue = false;
+
 protected:
     // The value changed: bump the version, mark what watches this element.
     void changed();
@@ -232,9 +239,17 @@ protected:
 private:
     void refreshStale();
 
+    // The graph of the home container, which outlives its elements.
+    Graph *_graph;
+    KeyPtr _key;
     ProviderContainer *_home;
     DefinitionPtr _definition;
 };
+
+inline bool RefCore::current() const
+{
+    return life->alive && node->generation == generation;
+}
 
 // An element holding a value of type V, or the failure of its build.
 template <class V>
