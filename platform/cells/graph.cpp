@@ -8,9 +8,109 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <new>
 #include <optional>
 
 namespace cells::detail {
+
+// ---- the element pools --------------------------------------------------------
+
+namespace node_pool {
+
+constexpr std::size_t line = 64;
+constexpr std::size_t largest = 1024;
+constexpr std::size_t slabSize = 64 * 1024;
+
+// Slots of one size are cut from slabs of their own, in order, and a freed
+// slot is the next one handed out. Slabs are kept for the life of the
+// process: elements freed during static destruction still find their pool.
+class Pools
+{
+public:
+    void *take(std::size_t size)
+    {
+        const std::size_t index = (size + line - 1) / line - 1;
+        const std::lock_guard lock(_mutex);
+        Pool &pool = _pools[index];
+        if (pool.free) {
+            void *slot = pool.free;
+            pool.free = *static_cast<void **>(slot);
+            return slot;
+        }
+        const std::size_t slot = (index + 1) * line;
+        if (pool.next + slot > pool.end) {
+            auto *slab = static_cast<std::byte *>(::operator new(slabSize, std::align_val_t(line)));
+            _slabs.push_back(slab);
+            pool.next = slab;
+            pool.end = slab + slabSize;
+        }
+        void *taken = pool.next;
+        pool.next += slot;
+        return taken;
+    }
+
+    void give(void *slot, std::size_t size)
+    {
+        const std::size_t index = (size + line - 1) / line - 1;
+        const std::lock_guard lock(_mutex);
+        Pool &pool = _pools[index];
+        *static_cast<void **>(slot) = pool.free;
+        pool.free = slot;
+    }
+
+private:
+    struct Pool
+    {
+        void *free = nullptr;
+        std::byte *next = nullptr;
+        std::byte *end = nullptr;
+    };
+
+    std::mutex _mutex;
+    std::array<Pool, largest / line> _pools{};
+    std::vector<std::byte *> _slabs;
+};
+
+Pools &pools()
+{
+    static auto *shared = new Pools;
+    return *shared;
+}
+
+// Under the address sanitizer every element is its own allocation, so that
+// a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool pooled = false;
+#else
+constexpr bool pooled = true;
+#endif
+#else
+constexpr bool pooled = true;
+#endif
+
+} // namespace node_pool
+
+void *NodeBase::operator new(std::size_t size)
+{
+    if (!node_pool::pooled || size > node_pool::largest)
+        return ::operator new(size, std::align_val_t(node_pool::line));
+    return node_pool::pools().take(size);
+}
+
+void NodeBase::operator delete(void *pointer, std::size_t size)
+{
+    if (!node_pool::pooled || size > node_pool::largest) {
+        ::operator delete(pointer, size, std::align_val_t(node_pool::line));
+        return;
+    }
+    node_pool::pools().give(pointer, size);
+}
 
 // ---- NodeBase ---------------------------------------------------------------
 

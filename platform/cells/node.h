@@ -182,10 +182,18 @@ public:
         return *extras;
     }
 
+    // Elements come from pools of cache-line-aligned slots, one pool per
+    // slot size, so that elements made one after another (a chain, a
+    // fan-out) lie side by side and their fields fall on the same lines in
+    // each.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *pointer, std::size_t size);
+
     // ---- graph state (graph.cpp and the cell kinds) ----
-    // What a change, a pull, a rebuild and a repeated watch touch comes
-    // first, right after the vtable pointer, in as few cache lines as
-    // possible; the rest follows.
+    // What a change, a pull and a repeated watch touch comes first, right
+    // after the vtable pointer, in the first two cache lines; what a rebuild
+    // touches besides comes last, on the line of the kind's value; the rest
+    // lies between.
     State state = State::unbuilt;
     bool building = false;
     bool queued = false;
@@ -204,11 +212,6 @@ private:
     const bool _effect;
 
 public:
-    std::uint32_t keptDeps = 0;
-    int keepAliveLinks = 0;
-    // Counts the builds; a build context is current while its generation
-    // is the element's.
-    std::uint64_t generation = 0;
     std::uint64_t version = 0;
     const Definition *identity = nullptr;
 
@@ -216,7 +219,8 @@ private:
     const KeyBase *_keyPointer;
 
 public:
-    std::unique_ptr<Extras> extras;
+    std::uint32_t keptDeps = 0;
+    int holes = 0;
     SmallVector<Dep> deps;
     SmallVector<DependentLink> dependents;
 
@@ -228,9 +232,22 @@ public:
     // Creation order within the graph: among elements that nothing left
     // watches, a container's teardown takes the newest first.
     std::uint64_t serial = 0;
-    int holes = 0;
     int pins = 0;
     bool inDisposeQueue = false;
+
+private:
+    // The graph of the home container, which outlives its elements.
+    Graph *_graph;
+    KeyPtr _key;
+    ProviderContainer *_home;
+    DefinitionPtr _definition;
+
+public:
+    // Counts the builds; a build context is current while its generation
+    // is the element's.
+    std::uint64_t generation = 0;
+    int keepAliveLinks = 0;
+    std::unique_ptr<Extras> extras;
 
 protected:
     // The value changed: bump the version, mark what watches this element.
@@ -238,12 +255,6 @@ protected:
 
 private:
     void refreshStale();
-
-    // The graph of the home container, which outlives its elements.
-    Graph *_graph;
-    KeyPtr _key;
-    ProviderContainer *_home;
-    DefinitionPtr _definition;
 };
 
 inline bool RefCore::current() const
