@@ -117,25 +117,22 @@ void NodeBase::operator delete(void *pointer, std::size_t size)
 NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect)
     : _effect(effect)
     , _keyPointer(key.get())
-    , _graph(&ContainerAccess::graph(home))
-    , _key(std::move(key))
-    , _home(&home)
-    , _definition(std::move(definition))
+    , ledger(std::make_unique<Ledger>(Ledger{&ContainerAccess::graph(home), std::move(key), &home, std::move(definition)}))
 {
 }
 
 NodeBase::~NodeBase()
 {
     // Whatever outlives the element sees it gone.
-    life->alive = false;
-    if (link)
-        link->effect = nullptr;
+    ledger->life->alive = false;
+    if (ledger->link)
+        ledger->link->effect = nullptr;
 }
 
 QString NodeBase::name() const
 {
-    const QString base = _definition ? _definition->name() : QStringLiteral("cell");
-    return _key ? base + u'(' + _key->text() + u')' : base;
+    const QString base = ledger->definition ? ledger->definition->name() : QStringLiteral("cell");
+    return ledger->key ? base + u'(' + ledger->key->text() + u')' : base;
 }
 
 void NodeBase::recompute()
@@ -174,12 +171,12 @@ void NodeBase::defer(std::function<void()> fn)
 
 void NodeBase::pin()
 {
-    ++pins;
+    ++ledger->pins;
 }
 
 void NodeBase::unpin()
 {
-    if (--pins == 0)
+    if (--ledger->pins == 0)
         graph().scheduleDisposeCheck(*this);
 }
 
@@ -319,7 +316,7 @@ void Graph::rebuild(NodeBase &node)
     // A build that ended its own element (a part closing its subscription)
     // has nothing left to register.
     if (node.disposed)
-        node.spareDeps.clear();
+        node.ledger->spareDeps.clear();
     else if (node.diverged || node.keptDeps != node.deps.size())
         commitDeps(node, node.keptDeps);
     node.diverged = false;
@@ -337,7 +334,7 @@ void Graph::rebuild(NodeBase &node)
 void Graph::commitDeps(NodeBase &node, size_t kept)
 {
     auto &deps = node.deps;
-    std::vector<Dep> &fresh = node.spareDeps;
+    std::vector<Dep> &fresh = node.ledger->spareDeps;
     const size_t oldSize = deps.size();
     // The new watches take their places after the kept ones; the old ones
     // they replace wait at the end of `fresh` until they are let go.
@@ -442,7 +439,7 @@ void Graph::invalidate(NodeBase &node)
     if (node.disposed || node.state == NodeBase::State::unbuilt)
         return;
     if (building()) {
-        defer([this, life = node.life, target = &node] {
+        defer([this, life = node.ledger->life, target = &node] {
             if (life->alive)
                 invalidate(*target);
         });
@@ -543,14 +540,14 @@ bool Graph::disposable(const NodeBase &node)
 {
     return !node.disposed && !node.isEffect() && !node.building
            && node.definition().lifetime() == Lifetime::autoDispose && node.liveDependents() == 0
-           && node.keepAliveLinks == 0 && node.pins == 0;
+           && node.keepAliveLinks == 0 && node.ledger->pins == 0;
 }
 
 void Graph::scheduleDisposeCheck(NodeBase &node)
 {
-    if (node.inDisposeQueue || !disposable(node))
+    if (node.ledger->inDisposeQueue || !disposable(node))
         return;
-    node.inDisposeQueue = true;
+    node.ledger->inDisposeQueue = true;
     _disposeQueue.push_back(&node);
     postSweep();
 }
@@ -575,7 +572,7 @@ void Graph::sweep()
     while (!_disposeQueue.empty()) {
         NodeBase *node = _disposeQueue.front();
         _disposeQueue.pop_front();
-        node->inDisposeQueue = false;
+        node->ledger->inDisposeQueue = false;
         if (disposable(*node))
             dispose(*node);
     }
@@ -587,9 +584,9 @@ void Graph::dispose(NodeBase &node)
     if (node.disposed)
         return;
     node.disposed = true;
-    node.life->alive = false;
-    if (node.link)
-        node.link->effect = nullptr;
+    node.ledger->life->alive = false;
+    if (node.ledger->link)
+        node.ledger->link->effect = nullptr;
     forget(node);
     releaseNode(node);
     retire(ContainerAccess::take(node.home(), node));
@@ -629,8 +626,8 @@ void Graph::forget(NodeBase &node)
         _effects.erase(std::remove(_effects.begin() + std::ptrdiff_t(_nextEffect), _effects.end(), &node),
                        _effects.end());
     }
-    if (node.inDisposeQueue) {
-        node.inDisposeQueue = false;
+    if (node.ledger->inDisposeQueue) {
+        node.ledger->inDisposeQueue = false;
         std::erase(_disposeQueue, &node);
     }
 }

@@ -123,10 +123,10 @@ public:
 
     // The cell's name; a family member adds its key in parentheses.
     [[nodiscard]] virtual QString name() const;
-    [[nodiscard]] ProviderContainer &home() const { return *_home; }
-    [[nodiscard]] Graph &graph() const { return *_graph; }
-    [[nodiscard]] const Definition &definition() const { return *_definition; }
-    [[nodiscard]] const KeyPtr &key() const { return _key; }
+    [[nodiscard]] ProviderContainer &home() const { return *ledger->home; }
+    [[nodiscard]] Graph &graph() const { return *ledger->graph; }
+    [[nodiscard]] const Definition &definition() const { return *ledger->definition; }
+    [[nodiscard]] const KeyPtr &key() const { return ledger->key; }
     [[nodiscard]] const KeyBase *keyPointer() const { return _keyPointer; }
 
     // The kind's build step. A throw becomes the cell's failure (`fail`).
@@ -192,8 +192,8 @@ public:
     // ---- graph state (graph.cpp and the cell kinds) ----
     // What a change, a pull and a repeated watch touch comes first, right
     // after the vtable pointer, in the first two cache lines; what a rebuild
-    // touches besides comes last, on the line of the kind's value; the rest
-    // lies between.
+    // touches besides comes last, next to the kind's value; the rest lies
+    // in the ledger.
     State state = State::unbuilt;
     bool building = false;
     bool queued = false;
@@ -203,7 +203,7 @@ public:
     // While a build runs synchronously its watches are collected: those
     // that repeat the last build's, in order, are updated in place in
     // `deps` (`keptDeps` of them); from the first one that differs on
-    // (`diverged`), they go to `spareDeps` and the list is rewritten when
+    // (`diverged`), they go to the ledger's `spareDeps` and the list is rewritten when
     // the build ends.
     bool collecting = false;
     bool diverged = false;
@@ -224,23 +224,27 @@ public:
     SmallVector<Dep> deps;
     SmallVector<DependentLink> dependents;
 
-    std::vector<Dep> spareDeps;
-    std::shared_ptr<Life> life = std::make_shared<Life>();
-    // The last build context made, reused when nothing else holds it.
-    std::shared_ptr<RefCore> core;
-    std::shared_ptr<EffectLink> link;
-    // Creation order within the graph: among elements that nothing left
-    // watches, a container's teardown takes the newest first.
-    std::uint64_t serial = 0;
-    int pins = 0;
-    bool inDisposeQueue = false;
-
-private:
-    // The graph of the home container, which outlives its elements.
-    Graph *_graph;
-    KeyPtr _key;
-    ProviderContainer *_home;
-    DefinitionPtr _definition;
+    // What the container, disposal and the holders that outlive the
+    // element need: nothing a change or a rebuild touches.
+    struct Ledger
+    {
+        // The graph of the home container, which outlives its elements.
+        Graph *graph;
+        KeyPtr key;
+        ProviderContainer *home;
+        DefinitionPtr definition;
+        std::vector<Dep> spareDeps;
+        std::shared_ptr<Life> life = std::make_shared<Life>();
+        // The last build context made, reused when nothing else holds it.
+        std::shared_ptr<RefCore> core;
+        std::shared_ptr<EffectLink> link;
+        // Creation order within the graph: among elements that nothing left
+        // watches, a container's teardown takes the newest first.
+        std::uint64_t serial = 0;
+        int pins = 0;
+        bool inDisposeQueue = false;
+    };
+    const std::unique_ptr<Ledger> ledger;
 
 public:
     // Counts the builds; a build context is current while its generation

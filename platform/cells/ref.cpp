@@ -27,7 +27,7 @@ bool KeepAliveLink::isOpen() const
 std::shared_ptr<detail::RefCore> Ref::makeCore(detail::NodeBase &node)
 {
     const std::uint64_t generation = node.generation;
-    auto &core = node.core;
+    auto &core = node.ledger->core;
     if (core && core->generation == generation)
         return core;
     // The last context made is reused unless something still holds it,
@@ -35,7 +35,7 @@ std::shared_ptr<detail::RefCore> Ref::makeCore(detail::NodeBase &node)
     if (core && core.use_count() == 1)
         core->generation = generation;
     else
-        core = std::make_shared<detail::RefCore>(detail::RefCore{&node, node.life, generation});
+        core = std::make_shared<detail::RefCore>(detail::RefCore{&node, node.ledger->life, generation});
     return core;
 }
 
@@ -58,7 +58,7 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     // The usual rebuild watches the same cells in the same order: take the
     // element from the last build instead of looking it up.
     if (self.collecting) {
-        const size_t index = self.keptDeps + self.spareDeps.size();
+        const size_t index = self.keptDeps + self.ledger->spareDeps.size();
         if (index < self.deps.size()) {
             detail::NodeBase *previous = self.deps[index].node;
             if (previous->identity == definition.get() && detail::sameKey(previous->key().get(), key.get()))
@@ -98,7 +98,7 @@ void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filt
             return;
         }
         self.diverged = true;
-        self.spareDeps.push_back(detail::Dep{&node, node.version, -1, std::move(filter)});
+        self.ledger->spareDeps.push_back(detail::Dep{&node, node.version, -1, std::move(filter)});
         return;
     }
     // A watch after the build's first wait (asynchronous builds) registers at once.
@@ -110,7 +110,7 @@ void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filt
 
 void Ref::own(detail::NodeBase &effect)
 {
-    current().madeExtras().cleanups.push_back([target = &effect, life = effect.life] {
+    current().madeExtras().cleanups.push_back([target = &effect, life = effect.ledger->life] {
         if (life->alive)
             target->graph().dispose(*target);
     });
