@@ -180,17 +180,9 @@ void NodeBase::unpin()
         graph().scheduleDisposeCheck(*this);
 }
 
-void NodeBase::changed()
+void NodeBase::markDependents()
 {
-    ++version;
-    // Usually what watches this element was marked already, when the change
-    // that led to this rebuild went by.
-    for (const DependentLink &link : dependents) {
-        if (link.node && link.node->state == State::clean) {
-            graph().propagate(*this);
-            return;
-        }
-    }
+    graph().propagate(*this);
 }
 
 // ---- Graph ------------------------------------------------------------------
@@ -206,6 +198,26 @@ QThread *Graph::thread() const
 {
     return _scheduler->thread();
 }
+
+namespace graph_detail {
+
+// How many elements ahead a walk asks for the memory it will need: a
+// change runs through elements that the caches have mostly lost since the
+// last one, and each step depends on the one before, so without asking
+// early every step waits for memory.
+constexpr size_t lookAhead = 4;
+
+// Asks for the lines of an element that a rebuild touches (the graph state
+// and, in the kinds of the usual size, the value).
+inline void prefetchElement(const NodeBase *node)
+{
+    const auto *bytes = reinterpret_cast<const char *>(node);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
+
+} // namespace graph_detail
 
 // Looks through the watches of an element in "check" from `next` on, for
 // the first whose element is stale (to be brought up to date first, then
@@ -241,7 +253,7 @@ void Graph::ensureFresh(NodeBase &root)
                 return;
             }
             root.state = NodeBase::State::dirty;
-            root.recompute();
+            recompute(root);
             return;
         }
         next = scan.next;
@@ -274,8 +286,11 @@ void Graph::pull(NodeBase &root, size_t next)
             }
             node->state = NodeBase::State::dirty;
         }
+        // The frames below are rebuilt next, one after the other.
+        if (const size_t top = _pullStack.size() - 1; top >= base + graph_detail::lookAhead)
+            graph_detail::prefetchElement(_pullStack[top - graph_detail::lookAhead].node);
         try {
-            node->recompute();
+            recompute(*node);
         } catch (...) {
             _pullStack.resize(base);
             throw;
@@ -417,6 +432,19 @@ void Graph::propagate(NodeBase &changed)
 {
     NodeBase *node = &changed;
     for (;;) {
+        // A run of cells each watched by one cell alone is walked without
+        // the stack.
+        while (node->dependents.size() == 1) {
+            NodeBase *dependent = node->dependents.front().node;
+            if (!dependent || dependent->state != NodeBase::State::clean)
+                break;
+            dependent->state = NodeBase::State::check;
+            if (dependent->isEffect()) {
+                enqueueEffect(*dependent);
+                break;
+            }
+            node = dependent;
+        }
         for (const DependentLink &link : node->dependents) {
             NodeBase *dependent = link.node;
             if (!dependent || dependent->state != NodeBase::State::clean)
@@ -500,6 +528,15 @@ void Graph::flush()
     _flushing = true;
     for (;;) {
         if (_nextEffect < _effects.size()) {
+            // The effects queued further on, and the elements they watch,
+            // are asked for ahead of their turn.
+            if (const size_t ahead = _nextEffect + 2 * graph_detail::lookAhead; ahead < _effects.size())
+                graph_detail::prefetchElement(_effects[ahead]);
+            if (const size_t ahead = _nextEffect + graph_detail::lookAhead; ahead < _effects.size()) {
+                const NodeBase *upcoming = _effects[ahead];
+                if (upcoming->deps.size() == 1)
+                    graph_detail::prefetchElement(upcoming->deps.front().node);
+            }
             NodeBase *effect = _effects[_nextEffect++];
             effect->queued = false;
             try {

@@ -191,7 +191,8 @@ public:
 
     // ---- graph state (graph.cpp and the cell kinds) ----
     // What a change, a pull and a repeated watch touch comes first, right
-    // after the vtable pointer, in the first two cache lines; what a rebuild
+    // after the vtable pointer, in the first two cache lines (a pool slot
+    // starts a line); what a rebuild
     // touches besides comes last, next to the kind's value; the rest lies
     // in the ledger.
     State state = State::unbuilt;
@@ -212,6 +213,9 @@ private:
     const bool _effect;
 
 public:
+    // The first watch lies on the first line with the state, so that a pull
+    // walking down a stale chain touches one line per element.
+    SmallVector<Dep> deps;
     std::uint64_t version = 0;
     const Definition *identity = nullptr;
 
@@ -221,7 +225,6 @@ private:
 public:
     std::uint32_t keptDeps = 0;
     int holes = 0;
-    SmallVector<Dep> deps;
     SmallVector<DependentLink> dependents;
 
     // What the container, disposal and the holders that outlive the
@@ -255,10 +258,22 @@ public:
 
 protected:
     // The value changed: bump the version, mark what watches this element.
-    void changed();
+    void changed()
+    {
+        ++version;
+        // Usually what watches this element was marked already, when the
+        // change that led to this rebuild went by.
+        for (const DependentLink &link : dependents) {
+            if (link.node && link.node->state == State::clean) {
+                markDependents();
+                return;
+            }
+        }
+    }
 
 private:
     void refreshStale();
+    void markDependents();
 };
 
 inline bool RefCore::current() const
