@@ -199,26 +199,6 @@ QThread *Graph::thread() const
     return _scheduler->thread();
 }
 
-namespace graph_detail {
-
-// How many elements ahead a walk asks for the memory it will need: a
-// change runs through elements that the caches have mostly lost since the
-// last one, and each step depends on the one before, so without asking
-// early every step waits for memory.
-constexpr size_t lookAhead = 4;
-
-// Asks for the lines of an element that a rebuild touches (the graph state
-// and, in the kinds of the usual size, the value).
-inline void prefetchElement(const NodeBase *node)
-{
-    const auto *bytes = reinterpret_cast<const char *>(node);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + 128);
-}
-
-} // namespace graph_detail
-
 // Looks through the watches of an element in "check" from `next` on, for
 // the first whose element is stale (to be brought up to date first, then
 // looked at again) or really changed.
@@ -238,7 +218,7 @@ inline Graph::WatchScan Graph::scanWatches(NodeBase &node, size_t next)
     return {next, nullptr, false};
 }
 
-void Graph::ensureFresh(NodeBase &root)
+inline void Graph::settle(NodeBase &root)
 {
     if (root.state == NodeBase::State::clean)
         return;
@@ -261,6 +241,11 @@ void Graph::ensureFresh(NodeBase &root)
     pull(root, next);
 }
 
+void Graph::ensureFresh(NodeBase &root)
+{
+    settle(root);
+}
+
 void Graph::pull(NodeBase &root, size_t next)
 {
     const size_t base = _pullStack.size();
@@ -276,7 +261,18 @@ void Graph::pull(NodeBase &root, size_t next)
             const WatchScan scan = scanWatches(*node, frame.next);
             frame.next = scan.next;
             if (scan.stale) {
-                _pullStack.push_back({scan.stale, 0});
+                // Down a chain: while the element reached waits first of all
+                // on a stale element, that one goes on the stack at once.
+                NodeBase *stale = scan.stale;
+                for (;;) {
+                    _pullStack.push_back({stale, 0});
+                    if (stale->state != NodeBase::State::check || stale->deps.empty())
+                        break;
+                    NodeBase *first = stale->deps.front().node;
+                    if (first->state == NodeBase::State::clean || first->disposed)
+                        break;
+                    stale = first;
+                }
                 continue;
             }
             if (!scan.changed) {
@@ -286,16 +282,33 @@ void Graph::pull(NodeBase &root, size_t next)
             }
             node->state = NodeBase::State::dirty;
         }
-        // The frames below are rebuilt next, one after the other.
-        if (const size_t top = _pullStack.size() - 1; top >= base + graph_detail::lookAhead)
-            graph_detail::prefetchElement(_pullStack[top - graph_detail::lookAhead].node);
-        try {
-            recompute(*node);
-        } catch (...) {
-            _pullStack.resize(base);
-            throw;
+        for (;;) {
+            try {
+                recompute(*node);
+            } catch (...) {
+                _pullStack.resize(base);
+                throw;
+            }
+            _pullStack.pop_back();
+            // Up a chain: the element below waited for this one as its last
+            // plain watch, so what this one's version says settles it here.
+            if (_pullStack.size() <= base)
+                break;
+            PullFrame &below = _pullStack.back();
+            NodeBase *waiting = below.node;
+            if (waiting->state != NodeBase::State::check || waiting->disposed || below.next + 1 != waiting->deps.size())
+                break;
+            Dep &dep = waiting->deps[below.next];
+            if (dep.node != node || dep.filter)
+                break;
+            if (node->version == dep.seenVersion) {
+                waiting->state = NodeBase::State::clean;
+                _pullStack.pop_back();
+                break;
+            }
+            waiting->state = NodeBase::State::dirty;
+            node = waiting;
         }
-        _pullStack.pop_back();
     }
 }
 
@@ -309,7 +322,6 @@ void Graph::rebuild(NodeBase &node)
     if (node.extras)
         runCleanups(node);
 
-    node.collecting = true;
     node.diverged = false;
     node.keptDeps = 0;
 
@@ -327,14 +339,12 @@ void Graph::rebuild(NodeBase &node)
     }
     _buildStack.pop_back();
     node.building = false;
-    node.collecting = false;
     // A build that ended its own element (a part closing its subscription)
     // has nothing left to register.
     if (node.disposed)
         node.ledger->spareDeps.clear();
     else if (node.diverged || node.keptDeps != node.deps.size())
         commitDeps(node, node.keptDeps);
-    node.diverged = false;
     node.state = NodeBase::State::clean;
     if (failure)
         node.fail(std::move(failure));
@@ -508,7 +518,7 @@ void Graph::runEffect(NodeBase &effect)
     }
     NodeBase &target = *effect.deps.front().node;
     if (target.state != NodeBase::State::clean && !target.disposed)
-        ensureFresh(target);
+        settle(target);
     if (effect.disposed)
         return;
     Dep &dep = effect.deps.front();
@@ -528,15 +538,6 @@ void Graph::flush()
     _flushing = true;
     for (;;) {
         if (_nextEffect < _effects.size()) {
-            // The effects queued further on, and the elements they watch,
-            // are asked for ahead of their turn.
-            if (const size_t ahead = _nextEffect + 2 * graph_detail::lookAhead; ahead < _effects.size())
-                graph_detail::prefetchElement(_effects[ahead]);
-            if (const size_t ahead = _nextEffect + graph_detail::lookAhead; ahead < _effects.size()) {
-                const NodeBase *upcoming = _effects[ahead];
-                if (upcoming->deps.size() == 1)
-                    graph_detail::prefetchElement(upcoming->deps.front().node);
-            }
             NodeBase *effect = _effects[_nextEffect++];
             effect->queued = false;
             try {

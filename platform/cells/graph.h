@@ -79,6 +79,8 @@ private:
     };
     // Inlined: it runs at every step of every pull.
     [[nodiscard, gnu::always_inline]] static WatchScan scanWatches(NodeBase &node, size_t next);
+    // ensureFresh, inlined into the delivery of effects.
+    [[gnu::always_inline]] inline void settle(NodeBase &root);
     // Brings a stale element up to date on the pull stack, its watches
     // looked through from `next` on.
     [[gnu::noinline]] void pull(NodeBase &root, size_t next);

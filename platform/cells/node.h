@@ -201,12 +201,11 @@ public:
     bool disposed = false;
     // An effect that a delivery does not run but postpones (a deferred part).
     bool runsLater = false;
-    // While a build runs synchronously its watches are collected: those
-    // that repeat the last build's, in order, are updated in place in
-    // `deps` (`keptDeps` of them); from the first one that differs on
-    // (`diverged`), they go to the ledger's `spareDeps` and the list is rewritten when
-    // the build ends.
-    bool collecting = false;
+    // While a build runs synchronously (`building`) its watches are
+    // collected: those that repeat the last build's, in order, are updated
+    // in place in `deps` (`keptDeps` of them); from the first one that
+    // differs on (`diverged`), they go to the ledger's `spareDeps` and the
+    // list is rewritten when the build ends.
     bool diverged = false;
 
 private:

@@ -57,7 +57,7 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     detail::NodeBase *node = nullptr;
     // The usual rebuild watches the same cells in the same order: take the
     // element from the last build instead of looking it up.
-    if (self.collecting) {
+    if (self.building) {
         const size_t index = self.keptDeps + self.ledger->spareDeps.size();
         if (index < self.deps.size()) {
             detail::NodeBase *previous = self.deps[index].node;
@@ -88,7 +88,7 @@ detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, cons
 void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter)
 {
     detail::NodeBase &self = current();
-    if (self.collecting) {
+    if (self.building) {
         // The same watch at the same place as in the last build: its
         // registration stays, only what it saw changes.
         if (!self.diverged && self.keptDeps < self.deps.size() && self.deps[self.keptDeps].node == &node) {

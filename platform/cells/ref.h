@@ -217,11 +217,13 @@ private:
         detail::NodeBase *node = self->deps[self->keptDeps].node;
         if (node->identity != definition.get() || !detail::sameKey(node->keyPointer(), key.get()) || node->building)
             return nullptr;
-        node->refresh();
-        // Bringing it up to date ran other builds; one of them may have
-        // ended this cell, which the general path reports.
-        if (self->disposed)
-            return nullptr;
+        if (node->state != detail::NodeBase::State::clean) {
+            node->refresh();
+            // Bringing it up to date ran other builds; one of them may have
+            // ended this cell, which the general path reports.
+            if (self->disposed)
+                return nullptr;
+        }
         detail::Dep &dep = self->deps[self->keptDeps++];
         dep.seenVersion = node->version;
         dep.filter.reset();
