@@ -215,18 +215,15 @@ private:
         if (!self || self->disposed || self->diverged || self->keptDeps >= self->deps.size())
             return nullptr;
         detail::NodeBase *node = self->deps[self->keptDeps].node;
-        if (node->identity != definition.get() || !detail::sameKey(node->keyPointer(), key.get()) || node->building)
+        // A stale or building element (a cycle) takes the general path,
+        // which brings it up to date or reports the cycle.
+        if (node->identity != definition.get() || !detail::sameKey(node->keyPointer(), key.get())
+            || node->state != detail::NodeBase::State::clean)
             return nullptr;
-        if (node->state != detail::NodeBase::State::clean) {
-            node->refresh();
-            // Bringing it up to date ran other builds; one of them may have
-            // ended this cell, which the general path reports.
-            if (self->disposed)
-                return nullptr;
-        }
         detail::Dep &dep = self->deps[self->keptDeps++];
         dep.seenVersion = node->version;
-        dep.filter.reset();
+        if (dep.filter) [[unlikely]]
+            dep.filter.reset();
         return node;
     }
     detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
