@@ -4,6 +4,7 @@
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/widgets/scroll.h"
+#include "platform/ui/scopes.h"
 #include "platform/ui/scroll_position.h"
 
 #include "tests/providers/state/state_test_support.h"
@@ -94,6 +95,49 @@ TEST(ProxyGroupView, ScrollToSelectedBringsItsRowToTheTopAndMissingNamesScrollNo
     EXPECT_LT(page->grid()->scrollOffset(), target) << "still moving half-way";
     s.scene.clock().advance(200ms);
     EXPECT_DOUBLE_EQ(page->grid()->scrollOffset(), target);
+    EXPECT_DOUBLE_EQ(page->grid()->drawnRect(21 / page->columns()).top(), 16)
+        << "the row rests the top padding below the page's top";
+}
+
+TEST(ProxyGroupView, PaddingsClearTheBottomInsetAndShrinkWrapTakesTheContentHeight)
+{
+    PageScene s;
+    const Group group = bigGroup(QStringLiteral("ViewPadding"), 7);
+    auto *shell = s.scene.mount(new QWidget, QSize(480, 900));
+    auto *inset = new ui::BottomInsetScope(shell, 40);
+    auto *page = new ProxyGroupView(shell);
+    const double extent = getRowExtent(ProxyLineHeights::of(s.scene.look().measure()), ProxyCardType::expand);
+    struct Case
+    {
+        double top;
+        bool shrinkWrap;
+    };
+    for (const Case c : {Case{16, false}, Case{0, true}, Case{16, true}}) {
+        SCOPED_TRACE(testing::Message() << "top " << c.top << " shrinkWrap " << c.shrinkWrap);
+        page->setContent({.group = group, .cardType = ProxyCardType::expand, .storageKey = QStringLiteral("pad"),
+                          .topPadding = c.top, .shrinkWrap = c.shrinkWrap});
+        page->setGeometry(0, 0, 480, 900);
+        page->show();
+        s.scene.settle();
+        ProxyGrid *grid = page->grid();
+        const int columns = page->columns();
+        const int rows = (7 + columns - 1) / columns;
+        EXPECT_DOUBLE_EQ(grid->cardRect(0, 0).top(), c.top);
+        EXPECT_DOUBLE_EQ(grid->cardRect(0, 0).left(), 16);
+        EXPECT_DOUBLE_EQ(grid->contentExtent(), c.top + rows * extent + 40 + 16);
+        EXPECT_EQ(page->hasHeightForWidth(), c.shrinkWrap);
+        if (c.shrinkWrap)
+            EXPECT_EQ(page->heightForWidth(480), int(std::ceil(c.top + rows * extent + 56)));
+        // A press below the top padding lands on the first card.
+        const PaintedList::Hit hit = grid->hitAt(QPointF(30, c.top + 4));
+        EXPECT_EQ(hit.row, 0);
+        EXPECT_EQ(ProxyGrid::columnOfPart(hit.part), 0);
+        if (c.top > 0)
+            EXPECT_LT(grid->hitAt(QPointF(30, c.top / 2)).part, 0) << "the padding holds no card";
+    }
+    inset->setValue(0);
+    s.scene.settle();
+    EXPECT_DOUBLE_EQ(page->grid()->content().bottomPadding, 16) << "a new inset reaches the grid";
 }
 
 } // namespace proxygroupviewtest
