@@ -1,0 +1,474 @@
+#include "app/providers/action/proxies_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/notifier_mixin.h"
+#include "app/providers/state/groups_view.h"
+#include "app/providers/state/proxy_selection.h"
+#include "app/views/proxies/group_picker.h"
+#include "app/views/proxies/proxies_tab_view.h"
+#include "app/views/proxies/proxy_geometry.h"
+#include "app/views/proxies/proxy_grid.h"
+#include "app/views/proxies/proxy_group_view.h"
+#include "app/views/proxies/proxy_tab_pages.h"
+#include "app/widgets/buttons.h"
+#include "app/widgets/null_status.h"
+#include "app/widgets/setting.h"
+#include "app/widgets/tabs/scrollable_tab_bar.h"
+#include "app/widgets/tabs/tab_controller.h"
+#include "platform/ui/motion.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+#include "platform/ui/scroll_position.h"
+
+#include "tests/platform/ui/drag_pointer.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/providers/state/state_test_support.h"
+#include "tests/support/screen_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace proxiestabviewtest {
+
+using namespace statetest;
+
+// The tab state the view reads, set by the test; the controller state is
+// derived from it as the app derives it.
+class TabStateHolder : public StartsFromDefault<ProxiesTabState>
+{
+};
+const cells::NotifierProvider<TabStateHolder> tabStateCell{"proxiesTabViewTestState"};
+class SelectedHolder : public StartsFromDefault<std::optional<QString>>
+{
+};
+const cells::NotifierProvider<SelectedHolder> selectedCell{"proxiesTabViewTestSelected"};
+
+// Records the stored tab names and the page tests; a stored name is written
+// to the tab state, as the profile would hold it.
+class RecordingTabAction final : public ProxiesAction
+{
+public:
+    using ProxiesAction::ProxiesAction;
+
+    void updateCurrentGroupName(const QString &name) override
+    {
+        stored.append(name);
+        _container->notifier(tabStateCell).update([&name](ProxiesTabState state) {
+            state.currentGroupName = name;
+            return state;
+        });
+    }
+    void changeProxyDebounce(const QString &, const QString &proxyName) override { picked.append(proxyName); }
+    QCoro::Task<> delayTestPageGroup(QString groupName, DelayTestPageGroupOptions) override
+    {
+        tested.append(groupName);
+        co_return;
+    }
+
+    cells::ProviderContainer *_container = nullptr;
+    QList<QString> stored;
+    QList<QString> tested;
+    QList<QString> picked;
+};
+
+Group bigGroup(const QString &name, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("%1 %2").arg(name).arg(i));
+    return group(name, members(names));
+}
+
+QList<Group> groupsNamed(const QStringList &names, int count = 6)
+{
+    QList<Group> groups;
+    for (const QString &name : names)
+        groups.append(bigGroup(name, count));
+    return groups;
+}
+
+template <class T>
+QList<T *> descendantsOf(QWidget *root)
+{
+    QList<T *> found;
+    for (QWidget *widget : root->findChildren<QWidget *>())
+        if (auto *typed = dynamic_cast<T *>(widget))
+            found.append(typed);
+    return found;
+}
+
+struct TabScene
+{
+    explicit TabScene(const QString &area = QStringLiteral("proxies_tab"))
+        : scene(area, ScreenScene::Options{.overrides = overrides()})
+    {
+        settings = holdSettings(scene.container());
+        scene.container().notifier(currentProfileIdProvider).setValue(1);
+        keep = scene.container().listen(proxiesActionProvider, [](const std::shared_ptr<ProxiesAction> &) {});
+        // The test's own cells live as long as the scene, views or not.
+        keepState = scene.container().listen(tabStateCell, [](const ProxiesTabState &) {});
+        keepSelected = scene.container().listen(selectedCell, [](const std::optional<QString> &) {});
+        action()._container = &scene.container();
+    }
+
+    QList<cells::Override> overrides()
+    {
+        return {
+            proxiesTabStateProvider.overrideWith([](cells::Ref &ref) { return ref.watch(tabStateCell); }),
+            proxiesTabControllerStateProvider.overrideWith([](cells::Ref &ref) {
+                const ProxiesTabState state = ref.watch(tabStateCell);
+                ProxiesTabControllerState controller;
+                for (const Group &group : state.groups)
+                    controller.groupNames.append(group.name);
+                controller.currentGroupName = state.currentGroupName;
+                return controller;
+            }),
+            selectedProxyNameProvider.overrideWith(
+                [](cells::Ref &ref, const QString &) { return ref.watch(selectedCell); }),
+            proxiesActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ProxiesAction> {
+                return std::make_shared<RecordingTabAction>(ref.container());
+            }),
+            profilesProvider.overrideWithValue(QList<Profile>{profile(1), profile(2)}),
+        };
+    }
+
+    RecordingTabAction &action()
+    {
+        return static_cast<RecordingTabAction &>(*scene.container().read(proxiesActionProvider));
+    }
+
+    void setTabs(QList<Group> groups, std::optional<QString> current, ProxyCardType type = ProxyCardType::expand)
+    {
+        scene.container().notifier(tabStateCell).setValue(
+            {.groups = std::move(groups), .currentGroupName = std::move(current), .proxyCardType = type});
+    }
+    void setCurrentName(std::optional<QString> name)
+    {
+        scene.container().notifier(tabStateCell).update([&name](ProxiesTabState state) {
+            state.currentGroupName = name;
+            return state;
+        });
+    }
+
+    // The view as a page of a navigator, so that it can open sheets.
+    ProxiesTabView *mount(QSize size)
+    {
+        view = new ProxiesTabView(&scene.window());
+        navigator = scene.mount(new ui::Navigator(&scene.window()), size);
+        navigator->add(std::make_unique<ui::PageRoute>(view));
+        scene.settle();
+        return view;
+    }
+
+    // Runs the frames of a move to its end.
+    void finishMoves()
+    {
+        scene.settle();
+        scene.clock().advance(400ms);
+        scene.settle();
+    }
+
+    GroupPicker *picker() const
+    {
+        const QList<GroupPicker *> found = descendantsOf<GroupPicker>(&const_cast<ScreenScene &>(scene).window());
+        for (GroupPicker *picker : found)
+            if (picker->isVisible())
+                return picker;
+        return nullptr;
+    }
+
+    // Ends every route first, so that the sheet tasks finish before they go.
+    ~TabScene()
+    {
+        delete navigator.data();
+        scene.settle();
+        runPosted();
+    }
+
+    ScreenScene scene;
+    cells::Subscription settings;
+    cells::Subscription keep;
+    cells::Subscription keepState;
+    cells::Subscription keepSelected;
+    QPointer<ui::Navigator> navigator;
+    QPointer<ProxiesTabView> view;
+};
+
+TEST(ProxiesTabView, FollowsTheStoredTabThroughRebuildsSearchesAndTheEnd)
+{
+    TabScene s;
+    RecordingTabAction &action = s.action();
+
+    // The first opening shows the stored group.
+    s.setTabs(groupsNamed({"Auto", "Media", "Games"}), QStringLiteral("Media"));
+    ProxiesTabView *view = s.mount(QSize(1000, 700));
+    ASSERT_NE(view->tabController(), nullptr);
+    EXPECT_EQ(view->tabController()->index(), 1);
+    EXPECT_EQ(view->tabBar()->content().index, 1);
+    EXPECT_EQ(view->currentGroup()->name, QStringLiteral("Media"));
+    EXPECT_EQ(view->page()->content().group.name, QStringLiteral("Media"));
+    EXPECT_EQ(view->switcher()->slot(), NullStatusSwitcher::Slot::content);
+    delete view;
+    s.scene.settle();
+    action.stored.clear();
+
+    // A stored name that is missing opens on the first tab, stored after the frame.
+    s.setCurrentName(QStringLiteral("Gone"));
+    view = s.mount(QSize(1000, 700));
+    EXPECT_EQ(view->tabController()->index(), 0);
+    EXPECT_EQ(action.stored, QList<QString>{"Auto"});
+
+    // A tab change is stored after the frame, not at once.
+    QPointer<TabController> controller = view->tabController();
+    action.stored.clear();
+    controller->animateTo(2);
+    EXPECT_TRUE(action.stored.isEmpty());
+    s.finishMoves();
+    EXPECT_EQ(action.stored, QList<QString>{"Games"});
+    EXPECT_EQ(controller, view->tabController()) << "a new current name alone keeps the controller";
+    EXPECT_EQ(controller->index(), 2);
+
+    // A search that removes the current tab rebuilds on the first remaining one.
+    action.stored.clear();
+    s.setTabs(groupsNamed({"Auto", "Media"}), QStringLiteral("Games"));
+    s.scene.settle();
+    EXPECT_FALSE(controller) << "the old controller is released";
+    ASSERT_NE(view->tabController(), nullptr);
+    EXPECT_EQ(view->tabController()->index(), 0);
+    EXPECT_EQ(view->tabController()->length(), 2);
+    EXPECT_EQ(action.stored, QList<QString>{"Auto"});
+    EXPECT_EQ(view->page()->content().group.name, QStringLiteral("Auto"));
+
+    // A change of the current name alone keeps the controller and its tab.
+    controller = view->tabController();
+    s.setCurrentName(QStringLiteral("Media"));
+    s.scene.settle();
+    EXPECT_EQ(controller, view->tabController());
+    EXPECT_EQ(controller->index(), 0);
+
+    // All groups gone: the empty state, or no results while searching; the
+    // controller stays until groups come back.
+    struct EmptyCase
+    {
+        QString query;
+        NullStatusSwitcher::Slot slot;
+    };
+    for (const EmptyCase &c : {EmptyCase{"", NullStatusSwitcher::Slot::empty},
+                               EmptyCase{"hk", NullStatusSwitcher::Slot::noResults}}) {
+        SCOPED_TRACE(c.query.toStdString());
+        controller = view->tabController();
+        s.scene.container().notifier(queryProvider(QueryTag::proxies)).setValue(c.query);
+        s.setTabs({}, QStringLiteral("Media"));
+        s.finishMoves();
+        s.scene.clock().advance(1s);
+        s.scene.settle();
+        EXPECT_EQ(view->switcher()->slot(), c.slot);
+        EXPECT_EQ(view->currentGroup(), std::nullopt);
+        EXPECT_EQ(controller, view->tabController());
+        s.setTabs(groupsNamed({"Auto", "Media"}), QStringLiteral("Media"));
+        s.scene.settle();
+    }
+    s.scene.container().notifier(queryProvider(QueryTag::proxies)).setValue(QString());
+    s.setTabs({}, QStringLiteral("Media"));
+    s.scene.settle();
+    s.setTabs(groupsNamed({"Media", "News"}), QStringLiteral("News"));
+    s.finishMoves();
+    s.scene.clock().advance(1s);
+    s.scene.settle();
+    EXPECT_NE(view->tabController(), nullptr);
+    EXPECT_FALSE(controller) << "groups that come back rebuild it";
+    EXPECT_EQ(view->tabController()->index(), 1);
+    EXPECT_EQ(view->switcher()->slot(), NullStatusSwitcher::Slot::content);
+
+    // Nothing is stored once the view is gone.
+    action.stored.clear();
+    view->tabController()->animateTo(0);
+    delete view;
+    s.scene.settle();
+    s.scene.clock().advance(400ms);
+    s.scene.settle();
+    EXPECT_TRUE(action.stored.isEmpty());
+}
+
+TEST(ProxiesTabView, PageButtonsTestTheShownGroupAndScrollToItsSelectedProxy)
+{
+    TabScene s;
+    ui::MotionScope motion(false);
+    s.setTabs({bigGroup(QStringLiteral("Auto"), 80), bigGroup(QStringLiteral("Media"), 4)}, QStringLiteral("Auto"));
+    ProxiesTabView *view = s.mount(QSize(480, 600));
+    cells::spawn(view->delayTestCurrentGroup(), QStringLiteral("test"));
+    s.scene.settle();
+    EXPECT_EQ(s.action().tested, QList<QString>{"Auto"});
+
+    const double extent = getRowExtent(ProxyLineHeights::of(s.scene.look().measure()), ProxyCardType::expand);
+    ProxyGrid *grid = view->page()->grid();
+    // Not in the filtered group, or nothing selected: no scroll.
+    for (const std::optional<QString> &selected : {std::optional<QString>("Media 1"), std::optional<QString>()}) {
+        s.scene.container().notifier(selectedCell).setValue(selected);
+        EXPECT_FALSE(view->scrollToGroupSelected());
+        s.scene.clock().advance(400ms);
+        EXPECT_EQ(grid->scrollOffset(), 0);
+    }
+
+    s.scene.container().notifier(selectedCell).setValue(QStringLiteral("Auto 41"));
+    ASSERT_TRUE(view->scrollToGroupSelected());
+    const int row = 41 / view->columns();
+    s.scene.clock().advance(150ms);
+    EXPECT_GT(grid->scrollOffset(), 0);
+    EXPECT_LT(grid->scrollOffset(), row * extent) << "still on its way";
+    s.scene.clock().advance(200ms);
+    EXPECT_DOUBLE_EQ(grid->scrollOffset(), row * extent);
+    EXPECT_DOUBLE_EQ(grid->drawnRect(row).top(), 16) << "the row rests 16 px below the page's top";
+}
+
+TEST(ProxiesTabView, EachGroupAndProfileKeepsItsOwnScrollOffset)
+{
+    TabScene s;
+    s.setTabs({bigGroup(QStringLiteral("KeepA"), 60), bigGroup(QStringLiteral("KeepB"), 60)}, QStringLiteral("KeepA"));
+    ProxiesTabView *view = s.mount(QSize(480, 600));
+    const auto offset = [view] { return view->page()->grid()->scrollOffset(); };
+    view->page()->grid()->position()->jumpTo(300);
+    view->tabController()->animateTo(1);
+    s.finishMoves();
+    EXPECT_EQ(view->page()->content().group.name, QStringLiteral("KeepB"));
+    EXPECT_EQ(offset(), 0);
+    view->page()->grid()->position()->jumpTo(120);
+    view->tabController()->animateTo(0);
+    s.finishMoves();
+    EXPECT_EQ(offset(), 300);
+    view->tabController()->animateTo(1);
+    s.finishMoves();
+    EXPECT_EQ(offset(), 120);
+
+    // Another profile has its own offsets; the first keeps its own.
+    s.scene.container().notifier(currentProfileIdProvider).setValue(2);
+    s.scene.settle();
+    EXPECT_EQ(view->page()->content().storageKey, QStringLiteral("2_proxiesTabList_KeepB"));
+    EXPECT_EQ(offset(), 0);
+    s.scene.container().notifier(currentProfileIdProvider).setValue(1);
+    s.scene.settle();
+    EXPECT_EQ(offset(), 120);
+}
+
+TEST(ProxiesTabView, NarrowTabsOverflowUnderMoreAndTheFade)
+{
+    TabScene s;
+    s.setTabs(groupsNamed({"Streaming", "Gaming", "Telegram", "Developer", "Shopping", "Fallback"}),
+              QStringLiteral("Streaming"));
+    ProxiesTabView *view = s.mount(QSize(1000, 600));
+    ScrollableTabBar *bar = view->tabBar();
+    EXPECT_FALSE(bar->overflows());
+    EXPECT_FALSE(bar->moreButton()->isVisible());
+
+    // Ink in a band of the bar's row: pixels away from the row's background.
+    const auto inkIn = [&](const QImage &image, int from, int to) {
+        const QPoint origin = bar->mapTo(&s.scene.window(), QPoint(0, 0));
+        const QColor background = image.pixelColor(origin + QPoint(bar->width() - 2, 2));
+        int ink = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 12; y < int(ScrollableTabBar::kHeight) - 12; ++y) {
+                const QColor c = image.pixelColor(origin + QPoint(x, y));
+                ink += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) > 60;
+            }
+        return ink;
+    };
+    s.scene.resize(QSize(480, 600));
+    s.scene.settle();
+    EXPECT_TRUE(bar->overflows());
+    EXPECT_TRUE(bar->moreButton()->isVisible());
+    const QImage narrow = s.scene.render();
+    const int w = bar->width();
+    EXPECT_GT(inkIn(narrow, 16, w - 80), 0) << "tabs before the fade";
+    EXPECT_EQ(inkIn(narrow, w - 50, w - 48), 0) << "hidden just before the button's room";
+
+    s.scene.resize(QSize(1000, 600));
+    s.scene.settle();
+    EXPECT_FALSE(bar->overflows());
+    EXPECT_FALSE(bar->moreButton()->isVisible());
+}
+
+TEST(ProxiesTabView, TheGroupPickerFollowsTheTabsAndMovesToATappedOne)
+{
+    TabScene s;
+    s.setTabs(groupsNamed({"Streaming", "Gaming", "Telegram", "Developer", "Shopping", "Fallback"}),
+              QStringLiteral("Gaming"));
+    ProxiesTabView *view = s.mount(QSize(480, 700));
+    ASSERT_TRUE(view->tabBar()->moreButton()->isVisible());
+    QTest::mouseClick(view->tabBar()->moreButton(), Qt::LeftButton);
+    s.finishMoves();
+    GroupPicker *picker = s.picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->items(), groupPickerItems({"Streaming", "Gaming", "Telegram", "Developer", "Shopping", "Fallback"},
+                                                QStringLiteral("Gaming")));
+
+    // It follows the tabs while it is open.
+    s.setTabs(groupsNamed({"Streaming", "Gaming", "Telegram"}), QStringLiteral("Telegram"));
+    s.scene.settle();
+    EXPECT_EQ(picker->items(), groupPickerItems({"Streaming", "Gaming", "Telegram"}, QStringLiteral("Telegram")));
+    ASSERT_EQ(picker->cards().size(), 3);
+
+    // A name that is gone does nothing.
+    s.action().stored.clear();
+    EXPECT_FALSE(view->pickGroup(QStringLiteral("Shopping")));
+    EXPECT_TRUE(s.action().stored.isEmpty());
+
+    // A tap moves the tabs, stores the name and closes the sheet.
+    const int index = view->tabController()->index();
+    QTest::mouseClick(picker->cards()[0]->card(), Qt::LeftButton);
+    s.finishMoves();
+    EXPECT_NE(index, view->tabController()->index());
+    EXPECT_EQ(view->tabController()->index(), 0);
+    EXPECT_TRUE(s.action().stored.contains(QStringLiteral("Streaming")));
+    EXPECT_EQ(s.picker(), nullptr);
+}
+
+TEST(ProxiesTabView, SwipesSettleOnTheNearerPageOrWhereAFlingHeads)
+{
+    struct Case
+    {
+        const char *what;
+        double fraction;
+        int steps;
+        std::chrono::milliseconds step;
+        int index;
+    };
+    const Case cases[] = {
+        {"past half the width", 0.6, 12, 16ms, 1},
+        {"a fifth settles back", 0.2, 8, 40ms, 0},
+        {"a short fast fling", 0.15, 3, 8ms, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TabScene s;
+        s.setTabs(groupsNamed({"Left", "Right", "Far"}, 30), QStringLiteral("Left"));
+        ProxiesTabView *view = s.mount(QSize(480, 700));
+        ProxyTabPages *pages = view->pages();
+        const int width = pages->width();
+        DragPointer pointer;
+        pointer.press(pages, QPoint(width * 3 / 4, 300));
+        const int total = int(c.fraction * width);
+        for (int i = 0; i < c.steps; ++i) {
+            s.scene.clock().advance(c.step);
+            pointer.move(-total / c.steps);
+        }
+        s.scene.settle();
+        EXPECT_EQ(pages->paintedPages(), QList<int>{1}) << "the next page is painted beside";
+        EXPECT_EQ(descendantsOf<ProxyGroupView>(view).size(), 1) << "and has no widget";
+        EXPECT_EQ(descendantsOf<ProxyGrid>(view).size(), 1);
+        pointer.release();
+        s.finishMoves();
+        EXPECT_EQ(view->tabController()->index(), c.index);
+        EXPECT_DOUBLE_EQ(view->tabController()->position(), c.index);
+        EXPECT_EQ(view->page()->content().group.name, c.index == 0 ? QStringLiteral("Left") : QStringLiteral("Right"));
+        EXPECT_EQ(view->tabBar()->content().index, c.index) << "the tab follows";
+        EXPECT_TRUE(pages->paintedPages().isEmpty());
+        EXPECT_TRUE(s.action().picked.isEmpty()) << "a swipe selects no proxy";
+    }
+}
+
+} // namespace proxiestabviewtest
