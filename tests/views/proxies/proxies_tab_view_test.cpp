@@ -14,6 +14,7 @@
 #include "app/widgets/setting.h"
 #include "app/widgets/tabs/scrollable_tab_bar.h"
 #include "app/widgets/tabs/tab_controller.h"
+#include "platform/ui/drag_recognizer.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -102,10 +104,32 @@ QList<T *> descendantsOf(QWidget *root)
     return found;
 }
 
+// The page's surface behind the view, as the proxies page's scaffold paints it.
+class SurfaceHost final : public ui::View
+{
+public:
+    explicit SurfaceHost(QWidget *child)
+        : _child(child)
+    {
+        child->setParent(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), look().color(&colour::ColorScheme::surface));
+    }
+    void resizeEvent(QResizeEvent *) override { _child->setGeometry(rect()); }
+
+private:
+    QWidget *_child;
+};
+
 struct TabScene
 {
-    explicit TabScene(const QString &area = QStringLiteral("proxies_tab"))
-        : scene(area, ScreenScene::Options{.overrides = overrides()})
+    explicit TabScene(bool mobile = false)
+        : scene(QStringLiteral("proxies_tab"), ScreenScene::Options{.overrides = overrides(mobile)})
     {
         settings = holdSettings(scene.container());
         scene.container().notifier(currentProfileIdProvider).setValue(1);
@@ -116,9 +140,10 @@ struct TabScene
         action()._container = &scene.container();
     }
 
-    QList<cells::Override> overrides()
+    static QList<cells::Override> overrides(bool mobile)
     {
         return {
+            isMobileViewProvider.overrideWithValue(mobile),
             proxiesTabStateProvider.overrideWith([](cells::Ref &ref) { return ref.watch(tabStateCell); }),
             proxiesTabControllerStateProvider.overrideWith([](cells::Ref &ref) {
                 const ProxiesTabState state = ref.watch(tabStateCell);
@@ -160,7 +185,7 @@ struct TabScene
     {
         view = new ProxiesTabView(&scene.window());
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);
-        navigator->add(std::make_unique<ui::PageRoute>(view));
+        navigator->add(std::make_unique<ui::PageRoute>(new SurfaceHost(view)));
         scene.settle();
         return view;
     }
@@ -468,6 +493,90 @@ TEST(ProxiesTabView, SwipesSettleOnTheNearerPageOrWhereAFlingHeads)
         EXPECT_EQ(view->tabBar()->content().index, c.index) << "the tab follows";
         EXPECT_TRUE(pages->paintedPages().isEmpty());
         EXPECT_TRUE(s.action().picked.isEmpty()) << "a swipe selects no proxy";
+    }
+}
+
+// Groups with proxies of their own, so that two pages side by side differ.
+QList<Group> screenGroups(int count = 6)
+{
+    const QStringList regions{"Hong Kong", "Tokyo", "Singapore", "Frankfurt", "Seattle", "London", "Sydney"};
+    QStringList groupNames{"Proxy", "\U0001F1ED\U0001F1F0 Hong Kong", "Streaming", "Telegram", "Fallback",
+                           "Developer"};
+    for (int i = int(groupNames.size()); i < count; ++i)
+        groupNames.append(QStringLiteral("Region %1").arg(i + 1));
+    QList<Group> groups;
+    for (int g = 0; g < count; ++g) {
+        QStringList names;
+        for (int i = 0; i < 14; ++i)
+            names.append(QStringLiteral("%1 %2").arg(regions[(i + g * 3) % regions.size()]).arg(g * 20 + i + 1));
+        groups.append(group(groupNames[g], members(names)));
+    }
+    return groups;
+}
+
+void expectBoth(TabScene &s, const QString &name)
+{
+    s.scene.setBrightness(colour::Brightness::light);
+    s.scene.expectLooksLike(name);
+    s.scene.setBrightness(colour::Brightness::dark);
+    s.scene.expectLooksLike(name + QStringLiteral("-dark"));
+    s.scene.setBrightness(colour::Brightness::light);
+}
+
+TEST(ProxiesTabViewScreens, TabsThatFitOrOverflowLightAndDark)
+{
+    struct Case
+    {
+        const char *name;
+        int groups;
+        QSize size;
+        bool mobile;
+    };
+    for (const Case &c : {Case{"fit-1000", 4, {1000, 640}, false}, Case{"overflow-480", 6, {480, 720}, false},
+                          Case{"overflow-mobile-480", 6, {480, 720}, true},
+                          Case{"overflow-1000", 12, {1000, 640}, false}}) {
+        SCOPED_TRACE(c.name);
+        TabScene s(c.mobile);
+        s.setTabs(screenGroups(c.groups), QStringLiteral("Streaming"), ProxyCardType::expand);
+        ProxiesTabView *view = s.mount(c.size);
+        EXPECT_EQ(view->tabBar()->overflows(), c.groups > 4);
+        expectBoth(s, QString::fromLatin1(c.name));
+    }
+}
+
+TEST(ProxiesTabViewScreens, TheGroupPickerLightAndDark)
+{
+    for (const auto &[size, name] : {std::pair{QSize(480, 720), "picker-480"}, std::pair{QSize(1000, 640), "picker-1000"}}) {
+        SCOPED_TRACE(name);
+        TabScene s;
+        s.setTabs(screenGroups(), QStringLiteral("Telegram"));
+        ProxiesTabView *view = s.mount(size);
+        view->showGroupPicker();
+        s.finishMoves();
+        ASSERT_NE(s.picker(), nullptr);
+        expectBoth(s, QString::fromLatin1(name));
+    }
+}
+
+TEST(ProxiesTabViewScreens, HalfWayThroughASwipeLightAndDark)
+{
+    for (const auto &[size, name] : {std::pair{QSize(480, 720), "swipe-480"}, std::pair{QSize(1000, 640), "swipe-1000"}}) {
+        SCOPED_TRACE(name);
+        TabScene s;
+        s.setTabs(screenGroups(), QStringLiteral("Proxy"), ProxyCardType::shrink);
+        ProxiesTabView *view = s.mount(size);
+        ProxyTabPages *pages = view->pages();
+        DragPointer pointer;
+        pointer.press(pages, QPoint(pages->width() - 20, 200));
+        for (int i = 0; i < 10; ++i) {
+            s.scene.clock().advance(16ms);
+            pointer.move(-(pages->width() / 2 + int(ui::DragRecognizer::kSlop)) / 10);
+        }
+        s.scene.settle();
+        EXPECT_EQ(pages->paintedPages(), QList<int>{1});
+        expectBoth(s, QString::fromLatin1(name));
+        pointer.release();
+        s.finishMoves();
     }
 }
 
