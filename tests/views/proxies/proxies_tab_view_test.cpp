@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -238,6 +240,7 @@ TEST(ProxiesTabView, FollowsTheStoredTabThroughRebuildsSearchesAndTheEnd)
     EXPECT_EQ(view->currentGroup()->name, QStringLiteral("Media"));
     EXPECT_EQ(view->page()->content().group.name, QStringLiteral("Media"));
     EXPECT_EQ(view->switcher()->slot(), NullStatusSwitcher::Slot::content);
+    EXPECT_EQ(view->switcher()->nullStatus()->content().title, QStringLiteral("No Proxies yet"));
     delete view;
     s.scene.settle();
     action.stored.clear();
@@ -497,6 +500,68 @@ TEST(ProxiesTabView, SwipesSettleOnTheNearerPageOrWhereAFlingHeads)
 }
 
 // Groups with proxies of their own, so that two pages side by side differ.
+TEST(ProxiesTabView, ATabClickRunsThePagesOverTheMoveOrJumpsWithMotionReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        TabScene s;
+        ui::MotionScope motion(reduced);
+        s.setTabs(groupsNamed({"One", "Two", "Three"}), QStringLiteral("One"));
+        ProxiesTabView *view = s.mount(QSize(1000, 600));
+        ScrollableTabBar *bar = view->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center().toPoint());
+        EXPECT_EQ(view->tabController()->index(), 2) << "the index moves at once";
+        EXPECT_EQ(view->page()->content().group.name, QStringLiteral("Three"));
+        s.scene.clock().advance(100ms);
+        if (reduced) {
+            EXPECT_DOUBLE_EQ(view->tabController()->position(), 2);
+            EXPECT_TRUE(view->pages()->paintedPages().isEmpty());
+        } else {
+            const double position = view->tabController()->position();
+            EXPECT_GT(position, 0);
+            EXPECT_LT(position, 2);
+            EXPECT_FALSE(view->pages()->paintedPages().isEmpty()) << "the pages it passes are painted";
+            EXPECT_EQ(descendantsOf<ProxyGroupView>(view).size(), 1);
+        }
+        s.finishMoves();
+        EXPECT_DOUBLE_EQ(view->tabController()->position(), 2);
+        EXPECT_EQ(s.action().stored.last(), QStringLiteral("Three"));
+    }
+}
+
+TEST(ProxiesTabView, ASidewaysTrackpadScrollMovesThePagesAndSettlesAtItsEnd)
+{
+    struct Case
+    {
+        const char *what;
+        int dx;
+        int index;
+    };
+    for (const Case &c : {Case{"past half", -300, 1}, Case{"a little", -80, 0}, Case{"towards no page", 200, 0}}) {
+        SCOPED_TRACE(c.what);
+        TabScene s;
+        s.setTabs(groupsNamed({"One", "Two"}), QStringLiteral("One"));
+        ProxiesTabView *view = s.mount(QSize(480, 600));
+        QWidget *canvas = view->page()->grid()->canvas();
+        const QPointF at(200, 200);
+        const auto scroll = [&](int dx, Qt::ScrollPhase phase) {
+            QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(dx, 0), QPoint(dx, 0), Qt::NoButton, Qt::NoModifier,
+                              phase, false);
+            QCoreApplication::sendEvent(canvas, &wheel);
+        };
+        scroll(0, Qt::ScrollBegin);
+        for (int i = 0; i < 4; ++i)
+            scroll(c.dx / 4, Qt::ScrollUpdate);
+        s.scene.settle();
+        EXPECT_NEAR(view->tabController()->position(), std::clamp(-c.dx / 480.0, 0.0, 1.0), 0.01);
+        EXPECT_EQ(view->page()->grid()->scrollOffset(), 0) << "no vertical scroll";
+        scroll(0, Qt::ScrollEnd);
+        s.finishMoves();
+        EXPECT_EQ(view->tabController()->index(), c.index);
+        EXPECT_DOUBLE_EQ(view->tabController()->position(), c.index);
+    }
+}
+
 QList<Group> screenGroups(int count = 6)
 {
     const QStringList regions{"Hong Kong", "Tokyo", "Singapore", "Frankfurt", "Seattle", "London", "Sydney"};
