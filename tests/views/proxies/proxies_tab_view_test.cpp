@@ -420,6 +420,27 @@ TEST(ProxiesTabView, NarrowTabsOverflowUnderMoreAndTheFade)
     EXPECT_FALSE(bar->moreButton()->isVisible());
 }
 
+// The cards stand 8 px apart both ways in `rows` rows, each centred.
+void checkWrap(GroupPicker *picker, int rowCount)
+{
+    const QList<SettingTextCard *> cards = picker->cards();
+    ASSERT_FALSE(cards.isEmpty());
+    QWidget *wrap = cards[0]->parentWidget();
+    QMap<int, QList<QRect>> rows;
+    for (SettingTextCard *card : cards)
+        rows[card->geometry().top()].append(card->geometry());
+    EXPECT_EQ(rows.size(), rowCount);
+    int previousBottom = -1;
+    for (const QList<QRect> &row : std::as_const(rows)) {
+        for (qsizetype i = 1; i < row.size(); ++i)
+            EXPECT_EQ(row[i].left() - row[i - 1].right() - 1, 8);
+        EXPECT_LE(std::abs(row.first().left() - (wrap->width() - 1 - row.last().right())), 1) << "centred";
+        if (previousBottom >= 0)
+            EXPECT_EQ(row.first().top() - previousBottom - 1, 8);
+        previousBottom = row.first().bottom();
+    }
+}
+
 TEST(ProxiesTabView, TheGroupPickerFollowsTheTabsAndMovesToATappedOne)
 {
     TabScene s;
@@ -433,12 +454,15 @@ TEST(ProxiesTabView, TheGroupPickerFollowsTheTabsAndMovesToATappedOne)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->items(), groupPickerItems({"Streaming", "Gaming", "Telegram", "Developer", "Shopping", "Fallback"},
                                                 QStringLiteral("Gaming")));
+    checkWrap(picker, 2);
 
     // It follows the tabs while it is open.
     s.setTabs(groupsNamed({"Streaming", "Gaming", "Telegram"}), QStringLiteral("Telegram"));
     s.scene.settle();
     EXPECT_EQ(picker->items(), groupPickerItems({"Streaming", "Gaming", "Telegram"}, QStringLiteral("Telegram")));
     ASSERT_EQ(picker->cards().size(), 3);
+
+    checkWrap(picker, 1);
 
     // A name that is gone does nothing.
     s.action().stored.clear();
