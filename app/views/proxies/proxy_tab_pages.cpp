@@ -132,9 +132,12 @@ void ProxyTabPages::place()
     const double away = _controller->index() - _controller->position();
     _page->setGeometry(int(std::lround(away * width())), 0, width(), height());
     _page->setVisible(std::abs(away) < 1);
-    // Pictures last for one move: the next starts from fresh values.
+    // Pictures last for one move: the next starts from fresh values. They
+    // are made here, not while painting, as making one reads cells.
     if (!_controller->isMoving() && !isDragging())
         _pictures.clear();
+    for (const int tab : paintedPages())
+        pictureOf(tab);
     update();
 }
 
@@ -163,7 +166,8 @@ void ProxyTabPages::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const double position = _controller->position();
     for (const int tab : pages)
-        painter.drawPixmap(int(std::lround((tab - position) * width())), 0, pictureOf(tab));
+        if (const auto it = _pictures.constFind(tab); it != _pictures.constEnd())
+            painter.drawPixmap(int(std::lround((tab - position) * width())), 0, *it);
 }
 
 void ProxyTabPages::resizeEvent(QResizeEvent *event)
@@ -176,7 +180,7 @@ void ProxyTabPages::resizeEvent(QResizeEvent *event)
 void ProxyTabPages::lookChanged()
 {
     _pictures.clear();
-    update();
+    place();
 }
 
 void ProxyTabPages::dragBy(double dx)
@@ -228,6 +232,24 @@ bool ProxyTabPages::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+void ProxyTabPages::mousePressEvent(QMouseEvent *event)
+{
+    if (!_drag->handle(event))
+        ui::View::mousePressEvent(event);
+}
+
+void ProxyTabPages::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_drag->handle(event))
+        ui::View::mouseMoveEvent(event);
+}
+
+void ProxyTabPages::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_drag->handle(event))
+        ui::View::mouseReleaseEvent(event);
 }
 
 void ProxyTabPages::wheelEvent(QWheelEvent *event)

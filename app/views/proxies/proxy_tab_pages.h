@@ -68,6 +68,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Presses on a painted page (the live one moved aside) drag too.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void lookChanged() override;
 
 private:
@@ -76,7 +80,8 @@ private:
     void watchCanvas();
     void dragBy(double dx);
     void settle(double velocity);
-    [[nodiscard]] const QPixmap &pictureOf(int index);
+    // The picture of tab `index` for this move, made on first need.
+    const QPixmap &pictureOf(int index);
 
     ProxyTabPagesContent _content;
     QPointer<TabController> _controller;
