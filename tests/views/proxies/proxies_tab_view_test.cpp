@@ -11,6 +11,7 @@
 #include "app/views/proxies/proxy_tab_pages.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/null_status.h"
+#include "app/widgets/page_storage.h"
 #include "app/widgets/setting.h"
 #include "app/widgets/tabs/scrollable_tab_bar.h"
 #include "app/widgets/tabs/tab_controller.h"
@@ -584,6 +585,41 @@ TEST(ProxiesTabView, ASidewaysTrackpadScrollMovesThePagesAndSettlesAtItsEnd)
         EXPECT_EQ(view->tabController()->index(), c.index);
         EXPECT_DOUBLE_EQ(view->tabController()->position(), c.index);
     }
+}
+
+TEST(ProxiesTabView, APageSwipedInIsPaintedAsItsGridShowsItAtItsStoredOffset)
+{
+    TabScene s;
+    s.setTabs(groupsNamed({"Near", "Next"}, 40), QStringLiteral("Near"));
+    ProxiesTabView *view = s.mount(QSize(480, 640));
+    PageStorage::global().setOffset(proxiesTabPageKey(1, QStringLiteral("Next")), 150);
+    ProxyTabPages *pages = view->pages();
+    const int half = pages->width() / 2;
+    DragPointer pointer;
+    pointer.press(pages, QPoint(pages->width() - 40, 40));
+    s.scene.clock().advance(16ms);
+    pointer.move(-int(ui::DragRecognizer::kSlop) - 1);
+    for (int i = 0; i < 8; ++i) {
+        s.scene.clock().advance(16ms);
+        pointer.move(-half / 8);
+    }
+    s.scene.settle();
+    ASSERT_EQ(pages->paintedPages(), QList<int>{1});
+    const double position = view->tabController()->position();
+    const int shown = int(std::lround((1 - position) * pages->width()));
+    // The left part of the painted page, where it stands now.
+    const QImage painted = pages->grab(QRect(shown, 0, pages->width() - shown, pages->height())).toImage();
+    pointer.release();
+    s.finishMoves();
+    ASSERT_EQ(view->tabController()->index(), 1);
+    EXPECT_EQ(view->page()->grid()->scrollOffset(), 150);
+    const QImage live = pages->grab(QRect(0, 0, pages->width() - shown, pages->height())).toImage();
+    ASSERT_EQ(painted.size(), live.size());
+    int differing = 0;
+    for (int y = 0; y < live.height(); ++y)
+        for (int x = 0; x < live.width(); ++x)
+            differing += painted.pixel(x, y) != live.pixel(x, y);
+    EXPECT_LT(differing, live.width() * live.height() / 200) << "the picture is the grid's own look";
 }
 
 QList<Group> screenGroups(int count = 6)
