@@ -436,8 +436,9 @@ void checkWrap(GroupPicker *picker, int rowCount)
         for (qsizetype i = 1; i < row.size(); ++i)
             EXPECT_EQ(row[i].left() - row[i - 1].right() - 1, 8);
         EXPECT_LE(std::abs(row.first().left() - (wrap->width() - 1 - row.last().right())), 1) << "centred";
-        if (previousBottom >= 0)
+        if (previousBottom >= 0) {
             EXPECT_EQ(row.first().top() - previousBottom - 1, 8);
+        }
         previousBottom = row.first().bottom();
     }
 }

@@ -126,14 +126,16 @@ TEST(ProxyGroupView, PaddingsClearTheBottomInsetAndShrinkWrapTakesTheContentHeig
         EXPECT_DOUBLE_EQ(grid->cardRect(0, 0).left(), 16);
         EXPECT_DOUBLE_EQ(grid->contentExtent(), c.top + rows * extent + 40 + 16);
         EXPECT_EQ(page->hasHeightForWidth(), c.shrinkWrap);
-        if (c.shrinkWrap)
+        if (c.shrinkWrap) {
             EXPECT_EQ(page->heightForWidth(480), int(std::ceil(c.top + rows * extent + 56)));
+        }
         // A press below the top padding lands on the first card.
         const PaintedList::Hit hit = grid->hitAt(QPointF(30, c.top + 4));
         EXPECT_EQ(hit.row, 0);
         EXPECT_EQ(ProxyGrid::columnOfPart(hit.part), 0);
-        if (c.top > 0)
+        if (c.top > 0) {
             EXPECT_LT(grid->hitAt(QPointF(30, c.top / 2)).part, 0) << "the padding holds no card";
+        }
     }
     inset->setValue(0);
     s.scene.settle();
