@@ -183,10 +183,13 @@ struct TabScene
         });
     }
 
-    // The view as a page of a navigator, so that it can open sheets.
-    ProxiesTabView *mount(QSize size)
+    // The view as a page of a navigator, so that it can open sheets;
+    // `made` sees it before any frame has run.
+    ProxiesTabView *mount(QSize size, const std::function<void(ProxiesTabView *)> &made = {})
     {
         view = new ProxiesTabView(&scene.window());
+        if (made)
+            made(view);
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new SurfaceHost(view)));
         scene.settle();
@@ -248,7 +251,10 @@ TEST(ProxiesTabView, FollowsTheStoredTabThroughRebuildsSearchesAndTheEnd)
 
     // A stored name that is missing opens on the first tab, stored after the frame.
     s.setCurrentName(QStringLiteral("Gone"));
-    view = s.mount(QSize(1000, 700));
+    view = s.mount(QSize(1000, 700), [&action](ProxiesTabView *made) {
+        EXPECT_EQ(made->tabController()->index(), 0);
+        EXPECT_TRUE(action.stored.isEmpty()) << "nothing before the frame";
+    });
     EXPECT_EQ(view->tabController()->index(), 0);
     EXPECT_EQ(action.stored, QList<QString>{"Auto"});
 
