@@ -283,15 +283,15 @@ qint64 ThrottledFeedCount::shown() const
 void ThrottledFeedCount::receive(qint64 value)
 {
     if (!_throttle) {
-        _throttle = std::make_unique<FeedThrottle>(value, appTimerSource(), [this](qint64 v) { show(v); });
+        _throttle = std::make_unique<FeedThrottle>(value, appTimerSource(), [this](qint64 v) { showCount(v); });
         _throttle->setActive(_active);
-        show(value);
+        showCount(value);
         return;
     }
     _throttle->receive(value);
 }
 
-void ThrottledFeedCount::show(qint64 value)
+void ThrottledFeedCount::showCount(qint64 value)
 {
     _text->setContent({.text = feedCountText(value),
                        .style = dashboardValueStyle(look()),
@@ -311,7 +311,7 @@ QSize ThrottledFeedCount::sizeHint() const
 
 void ThrottledFeedCount::lookChanged()
 {
-    show(shown());
+    showCount(shown());
 }
 
 void ThrottledFeedCount::resizeEvent(QResizeEvent *event)

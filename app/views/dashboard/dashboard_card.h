@@ -179,7 +179,7 @@ protected:
 private:
     explicit ThrottledFeedCount(QWidget *parent);
     void receive(qint64 value);
-    void show(qint64 value);
+    void showCount(qint64 value);
 
     TooltipText *_text;
     std::unique_ptr<FeedThrottle> _throttle;
