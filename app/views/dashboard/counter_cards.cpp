@@ -84,7 +84,7 @@ RunTimeCard::RunTimeCard(QWidget *parent)
 {
     frame()->setOnPressed([] {});
     frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
-    watch().part([this](cells::Ref &ref) { show(runTimeText(ref)); }, PartRate::perFrame);
+    watch().part([this](cells::Ref &ref) { showText(runTimeText(ref)); }, PartRate::perFrame);
 }
 
 RunTimeCard::~RunTimeCard()
@@ -92,7 +92,7 @@ RunTimeCard::~RunTimeCard()
     watch().close();
 }
 
-void RunTimeCard::show(QString text)
+void RunTimeCard::showText(QString text)
 {
     if (text == _shown && !_text->content().text.isEmpty())
         return;
@@ -148,10 +148,19 @@ ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
         _reader = [] { return coreController().getConnectionCount(); };
     frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::connections, false); });
     frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
-    show(0);
+    showCount(0);
     _polling = new ActivePolling(
         this, kInterval, [this](ActivePolling::IsCurrent isCurrent) { return poll(std::move(isCurrent)); },
         QStringLiteral("ConnectionsCard"));
+    // The polling kit follows the application's state; a hidden window
+    // stops it too.
+    watch().bind(appVisibleProvider, [this](bool visible) {
+        _visible = visible;
+        if (visible)
+            _polling->startPolling();
+        else
+            _polling->stopPolling();
+    });
 }
 
 ConnectionsCard::~ConnectionsCard()
@@ -161,11 +170,13 @@ ConnectionsCard::~ConnectionsCard()
 
 QCoro::Task<> ConnectionsCard::poll(std::function<bool()> isCurrent)
 {
+    if (!_visible)
+        co_return;
     QPointer<ConnectionsCard> self(this);
     const std::optional<qint64> count = co_await _readCount();
     if (!self || !count || !isCurrent())
         co_return;
-    show(*count);
+    showCount(*count);
 }
 
 QCoro::Task<std::optional<qint64>> ConnectionsCard::_readCount()
@@ -184,7 +195,7 @@ QCoro::Task<std::optional<qint64>> ConnectionsCard::_readCount()
     co_return std::nullopt;
 }
 
-void ConnectionsCard::show(qint64 count)
+void ConnectionsCard::showCount(qint64 count)
 {
     if (count == _count && !_text->content().text.isEmpty())
         return;

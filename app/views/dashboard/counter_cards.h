@@ -41,7 +41,7 @@ protected:
     void lookChanged() override;
 
 private:
-    void show(QString text);
+    void showText(QString text);
 
     QString _shown;
     TooltipText *_text;
@@ -91,10 +91,11 @@ protected:
     void lookChanged() override;
 
 private:
-    void show(qint64 count);
+    void showCount(qint64 count);
 
     CountReader _reader;
     qint64 _count = 0;
+    bool _visible = true;
     TooltipText *_text;
     ActivePolling *_polling;
 };
