@@ -3,7 +3,6 @@
 #include "app/common/foundation/common_print.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_method.h"
-#include "app/enum/enum_labels.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/page_glyphs.h"
 #include "app/pages/navigation/page_registry.h"
@@ -140,7 +139,7 @@ void IntranetIP::lookChanged()
 }
 
 ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
-    : DashboardCardScreen({label(PageLabel::connections), pageglyphs::connections()}, 1, parent)
+    : DashboardCardScreen({currentAppLocalizations().liveConnections(), pageglyphs::connections()}, 1, parent)
     , _reader(std::move(reader))
     , _text(new TooltipText)
 {
@@ -209,7 +208,7 @@ void ConnectionsCard::lookChanged()
 }
 
 RequestsCard::RequestsCard(QWidget *parent)
-    : DashboardCardScreen({label(PageLabel::requests), pageglyphs::requests()}, 1, parent)
+    : DashboardCardScreen({currentAppLocalizations().recentRequests(), pageglyphs::requests()}, 1, parent)
     , _feed(new ThrottledFeedCount(requestCountProvider, this))
 {
     frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::requests, true); });
@@ -217,7 +216,7 @@ RequestsCard::RequestsCard(QWidget *parent)
 }
 
 DnsQueriesCard::DnsQueriesCard(QWidget *parent)
-    : DashboardCardScreen({label(PageLabel::dns), pageglyphs::dns()}, 1, parent)
+    : DashboardCardScreen({currentAppLocalizations().dnsQueries(), pageglyphs::dns()}, 1, parent)
     , _feed(new ThrottledFeedCount(dnsQueryCountProvider, this))
 {
     frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::dns, true); });

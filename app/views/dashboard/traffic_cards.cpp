@@ -8,12 +8,14 @@
 #include "app/widgets/text.h"
 
 #include "platform/ui/common_theme.h"
+#include "platform/ui/app_shape.h"
 #include "platform/ui/measure.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace trafficcards {
 
@@ -117,8 +119,9 @@ private:
             p.fillPath(bar, colour);
             p.setPen(*style.color);
             const QRectF textRect(x + 24, y, std::max(0.0, width() - x - 24), h);
-            p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(label, Qt::ElideRight, int(textRect.width())));
+            // The measured width may round below what the painter needs.
+            p.drawText(textRect.adjusted(0, 0, 2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(label, Qt::ElideRight, int(std::ceil(textRect.width())) + 2));
             y += h + 4;
         }
     }
@@ -155,6 +158,9 @@ NetworkSpeed::NetworkSpeed(QWidget *parent)
     , _speed(new TooltipText)
     , _chart(new LineChart)
 {
+    // The chart reaches the card's bottom corners, and Qt clips children
+    // only to rectangles: it is clipped to the card's shape.
+    _chart->installEventFilter(this);
     frame()->setOnPressed([] {});
     frame()->setHeaderTrailing(_speed);
     frame()->setContent(_chart, DashboardCardFrame::Placement::fill);
@@ -165,6 +171,16 @@ NetworkSpeed::NetworkSpeed(QWidget *parent)
 NetworkSpeed::~NetworkSpeed()
 {
     watch().close();
+}
+
+bool NetworkSpeed::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _chart && event->type() == QEvent::Resize) {
+        const double r = frame()->metrics().radius();
+        const QRectF card(_chart->mapFrom(frame(), QPoint(0, 0)), QSizeF(frame()->size()));
+        _chart->setClipShape(ui::superellipsePath(card, ui::BorderRadius{r, r, r, r}));
+    }
+    return DashboardCardScreen::eventFilter(watched, event);
 }
 
 void NetworkSpeed::apply(NetworkSpeedContent content)

@@ -36,6 +36,7 @@ public:
 
 protected:
     void lookChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void apply(NetworkSpeedContent content);
