@@ -16,6 +16,7 @@
 #include "app/widgets/text.h"
 
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/measure.h"
 
 #include <QResizeEvent>
@@ -54,7 +55,11 @@ private:
 
 QCoro::Task<> openSheet(QPointer<QWidget> context, PageLabel label, bool atEnd)
 {
-    SnapSheetBuilder builder = [label](QWidget *parent, ScrollController *controller) -> QWidget * {
+    // The sheet's page is built before it joins the window: it is handed
+    // the container itself.
+    cells::ProviderContainer *cells = &cells::containerOf(context);
+    SnapSheetBuilder builder = [label, cells](QWidget *parent, ScrollController *controller) -> QWidget * {
+        cells::provideContainer(parent, *cells);
         return new NestedPagedSheet(parent, [label, controller](QWidget *p, ScrollController *own) {
             QWidget *page = pageRegistry().buildSheetPage(label, p, own ? own : controller);
             return page ? page : new QWidget(p);

@@ -16,6 +16,7 @@
 #include "app/widgets/super_grid.h"
 
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/navigation.h"
 #include "platform/ui/pop_scope.h"
@@ -65,6 +66,8 @@ public:
     // Band, unit and spacing from the width the grid really gets.
     void applyWidth(int width) const
     {
+        if (!ready())
+            return;
         const Frame frame = frameAt(width);
         const DashboardMetrics metrics = DashboardMetrics::forWidth(frame.content.width(), look().textScale());
         _view->_box->setUnitHeight(metrics.unitHeight);
@@ -73,8 +76,13 @@ public:
         _view->_grid->setRevealInsets(QMarginsF(0, frame.top, 0, frame.bottom));
     }
 
+    // The grid is made after the body joins its scroll view.
+    [[nodiscard]] bool ready() const { return _view->_box && _view->_grid && _view->_account; }
+
     [[nodiscard]] int heightForWidth(int width) const override
     {
+        if (!ready())
+            return 0;
         applyWidth(width);
         const Frame frame = frameAt(width);
         return int(std::ceil(frame.top + _view->_box->heightForWidth(int(frame.content.width())) + frame.bottom));
@@ -97,6 +105,8 @@ protected:
 public:
     void layOut()
     {
+        if (!ready())
+            return;
         applyWidth(width());
         const Frame frame = frameAt(width());
         // The account card's slot takes no height and no gap until the
@@ -208,8 +218,15 @@ private:
             auto *cell = new AddedContainer(
                 kind,
                 [this](DashboardWidget picked, QRectF from) {
-                    if (_view)
-                        _view->_addWidget(this, picked, from);
+                    // Queued: the addition rebuilds this sheet's cards,
+                    // the pressed badge among them.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, picked, from] {
+                            if (_view)
+                                _view->_addWidget(this, picked, from);
+                        },
+                        Qt::QueuedConnection);
                 },
                 _grid);
             items.push_back(GridItem{cell, dashboardKeyOf(kind), dashboardSpanOf(kind)});
@@ -236,7 +253,11 @@ private:
 
 QCoro::Task<> showAddSheet(QPointer<DashboardView> view)
 {
-    SnapSheetBuilder builder = [view](QWidget *parent, ScrollController *controller) -> QWidget * {
+    // The sheet's page is built before it joins the window: it is handed
+    // the container itself.
+    cells::ProviderContainer *cells = &view->container();
+    SnapSheetBuilder builder = [view, cells](QWidget *parent, ScrollController *controller) -> QWidget * {
+        cells::provideContainer(parent, *cells);
         return new AddSheet(view, controller, parent);
     };
     const std::vector<double> detents{0.85};
@@ -372,10 +393,12 @@ void DashboardView::refreshModeButton()
     auto *button = new Button(ButtonKind::icon);
     button->setIcon(_editing ? dashboardglyphs::floppy() : dashboardglyphs::pencil());
     button->setTooltip(_editing ? texts.save() : texts.edit());
+    // Queued: switching modes replaces the pressed button.
     if (_editing)
-        button->setOnPressed([this] { _handleExitEdit(); });
+        button->setOnPressed([this] { QMetaObject::invokeMethod(this, [this] { _handleExitEdit(); }, Qt::QueuedConnection); });
     else
-        button->setOnPressed([this] { _handleEnterEdit(); });
+        button->setOnPressed(
+            [this] { QMetaObject::invokeMethod(this, [this] { _handleEnterEdit(); }, Qt::QueuedConnection); });
     _modeBox->setChild(button, _editing ? QStringLiteral("save") : QStringLiteral("edit"));
 }
 

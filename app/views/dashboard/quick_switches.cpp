@@ -11,6 +11,7 @@
 #include "app/widgets/text.h"
 
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/layout.h"
 
 #include <QPointer>
@@ -86,7 +87,13 @@ private:
 
 QCoro::Task<> showNetworkSheet(QPointer<QWidget> context, QuickSwitchKind kind)
 {
-    SheetBuilder builder = [kind](QWidget *parent) { return new NetworkSheet(kind, parent); };
+    // The sheet's page is built before it joins the window: it is handed
+    // the container itself.
+    cells::ProviderContainer *cells = &cells::containerOf(context);
+    SheetBuilder builder = [kind, cells](QWidget *parent) {
+        cells::provideContainer(parent, *cells);
+        return new NetworkSheet(kind, parent);
+    };
     const SheetProps props;
     if (!context)
         co_return;
