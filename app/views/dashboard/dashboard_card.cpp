@@ -5,6 +5,7 @@
 
 #include "platform/ui/measure.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -205,6 +206,14 @@ void DashboardCardScreen::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _frame->setGeometry(rect());
+}
+
+bool DashboardCardScreen::event(QEvent *event)
+{
+    // The frame's height follows the metrics: the grid above asks again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return Screen::event(event);
 }
 
 ui::TextStyle dashboardValueStyle(const ui::Look &look)

@@ -10,6 +10,7 @@
 #include "app/widgets/buttons.h"
 #include "app/widgets/fade_box.h"
 #include "app/widgets/grid.h"
+#include "app/widgets/motion_grid.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
 #include "app/widgets/sheet.h"
@@ -70,7 +71,12 @@ public:
             return;
         const Frame frame = frameAt(width);
         const DashboardMetrics metrics = DashboardMetrics::forWidth(frame.content.width(), look().textScale());
-        _view->_box->setUnitHeight(metrics.unitHeight);
+        if (metrics.unitHeight != _view->_box->unitHeight()) {
+            _view->_box->setUnitHeight(metrics.unitHeight);
+            // The cards' new heights do not reach the grid through its card
+            // holders: it measures them again.
+            _view->_grid->motionGrid()->requestLayout();
+        }
         _view->_grid->setCrossAxisCount(columnsOf(dashboardGridBandOf(frame.content.width())));
         _view->_grid->setSpacing(metrics.spacing());
         _view->_grid->setRevealInsets(QMarginsF(0, frame.top, 0, frame.bottom));
@@ -97,8 +103,12 @@ protected:
     }
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest)
+        // A card changed its height: the grid's box follows, and the scroll
+        // view asks this body again.
+        if (event->type() == QEvent::LayoutRequest) {
+            layOut();
             updateGeometry();
+        }
         return View::event(event);
     }
 
@@ -114,10 +124,27 @@ public:
         _view->_account->setGeometry(QRectF(frame.content.left(), frame.top, frame.content.width(), 0).toRect());
         const int w = int(frame.content.width());
         _view->_box->setGeometry(int(frame.content.left()), int(frame.top), w, _view->_box->heightForWidth(w));
+        // The grid sizes itself after its own layouts, which may run on a
+        // stale packing: the box's size is the one measured now.
+        if (_view->_grid->size() != _view->_box->size())
+            _view->_grid->setGeometry(_view->_box->rect());
+        // The cards' heights follow the unit the width gave: when the body
+        // must grow or shrink, the scroll view lays it out again.
+        if (heightForWidth(width()) != height() && !_relayoutPending) {
+            _relayoutPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _relayoutPending = false;
+                    _view->_scroll->relayout();
+                },
+                Qt::QueuedConnection);
+        }
     }
 
 private:
     DashboardView *_view;
+    bool _relayoutPending = false;
 };
 
 // A card of the add sheet: the real card, inert, with the round Add badge
@@ -406,6 +433,12 @@ void DashboardView::refreshActions()
 {
     _coreStatus->setVisible(!_editing);
     _add->setVisible(_editing && !_addable.isEmpty());
+}
+
+void DashboardView::lookChanged()
+{
+    // A new text scale changes every card's height.
+    _grid->motionGrid()->requestLayout();
 }
 
 void DashboardView::resizeEvent(QResizeEvent *event)

@@ -75,6 +75,7 @@ public:
     [[nodiscard]] QWidget *cardOf(DashboardWidget kind) const;
 
 protected:
+    void lookChanged() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -40,7 +40,9 @@ struct PageScene
         navigator = scene.mount(new ui::Navigator, size);
         view = new DashboardView(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(view));
-        // Set while the page watches: unwatched, these cells start over.
+        // Set while the page watches (unwatched, these cells start over),
+        // once the profile list has been read.
+        scene.settle();
         if (withProfile)
             scene.container().notifier(profilesProvider).setValue(QList<Profile>{Profile{.id = 1}});
         setStored(stored);
