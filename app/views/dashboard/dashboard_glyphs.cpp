@@ -159,15 +159,4 @@ const Glyph &plus()
     return glyph;
 }
 
-const Glyph &tiles()
-{
-    static const Glyph glyph({
-        GlyphBox{.left = 3.5, .top = 3.5, .right = 10.5, .bottom = 10.5, .radius = 2},
-        GlyphBox{.left = 13.5, .top = 3.5, .right = 20.5, .bottom = 10.5, .radius = 2},
-        GlyphBox{.left = 3.5, .top = 13.5, .right = 10.5, .bottom = 20.5, .radius = 2},
-        GlyphBox{.left = 13.5, .top = 13.5, .right = 20.5, .bottom = 20.5, .radius = 2},
-    });
-    return glyph;
-}
-
 } // namespace dashboardglyphs

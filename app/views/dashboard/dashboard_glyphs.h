@@ -30,7 +30,5 @@ namespace dashboardglyphs {
 [[nodiscard]] const Glyph &plusCircle();
 [[nodiscard]] const Glyph &floppy();
 [[nodiscard]] const Glyph &plus();
-// A plain square of tiles: the cards still without their own glyph.
-[[nodiscard]] const Glyph &tiles();
 
 } // namespace dashboardglyphs

@@ -3,7 +3,7 @@
 #include "app/l10n/l10n.h"
 #include "app/models/record_kit/enum_table.h"
 #include "app/views/dashboard/counter_cards.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/pages/navigation/page_glyphs.h"
 #include "app/views/dashboard/quick_switches.h"
 #include "app/views/dashboard/traffic_cards.h"
 
@@ -17,7 +17,7 @@ class PlainCard final : public DashboardCardScreen
 {
 public:
     PlainCard(const QString &title, int units, QWidget *parent)
-        : DashboardCardScreen({title, dashboardglyphs::tiles()}, units, parent)
+        : DashboardCardScreen({title, pageglyphs::dashboard()}, units, parent)
     {
         frame()->setOnPressed([] {});
     }

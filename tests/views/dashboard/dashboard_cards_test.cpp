@@ -149,23 +149,12 @@ struct Reader
     }
 };
 
-class ActivityHost final : public ui::View
-{
-public:
-    explicit ActivityHost(QWidget *parent)
-        : View(parent)
-        , scope(new ui::PageActivityScope(this, true))
-    {
-    }
-    ui::PageActivityScope *scope;
-};
-
 struct ConnectionsScene
 {
     ConnectionsScene()
     {
         ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
-        host = scene.mount(new ActivityHost(&scene.window()), QSize(300, 120));
+        host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(300, 120));
         card = new ConnectionsCard(host, reader.function());
         card->setGeometry(0, 0, 271, 120);
         card->show();
@@ -181,7 +170,7 @@ struct ConnectionsScene
 
     ScreenScene scene{"dashboard"};
     Reader reader;
-    ActivityHost *host = nullptr;
+    dashboardtest::ActivityHost *host = nullptr;
     ConnectionsCard *card = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/ui/scopes.h"
 
 #include "tests/support/screen_scene.h"
+#include "tests/views/dashboard/dashboard_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -68,25 +69,13 @@ TEST(FeedThrottle, AChangeWhileInactiveShowsAtOnceOnActivation)
     EXPECT_EQ(throttle.shown(), 2);
 }
 
-// A page host with an activity scope over the feed.
-class ActivityHost final : public ui::View
-{
-public:
-    explicit ActivityHost(QWidget *parent)
-        : View(parent)
-        , scope(new ui::PageActivityScope(this, true))
-    {
-    }
-    ui::PageActivityScope *scope;
-};
-
 TEST(ThrottledFeedCount, FollowsItsCellAtMostEveryIntervalAndStopsWhileItsPageIsInactive)
 {
     SteppedTimerSource timers;
     ScopedTimerSource installed(timers);
     ScreenScene scene("dashboard");
     scene.container().notifier(requestCountProvider).setValue(1200);
-    auto *host = scene.mount(new ActivityHost(&scene.window()), QSize(200, 40));
+    auto *host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(200, 40));
     auto *feed = new ThrottledFeedCount(requestCountProvider, host);
     feed->setGeometry(0, 0, 200, 40);
     feed->show();

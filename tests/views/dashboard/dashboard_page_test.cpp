@@ -13,6 +13,7 @@
 #include "platform/ui/scroll_position.h"
 
 #include "tests/views/dashboard/dashboard_page_support.h"
+#include "tests/widgets/scaffold/frame_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,7 @@ namespace dashboardpagetest {
 using W = DashboardWidget;
 using namespace std::chrono_literals;
 
-template <class T>
-QList<T *> descendantsOf(const QObject *root)
-{
-    QList<T *> found;
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (auto *typed = dynamic_cast<T *>(child))
-            found.append(typed);
-    }
-    return found;
-}
+using framescene::descendantsOf;
 
 TEST(DashboardPage, TheGridFollowsTheWidthTheContentGets)
 {

@@ -6,6 +6,8 @@
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/widgets/grid.h"
 
+#include "platform/ui/scopes.h"
+
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"
 
@@ -26,6 +28,18 @@ inline int cardWidthOf(int span, double gridWidth)
     const int columns = columnsOf(dashboardGridBandOf(gridWidth));
     return int(std::floor(grid::childWidth(span, grid::cellPitch(gridWidth, columns, m.spacing()), m.spacing())));
 }
+
+// A page host whose activity a test switches.
+class ActivityHost final : public ui::View
+{
+public:
+    explicit ActivityHost(QWidget *parent)
+        : View(parent)
+        , scope(new ui::PageActivityScope(this, true))
+    {
+    }
+    ui::PageActivityScope *scope;
+};
 
 // Lays the box out at the surface's padding.
 class CardPage final : public ui::View
