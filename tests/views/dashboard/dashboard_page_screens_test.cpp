@@ -35,12 +35,26 @@ void expectFrame(ScreenScene &scene, const QString &name)
     EXPECT_TRUE(check.passed) << check.message.toStdString();
 }
 
+// In edit mode, with motion reduced, the grid paints each card from a
+// snapshot taken again at the end of the frame after a paint that did not
+// follow the last snapshot: two renders let the cards paint, the frame takes
+// the snapshots, and the compared render shows them.
+void expectSettledLooksLike(ScreenScene &scene, const QString &name)
+{
+    for (int i = 0; i < 2; ++i) {
+        (void)scene.render();
+        scene.clock().advance(16ms);
+        scene.settle();
+    }
+    scene.expectLooksLike(name);
+}
+
 void shoot(PageScene &s, const QString &name)
 {
     s.scene.setBrightness(colour::Brightness::light);
-    s.scene.expectLooksLike(name);
+    expectSettledLooksLike(s.scene, name);
     s.scene.setBrightness(colour::Brightness::dark);
-    s.scene.expectLooksLike(name + "-dark");
+    expectSettledLooksLike(s.scene, name + "-dark");
     s.scene.setBrightness(colour::Brightness::light);
 }
 
