@@ -110,7 +110,12 @@ QSize DashboardCardFrame::sizeHint() const
 
 void DashboardCardFrame::lookChanged()
 {
+    // The header is made again: one made before its card joined a window
+    // (a card of the add sheet) does not hear of later looks itself.
+    const DashboardMetrics before = _metrics;
     refreshMetrics();
+    if (_metrics == before)
+        rebuildHeader();
 }
 
 void DashboardCardFrame::resizeEvent(QResizeEvent *event)
