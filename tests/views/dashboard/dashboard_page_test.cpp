@@ -6,6 +6,7 @@
 #include "app/views/dashboard/quick_switches.h"
 #include "app/views/dashboard/start_button.h"
 #include "app/widgets/buttons.h"
+#include "app/widgets/input.h"
 #include "app/widgets/motion_grid.h"
 #include "app/widgets/scroll.h"
 #include "app/widgets/super_grid_flight.h"
@@ -148,11 +149,14 @@ TEST(DashboardPage, TheAccountSlotTakesNoRoomAndTheStartButtonNeedsAProfile)
     EXPECT_FALSE(s.view->startButton()->isPlaceholder());
 }
 
-TEST(DashboardPage, AQuickSwitchTitleOpensItsSheet)
+TEST(DashboardPage, AQuickSwitchOpensItsSheetFromTheTitleButNotFromTheSwitch)
 {
     PageScene s({W::tunButton}, QSize(1200, 800));
     auto *tun = dynamic_cast<QuickSwitchCard *>(s.view->cardOf(W::tunButton));
     ASSERT_TRUE(tun);
+    // The switch writes its setting and opens nothing.
+    s.clickCentre(tun->toggle());
+    EXPECT_TRUE(s.scene.container().read(patchClashConfigProvider).tun.enable);
     EXPECT_TRUE(descendantsOf<NetworkSheet>(&s.scene.window()).isEmpty());
     QWidget *header = reinterpret_cast<QWidget *>(tun->frame()->header());
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(40, header->height() / 2));
