@@ -25,6 +25,26 @@ QWidget *PageRegistry::build(PageLabel label, QWidget *parent) const
     return new CommonScaffold(parent, new QWidget, CommonScaffoldContent{.title = ::label(label)});
 }
 
+void PageRegistry::setSheetFactory(PageLabel label, SheetPageFactory factory)
+{
+    if (factory)
+        _sheetFactories[label] = std::move(factory);
+    else
+        _sheetFactories.erase(label);
+}
+
+bool PageRegistry::hasSheetFactory(PageLabel label) const
+{
+    return _sheetFactories.contains(label);
+}
+
+QWidget *PageRegistry::buildSheetPage(PageLabel label, QWidget *parent, ScrollController *controller) const
+{
+    if (const auto it = _sheetFactories.find(label); it != _sheetFactories.end())
+        return it->second(parent, controller);
+    return nullptr;
+}
+
 PageRegistry &pageRegistry()
 {
     static PageRegistry registry;

@@ -15,8 +15,11 @@
 #include <map>
 
 class QWidget;
+class ScrollController;
 
 using PageFactory = std::function<QWidget *(QWidget *parent)>;
+// A page shown inside a sheet, scrolling with the sheet's controller.
+using SheetPageFactory = std::function<QWidget *(QWidget *parent, ScrollController *controller)>;
 
 class PageRegistry
 {
@@ -27,8 +30,16 @@ public:
     // A new page of `label` under `parent`.
     [[nodiscard]] QWidget *build(PageLabel label, QWidget *parent) const;
 
+    // The same for the sheet form of a page (the dashboard's counter cards
+    // open pages in sheets); a label without one has no sheet page.
+    void setSheetFactory(PageLabel label, SheetPageFactory factory);
+    [[nodiscard]] bool hasSheetFactory(PageLabel label) const;
+    // Null without a sheet factory.
+    [[nodiscard]] QWidget *buildSheetPage(PageLabel label, QWidget *parent, ScrollController *controller) const;
+
 private:
     std::map<PageLabel, PageFactory> _factories;
+    std::map<PageLabel, SheetPageFactory> _sheetFactories;
 };
 
 // The process-wide registry the page table builds from.
