@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -161,6 +162,11 @@ public:
                 _server = std::make_unique<applink::LinkSocketServer>(path, *_stream);
                 QObject::connect(_server.get(), &applink::LinkSocketServer::activationRequested, _server.get(),
                                  [this] { ++activations; });
+                QObject::connect(_stream.get(), &applink::LinkStream::linkReceived, _stream.get(),
+                                 [this](const QString &link) {
+                                     const std::lock_guard<std::mutex> hold(_linksLock);
+                                     _links.append(link);
+                                 });
                 listening = _server->listen();
             },
             Qt::BlockingQueuedConnection);
@@ -181,7 +187,15 @@ public:
     bool listening = false;
     std::atomic<int> activations = 0;
 
+    [[nodiscard]] QStringList links()
+    {
+        const std::lock_guard<std::mutex> hold(_linksLock);
+        return _links;
+    }
+
 private:
+    std::mutex _linksLock;
+    QStringList _links;
     QThread _thread;
     QObject _context;
     std::unique_ptr<applink::LinkStream> _stream;
@@ -213,6 +227,29 @@ TEST_F(BootstrapTest, ASecondCopyAsksTheRunningOneToShowItsWindowThenEndsQuietly
     EXPECT_EQ(l.exits, QList<int>{0});
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
     EXPECT_FALSE(anyLineHas(log.lines(), noAnswer));
+    EXPECT_TRUE(l.window->calls.isEmpty());
+}
+
+TEST_F(BootstrapTest, ASecondCopyStartedWithALinkHandsItOverInsteadOfAskingForTheWindow)
+{
+    SingleInstanceLock other;
+    ASSERT_TRUE(awaitTask(other.acquire()));
+    RunningCopy running(linkSocketPath());
+    ASSERT_TRUE(running.listening);
+    withLinkSocket = true;
+    const QString link = QStringLiteral("clash://install-config?url=https%3A%2F%2Fa.example%2Fs");
+    launchLink = link;
+    LogCapture log;
+    Launch &l = newLaunch();
+
+    EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
+    for (int i = 0; i < 1000 && running.links().isEmpty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(running.links(), QStringList{link});
+    EXPECT_EQ(running.activations.load(), 0);
+    EXPECT_EQ(l.exits, QList<int>{0});
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
+    EXPECT_FALSE(anyLineHas(log.lines(), QStringLiteral("did not take the link")));
     EXPECT_TRUE(l.window->calls.isEmpty());
 }
 
