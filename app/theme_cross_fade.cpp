@@ -13,18 +13,24 @@ namespace theme_cross_fade_detail {
 class SnapshotEntry final : public QWidget
 {
 public:
-    SnapshotEntry(QPixmap snapshot, const ui::Animation &progress)
+    explicit SnapshotEntry(QPixmap snapshot)
         : _snapshot(std::move(snapshot))
-        , _progress(progress)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(&progress, &ui::Animation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+    void follow(const ui::Animation *progress)
+    {
+        _progress = progress;
+        connect(progress, &ui::Animation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(progress, &ui::Animation::statusChanged, this,
+                [this](ui::AnimationStatus status) { setVisible(status != ui::AnimationStatus::completed); });
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const double opacity = 1.0 - _progress.value();
+        const double opacity = 1.0 - (_progress ? _progress->value() : 0.0);
         if (opacity <= 0.0)
             return;
         QPainter painter(this);
@@ -34,7 +40,7 @@ protected:
 
 private:
     QPixmap _snapshot;
-    const ui::Animation &_progress;
+    QPointer<const ui::Animation> _progress;
 };
 
 } // namespace theme_cross_fade_detail
@@ -61,14 +67,13 @@ void ThemeCrossFade::begin()
     const QPixmap snapshot = _window->grab();
     delete _entry.data();
     delete _progress.data();
-    auto *progress = new ui::AnimationController(ui::FrameTicker::of(_window), duration, std::nullopt, this);
-    auto *entry = new SnapshotEntry(snapshot, *progress);
+    auto *entry = new SnapshotEntry(snapshot);
     entry->setGeometry(_window->rect());
-    ui::WindowOverlay::of(_window).insert(entry, progress, {.stayOnTop = true, .takesPointer = false});
+    ui::WindowOverlay::of(_window).insert(entry, this, {.stayOnTop = true, .takesPointer = false});
+    // The entry is in the window now, so it finds the window's frame ticker.
+    auto *progress = new ui::AnimationController(ui::FrameTicker::of(entry), duration, std::nullopt, entry);
+    entry->follow(progress);
     _entry = entry;
     _progress = progress;
-    connect(progress, &ui::Animation::statusChanged, entry, [entry](ui::AnimationStatus status) {
-        entry->setVisible(status != ui::AnimationStatus::completed);
-    });
     progress->forward();
 }
