@@ -6,6 +6,7 @@
 #include "app/bootstrap/interim_forms.h"
 #include "app/bootstrap/startup_trace.h"
 #include "app/common/foundation/common_print.h"
+#include "app/common/net/http_client.h"
 #include "app/common/net/icon_file_cache.h"
 #include "app/common/system/link_manager.h"
 #include "app/common/system/system_dns_coordinator.h"
@@ -45,6 +46,7 @@
 #include "platform/ui/root_navigator.h"
 #include "platform/ui/route.h"
 
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace application {
@@ -101,7 +103,6 @@ QCoro::Task<> ApplicationState::afterFirstFrame()
         co_return;
     recordStartupStep(QStringLiteral("autoUpdateTimer"));
     _autoUpdateProfilesTask();
-    recordStartupStep(QStringLiteral("_initLink"));
     _initLink();
 }
 
@@ -151,6 +152,7 @@ void ApplicationState::_initLink()
 QCoro::Task<> ApplicationState::offerProfile(QString url)
 {
     const std::shared_ptr<bool> alive = _alive;
+    commonPrint().log(QStringLiteral("asking to add a profile from ") + maskedUrl(QUrl(url)), LogLevel::info);
     cells::spawn(_services.showWindow(), QStringLiteral("show window for a link"));
     const std::optional<bool> answer = co_await dialogs().showMessage(application::addProfileDialog(url));
     if (!*alive || answer != true)

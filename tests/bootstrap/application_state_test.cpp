@@ -136,7 +136,7 @@ TEST_F(ApplicationStateTest, theStepsAfterTheFirstFrameRunInOrderAndAreTraced)
     ASSERT_TRUE(settle([&] { return state.autoUpdateArmed(); }));
     EXPECT_TRUE(recorder.links.released());
     EXPECT_EQ(startupTrace().mid(traced),
-              (QStringList{"rootMounted", "Bootstrap.attach", "autoUpdateTimer", "_initLink"}));
+              (QStringList{"rootMounted", "Bootstrap.attach", "autoUpdateTimer"}));
 }
 
 TEST_F(ApplicationStateTest, theUpdateChainRunsTwentyMinutesAfterEachRunHasEnded)
