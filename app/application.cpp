@@ -35,6 +35,7 @@
 #include "app/state/global_state.h"
 #include "app/theme_cross_fade.h"
 #include "app/widgets/icon_bytes_cache.h"
+#include "app/widgets/theme_box.h"
 #include "packages/channel/method_channel.h"
 #include "packages/proxy/proxy.h"
 #include "packages/tray/tray.h"
@@ -207,6 +208,18 @@ void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
     }, QStringLiteral("resolved locale"));
 }
 
+ColorSchemeGenerator schemeGeneratorOf(cells::ProviderContainer &cells)
+{
+    return [&cells](std::optional<colour::Argb> seed, colour::Brightness brightness) {
+        ColorSchemeKey key;
+        key.brightness = brightness == colour::Brightness::dark ? Brightness::dark : Brightness::light;
+        if (seed)
+            key.color = qint64(*seed);
+        key.ignoreConfig = true;
+        return cells.read(genColorSchemeProvider(key));
+    };
+}
+
 } // namespace application_detail
 
 using namespace application_detail;
@@ -258,6 +271,15 @@ Application::Application(ApplicationParts parts, QWidget *window)
     auto *env = new AppEnvManager(cells, locale);
     _layers = {env,       locale,     status, theme, windowManager, trayManager,         hotKeys,
                proxyManager, appState, core,   connectivityManager, header};
+
+    // The schemes of PrimaryColorBox come from the scheme cells: the seed
+    // given, or the system's colours, with the theme settings' variant and
+    // pure black; a theme change hands down a fresh generator.
+    auto *schemes = new ColorSchemeGeneratorScope(this, schemeGeneratorOf(cells));
+    cells.effect(schemes, [schemes, &cells](cells::Ref &ref) {
+        (void)ref.watch(themeSettingProvider);
+        schemes->setValue(schemeGeneratorOf(cells));
+    }, QStringLiteral("scheme generator"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

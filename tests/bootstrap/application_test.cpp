@@ -22,6 +22,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
 #include "app/theme_cross_fade.h"
+#include "app/widgets/theme_box.h"
 #include "tests/bootstrap/startup_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/screen_scene.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/window_overlay.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,11 @@ protected:
     {
         delete app.data();
         scene.reset();
+        // The system DNS step the app-state manager started runs out.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         installDialogs(std::move(previousDialogs));
     }
 
@@ -146,6 +153,25 @@ TEST_F(ApplicationTest, theManagerLayersExistOnceInTheirOrderAroundTheRootNaviga
     EXPECT_EQ(widgetsOf<StatusManager>(scene->window()).size(), 1);
     EXPECT_EQ(widgetsOf<CoreManager>(scene->window()).size(), 1);
     EXPECT_EQ(widgetsOf<HomePage>(scene->window()).size(), 1);
+}
+
+TEST_F(ApplicationTest, aPrimaryColorBoxOnAPageTakesItsSchemeFromTheSchemeCells)
+{
+    mountApplication();
+    const colour::Argb seed = 0xFF03A9F4;
+    auto *page = new QWidget;
+    auto *box = new PrimaryColorBox(seed, page);
+    app->navigator()->pushRoute(std::make_unique<ui::PageRoute>(page));
+    scene->settle();
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        setThemeMode(mode);
+        ColorSchemeKey key;
+        key.brightness = mode == ThemeMode::dark ? Brightness::dark : Brightness::light;
+        key.color = qint64(seed);
+        key.ignoreConfig = true;
+        ASSERT_NE(box->innerLook(), nullptr);
+        EXPECT_EQ(box->innerLook()->theme().colorScheme, cells().read(genColorSchemeProvider(key)));
+    }
 }
 
 TEST_F(ApplicationTest, noticesAreShownOnlyWhileTheRootIsMountedAndDrawAboveADialog)
