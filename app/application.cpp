@@ -71,6 +71,23 @@ MessageDialog addProfileDialog(const QString &url)
     return dialog;
 }
 
+Locale resolveLocale(const std::optional<QString> &setting, const QLocale &platform)
+{
+    const std::optional<Locale> parsed = getLocaleForString(setting);
+    const Locale wanted = parsed ? *parsed : Locale::fromQLocale(platform);
+    const QList<Locale> &supported = AppLocalizations::supportedLocales();
+    std::optional<Locale> sameLanguage;
+    for (const Locale &candidate : supported) {
+        if (candidate.languageCode() != wanted.languageCode())
+            continue;
+        if (candidate.countryCode() == wanted.countryCode())
+            return candidate;
+        if (!sameLanguage)
+            sameLanguage = candidate;
+    }
+    return sameLanguage.value_or(supported.front());
+}
+
 } // namespace application
 
 ApplicationState::ApplicationState(ApplicationServices services, QObject *parent)
@@ -201,8 +218,7 @@ void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
 {
     cells.effect(new QObject(manager), [manager](cells::Ref &ref) {
         const std::optional<QString> chosen = ref.watch(appSettingProvider.select(&AppSettingProps::locale));
-        const std::optional<Locale> parsed = getLocaleForString(chosen);
-        const Locale locale = parsed ? *parsed : Locale::fromQLocale(QLocale::system());
+        const Locale locale = application::resolveLocale(chosen, QLocale::system());
         AppLocalizations::load(locale);
         manager->setResolvedLocale(QLocale(locale.localeName()));
     }, QStringLiteral("resolved locale"));

@@ -12,12 +12,14 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/manager/connectivity_source.h"
 #include "app/enum/ui_enums.h"
+#include "app/l10n/locale.h"
 #include "app/providers/dialogs.h"
 
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/navigator.h"
 
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -76,6 +78,11 @@ struct ApplicationServices
 };
 
 namespace application {
+
+// The locale of the frame: the `locale` setting's, else the platform's,
+// resolved among the supported ones (en, ja, ru, zh_CN) by language and
+// country, then by language alone, else the first (en).
+[[nodiscard]] Locale resolveLocale(const std::optional<QString> &setting, const QLocale &platform);
 
 // The "Add profile" question for a link's URL: the tip's text split at the
 // URL, the URL as a link piece between the parts.

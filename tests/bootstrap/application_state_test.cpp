@@ -328,6 +328,31 @@ TEST_F(ApplicationStateTest, disposeEndsTheLinkSubscription)
     EXPECT_FALSE(state.autoUpdateArmed());
 }
 
+TEST(ApplicationLocaleTest, theSettingOrThePlatformResolvesAmongTheSupportedLocales)
+{
+    struct Case
+    {
+        std::optional<QString> setting;
+        const char *platform;
+        const char *resolved;
+    };
+    const Case cases[] = {
+        {std::nullopt, "en_US", "en"},
+        {std::nullopt, "ja_JP", "ja"},
+        {std::nullopt, "ru_UA", "ru"},
+        {std::nullopt, "zh_TW", "zh_CN"},
+        {std::nullopt, "fr_FR", "en"},
+        {QStringLiteral("ru"), "ja_JP", "ru"},
+        {QStringLiteral("zh_CN"), "en_US", "zh_CN"},
+        {QStringLiteral("de"), "ja_JP", "en"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting->toStdString() : "none") + " on " + c.platform);
+        EXPECT_EQ(application::resolveLocale(c.setting, QLocale(QString::fromLatin1(c.platform))).localeName(),
+                  QString::fromLatin1(c.resolved));
+    }
+}
+
 TEST(LinkBufferTest, keepsLinksInOrderUntilReleasedThenPassesThemThrough)
 {
     applink::LinkStream source;
