@@ -18,6 +18,7 @@
 #include "app/manager/window_manager.h"
 #include "app/pages/home/home_page.h"
 #include "app/pages/navigation/installed_simple_mode.h"
+#include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
@@ -255,17 +256,29 @@ TEST_F(ApplicationTest, showingTheProfilesPageClosesTheScreensAboveTheRoot)
 {
     mountApplication();
     cells().notifier(currentPageLabelProvider).setValue(PageLabel::dashboard);
-    app->navigator()->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
-    app->navigator()->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
+    QList<const ui::Route *> pushed;
+    for (int i = 0; i < 2; ++i)
+        pushed.append(app->navigator()->pushRoute(std::make_unique<ui::PageRoute>(new QWidget)));
     scene->settle();
     ASSERT_EQ(app->navigator()->routes().size(), 3u);
 
-    // What the profiles action runs first; the root installed it.
-    closeScreensAboveRoot();
-    cells().notifier(currentPageLabelProvider).toProfiles();
+    // Adding a profile shows the profiles page; nothing listens on the
+    // link's port, so the download fails at once and its failure is shown
+    // in a dialog over the root's first route.
+    outboundGate().open();
+    awaitTask(cells().read(profilesActionProvider)->addProfileFromLink(QStringLiteral("http://127.0.0.1:1/sub")));
     scene->settle();
-    EXPECT_EQ(app->navigator()->routes().size(), 1u);
     EXPECT_EQ(cells().read(currentPageLabelProvider), PageLabel::profiles);
+    for (const ui::Route *route : pushed)
+        EXPECT_FALSE(app->navigator()->holds(route));
+    const std::vector<ui::Route *> left = app->navigator()->routes();
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.front(), app->navigator()->firstRoute());
+    EXPECT_LE(left.size(), 2u);
+    while (app->navigator()->canPop()) {
+        app->navigator()->pop();
+        scene->settle();
+    }
 }
 
 TEST_F(ApplicationTest, aThemeChangeCrossFadesFromTheOldFrame)
