@@ -248,7 +248,9 @@ Application::Application(ApplicationParts parts, QWidget *window)
     installedSimpleModeFlag()->bind(&cells);
     _state = new ApplicationState(std::move(parts.services), this);
 
-    auto *navigator = new ui::Navigator;
+    // Made inside the window, so that its routes find the window's frame
+    // ticker; the header strip takes it in below.
+    auto *navigator = new ui::Navigator(this);
     _navigator = navigator;
     cells::provideContainer(navigator, cells);
     navigator->add(std::make_unique<ui::PageRoute>(new HomePage(navigator)));

@@ -212,6 +212,7 @@ TEST_F(ApplicationTest, noticesAreShownOnlyWhileTheRootIsMountedAndDrawAboveADia
     QWidget *hit = scene->window().childAt(notice);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit == status->column() || status->column()->isAncestorOf(hit));
+    scene->expectLooksLike(QStringLiteral("notice-above-dialog"));
 
     // Once the root is gone, notices are only logged again.
     app->navigator()->pop(false);
@@ -244,6 +245,9 @@ TEST_F(ApplicationTest, aLanguageChangeReThemesTheOpenPagesWithoutRecreatingThem
     EXPECT_TRUE(pushedPage);
     EXPECT_EQ(app->navigator()->firstRoute()->page(), home.data());
     EXPECT_EQ(app->layers(), layers);
+    // The new texts come in with the same cross-fade as a theme.
+    ASSERT_NE(app->crossFade().progress(), nullptr);
+    EXPECT_TRUE(app->crossFade().progress()->isCompleted());
 
     cells().notifier(appSettingProvider).update([](AppSettingProps props) {
         props.locale = std::nullopt;
