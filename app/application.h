@@ -21,7 +21,6 @@
 #include <QList>
 #include <QLocale>
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,7 +30,6 @@
 #include <functional>
 #include <memory>
 
-class AppEnvManager;
 class ConnectivitySource;
 class DesktopAppearance;
 class GlobalState;
