@@ -1,0 +1,8 @@
+#include "app/page_factories.h"
+
+#include "app/views/dashboard/dashboard_view.h"
+
+void installPageFactories()
+{
+    installDashboardPage();
+}
