@@ -1,0 +1,256 @@
+#include "app/features/tracker/tracker_info_list.h"
+
+#include "app/features/tracker/tracker_info_detail_view.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/scopes.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+#include <cmath>
+
+void TrackerInfoModel::setInfos(const QList<TrackerInfoPtr> &infos)
+{
+    const qsizetype oldCount = _infos.size();
+    // How many rows went from the head: the old index of the first new row.
+    qsizetype dropped = oldCount;
+    if (!infos.isEmpty()) {
+        for (qsizetype i = 0; i < oldCount; ++i) {
+            if (_infos[i] == infos.first() || _infos[i]->id == infos.first()->id) {
+                dropped = i;
+                break;
+            }
+        }
+    }
+    const qsizetype kept = oldCount - dropped;
+    bool tailOnly = kept <= infos.size();
+    for (qsizetype i = 0; tailOnly && i < kept; ++i)
+        tailOnly = _infos[dropped + i] == infos[i];
+    if (!tailOnly || kept == 0) {
+        beginResetModel();
+        _infos = infos;
+        endResetModel();
+        return;
+    }
+    if (dropped > 0) {
+        beginRemoveRows({}, 0, int(dropped - 1));
+        _infos.remove(0, dropped);
+        endRemoveRows();
+    }
+    if (infos.size() > kept) {
+        beginInsertRows({}, int(kept), int(infos.size() - 1));
+        _infos = infos;
+        endInsertRows();
+    } else {
+        _infos = infos;
+    }
+}
+
+int TrackerInfoModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_infos.size());
+}
+
+QVariant TrackerInfoModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _infos.size())
+        return {};
+    if (role == PaintedList::KeyRole || role == Qt::DisplayRole)
+        return _infos[index.row()]->id;
+    return {};
+}
+
+TrackerListBase::TrackerListBase(QWidget *parent)
+    : View(parent)
+{
+    onScope<ui::BottomInsetScope>([this](const double &) { placePaddings(); }, 0.0);
+}
+
+TrackerRowActions TrackerListBase::rowActions(
+    std::function<std::optional<RecordTrailingTarget>(const TrackerInfoPtr &)> trailing)
+{
+    const QPointer<TrackerListBase> self(this);
+    return {
+        .onOpen =
+            [self](const TrackerInfoPtr &info) {
+                if (self)
+                    openTrackerInfoDetail(self, info, self->_detailTitle);
+            },
+        .onSearch =
+            [self](const QString &name) {
+                if (!self)
+                    return;
+                if (CommonScaffold *frame = CommonScaffold::of(self))
+                    frame->addKeyword(name);
+            },
+        .trailing = std::move(trailing),
+    };
+}
+
+void TrackerListBase::placePaddings()
+{
+    PaintedList *painted = list();
+    if (!painted)
+        return;
+    const int top = int(std::lround(ui::contentTopPadding(this)));
+    const int bottom = int(std::lround(ui::BottomInsetScope::of(this))) + 16;
+    painted->setViewportPadding(top, bottom);
+}
+
+void TrackerListBase::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    placePaddings();
+}
+
+void TrackerListBase::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    placePaddings();
+}
+
+namespace trackerlist {
+
+QHBoxLayout *fill(QWidget *owner, QWidget *child)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return layout;
+}
+
+} // namespace trackerlist
+
+class TrackerInfoAnimatedList::Painter final : public KeyedRowPainter<TrackerRow>
+{
+public:
+    explicit Painter(TrackerRowActions actions)
+        : _actions(std::move(actions))
+    {
+    }
+
+    double measure(const TrackerRow &row, double width, const ui::Look &look) const override
+    {
+        return _records.measure(contentOf(row), width, look);
+    }
+    void paint(QPainter &painter, const TrackerRow &row, const PaintedRowState &state,
+               const ui::Look &look) const override
+    {
+        _records.paint(painter, contentOf(row), state, look);
+    }
+    int partAt(const TrackerRow &row, QSizeF size, QPointF at, const ui::Look &look) const override
+    {
+        return _records.partAt(contentOf(row), size, at, look);
+    }
+    std::vector<int> focusParts(const TrackerRow &row, double width, const ui::Look &look) const override
+    {
+        return _records.focusParts(contentOf(row), width, look);
+    }
+    void activate(const TrackerRow &row, int part) const override { _records.activate(contentOf(row), part); }
+    QString toolTip(const TrackerRow &row, int part) const override
+    {
+        return _records.toolTip(contentOf(row), part);
+    }
+    QString accessibleName(const TrackerRow &row, int part) const override
+    {
+        return _records.accessibleName(contentOf(row), part);
+    }
+
+private:
+    [[nodiscard]] RecordContent contentOf(const TrackerRow &row) const
+    {
+        return trackerRecordContent(row.info, row.timeText, true, _actions);
+    }
+
+    TrackerRowActions _actions;
+    RecordRowPainter _records;
+};
+
+TrackerInfoAnimatedList::TrackerInfoAnimatedList(ScrollController *controller, TrailingBuilder trailing,
+                                                 QWidget *parent)
+    : TrackerListBase(parent)
+{
+    _list = new KeyedAnimatedList<TrackerRow>([](const TrackerRow &row) { return row.info->id; },
+                                              std::make_shared<Painter>(rowActions(std::move(trailing))), this,
+                                              controller);
+    _list->setDuration(KeyedAnimatedListBase::kDuration);
+    trackerlist::fill(this, _list);
+}
+
+void TrackerInfoAnimatedList::setInfos(const QList<TrackerInfoPtr> &infos, const QDateTime &now)
+{
+    auto rows = std::make_shared<std::vector<TrackerRow>>();
+    rows->reserve(std::size_t(infos.size()));
+    for (const TrackerInfoPtr &info : infos)
+        rows->push_back({info, trackerTimeText(*info, true, now)});
+    _list->setItems(std::move(rows));
+}
+
+class TrackerInfoList::Painter final : public PaintedRowPainter
+{
+public:
+    Painter(const TrackerInfoModel *model, TrackerRowActions actions)
+        : _model(model)
+        , _actions(std::move(actions))
+    {
+    }
+
+    double measure(const QModelIndex &index, double width, const ui::Look &look) const override
+    {
+        return _records.measure(contentOf(index), width, look);
+    }
+    void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
+               const ui::Look &look) const override
+    {
+        _records.paint(painter, contentOf(index), state, look);
+    }
+    int partAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look) const override
+    {
+        return _records.partAt(contentOf(index), size, at, look);
+    }
+    std::vector<int> focusParts(const QModelIndex &index, double width, const ui::Look &look) const override
+    {
+        return _records.focusParts(contentOf(index), width, look);
+    }
+    void activate(const QModelIndex &index, int part) const override
+    {
+        _records.activate(contentOf(index), part);
+    }
+    QString toolTip(const QModelIndex &index, int part) const override
+    {
+        return _records.toolTip(contentOf(index), part);
+    }
+    QString accessibleName(const QModelIndex &index, int part) const override
+    {
+        return _records.accessibleName(contentOf(index), part);
+    }
+
+private:
+    [[nodiscard]] RecordContent contentOf(const QModelIndex &index) const
+    {
+        const TrackerInfoPtr &info = _model->infos()[index.row()];
+        return trackerRecordContent(info, trackerTimeText(*info, false, {}), false, _actions);
+    }
+
+    const TrackerInfoModel *_model;
+    TrackerRowActions _actions;
+    RecordRowPainter _records;
+};
+
+TrackerInfoList::TrackerInfoList(ScrollController *controller, std::shared_ptr<const ui::ScrollPhysics> physics,
+                                 QWidget *parent)
+    : TrackerListBase(parent)
+    , _model(new TrackerInfoModel(this))
+{
+    _list = new PaintedList(this, controller, std::move(physics));
+    _list->setPainter(std::make_shared<Painter>(_model, rowActions()));
+    _list->setModel(_model);
+    trackerlist::fill(this, _list);
+}
+
+void TrackerInfoList::setInfos(const QList<TrackerInfoPtr> &infos)
+{
+    _model->setInfos(infos);
+}
