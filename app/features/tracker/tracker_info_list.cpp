@@ -64,6 +64,15 @@ QVariant TrackerInfoModel::data(const QModelIndex &index, int role) const
 TrackerListBase::TrackerListBase(QWidget *parent)
     : View(parent)
 {
+}
+
+void TrackerListBase::setList(PaintedList *list)
+{
+    _painted = list;
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(list);
     onScope<ui::BottomInsetScope>([this](const double &) { placePaddings(); }, 0.0);
 }
 
@@ -109,19 +118,6 @@ void TrackerListBase::resizeEvent(QResizeEvent *event)
     View::resizeEvent(event);
     placePaddings();
 }
-
-namespace trackerlist {
-
-QHBoxLayout *fill(QWidget *owner, QWidget *child)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(child);
-    return layout;
-}
-
-} // namespace trackerlist
 
 class TrackerInfoAnimatedList::Painter final : public KeyedRowPainter<TrackerRow>
 {
@@ -176,7 +172,7 @@ TrackerInfoAnimatedList::TrackerInfoAnimatedList(ScrollController *controller, T
                                               std::make_shared<Painter>(rowActions(std::move(trailing))), this,
                                               controller);
     _list->setDuration(KeyedAnimatedListBase::kDuration);
-    trackerlist::fill(this, _list);
+    setList(_list);
 }
 
 void TrackerInfoAnimatedList::setInfos(const QList<TrackerInfoPtr> &infos, const QDateTime &now)
@@ -247,7 +243,7 @@ TrackerInfoList::TrackerInfoList(ScrollController *controller, std::shared_ptr<c
     _list = new PaintedList(this, controller, std::move(physics));
     _list->setPainter(std::make_shared<Painter>(_model, rowActions()));
     _list->setModel(_model);
-    trackerlist::fill(this, _list);
+    setList(_list);
 }
 
 void TrackerInfoList::setInfos(const QList<TrackerInfoPtr> &infos)

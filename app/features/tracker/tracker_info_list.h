@@ -71,10 +71,12 @@ class TrackerListBase : public ui::View
 public:
     void setDetailTitle(QString title) { _detailTitle = std::move(title); }
     [[nodiscard]] const QString &detailTitle() const { return _detailTitle; }
-    [[nodiscard]] virtual PaintedList *list() const = 0;
+    [[nodiscard]] PaintedList *list() const { return _painted; }
 
 protected:
     explicit TrackerListBase(QWidget *parent);
+    // Places `list` to fill the view and keeps its paddings with the page.
+    void setList(PaintedList *list);
     [[nodiscard]] TrackerRowActions rowActions(
         std::function<std::optional<RecordTrailingTarget>(const TrackerInfoPtr &)> trailing = {});
     // Keeps the list's paddings in step with the page.
@@ -84,6 +86,7 @@ protected:
 
 private:
     QString _detailTitle;
+    PaintedList *_painted = nullptr;
 };
 
 class TrackerInfoAnimatedList final : public TrackerListBase
@@ -95,7 +98,6 @@ public:
 
     // The records in order, their times relative to `now`.
     void setInfos(const QList<TrackerInfoPtr> &infos, const QDateTime &now = QDateTime::currentDateTime());
-    [[nodiscard]] PaintedList *list() const override { return _list; }
     [[nodiscard]] KeyedAnimatedList<TrackerRow> *keyedList() const { return _list; }
 
 private:
@@ -112,7 +114,6 @@ public:
 
     void setInfos(const QList<TrackerInfoPtr> &infos);
     [[nodiscard]] const QList<TrackerInfoPtr> &infos() const { return _model->infos(); }
-    [[nodiscard]] PaintedList *list() const override { return _list; }
 
 private:
     class Painter;

@@ -41,8 +41,9 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
         });
     });
     _list->setDetailTitle(connections::detailTitle(texts));
+    // Made under the page, so that its hold runs on the page's frame ticker.
     _switcher = new NullStatusSwitcher(new NullStatus(connections::emptyContent(texts)), _list,
-                                       connections::switcherState(_state.state()), true);
+                                       connections::switcherState(_state.state()), true, this);
 
     IconButtonData closeAll;
     closeAll.glyph = trackerglyphs::clearAll();

@@ -59,7 +59,7 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
         return requests::hintAt(self->_state.state().list(), fraction);
     });
     _switcher = new NullStatusSwitcher(new NullStatus(requests::emptyContent(texts)), _list,
-                                       connections::switcherState(_state.state()), false);
+                                       connections::switcherState(_state.state()), false, this);
     AppBarSearchState search;
     search.onSearch = Callback<void(const QString &)>([self](const QString &query) {
         if (self)
