@@ -2,7 +2,10 @@
 
 #include "app/features/tracker/tracker_info_detail_view.h"
 #include "app/widgets/scaffold/scaffold.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/scroll_physics.h"
+#include "platform/ui/scroll_position.h"
 #include "platform/ui/scopes.h"
 
 #include <QHBoxLayout>
@@ -249,4 +252,26 @@ TrackerInfoList::TrackerInfoList(ScrollController *controller, std::shared_ptr<c
 void TrackerInfoList::setInfos(const QList<TrackerInfoPtr> &infos)
 {
     _model->setInfos(infos);
+}
+
+void TrackerInfoList::keepAtEndWhile(std::function<bool()> following)
+{
+    _following = std::move(following);
+    _list->onRowsInView([this](RowExtentIndex::Range) {
+        if (_returnPending || !_following || !_following())
+            return;
+        _returnPending = true;
+        ui::FrameTicker::of(this).addPostFrameCallback([this] { returnToEnd(); }, this);
+    });
+}
+
+void TrackerInfoList::returnToEnd()
+{
+    _returnPending = false;
+    ui::ScrubbableScrollPosition *position = _list->position();
+    if (!position || !_following || !_following() || position->isDragging())
+        return;
+    const ui::ScrollMetrics metrics = position->metrics();
+    if (!ui::FollowEndScrollPhysics::isAtEnd(metrics))
+        position->jumpTo(metrics.maxScrollExtent);
 }

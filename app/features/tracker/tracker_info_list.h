@@ -114,10 +114,18 @@ public:
 
     void setInfos(const QList<TrackerInfoPtr> &infos);
     [[nodiscard]] const QList<TrackerInfoPtr> &infos() const { return _model->infos(); }
+    // While `following` answers true, a list that was at its end goes back
+    // there after rows measured in view replace their estimates (the rows
+    // keep the anchor row in place otherwise).
+    void keepAtEndWhile(std::function<bool()> following);
 
 private:
     class Painter;
 
+    void returnToEnd();
+
     TrackerInfoModel *_model;
     PaintedList *_list;
+    std::function<bool()> _following;
+    bool _returnPending = false;
 };

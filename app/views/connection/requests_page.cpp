@@ -43,6 +43,7 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
         [self] { return self && self->_state.state().autoScrollToEnd; });
     _list = new TrackerInfoList(_controller, _physics);
     _list->setDetailTitle(requests::detailTitle(texts));
+    _list->keepAtEndWhile([self] { return self && self->_state.state().autoScrollToEnd; });
     _toEnd = new ScrollToEndBox(
         _list->list(), _controller, true,
         [self] {
