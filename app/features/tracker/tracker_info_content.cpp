@@ -58,8 +58,11 @@ QString speedText(const TrackerInfo &info)
 
 QString trackerTimeText(const TrackerInfo &info, bool live, const QDateTime &now)
 {
-    return live ? DateTimeExtension::getLastUpdateTimeDesc(info.start, true, now)
-                : DateTimeExtension::showFull(info.start);
+    if (!live)
+        return DateTimeExtension::showFull(info.start);
+    // No-break spaces: a record time stamp draws the words before its last
+    // blank as a faint date, and "5m ago" has none.
+    return DateTimeExtension::getLastUpdateTimeDesc(info.start, true, now).replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 RecordContent trackerRecordContent(const TrackerInfoPtr &info, bool live, const QDateTime &now,
