@@ -122,58 +122,61 @@ void TrackerListBase::resizeEvent(QResizeEvent *event)
     placePaddings();
 }
 
-class TrackerInfoAnimatedList::Painter final : public KeyedRowPainter<TrackerRow>
+namespace trackerlist {
+
+// Draws a row from the record content its key gives; `Base` is the list's
+// painter interface over `Key` (a keyed row or a model index).
+template <class Base, class Key>
+class RecordPainter final : public Base
 {
 public:
-    explicit Painter(TrackerRowActions actions)
-        : _actions(std::move(actions))
+    using ContentOf = std::function<RecordContent(const Key &)>;
+
+    explicit RecordPainter(ContentOf contentOf)
+        : _contentOf(std::move(contentOf))
     {
     }
 
-    double measure(const TrackerRow &row, double width, const ui::Look &look) const override
+    double measure(const Key &key, double width, const ui::Look &look) const override
     {
-        return _records.measure(contentOf(row), width, look);
+        return _records.measure(_contentOf(key), width, look);
     }
-    void paint(QPainter &painter, const TrackerRow &row, const PaintedRowState &state,
-               const ui::Look &look) const override
+    void paint(QPainter &painter, const Key &key, const PaintedRowState &state, const ui::Look &look) const override
     {
-        _records.paint(painter, contentOf(row), state, look);
+        _records.paint(painter, _contentOf(key), state, look);
     }
-    int partAt(const TrackerRow &row, QSizeF size, QPointF at, const ui::Look &look) const override
+    int partAt(const Key &key, QSizeF size, QPointF at, const ui::Look &look) const override
     {
-        return _records.partAt(contentOf(row), size, at, look);
+        return _records.partAt(_contentOf(key), size, at, look);
     }
-    std::vector<int> focusParts(const TrackerRow &row, double width, const ui::Look &look) const override
+    std::vector<int> focusParts(const Key &key, double width, const ui::Look &look) const override
     {
-        return _records.focusParts(contentOf(row), width, look);
+        return _records.focusParts(_contentOf(key), width, look);
     }
-    void activate(const TrackerRow &row, int part) const override { _records.activate(contentOf(row), part); }
-    QString toolTip(const TrackerRow &row, int part) const override
+    void activate(const Key &key, int part) const override { _records.activate(_contentOf(key), part); }
+    QString toolTip(const Key &key, int part) const override { return _records.toolTip(_contentOf(key), part); }
+    QString accessibleName(const Key &key, int part) const override
     {
-        return _records.toolTip(contentOf(row), part);
-    }
-    QString accessibleName(const TrackerRow &row, int part) const override
-    {
-        return _records.accessibleName(contentOf(row), part);
+        return _records.accessibleName(_contentOf(key), part);
     }
 
 private:
-    [[nodiscard]] RecordContent contentOf(const TrackerRow &row) const
-    {
-        return trackerRecordContent(row.info, row.timeText, true, _actions);
-    }
-
-    TrackerRowActions _actions;
+    ContentOf _contentOf;
     RecordRowPainter _records;
 };
+
+} // namespace trackerlist
 
 TrackerInfoAnimatedList::TrackerInfoAnimatedList(ScrollController *controller, TrailingBuilder trailing,
                                                  QWidget *parent)
     : TrackerListBase(parent)
 {
-    _list = new KeyedAnimatedList<TrackerRow>([](const TrackerRow &row) { return row.info->id; },
-                                              std::make_shared<Painter>(rowActions(std::move(trailing))), this,
-                                              controller);
+    auto painter = std::make_shared<trackerlist::RecordPainter<KeyedRowPainter<TrackerRow>, TrackerRow>>(
+        [actions = rowActions(std::move(trailing))](const TrackerRow &row) {
+            return trackerRecordContent(row.info, row.timeText, true, actions);
+        });
+    _list = new KeyedAnimatedList<TrackerRow>([](const TrackerRow &row) { return row.info->id; }, std::move(painter),
+                                              this, controller);
     _list->setDuration(KeyedAnimatedListBase::kDuration);
     setList(_list);
 }
@@ -187,64 +190,17 @@ void TrackerInfoAnimatedList::setInfos(const QList<TrackerInfoPtr> &infos, const
     _list->setItems(std::move(rows));
 }
 
-class TrackerInfoList::Painter final : public PaintedRowPainter
-{
-public:
-    Painter(const TrackerInfoModel *model, TrackerRowActions actions)
-        : _model(model)
-        , _actions(std::move(actions))
-    {
-    }
-
-    double measure(const QModelIndex &index, double width, const ui::Look &look) const override
-    {
-        return _records.measure(contentOf(index), width, look);
-    }
-    void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
-               const ui::Look &look) const override
-    {
-        _records.paint(painter, contentOf(index), state, look);
-    }
-    int partAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look) const override
-    {
-        return _records.partAt(contentOf(index), size, at, look);
-    }
-    std::vector<int> focusParts(const QModelIndex &index, double width, const ui::Look &look) const override
-    {
-        return _records.focusParts(contentOf(index), width, look);
-    }
-    void activate(const QModelIndex &index, int part) const override
-    {
-        _records.activate(contentOf(index), part);
-    }
-    QString toolTip(const QModelIndex &index, int part) const override
-    {
-        return _records.toolTip(contentOf(index), part);
-    }
-    QString accessibleName(const QModelIndex &index, int part) const override
-    {
-        return _records.accessibleName(contentOf(index), part);
-    }
-
-private:
-    [[nodiscard]] RecordContent contentOf(const QModelIndex &index) const
-    {
-        const TrackerInfoPtr &info = _model->infos()[index.row()];
-        return trackerRecordContent(info, trackerTimeText(*info, false, {}), false, _actions);
-    }
-
-    const TrackerInfoModel *_model;
-    TrackerRowActions _actions;
-    RecordRowPainter _records;
-};
-
 TrackerInfoList::TrackerInfoList(ScrollController *controller, std::shared_ptr<const ui::ScrollPhysics> physics,
                                  QWidget *parent)
     : TrackerListBase(parent)
     , _model(new TrackerInfoModel(this))
 {
     _list = new PaintedList(this, controller, std::move(physics));
-    _list->setPainter(std::make_shared<Painter>(_model, rowActions()));
+    _list->setPainter(std::make_shared<trackerlist::RecordPainter<PaintedRowPainter, QModelIndex>>(
+        [model = _model, actions = rowActions()](const QModelIndex &index) {
+            const TrackerInfoPtr &info = model->infos()[index.row()];
+            return trackerRecordContent(info, trackerTimeText(*info, false, {}), false, actions);
+        }));
     _list->setModel(_model);
     setList(_list);
 }

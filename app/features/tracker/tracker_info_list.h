@@ -101,8 +101,6 @@ public:
     [[nodiscard]] KeyedAnimatedList<TrackerRow> *keyedList() const { return _list; }
 
 private:
-    class Painter;
-
     KeyedAnimatedList<TrackerRow> *_list;
 };
 
@@ -120,8 +118,6 @@ public:
     void keepAtEndWhile(std::function<bool()> following);
 
 private:
-    class Painter;
-
     void returnToEnd();
 
     TrackerInfoModel *_model;

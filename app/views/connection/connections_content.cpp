@@ -2,26 +2,25 @@
 
 #include "app/l10n/l10n.h"
 
-namespace connections {
-
-QString title(const AppLocalizations &texts)
+TrackerPageTexts trackerPageTexts(const AppLocalizations &texts, QString title, const QString &word,
+                                  const QString &plural, NullStatusIllustration illustration)
 {
-    return texts.liveConnections();
+    return {.title = std::move(title),
+            .detailTitle = texts.details(word),
+            .empty = {.title = texts.nullTip(plural), .illustration = illustration}};
 }
 
-QString detailTitle(const AppLocalizations &texts)
-{
-    return texts.details(texts.connection());
-}
-
-NullStatusContent emptyContent(const AppLocalizations &texts)
-{
-    return {.title = texts.nullTip(texts.connections()), .illustration = NullStatusIllustration::connections};
-}
-
-NullStatusSwitcherState switcherState(const TrackerInfosState &state)
+NullStatusSwitcherState trackerSwitcherState(const TrackerInfosState &state)
 {
     return {.loading = false, .isEmpty = state.list().isEmpty(), .isSearching = state.isSearching()};
+}
+
+namespace connections {
+
+TrackerPageTexts pageTexts(const AppLocalizations &texts)
+{
+    return trackerPageTexts(texts, texts.liveConnections(), texts.connection(), texts.connections(),
+                            NullStatusIllustration::connections);
 }
 
 } // namespace connections

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the live connections page shows, from its list state: the texts of
-// the frame and the empty state, and which body the switcher shows.
+// the frame, the details and the empty state, and which body the switcher
+// shows. The requests page shares the shapes.
 
 #include "app/models/live_lists.h"
 #include "app/widgets/null_status.h"
@@ -10,15 +11,28 @@
 
 class AppLocalizations;
 
+// The texts of a page of connection records.
+struct TrackerPageTexts
+{
+    QString title;
+    // The title of a row's detail sheet ("Connection details").
+    QString detailTitle;
+    // "No Connections yet" over the page's picture.
+    NullStatusContent empty;
+    friend bool operator==(const TrackerPageTexts &, const TrackerPageTexts &) = default;
+};
+
+// The texts of a page titled `title` whose records are `word` ("Connection")
+// and, in the plural, `plural`, with the empty state's picture.
+[[nodiscard]] TrackerPageTexts trackerPageTexts(const AppLocalizations &texts, QString title, const QString &word,
+                                                const QString &plural, NullStatusIllustration illustration);
+
+// Empty, no results or the list, from the filtered list.
+[[nodiscard]] NullStatusSwitcherState trackerSwitcherState(const TrackerInfosState &state);
+
 namespace connections {
 
-// "Live connections".
-[[nodiscard]] QString title(const AppLocalizations &texts);
-// "Connection details".
-[[nodiscard]] QString detailTitle(const AppLocalizations &texts);
-// "No Connections yet" over the connections picture.
-[[nodiscard]] NullStatusContent emptyContent(const AppLocalizations &texts);
-// Empty, no results or the list, from the filtered list.
-[[nodiscard]] NullStatusSwitcherState switcherState(const TrackerInfosState &state);
+// "Live connections", "Connection details", "No Connections yet".
+[[nodiscard]] TrackerPageTexts pageTexts(const AppLocalizations &texts);
 
 } // namespace connections

@@ -9,6 +9,7 @@
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/views/connection/connections_content.h"
+#include "app/views/connection/tracker_frame.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/snap_sheet.h"
@@ -26,6 +27,7 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
         _controller = _ownController.get();
     }
     const AppLocalizations &texts = currentAppLocalizations();
+    const TrackerPageTexts page = connections::pageTexts(texts);
     const QPointer<ConnectionsView> self(this);
     _list = new TrackerInfoAnimatedList(_controller, [self, &texts](const TrackerInfoPtr &info) {
         const QString id = info->id;
@@ -40,10 +42,10 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
                 },
         });
     });
-    _list->setDetailTitle(connections::detailTitle(texts));
+    _list->setDetailTitle(page.detailTitle);
     // Made under the page, so that its hold runs on the page's frame ticker.
-    _switcher = new NullStatusSwitcher(new NullStatus(connections::emptyContent(texts)), _list,
-                                       connections::switcherState(_state.state()), true, this);
+    _switcher = new NullStatusSwitcher(new NullStatus(page.empty), _list, trackerSwitcherState(_state.state()), true,
+                                       this);
 
     IconButtonData closeAll;
     closeAll.glyph = trackerglyphs::clearAll();
@@ -52,22 +54,7 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
         if (self)
             cells::spawn(self->_handleCloseConnections(), QStringLiteral("close connections"));
     });
-    AppBarSearchState search;
-    search.onSearch = Callback<void(const QString &)>([self](const QString &query) {
-        if (self)
-            self->_state.search(query);
-    });
-    _scaffold = new CommonScaffold(this, _switcher,
-                                   CommonScaffoldContent{
-                                       .title = connections::title(texts),
-                                       .barActions = {closeAll},
-                                       .searchState = search,
-                                       .onKeywordsUpdate =
-                                           [self](const QStringList &keywords) {
-                                               if (self)
-                                                   self->_state.updateKeywords(keywords);
-                                           },
-                                   });
+    _scaffold = new CommonScaffold(this, _switcher, trackerFrameContent(page.title, &_state, {closeAll}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
@@ -129,34 +116,29 @@ QCoro::Task<> ConnectionsView::_refreshConnections()
 
 QCoro::Task<> ConnectionsView::_handleBlockConnection(QString id)
 {
-    const QPointer<ConnectionsView> self(this);
-    CoreController *core = container().read(coreHandlerProvider);
-    if (!core)
-        co_return;
-    try {
-        co_await core->closeConnection(id);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        commonPrint().log(QStringLiteral("closeConnection error: ") + compactError(failure),
-                          coreFailureLogLevel(failure));
-    }
-    if (self)
-        co_await self->_refreshConnections();
+    const CloseCall close = [id](CoreController &core) { return core.closeConnection(id); };
+    co_await _closeThenRefresh(close, QStringLiteral("closeConnection"));
 }
 
 QCoro::Task<> ConnectionsView::_handleCloseConnections()
+{
+    const CloseCall close = [](CoreController &core) { return core.closeConnections(); };
+    co_await _closeThenRefresh(close, QStringLiteral("closeConnections"));
+}
+
+QCoro::Task<> ConnectionsView::_closeThenRefresh(CloseCall close, QString what)
 {
     const QPointer<ConnectionsView> self(this);
     CoreController *core = container().read(coreHandlerProvider);
     if (!core)
         co_return;
     try {
-        co_await core->closeConnections();
+        co_await close(*core);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        commonPrint().log(QStringLiteral("closeConnections error: ") + compactError(failure),
-                          coreFailureLogLevel(failure));
+        commonPrint().log(what + QStringLiteral(" error: ") + compactError(failure), coreFailureLogLevel(failure));
     }
+    // The answer is not shown: the refresh shows what remains.
     if (self)
         co_await self->_refreshConnections();
 }
@@ -165,5 +147,5 @@ void ConnectionsView::showState()
 {
     const TrackerInfosState &state = _state.state();
     _list->setInfos(state.list());
-    _switcher->setState(connections::switcherState(state));
+    _switcher->setState(trackerSwitcherState(state));
 }

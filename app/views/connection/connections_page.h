@@ -21,10 +21,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class CommonScaffold;
+class CoreController;
 class NullStatusSwitcher;
 class ScrollController;
 class TrackerInfoAnimatedList;
@@ -56,6 +58,10 @@ private:
     [[nodiscard]] QCoro::Task<> _refreshConnections();
     [[nodiscard]] QCoro::Task<> _handleBlockConnection(QString id);
     [[nodiscard]] QCoro::Task<> _handleCloseConnections();
+    using CloseCall = std::function<QCoro::Task<>(CoreController &core)>;
+    // Runs `close` on the core (a failure logged under `what`), then
+    // refreshes.
+    [[nodiscard]] QCoro::Task<> _closeThenRefresh(CloseCall close, QString what);
     void showState();
 
     std::unique_ptr<ScrollController> _ownController;

@@ -8,19 +8,10 @@
 
 namespace requests {
 
-QString title(const AppLocalizations &texts)
+TrackerPageTexts pageTexts(const AppLocalizations &texts)
 {
-    return texts.recentRequests();
-}
-
-QString detailTitle(const AppLocalizations &texts)
-{
-    return texts.details(texts.request());
-}
-
-NullStatusContent emptyContent(const AppLocalizations &texts)
-{
-    return {.title = texts.nullTip(texts.requests()), .illustration = NullStatusIllustration::requests};
+    return trackerPageTexts(texts, texts.recentRequests(), texts.request(), texts.requests(),
+                            NullStatusIllustration::requests);
 }
 
 std::optional<QString> hintAt(const QList<TrackerInfoPtr> &entries, double fraction)

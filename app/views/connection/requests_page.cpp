@@ -5,8 +5,8 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
-#include "app/views/connection/connections_content.h"
 #include "app/views/connection/requests_content.h"
+#include "app/views/connection/tracker_frame.h"
 #include "app/widgets/floating_scroll_bar.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -37,12 +37,12 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
         _ownController = sheetScrollController(this);
         _controller = _ownController.get();
     }
-    const AppLocalizations &texts = currentAppLocalizations();
+    const TrackerPageTexts page = requests::pageTexts(currentAppLocalizations());
     const QPointer<RequestsView> self(this);
     _physics = std::make_shared<ui::FollowEndScrollPhysics>(
         [self] { return self && self->_state.state().autoScrollToEnd; });
     _list = new TrackerInfoList(_controller, _physics);
-    _list->setDetailTitle(requests::detailTitle(texts));
+    _list->setDetailTitle(page.detailTitle);
     _list->keepAtEndWhile([self] { return self && self->_state.state().autoScrollToEnd; });
     _toEnd = new ScrollToEndBox(
         _list->list(), _controller, true,
@@ -59,23 +59,9 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
             return std::nullopt;
         return requests::hintAt(self->_state.state().list(), fraction);
     });
-    _switcher = new NullStatusSwitcher(new NullStatus(requests::emptyContent(texts)), _list,
-                                       connections::switcherState(_state.state()), false, this);
-    AppBarSearchState search;
-    search.onSearch = Callback<void(const QString &)>([self](const QString &query) {
-        if (self)
-            self->_state.search(query);
-    });
-    _scaffold = new CommonScaffold(this, _switcher,
-                                   CommonScaffoldContent{
-                                       .title = requests::title(texts),
-                                       .searchState = search,
-                                       .onKeywordsUpdate =
-                                           [self](const QStringList &keywords) {
-                                               if (self)
-                                                   self->_state.updateKeywords(keywords);
-                                           },
-                                   });
+    _switcher = new NullStatusSwitcher(new NullStatus(page.empty), _list, trackerSwitcherState(_state.state()), false,
+                                       this);
+    _scaffold = new CommonScaffold(this, _switcher, trackerFrameContent(page.title, &_state));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
@@ -132,7 +118,7 @@ void RequestsView::showState()
 {
     const TrackerInfosState &state = _state.state();
     _list->setInfos(state.list());
-    _switcher->setState(connections::switcherState(state));
+    _switcher->setState(trackerSwitcherState(state));
     _toEnd->setFollowing(state.autoScrollToEnd);
 }
 
