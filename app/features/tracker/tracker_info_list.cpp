@@ -185,8 +185,22 @@ void TrackerInfoAnimatedList::setInfos(const QList<TrackerInfoPtr> &infos, const
 {
     auto rows = std::make_shared<std::vector<TrackerRow>>();
     rows->reserve(std::size_t(infos.size()));
-    for (const TrackerInfoPtr &info : infos)
-        rows->push_back({info, trackerTimeText(*info, true, now)});
+    // A relative time depends only on the whole minutes elapsed: rows of
+    // one minute share their text (thousands of rows, a few texts). Starts
+    // around 1970 read as unknown and are worked out one by one.
+    constexpr qint64 kCachedAfter = 2LL * 365 * 24 * 3600 * 1000;
+    QHash<qint64, QString> byMinute;
+    for (const TrackerInfoPtr &info : infos) {
+        if (!info->start.isValid() || info->start.toMSecsSinceEpoch() < kCachedAfter) {
+            rows->push_back({info, trackerTimeText(*info, true, now)});
+            continue;
+        }
+        const qint64 minute = info->start.msecsTo(now) / 60'000;
+        auto text = byMinute.find(minute);
+        if (text == byMinute.end())
+            text = byMinute.insert(minute, trackerTimeText(*info, true, now));
+        rows->push_back({info, *text});
+    }
     _list->setItems(std::move(rows));
 }
 
