@@ -23,8 +23,6 @@ using colour::ColorScheme;
 
 namespace recorddetail {
 
-constexpr double kTargetSize = 32;
-constexpr double kTargetGlyph = 20;
 constexpr double kLineGap = 2;
 constexpr double kChipSpacing = 6;
 constexpr double kChipRunSpacing = 4;
@@ -201,7 +199,7 @@ bool drawnAlike(const RecordContent &a, const RecordContent &b)
         if (!x || !y)
             return x.has_value() == y.has_value();
         return x->glyph == y->glyph && x->toolTip == y->toolTip && x->accessibleName == y->accessibleName
-               && bool(x->onTap) == bool(y->onTap);
+               && bool(x->onTap) == bool(y->onTap) && x->extent == y->extent && x->glyphExtent == y->glyphExtent;
     };
     return a.key == b.key && a.timestamp == b.timestamp && a.trailingText == b.trailingText && a.chain == b.chain
            && a.chainLead == b.chainLead
@@ -380,7 +378,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     RecordLayout out;
     double inner = std::max(0.0, width - RecordFrame::kLeft - RecordFrame::kRight);
     if (content.trailing)
-        inner = std::max(0.0, inner - kTargetSize - RecordFrame::kTrailingGap);
+        inner = std::max(0.0, inner - content.trailing->extent - RecordFrame::kTrailingGap);
     const double left = RecordFrame::kLeft;
 
     std::vector<QSizeF> labelSizes;
@@ -461,9 +459,10 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     }
     y += RecordFrame::kBottom;
     out.size = QSizeF(width, y);
-    if (content.trailing)
-        out.target = QRectF(width - RecordFrame::kRight - kTargetSize, (y - kTargetSize) / 2, kTargetSize,
-                            kTargetSize);
+    if (content.trailing) {
+        const double extent = content.trailing->extent;
+        out.target = QRectF(width - RecordFrame::kRight - extent, (y - extent) / 2, extent, extent);
+    }
 
     if (direction == Qt::RightToLeft) {
         // The bar stays at the left edge; the content mirrors.
@@ -544,8 +543,8 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
             painter.setBrush(ColorExtension::withAlpha(fg, s.hovered() && !s.pressed() ? 0.08 : 0.12));
             painter.drawEllipse(layout.target);
         }
-        const QRectF glyph(layout.target.center() - QPointF(kTargetGlyph / 2, kTargetGlyph / 2),
-                           QSizeF(kTargetGlyph, kTargetGlyph));
+        const double side = content.trailing->glyphExtent;
+        const QRectF glyph(layout.target.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
         paintGlyph(painter, glyph, content.trailing->glyph, 0, fg);
         painter.restore();
     }

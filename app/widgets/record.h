@@ -97,6 +97,9 @@ struct RecordTrailingTarget
     QString toolTip;
     QString accessibleName;
     std::function<void()> onTap;
+    // The round target's side and its glyph's.
+    double extent = 32;
+    double glyphExtent = 20;
 };
 
 struct RecordContent

@@ -1,5 +1,6 @@
 #include "app/views/connection/connections_content.h"
 
+#include "app/features/tracker/tracker_glyphs.h"
 #include "app/l10n/l10n.h"
 
 TrackerPageTexts trackerPageTexts(const AppLocalizations &texts, QString title, const QString &word,
@@ -21,6 +22,16 @@ TrackerPageTexts pageTexts(const AppLocalizations &texts)
 {
     return trackerPageTexts(texts, texts.liveConnections(), texts.connection(), texts.connections(),
                             NullStatusIllustration::connections);
+}
+
+RecordTrailingTarget blockTarget(const AppLocalizations &texts, std::function<void()> onTap)
+{
+    return {.glyph = trackerglyphs::noEntry(),
+            .toolTip = texts.blockConnection(),
+            .accessibleName = texts.blockConnection(),
+            .onTap = std::move(onTap),
+            .extent = 28,
+            .glyphExtent = 16};
 }
 
 } // namespace connections

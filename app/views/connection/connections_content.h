@@ -6,6 +6,9 @@
 
 #include "app/models/live_lists.h"
 #include "app/widgets/null_status.h"
+#include "app/widgets/record.h"
+
+#include <functional>
 
 #include <QString>
 
@@ -34,5 +37,8 @@ namespace connections {
 
 // "Live connections", "Connection details", "No Connections yet".
 [[nodiscard]] TrackerPageTexts pageTexts(const AppLocalizations &texts);
+// The button at the end of each row that closes its connection: a round
+// target of 28 with the no-entry glyph at 16, "Block connection".
+[[nodiscard]] RecordTrailingTarget blockTarget(const AppLocalizations &texts, std::function<void()> onTap);
 
 } // namespace connections

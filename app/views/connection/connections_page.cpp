@@ -30,17 +30,10 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
     const TrackerPageTexts page = connections::pageTexts(texts);
     const QPointer<ConnectionsView> self(this);
     _list = new TrackerInfoAnimatedList(_controller, [self, &texts](const TrackerInfoPtr &info) {
-        const QString id = info->id;
-        return std::make_optional(RecordTrailingTarget{
-            .glyph = trackerglyphs::noEntry(),
-            .toolTip = texts.blockConnection(),
-            .accessibleName = texts.blockConnection(),
-            .onTap =
-                [self, id] {
-                    if (self)
-                        cells::spawn(self->_handleBlockConnection(id), QStringLiteral("block connection"));
-                },
-        });
+        return std::make_optional(connections::blockTarget(texts, [self, id = info->id] {
+            if (self)
+                cells::spawn(self->_handleBlockConnection(id), QStringLiteral("block connection"));
+        }));
     });
     _list->setDetailTitle(page.detailTitle);
     // Made under the page, so that its hold runs on the page's frame ticker.

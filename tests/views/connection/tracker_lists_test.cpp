@@ -3,7 +3,10 @@
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/page_registry.h"
+#include "app/features/tracker/tracker_glyphs.h"
 #include "app/views/connection/connection_pages.h"
+#include "app/views/connection/connections_content.h"
+#include "app/views/connection/requests_content.h"
 #include "app/views/connection/connections_page.h"
 #include "app/views/connection/requests_page.h"
 #include "app/widgets/record.h"
@@ -128,6 +131,33 @@ TEST(TrackerLists, TheHomePagesRegistryBuildsBothPages)
     EXPECT_EQ(feed->scrollController(), &opener);
     delete feed;
     EXPECT_TRUE(opener.positions().empty()) << "the pages' positions left the opener's controller";
+}
+
+} // namespace trackerliststest
+
+namespace trackerliststest {
+
+TEST(ConnectionsContent, TheTextsAndTheBlockTarget)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    EXPECT_EQ(connections::pageTexts(texts),
+              (TrackerPageTexts{.title = "Live connections",
+                                .detailTitle = "Connection details",
+                                .empty = {.title = "No Connections yet",
+                                          .illustration = NullStatusIllustration::connections}}));
+    EXPECT_EQ(requests::pageTexts(texts),
+              (TrackerPageTexts{.title = "Recent requests",
+                                .detailTitle = "Request details",
+                                .empty = {.title = "No Requests yet", .illustration = NullStatusIllustration::requests}}));
+    int taps = 0;
+    const RecordTrailingTarget target = connections::blockTarget(texts, [&taps] { ++taps; });
+    EXPECT_EQ(target.glyph, trackerglyphs::noEntry());
+    EXPECT_EQ(target.toolTip, "Block connection");
+    EXPECT_EQ(target.accessibleName, "Block connection");
+    EXPECT_EQ(target.extent, 28);
+    EXPECT_EQ(target.glyphExtent, 16);
+    target.onTap();
+    EXPECT_EQ(taps, 1);
 }
 
 } // namespace trackerliststest

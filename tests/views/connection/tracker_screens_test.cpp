@@ -5,6 +5,7 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
+#include "app/views/connection/connections_content.h"
 #include "app/views/connection/connections_page.h"
 #include "app/views/connection/requests_page.h"
 #include "app/widgets/floating_scroll_bar.h"
@@ -75,10 +76,7 @@ protected:
     QWidget *liveRows()
     {
         auto *list = new TrackerInfoAnimatedList(nullptr, [](const TrackerInfoPtr &) {
-            return std::make_optional(RecordTrailingTarget{.glyph = trackerglyphs::noEntry(),
-                                                           .toolTip = QStringLiteral("Block connection"),
-                                                           .accessibleName = QStringLiteral("Block connection"),
-                                                           .onTap = [] {}});
+            return std::make_optional(connections::blockTarget(currentAppLocalizations(), [] {}));
         });
         const QDateTime now = QDateTime::currentDateTime();
         list->setInfos({connection(0, now.addSecs(-8)), connection(1, now.addSecs(-20)),
