@@ -42,117 +42,64 @@ TEST(TrackerInfoContent, RowsOverTheRecordsEdgeCases)
 {
     // The relative times read the loaded catalogue.
     AppLocalizations::load(Locale(QStringLiteral("en")));
+    const QString full = DateTimeExtension::showFull(kNow.addSecs(-30));
+    // What a request row of record() shows; each case names what differs.
     struct Case
     {
         const char *name;
         std::function<void(TrackerInfo &)> change;
-        bool live;
+        bool live = false;
         QString timestamp;
         QString trailingText;
-        QString address;
-        QString addressTail;
-        QStringList bodyAfter;
-        bool chainLead;
-        QString origin;
+        QString address = "example.com:443";
+        QString addressTail = "  93.184.216.34";
+        QStringList bodyAfter = {"DomainSuffix(example.com)"};
+        bool chainLead = true;
+        QString origin = "curl  ·  10.0.0.2:51000";
     };
-    const QString full = DateTimeExtension::showFull(kNow.addSecs(-30));
+    const QString speeds = "↑ 1KB/s   ↓ 3KB/s";
     const Case cases[] = {
-        {"a live row under a minute old",
-         {},
-         true,
-         "Just\u00A0now",
-         "↑ 1KB/s   ↓ 3KB/s",
-         "example.com:443",
-         "  93.184.216.34",
-         {"DomainSuffix(example.com)"},
-         true,
-         "curl  ·  10.0.0.2:51000"},
-        {"a request row: the full time, no speeds",
-         {},
-         false,
-         full,
-         "",
-         "example.com:443",
-         "  93.184.216.34",
-         {"DomainSuffix(example.com)"},
-         true,
-         "curl  ·  10.0.0.2:51000"},
-        {"a live row of three minutes",
-         [](TrackerInfo &i) { i.start = kNow.addSecs(-185); },
-         true,
-         "3m\u00A0ago",
-         "↑ 1KB/s   ↓ 3KB/s",
-         "example.com:443",
-         "  93.184.216.34",
-         {"DomainSuffix(example.com)"},
-         true,
-         "curl  ·  10.0.0.2:51000"},
-        {"a host with an empty port and a destination address",
-         [](TrackerInfo &i) { i.metadata.destinationPort.clear(); },
-         false,
-         full,
-         "",
-         "example.com",
-         "  93.184.216.34",
-         {"DomainSuffix(example.com)"},
-         true,
-         "curl  ·  10.0.0.2:51000"},
-        {"an empty host: the address and port, no second address",
-         [](TrackerInfo &i) { i.metadata.host.clear(); },
-         false,
-         full,
-         "",
-         "93.184.216.34:443",
-         "",
-         {"DomainSuffix(example.com)"},
-         true,
-         "curl  ·  10.0.0.2:51000"},
-        {"an empty rule text: the first chip without an arrow",
-         [](TrackerInfo &i) {
-             i.rule.clear();
-             i.rulePayload.clear();
-         },
-         false,
-         full,
-         "",
-         "example.com:443",
-         "  93.184.216.34",
-         {},
-         false,
-         "curl  ·  10.0.0.2:51000"},
-        {"a rule without payload",
-         [](TrackerInfo &i) { i.rulePayload.clear(); },
-         false,
-         full,
-         "",
-         "example.com:443",
-         "  93.184.216.34",
-         {"DomainSuffix"},
-         true,
-         "curl  ·  10.0.0.2:51000"},
-        {"a uid of 1000 follows the process",
-         [](TrackerInfo &i) { i.metadata.uid = 1000; },
-         false,
-         full,
-         "",
-         "example.com:443",
-         "  93.184.216.34",
-         {"DomainSuffix(example.com)"},
-         true,
-         "curl(1000)  ·  10.0.0.2:51000"},
-        {"no process and no source: no origin line",
-         [](TrackerInfo &i) {
-             i.metadata.process.clear();
-             i.metadata.sourceIP.clear();
-         },
-         false,
-         full,
-         "",
-         "example.com:443",
-         "  93.184.216.34",
-         {"DomainSuffix(example.com)"},
-         true,
-         ""},
+        {.name = "a live row under a minute old", .live = true, .timestamp = "Just\u00A0now", .trailingText = speeds},
+        {.name = "a request row: the full time, no speeds", .timestamp = full},
+        {.name = "a live row of three minutes",
+         .change = [](TrackerInfo &i) { i.start = kNow.addSecs(-185); },
+         .live = true,
+         .timestamp = "3m\u00A0ago",
+         .trailingText = speeds},
+        {.name = "a host with an empty port and a destination address",
+         .change = [](TrackerInfo &i) { i.metadata.destinationPort.clear(); },
+         .timestamp = full,
+         .address = "example.com"},
+        {.name = "an empty host: the address and port, no second address",
+         .change = [](TrackerInfo &i) { i.metadata.host.clear(); },
+         .timestamp = full,
+         .address = "93.184.216.34:443",
+         .addressTail = ""},
+        {.name = "an empty rule text: the first chip without an arrow",
+         .change =
+             [](TrackerInfo &i) {
+                 i.rule.clear();
+                 i.rulePayload.clear();
+             },
+         .timestamp = full,
+         .bodyAfter = {},
+         .chainLead = false},
+        {.name = "a rule without payload",
+         .change = [](TrackerInfo &i) { i.rulePayload.clear(); },
+         .timestamp = full,
+         .bodyAfter = {"DomainSuffix"}},
+        {.name = "a uid of 1000 follows the process",
+         .change = [](TrackerInfo &i) { i.metadata.uid = 1000; },
+         .timestamp = full,
+         .origin = "curl(1000)  ·  10.0.0.2:51000"},
+        {.name = "no process and no source: no origin line",
+         .change =
+             [](TrackerInfo &i) {
+                 i.metadata.process.clear();
+                 i.metadata.sourceIP.clear();
+             },
+         .timestamp = full,
+         .origin = ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

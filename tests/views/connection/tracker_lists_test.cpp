@@ -13,6 +13,7 @@
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
+#include "tests/common/ui/service/service_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>
@@ -22,19 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace trackerliststest {
-
-// The children of type T: the kit's classes carry no meta-object of their
-// own, so findChildren<T> would match every widget.
-template <class T>
-QList<T *> childrenOf(const QWidget *root)
-{
-    QList<T *> out;
-    for (QWidget *child : root->findChildren<QWidget *>()) {
-        if (auto *typed = dynamic_cast<T *>(child))
-            out.append(typed);
-    }
-    return out;
-}
 
 TrackerInfoPtr record()
 {
@@ -62,7 +50,7 @@ TEST(TrackerLists, ARowTapOpensItsDetailsInASheet)
 
     list->list()->painter()->activate(list->list()->model()->index(0, 0), RecordPart::row);
     scene.settle();
-    const QList<TrackerInfoDetailView *> details = childrenOf<TrackerInfoDetailView>(&scene.window());
+    const QList<TrackerInfoDetailView *> details = servicetest::descendantsOf<TrackerInfoDetailView>(&scene.window());
     ASSERT_EQ(details.size(), 1);
     EXPECT_EQ(details[0]->content().chain, (QList<QString>{"Proxies", "hk-01"}));
     CommonScaffold *scaffold = CommonScaffold::of(details[0]);
@@ -88,7 +76,7 @@ TEST(TrackerLists, EveryDetailValueCopiesItself)
         {"Rule", "Match"},
         {"Proxy chain", "Proxies → hk-01"},
     };
-    const QList<DetailRow *> rows = childrenOf<DetailRow>(view);
+    const QList<DetailRow *> rows = servicetest::descendantsOf<DetailRow>(view);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         DetailRow *row = nullptr;
