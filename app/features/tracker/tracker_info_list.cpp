@@ -202,6 +202,7 @@ void TrackerInfoAnimatedList::setInfos(const QList<TrackerInfoPtr> &infos, const
         rows->push_back({info, *text});
     }
     _list->setItems(std::move(rows));
+    updateGeometry();
 }
 
 TrackerInfoList::TrackerInfoList(ScrollController *controller, std::shared_ptr<const ui::ScrollPhysics> physics,
@@ -222,6 +223,7 @@ TrackerInfoList::TrackerInfoList(ScrollController *controller, std::shared_ptr<c
 void TrackerInfoList::setInfos(const QList<TrackerInfoPtr> &infos)
 {
     _model->setInfos(infos);
+    updateGeometry();
 }
 
 void TrackerInfoList::keepAtEndWhile(std::function<bool()> following)

@@ -67,8 +67,12 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
     layout->addWidget(_scaffold);
 
     connect(&_state, &LiveListSignals::changed, this, [this] { showState(); });
-    _state.setTrackerInfos(currentRequests());
     showState();
+}
+
+void RequestsView::startFeed()
+{
+    _state.setTrackerInfos(currentRequests());
     // Every new version of the feed asks the throttle; the first call is
     // the current value, already shown.
     watch().bind(requestsProvider.select([](const FixedList<TrackerInfoPtr> &feed) { return feed.version(); }),
@@ -128,6 +132,9 @@ void RequestsView::showEvent(QShowEvent *event)
     if (_openedAtEnd)
         return;
     _openedAtEnd = true;
+    // The feed is read once the page is in its window, where the state
+    // container is: a sheet makes its pages before it places them.
+    startFeed();
     // Opens at the newest entry: the end once the rows are laid out.
     const QPointer<RequestsView> self(this);
     ui::FrameTicker::of(this).addPostFrameCallback(

@@ -56,6 +56,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Fills the list from the feed and follows its versions.
+    void startFeed();
     [[nodiscard]] QList<TrackerInfoPtr> currentRequests();
     void refresh();
     void showState();

@@ -4,12 +4,18 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
+#include "app/views/connection/connection_pages.h"
 #include "app/views/connection/requests_content.h"
 #include "app/views/connection/requests_page.h"
 #include "app/widgets/null_status.h"
+#include "app/widgets/paged_sheet.h"
+#include "platform/cells/task.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
 #include "platform/ui/scroll_position.h"
+#include "tests/common/ui/service/service_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QHBoxLayout>
@@ -97,6 +103,35 @@ TEST_F(RequestsPage, OpensAtTheNewestEntryAsAPageAndWithASheetsController)
         scene.mount(new QWidget, QSize(1000, 700));
         scene.settle();
     }
+}
+
+TEST_F(RequestsPage, OpensAtTheNewestEntryInASheet)
+{
+    add(requests(0, 300));
+    auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(400, 720));
+    auto *first = new QWidget;
+    navigator->add(std::make_unique<ui::PageRoute>(first));
+    scene.settle();
+    ScrollController *given = nullptr;
+    PagedSheetBuilder builder = [&given](QWidget *parent, ScrollController *controller) {
+        given = controller;
+        return buildRequestsPage(parent, controller);
+    };
+    cells::spawn(showInSheet<bool>(first, std::move(builder)), QStringLiteral("requests sheet"));
+    scene.settle();
+    const QList<RequestsView *> pages = servicetest::descendantsOf<RequestsView>(&scene.window());
+    ASSERT_EQ(pages.size(), 1);
+    RequestsView *page = pages[0];
+    if (given)
+        EXPECT_EQ(page->scrollController(), given) << "the sheet's controller";
+    const ui::ScrollMetrics metrics = positionOf(page).metrics();
+    EXPECT_GT(metrics.maxScrollExtent, 0);
+    EXPECT_DOUBLE_EQ(metrics.pixels, metrics.maxScrollExtent);
+    EXPECT_EQ(page->list()->list()->rowsInView().last, 299);
+    EXPECT_GT(page->height(), 400) << "the sheet takes the list's height";
+    scene.expectLooksLike(QStringLiteral("sheet-400-light"));
+    scene.setBrightness(colour::Brightness::dark);
+    scene.expectLooksLike(QStringLiteral("sheet-400-dark"));
 }
 
 TEST_F(RequestsPage, ReadingUpKeepsTheRowsOnScreenAndTheEndFollowsAgainWithTheCurrentFeed)
