@@ -12,8 +12,11 @@
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
 #include "app/widgets/scroll_bar.h"
+#include "platform/ui/motion.h"
 #include "platform/ui/scroll_position.h"
+#include "tests/common/ui/service/service_test_support.h"
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/kit_test_support.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -102,6 +105,26 @@ TEST_F(TrackerScreens, LiveRowsWithSpeedsChipsAndTheBlockButton)
         scene.mount(liveRows(), size);
         expectLightAndDark(scene, sized("live-rows", size));
     }
+}
+
+TEST_F(TrackerScreens, LiveRowsThroughAPoll)
+{
+    ScreenScene scene(QStringLiteral("trackers"));
+    QWidget *frame = scene.mount(liveRows(), kNarrow);
+    TrackerInfoAnimatedList *list = servicetest::descendantsOf<TrackerInfoAnimatedList>(frame).value(0);
+    ASSERT_NE(list, nullptr);
+    const ui::MotionScope motion(false);
+    // c1 was blocked and leaves, c4 arrives, c3 got busier and moves up.
+    const QDateTime now = QDateTime::currentDateTime();
+    list->setInfos({connection(0, now.addSecs(-8)), connection(3, now.addSecs(-400)), connection(4, now.addSecs(-2)),
+                    connection(2, now.addSecs(-7200))},
+                   now);
+    kittest::expectFrameLooksLike(scene, QStringLiteral("live-poll-000"));
+    scene.clock().advance(scene.clock().interval());
+    scene.clock().advance(150ms);
+    kittest::expectFrameLooksLike(scene, QStringLiteral("live-poll-050"));
+    scene.clock().advance(400ms);
+    kittest::expectFrameLooksLike(scene, QStringLiteral("live-poll-100"));
 }
 
 TEST_F(TrackerScreens, RequestRowsOnTheRequestsPage)
