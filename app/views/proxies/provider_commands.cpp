@@ -1,0 +1,108 @@
+#include "app/views/proxies/provider_commands.h"
+
+#include "app/common/errors/user_facing_error.h"
+#include "app/common/files/file_ops.h"
+#include "app/common/foundation/message_exception.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/action/proxies_action.h"
+#include "app/providers/dialogs.h"
+#include "app/state/global_state.h"
+#include "app/views/proxies/provider_file.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <vector>
+
+namespace providercommands {
+
+void writeProviderFileNow(const QString &path, const QByteArray &bytes)
+{
+    fileops::makeOwnerOnlyDirs(QFileInfo(path).absolutePath());
+    fileops::writeFileAtomicallyNow(path, bytes);
+}
+
+struct Outcome
+{
+    QString message;
+    std::exception_ptr failure;
+};
+
+// One update, its failure caught so that it never stops the others.
+QCoro::Task<Outcome> updateCatching(std::shared_ptr<ProxiesAction> action, ExternalProvider provider)
+{
+    Outcome outcome;
+    try {
+        outcome.message = co_await action->updateProvider(std::move(provider));
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> updateOrRaise(std::shared_ptr<ProxiesAction> action, ExternalProvider provider)
+{
+    const QString answer = co_await action->updateProvider(std::move(provider));
+    if (!answer.isEmpty())
+        throw MessageException(answer);
+}
+
+} // namespace providercommands
+
+QCoro::Task<> sideLoadProvider(ProxiesAction &action, QString home, ExternalProvider provider, QByteArray bytes)
+{
+    if (!provider.path || provider.path->isEmpty())
+        co_return;
+    const QString path = *provider.path;
+    ensureProviderPath(home, path);
+    std::optional<QString> text = decodeProviderFile(bytes);
+    if (!text)
+        throw MessageException(currentAppLocalizations().nonTextProviderFile());
+    const QString answer = co_await action.sideLoadExternalProvider(provider, std::move(*text));
+    if (!answer.isEmpty())
+        throw MessageException(answer);
+    // The folders on the way may have changed while the core worked.
+    ensureProviderPath(home, path);
+    QFuture<void> write = QtConcurrent::run(&providercommands::writeProviderFileNow, path, bytes);
+    co_await write;
+    write.waitForFinished();
+}
+
+QCoro::Task<QList<UpdatingMessage>> updateAllProviders(std::shared_ptr<ProxiesAction> action,
+                                                       QList<ExternalProvider> providers)
+{
+    // Tasks start at once, so every update runs while the first is awaited.
+    std::vector<QCoro::Task<providercommands::Outcome>> running;
+    running.reserve(providers.size());
+    for (const ExternalProvider &provider : providers)
+        running.push_back(providercommands::updateCatching(action, provider));
+    QList<UpdatingMessage> failures;
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const providercommands::Outcome outcome = co_await std::move(running[i]);
+        const QString &name = providers[static_cast<qsizetype>(i)].name;
+        if (outcome.failure)
+            failures.append(UpdatingMessage{{}, name, userFacingErrorMessage(outcome.failure)});
+        else if (!outcome.message.isEmpty())
+            failures.append(UpdatingMessage{{}, name, outcome.message});
+    }
+    action->updateGroupsDebounce();
+    showFailures(failures);
+    co_return failures;
+}
+
+QCoro::Task<> syncProvider(std::shared_ptr<ProxiesAction> action, ExternalProvider provider)
+{
+    // Named, not temporaries of the awaited expression: those are not
+    // destroyed reliably across the suspension.
+    std::function<QCoro::Task<>()> update = [action, provider] {
+        return providercommands::updateOrRaise(action, provider);
+    };
+    SafeRunOptions options;
+    options.silence = false;
+    auto run = globalState().safeRun(std::move(update), std::move(options));
+    co_await std::move(run);
+    action->updateGroupsDebounce();
+}

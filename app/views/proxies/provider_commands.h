@@ -1,0 +1,38 @@
+#pragma once
+
+// The commands of the providers sheet that reach the core and the disk:
+// loading bytes into a provider, the update of all and the sync of one.
+// They take the proxies action, so tests hand in a recording one.
+
+#include "app/models/app_state.h"
+#include "app/models/core_results.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class ProxiesAction;
+
+// Loads `bytes` into the provider: nothing without a path; the path must
+// lie inside `home` (the check's error is raised); the bytes must be strict
+// UTF-8 (else MessageException "This external resource is not a text
+// file"); the core checks the text first, and its non-empty answer is
+// raised as a MessageException with nothing written. Only then are the
+// unchanged bytes written to the path atomically, folders made as needed.
+// Nothing is sent to the core unless every check passed.
+QCoro::Task<> sideLoadProvider(ProxiesAction &action, QString home, ExternalProvider provider, QByteArray bytes);
+
+// Updates every provider at once and waits for all of them: an empty
+// answer is a success, a non-empty one or a raised failure (its
+// user-facing text) becomes a message under the provider's name. The
+// groups are then read again (debounced) and the failures shown with
+// `showFailures`. Gives the failures in the order of `providers`.
+QCoro::Task<QList<UpdatingMessage>> updateAllProviders(std::shared_ptr<ProxiesAction> action,
+                                                       QList<ExternalProvider> providers);
+
+// Updates one provider under the global state's guarded run, a failure
+// shown in the "Tip" dialog (a non-empty answer is one); the groups are
+// read again in every case.
+QCoro::Task<> syncProvider(std::shared_ptr<ProxiesAction> action, ExternalProvider provider);

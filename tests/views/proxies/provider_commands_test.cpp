@@ -1,0 +1,241 @@
+#include "app/views/proxies/provider_commands.h"
+
+#include "app/common/foundation/message_exception.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale.h"
+#include "app/providers/action/proxies_action.h"
+#include "app/views/proxies/provider_file.h"
+#include "platform/cells/container.h"
+#include "tests/support/await_task.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/recording_dialogs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace providercommandstest {
+
+// Answers each provider from a table instead of the core: a text (empty
+// for success) or a raised failure, after a turn of the event loop so that
+// updates overlap.
+class ScriptedProxiesAction final : public ProxiesAction
+{
+public:
+    explicit ScriptedProxiesAction(cells::ProviderContainer &container)
+        : ProxiesAction(container)
+    {
+    }
+
+    QCoro::Task<QString> updateProvider(ExternalProvider provider) override
+    {
+        started.append(provider.name);
+        ++running;
+        maxRunning = std::max(maxRunning, running);
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(0);
+        co_await timer;
+        --running;
+        if (raises.contains(provider.name))
+            throw MessageException(raises.value(provider.name));
+        QString answer = answers.value(provider.name);
+        co_return answer;
+    }
+
+    QCoro::Task<QString> sideLoadExternalProvider(ExternalProvider provider, QString content) override
+    {
+        sideLoads.append({provider.name, content});
+        QString answer = sideLoadAnswer;
+        co_return answer;
+    }
+
+    void updateGroupsDebounce() override { ++groupReads; }
+
+    QHash<QString, QString> answers;
+    QHash<QString, QString> raises;
+    QString sideLoadAnswer;
+    QStringList started;
+    QList<std::pair<QString, QString>> sideLoads;
+    int running = 0;
+    int maxRunning = 0;
+    int groupReads = 0;
+};
+
+ExternalProvider provider(const QString &name, const QString &type = QStringLiteral("Proxy"),
+                          std::optional<QString> path = std::nullopt)
+{
+    ExternalProvider p;
+    p.name = name;
+    p.type = type;
+    p.path = std::move(path);
+    p.vehicleType = QStringLiteral("HTTP");
+    return p;
+}
+
+struct Fixture
+{
+    cells::ProviderContainer container;
+    std::shared_ptr<ScriptedProxiesAction> action = std::make_shared<ScriptedProxiesAction>(container);
+    DialogsRecorder dialogs;
+    QTemporaryDir base;
+    QString home = base.filePath(QStringLiteral("home"));
+
+    Fixture()
+    {
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        QDir().mkpath(home);
+    }
+};
+
+TEST(ProviderUpdateAll, UpdatesEveryProviderAtOnceAndReportsTheFailures)
+{
+    struct Case
+    {
+        const char *what;
+        QHash<QString, QString> answers;
+        QHash<QString, QString> raises;
+        QList<UpdatingMessage> failures;
+        QList<RecordingDialogs::Notice> notices;
+    };
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("script");
+    const QList<Case> cases = {
+        {"all succeed", {}, {}, {}, {}},
+        {"one answers a failure",
+         {{b, QStringLiteral("404 Not Found")}},
+         {},
+         {UpdatingMessage{.label = b, .message = QStringLiteral("404 Not Found")}},
+         {{QStringLiteral("b: 404 Not Found"), MessageLevel::error, std::nullopt}}},
+        {"one answers, one raises",
+         {{a, QStringLiteral("bad gateway")}},
+         {{c, QStringLiteral("broken pipe")}},
+         {UpdatingMessage{.label = a, .message = QStringLiteral("bad gateway")},
+          UpdatingMessage{.label = c, .message = QStringLiteral("broken pipe")}},
+         {{QStringLiteral("2 items failed"), MessageLevel::error, QStringLiteral("View")}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f;
+        f.action->answers = k.answers;
+        f.action->raises = k.raises;
+        const QList<ExternalProvider> providers = {provider(a), provider(b, QStringLiteral("Rule")),
+                                                   provider(c, QStringLiteral("Script"))};
+        const QList<UpdatingMessage> failures = awaitTask(updateAllProviders(f.action, providers));
+        EXPECT_EQ(f.action->started, (QStringList{a, b, c})) << "every type is updated";
+        EXPECT_EQ(f.action->maxRunning, 3) << "the updates run at once";
+        EXPECT_EQ(failures, k.failures);
+        EXPECT_EQ(f.dialogs.notices(), k.notices);
+        EXPECT_EQ(f.action->groupReads, 1);
+    }
+}
+
+TEST(ProviderUpdateAll, WithNoProviderReportsNothingAndReadsTheGroups)
+{
+    Fixture f;
+    EXPECT_TRUE(awaitTask(updateAllProviders(f.action, {})).isEmpty());
+    EXPECT_TRUE(f.dialogs.notices().isEmpty());
+    EXPECT_EQ(f.action->groupReads, 1);
+}
+
+TEST(ProviderSync, ShowsAFailingAnswerInTheTipDialogAndReadsTheGroups)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "succeeds");
+        Fixture f;
+        if (fails)
+            f.action->answers.insert(QStringLiteral("a"), QStringLiteral("404 Not Found"));
+        awaitTask(syncProvider(f.action, provider(QStringLiteral("a"))));
+        EXPECT_EQ(f.action->started, QStringList{QStringLiteral("a")});
+        EXPECT_EQ(f.action->groupReads, 1);
+        ASSERT_EQ(f.dialogs.recorded().messages().size(), fails ? 1 : 0);
+        if (fails) {
+            EXPECT_EQ(f.dialogs.recorded().messages()[0].title.value_or(QString()), QStringLiteral("Tip"));
+            EXPECT_EQ(f.dialogs.recorded().messages()[0].text, QStringLiteral("404 Not Found"));
+        }
+        EXPECT_TRUE(f.dialogs.notices().isEmpty());
+    }
+}
+
+// Runs the side load and gives the text of its failure, or nothing.
+std::optional<QString> sideLoadFailure(Fixture &f, const ExternalProvider &p, const QByteArray &bytes)
+{
+    try {
+        awaitTask(sideLoadProvider(*f.action, f.home, p, bytes));
+        return std::nullopt;
+    } catch (const MessageException &e) {
+        return e.message();
+    }
+}
+
+TEST(ProviderSideLoad, WritesOnlyWhatTheCoreAccepted)
+{
+    Fixture f;
+    const QString path = f.home + QStringLiteral("/proxies/p.yaml");
+    filetest::put(path, "proxies: []\n");
+    const ExternalProvider p = provider(QStringLiteral("p"), QStringLiteral("Proxy"), path);
+
+    EXPECT_EQ(sideLoadFailure(f, p, "caf\xe9"), currentAppLocalizations().nonTextProviderFile());
+    EXPECT_TRUE(f.action->sideLoads.isEmpty()) << "nothing is sent for bytes that are not text";
+
+    f.action->sideLoadAnswer = QStringLiteral("yaml: line 1: did not find expected key");
+    EXPECT_EQ(sideLoadFailure(f, p, "proxies: [\n"), f.action->sideLoadAnswer);
+    EXPECT_EQ(filetest::contentOf(path), QByteArray("proxies: []\n")) << "a refused text leaves the file";
+
+    f.action->sideLoadAnswer.clear();
+    // A byte-order mark and CR LF line ends are written as they came.
+    const QByteArray accepted = "\xef\xbb\xbfproxies:\r\n  - name: x\r\n";
+    EXPECT_EQ(sideLoadFailure(f, p, accepted), std::nullopt);
+    EXPECT_EQ(filetest::contentOf(path), accepted);
+    ASSERT_EQ(f.action->sideLoads.size(), 2);
+    EXPECT_EQ(f.action->sideLoads[1].second, QStringLiteral("proxies:\r\n  - name: x\r\n"));
+}
+
+TEST(ProviderSideLoad, CreatesAMissingFileOnceAccepted)
+{
+    Fixture f;
+    const QString path = f.home + QStringLiteral("/rules/new/r.yaml");
+    const ExternalProvider p = provider(QStringLiteral("r"), QStringLiteral("Rule"), path);
+    f.action->sideLoadAnswer = QStringLiteral("refused");
+    EXPECT_EQ(sideLoadFailure(f, p, "payload: []\n"), QStringLiteral("refused"));
+    EXPECT_FALSE(filetest::exists(path));
+    f.action->sideLoadAnswer.clear();
+    EXPECT_EQ(sideLoadFailure(f, p, "payload: []\n"), std::nullopt);
+    EXPECT_EQ(filetest::contentOf(path), QByteArray("payload: []\n"));
+}
+
+TEST(ProviderSideLoad, RefusesPathsItMayNotTouch)
+{
+    Fixture f;
+    const QString outside = f.base.filePath(QStringLiteral("secret.txt"));
+    filetest::put(outside, "token\n");
+    QFile::link(outside, f.home + QStringLiteral("/link.yaml"));
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> path;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {"no path", std::nullopt, false},
+        {"an empty path", QString(), false},
+        {"a path out of the home folder", f.home + QStringLiteral("/../secret.txt"), true},
+        {"an absolute path elsewhere", outside, true},
+        {"a link to a file outside", f.home + QStringLiteral("/link.yaml"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QString> failure =
+            sideLoadFailure(f, provider(QStringLiteral("p"), QStringLiteral("Proxy"), c.path), "a: 1\n");
+        EXPECT_EQ(failure.has_value(), c.refused);
+        EXPECT_TRUE(f.action->sideLoads.isEmpty()) << "nothing reaches the core";
+        EXPECT_EQ(filetest::contentOf(outside), QByteArray("token\n"));
+    }
+}
+
+} // namespace providercommandstest
