@@ -65,3 +65,48 @@ ProvidersContent providersContent(const AppLocalizations &texts, const QList<Ext
     }
     return content;
 }
+
+bool providerSyncable(const ExternalProvider &provider, bool hasRemote)
+{
+    return provider.vehicleType == u"HTTP" || hasRemote;
+}
+
+QList<ProviderMenuEntry> providerMenuEntries(const ExternalProvider &provider, ProviderFile kind, bool hasRemote,
+                                             bool updating)
+{
+    if (updating)
+        return {};
+    QList<ProviderMenuEntry> entries;
+    if (kind == ProviderFile::text)
+        entries.append(ProviderMenuEntry::edit);
+    if (kind == ProviderFile::ruleSet)
+        entries.append(ProviderMenuEntry::preview);
+    entries.append(ProviderMenuEntry::upload);
+    if (providerSyncable(provider, hasRemote))
+        entries.append(ProviderMenuEntry::sync);
+    if (provider.subscriptionInfo && provider.subscriptionInfo->total > 0)
+        entries.append(ProviderMenuEntry::subscriptionInfo);
+    return entries;
+}
+
+bool providerOpensOnPress(ProviderFile kind, bool updating)
+{
+    return !updating && kind != ProviderFile::binary;
+}
+
+QString providerMenuLabel(const AppLocalizations &texts, ProviderMenuEntry entry)
+{
+    switch (entry) {
+    case ProviderMenuEntry::edit:
+        return texts.edit();
+    case ProviderMenuEntry::preview:
+        return texts.preview();
+    case ProviderMenuEntry::upload:
+        return texts.upload();
+    case ProviderMenuEntry::sync:
+        return texts.sync();
+    case ProviderMenuEntry::subscriptionInfo:
+        return texts.subscriptionInfo();
+    }
+    return {};
+}

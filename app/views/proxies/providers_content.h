@@ -6,6 +6,7 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/models/core_results.h"
+#include "app/views/proxies/provider_file.h"
 
 #include <QDateTime>
 #include <QList>
@@ -60,3 +61,22 @@ struct ProvidersContent
 
 // The position of row `index` of `count` in a grouped block.
 [[nodiscard]] ItemPosition groupedPosition(qsizetype index, qsizetype count);
+
+// The entries of a row's context menu, in their order.
+enum class ProviderMenuEntry { edit, preview, upload, sync, subscriptionInfo };
+
+// Whether the provider can be updated from its source: a download, or a
+// file behind which a stored remote rule provider was found.
+[[nodiscard]] bool providerSyncable(const ExternalProvider &provider, bool hasRemote);
+
+// The row's menu for a file of `kind`: Edit for text, Preview for a rule
+// set, Upload always, Sync when syncable, Subscription info when the
+// subscription has a total above 0. None while the provider updates.
+[[nodiscard]] QList<ProviderMenuEntry> providerMenuEntries(const ExternalProvider &provider, ProviderFile kind,
+                                                           bool hasRemote, bool updating);
+
+// Whether a press on the row opens the preview: never while updating, nor
+// for a binary file (which a path outside the core's folder also is).
+[[nodiscard]] bool providerOpensOnPress(ProviderFile kind, bool updating);
+
+[[nodiscard]] QString providerMenuLabel(const AppLocalizations &texts, ProviderMenuEntry entry);

@@ -142,3 +142,55 @@ TEST(ProvidersContent, RowReadsCountExpiryAndUpdateTime)
 }
 
 } // namespace providerscontenttest
+
+namespace providerscontenttest {
+
+TEST(ProviderRowMenu, EntriesFollowTheFileKindTheSourceAndTheSubscription)
+{
+    using E = ProviderMenuEntry;
+    const auto &texts = currentAppLocalizations();
+    ExternalProvider http = provider(QStringLiteral("h"), QStringLiteral("Rule"));
+    ExternalProvider file = http;
+    file.vehicleType = QStringLiteral("File");
+    ExternalProvider subscribed = file;
+    SubscriptionInfo info;
+    info.total = 1024;
+    subscribed.subscriptionInfo = info;
+    ExternalProvider noAllowance = file;
+    noAllowance.subscriptionInfo = SubscriptionInfo{};
+    struct Case
+    {
+        const char *what;
+        ExternalProvider provider;
+        ProviderFile kind;
+        bool hasRemote;
+        bool updating;
+        QList<E> entries;
+        bool opens;
+    };
+    const QList<Case> cases = {
+        {"a downloaded text file", http, ProviderFile::text, false, false, {E::edit, E::upload, E::sync}, true},
+        {"a downloaded rule set", http, ProviderFile::ruleSet, false, false, {E::preview, E::upload, E::sync}, true},
+        {"a binary file", http, ProviderFile::binary, false, false, {E::upload, E::sync}, false},
+        {"a local text file", file, ProviderFile::text, false, false, {E::edit, E::upload}, true},
+        {"a local file with a stored remote", file, ProviderFile::ruleSet, true, false,
+         {E::preview, E::upload, E::sync}, true},
+        {"a subscription with an allowance", subscribed, ProviderFile::text, false, false,
+         {E::edit, E::upload, E::subscriptionInfo}, true},
+        {"a subscription without an allowance", noAllowance, ProviderFile::text, false, false, {E::edit, E::upload},
+         true},
+        {"while updating", subscribed, ProviderFile::text, true, true, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(providerMenuEntries(c.provider, c.kind, c.hasRemote, c.updating), c.entries);
+        EXPECT_EQ(providerOpensOnPress(c.kind, c.updating), c.opens);
+    }
+    QStringList labels;
+    for (const E entry : {E::edit, E::preview, E::upload, E::sync, E::subscriptionInfo})
+        labels.append(providerMenuLabel(texts, entry));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Edit"), QStringLiteral("Preview"), QStringLiteral("Upload"),
+                                   QStringLiteral("Sync"), QStringLiteral("Subscription info")}));
+}
+
+} // namespace providerscontenttest
