@@ -9,6 +9,7 @@
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/views/proxies/provider_test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -22,77 +23,9 @@
 
 namespace providercommandstest {
 
-// Answers each provider from a table instead of the core: a text (empty
-// for success) or a raised failure, after a turn of the event loop so that
-// updates overlap.
-class ScriptedProxiesAction final : public ProxiesAction
-{
-public:
-    explicit ScriptedProxiesAction(cells::ProviderContainer &container)
-        : ProxiesAction(container)
-    {
-    }
-
-    QCoro::Task<QString> updateProvider(ExternalProvider provider) override
-    {
-        started.append(provider.name);
-        ++running;
-        maxRunning = std::max(maxRunning, running);
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(0);
-        co_await timer;
-        --running;
-        if (raises.contains(provider.name))
-            throw MessageException(raises.value(provider.name));
-        QString answer = answers.value(provider.name);
-        co_return answer;
-    }
-
-    QCoro::Task<QString> sideLoadExternalProvider(ExternalProvider provider, QString content) override
-    {
-        sideLoads.append({provider.name, content});
-        QString answer = sideLoadAnswer;
-        co_return answer;
-    }
-
-    void updateGroupsDebounce() override { ++groupReads; }
-
-    QHash<QString, QString> answers;
-    QHash<QString, QString> raises;
-    QString sideLoadAnswer;
-    QStringList started;
-    QList<std::pair<QString, QString>> sideLoads;
-    int running = 0;
-    int maxRunning = 0;
-    int groupReads = 0;
-};
-
-ExternalProvider provider(const QString &name, const QString &type = QStringLiteral("Proxy"),
-                          std::optional<QString> path = std::nullopt)
-{
-    ExternalProvider p;
-    p.name = name;
-    p.type = type;
-    p.path = std::move(path);
-    p.vehicleType = QStringLiteral("HTTP");
-    return p;
-}
-
-struct Fixture
-{
-    cells::ProviderContainer container;
-    std::shared_ptr<ScriptedProxiesAction> action = std::make_shared<ScriptedProxiesAction>(container);
-    DialogsRecorder dialogs;
-    QTemporaryDir base;
-    QString home = base.filePath(QStringLiteral("home"));
-
-    Fixture()
-    {
-        AppLocalizations::load(Locale(QStringLiteral("en")));
-        QDir().mkpath(home);
-    }
-};
+using providertest::Fixture;
+using providertest::provider;
+using providertest::ScriptedProxiesAction;
 
 TEST(ProviderUpdateAll, UpdatesEveryProviderAtOnceAndReportsTheFailures)
 {

@@ -1,0 +1,72 @@
+#include "app/views/proxies/edit_provider.h"
+
+#include "app/l10n/l10n.h"
+#include "app/providers/action/proxies_action.h"
+#include "app/providers/dialogs.h"
+#include "app/state/global_state.h"
+#include "app/views/proxies/provider_commands.h"
+#include "app/views/proxies/provider_file.h"
+
+namespace editprovider {
+
+QCoro::Task<> sideLoadText(std::shared_ptr<ProxiesAction> action, QString home, ExternalProvider provider,
+                           QString text)
+{
+    co_await sideLoadProvider(*action, std::move(home), std::move(provider), text.toUtf8());
+}
+
+} // namespace editprovider
+
+ProviderEditSession::ProviderEditSession(std::shared_ptr<ProxiesAction> action, QString home,
+                                         ExternalProvider provider, std::function<void()> close)
+    : _action(std::move(action))
+    , _home(std::move(home))
+    , _provider(std::move(provider))
+    , _close(std::move(close))
+{
+}
+
+QCoro::Task<std::optional<QString>> ProviderEditSession::load()
+{
+    auto self = shared_from_this();
+    QString text = co_await readProviderText(_home, _provider.path.value_or(QString()));
+    _loaded = text;
+    co_return std::optional<QString>(std::move(text));
+}
+
+QCoro::Task<bool> ProviderEditSession::save(QString text)
+{
+    auto self = shared_from_this();
+    std::function<QCoro::Task<>()> store = [action = _action, home = _home, provider = _provider, text] {
+        return editprovider::sideLoadText(action, home, provider, text);
+    };
+    SafeRunOptions options;
+    options.silence = false;
+    auto run = globalState().safeRun(std::move(store), std::move(options));
+    const bool stored = co_await std::move(run);
+    if (!stored)
+        co_return false;
+    _action->updateGroupsDebounce();
+    if (_close)
+        _close();
+    co_return true;
+}
+
+QCoro::Task<bool> ProviderEditSession::pop(QString text)
+{
+    auto self = shared_from_this();
+    if (!_loaded || *_loaded == text)
+        co_return true;
+    MessageDialog dialog;
+    dialog.text = currentAppLocalizations().saveChanges();
+    dialog.title = _provider.name;
+    auto asking = dialogs().showMessage(std::move(dialog));
+    const std::optional<bool> answer = co_await std::move(asking);
+    if (!answer)
+        co_return false;
+    if (!*answer)
+        co_return true;
+    auto saving = save(std::move(text));
+    co_await std::move(saving);
+    co_return false;
+}
