@@ -87,6 +87,24 @@ TEST(ProviderEdit, AsksBeforeLeavingChangesOnly)
     }
 }
 
+TEST(ProviderEdit, ASaveOutsideTheHomeFolderIsRefusedInTheTipDialog)
+{
+    Fixture f;
+    const QString outside = f.base.filePath(QStringLiteral("secret.txt"));
+    filetest::put(outside, "token\n");
+    int closes = 0;
+    auto session = std::make_shared<ProviderEditSession>(
+        f.action, f.home, providertest::provider(QStringLiteral("p"), QStringLiteral("Proxy"), outside),
+        [&closes] { ++closes; });
+    EXPECT_FALSE(awaitTask(session->save(QStringLiteral("proxies: []\n"))));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(f.action->sideLoads.isEmpty());
+    EXPECT_EQ(filetest::contentOf(outside), QByteArray("token\n"));
+    ASSERT_EQ(f.dialogs.recorded().messages().size(), 1);
+    EXPECT_EQ(f.dialogs.recorded().messages()[0].title.value_or(QString()), QStringLiteral("Tip"));
+    EXPECT_THROW(awaitTask(session->load()), MessageException) << "nor is it read";
+}
+
 TEST(ProviderEdit, NothingLoadedClosesAtOnce)
 {
     Editing e;
