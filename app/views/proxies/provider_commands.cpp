@@ -106,3 +106,16 @@ QCoro::Task<> syncProvider(std::shared_ptr<ProxiesAction> action, ExternalProvid
     co_await std::move(run);
     action->updateGroupsDebounce();
 }
+
+QCoro::Task<QString> providerPreviewText(QString home, QString path, ProviderFile kind, RuleSetDump dump)
+{
+    if (kind == ProviderFile::ruleSet) {
+        ensureProviderPath(home, path);
+        auto dumping = dump(std::move(path));
+        QString text = co_await std::move(dumping);
+        co_return text;
+    }
+    auto reading = readProviderText(std::move(home), std::move(path));
+    QString text = co_await std::move(reading);
+    co_return text;
+}

@@ -13,7 +13,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+#include <memory>
+
 class ProxiesAction;
+enum class ProviderFile;
+
+// The core's text form of a compiled rule set at a path.
+using RuleSetDump = std::function<QCoro::Task<QString>(QString path)>;
 
 // Loads `bytes` into the provider: nothing without a path; the path must
 // lie inside `home` (the check's error is raised); the bytes must be strict
@@ -36,3 +43,9 @@ QCoro::Task<QList<UpdatingMessage>> updateAllProviders(std::shared_ptr<ProxiesAc
 // shown in the "Tip" dialog (a non-empty answer is one); the groups are
 // read again in every case.
 QCoro::Task<> syncProvider(std::shared_ptr<ProxiesAction> action, ExternalProvider provider);
+
+// The text the preview shows of the file at `path`, which must lie inside
+// `home`: the core's dump for a rule set, else the file's text ("" for a
+// missing file; the "not a text file" message for bytes that are not
+// UTF-8). Failures pass on to the editor's loader.
+QCoro::Task<QString> providerPreviewText(QString home, QString path, ProviderFile kind, RuleSetDump dump);

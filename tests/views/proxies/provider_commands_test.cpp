@@ -1,4 +1,5 @@
 #include "app/views/proxies/provider_commands.h"
+#include "app/views/proxies/provider_file.h"
 
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
@@ -169,6 +170,35 @@ TEST(ProviderSideLoad, RefusesPathsItMayNotTouch)
         EXPECT_TRUE(f.action->sideLoads.isEmpty()) << "nothing reaches the core";
         EXPECT_EQ(filetest::contentOf(outside), QByteArray("token\n"));
     }
+}
+
+} // namespace providercommandstest
+
+namespace providercommandstest {
+
+TEST(ProviderPreview, DumpsARuleSetAndReadsAnyOtherFile)
+{
+    Fixture f;
+    const QString set = f.home + QStringLiteral("/rules/set.mrs");
+    const QString text = f.home + QStringLiteral("/rules/list.yaml");
+    filetest::put(set, QByteArray(reinterpret_cast<const char *>(kRuleSetMagic), 4) + "\x01\x02");
+    filetest::put(text, "payload:\n  - DOMAIN,a.com\n");
+    QStringList dumped;
+    RuleSetDump dump = [&dumped](QString path) -> QCoro::Task<QString> {
+        dumped.append(path);
+        co_return QStringLiteral("DOMAIN-SUFFIX,example.com\n");
+    };
+    EXPECT_EQ(awaitTask(providerPreviewText(f.home, set, ProviderFile::ruleSet, dump)),
+              QStringLiteral("DOMAIN-SUFFIX,example.com\n"));
+    EXPECT_EQ(dumped, QStringList{set});
+    EXPECT_EQ(awaitTask(providerPreviewText(f.home, text, ProviderFile::text, dump)),
+              QStringLiteral("payload:\n  - DOMAIN,a.com\n"));
+    EXPECT_EQ(awaitTask(providerPreviewText(f.home, f.home + QStringLiteral("/none.yaml"), ProviderFile::text, dump)),
+              QString());
+    EXPECT_THROW(awaitTask(providerPreviewText(f.home, f.base.filePath(QStringLiteral("x.mrs")),
+                                               ProviderFile::ruleSet, dump)),
+                 MessageException);
+    EXPECT_EQ(dumped.size(), 1) << "nothing outside the folder reaches the core";
 }
 
 } // namespace providercommandstest
