@@ -19,22 +19,11 @@ ProvidersSectionContent section(const AppLocalizations &texts, const QList<Exter
     ProvidersSectionContent out{std::move(title), {}};
     out.rows.reserve(chosen.size());
     for (qsizetype i = 0; i < chosen.size(); ++i)
-        out.rows.append(providerRowContent(texts, *chosen[i], groupedPosition(i, chosen.size())));
+        out.rows.append(providerRowContent(texts, *chosen[i], itemPositionOf(i, chosen.size())));
     return out;
 }
 
 } // namespace providerscontent
-
-ItemPosition groupedPosition(qsizetype index, qsizetype count)
-{
-    if (count <= 1)
-        return ItemPosition::startAndEnd;
-    if (index == 0)
-        return ItemPosition::start;
-    if (index == count - 1)
-        return ItemPosition::end;
-    return ItemPosition::middle;
-}
 
 ProviderRowContent providerRowContent(const AppLocalizations &texts, const ExternalProvider &provider,
                                       ItemPosition position)

@@ -59,9 +59,6 @@ struct ProvidersContent
 [[nodiscard]] ProvidersContent providersContent(const AppLocalizations &texts,
                                                 const QList<ExternalProvider> &providers);
 
-// The position of row `index` of `count` in a grouped block.
-[[nodiscard]] ItemPosition groupedPosition(qsizetype index, qsizetype count);
-
 // The entries of a row's context menu, in their order.
 enum class ProviderMenuEntry { edit, preview, upload, sync, subscriptionInfo };
 
