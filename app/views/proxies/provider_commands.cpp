@@ -4,6 +4,7 @@
 #include "app/common/files/file_ops.h"
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/action/clash_providers_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
@@ -118,4 +119,23 @@ QCoro::Task<QString> providerPreviewText(QString home, QString path, ProviderFil
     auto reading = readProviderText(std::move(home), std::move(path));
     QString text = co_await std::move(reading);
     co_return text;
+}
+
+ProviderProbeKey providerProbeKey(const ExternalProvider &provider)
+{
+    return {provider.path, provider.updateAt};
+}
+
+QCoro::Task<ProviderProbe> probeProvider(std::shared_ptr<ClashProvidersAction> clash, QString home,
+                                         ExternalProvider provider)
+{
+    auto probing = probeProviderFileTask(std::move(home), provider.path);
+    ProviderProbe probe{co_await std::move(probing), false};
+    try {
+        auto looking = clash->remoteProviderOf(std::move(provider));
+        probe.hasRemote = (co_await std::move(looking)).has_value();
+    } catch (const std::exception &) {
+        probe.hasRemote = false;
+    }
+    co_return probe;
 }

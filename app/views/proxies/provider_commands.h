@@ -8,6 +8,7 @@
 #include "app/models/core_results.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -15,7 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class ClashProvidersAction;
 class ProxiesAction;
 enum class ProviderFile;
 
@@ -49,3 +52,29 @@ QCoro::Task<> syncProvider(std::shared_ptr<ProxiesAction> action, ExternalProvid
 // missing file; the "not a text file" message for bytes that are not
 // UTF-8). Failures pass on to the editor's loader.
 QCoro::Task<QString> providerPreviewText(QString home, QString path, ProviderFile kind, RuleSetDump dump);
+
+// What a row learns of its provider's file: the file kind and whether a
+// stored remote rule provider stands behind it. A row holds the binary
+// kind and no remote until its first probe ends.
+struct ProviderProbe
+{
+    ProviderFile kind;
+    bool hasRemote = false;
+
+    friend bool operator==(const ProviderProbe &, const ProviderProbe &) = default;
+};
+
+// The row probes again when either of these changes.
+struct ProviderProbeKey
+{
+    std::optional<QString> path;
+    QDateTime updateAt;
+
+    friend bool operator==(const ProviderProbeKey &, const ProviderProbeKey &) = default;
+};
+[[nodiscard]] ProviderProbeKey providerProbeKey(const ExternalProvider &provider);
+
+// Probes the file on a worker (awaited) and asks for the stored remote
+// provider; a failure of that lookup counts as none.
+QCoro::Task<ProviderProbe> probeProvider(std::shared_ptr<ClashProvidersAction> clash, QString home,
+                                         ExternalProvider provider);

@@ -1,11 +1,13 @@
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
+#include "app/providers/action/clash_providers_action.h"
 
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/views/proxies/provider_file.h"
+#include "app/providers/action/clash_providers_action.h"
 #include "platform/cells/container.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
@@ -199,6 +201,67 @@ TEST(ProviderPreview, DumpsARuleSetAndReadsAnyOtherFile)
                                                ProviderFile::ruleSet, dump)),
                  MessageException);
     EXPECT_EQ(dumped.size(), 1) << "nothing outside the folder reaches the core";
+}
+
+} // namespace providercommandstest
+
+namespace providercommandstest {
+
+// Finds a stored remote provider for the names it is given.
+class RemoteLookup final : public ClashProvidersAction
+{
+public:
+    explicit RemoteLookup(cells::ProviderContainer &container)
+        : ClashProvidersAction(container)
+    {
+    }
+    QCoro::Task<std::optional<ClashProvider>> remoteProviderOf(ExternalProvider provider) override
+    {
+        asked.append(provider.name);
+        if (provider.name == u"broken")
+            throw MessageException(QStringLiteral("database is locked"));
+        std::optional<ClashProvider> found;
+        if (remotes.contains(provider.name))
+            found = ClashProvider{};
+        co_return found;
+    }
+    QStringList remotes;
+    QStringList asked;
+};
+
+TEST(ProviderProbeRun, KindAndStoredRemote)
+{
+    Fixture f;
+    auto clash = std::make_shared<RemoteLookup>(f.container);
+    clash->remotes = {QStringLiteral("local")};
+    const QString set = f.home + QStringLiteral("/rules/set.mrs");
+    filetest::put(set, QByteArray(reinterpret_cast<const char *>(kRuleSetMagic), 4));
+    struct Case
+    {
+        const char *what;
+        ExternalProvider provider;
+        ProviderProbe expected;
+    };
+    const QList<Case> cases = {
+        {"a rule set with a stored remote", provider(QStringLiteral("local"), QStringLiteral("Rule"), set),
+         {ProviderFile::ruleSet, true}},
+        {"a missing file without one",
+         provider(QStringLiteral("other"), QStringLiteral("Rule"), f.home + QStringLiteral("/new.yaml")),
+         {ProviderFile::text, false}},
+        {"no path", provider(QStringLiteral("local")), {ProviderFile::binary, true}},
+        {"a failing lookup", provider(QStringLiteral("broken"), QStringLiteral("Rule"), set),
+         {ProviderFile::ruleSet, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(awaitTask(probeProvider(clash, f.home, c.provider)), c.expected);
+    }
+    ExternalProvider p = provider(QStringLiteral("p"), QStringLiteral("Proxy"), set);
+    const ProviderProbeKey before = providerProbeKey(p);
+    p.count = 7;
+    EXPECT_EQ(providerProbeKey(p), before) << "a new count alone probes nothing";
+    p.updateAt = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    EXPECT_NE(providerProbeKey(p), before);
 }
 
 } // namespace providercommandstest
