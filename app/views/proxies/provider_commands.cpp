@@ -6,6 +6,7 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/clash_providers_action.h"
 #include "app/providers/action/proxies_action.h"
+#include "app/common/system/picker.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/views/proxies/provider_file.h"
@@ -49,6 +50,19 @@ QCoro::Task<> updateOrRaise(std::shared_ptr<ProxiesAction> action, ExternalProvi
     const QString answer = co_await action->updateProvider(std::move(provider));
     if (!answer.isEmpty())
         throw MessageException(answer);
+}
+
+QCoro::Task<> pickAndSideLoad(std::shared_ptr<ProxiesAction> action, Picker *picker, QString home,
+                              ExternalProvider provider)
+{
+    auto picking = picker->pickerFile();
+    const std::optional<PickedFile> picked = co_await std::move(picking);
+    if (!picked)
+        co_return;
+    auto reading = picked->readBytes();
+    QByteArray bytes = co_await std::move(reading);
+    auto loading = sideLoadProvider(*action, std::move(home), std::move(provider), std::move(bytes));
+    co_await std::move(loading);
 }
 
 } // namespace providercommands
@@ -138,4 +152,15 @@ QCoro::Task<ProviderProbe> probeProvider(std::shared_ptr<ClashProvidersAction> c
         probe.hasRemote = false;
     }
     co_return probe;
+}
+
+QCoro::Task<> uploadProviderFile(std::shared_ptr<ProxiesAction> action, Picker &picker, QString home,
+                                 ExternalProvider provider)
+{
+    std::function<QCoro::Task<>()> upload = [action, picker = &picker, home, provider] {
+        return providercommands::pickAndSideLoad(action, picker, home, provider);
+    };
+    auto run = globalState().safeRun(std::move(upload));
+    co_await std::move(run);
+    action->updateGroupsDebounce();
 }

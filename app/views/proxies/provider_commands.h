@@ -19,6 +19,7 @@
 #include <optional>
 
 class ClashProvidersAction;
+class Picker;
 class ProxiesAction;
 enum class ProviderFile;
 
@@ -78,3 +79,9 @@ struct ProviderProbeKey
 // provider; a failure of that lookup counts as none.
 QCoro::Task<ProviderProbe> probeProvider(std::shared_ptr<ClashProvidersAction> clash, QString home,
                                          ExternalProvider provider);
+
+// Upload: under the guarded run (a failure as an error notice), lets the
+// user choose a file and loads its bytes with `sideLoadProvider`; nothing
+// when none is chosen. The groups are read again afterwards.
+QCoro::Task<> uploadProviderFile(std::shared_ptr<ProxiesAction> action, Picker &picker, QString home,
+                                 ExternalProvider provider);

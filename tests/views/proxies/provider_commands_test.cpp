@@ -1,5 +1,6 @@
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
+#include "app/common/system/picker.h"
 #include "app/providers/action/clash_providers_action.h"
 
 #include "app/common/foundation/message_exception.h"
@@ -7,6 +8,7 @@
 #include "app/l10n/locale.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/views/proxies/provider_file.h"
+#include "app/common/system/picker.h"
 #include "app/providers/action/clash_providers_action.h"
 #include "platform/cells/container.h"
 #include "tests/support/await_task.h"
@@ -262,6 +264,74 @@ TEST(ProviderProbeRun, KindAndStoredRemote)
     EXPECT_EQ(providerProbeKey(p), before) << "a new count alone probes nothing";
     p.updateAt = QDateTime::fromSecsSinceEpoch(1'800'000'000);
     EXPECT_NE(providerProbeKey(p), before);
+}
+
+} // namespace providercommandstest
+
+namespace providercommandstest {
+
+// Answers the open dialog with one file, or cancels when none is set.
+class OnePickService final : public FilePickerService
+{
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile() override
+    {
+        ++picks;
+        std::optional<PickedFile> picked;
+        if (path)
+            picked = PickedFile{QStringLiteral("chosen.yaml"), *path};
+        co_return picked;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override
+    {
+        co_return std::optional<QString>();
+    }
+    QCoro::Task<std::optional<QString>> pickImage() override { co_return std::optional<QString>(); }
+
+    std::optional<QString> path;
+    int picks = 0;
+};
+
+TEST(ProviderUpload, LoadsThePickedFileOrSaysWhyNot)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QByteArray> picked;
+        bool hasPath;
+        bool sent;
+        QStringList notices;
+    };
+    const QList<Case> cases = {
+        {"a text file", QByteArray("proxies: []\n"), true, true, {}},
+        {"nothing chosen", std::nullopt, true, false, {}},
+        {"a file that is not text", QByteArray("\xff\xfe\x00p"), true, false,
+         {QStringLiteral("This external resource is not a text file")}},
+        {"a provider without a path", QByteArray("proxies: []\n"), false, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto service = std::make_shared<OnePickService>();
+        Picker picker;
+        picker.setService(service);
+        if (c.picked) {
+            service->path = f.base.filePath(QStringLiteral("chosen.yaml"));
+            filetest::put(*service->path, *c.picked);
+        }
+        const QString target = f.home + QStringLiteral("/proxies/p.yaml");
+        awaitTask(uploadProviderFile(f.action, picker, f.home,
+                                     provider(QStringLiteral("p"), QStringLiteral("Proxy"),
+                                              c.hasPath ? std::optional<QString>(target) : std::nullopt)));
+        EXPECT_EQ(service->picks, 1);
+        EXPECT_EQ(f.action->sideLoads.size(), c.sent ? 1 : 0);
+        EXPECT_EQ(filetest::exists(target), c.sent);
+        QStringList notices;
+        for (const RecordingDialogs::Notice &n : f.dialogs.notices())
+            notices.append(n.text);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_EQ(f.action->groupReads, 1);
+    }
 }
 
 } // namespace providercommandstest
