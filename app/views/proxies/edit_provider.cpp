@@ -1,11 +1,16 @@
 #include "app/views/proxies/edit_provider.h"
 
 #include "app/l10n/l10n.h"
+#include "app/pages/editor/editor_page.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+
+#include <QPointer>
 
 namespace editprovider {
 
@@ -13,6 +18,19 @@ QCoro::Task<> sideLoadText(std::shared_ptr<ProxiesAction> action, QString home, 
                            QString text)
 {
     co_await sideLoadProvider(*action, std::move(home), std::move(provider), text.toUtf8());
+}
+
+QCoro::Task<std::optional<QString>> previewText(QString home, QString path, ProviderFile kind, RuleSetDump dump)
+{
+    auto reading = providerPreviewText(std::move(home), std::move(path), kind, std::move(dump));
+    QString text = co_await std::move(reading);
+    co_return std::optional<QString>(std::move(text));
+}
+
+QCoro::Task<> saveText(std::shared_ptr<ProviderEditSession> session, QString text)
+{
+    auto saving = session->save(std::move(text));
+    co_await std::move(saving);
 }
 
 } // namespace editprovider
@@ -69,4 +87,41 @@ QCoro::Task<bool> ProviderEditSession::pop(QString text)
     auto saving = save(std::move(text));
     co_await std::move(saving);
     co_return false;
+}
+
+EditorPage *makeProviderPreviewPage(QString home, ExternalProvider provider, ProviderFile kind, RuleSetDump dump)
+{
+    EditorPageParams params;
+    params.title = provider.name;
+    params.language = Language::yaml;
+    params.schema = EditorSchema::provider;
+    params.readOnly = true;
+    params.loader = [home = std::move(home), path = provider.path.value_or(QString()), kind,
+                     dump = std::move(dump)]() { return editprovider::previewText(home, path, kind, dump); };
+    return new EditorPage(std::move(params));
+}
+
+EditorPage *makeProviderEditorPage(std::shared_ptr<ProxiesAction> action, QString home, ExternalProvider provider)
+{
+    auto page = std::make_shared<QPointer<EditorPage>>();
+    // Closes the page only while it is the current one of its navigator.
+    auto close = [page] {
+        if (!*page)
+            return;
+        ui::Route *route = ui::Route::of(*page);
+        if (route && route->navigator() && route->isCurrent())
+            route->navigator()->pop();
+    };
+    auto session = std::make_shared<ProviderEditSession>(std::move(action), std::move(home), provider, close);
+    EditorPageParams params;
+    params.title = provider.name;
+    params.language = Language::yaml;
+    params.schema = EditorSchema::provider;
+    params.loader = [session] { return session->load(); };
+    params.onSave = [session](QWidget *, const QString &, const QString &text) -> std::optional<QCoro::Task<>> {
+        return editprovider::saveText(session, text);
+    };
+    params.onPop = [session](QWidget *, const QString &, const QString &text) { return session->pop(text); };
+    *page = new EditorPage(std::move(params));
+    return *page;
 }

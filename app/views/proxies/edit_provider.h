@@ -5,6 +5,7 @@
 // before changes are left. The page's callbacks call into one session.
 
 #include "app/models/core_results.h"
+#include "app/views/proxies/provider_commands.h"
 
 #include <QString>
 
@@ -14,7 +15,9 @@
 #include <memory>
 #include <optional>
 
+class EditorPage;
 class ProxiesAction;
+enum class ProviderFile;
 
 class ProviderEditSession : public std::enable_shared_from_this<ProviderEditSession>
 {
@@ -48,3 +51,13 @@ private:
     std::function<void()> _close;
     std::optional<QString> _loaded;
 };
+
+// The read-only preview of a provider's content, titled with its name: the
+// core's dump of a rule set, else the file's text (inside `home`).
+[[nodiscard]] EditorPage *makeProviderPreviewPage(QString home, ExternalProvider provider, ProviderFile kind,
+                                                  RuleSetDump dump);
+
+// The editor of a text provider, titled with its name, through one
+// ProviderEditSession: a save closes the page while it is current.
+[[nodiscard]] EditorPage *makeProviderEditorPage(std::shared_ptr<ProxiesAction> action, QString home,
+                                                 ExternalProvider provider);
