@@ -130,6 +130,11 @@ void ExternalProviderItem::setOnTap(std::function<void()> onTap)
         rebuildRow();
 }
 
+void ExternalProviderItem::placeChanged()
+{
+    rebuildRow();
+}
+
 void ExternalProviderItem::updateTrailing()
 {
     if (!_updating) {
@@ -151,6 +156,9 @@ void ExternalProviderItem::rebuildRow()
     options.title = new ChipTitle(ChipTitleContent{.title = _content.name, .expire = _content.expire});
     options.subtitle = RowText::subtitle(_content.subtitle);
     options.trailing = _trailing;
+    // A row that takes no press now (updating, a binary file) keeps the
+    // colours of the others.
+    options.readOnly = true;
     if (_onTap)
         options.onTap = [this] {
             if (_onTap)
@@ -160,10 +168,7 @@ void ExternalProviderItem::rebuildRow()
     _row->setGeometry(rect());
     _row->show();
     _trailing->show();
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
+    delete old;
     updateGeometry();
 }
 
@@ -353,6 +358,14 @@ int ProviderItem::heightForWidth(int width) const
     return _region->heightForWidth(width);
 }
 
+bool ProviderItem::event(QEvent *event)
+{
+    const bool handled = Screen::event(event);
+    if (event->type() == QEvent::ParentChange)
+        _look->placeChanged();
+    return handled;
+}
+
 void ProviderItem::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
@@ -367,6 +380,7 @@ class SubscriptionPanel final : public ui::View
 public:
     static constexpr int kHorizontal = 16;
     static constexpr int kVertical = 12;
+    static constexpr double kRadius = 16;
 
     explicit SubscriptionPanel(SubscriptionInfo info)
         : _detail(new SubscriptionInfoDetailView(std::move(info), this))
@@ -396,7 +410,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), look().color(&colour::ColorScheme::surfaceContainerLow));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look().color(&colour::ColorScheme::surfaceContainerLow));
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
     }
 
 private:

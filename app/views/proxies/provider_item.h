@@ -40,6 +40,9 @@ public:
     void setContent(const ProviderRowContent &content, bool updating);
     // None: the row takes no press.
     void setOnTap(std::function<void()> onTap);
+    // The row was moved to another place of a section: its card row is made
+    // again, so that it reads its new place (first, middle, last).
+    void placeChanged();
 
     [[nodiscard]] const ProviderRowContent &content() const { return _content; }
     [[nodiscard]] bool isUpdating() const { return _updating; }
@@ -119,6 +122,7 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -45,13 +45,27 @@ ProvidersView::ProvidersView(QWidget *parent, ProviderItemCommands commands)
     column->addStretch(1);
     _list = new ScrollView;
     _list->setWidget(_column);
-    _frame = new CommonScaffold(this, _list, CommonScaffoldContent{});
+    _content = providersContent(currentAppLocalizations(), {});
+    _frame = new CommonScaffold(this, _list, frameContent(_content));
     watch().bind(providersProvider, [this](const QList<ExternalProvider> &providers) { apply(providers); });
 }
 
 ProvidersView::~ProvidersView()
 {
     watch().close();
+}
+
+// The title and the one action; the update of all shows no busy state.
+CommonScaffoldContent ProvidersView::frameContent(const ProvidersContent &content)
+{
+    CommonScaffoldContent frame;
+    frame.title = content.title;
+    IconButtonData update;
+    update.glyph = AppGlyphs::refresh();
+    update.tooltip = content.updateTooltip;
+    update.onPressed = Callback<void()>([this] { updateAll(); });
+    frame.barActions = {update};
+    return frame;
 }
 
 ProviderItem *ProvidersView::itemOf(const QString &name) const
@@ -72,16 +86,8 @@ void ProvidersView::apply(const QList<ExternalProvider> &providers)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     ProvidersContent content = providersContent(texts, providers);
-    if (content.title != _content.title || content.updateTooltip != _content.updateTooltip) {
-        CommonScaffoldContent frame;
-        frame.title = content.title;
-        IconButtonData update;
-        update.glyph = AppGlyphs::refresh();
-        update.tooltip = content.updateTooltip;
-        update.onPressed = Callback<void()>([this] { updateAll(); });
-        frame.barActions = {update};
-        _frame->setContent(std::move(frame));
-    }
+    if (content.title != _content.title || content.updateTooltip != _content.updateTooltip)
+        _frame->setContent(frameContent(content));
     QHash<QString, ExternalProvider> byName;
     for (const ExternalProvider &provider : providers)
         byName.insert(provider.name, provider);

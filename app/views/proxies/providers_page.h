@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class CommonScaffold;
+struct CommonScaffoldContent;
 class ScrollView;
 
 class ProvidersView final : public Screen
@@ -42,6 +43,7 @@ protected:
 
 private:
     static QCoro::Task<> runUpdateAll(std::shared_ptr<ProxiesAction> action, QList<ExternalProvider> providers);
+    [[nodiscard]] CommonScaffoldContent frameContent(const ProvidersContent &content);
     void apply(const QList<ExternalProvider> &providers);
     void placeList();
 

@@ -123,8 +123,9 @@ TEST(ProvidersContent, RowReadsCountExpiryAndUpdateTime)
         EXPECT_EQ(row.name, c.provider.name);
         EXPECT_EQ(row.subtitle, c.subtitle);
         EXPECT_EQ(row.updateAt.has_value(), c.hasUpdateAt);
-        if (c.hasUpdateAt)
+        if (c.hasUpdateAt) {
             EXPECT_EQ(*row.updateAt, c.provider.updateAt);
+        }
         EXPECT_EQ(row.updatingKey, QStringLiteral("provider_") + c.provider.name);
         EXPECT_FALSE(row.expire.has_value());
     }
