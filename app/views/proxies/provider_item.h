@@ -110,7 +110,9 @@ public:
     // Binary and no remote until the first probe ends.
     [[nodiscard]] const ProviderProbe &probe() const { return _probe; }
     [[nodiscard]] bool isUpdating() const { return _updating; }
-    // How many probes have ended with a result that was stored.
+    // How many probes were started, and how many ended with a result that
+    // was stored.
+    [[nodiscard]] int startedProbes() const { return _generation; }
     [[nodiscard]] int storedProbes() const { return _stored; }
     [[nodiscard]] ExternalProviderItem *look() const { return _look; }
     [[nodiscard]] ContextMenuRegion *menuRegion() const { return _region; }

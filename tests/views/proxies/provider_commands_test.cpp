@@ -270,27 +270,7 @@ TEST(ProviderProbeRun, KindAndStoredRemote)
 
 namespace providercommandstest {
 
-// Answers the open dialog with one file, or cancels when none is set.
-class OnePickService final : public FilePickerService
-{
-public:
-    QCoro::Task<std::optional<PickedFile>> pickFile() override
-    {
-        ++picks;
-        std::optional<PickedFile> picked;
-        if (path)
-            picked = PickedFile{QStringLiteral("chosen.yaml"), *path};
-        co_return picked;
-    }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override
-    {
-        co_return std::optional<QString>();
-    }
-    QCoro::Task<std::optional<QString>> pickImage() override { co_return std::optional<QString>(); }
-
-    std::optional<QString> path;
-    int picks = 0;
-};
+using providertest::OnePickService;
 
 TEST(ProviderUpload, LoadsThePickedFileOrSaysWhyNot)
 {

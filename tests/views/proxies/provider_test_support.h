@@ -7,6 +7,7 @@
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
+#include "app/common/system/picker.h"
 #include "app/providers/action/proxies_action.h"
 #include "platform/cells/container.h"
 #include "tests/support/recording_dialogs.h"
@@ -80,6 +81,28 @@ inline ExternalProvider provider(const QString &name, const QString &type = QStr
     p.vehicleType = QStringLiteral("HTTP");
     return p;
 }
+
+// Answers the open dialog with one file, or cancels when none is set.
+class OnePickService final : public FilePickerService
+{
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile() override
+    {
+        ++picks;
+        std::optional<PickedFile> picked;
+        if (path)
+            picked = PickedFile{QStringLiteral("chosen.yaml"), *path};
+        co_return picked;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override
+    {
+        co_return std::optional<QString>();
+    }
+    QCoro::Task<std::optional<QString>> pickImage() override { co_return std::optional<QString>(); }
+
+    std::optional<QString> path;
+    int picks = 0;
+};
 
 struct Fixture
 {
