@@ -89,7 +89,8 @@ QCoro::Task<bool> ProviderEditSession::pop(QString text)
     co_return false;
 }
 
-EditorPage *makeProviderPreviewPage(QString home, ExternalProvider provider, ProviderFile kind, RuleSetDump dump)
+EditorPage *makeProviderPreviewPage(QWidget *parent, QString home, ExternalProvider provider, ProviderFile kind,
+                                    RuleSetDump dump)
 {
     EditorPageParams params;
     params.title = provider.name;
@@ -98,10 +99,11 @@ EditorPage *makeProviderPreviewPage(QString home, ExternalProvider provider, Pro
     params.readOnly = true;
     params.loader = [home = std::move(home), path = provider.path.value_or(QString()), kind,
                      dump = std::move(dump)]() { return editprovider::previewText(home, path, kind, dump); };
-    return new EditorPage(std::move(params));
+    return new EditorPage(std::move(params), parent);
 }
 
-EditorPage *makeProviderEditorPage(std::shared_ptr<ProxiesAction> action, QString home, ExternalProvider provider)
+EditorPage *makeProviderEditorPage(QWidget *parent, std::shared_ptr<ProxiesAction> action, QString home,
+                                   ExternalProvider provider)
 {
     auto page = std::make_shared<QPointer<EditorPage>>();
     // Closes the page only while it is the current one of its navigator.
@@ -122,6 +124,6 @@ EditorPage *makeProviderEditorPage(std::shared_ptr<ProxiesAction> action, QStrin
         return editprovider::saveText(session, text);
     };
     params.onPop = [session](QWidget *, const QString &, const QString &text) { return session->pop(text); };
-    *page = new EditorPage(std::move(params));
+    *page = new EditorPage(std::move(params), parent);
     return *page;
 }

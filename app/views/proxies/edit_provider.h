@@ -16,6 +16,7 @@
 #include <optional>
 
 class EditorPage;
+class QWidget;
 class ProxiesAction;
 enum class ProviderFile;
 
@@ -53,11 +54,13 @@ private:
 };
 
 // The read-only preview of a provider's content, titled with its name: the
-// core's dump of a rule set, else the file's text (inside `home`).
-[[nodiscard]] EditorPage *makeProviderPreviewPage(QString home, ExternalProvider provider, ProviderFile kind,
-                                                  RuleSetDump dump);
+// core's dump of a rule set, else the file's text (inside `home`). The page
+// watches cells from its start, so it is made under `parent` (in the tree
+// of the navigator it is pushed on).
+[[nodiscard]] EditorPage *makeProviderPreviewPage(QWidget *parent, QString home, ExternalProvider provider,
+                                                  ProviderFile kind, RuleSetDump dump);
 
 // The editor of a text provider, titled with its name, through one
 // ProviderEditSession: a save closes the page while it is current.
-[[nodiscard]] EditorPage *makeProviderEditorPage(std::shared_ptr<ProxiesAction> action, QString home,
-                                                 ExternalProvider provider);
+[[nodiscard]] EditorPage *makeProviderEditorPage(QWidget *parent, std::shared_ptr<ProxiesAction> action,
+                                                 QString home, ExternalProvider provider);

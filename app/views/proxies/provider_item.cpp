@@ -59,7 +59,7 @@ QCoro::Task<> openPreview(QPointer<QWidget> context, ExternalProvider provider, 
     if (!context)
         co_return;
     RuleSetDump dump = [](QString path) { return coreController().dumpRuleSet(std::move(path)); };
-    EditorPage *page = makeProviderPreviewPage(home, std::move(provider), kind, std::move(dump));
+    EditorPage *page = makeProviderPreviewPage(context->window(), home, std::move(provider), kind, std::move(dump));
     auto pushing = pushPage(context, page);
     co_await std::move(pushing);
 }
@@ -70,7 +70,7 @@ QCoro::Task<> openEditor(QPointer<QWidget> context, ExternalProvider provider)
     if (!context)
         co_return;
     auto proxies = cells::containerOf(context).read(proxiesActionProvider);
-    EditorPage *page = makeProviderEditorPage(std::move(proxies), home, std::move(provider));
+    EditorPage *page = makeProviderEditorPage(context->window(), std::move(proxies), home, std::move(provider));
     auto pushing = pushPage(context, page);
     co_await std::move(pushing);
 }

@@ -1,6 +1,9 @@
 #include "app/views/proxies/providers_page.h"
 
+#include "app/pages/editor/editor_page.h"
+#include "app/pages/editor/editor_view.h"
 #include "app/providers/app_state.h"
+#include "app/views/proxies/edit_provider.h"
 #include "app/providers/runtime.h"
 #include "app/views/proxies/provider_item.h"
 #include "app/widgets/card.h"
@@ -16,12 +19,17 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
 
+#include "tests/packages/tenlow/tenlow_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/proxies/provider_test_support.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QCoro/QCoroTimer>
 
@@ -495,6 +503,83 @@ TEST(ProvidersScreens, TheSubscriptionDialog)
             sheet.expect(QStringLiteral("subscription"));
         }
     }
+}
+
+} // namespace providerspagetest
+
+namespace providerspagetest {
+
+QCoro::Task<QString> recordDump(std::shared_ptr<QStringList> asked, QString path)
+{
+    asked->append(path);
+    co_return QStringLiteral("payload:\n  - +.ads.test\n");
+}
+
+// The editor pages over a first page of a navigator.
+struct EditorScene
+{
+    EditorScene()
+        : scene(QStringLiteral("providers"), {.overrides = {isMobileViewProvider.overrideWithValue(false)}})
+    {
+        tenlowtest::ensureInitialised();
+        navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(1000, 640));
+        navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+    }
+
+    void push(EditorPage *editor)
+    {
+        page = editor;
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(editor));
+        for (int round = 0; round < 8; ++round) {
+            QCoreApplication::processEvents();
+            scene.settle();
+        }
+    }
+
+    providertest::Fixture files;
+    ScreenScene scene;
+    ui::Navigator *navigator = nullptr;
+    QPointer<EditorPage> page;
+};
+
+TEST(ProviderEditorPages, ThePreviewOfARuleSetIsTheCoresDumpReadOnlyUnderTheName)
+{
+    EditorScene editor;
+    const QString path = editor.files.home + QStringLiteral("/rules/ads.mrs");
+    filetest::put(path, QByteArray::fromHex("28b52ffd0000"));
+    auto asked = std::make_shared<QStringList>();
+    RuleSetDump dump = [asked](QString p) { return recordDump(asked, std::move(p)); };
+    editor.push(makeProviderPreviewPage(&editor.scene.window(), editor.files.home, make(QStringLiteral("ads"), QStringLiteral("Rule"), path, 1, ago(1)),
+                                        ProviderFile::ruleSet, dump));
+    ASSERT_TRUE(editor.page);
+    EXPECT_TRUE(editor.page->isReadOnly());
+    EXPECT_EQ(editor.page->title(), QStringLiteral("ads"));
+    EXPECT_EQ(*asked, QStringList{path});
+    EXPECT_EQ(editor.page->content(), QStringLiteral("payload:\n  - +.ads.test\n"));
+}
+
+TEST(ProviderEditorPages, LeavingTheEditorAsksOnlyAfterAChangeUnderTheProvidersName)
+{
+    EditorScene editor;
+    const QString path = editor.files.home + QStringLiteral("/proxies/p.yaml");
+    filetest::put(path, "proxies: []\n");
+    const ExternalProvider p = make(QStringLiteral("p"), QStringLiteral("Proxy"), path, 0, ago(1));
+    editor.push(makeProviderEditorPage(&editor.scene.window(), editor.files.action, editor.files.home, p));
+    ASSERT_TRUE(editor.page);
+    EXPECT_FALSE(editor.page->isReadOnly());
+    EXPECT_EQ(editor.page->content(), QStringLiteral("proxies: []\n"));
+    EXPECT_TRUE(awaitTask(editor.page->handlePop()));
+    EXPECT_TRUE(editor.files.dialogs.recorded().messages().isEmpty());
+
+    editor.page->view()->editor()->setText(QStringLiteral("proxies: [a]\n"));
+    editor.scene.settle();
+    ASSERT_TRUE(editor.page->isDirty());
+    // Dismissed: the page stays.
+    EXPECT_FALSE(awaitTask(editor.page->handlePop()));
+    ASSERT_EQ(editor.files.dialogs.recorded().messages().size(), 1);
+    EXPECT_EQ(editor.files.dialogs.recorded().messages().at(0).text, QStringLiteral("Save the changes?"));
+    EXPECT_EQ(editor.files.dialogs.recorded().messages().at(0).title, std::optional<QString>(QStringLiteral("p")));
+    EXPECT_TRUE(editor.files.action->sideLoads.isEmpty());
 }
 
 } // namespace providerspagetest
