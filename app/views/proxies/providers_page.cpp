@@ -47,7 +47,17 @@ ProvidersView::ProvidersView(QWidget *parent, ProviderItemCommands commands)
     _list->setWidget(_column);
     _content = providersContent(currentAppLocalizations(), {});
     _frame = new CommonScaffold(this, _list, frameContent(_content));
-    watch().bind(providersProvider, [this](const QList<ExternalProvider> &providers) { apply(providers); });
+}
+
+// A sheet's content is made before it is placed in the window, so the cells
+// are watched from the first show on.
+void ProvidersView::showEvent(QShowEvent *event)
+{
+    if (!_watching) {
+        _watching = true;
+        watch().bind(providersProvider, [this](const QList<ExternalProvider> &providers) { apply(providers); });
+    }
+    Screen::showEvent(event);
 }
 
 ProvidersView::~ProvidersView()

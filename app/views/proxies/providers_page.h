@@ -39,6 +39,7 @@ public:
     void updateAll();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -56,6 +57,7 @@ private:
     QWidget *_column;
     QList<QPointer<QWidget>> _sections;
     QHash<QString, QPointer<ProviderItem>> _items;
+    bool _watching = false;
 };
 
 // Opens the providers sheet over `context`; ends when it is closed.

@@ -10,16 +10,21 @@
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
+#include "app/pages/editor/editor_page.h"
 #include "app/views/proxies/edit_provider.h"
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_item.h"
+#include "app/widgets/card.h"
 #include "app/widgets/fade_box.h"
+#include "app/widgets/list.h"
 #include "app/widgets/loading.h"
 #include "app/widgets/popup_menu.h"
+#include "platform/cells/task.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
 
 #include "tests/common/net/test_http_server.h"
+#include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/providers/action/action_core_support.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
@@ -159,6 +164,19 @@ rules:
                 return p;
         return {};
     }
+    // The editor page of the current route (which frames it), or null.
+    [[nodiscard]] EditorPage *shownEditor() const
+    {
+        QWidget *page = navigator->currentRoute() ? navigator->currentRoute()->page() : nullptr;
+        if (!page)
+            return nullptr;
+        if (auto *editor = dynamic_cast<EditorPage *>(page))
+            return editor;
+        for (QWidget *child : page->findChildren<QWidget *>())
+            if (auto *editor = dynamic_cast<EditorPage *>(child))
+                return editor;
+        return nullptr;
+    }
     [[nodiscard]] std::shared_ptr<ProxiesAction> proxies() { return scene->container().read(proxiesActionProvider); }
     [[nodiscard]] qsizetype sideLoads() const { return core.relay->calls(QStringLiteral("sideLoadExternalProvider")).size(); }
 
@@ -195,6 +213,49 @@ TEST_F(ProvidersCoreTest, ListsTheCoresProvidersInTwoSectionsInTheirOrder)
     // A downloaded text file offers Edit; the inline provider has no file.
     EXPECT_EQ(page->itemOf(QStringLiteral("web"))->probe().kind, ProviderFile::text);
     EXPECT_EQ(page->itemOf(QStringLiteral("pinned"))->probe().kind, ProviderFile::binary);
+}
+
+TEST_F(ProvidersCoreTest, APressOnATextRowOpensItsPreviewAndTheMenuItsEditor)
+{
+    tenlowtest::ensureInitialised();
+    page->itemOf(QStringLiteral("web"))->look()->row()->card()->click();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        scene->settle();
+        auto *shown = shownEditor();
+        return shown && shown->content() == QString::fromUtf8(kWebProxies);
+    }));
+    auto *preview = shownEditor();
+    EXPECT_TRUE(preview->isReadOnly());
+    EXPECT_EQ(preview->title(), QStringLiteral("web"));
+    navigator->pop();
+    scene->settle();
+
+    const std::optional<QList<CommonPopupMenuItem>> items = page->itemOf(QStringLiteral("web"))->menuItems();
+    ASSERT_TRUE(items && !items->isEmpty());
+    ASSERT_EQ(items->first().label, QStringLiteral("Edit"));
+    items->first().onPressed();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        scene->settle();
+        auto *shown = shownEditor();
+        return shown && !shown->isReadOnly() && shown->content() == QString::fromUtf8(kWebProxies);
+    }));
+}
+
+TEST_F(ProvidersCoreTest, TheProxiesPagesEntryOpensTheSheetOverIt)
+{
+    cells::spawn(showProvidersSheet(page), QStringLiteral("providers sheet"));
+    ProvidersView *sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        scene->settle();
+        for (QWidget *child : scene->window().findChildren<QWidget *>())
+            if (auto *view = dynamic_cast<ProvidersView *>(child); view && view != page)
+                sheet = view;
+        return sheet && sheet->itemOf(QStringLiteral("ads"));
+    }));
+    EXPECT_EQ(sheet->content(), page->content());
 }
 
 TEST_F(ProvidersCoreTest, UpdateUpdatesEveryProviderEachRowSpinningWhileItsOwnRuns)
