@@ -583,3 +583,43 @@ TEST(ProviderEditorPages, LeavingTheEditorAsksOnlyAfterAChangeUnderTheProvidersN
 }
 
 } // namespace providerspagetest
+
+namespace providerspagetest {
+
+// The row's end cross-fades from the time to the spinner in 300 ms: the
+// start, the middle and the end.
+TEST(ProvidersScreens, TheRowsEndCrossFadesToTheSpinner)
+{
+    for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        WallClockScope clock([] { return kNowSeconds * 1000; });
+        ScreenScene scene(QStringLiteral("providers"), {.brightness = brightness});
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        auto *row = scene.mount(new ExternalProviderItem(&scene.window()), QSize(400, 64));
+        const ExternalProvider p = make(QStringLiteral("Premium"), QStringLiteral("Proxy"), QStringLiteral("a.yaml"), 128,
+                                        ago(1800), subscription(30 * 86400));
+        row->setContent(providerRowContent(currentAppLocalizations(), p), false);
+        scene.settle();
+        const QString dark = brightness == colour::Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ui::MotionScope motion(false);
+        row->setContent(providerRowContent(currentAppLocalizations(), p), true);
+        EXPECT_TRUE(row->trailing()->isSwitching());
+        // Grabbed as they stand: a settled render would run the fade to its end.
+        for (const int at : {0, 150}) {
+            if (at > 0)
+                scene.clock().advance(std::chrono::milliseconds(150));
+            scene.clock().pumpFrame();
+            QCoreApplication::sendPostedEvents();
+            QImage frame = scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            frame.setDevicePixelRatio(1);
+            const GoldenCheck check =
+                checkGolden(frame, scene.filesOf(QStringLiteral("row-fade-%1-%2").arg(at).arg(dark)));
+            EXPECT_TRUE(check.passed) << check.message.toStdString();
+        }
+        scene.clock().advance(std::chrono::milliseconds(200));
+        scene.clock().pumpFrame();
+        EXPECT_FALSE(row->trailing()->isSwitching());
+        EXPECT_NE(dynamic_cast<CommonCircleLoading *>(row->trailing()->child()), nullptr);
+    }
+}
+
+} // namespace providerspagetest
