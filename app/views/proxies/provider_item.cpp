@@ -24,10 +24,19 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace provideritem {
+
+// A column without margins in which the one child fills the widget.
+QVBoxLayout *fill(QWidget *host)
+{
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
 
 // The time since the last update, or the loading indicator in its 24 × 24.
 QWidget *trailingOf(bool updating, const std::optional<QDateTime> &updateAt)
@@ -105,6 +114,7 @@ ExternalProviderItem::ExternalProviderItem(QWidget *parent)
     , _trailing(new FadeBox(this, Qt::AlignRight | Qt::AlignVCenter))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    provideritem::fill(this);
     _trailing->setChild(trailingOf(false, std::nullopt), trailingKey(false));
     rebuildRow();
 }
@@ -165,32 +175,11 @@ void ExternalProviderItem::rebuildRow()
                 _onTap();
         };
     _row = new DecorationListItem(std::move(options), this);
-    _row->setGeometry(rect());
+    layout()->addWidget(_row);
     _row->show();
     _trailing->show();
     delete old;
     updateGeometry();
-}
-
-QSize ExternalProviderItem::sizeHint() const
-{
-    return _row->sizeHint();
-}
-
-QSize ExternalProviderItem::minimumSizeHint() const
-{
-    return _row->minimumSizeHint();
-}
-
-int ExternalProviderItem::heightForWidth(int width) const
-{
-    return _row->heightForWidth(width);
-}
-
-void ExternalProviderItem::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    _row->setGeometry(rect());
 }
 
 ProviderItemCommands providerItemCommands()
@@ -232,6 +221,7 @@ ProviderItem::ProviderItem(ExternalProvider provider, ProviderRowContent content
     , _region(new ContextMenuRegion(this, std::nullopt, _look))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    provideritem::fill(this)->addWidget(_region);
     watch().bind(isUpdatingProvider(_content.updatingKey), [this](bool updating) {
         _updating = updating;
         refresh();
@@ -343,33 +333,12 @@ void ProviderItem::refresh()
     _region->setItems(menuItems());
 }
 
-QSize ProviderItem::sizeHint() const
-{
-    return _region->sizeHint();
-}
-
-QSize ProviderItem::minimumSizeHint() const
-{
-    return _region->minimumSizeHint();
-}
-
-int ProviderItem::heightForWidth(int width) const
-{
-    return _region->heightForWidth(width);
-}
-
 bool ProviderItem::event(QEvent *event)
 {
     const bool handled = Screen::event(event);
     if (event->type() == QEvent::ParentChange)
         _look->placeChanged();
     return handled;
-}
-
-void ProviderItem::resizeEvent(QResizeEvent *event)
-{
-    Screen::resizeEvent(event);
-    _region->setGeometry(rect());
 }
 
 namespace provideritem {
@@ -383,30 +352,12 @@ public:
     static constexpr double kRadius = 16;
 
     explicit SubscriptionPanel(SubscriptionInfo info)
-        : _detail(new SubscriptionInfoDetailView(std::move(info), this))
     {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        const QSize inner = _detail->sizeHint();
-        return {inner.width() + 2 * kHorizontal, heightForWidth(inner.width() + 2 * kHorizontal)};
-    }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        const int inner = std::max(0, width - 2 * kHorizontal);
-        const int height = _detail->hasHeightForWidth() ? _detail->heightForWidth(inner) : _detail->sizeHint().height();
-        return height + 2 * kVertical;
+        fill(this)->addWidget(new SubscriptionInfoDetailView(std::move(info)));
+        layout()->setContentsMargins(kHorizontal, kVertical, kHorizontal, kVertical);
     }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        View::resizeEvent(event);
-        _detail->setGeometry(rect().adjusted(kHorizontal, kVertical, -kHorizontal, -kVertical));
-    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -415,9 +366,6 @@ protected:
         painter.setBrush(look().color(&colour::ColorScheme::surfaceContainerLow));
         painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
     }
-
-private:
-    SubscriptionInfoDetailView *_detail;
 };
 
 } // namespace provideritem

@@ -52,13 +52,6 @@ public:
     // else a LastUpdateTimeText.
     [[nodiscard]] FadeBox *trailing() const { return _trailing; }
 
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-    [[nodiscard]] int heightForWidth(int width) const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void rebuildRow();
     void updateTrailing();
@@ -119,13 +112,8 @@ public:
     // The menu as the region offers it now (none while updating).
     [[nodiscard]] std::optional<QList<CommonPopupMenuItem>> menuItems() const;
 
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-    [[nodiscard]] int heightForWidth(int width) const override;
-
 protected:
     bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     static QCoro::Task<> runProbe(QPointer<ProviderItem> self, int generation, ExternalProvider provider);
