@@ -88,4 +88,56 @@ const Glyph &clock()
     return glyph;
 }
 
+const Glyph &refresh()
+{
+    static const Glyph glyph({
+        GlyphArc{.cx = 12, .cy = 12, .radius = 7.5, .startAngle = 0.70, .sweepAngle = 5.06, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{18.6, 3.8}, {18.4, 8.2, 1}, {14, 8.2}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &edit()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{15.6, 4.4, 1}, {19.6, 8.4, 1}, {9, 19, 1}, {4.4, 19.6, 1}, {5, 15, 1}},
+                      .closed = true,
+                      .role = GlyphRole::body},
+        line({13.2, 6.8}, {17.2, 10.8}, GlyphRole::detail),
+    });
+    return glyph;
+}
+
+const Glyph &preview()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{2.8, 12, 4}, {12, 5.6, 7}, {21.2, 12, 4}, {12, 18.4, 7}},
+                      .closed = true,
+                      .role = GlyphRole::body},
+        GlyphCircle{.cx = 12, .cy = 12, .radius = 2.8, .role = GlyphRole::detail},
+    });
+    return glyph;
+}
+
+const Glyph &upload()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{4, 14.5}, {4, 19.5, 1.5}, {20, 19.5, 1.5}, {20, 14.5}}, .role = GlyphRole::body},
+        line({12, 15}, {12, 4.5}, GlyphRole::line),
+        GlyphPolyline{.vertices = {{7.8, 8.6}, {12, 4.4, 1}, {16.2, 8.6}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &pie()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{11, 4.1}, {11, 13, 0.8}, {19.9, 13}}, .role = GlyphRole::line},
+        GlyphArc{.cx = 11, .cy = 13, .radius = 8.9, .startAngle = 0, .sweepAngle = 1.5 * std::numbers::pi, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{14, 2.5}, {14, 10, 0.8}, {21.5, 10}}, .role = GlyphRole::detail},
+        GlyphArc{.cx = 14, .cy = 10, .radius = 7.5, .startAngle = -std::numbers::pi / 2, .sweepAngle = std::numbers::pi / 2, .role = GlyphRole::detail},
+    });
+    return glyph;
+}
+
 } // namespace AppGlyphs

@@ -23,6 +23,14 @@ namespace AppGlyphs {
 // A clock face at ten past: a delay test waiting for its turn.
 [[nodiscard]] const Glyph &clock();
 
+// The providers sheet: the circular arrow of an update, a pencil, an eye,
+// an arrow out of a tray and a pie with one slice drawn out.
+[[nodiscard]] const Glyph &refresh();
+[[nodiscard]] const Glyph &edit();
+[[nodiscard]] const Glyph &preview();
+[[nodiscard]] const Glyph &upload();
+[[nodiscard]] const Glyph &pie();
+
 // The vertex at `point` turned by `angle` (clockwise on screen) about the
 // grid's centre, with joint radius 1.2.
 [[nodiscard]] GlyphVertex turnedVertex(QPointF point, double angle);

@@ -322,7 +322,7 @@ void DecorationListItem::refresh()
         return;
     const bool atEnd = _position == ItemPosition::end || _position == ItemPosition::startAndEnd;
     _card->setShape(cornerShape());
-    _card->setReadOnly(_sorting);
+    _card->setReadOnly(_sorting || (_options.readOnly && !_options.onTap));
     _card->setOnPressed(_proxy ? std::function<void()>() : _options.onTap);
     if (_options.leading)
         _options.leading->setAttribute(Qt::WA_TransparentForMouseEvents, _sorting);

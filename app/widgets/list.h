@@ -201,6 +201,9 @@ struct DecorationListItemOptions
     std::function<void()> onTap;
     std::optional<double> minTextPadding;
     bool invalid = false;
+    // Without a tap: the row keeps its enabled colours instead of the
+    // disabled ones (a row that is pressable at other times).
+    bool readOnly = false;
 };
 
 // A card row of a grouped section. Its place comes from the nearest

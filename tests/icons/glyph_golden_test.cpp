@@ -128,6 +128,12 @@ TEST(GlyphGolden, PlayPauseAndSidebar)
                         AppGlyphs::sidebar(0), AppGlyphs::sidebar(1)});
 }
 
+TEST(GlyphGolden, ProvidersSheetGlyphs)
+{
+    expectSheet("providers", {AppGlyphs::refresh(), AppGlyphs::edit(), AppGlyphs::preview(), AppGlyphs::upload(),
+                              AppGlyphs::pie()});
+}
+
 // Frames of the selection: the sheet runs on a clock of its own, which the
 // scene's settling does not move.
 TEST(GlyphGolden, SelectionFrames)

@@ -1,0 +1,388 @@
+#include "app/views/proxies/provider_item.h"
+
+#include "app/common/files/app_path.h"
+#include "app/common/system/picker.h"
+#include "app/core/core_controller.h"
+#include "app/icons/app_glyphs.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/action/clash_providers_action.h"
+#include "app/providers/action/proxies_action.h"
+#include "app/providers/app_state.h"
+#include "app/views/proxies/edit_provider.h"
+#include "app/widgets/buttons.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/context_menu.h"
+#include "app/widgets/dialog.h"
+#include "app/widgets/fade_box.h"
+#include "app/widgets/list.h"
+#include "app/widgets/loading.h"
+#include "app/widgets/navigation.h"
+#include "app/widgets/subscription_info.h"
+#include "app/widgets/text.h"
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+
+namespace provideritem {
+
+// A column without margins in which the one child fills the widget.
+QVBoxLayout *fill(QWidget *host)
+{
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// The time since the last update, or the loading indicator in its 24 × 24.
+QWidget *trailingOf(bool updating, const std::optional<QDateTime> &updateAt)
+{
+    if (updating) {
+        auto *loading = new CommonCircleLoading;
+        loading->setFixedSize(ExternalProviderItem::kIndicatorSide, ExternalProviderItem::kIndicatorSide);
+        return loading;
+    }
+    auto *time = new LastUpdateTimeText;
+    time->setContent(LastUpdateTimeContent{.lastUpdate = updateAt});
+    return time;
+}
+
+QString trailingKey(bool updating)
+{
+    return updating ? QStringLiteral("updating") : QStringLiteral("time");
+}
+
+QCoro::Task<> pushPage(QWidget *context, QWidget *page)
+{
+    auto pushing = BaseNavigator::push<bool>(context, page);
+    co_await std::move(pushing);
+}
+
+QCoro::Task<> openPreview(QPointer<QWidget> context, ExternalProvider provider, ProviderFile kind)
+{
+    const QString home = co_await appPath().homeDirPath();
+    if (!context)
+        co_return;
+    RuleSetDump dump = [](QString path) { return coreController().dumpRuleSet(std::move(path)); };
+    EditorPage *page = makeProviderPreviewPage(context->window(), home, std::move(provider), kind, std::move(dump));
+    auto pushing = pushPage(context, page);
+    co_await std::move(pushing);
+}
+
+QCoro::Task<> openEditor(QPointer<QWidget> context, ExternalProvider provider)
+{
+    const QString home = co_await appPath().homeDirPath();
+    if (!context)
+        co_return;
+    auto proxies = cells::containerOf(context).read(proxiesActionProvider);
+    EditorPage *page = makeProviderEditorPage(context->window(), std::move(proxies), home, std::move(provider));
+    auto pushing = pushPage(context, page);
+    co_await std::move(pushing);
+}
+
+QCoro::Task<> upload(std::shared_ptr<ProxiesAction> action, ExternalProvider provider)
+{
+    const QString home = co_await appPath().homeDirPath();
+    auto uploading = uploadProviderFile(std::move(action), picker(), home, std::move(provider));
+    co_await std::move(uploading);
+}
+
+QCoro::Task<> showSubscription(QPointer<QWidget> context, SubscriptionInfo info)
+{
+    auto showing = showCommonDialog<bool>(makeSubscriptionInfoDialog(std::move(info)), context);
+    co_await std::move(showing);
+}
+
+const Glyph &glyphOf(ProviderMenuEntry entry)
+{
+    switch (entry) {
+    case ProviderMenuEntry::edit:
+        return AppGlyphs::edit();
+    case ProviderMenuEntry::preview:
+        return AppGlyphs::preview();
+    case ProviderMenuEntry::upload:
+        return AppGlyphs::upload();
+    case ProviderMenuEntry::sync:
+        return AppGlyphs::refresh();
+    case ProviderMenuEntry::subscriptionInfo:
+        break;
+    }
+    return AppGlyphs::pie();
+}
+
+QCoro::Task<ProviderProbe> probeInHome(std::shared_ptr<ClashProvidersAction> clash, ExternalProvider provider)
+{
+    const QString home = co_await appPath().homeDirPath();
+    auto probing = probeProvider(std::move(clash), home, std::move(provider));
+    ProviderProbe probe = co_await std::move(probing);
+    co_return probe;
+}
+
+} // namespace provideritem
+
+using namespace provideritem;
+
+ExternalProviderItem::ExternalProviderItem(QWidget *parent)
+    : View(parent)
+    , _trailing(new FadeBox(this, Qt::AlignRight | Qt::AlignVCenter))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    provideritem::fill(this);
+    _trailing->setChild(trailingOf(false, std::nullopt), trailingKey(false));
+    rebuildRow();
+}
+
+void ExternalProviderItem::setContent(const ProviderRowContent &content, bool updating)
+{
+    const bool rowChanged = content.name != _content.name || content.expire != _content.expire
+                            || content.subtitle != _content.subtitle;
+    const bool trailingChanged = updating != _updating || content.updateAt != _content.updateAt;
+    _content = content;
+    _updating = updating;
+    if (trailingChanged)
+        updateTrailing();
+    if (rowChanged)
+        rebuildRow();
+}
+
+void ExternalProviderItem::setOnTap(std::function<void()> onTap)
+{
+    const bool changed = bool(onTap) != bool(_onTap);
+    _onTap = std::move(onTap);
+    if (changed)
+        rebuildRow();
+}
+
+void ExternalProviderItem::placeChanged()
+{
+    rebuildRow();
+}
+
+void ExternalProviderItem::updateTrailing()
+{
+    if (!_updating) {
+        if (auto *time = dynamic_cast<LastUpdateTimeText *>(_trailing->child())) {
+            time->setContent(LastUpdateTimeContent{.lastUpdate = _content.updateAt});
+            return;
+        }
+    }
+    _trailing->setChild(trailingOf(_updating, _content.updateAt), trailingKey(_updating));
+}
+
+// The card row holds the title and subtitle widgets it was made with, so a
+// new text makes a new row; the trailing cross-fade moves over to it.
+void ExternalProviderItem::rebuildRow()
+{
+    DecorationListItem *old = _row;
+    _trailing->setParent(this);
+    DecorationListItemOptions options;
+    options.title = new ChipTitle(ChipTitleContent{.title = _content.name, .expire = _content.expire});
+    options.subtitle = RowText::subtitle(_content.subtitle);
+    options.trailing = _trailing;
+    // A row that takes no press now (updating, a binary file) keeps the
+    // colours of the others.
+    options.readOnly = true;
+    if (_onTap)
+        options.onTap = [this] {
+            if (_onTap)
+                _onTap();
+        };
+    _row = new DecorationListItem(std::move(options), this);
+    layout()->addWidget(_row);
+    _row->show();
+    _trailing->show();
+    delete old;
+    updateGeometry();
+}
+
+ProviderItemCommands providerItemCommands()
+{
+    ProviderItemCommands commands;
+    commands.preview = [](QWidget *context, const ExternalProvider &provider, ProviderFile kind) {
+        cells::spawn(openPreview(QPointer<QWidget>(context), provider, kind), QStringLiteral("provider preview"));
+    };
+    commands.edit = [](QWidget *context, const ExternalProvider &provider) {
+        cells::spawn(openEditor(QPointer<QWidget>(context), provider), QStringLiteral("provider editor"));
+    };
+    commands.upload = [](QWidget *context, const ExternalProvider &provider) {
+        cells::spawn(upload(cells::containerOf(context).read(proxiesActionProvider), provider),
+                     QStringLiteral("provider upload"));
+    };
+    commands.sync = [](QWidget *context, const ExternalProvider &provider) {
+        cells::spawn(syncProvider(cells::containerOf(context).read(proxiesActionProvider), provider),
+                     QStringLiteral("provider sync"));
+    };
+    commands.subscriptionInfo = [](QWidget *context, const ExternalProvider &provider) {
+        if (provider.subscriptionInfo)
+            cells::spawn(showSubscription(QPointer<QWidget>(context), *provider.subscriptionInfo),
+                         QStringLiteral("provider subscription"));
+    };
+    commands.probe = [](QWidget *context, ExternalProvider provider) {
+        return probeInHome(cells::containerOf(context).read(clashProvidersActionProvider), std::move(provider));
+    };
+    return commands;
+}
+
+ProviderItem::ProviderItem(ExternalProvider provider, ProviderRowContent content, ProviderItemCommands commands,
+                           QWidget *parent)
+    : Screen(parent)
+    , _provider(std::move(provider))
+    , _content(std::move(content))
+    , _commands(std::move(commands))
+    , _probeKey(providerProbeKey(_provider))
+    , _look(new ExternalProviderItem)
+    , _region(new ContextMenuRegion(this, std::nullopt, _look))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    provideritem::fill(this)->addWidget(_region);
+    watch().bind(isUpdatingProvider(_content.updatingKey), [this](bool updating) {
+        _updating = updating;
+        refresh();
+    });
+    refresh();
+    startProbe();
+}
+
+ProviderItem::~ProviderItem()
+{
+    watch().close();
+}
+
+void ProviderItem::setProvider(ExternalProvider provider, ProviderRowContent content)
+{
+    _provider = std::move(provider);
+    _content = std::move(content);
+    refresh();
+    ProviderProbeKey key = providerProbeKey(_provider);
+    if (key == _probeKey)
+        return;
+    _probeKey = std::move(key);
+    startProbe();
+}
+
+void ProviderItem::startProbe()
+{
+    if (!_commands.probe)
+        return;
+    cells::spawn(runProbe(QPointer<ProviderItem>(this), ++_generation, _provider), QStringLiteral("provider probe"));
+}
+
+// Only the latest probe of a row still shown is stored, and only when it
+// found something new.
+QCoro::Task<> ProviderItem::runProbe(QPointer<ProviderItem> self, int generation, ExternalProvider provider)
+{
+    auto probing = self->_commands.probe(self, std::move(provider));
+    const ProviderProbe probe = co_await std::move(probing);
+    if (!self || self->_generation != generation || probe == self->_probe)
+        co_return;
+    self->_probe = probe;
+    ++self->_stored;
+    self->refresh();
+}
+
+std::optional<QList<CommonPopupMenuItem>> ProviderItem::menuItems() const
+{
+    if (_updating)
+        return std::nullopt;
+    const AppLocalizations &texts = currentAppLocalizations();
+    QList<CommonPopupMenuItem> items;
+    QPointer<ProviderItem> self(const_cast<ProviderItem *>(this));
+    for (const ProviderMenuEntry entry : providerMenuEntries(_provider, _probe.kind, _probe.hasRemote, _updating)) {
+        CommonPopupMenuItem item;
+        item.label = providerMenuLabel(texts, entry);
+        item.icon = glyphOf(entry);
+        item.onPressed = [self, entry] {
+            if (self)
+                self->run(entry);
+        };
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+void ProviderItem::run(ProviderMenuEntry entry)
+{
+    const auto call = [this](const std::function<void(QWidget *, const ExternalProvider &)> &command) {
+        if (command)
+            command(this, _provider);
+    };
+    switch (entry) {
+    case ProviderMenuEntry::edit:
+        return call(_commands.edit);
+    case ProviderMenuEntry::preview:
+        if (_commands.preview)
+            _commands.preview(this, _provider, _probe.kind);
+        return;
+    case ProviderMenuEntry::upload:
+        return call(_commands.upload);
+    case ProviderMenuEntry::sync:
+        return call(_commands.sync);
+    case ProviderMenuEntry::subscriptionInfo:
+        return call(_commands.subscriptionInfo);
+    }
+}
+
+void ProviderItem::refresh()
+{
+    _look->setContent(_content, _updating);
+    std::function<void()> tap;
+    // A provider without a path has nothing to preview.
+    if (providerOpensOnPress(_probe.kind, _updating) && !_provider.path.value_or(QString()).isEmpty())
+        tap = [this] { run(ProviderMenuEntry::preview); };
+    _look->setOnTap(std::move(tap));
+    _region->setItems(menuItems());
+}
+
+bool ProviderItem::event(QEvent *event)
+{
+    const bool handled = Screen::event(event);
+    if (event->type() == QEvent::ParentChange)
+        _look->placeChanged();
+    return handled;
+}
+
+namespace provideritem {
+
+// The detail view on the low surface-container colour.
+class SubscriptionPanel final : public ui::View
+{
+public:
+    static constexpr int kHorizontal = 16;
+    static constexpr int kVertical = 12;
+    static constexpr double kRadius = 16;
+
+    explicit SubscriptionPanel(SubscriptionInfo info)
+    {
+        fill(this)->addWidget(new SubscriptionInfoDetailView(std::move(info)));
+        layout()->setContentsMargins(kHorizontal, kVertical, kHorizontal, kVertical);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look().color(&colour::ColorScheme::surfaceContainerLow));
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    }
+};
+
+} // namespace provideritem
+
+QWidget *makeSubscriptionInfoDialog(SubscriptionInfo info)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    auto *dialog = new CommonDialog;
+    dialog->setTitle(texts.subscriptionInfo());
+    dialog->setContent(new provideritem::SubscriptionPanel(std::move(info)));
+    auto *confirm = new Button(ButtonKind::text);
+    confirm->setLabel(texts.confirm());
+    confirm->setOnPressed([dialog] { popDialog(dialog, true); });
+    dialog->setActions({confirm});
+    return dialog;
+}
