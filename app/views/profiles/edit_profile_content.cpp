@@ -6,6 +6,7 @@
 
 #include <QStringConverter>
 #include <QStringList>
+#include <QUrl>
 
 #include <limits>
 
@@ -44,7 +45,10 @@ std::optional<QString> checkUrl(const QString &text)
 {
     if (text.isEmpty())
         return currentAppLocalizations().profileUrlNullValidationDesc();
-    if (!StringExtension::isUrl(text))
+    // Only web addresses are ever downloaded.
+    const std::optional<QUrl> uri = StringExtension::webUri(text);
+    const QString scheme = uri ? uri->scheme().toLower() : QString();
+    if (!StringExtension::isUrl(text) || (scheme != u"http" && scheme != u"https"))
         return currentAppLocalizations().profileUrlInvalidValidationDesc();
     return std::nullopt;
 }

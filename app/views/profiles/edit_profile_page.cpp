@@ -91,13 +91,14 @@ QWidget *fileTile(const ProfileFileRowContent &content, std::function<void()> on
 // and is handed back.
 QCoro::Task<> checkEditorText(std::shared_ptr<ProfilesAction> profiles, QPointer<QWidget> page, QString text)
 {
-    const std::optional<QString> verdict = co_await globalState().safeRun(
-        [profiles, text]() { return profiles->validateConfigWithData(text); }, {.silence = false});
+    auto validate = [profiles, text]() { return profiles->validateConfigWithData(text); };
+    const SafeRunOptions asDialog{.silence = false};
+    const std::optional<QString> verdict = co_await globalState().safeRun(validate, asDialog);
     if (!verdict || !page)
         co_return;
     if (!verdict->isEmpty()) {
-        const std::optional<bool> answer = co_await dialogs().showMessage(
-            {.text = *verdict, .title = currentAppLocalizations().tip(), .cancelable = false});
+        const MessageDialog refusal{.text = *verdict, .title = currentAppLocalizations().tip(), .cancelable = false};
+        const std::optional<bool> answer = co_await dialogs().showMessage(refusal);
         (void)answer;
         co_return;
     }
@@ -112,8 +113,8 @@ QCoro::Task<bool> askToCache(std::shared_ptr<ProfilesAction> profiles, QPointer<
 {
     if (cached == text)
         co_return true;
-    const std::optional<bool> answer =
-        co_await dialogs().showMessage({.text = currentAppLocalizations().hasCacheChange(), .title = title});
+    const MessageDialog question{.text = currentAppLocalizations().hasCacheChange(), .title = title};
+    const std::optional<bool> answer = co_await dialogs().showMessage(question);
     if (answer != true)
         co_return true;
     co_await checkEditorText(std::move(profiles), page, std::move(text));
@@ -337,7 +338,8 @@ QCoro::Task<> EditProfileView::loadFileInfo(QPointer<EditProfileView> self)
     std::optional<FileInfo> info;
     try {
         const QString path = co_await profilefile::file(profile);
-        info = co_await QtConcurrent::run([path] { return getFileInfo(path); });
+        QFuture<std::optional<FileInfo>> reading = QtConcurrent::run([path] { return getFileInfo(path); });
+        info = co_await reading;
     } catch (...) {
         // Without its information the row stays hidden.
         co_return;
@@ -399,11 +401,11 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
     case EditProfileSave::storeAndDownload: {
         // Left running after the view has gone; its failure is a notice.
         cells::Clock *clock = &container.clock();
-        cells::spawn(globalState().safeRun([profiles, clock, edited]() -> QCoro::Task<> {
+        auto download = [profiles, clock, edited]() -> QCoro::Task<> {
             co_await clock->sleep(editprofile::kDownloadDelay);
             co_await profiles->updateProfile(edited);
-        }),
-                     QStringLiteral("update edited profile"));
+        };
+        cells::spawn(globalState().safeRun(download), QStringLiteral("update edited profile"));
         self->close();
         co_return true;
     }
@@ -416,8 +418,8 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
     self->rebuildBar();
     if (editprofile::asksToStopAutoUpdate(edited, pending.has_value())) {
         const AppLocalizations &texts = currentAppLocalizations();
-        const std::optional<bool> answer =
-            co_await dialogs().showMessage({.text = texts.profileHasUpdate(), .title = texts.tip()});
+        const MessageDialog question{.text = texts.profileHasUpdate(), .title = texts.tip()};
+        const std::optional<bool> answer = co_await dialogs().showMessage(question);
         if (answer == true)
             edited.autoUpdate = false;
     }
@@ -427,7 +429,7 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
     std::optional<Profile> saved;
     if (core) {
         const ProfileValidator checker = fileChecker(*core);
-        saved = co_await globalState().safeRun([edited, pending, checker]() -> QCoro::Task<Profile> {
+        auto check = [edited, pending, checker]() -> QCoro::Task<Profile> {
             QByteArray bytes;
             if (pending) {
                 bytes = *pending;
@@ -436,7 +438,8 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
                 bytes = (co_await readBytesFileTask(path)).value_or(QByteArray());
             }
             co_return co_await profilefile::saveFile(edited, std::move(bytes), checker);
-        });
+        };
+        saved = co_await globalState().safeRun(check);
     }
     if (!self)
         co_return false;
@@ -455,8 +458,8 @@ QCoro::Task<bool> EditProfileView::handlePop()
     if (!_pendingFile)
         co_return true;
     const AppLocalizations &texts = currentAppLocalizations();
-    const std::optional<bool> answer =
-        co_await dialogs().showMessage({.text = texts.fileIsUpdate(), .title = texts.tip()});
+    const MessageDialog question{.text = texts.fileIsUpdate(), .title = texts.tip()};
+    const std::optional<bool> answer = co_await dialogs().showMessage(question);
     if (!self)
         co_return false;
     if (answer != true)
@@ -500,7 +503,8 @@ QCoro::Task<> EditProfileView::editProfileFile()
         return askToCache(profiles, QPointer<QWidget>(page), title, content, cached);
     };
 
-    auto *page = new EditorPage(std::move(params));
+    // Made under the view so that it finds the cells; the route takes it.
+    auto *page = new EditorPage(std::move(params), this);
     const std::optional<QString> text = co_await BaseNavigator::push<QString>(this, page);
     if (!self || !text)
         co_return;
@@ -511,13 +515,13 @@ QCoro::Task<> EditProfileView::editProfileFile()
 QCoro::Task<> EditProfileView::uploadProfileFile()
 {
     QPointer<EditProfileView> self(this);
-    const std::optional<std::optional<QByteArray>> picked =
-        co_await globalState().safeRun([]() -> QCoro::Task<std::optional<QByteArray>> {
-            const std::optional<PickedFile> file = co_await picker().pickerFile();
-            if (!file)
-                co_return std::nullopt;
-            co_return co_await file->readBytes();
-        });
+    auto pick = []() -> QCoro::Task<std::optional<QByteArray>> {
+        const std::optional<PickedFile> file = co_await picker().pickerFile();
+        if (!file)
+            co_return std::nullopt;
+        co_return co_await file->readBytes();
+    };
+    const std::optional<std::optional<QByteArray>> picked = co_await globalState().safeRun(pick);
     if (!self || !picked || !*picked)
         co_return;
     // The editor opens on the uploaded file from now on.

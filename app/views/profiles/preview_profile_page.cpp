@@ -21,8 +21,9 @@ PreviewProfileView::PreviewProfileView(Profile profile, QWidget *parent)
                                 // Shows its own notice on a failure and answers "".
                                 const std::shared_ptr<SetupAction> setup = self->action(setupActionProvider);
                                 const QString built = co_await setup->getProfileWithId(id);
-                                co_return co_await QtConcurrent::run(
+                                QFuture<QString> masking = QtConcurrent::run(
                                     [built] { return editprofile::maskFinalConfig(built); });
+                                co_return co_await masking;
                             },
                             .language = Language::yaml,
                             .readOnly = true,
@@ -38,7 +39,8 @@ void PreviewProfileView::resizeEvent(QResizeEvent *event)
 
 QCoro::Task<> showPreviewProfile(QWidget *context, Profile profile)
 {
-    const std::optional<bool> ignored =
-        co_await BaseNavigator::push<bool>(context, new PreviewProfileView(std::move(profile)));
+    // Made under the context so that it finds the cells; the route takes it.
+    auto *page = new PreviewProfileView(std::move(profile), context);
+    const std::optional<bool> ignored = co_await BaseNavigator::push<bool>(context, page);
     (void)ignored;
 }
