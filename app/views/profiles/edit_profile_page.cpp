@@ -78,8 +78,8 @@ QWidget *fileTile(const ProfileFileRowContent &content, std::function<void()> on
     auto *row = new QHBoxLayout(trailing);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(RowText::subtitle(content.sizeText));
-    row->addWidget(new DisclosureIndicator);
+    row->addWidget(RowText::subtitle(content.sizeText), 0, Qt::AlignVCenter);
+    row->addWidget(new DisclosureIndicator, 0, Qt::AlignVCenter);
     return new ListItem({.title = RowText::title(texts.profile()),
                          .subtitle = subtitle,
                          .trailing = trailing,
@@ -328,7 +328,10 @@ void EditProfileView::setFileInfo(const FileInfo &info)
                                                                     {.label = texts.upload(), .onPressed = upload}},
                                          fileTile(content, edit));
     _fileRow = region;
-    _fileBox->setChild(generateSectionV3({region}), fileRowKey(content));
+    QWidget *section = generateSectionV3({region});
+    // The row spans the form's width inside the fading box.
+    section->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    _fileBox->setChild(section, fileRowKey(content));
     _fileBox->show();
 }
 

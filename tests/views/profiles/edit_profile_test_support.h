@@ -187,6 +187,8 @@ protected:
         questionMark = dialogs.recorded().messages().size();
         awaitTask(db().profiles.put(toCompanion(profile, 0)));
         filetest::put(profileFile(profile.id), file);
+        if (fileModified)
+            filetest::setModified(profileFile(profile.id), *fileModified);
         makeScene(size, brightness);
         ASSERT_TRUE(spinUntil([&] { return storedProfile(profile.id).has_value(); }));
         opened = *storedProfile(profile.id);
@@ -312,6 +314,9 @@ protected:
 
     static inline CoreController *core = nullptr;
     QString home;
+    // The stored file's modification time, seconds since the epoch; none:
+    // the time of writing.
+    std::optional<qint64> fileModified;
     DialogsRecorder dialogs;
     qsizetype noticeMark = 0;
     qsizetype questionMark = 0;
