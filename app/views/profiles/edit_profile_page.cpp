@@ -219,11 +219,11 @@ EditProfileView::EditProfileView(Profile profile, QWidget *parent)
     }
     layout->addStretch(1);
 
-    auto *list = new ScrollView;
-    list->setWidget(column);
+    _list = new ScrollView;
+    _list->setWidget(column);
     auto *scope = new ui::PageFocusScope(nullptr, this);
     _focusScope = scope;
-    _scaffold = new CommonScaffold(scope, list, CommonScaffoldContent{.title = texts.edit()});
+    _scaffold = new CommonScaffold(scope, _list, CommonScaffoldContent{.title = texts.edit()});
     scope->setChild(_scaffold);
     rebuildBar();
 
@@ -270,16 +270,14 @@ void EditProfileView::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _focusScope->setGeometry(rect());
-    auto *list = static_cast<ScrollView *>(_scaffold->findChild<ScrollView *>());
-    if (!list || !list->widget())
-        return;
-    QLayout *layout = list->widget()->layout();
+    // The form starts below the app bar, wherever the page sits.
+    QLayout *layout = _list->widget()->layout();
     QMargins margins = layout->contentsMargins();
-    const int top = qRound(ui::contentTopPadding(list));
+    const int top = qRound(ui::contentTopPadding(_list));
     if (margins.top() != top) {
         margins.setTop(top);
         layout->setContentsMargins(margins);
-        list->relayout();
+        _list->relayout();
     }
 }
 

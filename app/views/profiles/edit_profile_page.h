@@ -27,6 +27,7 @@ class CommonScaffold;
 class ContextMenuRegion;
 class FadeThroughBox;
 class ListItem;
+class ScrollView;
 class SetupAction;
 
 class EditProfileView final : public Screen
@@ -96,6 +97,7 @@ private:
 
     CommonScaffold *_scaffold = nullptr;
     QWidget *_focusScope = nullptr;
+    ScrollView *_list = nullptr;
     TextFormField *_name = nullptr;
     TextFormField *_url = nullptr;
     SecretTextFormField *_key = nullptr;
