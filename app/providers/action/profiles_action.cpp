@@ -553,3 +553,9 @@ QCoro::Task<QString> ProfilesAction::validateConfigWithData(QString text)
     CoreController &core = coreOf(_container);
     co_return co_await core.validateConfigWithData(std::move(text));
 }
+
+QCoro::Task<Profile> ProfilesAction::saveProfileFile(Profile profile, QByteArray bytes)
+{
+    CoreController &core = coreOf(_container);
+    co_return co_await saveChecked(core, std::move(profile), std::move(bytes));
+}

@@ -4,8 +4,6 @@
 #include "app/common/files/profile_file.h"
 #include "app/common/system/picker.h"
 #include "app/common/ui/text_scale.h"
-#include "app/core/core_controller.h"
-#include "app/core/core_handler_provider.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_page.h"
 #include "app/providers/action/profiles_action.h"
@@ -34,32 +32,12 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-#include <stdexcept>
-
 namespace editprofilepage {
 
 // The form's sides and the gap between its rows.
 constexpr int kSidePadding = 16;
 constexpr int kBottomPadding = 16;
 constexpr double kRowGap = 24;
-
-CoreController &coreOf(cells::ProviderContainer &container)
-{
-    CoreController *core = container.read(coreHandlerProvider);
-    if (!core)
-        throw std::logic_error("the profile form needs the core controller");
-    return *core;
-}
-
-// The core's check of a new profile file: decryption with the key, then
-// validation (or conversion of a list of proxies).
-ProfileValidator fileChecker(CoreController &core)
-{
-    CoreController *controller = &core;
-    return [controller](QString path, QString ageSecretKey) {
-        return controller->validateProfile(std::move(path), std::move(ageSecretKey));
-    };
-}
 
 // The file row's texts: the time (or "Unknown") under the title, the size
 // and a chevron at the end.
@@ -424,24 +402,21 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
         if (answer == true)
             edited.autoUpdate = false;
     }
-    CoreController *core = nullptr;
-    if (self)
-        core = &coreOf(container);
+    // The pending file, or, for a file profile's new key, its stored file
+    // checked again with that key.
+    auto check = [profiles, edited, pending]() -> QCoro::Task<Profile> {
+        QByteArray bytes;
+        if (pending) {
+            bytes = *pending;
+        } else {
+            const QString path = co_await profilefile::file(edited);
+            bytes = (co_await readBytesFileTask(path)).value_or(QByteArray());
+        }
+        co_return co_await profiles->saveProfileFile(edited, std::move(bytes));
+    };
     std::optional<Profile> saved;
-    if (core) {
-        const ProfileValidator checker = fileChecker(*core);
-        auto check = [edited, pending, checker]() -> QCoro::Task<Profile> {
-            QByteArray bytes;
-            if (pending) {
-                bytes = *pending;
-            } else {
-                const QString path = co_await profilefile::file(edited);
-                bytes = (co_await readBytesFileTask(path)).value_or(QByteArray());
-            }
-            co_return co_await profilefile::saveFile(edited, std::move(bytes), checker);
-        };
+    if (self)
         saved = co_await globalState().safeRun(check);
-    }
     if (!self)
         co_return false;
     self->_saving = false;
