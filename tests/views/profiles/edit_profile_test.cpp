@@ -9,6 +9,9 @@
 
 #include "tests/views/profiles/edit_profile_test_support.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace editprofiletest {
 
 using filetest::contentOf;
@@ -37,6 +40,15 @@ TEST_F(EditProfileTest, RowsFollowTheTypeAndTheIntervalOnlyWhileTheSwitchIsOn)
     view()->autoUpdateRow()->tap();
     settle();
     EXPECT_TRUE(view()->intervalField()->isVisible());
+
+    // Enter in a field moves on to the next one.
+    scene->window().activateWindow();
+    QApplication::setActiveWindow(&scene->window());
+    view()->nameField()->editor()->setFocus();
+    QTest::keyClick(view()->nameField()->editor(), Qt::Key_Return);
+    EXPECT_TRUE(view()->urlField()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(view()->urlField()->editor(), Qt::Key_Return);
+    EXPECT_TRUE(view()->keyField()->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(EditProfileTest, SaveWithoutANewFile)
