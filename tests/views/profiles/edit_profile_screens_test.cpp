@@ -51,6 +51,29 @@ TEST_F(EditProfileScreens, AFileProfileAndItsRowMenu)
     }
 }
 
+// A new file fades the row through to its new size and time.
+TEST_F(EditProfileScreens, TheFileRowFadesThroughToAnUploadedFile)
+{
+    open(fileProfile(84, QStringLiteral("Home")), kValidConfig, QSize(400, 720));
+    ui::MotionScope motion(false);
+    const QString path = dir.filePath(QStringLiteral("picked.yaml"));
+    filetest::put(path, kOtherConfig + QByteArray(2048, '#'));
+    pickerService->file = PickedFile{QStringLiteral("picked.yaml"), path};
+    awaitTask(view()->uploadProfileFile());
+    for (const int ms : {75, 150, 225}) {
+        scene->clock().advance(std::chrono::milliseconds(75));
+        QCoreApplication::sendPostedEvents();
+        QImage frame = scene->window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        frame.setDevicePixelRatio(1);
+        const QString name = QStringLiteral("file-fading-%1ms").arg(ms);
+        const GoldenCheck check = checkGolden(frame, scene->filesOf(name));
+        EXPECT_TRUE(check.passed) << name.toStdString() << ": " << check.message.toStdString();
+    }
+    settle();
+    EXPECT_EQ(view()->fileInfo()->size, kOtherConfig.size() + 2048);
+    scene->expectLooksLike(QStringLiteral("file-uploaded-400-light"));
+}
+
 TEST_F(EditProfileScreens, ASubscriptionWithTheSwitchOnAndAFieldInErrorAndWithTheSwitchOff)
 {
     for (const int width : kWidths) {
