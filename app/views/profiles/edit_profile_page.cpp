@@ -417,13 +417,16 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
     std::optional<Profile> saved;
     if (self)
         saved = co_await globalState().safeRun(check);
+    // The new file is in place: its profile is stored even when the view
+    // has gone meanwhile.
+    if (saved)
+        profiles->putProfile(*saved);
     if (!self)
         co_return false;
     self->_saving = false;
     self->rebuildBar();
     if (!saved)
         co_return false;
-    profiles->putProfile(*saved);
     self->close();
     co_return true;
 }
@@ -447,6 +450,9 @@ QCoro::Task<bool> EditProfileView::handlePop()
 
 QCoro::Task<> EditProfileView::editProfileFile()
 {
+    // One editor at a time: a second tap while it opens does nothing.
+    if (_editing)
+        co_return;
     QPointer<EditProfileView> self(this);
     const Profile profile = _profile;
     const QString title = editprofile::fileEditorTitle(profile);
@@ -481,8 +487,12 @@ QCoro::Task<> EditProfileView::editProfileFile()
 
     // Made under the view so that it finds the cells; the route takes it.
     auto *page = new EditorPage(std::move(params), this);
+    _editing = true;
     const std::optional<QString> text = co_await BaseNavigator::push<QString>(this, page);
-    if (!self || !text)
+    if (!self)
+        co_return;
+    self->_editing = false;
+    if (!text)
         co_return;
     self->_cachedText = *text;
     self->takePendingFile(text->toUtf8());

@@ -90,6 +90,8 @@ private:
     bool _checking = false;
     bool _saving = false;
     bool _started = false;
+    // The file editor is open.
+    bool _editing = false;
     std::optional<QString> _cachedText;
     std::optional<QByteArray> _pendingFile;
     std::optional<FileInfo> _fileInfo;

@@ -64,6 +64,13 @@ TEST_F(ProfileFileEditorTest, LeavingWithoutChangesOrWithTheCachedTextNeverAsks)
     EXPECT_EQ(page->title(), "Local");
     EXPECT_TRUE(page->titleField()->isReadOnly()) << "the title cannot be edited";
     EXPECT_EQ(view()->cachedText(), editorText);
+    // A second tap while the editor is open opens no second one.
+    cells::spawn(view()->editProfileFile(), QStringLiteral("second tap"));
+    settle();
+    qsizetype editors = 0;
+    for (QObject *child : scene->window().findChildren<QObject *>())
+        editors += dynamic_cast<EditorPage *>(child) != nullptr;
+    EXPECT_EQ(editors, 1);
     EXPECT_TRUE(leaveEditor());
     EXPECT_TRUE(questions().isEmpty());
 
