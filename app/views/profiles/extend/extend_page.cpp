@@ -103,8 +103,22 @@ void rewriteProfile(Screen *screen, qint64 id, Profiles::Rewrite fn)
     screen->container().notifier(profilesProvider).updateProfile(id, fn);
 }
 
+// The widgets of type T below `root`; the kit's widgets carry no Q_OBJECT,
+// so Qt's typed child lookup cannot tell them apart.
+template <class T>
+QList<T *> descendantsOf(const QObject *root)
+{
+    QList<T *> out;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (auto *typed = dynamic_cast<T *>(widget))
+            out.append(typed);
+    }
+    return out;
+}
+
 } // namespace pagedetail
 
+using pagedetail::descendantsOf;
 using pagedetail::profileIdOf;
 
 ExtendTitle::ExtendTitle(QWidget *parent)
@@ -308,7 +322,12 @@ void StandardContent::rebuildHeader()
     if (_content.actions == _shownActions)
         return;
     _shownActions = _content.actions;
-    qDeleteAll(_buttons);
+    // A button may be the one whose press changed the selection: it goes
+    // once its press has returned.
+    for (Button *button : std::as_const(_buttons)) {
+        button->hide();
+        button->deleteLater();
+    }
     _buttons.clear();
     const AppLocalizations &texts = currentAppLocalizations();
     for (const HeaderAction action : _shownActions) {
@@ -375,7 +394,10 @@ Button *StandardContent::headerButton(HeaderAction action) const
 RuleRow *StandardContent::row(int index) const
 {
     QWidget *host = _list->rowWidget(index);
-    return host ? host->findChild<RuleRow *>() : nullptr;
+    if (!host)
+        return nullptr;
+    const QList<RuleRow *> rows = descendantsOf<RuleRow>(host);
+    return rows.isEmpty() ? nullptr : rows.first();
 }
 
 void StandardContent::setSelection(QSet<QString> selection)
@@ -457,8 +479,10 @@ QCoro::Task<> StandardContent::confirmRemove()
 {
     const AppLocalizations &texts = currentAppLocalizations();
     QPointer<StandardContent> self(this);
-    const std::optional<bool> confirmed =
-        co_await dialogs().showMessage({.text = texts.deleteMultipTip(texts.rule()), .title = texts.tip()});
+    // Named, not a temporary of the awaited call: this compiler destroys
+    // such temporaries of a coroutine twice.
+    MessageDialog question{.text = texts.deleteMultipTip(texts.rule()), .title = texts.tip()};
+    const std::optional<bool> confirmed = co_await dialogs().showMessage(std::move(question));
     if (!self || confirmed != true)
         co_return;
     const QList<qint64> ids = selectedIds(self->_rules, self->container().read(itemsProvider(self->_selectionKey)));
@@ -505,18 +529,42 @@ ScriptContent::ScriptContent(QWidget *parent)
 
 void ScriptContent::rebuild(const QList<ScriptOptionContent> &options)
 {
-    if (options == _options && (_section || options.isEmpty()))
+    const auto sameRows = [&] {
+        if (options.size() != _options.size() || !_section)
+            return false;
+        for (qsizetype i = 0; i < options.size(); ++i) {
+            if (options.at(i).id != _options.at(i).id || options.at(i).label != _options.at(i).label)
+                return false;
+        }
+        return true;
+    };
+    if (sameRows()) {
+        _options = options;
+        const QList<CommonRadio *> shown = radios();
+        for (qsizetype i = 0; i < options.size() && i < shown.size(); ++i)
+            shown.at(i)->setValue(options.at(i).chosen);
         return;
+    }
     _options = options;
-    delete _section;
+    // The old rows may hold the press that changed the list.
+    if (_section) {
+        _section->hide();
+        _section->deleteLater();
+        _section = nullptr;
+    }
     if (options.isEmpty())
         return;
     QList<QWidget *> rows;
+    _radios.clear();
     for (const ScriptOptionContent &option : options) {
         const qint64 id = option.id;
         auto *radio = new CommonRadio(option.chosen, [this, id](bool) { tap(id); });
+        _radios.append(radio);
         radio->setFocusPolicy(Qt::NoFocus);
         radio->setFixedSize(24, 24);
+        // A radio reports only presses that turn it on; the row's tap also
+        // clears the chosen script, so presses on the radio go to the row.
+        radio->setAttribute(Qt::WA_TransparentForMouseEvents);
         rows.append(new ListItem(ListItemContent{.leading = radio,
                                                  .title = RowText::title(option.label),
                                                  .onTap = [this, id] { tap(id); }}));
@@ -527,7 +575,12 @@ void ScriptContent::rebuild(const QList<ScriptOptionContent> &options)
 
 QList<CommonRadio *> ScriptContent::radios() const
 {
-    return _section ? _section->findChildren<CommonRadio *>() : QList<CommonRadio *>();
+    QList<CommonRadio *> out;
+    for (const QPointer<CommonRadio> &radio : _radios) {
+        if (radio)
+            out.append(radio);
+    }
+    return out;
 }
 
 void ScriptContent::tap(qint64 scriptId)
@@ -544,7 +597,9 @@ ExtendView::ExtendView(qint64 profileId, QWidget *parent)
     , _profileId(profileId)
 {
     new ProfileIdProvider(this, profileId);
-    auto *body = new ui::View;
+    // Made inside the view, so that the parts below find the container and
+    // the profile id; the scroll view takes it afterwards.
+    auto *body = new ui::View(this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(0);

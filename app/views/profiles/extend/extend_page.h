@@ -136,6 +136,8 @@ private:
     QList<ScriptOptionContent> _options;
     QVBoxLayout *_sectionHost;
     QPointer<QWidget> _section;
+    // In the order of the rows.
+    QList<QPointer<CommonRadio>> _radios;
     MoreActionButton *_scripts = nullptr;
 };
 

@@ -145,19 +145,37 @@ public:
         auto *page = new QVBoxLayout(this);
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(frame);
+    }
+
+protected:
+    // The sheet builds its page before placing it under the window, so
+    // the cells are watched from the first show.
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (std::exchange(_watching, true))
+            return;
         watch().part([this](cells::Ref &ref) { rebuild(_selection.sections(ref), _selection.marked(ref)); });
     }
 
 private:
     void rebuild(const QList<SelectionSectionContent> &sections, const QString &marked)
     {
-        if (sections == _sections && marked == _marked && _group)
+        if (sections == _sections && _group) {
+            _marked = marked;
+            for (const auto &[text, radio] : std::as_const(_radios))
+                radio->setValue(text == marked);
             return;
+        }
         _sections = sections;
         _marked = marked;
-        delete _group;
+        // The old rows may hold the press that changed the sections.
+        if (_group) {
+            _group->hide();
+            _group->deleteLater();
+        }
+        _radios.clear();
         _group = new QWidget;
-        new RadioGroup(_group, RadioGroupValue{QVariant(marked), {}});
         auto *inner = new QVBoxLayout(_group);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(16);
@@ -167,19 +185,20 @@ private:
             QList<QWidget *> rows;
             for (const SelectionItem &item : section.items) {
                 const QString text = item.text;
+                auto *radio = new CommonRadio(text == marked, {});
+                // The row takes the press: a pick of the chosen item answers too.
+                radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+                radio->setFocusPolicy(Qt::NoFocus);
+                _radios.append({text, radio});
                 auto *title = new RowText(_selection.labelOf ? _selection.labelOf(text) : text,
                                           &BuildContextExtension::listTitleStyle);
-                ListItem *row = ListItem::radio(title, QVariant(text), [this, text] { pick(text); });
-                if (item.subtitle) {
-                    auto *subtitle = RowText::subtitle(*item.subtitle);
-                    subtitle->setParent(row);
-                    row->setToolTip(*item.subtitle);
-                    rows.append(new ListItem(ListItemContent{.title = title, .subtitle = subtitle,
-                                                             .onTap = [this, text] { pick(text); }}));
-                    delete row;
-                    continue;
-                }
-                rows.append(row);
+                RowText *subtitle = item.subtitle ? new RowText(*item.subtitle,
+                                                                &BuildContextExtension::listSubtitleStyle, 2)
+                                                  : nullptr;
+                rows.append(new ListItem(ListItemContent{.leading = radio,
+                                                         .title = title,
+                                                         .subtitle = subtitle,
+                                                         .onTap = [this, text] { pick(text); }}));
             }
             inner->addWidget(generateSectionV3(rows, section.title));
         }
@@ -193,6 +212,8 @@ private:
     QWidget *_body;
     QVBoxLayout *_column;
     QPointer<QWidget> _group;
+    QList<std::pair<QString, CommonRadio *>> _radios;
+    bool _watching = false;
     QList<SelectionSectionContent> _sections;
     QString _marked;
 };
