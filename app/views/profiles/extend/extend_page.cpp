@@ -272,9 +272,10 @@ StandardContent::StandardContent(QWidget *parent)
     column->addSpacing(16);
 
     _matchTarget = new MatchTargetItem(this);
+    // The rows carry their own side insets.
     auto *rows = new QVBoxLayout;
-    rows->setContentsMargins(16, 0, 16, 0);
-    rows->setSpacing(8);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
     rows->addWidget(_matchTarget);
     _globalRules = new MoreActionButton(texts.controlGlobalAddedRules(), [this] { openGlobalRules(); });
     rows->addWidget(_globalRules);

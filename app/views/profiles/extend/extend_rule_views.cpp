@@ -54,7 +54,7 @@ class SelectableRuleRow final : public RuleRow
 public:
     SelectableRuleRow(RuleRowActions actions, QWidget *parent)
         : RuleRow(parent)
-        , _text(new RowText({}, monospaceTitle(), 2))
+        , _text(new RowText({}, monospaceTitle(), 1))
         , _item(new SelectedDecorationListItem({.title = _text,
                                                 .onSelected = std::move(actions.onCheck),
                                                 .onPressed = std::move(actions.onTap)},
@@ -89,7 +89,7 @@ public:
     SwitchRuleRow(std::function<void(bool)> onChanged, QWidget *parent)
         : RuleSwitchRow(parent)
         , _onChanged(std::move(onChanged))
-        , _text(new RowText({}, monospaceTitle(), 2))
+        , _text(new RowText({}, monospaceTitle(), 1))
         , _switch(new CommonSwitch(true, [this](bool on) { changed(on); }))
         , _item(new DecorationListItem({.title = _text, .trailing = _switch, .onTap = [this] { changed(!_on); }},
                                        this))
