@@ -259,6 +259,7 @@ DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidge
     : View(parent)
     , _options(std::move(options))
     , _states(std::make_shared<ui::WidgetStatesController>())
+    , _leadingInert(_options.leading && _options.leading->testAttribute(Qt::WA_TransparentForMouseEvents))
 {
     _tile = new ListTile({.leading = _options.leading,
                           .title = _options.title,
@@ -325,7 +326,7 @@ void DecorationListItem::refresh()
     _card->setReadOnly(_sorting);
     _card->setOnPressed(_proxy ? std::function<void()>() : _options.onTap);
     if (_options.leading)
-        _options.leading->setAttribute(Qt::WA_TransparentForMouseEvents, _sorting);
+        _options.leading->setAttribute(Qt::WA_TransparentForMouseEvents, _sorting || _leadingInert);
     _separator->setSeparated(!_proxy && !atEnd);
     _separator->setEmphasized(_options.selected || _options.invalid);
     update();

@@ -202,6 +202,30 @@ TEST(ListItem, TheRadioNeverTakesFocusTheRowDoes)
     EXPECT_EQ(taps, 1);
 }
 
+// The card row of a section sets its leading part's presses by sorting;
+// outside sorting a radio that takes no presses must stay so, or a press
+// on the chosen one would answer nothing.
+TEST(ListItem, APressOnTheRadioOfACardRowIsTheRowsTap)
+{
+    DialogScene scene;
+    int taps = 0;
+    ListItem *chosen = ListItem::radio(RowText::title("Chosen"), 1, [&] { ++taps; });
+    ListItem *other = ListItem::radio(RowText::title("Other"), 2, [] {});
+    QWidget *section = generateSectionV3({chosen, other});
+    new RadioGroup(section, RadioGroupValue{1, {}});
+    show(scene, {section});
+    ASSERT_EQ(chosen->form(), ListItem::Form::card);
+    CommonToggle *radio = chosen->toggleControl();
+    ASSERT_TRUE(radio->value());
+    EXPECT_TRUE(radio->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    QWidget &window = scene.scene.window();
+    const QPoint at = radio->mapTo(&window, radio->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    scene.scene.settle();
+    EXPECT_EQ(taps, 1);
+}
+
 TEST(ListItem, TheSameRowIsAPlainTileAloneAndACardInASection)
 {
     DialogScene scene;

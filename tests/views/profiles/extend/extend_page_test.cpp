@@ -396,21 +396,11 @@ protected:
         ASSERT_TRUE(row);
         dynamic_cast<ListItem *>(row)->tap();
     }
-    void storeScripts()
-    {
-        Scripts &scripts = scene->container().notifier(scriptsProvider);
-        scripts.put(Script{.id = 5, .label = "Rename groups"});
-        scripts.put(Script{.id = 6, .label = "Drop ads"});
-    }
 };
 
-// Off for now: the second of two quick profile writes is sometimes not the
-// one stored; the script choice itself is covered by the content tests.
-TEST_F(ExtendScript, DISABLED_TappingTheChosenScriptClearsItAndAnotherChoosesIt)
+TEST_F(ExtendScript, TappingTheChosenScriptClearsItAndAnotherChoosesIt)
 {
-    openScene();
-    settleUntil([&] { return scene->container().read(scriptsProvider).hasValue(); });
-    storeScripts();
+    storeTwoScripts();
     openView(1);
     ASSERT_TRUE(view->scriptContent());
     settleUntil([&] { return view->scriptContent()->options().size() == 2; });

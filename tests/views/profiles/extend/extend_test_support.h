@@ -7,7 +7,9 @@
 // of them while the stand-ins draw the rows and sheets.
 
 #include "app/database/profiles_dao.h"
+#include "app/database/model_mapping.h"
 #include "app/database/rules_dao.h"
+#include "app/database/scripts_dao.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/optimistic_store.h"
@@ -144,6 +146,12 @@ protected:
     void storeRule(const Rule &rule, std::optional<qint64> profileId)
     {
         awaitTask(RulesDao(db()).putRule(rule, profileId));
+    }
+    // Scripts 5 "Rename groups" and 6 "Drop ads", in that order.
+    void storeTwoScripts()
+    {
+        awaitTask(ScriptsDao(db()).putAll({toCompanion(Script{.id = 5, .label = "Rename groups"}, 0),
+                                           toCompanion(Script{.id = 6, .label = "Drop ads"}, 1)}));
     }
     [[nodiscard]] QList<Rule> storedRules(std::optional<qint64> profileId)
     {
