@@ -151,6 +151,16 @@ bool View::event(QEvent *event)
         resolveScopes();
         lookChanged();
         break;
+    case QEvent::Show:
+        // Polished before its ancestors joined their tree (a size asked
+        // early): no scope was found then, and no parent change of its own
+        // comes; found now, the look and its later changes reach it.
+        if (!_lookFromScope && LookScope::nearest(this)) {
+            invalidateLook();
+            resolveScopes();
+            lookChanged();
+        }
+        break;
     default:
         break;
     }
