@@ -34,6 +34,9 @@ namespace extendview {
 
 namespace pagedetail {
 
+// The rule row is the one child of its list row by this name.
+const QString kRuleRowName = QStringLiteral("ruleRow");
+
 const Glyph &starGlyph()
 {
     static const Glyph glyph({GlyphPolyline{.vertices = {{12, 3, 1}, {14.6, 8.6, 1}, {20.6, 9.2, 1}, {16.1, 13.3, 1},
@@ -103,22 +106,8 @@ void rewriteProfile(Screen *screen, qint64 id, Profiles::Rewrite fn)
     screen->container().notifier(profilesProvider).updateProfile(id, fn);
 }
 
-// The widgets of type T below `root`; the kit's widgets carry no Q_OBJECT,
-// so Qt's typed child lookup cannot tell them apart.
-template <class T>
-QList<T *> descendantsOf(const QObject *root)
-{
-    QList<T *> out;
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (auto *typed = dynamic_cast<T *>(widget))
-            out.append(typed);
-    }
-    return out;
-}
-
 } // namespace pagedetail
 
-using pagedetail::descendantsOf;
 using pagedetail::profileIdOf;
 
 ExtendTitle::ExtendTitle(QWidget *parent)
@@ -372,7 +361,7 @@ QWidget *StandardContent::buildRow(int index)
     new ItemPositionProvider(host, itemPositionOf(index, int(_content.rows.size())));
     RuleRow *r = ExtendRuleViews::instance().ruleRow(
         {.onTap = [this, id] { tap(id); }, .onCheck = [this, id] { toggle(id); }}, host);
-    r->setObjectName(QStringLiteral("ruleRow"));
+    r->setObjectName(pagedetail::kRuleRowName);
     r->setContent(_content.rows.at(index), _content.selecting);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
@@ -397,8 +386,7 @@ RuleRow *StandardContent::row(int index) const
     QWidget *host = _list->rowWidget(index);
     if (!host)
         return nullptr;
-    const QList<RuleRow *> rows = descendantsOf<RuleRow>(host);
-    return rows.isEmpty() ? nullptr : rows.first();
+    return dynamic_cast<RuleRow *>(host->findChild<QWidget *>(pagedetail::kRuleRowName, Qt::FindDirectChildrenOnly));
 }
 
 void StandardContent::setSelection(QSet<QString> selection)
@@ -513,7 +501,7 @@ ScriptContent::ScriptContent(QWidget *parent)
     if (ExtendRuleViews::instance().scriptsAvailable()) {
         column->addSpacing(16);
         _scripts = new MoreActionButton(texts.goToConfigureScript(),
-                                        [this] { ExtendRuleViews::instance().openScripts(this); });
+                                        [this] { openPageInSheet(this, ExtendRuleViews::instance().scriptsPage()); });
         auto *row = new QHBoxLayout;
         row->setContentsMargins(16, 0, 16, 0);
         row->addWidget(_scripts);

@@ -11,6 +11,7 @@
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
 #include "app/widgets/sheet.h"
+#include "platform/cells/task.h"
 
 #include "platform/ui/look.h"
 #include "platform/ui/look_styles.h"
@@ -261,9 +262,9 @@ public:
     }
 
     bool addedRulesAvailable() const override { return false; }
-    void openAddedRules(QWidget *) override {}
+    PagedSheetBuilder addedRulesPage() override { return {}; }
     bool scriptsAvailable() const override { return false; }
-    void openScripts(QWidget *) override {}
+    PagedSheetBuilder scriptsPage() override { return {}; }
 };
 
 std::shared_ptr<ExtendRuleViews> &installed()
@@ -277,6 +278,13 @@ std::shared_ptr<ExtendRuleViews> &installed()
 std::shared_ptr<ExtendRuleViews> makeStandInRuleViews()
 {
     return std::make_shared<standins::StandInRuleViews>();
+}
+
+void openPageInSheet(QWidget *context, PagedSheetBuilder page)
+{
+    if (!context || !page)
+        return;
+    cells::spawn(showInSheet<bool>(context, std::move(page)), QStringLiteral("opening a page in a sheet"));
 }
 
 ExtendRuleViews &ExtendRuleViews::instance()

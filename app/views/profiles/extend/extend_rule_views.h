@@ -8,6 +8,7 @@
 
 #include "app/models/clash_config/rule.h"
 #include "app/views/profiles/extend/extend_content.h"
+#include "app/widgets/paged_sheet.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/view.h"
@@ -77,16 +78,23 @@ public:
     [[nodiscard]] virtual RuleRow *ruleRow(RuleRowActions actions, QWidget *parent) = 0;
     [[nodiscard]] virtual RuleSwitchRow *ruleSwitchRow(std::function<void(bool)> onChanged, QWidget *parent) = 0;
 
+    // The added-rules page and the scripts page, shown as a page of the
+    // current sheet or in a new one (`openPageInSheet`); asked for only
+    // while available.
     [[nodiscard]] virtual bool addedRulesAvailable() const = 0;
-    virtual void openAddedRules(QWidget *context) = 0;
+    [[nodiscard]] virtual PagedSheetBuilder addedRulesPage() = 0;
     [[nodiscard]] virtual bool scriptsAvailable() const = 0;
-    virtual void openScripts(QWidget *context) = 0;
+    [[nodiscard]] virtual PagedSheetBuilder scriptsPage() = 0;
 
     // The service in place; the stand-ins until another is installed.
     [[nodiscard]] static ExtendRuleViews &instance();
     // Replaces the service; null puts the stand-ins back.
     static void install(std::shared_ptr<ExtendRuleViews> views);
 };
+
+// Shows the page as a further page of the sheet `context` is in, or in a
+// new sheet; fire and forget.
+void openPageInSheet(QWidget *context, PagedSheetBuilder page);
 
 // The height of a rule row: the list title, plus the list subtitle, plus 14.
 [[nodiscard]] double ruleItemHeight(const ui::Look &look);

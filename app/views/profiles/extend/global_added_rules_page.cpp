@@ -120,7 +120,7 @@ void EditGlobalAddedRules::setEnabled(qint64 ruleId, bool enabled)
 
 void EditGlobalAddedRules::openAddedRules()
 {
-    ExtendRuleViews::instance().openAddedRules(this);
+    openPageInSheet(this, ExtendRuleViews::instance().addedRulesPage());
 }
 
 } // namespace extendview

@@ -12,7 +12,10 @@
 #include "app/widgets/list.h"
 #include "app/widgets/list_selected.h"
 #include "app/widgets/null_status.h"
+#include "app/widgets/paged_sheet.h"
+#include "app/widgets/sheet_navigator.h"
 #include "app/widgets/super_reorderable_list.h"
+#include "tests/widgets/reorder_test_support.h"
 
 #include <QTest>
 
@@ -213,6 +216,58 @@ TEST_F(ExtendStandard, AMovedRuleKeepsItsPlaceAfterARestart)
     openView(1);
     settleUntil([&] { return standard().content().rows.size() == 3; });
     EXPECT_EQ(shownIds(standard().content()), (QList<qint64>{13, 11, 12}));
+}
+
+// Through the pointer: a press held on the third row lifts it; held below
+// the page's bottom edge the page scrolls (the list is a part of the page's
+// scroll column, not its content); dropped on the first row it goes first.
+TEST_F(ExtendStandard, ALongPressDragsARowAndThePageScrollsAtItsEdge)
+{
+    storeThreeRules();
+    const QSize size(400, 540);
+    openScene(size);
+    openView(1, size);
+    settleUntil([&] { return standard().content().rows.size() == 3; });
+    ui::ScrollPosition *position = view->scrollView()->position();
+    ASSERT_GT(position->metrics().maxScrollExtent, 0) << "the page must scroll for this test";
+    SuperSliverReorderableList *list = standard().list();
+    QWidget &window = scene->window();
+    const auto over = [&](int index) {
+        QWidget *row = list->rowWidget(index);
+        return row->mapTo(&window, row->rect().center());
+    };
+
+    reordertest::RoutedPointer pointer(&window);
+    const QPoint start = over(2);
+    pointer.press(start);
+    scene->clock().advance(reordertest::holdInterval());
+    settle();
+    ASSERT_TRUE(list->isDragging());
+
+    const QPoint viewportBottom = view->scrollView()->viewport()->mapTo(
+        &window, QPoint(start.x(), view->scrollView()->viewport()->height() - 2));
+    const double before = position->pixels();
+    pointer.move(viewportBottom);
+    for (int i = 0; i < 10; ++i)
+        scene->clock().advance(std::chrono::milliseconds(20));
+    settle();
+    EXPECT_GT(position->pixels(), before);
+
+    // Up in steps, as a hand moves, to above the middle of the first row.
+    const QPoint top = over(0) - QPoint(0, 20);
+    for (QPoint at = viewportBottom; at.y() > top.y(); at.ry() -= 10) {
+        pointer.move(at);
+        scene->clock().advance(std::chrono::milliseconds(16));
+    }
+    pointer.move(top);
+    settle();
+    EXPECT_FALSE(list->isAutoScrolling()) << "the copy is back inside the page";
+    pointer.release(top);
+    settle();
+    settleUntil([&] { return !list->isDragging(); });
+    EXPECT_EQ(shownIds(standard().content()), (QList<qint64>{13, 11, 12}));
+    drain();
+    EXPECT_EQ(idsOf(storedRules(1)), (QList<qint64>{13, 11, 12}));
 }
 
 TEST_F(ExtendStandard, SwitchingModesAndBackGivesAFreshSelection)
@@ -423,6 +478,59 @@ TEST_F(ExtendScript, TappingTheChosenScriptClearsItAndAnotherChoosesIt)
     settleUntil([&] { return view->scriptContent()->options().at(0).chosen; });
     drain();
     EXPECT_EQ(storedProfile(1).scriptId, 5);
+}
+
+// The pages that live elsewhere open as a further page of the sheet the
+// row is in, or in a new sheet when it is in none.
+TEST_F(ExtendScript, TheScriptsRowOpensTheScriptsPageInANewSheet)
+{
+    views->withPages = true;
+    openView(1);
+    MoreActionButton *row = view->scriptContent()->scriptsButton();
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row->card(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(views->pagesBuilt, 1);
+    auto *page = scene->window().findChild<QWidget *>(QStringLiteral("scriptsPage"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(view->isAncestorOf(page));
+    EXPECT_NE(navigator->currentRoute()->page(), view.data()) << "a sheet over the view";
+}
+
+TEST_F(ExtendGlobalRules, TheAddedRulesRowAndTheEmptyStateButtonOpenTheAddedRulesPage)
+{
+    views->withPages = true;
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "the empty state's button" : "the row below the list");
+        if (!empty)
+            storeRule(keyedRule(21, "DOMAIN-SUFFIX,ads.com,REJECT", "a1"), std::nullopt);
+        else
+            awaitTask(RulesDao(db()).delRules({21}));
+        EditGlobalAddedRules *page = openPage(1);
+        QWidget *target = nullptr;
+        if (empty) {
+            ASSERT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
+            for (Button *button : descendantsOf<Button>(page)) {
+                if (button->isVisible() && button->kind() == ButtonKind::tonal)
+                    target = button;
+            }
+        } else {
+            const QList<MoreActionButton *> rows = descendantsOf<MoreActionButton>(page);
+            ASSERT_EQ(rows.size(), 1);
+            target = rows.first()->card();
+        }
+        ASSERT_TRUE(target);
+        const int built = views->pagesBuilt;
+        QTest::mouseClick(target, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(views->pagesBuilt, built + 1);
+        auto *added = scene->window().findChild<QWidget *>(QStringLiteral("addedRulesPage"));
+        ASSERT_TRUE(added);
+        EXPECT_TRUE(added->isVisible());
+        EXPECT_FALSE(page->isAncestorOf(added));
+        closeScene();
+    }
 }
 
 TEST_F(ExtendScript, WithoutScriptsOnlyTheHeaderRemains)

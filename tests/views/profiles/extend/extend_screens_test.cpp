@@ -1,5 +1,6 @@
 #include "tests/views/profiles/extend/extend_test_support.h"
 
+#include "app/providers/state/profile_state.h"
 #include "app/views/profiles/extend/global_added_rules_page.h"
 
 namespace extendscreenstest {
@@ -42,23 +43,70 @@ TEST_F(ExtendScreens, EditGlobalRulesWithSwitchesAndEmpty)
     storeProfile(fileProfile(1, QStringLiteral("Home")));
     storeRule(keyedRule(21, "DOMAIN-SUFFIX,ads.example,REJECT", "a1"), std::nullopt);
     storeRule(keyedRule(22, "GEOIP,LAN,DIRECT", "a2"), std::nullopt);
-    openScene(QSize(400, 600));
-    auto *page = new EditGlobalAddedRules(1, navigator);
-    navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
-    settleUntil([&] { return page->rows().size() == 2; });
-    page->setEnabled(22, false);
-    settleUntil([&] { return !page->content().rows.at(1).enabled; });
-    settle();
-    expectBoth(QStringLiteral("global-rules-narrow"));
-    closeScene();
+    const auto openPage = [&](QSize size) {
+        openScene(size);
+        auto *page = new EditGlobalAddedRules(1, navigator);
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
+        settleUntil([&] { return !page->content().loading; });
+        return page;
+    };
+    for (const auto &[size, name] : {std::pair{QSize(400, 600), "narrow"}, std::pair{QSize(1000, 600), "wide"}}) {
+        EditGlobalAddedRules *page = openPage(size);
+        settleUntil([&] { return page->rows().size() == 2; });
+        // Off from the first pass on: the wide pass finds it so.
+        page->setEnabled(22, false);
+        settleUntil([&] { return !page->content().rows.at(1).enabled; });
+        settle();
+        expectBoth(QStringLiteral("global-rules-") + QString::fromLatin1(name));
+        drain();
+        closeScene();
+    }
 
     awaitTask(RulesDao(db()).delRules({21, 22}));
-    openScene(QSize(400, 600));
-    page = new EditGlobalAddedRules(1, navigator);
-    navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
-    settleUntil([&] { return !page->content().loading; });
-    settle();
-    expectBoth(QStringLiteral("global-rules-empty-narrow"));
+    for (const auto &[size, name] : {std::pair{QSize(400, 600), "narrow"}, std::pair{QSize(1000, 600), "wide"}}) {
+        openPage(size);
+        settle();
+        expectBoth(QStringLiteral("global-rules-empty-") + QString::fromLatin1(name));
+        closeScene();
+    }
+}
+
+TEST_F(ExtendScreens, TheMatchTargetSheetWithTheTargetMarked)
+{
+    configMap = JsonMap(Json::parse(R"({
+        "proxies": [{"name": "node-1", "type": "ss", "server": "127.0.0.1", "port": 1080,
+                     "cipher": "aes-128-gcm", "password": "x"}],
+        "proxy-groups": [{"name": "Auto", "type": "url-test", "proxies": ["node-1"]}]
+    })"));
+    storeProfile(fileProfile(1, QStringLiteral("Home")).copyWith([](Profile &p) { p.matchTarget = "Auto"; }));
+    for (const auto &[size, name] : {std::pair{QSize(400, 760), "match-sheet-narrow"},
+                                     std::pair{QSize(1000, 700), "match-sheet-wide"}}) {
+        openScene(size);
+        openView(1, size);
+        settleUntil([&] { return scene->container().read(clashConfigProvider(1)).hasValue(); });
+        view->standardContent()->matchTarget()->select();
+        settle();
+        expectBoth(QString::fromLatin1(name));
+        closeScene();
+    }
+}
+
+TEST_F(ExtendScreens, ScriptModeWithAChosenScript)
+{
+    storeTwoScripts();
+    storeProfile(fileProfile(1, QStringLiteral("Home")).copyWith([](Profile &p) {
+        p.extendType = ExtendType::script;
+        p.scriptId = 6;
+    }));
+    for (const auto &[size, name] : {std::pair{QSize(400, 600), "script-narrow"},
+                                     std::pair{QSize(1000, 600), "script-wide"}}) {
+        openScene(size);
+        openView(1, size);
+        settleUntil([&] { return view->scriptContent() && view->scriptContent()->options().size() == 2; });
+        settle();
+        expectBoth(QString::fromLatin1(name));
+        closeScene();
+    }
 }
 
 } // namespace extendscreenstest

@@ -20,6 +20,7 @@
 #include "tests/database/database_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 
@@ -33,24 +34,8 @@ namespace extendtest {
 
 using namespace extendview;
 
-// The widgets of type T below `root` (the kit's widgets carry no Q_OBJECT).
-template <class T>
-QList<T *> descendantsOf(const QObject *root)
-{
-    QList<T *> out;
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (auto *typed = dynamic_cast<T *>(widget))
-            out.append(typed);
-    }
-    return out;
-}
-
-template <class T>
-T *descendantOf(const QObject *root)
-{
-    const QList<T *> all = descendantsOf<T>(root);
-    return all.isEmpty() ? nullptr : all.first();
-}
+using testsupport::descendantOf;
+using testsupport::descendantsOf;
 
 class CountingSetupAction final : public SetupAction
 {
@@ -89,9 +74,21 @@ public:
         return standIns->ruleSwitchRow(std::move(onChanged), parent);
     }
     bool addedRulesAvailable() const override { return withPages; }
-    void openAddedRules(QWidget *) override { ++addedRulesOpened; }
+    PagedSheetBuilder addedRulesPage() override { return namedPage(QStringLiteral("addedRulesPage")); }
     bool scriptsAvailable() const override { return withPages; }
-    void openScripts(QWidget *) override { ++scriptsOpened; }
+    PagedSheetBuilder scriptsPage() override { return namedPage(QStringLiteral("scriptsPage")); }
+
+    // A blank page of the given object name, counted when built.
+    PagedSheetBuilder namedPage(QString name)
+    {
+        return [this, name](QWidget *parent, ScrollController *) {
+            ++pagesBuilt;
+            auto *page = new QWidget(parent);
+            page->setObjectName(name);
+            page->setMinimumSize(200, 200);
+            return page;
+        };
+    }
 
     std::shared_ptr<ExtendRuleViews> standIns = makeStandInRuleViews();
     QList<std::optional<Rule>> edited;
@@ -100,8 +97,7 @@ public:
     QList<Rule> presetRules;
     int presetRequests = 0;
     bool withPages = false;
-    int addedRulesOpened = 0;
-    int scriptsOpened = 0;
+    int pagesBuilt = 0;
 };
 
 inline const AppLocalizations &english()
