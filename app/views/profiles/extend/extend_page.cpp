@@ -83,6 +83,15 @@ const Glyph &boltGlyph()
     return glyph;
 }
 
+Button *iconButton(const Glyph &glyph, const QString &tooltip, std::function<void()> onPressed)
+{
+    auto *button = new Button(ButtonKind::icon);
+    button->setIcon(glyph);
+    button->setTooltip(tooltip);
+    button->setOnPressed(std::move(onPressed));
+    return button;
+}
+
 qint64 profileIdOf(QWidget *widget)
 {
     const ProfileIdProvider *scope = ProfileIdProvider::of(widget);
@@ -324,22 +333,13 @@ void StandardContent::rebuildHeader()
         Button *button = nullptr;
         switch (action) {
         case HeaderAction::quickActions:
-            button = new Button(ButtonKind::icon);
-            button->setIcon(pagedetail::boltGlyph());
-            button->setTooltip(texts.quickActions());
-            button->setOnPressed([this] { quickActions(); });
+            button = pagedetail::iconButton(pagedetail::boltGlyph(), texts.quickActions(), [this] { quickActions(); });
             break;
         case HeaderAction::add:
-            button = new Button(ButtonKind::icon);
-            button->setIcon(pagedetail::addGlyph());
-            button->setTooltip(texts.add());
-            button->setOnPressed([this] { add(); });
+            button = pagedetail::iconButton(pagedetail::addGlyph(), texts.add(), [this] { add(); });
             break;
         case HeaderAction::remove:
-            button = new Button(ButtonKind::icon);
-            button->setIcon(pagedetail::deleteGlyph());
-            button->setTooltip(texts.delete_());
-            button->setOnPressed([this] { remove(); });
+            button = pagedetail::iconButton(pagedetail::deleteGlyph(), texts.delete_(), [this] { remove(); });
             break;
         case HeaderAction::selectAll:
             button = new Button(ButtonKind::filled);
