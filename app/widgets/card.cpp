@@ -231,9 +231,8 @@ void CommonCard::refreshContentTheme()
 {
     const CardColors c = colors();
     _iconTheme->setValue({.size = kIconSize, .color = c.icon});
-    // A selected card's header reads on the card's container colour. Set on
-    // every new look of the card too: the header may have been polished
-    // before the card joined its tree, and then hears of no look change.
+    // A selected card's header reads on the card's container colour; set on
+    // each new look of the card too, so both always agree.
     if (_infoHeader)
         _infoHeader->setContentColor(_options.isSelected ? std::optional(c.foreground) : std::nullopt);
 }
