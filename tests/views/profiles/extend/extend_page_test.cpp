@@ -294,12 +294,14 @@ protected:
     void SetUp() override
     {
         ExtendViewTest::SetUp();
-        configMap = JsonMap(Json::parse(R"({
-            "proxies": [{"name": "node-1", "type": "ss", "server": "127.0.0.1", "port": 1080,
-                         "cipher": "aes-128-gcm", "password": "x"}],
-            "proxy-groups": [{"name": "GLOBAL", "type": "select", "proxies": ["node-1"]},
-                             {"name": "Auto", "type": "url-test", "proxies": ["node-1"]}]
-        })"));
+        configYaml = R"(proxies:
+  - {name: node-1, type: ss, server: 127.0.0.1, port: 1080, cipher: aes-128-gcm, password: x}
+proxy-groups:
+  - {name: GLOBAL, type: select, proxies: [node-1]}
+  - {name: Auto, type: url-test, proxies: [node-1], url: "http://127.0.0.1/", interval: 300}
+rules:
+  - MATCH,Auto
+)";
     }
     MatchTargetItem &item() { return *standard().matchTarget(); }
 };

@@ -31,7 +31,9 @@ TEST_F(ExtendScreens, StandardModeWithASelectionAndAnUnknownMatchTarget)
         openScene(size);
         openView(1, size);
         settleUntil([&] { return view->standardContent()->matchTarget()->content().error; });
+        settleUntil([&] { return view->standardContent()->content().rows.size() == 3; });
         view->standardContent()->toggle(12);
+        settleUntil([&] { return view->standardContent()->content().rows.at(1).selected; });
         settle();
         expectBoth(QString::fromLatin1(name));
         closeScene();
@@ -73,11 +75,11 @@ TEST_F(ExtendScreens, EditGlobalRulesWithSwitchesAndEmpty)
 
 TEST_F(ExtendScreens, TheMatchTargetSheetWithTheTargetMarked)
 {
-    configMap = JsonMap(Json::parse(R"({
-        "proxies": [{"name": "node-1", "type": "ss", "server": "127.0.0.1", "port": 1080,
-                     "cipher": "aes-128-gcm", "password": "x"}],
-        "proxy-groups": [{"name": "Auto", "type": "url-test", "proxies": ["node-1"]}]
-    })"));
+    configYaml = R"(proxies:
+  - {name: node-1, type: ss, server: 127.0.0.1, port: 1080, cipher: aes-128-gcm, password: x}
+proxy-groups:
+  - {name: Auto, type: url-test, proxies: [node-1], url: "http://127.0.0.1/", interval: 300}
+)";
     storeProfile(fileProfile(1, QStringLiteral("Home")).copyWith([](Profile &p) { p.matchTarget = "Auto"; }));
     for (const auto &[size, name] : {std::pair{QSize(400, 760), "match-sheet-narrow"},
                                      std::pair{QSize(1000, 700), "match-sheet-wide"}}) {

@@ -1,11 +1,16 @@
 #pragma once
 
 // The extend view over a real SQLite store in the test's private home: the
-// screen scene's container reads and writes that database, the profile's
-// configuration comes from a given map, the setup action counts the
-// re-applies it is asked for, and the rule views record what the view asks
-// of them while the stand-ins draw the rows and sheets.
+// screen scene's container reads and writes that database, the stand-in
+// core runs as a child process and reads each stored profile's file (the
+// text in `configYaml`), the setup action counts the re-applies it is asked
+// for, and the rule views record what the view asks of them while the
+// stand-ins draw the rows and sheets.
 
+#include "app/common/files/app_path.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/core/core_service.h"
 #include "app/database/profiles_dao.h"
 #include "app/database/model_mapping.h"
 #include "app/database/rules_dao.h"
@@ -17,10 +22,12 @@
 #include "app/providers/state/derived_sources.h"
 #include "app/views/profiles/extend/extend_page.h"
 #include "app/views/profiles/extend/extend_rule_views.h"
+#include "tests/core/core_test_support.h"
 #include "tests/database/database_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 
@@ -130,15 +137,24 @@ protected:
         views = std::make_shared<RecordingRuleViews>();
         ExtendRuleViews::install(views);
         dialogsBefore = installDialogs(recordingDialogs);
+        core = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("extend")));
+        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
     }
     void TearDown() override
     {
         closeScene();
         installDialogs(dialogsBefore);
         ExtendRuleViews::install(nullptr);
+        if (core)
+            awaitTask(core->close());
     }
 
-    void storeProfile(const Profile &profile) { awaitTask(ProfilesDao(db(), keys).put(profile)); }
+    // Stores the profile and writes `configYaml` as its file.
+    void storeProfile(const Profile &profile)
+    {
+        awaitTask(ProfilesDao(db(), keys).put(profile));
+        filetest::put(awaitTask(appPath().getProfilePath(profile.id)), configYaml);
+    }
     void storeRule(const Rule &rule, std::optional<qint64> profileId)
     {
         awaitTask(RulesDao(db()).putRule(rule, profileId));
@@ -169,11 +185,7 @@ protected:
             QStringLiteral("extend"),
             ScreenScene::Options{.overrides = {
                                      optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
-                                     profileConfigReaderProvider.overrideWithValue(
-                                         ProfileConfigReader([map = configMap](qint64) -> QCoro::Task<JsonMap> {
-                                             JsonMap copy = map;
-                                             co_return copy;
-                                         })),
+                                     coreHandlerProvider.overrideWithValue(core.get()),
                                      setupActionProvider.overrideWith([this](cells::Ref &ref) {
                                          setup = std::make_shared<CountingSetupAction>(ref.container());
                                          return std::shared_ptr<SetupAction>(setup);
@@ -230,7 +242,9 @@ protected:
     std::shared_ptr<RecordingDialogs> recordingDialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
     std::shared_ptr<CountingSetupAction> setup;
-    JsonMap configMap;
+    // The file of every profile stored from then on.
+    QByteArray configYaml = "proxies: []\n";
+    std::unique_ptr<CoreController> core;
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
