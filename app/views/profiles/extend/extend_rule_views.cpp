@@ -12,6 +12,7 @@
 #include "app/widgets/scroll.h"
 #include "app/widgets/sheet.h"
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 
 #include "platform/ui/look.h"
 #include "platform/ui/look_styles.h"
@@ -132,7 +133,10 @@ private:
 class SelectionPage final : public Screen
 {
 public:
-    SelectionPage(TextSelection selection, QWidget *parent)
+    // `container` is the one of the view that opened the sheet: the sheet
+    // builds its page before placing it under the window, and the rows are
+    // there for its first measure.
+    SelectionPage(TextSelection selection, cells::ProviderContainer &container, QWidget *parent)
         : Screen(parent)
         , _selection(std::move(selection))
         , _body(new QWidget)
@@ -146,16 +150,7 @@ public:
         auto *page = new QVBoxLayout(this);
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(frame);
-    }
-
-protected:
-    // The sheet builds its page before placing it under the window, so
-    // the cells are watched from the first show.
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        if (std::exchange(_watching, true))
-            return;
+        cells::provideContainer(this, container);
         watch().part([this](cells::Ref &ref) { rebuild(_selection.sections(ref), _selection.marked(ref)); });
     }
 
@@ -186,8 +181,9 @@ private:
             QList<QWidget *> rows;
             for (const SelectionItem &item : section.items) {
                 const QString text = item.text;
-                auto *radio = new CommonRadio(text == marked, {});
-                // The row takes the press: a pick of the chosen item answers too.
+                // Enabled (a radio without a handler draws as disabled); the
+                // row takes the press, so a pick of the chosen item answers too.
+                auto *radio = new CommonRadio(text == marked, [this, text](bool) { pick(text); });
                 radio->setAttribute(Qt::WA_TransparentForMouseEvents);
                 radio->setFocusPolicy(Qt::NoFocus);
                 _radios.append({text, radio});
@@ -214,7 +210,6 @@ private:
     QVBoxLayout *_column;
     QPointer<QWidget> _group;
     QList<std::pair<QString, CommonRadio *>> _radios;
-    bool _watching = false;
     QList<SelectionSectionContent> _sections;
     QString _marked;
 };
@@ -246,8 +241,9 @@ public:
 
     QCoro::Task<std::optional<QString>> selectText(QWidget *context, TextSelection selection) override
     {
-        SheetBuilder builder = [selection = std::move(selection)](QWidget *parent) {
-            return new SelectionPage(selection, parent);
+        cells::ProviderContainer *container = &cells::containerOf(context);
+        SheetBuilder builder = [selection = std::move(selection), container](QWidget *parent) {
+            return new SelectionPage(selection, *container, parent);
         };
         return showSheet<QString>(context, std::move(builder));
     }

@@ -80,7 +80,8 @@ TEST_F(ExtendScreens, TheMatchTargetSheetWithTheTargetMarked)
 proxy-groups:
   - {name: Auto, type: url-test, proxies: [node-1], url: "http://127.0.0.1/", interval: 300}
 )";
-    storeProfile(fileProfile(1, QStringLiteral("Home")).copyWith([](Profile &p) { p.matchTarget = "Auto"; }));
+    // A built-in target, so that the half-open narrow sheet shows the mark.
+    storeProfile(fileProfile(1, QStringLiteral("Home")).copyWith([](Profile &p) { p.matchTarget = "DIRECT"; }));
     for (const auto &[size, name] : {std::pair{QSize(400, 760), "match-sheet-narrow"},
                                      std::pair{QSize(1000, 700), "match-sheet-wide"}}) {
         openScene(size);
