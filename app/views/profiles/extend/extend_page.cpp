@@ -20,6 +20,7 @@
 #include "app/widgets/page_routes.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
+#include "app/widgets/scroll_behavior.h"
 #include "app/widgets/super_reorderable_list.h"
 
 #include "platform/ui/look_styles.h"
@@ -586,6 +587,8 @@ ExtendView::ExtendView(qint64 profileId, QWidget *parent)
     , _profileId(profileId)
 {
     new ProfileIdProvider(this, profileId);
+    // The page's body shows its bar on every platform.
+    new ScrollBehaviorScope(this, std::make_shared<ShowBarScrollBehavior>());
     // Made inside the view, so that the parts below find the container and
     // the profile id; the scroll view takes it afterwards.
     auto *body = new ui::View(this);

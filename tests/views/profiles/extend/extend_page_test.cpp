@@ -13,6 +13,7 @@
 #include "app/widgets/list_selected.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/paged_sheet.h"
+#include "app/widgets/scroll_bar.h"
 #include "app/widgets/sheet_navigator.h"
 #include "app/widgets/super_reorderable_list.h"
 #include "tests/widgets/reorder_test_support.h"
@@ -230,6 +231,7 @@ TEST_F(ExtendStandard, ALongPressDragsARowAndThePageScrollsAtItsEdge)
     settleUntil([&] { return standard().content().rows.size() == 3; });
     ui::ScrollPosition *position = view->scrollView()->position();
     ASSERT_GT(position->metrics().maxScrollExtent, 0) << "the page must scroll for this test";
+    EXPECT_TRUE(descendantOf<CommonScrollBar>(view)) << "the page's body shows its bar";
     SuperSliverReorderableList *list = standard().list();
     QWidget &window = scene->window();
     const auto over = [&](int index) {
@@ -564,6 +566,7 @@ TEST_F(StandInRuleDialog, AnswersTheParsedRuleWithTheEditedIdentity)
 {
     InputDialog *dialog = open(keyedRule(42, "DOMAIN,old.com,REJECT", "a7"));
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "Edit rule");
     EXPECT_EQ(dialog->field()->text(), "DOMAIN,old.com,REJECT");
     dialog->field()->setText("NETWORK,icmp,DIRECT");
     dialog->submit();
@@ -584,6 +587,8 @@ TEST_F(StandInRuleDialog, AnswersNoneWhenDismissed)
 {
     InputDialog *dialog = open(std::nullopt);
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "Add rule");
+    EXPECT_TRUE(dialog->field()->text().isEmpty());
     navigator->maybePop();
     settle();
     ASSERT_TRUE(answer);
