@@ -8,6 +8,7 @@
 #include "platform/ui/open_container.h"
 
 #include "tests/widgets/dialog_test_support.h"
+#include "tests/support/descendants.h"
 
 #include <QVBoxLayout>
 
@@ -42,7 +43,7 @@ template <class D>
 D *openDialog(dialogtest::DialogScene &scene)
 {
     ui::Route *route = scene.navigator->currentRoute();
-    return route ? findDescendant<D>(route->page()) : nullptr;
+    return route ? testsupport::descendantOf<D>(route->page()) : nullptr;
 }
 
 void dismiss(dialogtest::DialogScene &scene)
