@@ -79,6 +79,9 @@ void RowText::setText(const QString &text)
         return;
     _text = text;
     refresh();
+    // Another text may take another number of lines: the layout the text
+    // is in measures it again.
+    updateGeometry();
 }
 
 TextBlock::Request RowText::request() const

@@ -356,3 +356,26 @@ TEST(ListItem, InAFlatSectionTheLineStartsAtTheTitleAndSharesTheRowsStates)
     }
     EXPECT_EQ(seen, 2);
 }
+
+// A text that grows past its width takes another line in the column it is
+// in, and gives it back when it shrinks again.
+TEST(RowText, ItsLayoutFollowsTheNumberOfLinesOfANewText)
+{
+    DialogScene scene(QSize(200, 400));
+    auto *text = RowText::subtitle(QStringLiteral("Short"));
+    auto *below = RowText::title(QStringLiteral("Below"));
+    show(scene, {text, below});
+    const int oneLine = text->height();
+    const int belowAt = below->y();
+    ASSERT_GT(oneLine, 0);
+
+    text->setText(QStringLiteral("A much longer text that cannot stay on one line at this width"));
+    scene.scene.settle();
+    EXPECT_GT(text->height(), oneLine);
+    EXPECT_GT(below->y(), belowAt) << "the row below moves down";
+
+    text->setText(QStringLiteral("Short again"));
+    scene.scene.settle();
+    EXPECT_EQ(text->height(), oneLine);
+    EXPECT_EQ(below->y(), belowAt);
+}
