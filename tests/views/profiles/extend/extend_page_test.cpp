@@ -270,6 +270,11 @@ TEST_F(ExtendStandard, ALongPressDragsARowAndThePageScrollsAtItsEdge)
     EXPECT_EQ(shownIds(standard().content()), (QList<qint64>{13, 11, 12}));
     drain();
     EXPECT_EQ(idsOf(storedRules(1)), (QList<qint64>{13, 11, 12}));
+
+    closeScene();
+    openView(1);
+    settleUntil([&] { return standard().content().rows.size() == 3; });
+    EXPECT_EQ(shownIds(standard().content()), (QList<qint64>{13, 11, 12})) << "first after a restart";
 }
 
 TEST_F(ExtendStandard, SwitchingModesAndBackGivesAFreshSelection)
