@@ -89,7 +89,7 @@ struct RowsScene
     [[nodiscard]] D *dialog() const
     {
         ui::Route *route = edit.dialogs.navigator->currentRoute();
-        return route && route->page() ? findDescendant<D>(route->page()) : nullptr;
+        return route && route->page() ? testsupport::descendantOf<D>(route->page()) : nullptr;
     }
 
     [[nodiscard]] cells::ProviderContainer &container() { return edit.dialogs.scene.container(); }

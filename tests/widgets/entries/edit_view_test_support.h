@@ -11,6 +11,7 @@
 #include "app/widgets/list_selected.h"
 #include "app/widgets/super_reorderable_list.h"
 
+#include "tests/support/descendants.h"
 #include "tests/support/qt_print.h"
 #include "tests/widgets/dialog_test_support.h"
 
@@ -44,7 +45,7 @@ struct EditScene
     [[nodiscard]] EntryDialogBase *entryDialog() const
     {
         ui::Route *route = dialogs.navigator->currentRoute();
-        return route && route->page() ? findDescendant<EntryDialogBase>(route->page()) : nullptr;
+        return route && route->page() ? testsupport::descendantOf<EntryDialogBase>(route->page()) : nullptr;
     }
 
     // The text button of the dialog shown now labelled `label`, else null.
