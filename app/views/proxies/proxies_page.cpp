@@ -3,11 +3,13 @@
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/page_registry.h"
 #include "app/providers/app_state.h"
+#include "app/views/proxies/proxies_list_view.h"
 #include "app/views/proxies/proxies_setting.h"
 #include "app/views/proxies/proxies_tab_view.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/sheet.h"
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,12 +20,6 @@ ProxiesView::ProvidersOpener &providersOpener()
 {
     static ProxiesView::ProvidersOpener opener;
     return opener;
-}
-
-ProxiesView::ListBodyFactory &listBodyFactory()
-{
-    static ProxiesView::ListBodyFactory factory;
-    return factory;
 }
 
 } // namespace proxiespage
@@ -56,9 +52,9 @@ void ProxiesView::setProvidersOpener(ProvidersOpener opener)
     proxiespage::providersOpener() = std::move(opener);
 }
 
-void ProxiesView::setListBodyFactory(ListBodyFactory factory)
+ProxiesListView *ProxiesView::listView() const
 {
-    proxiespage::listBodyFactory() = std::move(factory);
+    return _listView;
 }
 
 void ProxiesView::setContent(ProxiesPageContent content)
@@ -80,13 +76,13 @@ void ProxiesView::buildBody(bool isTab)
         _body = nullptr;
     }
     _tabView = nullptr;
+    _listView = nullptr;
     if (isTab) {
         _tabView = new ProxiesTabView(_holder);
         _body = _tabView;
-    } else if (const ListBodyFactory &factory = proxiespage::listBodyFactory()) {
-        _body = factory(_holder);
     } else {
-        _body = new QWidget(_holder);
+        _listView = new ProxiesListView(_holder);
+        _body = _listView;
     }
     _holder->layout()->addWidget(_body);
     _body->show();
@@ -137,7 +133,14 @@ void ProxiesView::scrollToSelected()
 
 void ProxiesView::openSettings()
 {
-    cells::spawn(showSheet<bool>(this, [](QWidget *parent) { return ProxiesSetting::sheetPage(parent); }),
+    // The sheet's host may lie outside every tree that provides the cells
+    // (a side sheet's box is built before it is placed): it gets the page's.
+    cells::ProviderContainer *cells = &container();
+    cells::spawn(showSheet<bool>(this,
+                                 [cells](QWidget *parent) {
+                                     cells::provideContainer(parent, *cells);
+                                     return ProxiesSetting::sheetPage(parent);
+                                 }),
                  QStringLiteral("proxies settings"));
 }
 

@@ -25,6 +25,7 @@
 
 #include <functional>
 
+class ProxiesListView;
 class ProxiesTabView;
 
 class ProxiesView final : public Screen
@@ -32,8 +33,6 @@ class ProxiesView final : public Screen
 public:
     // Opens the providers sheet over `page`.
     using ProvidersOpener = std::function<void(QWidget *page)>;
-    // Builds the list layout's body under `parent`.
-    using ListBodyFactory = std::function<QWidget *(QWidget *parent)>;
 
     explicit ProxiesView(QWidget *parent = nullptr);
     ~ProxiesView() override;
@@ -41,9 +40,6 @@ public:
     // The providers entry's target, installed at start-up; nothing by
     // default. An empty one restores the default.
     static void setProvidersOpener(ProvidersOpener opener);
-    // The list layout's body, installed at start-up; an empty page by
-    // default. An empty one restores the default.
-    static void setListBodyFactory(ListBodyFactory factory);
 
     [[nodiscard]] const ProxiesPageContent &content() const { return _content; }
     [[nodiscard]] CommonScaffold *frame() const { return _frame; }
@@ -53,6 +49,8 @@ public:
     [[nodiscard]] QWidget *body() const { return _body; }
     // The tab layout's body; null in the list layout.
     [[nodiscard]] ProxiesTabView *tabView() const { return _tabView; }
+    // The list layout's body; null in the tab layout.
+    [[nodiscard]] ProxiesListView *listView() const;
 
     // The page's actions, as their buttons and menu rows call them.
     void delayTest();
@@ -76,6 +74,7 @@ private:
     QWidget *_holder;
     QWidget *_body = nullptr;
     QPointer<ProxiesTabView> _tabView;
+    QPointer<ProxiesListView> _listView;
     CommonScaffold *_frame;
     bool _hasBody = false;
 };

@@ -245,6 +245,33 @@ TEST(ProxiesPage, SwapsBodyAndTabButtonsWithTheViewType)
     EXPECT_EQ(s.action().tested, (QList<QString>{"Tokyo", "Osaka", "Seoul"}));
 }
 
+TEST(ProxiesPage, TheSettingsSheetSwitchesTheViewBehindIt)
+{
+    PageScene s;
+    s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+    auto *page = new ProxiesView(&s.scene.window());
+    s.mount(page, QSize(1000, 700));
+    page->frameContent().menuItems[0].onPressed();
+    s.scene.settle();
+    s.scene.clock().advance(1s);
+    s.scene.settle();
+    ProxiesSetting *sheet = nullptr;
+    for (QWidget *widget : s.scene.window().findChildren<QWidget *>())
+        if (auto *found = dynamic_cast<ProxiesSetting *>(widget))
+            sheet = found;
+    ASSERT_NE(sheet, nullptr) << "the sheet opened";
+    EXPECT_TRUE(sheet->isSectionShown(ProxiesSettingSection::iconStyle));
+    EXPECT_TRUE(s.scene.expectLooksLike("settings-open-1000"));
+
+    click(sheet->cards(ProxiesSettingSection::style)[0]->card());
+    s.scene.settle();
+    EXPECT_NE(page->tabView(), nullptr) << "the page behind switched";
+    EXPECT_TRUE(page->frameContent().primaryAction.has_value());
+    EXPECT_EQ(page->frameContent().barActions.size(), 1);
+    EXPECT_FALSE(sheet->isSectionShown(ProxiesSettingSection::iconStyle));
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
+}
+
 TEST(ProxiesPage, ProvidersEntryFollowsTheCoreAndCallsTheOpener)
 {
     PageScene s;
@@ -345,6 +372,12 @@ TEST(ProxiesPage, LooksInTabModeNarrowAndWide)
     // No groups left by the search: the no-results state.
     page->onSearch(QStringLiteral("nothing like it"));
     EXPECT_TRUE(s.scene.expectLooksLike("no-results-1000-dark"));
+    // No groups at all: the empty page.
+    page->onSearch(QString());
+    s.scene.container().notifier(groupsProvider).setValue({});
+    s.scene.setBrightness(colour::Brightness::light);
+    s.scene.resize(QSize(480, 800));
+    EXPECT_TRUE(s.scene.expectLooksLike("empty-480"));
 }
 
 } // namespace proxiespagetest
