@@ -22,6 +22,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -242,10 +243,9 @@ ProxiesListView::ProxiesListView(QWidget *parent)
     _grid->setHeaderPainter(_rows);
     _spacer = new proxieslistview::TopSpacer(body);
     _spacer->hide();
-    _grid->onRowsInView([this](RowExtentIndex::Range) {
-        // The strip above the pinned headers is covered once rows pass under it.
-        _spacer->setVisible(_grid->scrollOffset() > 0);
-    });
+    // The strip above the pinned headers is covered once rows pass under it.
+    connect(_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { _spacer->setVisible(value > 0); });
 
     const AppLocalizations &texts = currentAppLocalizations();
     auto *empty =
@@ -516,12 +516,14 @@ void ProxiesListView::repaintHeaders()
 {
     if (!_grid)
         return;
+    // The range may be of the layout before a change of the rows.
     const RowExtentIndex::Range range = _grid->rowsInView();
+    const int count = _grid->rowCount();
     const double offset = _grid->scrollOffset();
-    for (int row = range.first; !range.empty() && row <= range.last; ++row)
+    for (int row = std::max(0, range.first); !range.empty() && row <= std::min(range.last, count - 1); ++row)
         if (_grid->isHeaderRow(row))
             _grid->canvas()->update(_grid->drawnRect(row).translated(0, offset).toAlignedRect());
-    if (const int stuck = _grid->stuckRow(); stuck >= 0)
+    if (const int stuck = _grid->stuckRow(); stuck >= 0 && stuck < count)
         _grid->canvas()->update(_grid->drawnRect(stuck).translated(0, offset).toAlignedRect());
 }
 
