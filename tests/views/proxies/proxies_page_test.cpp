@@ -8,6 +8,9 @@
 #include "app/views/proxies/proxies_tab_view.h"
 #include "app/widgets/config_item.h"
 #include "app/widgets/list.h"
+#include "app/widgets/popup_box.h"
+#include "app/widgets/scaffold/actions_row.h"
+#include "app/views/proxies/proxies_list_view.h"
 #include "app/widgets/setting.h"
 #include "app/widgets/input.h"
 #include "platform/ui/navigator.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -322,28 +326,70 @@ TEST(ProxiesPage, BusyWhileTheShownGroupIsTested)
 
 TEST(ProxiesPage, SearchNarrowsTheGroupsAndClearingRestoresThem)
 {
+    // The groups each layout shows.
+    const auto shown = [](ProxiesView *page) {
+        if (page->tabView())
+            return page->tabView()->content().tabNames;
+        return QList<QString>(groupNames(page->listView()->content().groups));
+    };
+    for (const ProxiesType type : {ProxiesType::tab, ProxiesType::list}) {
+        SCOPED_TRACE(enumName(type).toStdString());
+        PageScene s;
+        s.style([type](ProxiesStyleProps &p) { p.type = type; });
+        auto *page = new ProxiesView(&s.scene.window());
+        s.mount(page, QSize(1000, 700));
+        cells::ProviderContainer &container = s.scene.container();
+        ASSERT_EQ(page->tabView() != nullptr, type == ProxiesType::tab);
+        EXPECT_EQ(shown(page), (QList<QString>{"Auto", "Media", "Games"}));
+
+        page->frame()->handleToSearch();
+        s.scene.settle();
+        QLineEdit *field = page->frame()->titleSearchField();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("tokyo"));
+        EXPECT_EQ(container.read(queryProvider(QueryTag::proxies)), QStringLiteral("tokyo"));
+        s.scene.settle();
+        EXPECT_EQ(shown(page), (QList<QString>{"Auto", "Games"}));
+
+        page->frame()->handleExitSearching();
+        EXPECT_EQ(container.read(queryProvider(QueryTag::proxies)), QString());
+        s.scene.settle();
+        EXPECT_EQ(shown(page), (QList<QString>{"Auto", "Media", "Games"}));
+    }
+}
+
+TEST(ProxiesPage, LooksInListModeAndWithItsMenuOpen)
+{
     PageScene s;
+    s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+    QList<Profile> profiles = s.scene.container().read(profilesProvider);
+    profiles[0].unfoldSet = OrderedSet<QString>{QStringLiteral("Media")};
+    s.scene.container().notifier(profilesProvider).setValue(profiles);
     auto *page = new ProxiesView(&s.scene.window());
-    s.mount(page, QSize(1000, 700));
-    cells::ProviderContainer &container = s.scene.container();
-    ASSERT_NE(page->tabView(), nullptr);
-    EXPECT_EQ(page->tabView()->content().tabNames, (QList<QString>{"Auto", "Media", "Games"}));
+    s.mount(page, QSize(480, 800));
+    ASSERT_NE(page->listView(), nullptr);
+    EXPECT_TRUE(s.scene.expectLooksLike("list-480"));
+    s.scene.setBrightness(colour::Brightness::dark);
+    s.scene.resize(QSize(1100, 700));
+    EXPECT_TRUE(s.scene.expectLooksLike("list-1100-dark"));
 
-    page->frame()->handleToSearch();
-    s.scene.settle();
-    QLineEdit *field = page->frame()->titleSearchField();
-    ASSERT_NE(field, nullptr);
-    QTest::keyClicks(field, QStringLiteral("tokyo"));
-    EXPECT_EQ(container.read(queryProvider(QueryTag::proxies)), QStringLiteral("tokyo"));
-    s.scene.settle();
-    EXPECT_EQ(page->tabView()->content().tabNames, (QList<QString>{"Auto", "Games"}));
-    EXPECT_EQ(groupNames(container.read(proxiesListStateProvider).groups), (QStringList{"Auto", "Games"}))
-        << "the list layout reads the same search";
-
-    page->frame()->handleExitSearching();
-    EXPECT_EQ(container.read(queryProvider(QueryTag::proxies)), QString());
-    s.scene.settle();
-    EXPECT_EQ(page->tabView()->content().tabNames, (QList<QString>{"Auto", "Media", "Games"}));
+    // The tab layout with the providers' entry in its open menu.
+    s.scene.container().notifier(providersProvider).setValue({ExternalProvider{.name = "sub"}});
+    s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::tab; });
+    for (const auto &[size, brightness, name] :
+         {std::tuple{QSize(1100, 700), colour::Brightness::dark, "menu-1100-dark"},
+          std::tuple{QSize(480, 800), colour::Brightness::light, "menu-480"}}) {
+        SCOPED_TRACE(name);
+        s.scene.setBrightness(brightness);
+        s.scene.resize(size);
+        CommonPopupBox *more = page->frame()->actionsRow()->more();
+        ASSERT_NE(more, nullptr);
+        more->open();
+        s.scene.settle();
+        EXPECT_TRUE(s.scene.expectLooksLike(name));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &s.scene.window(), Qt::Key_Escape);
+        s.scene.settle();
+    }
 }
 
 TEST(ProxiesPage, IsRegisteredForItsLabel)
