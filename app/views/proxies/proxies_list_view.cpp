@@ -1,5 +1,6 @@
 #include "app/views/proxies/proxies_list_view.h"
 
+#include "app/common/foundation/common_print.h"
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
@@ -170,13 +171,19 @@ private:
 
     static QCoro::Task<> load(std::shared_ptr<bool> alive, GroupIcons *self, QString url)
     {
-        auto stream = loadRemoteIcon(url);
-        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
-            if (!*alive)
-                co_return;
-            self->_entries[url].bytes = *it;
-            self->_entries[url].decoding = false;
-            self->_arrived();
+        try {
+            auto stream = loadRemoteIcon(url);
+            for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+                if (!*alive)
+                    co_return;
+                self->_entries[url].bytes = *it;
+                self->_entries[url].decoding = false;
+                self->_arrived();
+            }
+        } catch (...) {
+            // The monogram stays; the icon is not asked for again.
+            commonPrint().log(QStringLiteral("Failed to read icon ") + iconLogText(url) + QStringLiteral(": ") +
+                              compactError(std::current_exception()));
         }
     }
 

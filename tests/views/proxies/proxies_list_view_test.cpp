@@ -8,6 +8,7 @@
 #include "app/providers/state/groups_view.h"
 #include "app/views/proxies/proxies_list_view.h"
 #include "app/views/proxies/proxy_grid.h"
+#include "app/widgets/icon_bytes_cache.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/page_storage.h"
 #include "app/widgets/scroll.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -639,6 +641,91 @@ TEST(ProxiesListView, ShowsTheEmptyAndTheNoResultsStates)
     s.scene.settle();
     EXPECT_EQ(view->switcher()->slot(), NullStatusSwitcher::Slot::content);
     EXPECT_EQ(view->list()->rowCount(), 5);
+}
+
+// Serves fixed bytes per URL and counts reads; a URL without bytes fails.
+class IconReader
+{
+public:
+    IconReader()
+    {
+        remoteIcons().clear();
+        clearDecodedImages();
+        _previous = setRemoteIconReader([this](QString url) { return read(url); });
+    }
+    ~IconReader()
+    {
+        setRemoteIconReader(std::move(_previous));
+        remoteIcons().clear();
+    }
+    IconReader(const IconReader &) = delete;
+    IconReader &operator=(const IconReader &) = delete;
+
+    QMap<QString, QByteArray> files;
+    QStringList reads;
+
+private:
+    QCoro::AsyncGenerator<QByteArray> read(QString url)
+    {
+        reads.append(url);
+        if (!files.contains(url))
+            throw std::runtime_error("no such icon");
+        QByteArray file = files.value(url);
+        co_yield file;
+    }
+
+    RemoteIconReader _previous;
+};
+
+QByteArray pngOf(const QColor &colour)
+{
+    QImage image(QSize(48, 48), QImage::Format_ARGB32);
+    image.fill(colour);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+TEST(ProxiesListView, GroupIconsAreAskedForOnceAndTheMonogramStandsInForThem)
+{
+    IconReader reader;
+    const QString red = QStringLiteral("https://icons.example/red.png");
+    const QString missing = QStringLiteral("https://icons.example/missing.png");
+    reader.files.insert(red, pngOf(QColor(255, 0, 0)));
+    ListScene s;
+    s.useProfiles({profile(1)}, 1);
+    Group withIcon = group("Red", members({"a"}));
+    withIcon.icon = red;
+    Group failing = group("Lost", members({"b"}));
+    failing.icon = missing;
+    s.setGroups({withIcon, failing});
+    ProxiesListView *view = s.mount(QSize(480, 300));
+
+    // The red pixels inside a group's icon box.
+    const auto redIn = [&](const QString &name) {
+        const QImage image = view->list()->canvas()->grab().toImage();
+        const int row = view->headerRowOf(name);
+        const QRectF drawn = view->list()->drawnRect(row).translated(0, view->list()->scrollOffset());
+        const ProxyGroupHeader header;
+        const QRect box =
+            header.layout(*view->headerOf(name), drawn.size(), s.scene.look()).icon.translated(drawn.topLeft()).toRect();
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    ++n;
+        return n;
+    };
+    EXPECT_TRUE(spinUntil([&] { return redIn(QStringLiteral("Red")) > 50; })) << "painted once it arrives";
+    EXPECT_EQ(redIn(QStringLiteral("Lost")), 0);
+    for (const auto style : {ProxiesIconStyle::plain, ProxiesIconStyle::filled}) {
+        s.style([style](ProxiesStyleProps &p) { p.iconStyle = style; });
+        view->list()->canvas()->repaint();
+        EXPECT_GT(redIn(QStringLiteral("Red")), 50) << "a held icon shows at once";
+    }
+    EXPECT_EQ(reader.reads, (QStringList{red, missing})) << "each asked for once";
+    EXPECT_TRUE(s.scene.expectLooksLike("icons-480"));
 }
 
 } // namespace proxieslistviewtest
