@@ -201,7 +201,8 @@ private:
 };
 
 // The pinned top spacer: the surface over the strip above the pinned
-// headers, so that cards scrolled under a header do not show above it.
+// headers (under the app bar, which draws no background of its own while
+// blur is off), so that cards scrolled past a header do not show above it.
 class TopSpacer final : public ui::View
 {
 public:

@@ -404,6 +404,20 @@ TEST(ProxiesListView, HeadersStayPinnedOverTheirBlockAndTheSelectedRowRestsBelow
     EXPECT_FALSE(view->scrollToGroupSelected(QStringLiteral("No such group")));
 }
 
+TEST(ProxiesListView, ComesBackToItsOffsetWhenBuiltAgain)
+{
+    ListScene s;
+    s.useProfiles({profile(1)}, 1);
+    s.setGroups(manyGroups());
+    s.mount(QSize(480, 400));
+    s.jumpTo(150);
+    delete s.view->parentWidget();
+    s.scene.settle();
+    ProxiesListView *again = s.mount(QSize(480, 400));
+    EXPECT_DOUBLE_EQ(s.position().pixels(), 150);
+    EXPECT_DOUBLE_EQ(again->list()->scrollOffset(), 150);
+}
+
 TEST(ProxiesListView, NewCardsEnterOneAfterAnotherAndLeaveAtOnce)
 {
     ListScene s;

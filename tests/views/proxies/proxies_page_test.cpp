@@ -15,6 +15,7 @@
 #include "app/widgets/input.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
+#include "platform/ui/scroll_position.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/providers/state/state_test_support.h"
@@ -363,7 +364,7 @@ TEST(ProxiesPage, LooksInListModeAndWithItsMenuOpen)
     PageScene s;
     s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
     QList<Profile> profiles = s.scene.container().read(profilesProvider);
-    profiles[0].unfoldSet = OrderedSet<QString>{QStringLiteral("Media")};
+    profiles[0].unfoldSet = OrderedSet<QString>{QStringLiteral("Auto"), QStringLiteral("Media")};
     s.scene.container().notifier(profilesProvider).setValue(profiles);
     auto *page = new ProxiesView(&s.scene.window());
     s.mount(page, QSize(480, 800));
@@ -372,6 +373,13 @@ TEST(ProxiesPage, LooksInListModeAndWithItsMenuOpen)
     s.scene.setBrightness(colour::Brightness::dark);
     s.scene.resize(QSize(1100, 700));
     EXPECT_TRUE(s.scene.expectLooksLike("list-1100-dark"));
+    // Scrolled: the header pinned below the bar over the cards under it.
+    s.scene.setBrightness(colour::Brightness::light);
+    s.scene.resize(QSize(480, 300));
+    ProxiesListView *list = page->listView();
+    list->controller()->position()->jumpTo(list->groupOffsets().offsetOf(QStringLiteral("Media")) + 40);
+    s.scene.settle();
+    EXPECT_TRUE(s.scene.expectLooksLike("list-scrolled-480"));
 
     // The tab layout with the providers' entry in its open menu.
     s.scene.container().notifier(providersProvider).setValue({ExternalProvider{.name = "sub"}});
