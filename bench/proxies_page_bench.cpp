@@ -11,6 +11,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/proxies/proxies_page.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/proxy_groups.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -31,15 +32,7 @@ const QSize kViewSize(1000, 800);
 
 QList<Group> groups()
 {
-    QList<Group> out;
-    for (int g = 0; g < kGroups; ++g) {
-        Group group{.testUrl = QStringLiteral("http://t.example"), .name = QStringLiteral("Group %1").arg(g)};
-        for (int p = 0; p < kPerGroup; ++p)
-            group.all.append(
-                Proxy{.name = QStringLiteral("🇯🇵 Node %1-%2").arg(g).arg(p), .type = QStringLiteral("ss")});
-        out.append(group);
-    }
-    return out;
+    return benchhelpers::proxyGroups(kGroups, kPerGroup);
 }
 
 // The cells of a profile with every group expanded, and the names of all

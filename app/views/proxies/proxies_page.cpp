@@ -52,6 +52,11 @@ void ProxiesView::setProvidersOpener(ProvidersOpener opener)
     proxiespage::providersOpener() = std::move(opener);
 }
 
+ProxiesTabView *ProxiesView::tabView() const
+{
+    return _tabView;
+}
+
 ProxiesListView *ProxiesView::listView() const
 {
     return _listView;

@@ -48,7 +48,7 @@ public:
     // The body shown now.
     [[nodiscard]] QWidget *body() const { return _body; }
     // The tab layout's body; null in the list layout.
-    [[nodiscard]] ProxiesTabView *tabView() const { return _tabView; }
+    [[nodiscard]] ProxiesTabView *tabView() const;
     // The list layout's body; null in the tab layout.
     [[nodiscard]] ProxiesListView *listView() const;
 

@@ -51,12 +51,8 @@ void paintButtonFeedback(QPainter &painter, const QRectF &rect, const QColor &co
 
 } // namespace proxygroupheader
 
-size_t qHash(const ProxyGroupHeader::TextKey &key, size_t seed)
-{
-    return qHashMulti(seed, key.text, key.style, key.width, key.scale);
-}
-
 ProxyGroupHeader::ProxyGroupHeader()
+    : _texts(proxygroupheader::kTextCacheLimit)
 {
     // Group names carry flags and emoji, set in the colour-emoji family.
     EmojiText::installFontAlias();
@@ -82,32 +78,18 @@ double ProxyGroupHeader::iconSide(ProxiesIconStyle style, double inner, const ui
     return 0;
 }
 
-const TextBlock &ProxyGroupHeader::text(const TextKey &key, const ui::TextStyle &style, bool emoji) const
-{
-    if (const auto it = _texts.constFind(key); it != _texts.constEnd())
-        return **it;
-    if (_texts.size() >= proxygroupheader::kTextCacheLimit)
-        _texts.clear();
-    auto block = std::make_shared<TextBlock>();
-    TextBlock::Request request{.text = key.text, .style = style, .textScale = key.scale, .maxLines = 1, .ellipsis = true};
-    if (emoji)
-        request.formats = EmojiText::spansOf(key.text, std::nullopt);
-    block->layOut(request, std::max(0, key.width));
-    return **_texts.insert(key, std::move(block));
-}
-
 const TextBlock &ProxyGroupHeader::nameText(const ProxyGroupHeaderContent &content, double width,
                                             const ui::Look &look) const
 {
-    return text({content.name, proxygroupheader::name, int(width), look.textScale()}, look.textTheme().titleSmall,
-                true);
+    return _texts.get({content.name, proxygroupheader::name, int(width), look.textScale()},
+                      look.textTheme().titleSmall, 1, true);
 }
 
 const TextBlock &ProxyGroupHeader::selectedText(const ProxyGroupHeaderContent &content, double width,
                                                 const ui::Look &look) const
 {
-    return text({content.selected, proxygroupheader::selected, int(width), look.textScale()},
-                look.textTheme().labelSmall.toLighter(), true);
+    return _texts.get({content.selected, proxygroupheader::selected, int(width), look.textScale()},
+                      look.textTheme().labelSmall.toLighter(), 1, true);
 }
 
 ProxyGroupHeaderLayout ProxyGroupHeader::layout(const ProxyGroupHeaderContent &content, QSizeF size,
@@ -265,7 +247,7 @@ void ProxyGroupHeader::paintIcon(QPainter &painter, const ProxyGroupHeaderConten
         style.weight = 600;
         style.height = std::nullopt;
         const TextBlock &block =
-            text({mark, proxygroupheader::monogram, int(std::ceil(laid.icon.width())) + 8, 1.0}, style, true);
+            _texts.get({mark, proxygroupheader::monogram, int(std::ceil(laid.icon.width())) + 8, 1.0}, style, 1, true);
         const QSizeF markSize = block.size();
         block.paint(painter, laid.icon.center() - QPointF(markSize.width() / 2, markSize.height() / 2), colour);
     }
@@ -310,9 +292,9 @@ void ProxyGroupHeader::paintActions(QPainter &painter, const ProxyGroupHeaderCon
         }
     } else {
         const ui::TextStyle style = look.textTheme().labelMedium.toLighter();
-        const TextBlock &type =
-            text({typeTextOf(content.type), proxygroupheader::type, int(laid.type.width()) + 1, look.textScale()},
-                 style, false);
+        const TextBlock &type = _texts.get(
+            {typeTextOf(content.type), proxygroupheader::type, int(laid.type.width()) + 1, look.textScale()}, style, 1,
+            false);
         type.paint(painter, laid.type.topLeft(), ColorExtension::opacity60(look.color(&ColorScheme::onSurface)));
     }
 

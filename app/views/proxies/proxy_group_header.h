@@ -24,6 +24,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/group.h"
+#include "app/views/proxies/painted_text_cache.h"
 #include "app/views/proxies/proxy_card.h"
 
 #include <QHash>
@@ -128,22 +129,11 @@ public:
                                                 const ui::Look &look) const;
 
 private:
-    struct TextKey
-    {
-        QString text;
-        int style = 0;
-        int width = 0;
-        double scale = 1;
-        friend bool operator==(const TextKey &, const TextKey &) = default;
-    };
-    friend size_t qHash(const TextKey &key, size_t seed);
-
-    [[nodiscard]] const TextBlock &text(const TextKey &key, const ui::TextStyle &style, bool emoji) const;
     void paintIcon(QPainter &painter, const ProxyGroupHeaderContent &content, const ProxyGroupHeaderLayout &laid,
                    const ProxyGroupHeaderPaint &state, const ui::Look &look) const;
     void paintActions(QPainter &painter, const ProxyGroupHeaderContent &content,
                       const ProxyGroupHeaderLayout &laid, const ProxyGroupHeaderPaint &state,
                       const ui::Look &look) const;
 
-    mutable QHash<TextKey, std::shared_ptr<TextBlock>> _texts;
+    PaintedTextCache _texts;
 };
