@@ -557,6 +557,43 @@ TEST(ProxiesListView, HeaderActionsFollowTheGroupAndItsTest)
     EXPECT_EQ(expandedInList(*view), QStringList{"Auto"}) << "the button does not toggle the group";
 }
 
+TEST(ProxiesListView, TheKeyboardWalksHeadersAndCards)
+{
+    ListScene s;
+    Profile p = profile(1);
+    p.unfoldSet = OrderedSet<QString>{QStringLiteral("Auto")};
+    s.useProfiles({p}, 1);
+    s.setGroups(someGroups());
+    ProxiesListView *view = s.mount(QSize(480, 700));
+    ProxyGrid *list = view->list();
+    QWidget *canvas = list->canvas();
+    canvas->setFocus();
+    const auto key = [&](int k) {
+        QTest::keyClick(canvas, Qt::Key(k));
+        s.scene.settle();
+    };
+    const auto at = [&] { return std::pair{list->focused().key, list->focused().part}; };
+    const int card0 = ProxyGrid::cardPart(0);
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(at(), std::pair(QStringLiteral("Auto\nheader"), int(P::card))) << "the first header first";
+    // Across the header's parts, then down into its cards and back.
+    key(Qt::Key_Right);
+    EXPECT_EQ(at().second, int(P::scrollToSelected));
+    key(Qt::Key_Down);
+    EXPECT_EQ(at(), std::pair(QStringLiteral("Auto\n0"), card0));
+    key(Qt::Key_Up);
+    EXPECT_EQ(at(), std::pair(QStringLiteral("Auto\nheader"), int(P::card)));
+    // From the last card row down onto the next header, and Enter opens it.
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(at(), std::pair(QStringLiteral("Media 🎬\nheader"), int(P::card)));
+    key(Qt::Key_Return);
+    EXPECT_EQ(expandedInList(*view), (QStringList{"Auto", "Media 🎬"}));
+    EXPECT_EQ(ProxyGroupHeader::toolTipOf(*view->headerOf(QStringLiteral("Media 🎬")), int(P::expand)),
+              QStringLiteral("Collapse"));
+}
+
 TEST(ProxiesListView, TheLastRowOfFiveInTwoColumnsHasOneEmptyCell)
 {
     ListScene s;
