@@ -20,7 +20,9 @@
 #include "platform/ui/motion.h"
 #include "platform/ui/scopes.h"
 #include "platform/ui/scroll_position.h"
+#include "platform/ui/spring_motion.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -251,6 +253,11 @@ ProxiesListView::ProxiesListView(QWidget *parent)
     _grid->setHeaderPainter(_rows);
     _spacer = new proxieslistview::TopSpacer(body);
     _spacer->hide();
+    // The expand buttons' press swell, on the kit's press springs.
+    _grid->canvas()->installEventFilter(this);
+    _lift = new ui::Spring(ui::FrameTicker::of(this), 0, this);
+    connect(_lift, &ui::Spring::changed, this, [this] { repaintHeaders(); });
+
     // The strip above the pinned headers is covered once rows pass under it.
     connect(_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { _spacer->setVisible(value > 0); });
@@ -287,7 +294,9 @@ ProxiesListView::~ProxiesListView()
     watch().close();
     stopEnterAnimated();
     _ticker.reset();
-    // The list goes before the controller it scrolls on.
+    // The list goes before the controller it scrolls on, telling this view
+    // nothing more on its way.
+    _grid->canvas()->removeEventFilter(this);
     delete _switcher;
     _switcher = nullptr;
     _grid = nullptr;
@@ -404,6 +413,7 @@ ProxyGroupHeaderPaint ProxiesListView::headerPaint(int group, int hovered, int p
                                 .pressedPart = pressed,
                                 .focusedPart = focused,
                                 .turns = turnsOf(g.name),
+                                .expandLift = expandLiftOf(g.name),
                                 .spinner = {.shapeIndex = 0, .progress = 1, .angle = 180}};
     if (_ticker && _ticker->isActive())
         paint.spinner = ProxyGrid::spinnerAt(ui::FrameTicker::of(const_cast<ProxiesListView *>(this)).now() - _spinStart);
@@ -415,6 +425,30 @@ ProxyGroupHeaderPaint ProxiesListView::headerPaint(int group, int hovered, int p
         paint.icon = _icons->imageOf(g.icon, QSize(px, px));
     }
     return paint;
+}
+
+double ProxiesListView::expandLiftOf(const QString &name) const
+{
+    return _lift && name == _pressedGroup ? std::max(0.0, _lift->value()) : 0;
+}
+
+bool ProxiesListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_grid && watched == _grid->canvas()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress) {
+            const QPointF at = _grid->canvas()->mapTo(_grid->viewport(), static_cast<QMouseEvent *>(event)->position());
+            const PaintedList::Hit hit = _grid->hitAt(at);
+            const int group = _grid->isHeaderRow(hit.row) ? _grid->groupOfRow(hit.row) : -1;
+            if (group >= 0 && group < _content.groups.size() && hit.part == int(ProxyGroupHeaderPart::expand)) {
+                _pressedGroup = _content.groups[group].name;
+                _lift->springTo(ui::liftSpring(), 1);
+            }
+        } else if ((type == QEvent::MouseButtonRelease || type == QEvent::Leave) && !_pressedGroup.isEmpty()) {
+            _lift->springTo(ui::settleSpring(), 0);
+        }
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 double ProxiesListView::groupOffset(const QString &name) const

@@ -37,8 +37,9 @@ class ProxyGrid;
 class ScrollController;
 
 namespace ui {
+class Spring;
 class Ticker;
-}
+} // namespace ui
 
 namespace proxieslistview {
 class HeaderRows;
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] int headerRowOf(const QString &name) const;
     // The chevron's turn of the group's header now.
     [[nodiscard]] double turnsOf(const QString &name) const;
+    // The press swell of the group's expand button now.
+    [[nodiscard]] double expandLiftOf(const QString &name) const;
 
     // A tap on the group's header: keeps it in view, then stores the new set
     // of open groups and starts or ends the entrance.
@@ -89,6 +92,7 @@ public:
     [[nodiscard]] double groupOffset(const QString &name) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void lookChanged() override;
 
@@ -138,4 +142,7 @@ private:
     int _enterGeneration = 0;
     std::unique_ptr<ui::Ticker> _ticker;
     std::chrono::microseconds _spinStart{0};
+    // The expand button under a press (one at a time) and its swell.
+    QString _pressedGroup;
+    ui::Spring *_lift = nullptr;
 };

@@ -298,12 +298,10 @@ void ProxyGroupHeader::paintActions(QPainter &painter, const ProxyGroupHeaderCon
         type.paint(painter, laid.type.topLeft(), ColorExtension::opacity60(look.color(&ColorScheme::onSurface)));
     }
 
-    // The expand button swells while pressed, as the kit's elastic press
-    // draws a pressed control.
     const auto [hovered, pressed, focused] = on(P::expand);
     painter.save();
-    if (pressed) {
-        const QTransform swell = ui::pressTransform(laid.expand.size(), 1, QPointF());
+    if (state.expandLift > 0) {
+        const QTransform swell = ui::pressTransform(laid.expand.size(), state.expandLift, QPointF());
         painter.translate(laid.expand.topLeft());
         painter.setTransform(swell, true);
         painter.translate(-laid.expand.topLeft());

@@ -14,7 +14,8 @@
 // - While expanded, a compact tonal pill holds "Scroll to selected" and
 //   "Delay test" (a spinner, and no press, while the group is tested); while
 //   collapsed the group's type shows instead.
-// - The expand button's chevron turns half a turn as the group opens.
+// - The expand button's chevron turns half a turn as the group opens; the
+//   button swells under a press as the kit's elastic press draws it.
 //
 // Nothing here is a widget: the list paints one header per header row and
 // hit-tests it with the same layout.
@@ -85,6 +86,8 @@ struct ProxyGroupHeaderPaint
     int focusedPart = -1;
     // The chevron's turn: 0 pointing down, 0.5 up.
     double turns = 0;
+    // The expand button's press swell: 0 at rest, 1 fully swollen.
+    double expandLift = 0;
     SpinnerFrame spinner;
     // The group's picture; null shows the monogram.
     QImage icon;

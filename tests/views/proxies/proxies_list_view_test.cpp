@@ -594,6 +594,29 @@ TEST(ProxiesListView, TheKeyboardWalksHeadersAndCards)
               QStringLiteral("Collapse"));
 }
 
+TEST(ProxiesListView, TheExpandButtonSwellsUnderAPress)
+{
+    ListScene s;
+    s.useProfiles({profile(1)}, 1);
+    s.setGroups(someGroups());
+    ProxiesListView *view = s.mount(QSize(480, 700));
+    ui::MotionScope motion(false);
+    const QString media = QStringLiteral("Media 🎬");
+    const QPoint at = s.partCentre(media, P::expand).toPoint();
+    QTest::mousePress(view->list()->canvas(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(view->expandLiftOf(media), 0);
+    s.scene.clock().advance(60ms);
+    const double early = view->expandLiftOf(media);
+    EXPECT_GT(early, 0);
+    s.scene.clock().advance(300ms);
+    EXPECT_GT(view->expandLiftOf(media), early) << "it goes on swelling while held";
+    EXPECT_EQ(view->expandLiftOf(QStringLiteral("Auto")), 0) << "only the pressed button";
+    QTest::mouseRelease(view->list()->canvas(), Qt::LeftButton, {}, at);
+    s.scene.settle();
+    EXPECT_NEAR(view->expandLiftOf(media), 0, 1e-3) << "settled back";
+    EXPECT_EQ(expandedInList(*view), QStringList{media}) << "and the press toggled the group";
+}
+
 TEST(ProxiesListView, TheLastRowOfFiveInTwoColumnsHasOneEmptyCell)
 {
     ListScene s;
