@@ -207,10 +207,30 @@ TEST(ProxiesSettingSheet, ShowsTheStoredChoicesAndStoresOnlyChanges)
     // The delay order makes the groups be read again.
     EXPECT_EQ(container.read(needUpdateGroupsProvider).sortType, ProxiesSortType::delay);
 
+    // Delays of a finished test: Tokyo timed out, Seoul failed but is the
+    // pick, and every proxy of Media timed out.
+    const QString url = QStringLiteral("http://test.example/generate_204");
+    changeSection(container, appSettingProvider, [&url](AppSettingProps &a) { a.testUrl = url; });
+    QList<Profile> profiles = container.read(profilesProvider);
+    profiles[0].selectedMap.insert(QStringLiteral("Auto"), QStringLiteral("Seoul"));
+    container.notifier(profilesProvider).setValue(profiles);
+    QList<Delay> delays;
+    for (const auto &[name, value] : {std::pair{"Tokyo", -1}, {"Osaka", 40}, {"Seoul", 0}, {"London", -1},
+                                      {"Paris", -1}})
+        delays.append(Delay{.name = QString::fromUtf8(name), .url = url, .value = value});
+    container.notifier(delayDataSourceProvider).setDelays(delays);
+    container.notifier(sortNumProvider).add();
+    s.scene.settle();
+    const QStringList all{"Auto: Tokyo Osaka Seoul", "Media: London Paris", "Games: Tokyo fast Berlin"};
+    EXPECT_EQ(layout(container.read(visibleGroupsStateProvider).value), all);
+
     click(sheet->filterItem()->item()->toggleControl());
     s.scene.settle();
     EXPECT_TRUE(container.read(proxiesStyleSettingProvider).hideTimeoutProxies);
     EXPECT_TRUE(*sheet->filterItem()->value());
+    EXPECT_EQ(layout(container.read(visibleGroupsStateProvider).value),
+              (QStringList{"Auto: Osaka Seoul", "Media: London Paris", "Games: Tokyo fast Berlin"}))
+        << "the timed-out and failed go but the pick; a group of only timed-out keeps them all";
 
     s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
     EXPECT_TRUE(s.scene.expectLooksLike("list"));
