@@ -152,6 +152,21 @@ struct ListScene
         cells().notifier(currentProfileIdProvider).setValue(current);
     }
 
+    // One profile, current, with `open` expanded and `picks` selected, over
+    // `groups`, mounted at `size`.
+    ProxiesListView *open(QSize size, const QStringList &open = {},
+                          const QList<std::pair<QString, QString>> &picks = {},
+                          const QList<Group> &groups = someGroups())
+    {
+        Profile p = profile(1);
+        p.unfoldSet = OrderedSet<QString>::from(open);
+        for (const auto &[group, proxy] : picks)
+            p.selectedMap.insert(group, proxy);
+        useProfiles({p}, 1);
+        setGroups(groups);
+        return mount(size);
+    }
+
     ProxiesListView *mount(QSize size)
     {
         auto *host = new ui::View(&scene.window());
@@ -273,9 +288,7 @@ TEST_F(ProxiesListStoreTest, OpenGroupsAreKeptPerProfileAcrossARestart)
 TEST(ProxiesListView, GroupStartsAgreeWithThePaintedRows)
 {
     ListScene s;
-    s.useProfiles({profile(1)}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 700));
+    ProxiesListView *view = s.open(QSize(480, 700));
     struct Case
     {
         ProxyCardType type;
@@ -361,13 +374,9 @@ TEST(ProxiesListView, ATappedHeaderStaysInView)
 TEST(ProxiesListView, HeadersStayPinnedOverTheirBlockAndTheSelectedRowRestsBelowOne)
 {
     ListScene s;
-    Profile p = profile(1);
-    p.selectedMap.insert(QStringLiteral("Big"), QStringLiteral("Node 10"));
-    p.unfoldSet = OrderedSet<QString>{QStringLiteral("Big"), QStringLiteral("Games")};
-    s.useProfiles({p}, 1);
     // Room to scroll past "Big".
-    s.setGroups(someGroups() + manyGroups());
-    ProxiesListView *view = s.mount(QSize(480, 500));
+    ProxiesListView *view =
+        s.open(QSize(480, 500), {"Big", "Games"}, {{"Big", "Node 10"}}, someGroups() + manyGroups());
     ProxyGrid *list = view->list();
     const int big = view->headerRowOf(QStringLiteral("Big"));
     const double start = view->groupOffsets().offsetOf(QStringLiteral("Big"));
@@ -421,9 +430,7 @@ TEST(ProxiesListView, ComesBackToItsOffsetWhenBuiltAgain)
 TEST(ProxiesListView, NewCardsEnterOneAfterAnotherAndLeaveAtOnce)
 {
     ListScene s;
-    s.useProfiles({profile(1)}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 1300));
+    ProxiesListView *view = s.open(QSize(480, 1300));
     ProxyGrid *list = view->list();
     ui::MotionScope motion(false);
 
@@ -496,12 +503,7 @@ TEST(ProxiesListView, NewCardsEnterOneAfterAnotherAndLeaveAtOnce)
 TEST(ProxiesListView, HeaderActionsFollowTheGroupAndItsTest)
 {
     ListScene s;
-    Profile p = profile(1);
-    p.unfoldSet = OrderedSet<QString>{QStringLiteral("Auto")};
-    p.selectedMap.insert(QStringLiteral("Media 🎬"), QStringLiteral("  Paris "));
-    s.useProfiles({p}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 700));
+    ProxiesListView *view = s.open(QSize(480, 700), {"Auto"}, {{"Media 🎬", "  Paris "}});
     const ui::Look &look = s.scene.look();
     const QSizeF size(480, groupHeaderExtent(s.lines()));
     const ProxyGroupHeader painter;
@@ -560,11 +562,7 @@ TEST(ProxiesListView, HeaderActionsFollowTheGroupAndItsTest)
 TEST(ProxiesListView, TheKeyboardWalksHeadersAndCards)
 {
     ListScene s;
-    Profile p = profile(1);
-    p.unfoldSet = OrderedSet<QString>{QStringLiteral("Auto")};
-    s.useProfiles({p}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 700));
+    ProxiesListView *view = s.open(QSize(480, 700), {"Auto"});
     ProxyGrid *list = view->list();
     QWidget *canvas = list->canvas();
     canvas->setFocus();
@@ -597,9 +595,7 @@ TEST(ProxiesListView, TheKeyboardWalksHeadersAndCards)
 TEST(ProxiesListView, TheExpandButtonSwellsUnderAPress)
 {
     ListScene s;
-    s.useProfiles({profile(1)}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 700));
+    ProxiesListView *view = s.open(QSize(480, 700));
     ui::MotionScope motion(false);
     const QString media = QStringLiteral("Media 🎬");
     const QPoint at = s.partCentre(media, P::expand).toPoint();
@@ -620,11 +616,7 @@ TEST(ProxiesListView, TheExpandButtonSwellsUnderAPress)
 TEST(ProxiesListView, TheLastRowOfFiveInTwoColumnsHasOneEmptyCell)
 {
     ListScene s;
-    Profile p = profile(1);
-    p.unfoldSet = OrderedSet<QString>{QStringLiteral("Auto")};
-    s.useProfiles({p}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 700));
+    ProxiesListView *view = s.open(QSize(480, 700), {"Auto"});
     ProxyGrid *list = view->list();
     ASSERT_EQ(view->columns(), 2);
     const int header = view->headerRowOf(QStringLiteral("Auto"));
@@ -640,12 +632,7 @@ TEST(ProxiesListView, TheLastRowOfFiveInTwoColumnsHasOneEmptyCell)
 TEST(ProxiesListView, LooksLikeGroupsInEachIconStyle)
 {
     ListScene s;
-    Profile p = profile(1);
-    p.unfoldSet = OrderedSet<QString>{QStringLiteral("Auto"), QStringLiteral("Games")};
-    p.selectedMap.insert(QStringLiteral("Media 🎬"), QStringLiteral("Paris"));
-    s.useProfiles({p}, 1);
-    s.setGroups(someGroups());
-    ProxiesListView *view = s.mount(QSize(480, 800));
+    ProxiesListView *view = s.open(QSize(480, 800), {"Auto", "Games"}, {{"Media 🎬", "Paris"}});
     struct Shot
     {
         const char *name;
