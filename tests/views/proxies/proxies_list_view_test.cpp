@@ -625,6 +625,18 @@ TEST(ProxiesListView, TheLastRowOfFiveInTwoColumnsHasOneEmptyCell)
     EXPECT_EQ(list->cardCount(last), 1);
     EXPECT_EQ(list->cardAt(last, 1), nullptr);
     EXPECT_DOUBLE_EQ(list->cardRect(last, 0).width(), list->cardRect(header + 1, 1).width());
+    // Each cell holds its own card, below the header rows before it too.
+    s.cells().read(proxiesActionProvider)->updateCurrentUnfoldSet({QStringLiteral("Auto"), QStringLiteral("Games")});
+    s.scene.settle();
+    const int games = view->headerRowOf(QStringLiteral("Games"));
+    const auto nameAt = [&](int row, int column) {
+        const std::optional<ProxyCardContent> card = list->contentOf(row, column);
+        return card ? card->key.proxy.name + u'@' + card->key.groupName : QString();
+    };
+    EXPECT_EQ(nameAt(header + 1, 0), QStringLiteral("Tokyo@Auto"));
+    EXPECT_EQ(nameAt(last, 0), QStringLiteral("Singapore@Auto"));
+    EXPECT_EQ(nameAt(games + 1, 1), QStringLiteral("Seoul fast@Games"));
+    EXPECT_EQ(list->placeOf(QStringLiteral("Games.Seoul fast")), (std::pair{games + 1, 1}));
     EXPECT_DOUBLE_EQ(list->cardRect(header + 1, 0).left(), 18) << "18 px in from the side";
     EXPECT_DOUBLE_EQ(list->cardRect(header + 1, 1).right(), 480 - 18);
 }
