@@ -13,6 +13,7 @@
 #include "app/views/proxies/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/proxy_groups.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -35,15 +36,7 @@ const QSize kViewSize(1000, 800);
 
 QList<Group> groups()
 {
-    QList<Group> out;
-    for (int g = 0; g < kGroups; ++g) {
-        Group group{.testUrl = QStringLiteral("http://t.example"), .name = QStringLiteral("Group %1").arg(g)};
-        for (int p = 0; p < kPerGroup; ++p)
-            group.all.append(
-                Proxy{.name = QStringLiteral("🇯🇵 Node %1-%2").arg(g).arg(p), .type = QStringLiteral("ss")});
-        out.append(group);
-    }
-    return out;
+    return benchhelpers::proxyGroups(kGroups, kPerGroup);
 }
 
 struct Views

@@ -355,10 +355,28 @@ FadeSlideEnterBox::FadeSlideEnterBox(std::chrono::milliseconds delay, double off
         _animation = ui::curves::interval(double(delay.count()) / double((delay + kEnterDuration).count()), 1);
 }
 
+namespace fadeslideenter {
+
+// The picture at `a`, the visible motion's own progress.
+ChildPaint paintOf(double a, double distance, Qt::Orientation axis)
+{
+    const double left = distance * (1 - kitcurves::emphasizedDecelerate()(a));
+    const QPointF offset = axis == Qt::Horizontal ? QPointF(-left, 0) : QPointF(0, left);
+    return ChildPaint{.opacity = ui::curves::interval(0, 0.25)(a), .offset = offset};
+}
+
+} // namespace fadeslideenter
+
 ChildPaint FadeSlideEnterBox::paintAt(double t) const
 {
-    const double a = _animation(t);
-    const double left = _offset * (1 - kitcurves::emphasizedDecelerate()(a));
-    const QPointF offset = _axis == Qt::Horizontal ? QPointF(-left, 0) : QPointF(0, left);
-    return ChildPaint{.opacity = ui::curves::interval(0, 0.25)(a), .offset = offset};
+    return fadeslideenter::paintOf(_animation(t), _offset, _axis);
+}
+
+ChildPaint FadeSlideEnterBox::paintAfter(std::chrono::microseconds elapsed, std::chrono::milliseconds delay,
+                                         double offset, Qt::Orientation axis)
+{
+    const double start = double(std::chrono::microseconds(std::max(delay, std::chrono::milliseconds(0))).count());
+    const double length = double(std::chrono::microseconds(kEnterDuration).count());
+    const double a = std::clamp((double(elapsed.count()) - start) / length, 0.0, 1.0);
+    return fadeslideenter::paintOf(a, offset, axis);
 }

@@ -176,6 +176,12 @@ public:
     FadeSlideEnterBox(std::chrono::milliseconds delay, double offset, Qt::Orientation axis = Qt::Horizontal,
                       QWidget *parent = nullptr);
 
+    // The picture of such a box `elapsed` after its start, for content that
+    // is painted rather than boxed (the cells of a painted list); at rest
+    // from `delay` + 300 ms on.
+    [[nodiscard]] static ChildPaint paintAfter(std::chrono::microseconds elapsed, std::chrono::milliseconds delay,
+                                               double offset, Qt::Orientation axis = Qt::Horizontal);
+
 protected:
     [[nodiscard]] ChildPaint paintAt(double t) const override;
 

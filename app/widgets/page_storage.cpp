@@ -25,10 +25,15 @@ void PageStorage::setOffset(const QString &key, double offset)
 ScrollController *PageStorage::controllerFor(const QString &key, QObject *parent, PageStorage &storage)
 {
     auto *controller = new ScrollController(storage.offset(key).value_or(0), parent);
+    track(key, controller, storage);
+    return controller;
+}
+
+void PageStorage::track(const QString &key, ScrollController *controller, PageStorage &storage)
+{
     QObject::connect(controller, &ScrollController::positionAttached, controller,
                      [&storage, key](ui::ScrubbableScrollPosition *position) {
                          QObject::connect(position, &ui::ScrollPosition::pixelsChanged, position,
                                           [&storage, key](double pixels) { storage.setOffset(key, pixels); });
                      });
-    return controller;
 }

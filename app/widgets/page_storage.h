@@ -28,6 +28,9 @@ public:
     // offset of every position attached to it as it moves.
     [[nodiscard]] static ScrollController *controllerFor(const QString &key, QObject *parent,
                                                          PageStorage &storage = global());
+    // Stores the offset of every position attached to `controller` under
+    // `key` as it moves (a controller made elsewhere, such as a sheet's).
+    static void track(const QString &key, ScrollController *controller, PageStorage &storage = global());
 
 private:
     QHash<QString, double> _offsets;

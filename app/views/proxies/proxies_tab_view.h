@@ -19,6 +19,7 @@
 
 #include "app/models/proxies_view_state.h"
 #include "app/pages/screen.h"
+#include "app/models/proxies_view_state.h"
 #include "app/views/proxies/proxies_tab_content.h"
 
 #include <QCoroTask>

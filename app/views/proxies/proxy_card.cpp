@@ -28,11 +28,6 @@ constexpr qsizetype kTextCacheLimit = 2048;
 
 } // namespace proxycard
 
-size_t qHash(const ProxyCardPainter::TextKey &key, size_t seed)
-{
-    return qHashMulti(seed, key.text, key.style, key.width, key.scale, key.colour);
-}
-
 DelayShown delayShownOf(const ProxyCardLive &live)
 {
     if (live.phase == DelayTestPhase::running)
@@ -51,6 +46,7 @@ QString delayTextOf(qint64 delay)
 }
 
 ProxyCardPainter::ProxyCardPainter()
+    : _texts(proxycard::kTextCacheLimit)
 {
     // Names carry flags and emoji, set in the colour-emoji family.
     EmojiText::installFontAlias();
@@ -61,26 +57,6 @@ ProxyCardPainter::~ProxyCardPainter() = default;
 QString ProxyCardPainter::secondLineOf(const ProxyCardContent &content)
 {
     return content.key.cardType == ProxyCardType::expand ? content.live.desc : content.key.proxy.type;
-}
-
-const TextBlock &ProxyCardPainter::text(const TextKey &key, const ui::TextStyle &style, int maxLines,
-                                        bool emoji) const
-{
-    if (const auto it = _texts.constFind(key); it != _texts.constEnd())
-        return **it;
-    if (_texts.size() >= proxycard::kTextCacheLimit)
-        _texts.clear();
-    auto block = std::make_shared<TextBlock>();
-    TextBlock::Request request{.text = key.text,
-                               .style = style,
-                               .textScale = key.scale,
-                               .maxLines = maxLines,
-                               .ellipsis = true};
-    if (emoji)
-        request.formats = EmojiText::spansOf(key.text, std::nullopt);
-    block->layOut(request, std::max(0, key.width));
-    ++_layouts;
-    return **_texts.insert(key, std::move(block));
 }
 
 double ProxyCardPainter::delayWidth(const ProxyCardLive &live, const ui::Look &look) const

@@ -16,6 +16,7 @@
 
 #include "app/views/proxies/proxy_card_live.h"
 #include "app/views/proxies/proxy_geometry.h"
+#include "app/views/proxies/painted_text_cache.h"
 #include "app/widgets/text_block.h"
 
 #include <QColor>
@@ -99,25 +100,17 @@ public:
     [[nodiscard]] static QString secondLineOf(const ProxyCardContent &content);
 
     // Text layouts made so far (the cache's misses).
-    [[nodiscard]] int layoutCount() const { return _layouts; }
+    [[nodiscard]] int layoutCount() const { return _texts.layoutCount(); }
 
 private:
-    struct TextKey
+    [[nodiscard]] const TextBlock &text(const PaintedTextCache::Key &key, const ui::TextStyle &style, int maxLines,
+                                        bool emoji) const
     {
-        QString text;
-        int style = 0;
-        int width = 0;
-        double scale = 1;
-        QRgb colour = 0;
-        friend bool operator==(const TextKey &, const TextKey &) = default;
-    };
-    friend size_t qHash(const TextKey &key, size_t seed);
-
-    [[nodiscard]] const TextBlock &text(const TextKey &key, const ui::TextStyle &style, int maxLines, bool emoji) const;
+        return _texts.get(key, style, maxLines, emoji);
+    }
     void paintDelay(QPainter &painter, const ProxyCardLive &live, const QRectF &box, const ProxyCardPaint &state,
                     const ui::Look &look) const;
     [[nodiscard]] double delayWidth(const ProxyCardLive &live, const ui::Look &look) const;
 
-    mutable QHash<TextKey, std::shared_ptr<TextBlock>> _texts;
-    mutable int _layouts = 0;
+    PaintedTextCache _texts;
 };

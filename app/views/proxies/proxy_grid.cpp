@@ -2,6 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
+#include "app/views/proxies/proxies_list_content.h"
 #include "app/views/proxies/select_group_proxy.h"
 #include "app/widgets/loading.h"
 #include "platform/cells/task.h"
@@ -31,6 +32,9 @@ public:
         int group = 0;
         int first = 0;
         int count = 0;
+        // The group's header, or its run of cards number `run`.
+        bool header = false;
+        int run = 0;
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -40,17 +44,28 @@ public:
         beginResetModel();
         _rows.clear();
         _keys.clear();
+        _headers.clear();
         _extent = content.rowExtent;
+        _headerExtent = content.headerExtent;
         const int columns = std::max(1, content.columns);
         for (int g = 0; g < content.groups.size(); ++g) {
+            if (content.groups[g].header) {
+                _headers.insert(g, int(_rows.size()));
+                _rows.push_back({.group = g, .header = true});
+                // A line break cannot end a run's number: no card key is like it.
+                _keys.push_back(content.groups[g].name + QStringLiteral("\nheader"));
+            }
             const auto n = int(content.groups[g].proxies.size());
             for (int first = 0, run = 0; first < n; first += columns, ++run) {
-                _rows.push_back({g, first, std::min(columns, n - first)});
+                _rows.push_back({g, first, std::min(columns, n - first), false, run});
                 _keys.push_back(content.groups[g].name + QLatin1Char('\n') + QString::number(run));
             }
         }
         endResetModel();
     }
+
+    [[nodiscard]] int headerRowOf(int group) const { return _headers.value(group, -1); }
+    [[nodiscard]] const QString &keyOf(int row) const { return _keys[std::size_t(row)]; }
 
     [[nodiscard]] const Row &row(int i) const { return _rows[std::size_t(i)]; }
     [[nodiscard]] int count() const { return int(_rows.size()); }
@@ -67,7 +82,9 @@ public:
         case PaintedList::KeyRole:
             return _keys[std::size_t(index.row())];
         case PaintedList::ExtentRole:
-            return _extent;
+            return _rows[std::size_t(index.row())].header ? _headerExtent : _extent;
+        case PaintedList::PinnedRole:
+            return _rows[std::size_t(index.row())].header;
         default:
             return {};
         }
@@ -76,7 +93,9 @@ public:
 private:
     std::vector<Row> _rows;
     std::vector<QString> _keys;
+    QHash<int, int> _headers;
     double _extent = 0;
+    double _headerExtent = 0;
 };
 
 namespace proxygrid {
@@ -89,15 +108,19 @@ public:
     {
     }
 
-    [[nodiscard]] double measure(const QModelIndex &, double, const ui::Look &) const override
+    [[nodiscard]] double measure(const QModelIndex &index, double, const ui::Look &) const override
     {
-        return _grid->content().rowExtent;
+        return _grid->isHeaderRow(index.row()) ? _grid->content().headerExtent : _grid->content().rowExtent;
     }
 
     void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
                const ui::Look &look) const override
     {
         const int row = index.row();
+        if (const PaintedRowPainter *header = headerOf(row)) {
+            header->paint(painter, index, state, look);
+            return;
+        }
         const QRectF clip = painter.clipBoundingRect();
         const double top = _grid->cardRect(row, 0).top();
         for (int column = 0; column < _grid->cardCount(row); ++column) {
@@ -107,14 +130,26 @@ public:
             const std::optional<ProxyCardContent> content = _grid->contentOf(row, column);
             if (!content)
                 continue;
+            const std::optional<ChildPaint> motion = _grid->cellMotion(row, column);
+            if (motion && motion->opacity <= 0)
+                continue;
+            if (motion) {
+                painter.save();
+                painter.setOpacity(painter.opacity() * motion->opacity);
+                painter.translate(motion->offset);
+            }
             _grid->cardPainter().paint(painter, *content, cell, _grid->paintOf(content->key.id(), state, column),
                                        look);
+            if (motion)
+                painter.restore();
         }
     }
 
-    [[nodiscard]] int partAt(const QModelIndex &index, QSizeF, QPointF at, const ui::Look &look) const override
+    [[nodiscard]] int partAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look) const override
     {
         const int row = index.row();
+        if (const PaintedRowPainter *header = headerOf(row))
+            return header->partAt(index, size, at, look);
         const double top = _grid->cardRect(row, 0).top();
         for (int column = 0; column < _grid->cardCount(row); ++column) {
             const QRectF cell = _grid->cardRect(row, column).translated(0, -top);
@@ -137,8 +172,11 @@ public:
         return -1;
     }
 
-    [[nodiscard]] std::vector<int> focusParts(const QModelIndex &index, double, const ui::Look &) const override
+    [[nodiscard]] std::vector<int> focusParts(const QModelIndex &index, double width,
+                                              const ui::Look &look) const override
     {
+        if (const PaintedRowPainter *header = headerOf(index.row()))
+            return header->focusParts(index, width, look);
         std::vector<int> parts;
         for (int column = 0; column < _grid->cardCount(index.row()); ++column) {
             parts.push_back(ProxyGrid::cardPart(column));
@@ -147,10 +185,18 @@ public:
         return parts;
     }
 
-    void activate(const QModelIndex &index, int part) const override { _grid->activatePart(index.row(), part); }
+    void activate(const QModelIndex &index, int part) const override
+    {
+        if (const PaintedRowPainter *header = headerOf(index.row()))
+            header->activate(index, part);
+        else
+            _grid->activatePart(index.row(), part);
+    }
 
     [[nodiscard]] QString toolTip(const QModelIndex &index, int part) const override
     {
+        if (const PaintedRowPainter *header = headerOf(index.row()))
+            return header->toolTip(index, part);
         const std::optional<ProxyCardContent> content =
             _grid->contentOf(index.row(), ProxyGrid::columnOfPart(part));
         if (!content)
@@ -166,6 +212,8 @@ public:
 
     [[nodiscard]] QString accessibleName(const QModelIndex &index, int part) const override
     {
+        if (const PaintedRowPainter *header = headerOf(index.row()))
+            return header->accessibleName(index, part);
         const std::optional<ProxyCardContent> content =
             _grid->contentOf(index.row(), ProxyGrid::columnOfPart(part));
         if (!content)
@@ -176,13 +224,21 @@ public:
     }
 
 private:
+    // The header painter of a header row; null for a cards row.
+    [[nodiscard]] const PaintedRowPainter *headerOf(int row) const
+    {
+        return _grid->isHeaderRow(row) ? _grid->headerPainter() : nullptr;
+    }
+
     ProxyGrid *_grid;
 };
+
+} // namespace proxygrid
 
 // The busy indicator's picture `t` into its run: a step of 650 ms per
 // shape, springing from one shape to the next, a quarter turn a step and a
 // whole turn every 4666 ms, as the kit's indicator moves.
-SpinnerFrame spinnerAt(std::chrono::microseconds elapsed)
+SpinnerFrame ProxyGrid::spinnerAt(std::chrono::microseconds elapsed)
 {
     static const ui::SpringSimulation spring(CommonCircleLoading::spring(), 0, 1,
                                              CommonCircleLoading::kSpringVelocity);
@@ -196,8 +252,6 @@ SpinnerFrame spinnerAt(std::chrono::microseconds elapsed)
             .progress = progress,
             .angle = 90 * progress + std::fmod(90.0 + 90.0 * double(steps), 360.0) + 360 * turn};
 }
-
-} // namespace proxygrid
 
 ProxyGrid::ProxyGrid(QWidget *parent, ScrollController *controller)
     : PaintedList(parent, controller)
@@ -241,6 +295,8 @@ void ProxyGrid::setContent(ProxyGridContent content)
     const int columns = std::max(1, _content.columns);
     int row = 0;
     for (const ProxyGridGroup &group : std::as_const(_content.groups)) {
+        if (group.header)
+            ++row;
         for (int i = 0; i < group.proxies.size(); ++i) {
             ProxyCardKey key{.groupName = group.name,
                              .groupType = group.type,
@@ -260,9 +316,64 @@ void ProxyGrid::setContent(ProxyGridContent content)
     _live.clear();
     _fades.clear();
     _model->reset(_content);
+    // Entrances of rows that went (a collapsed group) end with them.
+    QSet<QString> keys;
+    for (int r = 0; r < _model->count(); ++r)
+        keys.insert(_model->keyOf(r));
+    for (auto it = _entering.begin(); it != _entering.end();)
+        it = keys.contains(it.key()) ? std::next(it) : _entering.erase(it);
     relayoutRows();
     syncParts(rowsInView());
     canvas()->update();
+}
+
+void ProxyGrid::setHeaderPainter(std::shared_ptr<const PaintedRowPainter> painter)
+{
+    _headerPainter = std::move(painter);
+    canvas()->update();
+}
+
+bool ProxyGrid::isHeaderRow(int row) const
+{
+    return row >= 0 && row < _model->count() && _model->row(row).header;
+}
+
+int ProxyGrid::groupOfRow(int row) const
+{
+    return row >= 0 && row < _model->count() ? _model->row(row).group : -1;
+}
+
+int ProxyGrid::runOfRow(int row) const
+{
+    return row >= 0 && row < _model->count() ? _model->row(row).run : 0;
+}
+
+int ProxyGrid::headerRowOf(int group) const
+{
+    return _model->headerRowOf(group);
+}
+
+void ProxyGrid::setEnteringGroup(std::optional<QString> group)
+{
+    if (group == _enteringGroup)
+        return;
+    _enteringGroup = std::move(group);
+    _entered.clear();
+}
+
+std::optional<ChildPaint> ProxyGrid::cellMotion(int row, int column) const
+{
+    if (_entering.isEmpty() || isHeaderRow(row) || row < 0 || row >= _model->count())
+        return std::nullopt;
+    const auto it = _entering.constFind(_model->keyOf(row));
+    if (it == _entering.constEnd())
+        return std::nullopt;
+    const auto elapsed = ui::FrameTicker::of(const_cast<ProxyGrid *>(this)).now() - *it;
+    const CardEntrance entrance = cardEntrance(runOfRow(row), column, std::max(1, _content.columns));
+    // The visible motion takes the 300 ms after the delay.
+    if (elapsed >= std::chrono::microseconds(entrance.delay + 300ms))
+        return std::nullopt;
+    return FadeSlideEnterBox::paintAfter(elapsed, entrance.delay, entrance.slide);
 }
 
 const ProxyCardKey *ProxyGrid::cardAt(int row, int column) const
@@ -405,6 +516,7 @@ void ProxyGrid::syncParts(RowExtentIndex::Range range)
                     this);
             });
     }
+    startEntrances(range);
     std::vector<QString> ids;
     if (!range.empty()) {
         const int first = std::max(0, range.first - 1);
@@ -427,6 +539,23 @@ void ProxyGrid::syncParts(RowExtentIndex::Range range)
         it = _live.erase(it);
     }
     updateTicking();
+}
+
+void ProxyGrid::startEntrances(RowExtentIndex::Range range)
+{
+    if (!_enteringGroup || range.empty() || ui::reduceMotion())
+        return;
+    const auto now = ui::FrameTicker::of(this).now();
+    for (int row = std::max(0, range.first); row <= std::min(_model->count() - 1, range.last); ++row) {
+        const ProxyGridModel::Row &r = _model->row(row);
+        if (r.header || _content.groups[r.group].name != *_enteringGroup)
+            continue;
+        const QString &key = _model->keyOf(row);
+        if (_entered.contains(key))
+            continue;
+        _entered.insert(key);
+        _entering.insert(key, now);
+    }
 }
 
 void ProxyGrid::liveChanged(const QString &id, const ProxyCardLive &live)
@@ -476,7 +605,7 @@ void ProxyGrid::updateTicking()
             break;
         }
     }
-    const bool wanted = (running || !_fades.isEmpty()) && !ui::reduceMotion();
+    const bool wanted = (running || !_fades.isEmpty() || !_entering.isEmpty()) && !ui::reduceMotion();
     if (!wanted) {
         if (_ticker)
             _ticker->stop();
@@ -493,7 +622,7 @@ void ProxyGrid::updateTicking()
 void ProxyGrid::tick()
 {
     const auto now = ui::FrameTicker::of(this).now();
-    _spinner = proxygrid::spinnerAt(now - _spinStart);
+    _spinner = spinnerAt(now - _spinStart);
     for (auto it = _live.constBegin(); it != _live.constEnd(); ++it) {
         if (it->phase == DelayTestPhase::running)
             repaintDelay(it.key());
@@ -504,6 +633,11 @@ void ProxyGrid::tick()
             it = _fades.erase(it);
         else
             ++it;
+    }
+    if (!_entering.isEmpty()) {
+        canvas()->update();
+        for (auto it = _entering.begin(); it != _entering.end();)
+            it = now - *it >= std::chrono::microseconds(kEnterWindow) ? _entering.erase(it) : std::next(it);
     }
     updateTicking();
 }
@@ -530,10 +664,27 @@ bool ProxyGrid::moveFocus(int key)
             break;
         }
     }
+    // A header row's first part, else the card nearest `column`.
+    const auto partIn = [this](int r, int column) {
+        if (!isHeaderRow(r))
+            return cardPart(std::min(column, cardCount(r) - 1));
+        const std::vector<int> parts =
+            _headerPainter ? _headerPainter->focusParts(_model->index(r), canvas()->width(), gridLook())
+                           : std::vector<int>{};
+        return parts.empty() ? 0 : parts.front();
+    };
     if (row < 0) {
         if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)
             return false;
-        setFocusedRow(0, cardPart(0));
+        setFocusedRow(0, partIn(0, 0));
+        return true;
+    }
+    if (isHeaderRow(row)) {
+        // Across a header's parts the list's own keys move.
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            return false;
+        const int next = std::clamp(row + (key == Qt::Key_Down ? 1 : -1), 0, rows - 1);
+        setFocusedRow(next, partIn(next, 0));
         return true;
     }
     const int part = std::max(focused().part, cardPart(0));
@@ -544,7 +695,7 @@ bool ProxyGrid::moveFocus(int key)
     const int backward = rtl ? Qt::Key_Right : Qt::Key_Left;
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         const int next = std::clamp(row + (key == Qt::Key_Down ? 1 : -1), 0, rows - 1);
-        setFocusedRow(next, cardPart(std::min(column, cardCount(next) - 1)));
+        setFocusedRow(next, partIn(next, column));
         return true;
     }
     if (key == forward) {
@@ -553,7 +704,7 @@ bool ProxyGrid::moveFocus(int key)
         else if (column + 1 < cardCount(row))
             setFocusedRow(row, cardPart(column + 1));
         else if (row + 1 < rows)
-            setFocusedRow(row + 1, cardPart(0));
+            setFocusedRow(row + 1, partIn(row + 1, 0));
         return true;
     }
     if (key == backward) {
@@ -562,7 +713,7 @@ bool ProxyGrid::moveFocus(int key)
         else if (column > 0)
             setFocusedRow(row, cardPart(column - 1));
         else if (row > 0)
-            setFocusedRow(row - 1, cardPart(cardCount(row - 1) - 1));
+            setFocusedRow(row - 1, partIn(row - 1, cardCount(row - 1) - 1));
         return true;
     }
     return false;

@@ -12,6 +12,11 @@
 // frame, and only the rectangles of the cards whose values changed are
 // repainted. All spinners of the grid run on one clock.
 //
+// A group may lead its cards with a header row, pinned over its cards while
+// they scroll under it; another painter draws it (the list layout's group
+// headers). The cards of one group can play a horizontal fade-and-slide
+// entrance as their rows first come into view.
+//
 // The grid is one tab stop. The arrow keys move between cards, Right on a
 // card enters its delay part, Enter or Space selects on a card and tests on
 // a delay part.
@@ -22,9 +27,11 @@
 
 #include "app/views/proxies/proxy_card.h"
 #include "app/views/proxies/proxy_card_live.h"
+#include "app/widgets/fade_box.h"
 #include "app/widgets/list/painted_list.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
@@ -50,6 +57,8 @@ struct ProxyGridGroup
     GroupType type = GroupType::Selector;
     std::optional<QString> testUrl;
     QList<Proxy> proxies;
+    // A pinned header row, headerExtent high, before the cards.
+    bool header = false;
 
     friend bool operator==(const ProxyGridGroup &, const ProxyGridGroup &) = default;
 };
@@ -66,6 +75,8 @@ struct ProxyGridContent
     double bottomPadding = 0;
     // The pitch of one row: a card and the 8 px below it.
     double rowExtent = 112;
+    // The extent of a header row.
+    double headerExtent = 0;
 
     friend bool operator==(const ProxyGridContent &, const ProxyGridContent &) = default;
 };
@@ -81,6 +92,31 @@ public:
 
     void setContent(ProxyGridContent content);
     [[nodiscard]] const ProxyGridContent &content() const { return _content; }
+
+    // Draws the header rows; their parts, tooltips and presses are its own.
+    void setHeaderPainter(std::shared_ptr<const PaintedRowPainter> painter);
+    [[nodiscard]] const PaintedRowPainter *headerPainter() const { return _headerPainter.get(); }
+    [[nodiscard]] bool isHeaderRow(int row) const;
+    // The index in the content's groups of the group `row` belongs to; -1
+    // for no row.
+    [[nodiscard]] int groupOfRow(int row) const;
+    // A cards row's run within its group.
+    [[nodiscard]] int runOfRow(int row) const;
+    // The header row of group `group`; -1 without one.
+    [[nodiscard]] int headerRowOf(int group) const;
+
+    // From now on the cards rows of `group` play their entrance as each
+    // first comes into view (while motion is not reduced); none plays no new
+    // one, and entrances already running finish.
+    void setEnteringGroup(std::optional<QString> group);
+    [[nodiscard]] const std::optional<QString> &enteringGroup() const { return _enteringGroup; }
+    // How the card at `row`, `column` is drawn now; none at rest.
+    [[nodiscard]] std::optional<ChildPaint> cellMotion(int row, int column) const;
+    // Cards rows whose entrance is running.
+    [[nodiscard]] int enteringRows() const { return int(_entering.size()); }
+
+    // The shared busy indicator `elapsed` into its run.
+    [[nodiscard]] static SpinnerFrame spinnerAt(std::chrono::microseconds elapsed);
 
     // Painter parts of the card in `column` and of its delay part.
     [[nodiscard]] static int cardPart(int column) { return 1 + 2 * column; }
@@ -132,6 +168,7 @@ private:
 
     [[nodiscard]] cells::ProviderContainer &container();
     void syncParts(RowExtentIndex::Range range);
+    void startEntrances(RowExtentIndex::Range range);
     void liveChanged(const QString &id, const ProxyCardLive &live);
     void repaintDelay(const QString &id);
     void repaintCard(const QString &id);
@@ -148,6 +185,12 @@ private:
     std::unique_ptr<ui::Ticker> _ticker;
     SpinnerFrame _spinner;
     std::chrono::microseconds _spinStart{0};
+    std::shared_ptr<const PaintedRowPainter> _headerPainter;
+    std::optional<QString> _enteringGroup;
+    // Start of the entrance by row key.
+    QHash<QString, std::chrono::microseconds> _entering;
+    // Rows of the entering group that have had their entrance.
+    QSet<QString> _entered;
     // Last: its parts end before what they write to.
     std::unique_ptr<cells::KeyedParts<QString>> _parts;
 };
