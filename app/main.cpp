@@ -1,66 +1,39 @@
 #include "app/main.h"
 
+#include "app/application.h"
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
-#include "app/bootstrap/desktop_appearance.h"
-#include "app/bootstrap/hot_key_action_bindings.h"
 #include "app/bootstrap/init_error_presenter.h"
 #include "app/bootstrap/interim_forms.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
-#include "app/common/net/icon_file_cache.h"
 #include "app/common/net/request.h"
 #include "app/common/startup/clear_app_data.h"
 #include "app/common/system/picker.h"
 #include "app/common/system/system.h"
 #include "app/common/system/system_dns_coordinator.h"
-#include "app/common/system/terminate_signals.h"
-#include "app/common/tasks/timer_source.h"
 #include "app/common/tasks/timing.h"
 #include "app/common/ui/service/dialog_service.h"
 #include "app/common/ui/service/file_picker.h"
 #include "app/common/window/window.h"
-#include "app/l10n/l10n.h"
-#include "app/l10n/locale_text.h"
-#include "app/manager/app_env_manager.h"
-#include "app/manager/app_state_manager.h"
-#include "app/manager/connectivity_manager.h"
-#include "app/manager/core_manager.h"
-#include "app/manager/hot_key_manager.h"
-#include "app/manager/locale_manager.h"
-#include "app/manager/proxy_manager.h"
-#include "app/manager/status_manager.h"
-#include "app/manager/theme_manager.h"
-#include "app/manager/tray_manager.h"
-#include "app/manager/window_header.h"
-#include "app/manager/window_manager.h"
 #include "app/models/config.h"
+#include "app/pages/navigation/installed_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
-#include "app/providers/action/store_action.h"
 #include "app/providers/action/system_action.h"
-#include "app/providers/action/system_proxy_switch.h"
-#include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/settings_cells.h"
-#include "app/providers/state/theme_state.h"
-#include "app/startup_sequence.h"
 #include "app/state/global_state.h"
 #include "app/test_control.h"
-#include "app/widgets/icon_bytes_cache.h"
-#include "packages/channel/method_channel.h"
-#include "packages/proxy/proxy.h"
 #include "packages/tenlow/tenlow_lib.h"
-#include "packages/tray/tray.h"
-#include "packages/window/desktop_window.h"
 
+#include "platform/applink/link_buffer.h"
+#include "platform/applink/link_stream.h"
 #include "platform/cells/cells.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
-#include "platform/ui/root_navigator.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -103,110 +76,54 @@ void exitNow(int code)
     std::_Exit(code);
 }
 
-// The root's steps after its first frame, over the actions of the state.
-StartupSequenceSteps sequenceSteps(GlobalState &state, Bootstrap &bootstrap, QPointer<QWidget> root)
+// What the root's state runs, over the actions of the state and the window.
+ApplicationServices applicationServices(GlobalState &state, Bootstrap &bootstrap, applink::LinkBuffer &links)
 {
-    StartupSequenceSteps steps;
-    steps.rootMounted = [root] { return root && root->layout(); };
-    steps.attach = [&bootstrap] { return bootstrap.attach(); };
-    steps.autoUpdate = [&state]() -> QCoro::Task<> {
-        const std::shared_ptr<ProfilesAction> profiles = state.container().read(profilesActionProvider);
-        co_await profiles->autoUpdateProfiles();
-        const std::shared_ptr<ResourcesAction> resources = state.container().read(resourcesActionProvider);
-        co_await resources->autoUpdate();
+    ApplicationServices services;
+    services.attach = [&bootstrap] { return bootstrap.attach(); };
+    services.autoUpdateProfiles = [&state] {
+        return state.container().read(profilesActionProvider)->autoUpdateProfiles();
     };
-    steps.exitProcess = &exitNow;
-    return steps;
-}
-
-// The root's answer to a connectivity notice: the system DNS change and the
-// local address follow the new network, and the route epoch moves unless a
-// VPN came or went with it.
-ConnectivityHandler rootConnectivityHandler(GlobalState &state)
-{
-    auto lastVpnPresent = std::make_shared<bool>(false);
-    return [&state, lastVpnPresent](const QList<ConnectivityKind> &kinds) {
-        commonPrint().log(QStringLiteral("connectivityChanged ") + connectivityKindsText(kinds), LogLevel::info);
-        (void)systemDnsCoordinator().resync();
+    services.autoUpdateResources = [&state] { return state.container().read(resourcesActionProvider)->autoUpdate(); };
+    services.exitProcess = &exitNow;
+    services.showWindow = [] { return appWindow().show(); };
+    services.addProfileFromLink = [&state](QString url) {
+        return state.container().read(profilesActionProvider)->addProfileFromLink(std::move(url));
+    };
+    services.resyncSystemDns = [] { (void)systemDnsCoordinator().resync(); };
+    services.updateLocalIp = [&state] {
         cells::spawn(state.container().read(systemActionProvider)->updateLocalIp(), QStringLiteral("local IP"));
-        const bool vpnPresent = kinds.contains(ConnectivityKind::vpn);
-        if (vpnPresent == *lastVpnPresent)
-            state.container().notifier(routeTrackerProvider).bumpHostEpoch();
-        *lastVpnPresent = vpnPresent;
     };
+    services.bumpRouteEpoch = [&state] { state.container().notifier(routeTrackerProvider).bumpHostEpoch(); };
+    services.links = &links;
+    return services;
 }
 
-// The locale the root's frame resolves: the setting's, else the platform's.
-// Its messages are loaded and the locale manager publishes it.
-void followLocale(cells::ProviderContainer &cells, LocaleManager *manager)
+// The app link the program was started with (the desktop entry passes the
+// URL as the only argument).
+std::optional<QString> launchLinkOf(const QStringList &arguments)
 {
-    // Widgets watch through a cell watcher; a plain child owns the effect.
-    cells.effect(new QObject(manager), [manager](cells::Ref &ref) {
-        const std::optional<QString> chosen = ref.watch(appSettingProvider.select(&AppSettingProps::locale));
-        const std::optional<Locale> parsed = getLocaleForString(chosen);
-        const Locale locale = parsed ? *parsed : Locale::fromQLocale(QLocale::system());
-        AppLocalizations::load(locale);
-        manager->setResolvedLocale(QLocale(locale.localeName()));
-    }, QStringLiteral("resolved locale"));
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.contains(QLatin1String("://")))
+            return argument;
+    }
+    return std::nullopt;
 }
 
-// The root: the empty home page, the only page of the root navigator that
-// dialogs, sheets and notices open on, under the window header strip,
-// inside the manager layers, outermost first: environment ribbon, locale,
-// notices, theme, window (with SIGTERM), tray, hot keys, system proxy, app state
-// (which saves the settings), core events and connectivity.
-// Remote icons come from the app's icon file cache: the stored copy first,
-// then a fresh download when it is missing or stale.
-QCoro::AsyncGenerator<QByteArray> readCachedIcon(QString url)
+// Shows the root and hands its first frame to its state, which lives
+// until the process ends.
+void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink::LinkBuffer &links)
 {
-    const IconFileCache cache = co_await appIconFileCache();
-    auto stream = cache.getFileStreamV2(url);
-    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
-        co_yield (*it).content;
-}
-
-void mountRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
-{
-    cells::ProviderContainer &cells = state.container();
-    auto *navigator = new ui::Navigator;
-    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
-    ui::setRootNavigator(navigator);
-    // These live until the process ends, across rebuilds of the root.
-    static TerminateSignals *const terminate = new TerminateSignals;
-    static ConnectivitySource *const connectivity = makeSystemConnectivitySource().release();
-
-    auto *header = new WindowHeaderContainer(cells, navigator);
-    auto *connectivityManager = new ConnectivityManager(cells, *connectivity, rootConnectivityHandler(state), header);
-    auto *core = new CoreManager(cells, makeAppCoreManagerActions(state), connectivityManager);
-    AppStateManagerServices appStateServices;
-    setRemoteIconReader(readCachedIcon);
-    appStateServices.precacheTargetIcons = [](const QStringList &icons) { (void)precacheTargetIcons(icons); };
-    appStateServices.lifecycle = &MethodChannel::appEnd(QStringLiteral("lifecycle"));
-    appStateServices.syncSystemDns = [](bool wanted) { (void)systemDnsCoordinator().sync(wanted); };
-    appStateServices.desktop = bootstrap.services().appearance.get();
-    auto *appState = new AppStateManager(cells, std::move(appStateServices), core);
-    auto *proxyManager = new ProxyManager(cells, &proxy(), appSystemProxyMarker(), appState);
-    auto *hotKeys = new HotKeyManager(cells, makeAppHotKeyManagerActions(state), proxyManager);
-    auto *trayManager = new TrayManager(cells, tray(), hotKeys);
-    auto *windowManager = new WindowManager(cells, *terminate, trayManager);
-    auto *theme = new ThemeManager(cells, &window, windowManager);
-    auto *status = new StatusManager(cells, theme);
-    auto *locale = new LocaleManager(cells, status);
-    followLocale(cells, locale);
-    auto *env = new AppEnvManager(cells, locale);
-    setRootContent(window, env);
-    // Over the content, so that it is mounted after it.
-    env->mountRibbon(&window);
-}
-
-// Shows the root and hands its first frame to the start-up sequence, which
-// lives until the process ends.
-void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window)
-{
-    mountRoot(state, bootstrap, window);
-    static StartupSequence *const sequence =
-        new StartupSequence(sequenceSteps(state, bootstrap, QPointer<QWidget>(&window)), appTimerSource());
-    runAfterFrame([] { cells::spawn(sequence->afterFirstFrame(), QStringLiteral("after first frame")); });
+    ApplicationParts parts;
+    parts.state = &state;
+    parts.desktop = bootstrap.services().appearance.get();
+    parts.services = applicationServices(state, bootstrap, links);
+    auto *application = new Application(std::move(parts), &window);
+    QPointer<ApplicationState> root(&application->state());
+    runAfterFrame([root] {
+        if (root)
+            cells::spawn(root->afterFirstFrame(), QStringLiteral("after first frame"));
+    });
 }
 
 } // namespace main_detail
@@ -234,6 +151,15 @@ void larkmoorAppMain(HostServices &host)
     }
 #endif
     services.window = makeAppStartupWindow();
+    // Links are held from the start: the one of the command line and those
+    // a second copy hands over go to the root once it listens.
+    static applink::LinkBuffer *const links = new applink::LinkBuffer(applink::appLinkStream());
+    services.launchLink = main_detail::launchLinkOf(QCoreApplication::arguments());
+    if (services.launchLink)
+        links->hold(*services.launchLink);
+    // The page table and, until the simple mode's owner arrives, a simple
+    // mode that answers off.
+    services.extraOverrides = [] { return navigationOverrides(); };
     // Both live until the process ends.
     static Bootstrap *const bootstrap = new Bootstrap(state, std::move(services));
 
@@ -245,10 +171,10 @@ void larkmoorAppMain(HostServices &host)
         co_return;
     };
     steps.installHttp = &main_detail::installHttp;
-    // The start-up sequence runs the attach step itself, after checking
-    // the root, so that it can arm the automatic update once it finished.
+    // The root's state runs the attach step itself, after checking the
+    // root, so that it can arm the automatic update once it finished.
     steps.showRoot = [&state, window](cells::ProviderContainer &, std::function<void()>) {
-        main_detail::showRoot(state, *bootstrap, *window);
+        main_detail::showRoot(state, *bootstrap, *window, *links);
     };
     steps.errorScreen = std::make_shared<InitErrorAppPresenter>(window, appSystemObjects()->setClipboardText);
     steps.clearAppData = [] { return clearAppData(); };

@@ -33,7 +33,7 @@ catalogues="app/l10n/intl app/l10n/generator"
 screen_helpers="app/common/ui"
 kit="app/widgets app/icons"
 ui_services="app/common/ui/service"
-screens="app/pages app/pages/editor app/manager app/views app/features app/larkmoor"
+screens="app/pages app/pages/editor app/pages/home app/pages/navigation app/manager app/views app/features app/larkmoor"
 bootstrap="app/bootstrap"
 top="app host"
 

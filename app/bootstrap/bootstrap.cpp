@@ -120,7 +120,7 @@ QCoro::Task<bool> Bootstrap::claimDataDirectory()
     // locked at all is an error the user must see.
     if (failure && failure->kind != LockFailure::heldByAnotherProcess)
         throw MessageException(failure->text);
-    co_await askRunningCopyToShow();
+    co_await handOverToRunningCopy();
     commonPrint().log(QStringLiteral("another instance owns the data directory, exiting"));
     _services.exitProcess(0);
     co_return false;
@@ -154,9 +154,10 @@ QCoro::Task<> Bootstrap::openLinkSocket()
     _linkServer = std::move(server);
 }
 
-// A second copy started without a link asks the running one to show its
-// window. Blocking, within the timeout: nothing else of this copy runs.
-QCoro::Task<> Bootstrap::askRunningCopyToShow()
+// A second copy hands its link to the running one, or without a link asks
+// it to show its window. Blocking, within the timeout: nothing else of this
+// copy runs.
+QCoro::Task<> Bootstrap::handOverToRunningCopy()
 {
     if (!_services.linkSocketPath)
         co_return;
@@ -164,8 +165,13 @@ QCoro::Task<> Bootstrap::askRunningCopyToShow()
     try {
         path = co_await _services.linkSocketPath();
     } catch (const std::exception &e) {
-        commonPrint().log(QStringLiteral("running instance not asked to show its window: ") + compactError(e),
-                          LogLevel::warning);
+        commonPrint().log(QStringLiteral("running instance not reached: ") + compactError(e), LogLevel::warning);
+        co_return;
+    }
+    const std::optional<QString> link = _services.launchLink;
+    if (link && !link->isEmpty()) {
+        if (!applink::handOverLink(path, *link, _services.activationTimeout))
+            commonPrint().log(QStringLiteral("the running instance did not take the link"), LogLevel::warning);
         co_return;
     }
     if (!applink::requestActivation(path, _services.activationTimeout))

@@ -54,6 +54,9 @@ struct BootstrapServices
     std::function<QCoro::Task<QString>()> linkSocketPath;
     // Shows the window at a second copy's request.
     std::function<void()> activate;
+    // The app link this copy was started with: a second copy hands it over
+    // to the running one instead of asking it to show its window.
+    std::optional<QString> launchLink;
     // How long a second copy waits for the running one's answer.
     std::chrono::milliseconds activationTimeout = std::chrono::seconds(3);
     // Ends the process at once (never returns in the application).
@@ -91,7 +94,8 @@ public:
     ~Bootstrap();
 
     // Answers the container (also in `GlobalState.container`). Another
-    // process holding the lock is asked to show its window, then this one
+    // process holding the lock is handed this copy's link, or asked to show
+    // its window when there is none, then this one
     // ends quietly with code 0 (when `exitProcess` returns, as in tests, the
     // answer is null); every other failure is raised.
     [[nodiscard]] QCoro::Task<cells::ProviderContainer *> init(int version);
@@ -107,7 +111,7 @@ private:
     [[nodiscard]] QCoro::Task<cells::ProviderContainer *> initData(int version, DynamicColorSeeds colors);
     [[nodiscard]] QCoro::Task<bool> claimDataDirectory();
     [[nodiscard]] QCoro::Task<> openLinkSocket();
-    [[nodiscard]] QCoro::Task<> askRunningCopyToShow();
+    [[nodiscard]] QCoro::Task<> handOverToRunningCopy();
     [[nodiscard]] QCoro::Task<> initApp();
     [[nodiscard]] QCoro::Task<> handleFailedPreference();
     [[nodiscard]] QCoro::Task<bool> handlerDisclaimer();

@@ -1,13 +1,8 @@
 #include "app/bootstrap/interim_forms.h"
 
 #include "app/common/foundation/common_print.h"
-#include "app/common/settings/preferences.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
-#include "app/models/config.h"
-#include "app/providers/settings_cells.h"
-#include "app/state/global_state.h"
-#include "packages/launch_at_startup/auto_launch.h"
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"
@@ -169,41 +164,12 @@ private:
     std::function<void()> _onExitRequest;
 };
 
-class InterimActions final : public StartupActions
-{
-public:
-    explicit InterimActions(GlobalState &state)
-        : _state(state)
-    {
-    }
-
-    QCoro::Task<> updateTray() override { co_return; }
-    QCoro::Task<> autoUpdateProfiles() override { co_return; }
-    QCoro::Task<> autoCheckUpdate() override { co_return; }
-    QCoro::Task<> updateAutoLaunch(bool enabled) override { co_await autoLaunch().updateStatus(enabled); }
-    QCoro::Task<> handleExit(bool saveSettings) override
-    {
-        if (saveSettings && _state.hasContainer()) {
-            const Config settings = _state.container().read(configProvider);
-            co_await preferences().saveConfig(settings);
-        }
-        QCoreApplication::exit(0);
-    }
-    QCoro::Task<> startCore() override { co_return; }
-    QCoro::Task<> initStatus() override { co_return; }
-    QCoro::Task<> autoUpdateResources() override { co_return; }
-    QCoro::Task<> refreshLocationPermissions() override { co_return; }
-
-private:
-    GlobalState &_state;
-};
-
 // Replaces the window's content with `content`.
 void setContent(QWidget &window, QWidget *content)
 {
     delete window.layout();
     for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->isWindow())
+        if (!child->isWindow() && child != content)
             child->deleteLater();
     }
     auto *layout = new QVBoxLayout(&window);
@@ -289,16 +255,6 @@ QCoro::Task<bool> MessageBoxDisclaimer::requestConsent()
 std::shared_ptr<StartupWindow> makeChannelWindow(std::function<void()> onExitRequest)
 {
     return std::make_shared<ChannelWindow>(std::move(onExitRequest));
-}
-
-std::shared_ptr<StartupActions> makeInterimActions(GlobalState &state)
-{
-    return std::make_shared<InterimActions>(state);
-}
-
-void showEmptyRoot(QWidget &window)
-{
-    setContent(window, new QWidget);
 }
 
 void setRootContent(QWidget &window, QWidget *content)

@@ -1,10 +1,8 @@
 #pragma once
 
-// Plain interim forms of what start-up drives, used until the real screens
-// and actions exist: message boxes for the dialogs, notices and the
-// disclaimer (texts always plain), the window over the host's "window"
-// channel, and actions that do only what start-up cannot do without (launch
-// at login, the exit).
+// Plain forms of what start-up drives until the real screens exist: message
+// boxes for the dialogs, notices and the disclaimer (texts always plain),
+// the window over the host's "window" channel, and the window's one content.
 
 #include "app/bootstrap/startup_seams.h"
 #include "app/providers/dialogs.h"
@@ -14,7 +12,6 @@
 
 #include <memory>
 
-class GlobalState;
 
 // Message boxes over `parent` (the main window).
 class MessageBoxDialogs final : public Dialogs
@@ -45,13 +42,6 @@ private:
 // request to terminate, runs `onExitRequest` (the ordered exit).
 [[nodiscard]] std::shared_ptr<StartupWindow> makeChannelWindow(std::function<void()> onExitRequest);
 
-// Launch at login over the host's channel; the exit saves the settings of
-// `state` when asked and ends the event loop with code 0; the rest do
-// nothing yet.
-[[nodiscard]] std::shared_ptr<StartupActions> makeInterimActions(GlobalState &state);
-
-// The root until the application's own: an empty home page.
-void showEmptyRoot(QWidget &window);
-
-// Makes `content` the window's only content.
+// Makes `content` the window's only content; what the window held
+// before goes.
 void setRootContent(QWidget &window, QWidget *content);

@@ -1,5 +1,6 @@
 #include "app/manager/theme_manager.h"
 
+#include "app/common/ui/font_fallback.h"
 #include "app/manager/manager_layer.h"
 #include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
@@ -53,9 +54,16 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
             theme.colorScheme =
                 ref.watch(genColorSchemeProvider(ColorSchemeKey{.brightness = ref.watch(currentBrightnessProvider)}));
             const ThemeProps props = ref.watch(themeSettingProvider);
-            const QStringList families = props.fontFamily ? QStringList{*props.fontFamily} : QStringList{};
-            theme.textTheme = ui::TextTheme::standard(families, ui::toQColor(theme.colorScheme.onSurface));
             theme.locale = ref.watch(loadedLocaleProvider).value_or(QLocale());
+            // A chosen family falls back on the system font and the Han
+            // font of the chosen locale, then of the platform's locales.
+            QStringList families;
+            if (props.fontFamily) {
+                QStringList tags{theme.locale.bcp47Name()};
+                tags.append(QLocale::system().uiLanguages());
+                families = QStringList{*props.fontFamily} + appFontFamilyFallback(props.fontFamily, tags);
+            }
+            theme.textTheme = ui::TextTheme::standard(families, ui::toQColor(theme.colorScheme.onSurface));
             const double scale = appTextScaleFactor(props.textScale, _platformTextScale());
             // An equal theme at an equal scale keeps its measurer and caches.
             if (!_scopes)
@@ -63,6 +71,8 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
             const ui::LookPtr &now = _scopes->look();
             if (now && now->theme() == theme && now->textScale() == scale)
                 return;
+            if (now && _beforeLookChange)
+                _beforeLookChange();
             _scopes->setTheme(std::move(theme), scale);
         },
         QStringLiteral("window look")));
@@ -90,6 +100,11 @@ ThemeManager::~ThemeManager()
     ui::setMobileViewSource({});
     if (_scopes)
         _scopes->onViewSize({});
+}
+
+void ThemeManager::setBeforeLookChange(std::function<void()> hook)
+{
+    _beforeLookChange = std::move(hook);
 }
 
 void ThemeManager::setSafeArea(QMarginsF insets)

@@ -45,6 +45,10 @@ public:
                  PlatformTextScale platformTextScale = {}, QWidget *parent = nullptr);
     ~ThemeManager() override;
 
+    // Runs just before the window's look changes, while it still shows the
+    // old one (the root's cross-fade takes its snapshot there).
+    void setBeforeLookChange(std::function<void()> hook);
+
     // The window's insets as the platform gives them.
     void setSafeArea(QMarginsF insets);
 
@@ -57,6 +61,7 @@ private:
     QPointer<ui::WindowScopes> _scopes;
     PlatformTextScale _platformTextScale;
     QMarginsF _safeArea;
+    std::function<void()> _beforeLookChange;
     std::unique_ptr<cells::Subscription> _look;
     std::unique_ptr<cells::Subscription> _windowControls;
 };

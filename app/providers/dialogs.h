@@ -24,6 +24,18 @@ struct UpdatingMessage;
 // An error text for a field's text, or none when it is valid.
 using InputValidator = std::function<std::optional<QString>(const QString &text)>;
 
+// A piece of a message's body, always shown as plain text. A link piece is
+// painted in the theme's primary colour and underlined.
+struct MessageSpan
+{
+    enum class Style { plain, link };
+
+    QString text;
+    Style style = Style::plain;
+
+    bool operator==(const MessageSpan &) const = default;
+};
+
 // A message dialog: its body, its title and the texts of its buttons (each
 // none: the dialog's own default, "Tip", "Confirm" and "Cancel").
 struct MessageDialog
@@ -36,6 +48,8 @@ struct MessageDialog
     bool cancelable = true;
     // Closing it otherwise than by a button answers none.
     bool dismissible = true;
+    // When set, the body is these pieces in order instead of `text`.
+    std::optional<QList<MessageSpan>> spans;
 
     bool operator==(const MessageDialog &) const = default;
 };

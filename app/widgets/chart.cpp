@@ -163,6 +163,14 @@ LineChart::Geometry LineChart::geometryOf(const Series &series, int capacity, do
     return out;
 }
 
+void LineChart::setClipShape(QPainterPath shape)
+{
+    if (shape == _clipShape)
+        return;
+    _clipShape = std::move(shape);
+    update();
+}
+
 void LineChart::paintEvent(QPaintEvent *)
 {
     const Geometry geometry = geometryOf(*_series, _content.capacity, _content.minPeak, QSizeF(size()));
@@ -170,6 +178,8 @@ void LineChart::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(rect());
+    if (!_clipShape.isEmpty())
+        painter.setClipPath(_clipShape, Qt::IntersectClip);
     QLinearGradient gradient(0, 0, 0, height());
     gradient.setColorAt(0, ColorExtension::opacity38(color));
     gradient.setColorAt(1, ColorExtension::opacity10(color));

@@ -98,6 +98,9 @@ public:
     void setContent(Content content);
     [[nodiscard]] const Content &content() const { return _content; }
     [[nodiscard]] const std::shared_ptr<const Series> &series() const { return _series; }
+    // A shape in the chart's coordinates it is painted within, anti-aliased
+    // (a card's rounded corners); empty: the chart's rectangle.
+    void setClipShape(QPainterPath shape);
     // How many times the chart asked to be repainted, for tests.
     [[nodiscard]] int repaintRequests() const { return _repaintRequests; }
 
@@ -112,6 +115,7 @@ private:
 
     Content _content;
     std::shared_ptr<const Series> _series;
+    QPainterPath _clipShape;
     int _repaintRequests = 0;
 };
 

@@ -153,7 +153,7 @@ template <class T>
 QCoro::Task<T> awaitSettled(NodeBase &node)
 {
     node.pin();
-    return awaitSettledImpl<T>(&asyncNode<T>(node), node.life, node.name());
+    return awaitSettledImpl<T>(&asyncNode<T>(node), node.ledger->life, node.name());
 }
 
 // Runs one build of an asynchronous cell and settles the cell with its

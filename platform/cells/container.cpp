@@ -74,7 +74,7 @@ public:
             return;
         detail::Graph &graph = this->graph();
         if (graph.building()) {
-            defer([life = this->life, self = this] {
+            defer([life = this->ledger->life, self = this] {
                 if (life->alive)
                     self->runNow();
             });
@@ -116,7 +116,7 @@ std::vector<detail::NodeBase *> dependantsFirst(const std::vector<detail::NodeBa
                 ++it->second;
         }
     }
-    const auto older = [](const detail::NodeBase *a, const detail::NodeBase *b) { return a->serial < b->serial; };
+    const auto older = [](const detail::NodeBase *a, const detail::NodeBase *b) { return a->ledger->serial < b->ledger->serial; };
     std::priority_queue<detail::NodeBase *, std::vector<detail::NodeBase *>, decltype(older)> ready(older);
     for (detail::NodeBase *node : nodes) {
         if (watchers[node] == 0)
@@ -130,7 +130,7 @@ std::vector<detail::NodeBase *> dependantsFirst(const std::vector<detail::NodeBa
             // close a cycle; it is broken at its newest element.
             detail::NodeBase *newest = nullptr;
             for (detail::NodeBase *node : nodes) {
-                if (watchers[node] > 0 && (!newest || node->serial > newest->serial))
+                if (watchers[node] > 0 && (!newest || node->ledger->serial > newest->ledger->serial))
                     newest = node;
             }
             watchers[newest] = 0;
@@ -220,7 +220,7 @@ NodeBase &ContainerAccess::resolve(ProviderContainer &container, const Definitio
         return *it->second;
     auto node = (builder ? builder : definition)->createNode(*home, key);
     node->identity = definition.get();
-    node->serial = home->_graph->nextSerial();
+    node->ledger->serial = home->_graph->nextSerial();
     NodeBase &created = *node;
     home->_nodes.emplace(nodeKey(definition.get(), created.key().get()), std::move(node));
     return created;
@@ -260,15 +260,15 @@ NodeBase &ContainerAccess::adoptEffect(ProviderContainer &container, std::unique
     if (container._dead)
         throw StateError(QStringLiteral("a scope was used after its parent container was destroyed"));
     NodeBase &adopted = *effect;
-    adopted.serial = container._graph->nextSerial();
-    adopted.link = std::make_shared<EffectLink>(EffectLink{&adopted});
+    adopted.ledger->serial = container._graph->nextSerial();
+    adopted.ledger->link = std::make_shared<EffectLink>(EffectLink{&adopted});
     container._effects.emplace(&adopted, std::move(effect));
     return adopted;
 }
 
 Subscription ContainerAccess::subscription(NodeBase &effect)
 {
-    return Subscription(effect.link);
+    return Subscription(effect.ledger->link);
 }
 
 NodeBase &ContainerAccess::attachListener(ProviderContainer &home, NodeBase &target, std::unique_ptr<NodeBase> listener,
@@ -438,9 +438,9 @@ void ProviderContainer::teardown()
         all.push_back(node.get());
     for (detail::NodeBase *node : all) {
         node->disposed = true;
-        node->life->alive = false;
-        if (node->link)
-            node->link->effect = nullptr;
+        node->ledger->life->alive = false;
+        if (node->ledger->link)
+            node->ledger->link->effect = nullptr;
         graph.forget(*node);
     }
     const std::vector<detail::NodeBase *> order = container_detail::dependantsFirst(all);

@@ -147,19 +147,22 @@ struct NodeKeyHash
 
 NodeKey nodeKey(const Definition *definition, const KeyBase *key);
 
+// What a listener without a selector hears: the whole value.
+struct WholeValue
+{
+};
+
 // A listener: fires its callback when the selected part of the watched
-// cell changes by value.
-template <class V, class S>
+// cell changes by value. The selector and the callback are kept as given,
+// so a delivery calls them directly.
+template <class V, class S, class Select, class F>
 class ListenerEffect final : public NodeBase
 {
 public:
-    using Select = std::function<S(const V &)>;
-    using Callback = std::function<void(const std::optional<S> &previous, const S &next)>;
-
-    ListenerEffect(ProviderContainer &home, Select select, Callback callback, ListenOptions options)
+    ListenerEffect(ProviderContainer &home, Select select, F callback, ListenOptions options)
         : NodeBase(home, nullptr, nullptr, true)
-        , _select(std::move(select))
         , _callback(std::move(callback))
+        , _select(std::move(select))
         , _onError(std::move(options.onError))
     {
     }
@@ -187,7 +190,7 @@ public:
         state = State::clean;
         std::optional<S> next;
         try {
-            next = selected(typedNode<V>(*target.node).get());
+            next.emplace(selected(typedNode<V>(*target.node).get()));
         } catch (...) {
             const auto error = std::current_exception();
             if (_onError)
@@ -199,18 +202,21 @@ public:
         if (_last && sameValue(*_last, *next))
             return;
         auto previous = std::exchange(_last, std::move(next));
-        invokeGuarded([&] { _callback(previous, *_last); });
+        invokeGuarded([&] {
+            if constexpr (std::is_invocable_v<F &, const std::optional<S> &, const S &>)
+                _callback(previous, *_last);
+            else
+                _callback(*_last);
+        });
     }
 
 private:
-    // Without a selector the listener hears the whole value.
     [[nodiscard]] S selected(const V &value) const
     {
-        if constexpr (std::is_same_v<S, V>) {
-            if (!_select)
-                return value;
-        }
-        return _select(value);
+        if constexpr (std::is_same_v<Select, WholeValue>)
+            return value;
+        else
+            return _select(value);
     }
 
     template <class Fn>
@@ -223,36 +229,11 @@ private:
         }
     }
 
-    Select _select;
-    Callback _callback;
-    std::function<void(const std::exception_ptr &)> _onError;
+    F _callback;
     std::optional<S> _last;
+    [[no_unique_address]] Select _select;
+    std::function<void(const std::exception_ptr &)> _onError;
 };
-
-// Normalises a listener callback: (next) or (previous, next).
-template <class S, class F>
-std::function<void(const std::optional<S> &, const S &)> listenerCallback(F callback)
-{
-    if constexpr (std::is_invocable_v<F &, const std::optional<S> &, const S &>)
-        return callback;
-    else
-        return [callback = std::move(callback)](const std::optional<S> &, const S &next) mutable { callback(next); };
-}
-
-// The selector of a source: the selection's function, or none for the
-// whole value.
-template <class Source>
-auto selectorOf(const Source &source)
-{
-    if constexpr (isSelection<Source>) {
-        using V = typename Source::Source::Value;
-        using S = typename Source::Value;
-        return std::function<S(const V &)>(source.select);
-    } else {
-        using V = typename Source::Value;
-        return std::function<V(const V &)>();
-    }
-}
 
 template <class Source>
 const auto &handleOf(const Source &source)
@@ -291,23 +272,30 @@ struct ContainerAccess
     static void invalidate(ProviderContainer &container, NodeBase &node);
 };
 
-template <class Source, class V>
-struct SelectedType
+template <class Source>
+struct ListenedPart
 {
-    using type = V;
+    using Value = typename Source::Value;
+    using Select = WholeValue;
+    static Select selector(const Source &) { return {}; }
 };
-template <class P, class F, class V>
-struct SelectedType<Selection<P, F>, V>
+template <class P, class F>
+struct ListenedPart<Selection<P, F>>
 {
-    using type = typename Selection<P, F>::Value;
+    using Value = typename Selection<P, F>::Value;
+    using Select = F;
+    static Select selector(const Selection<P, F> &source) { return source.select; }
 };
 
 template <class V, class Source, class F>
 std::unique_ptr<NodeBase> makeListener(ProviderContainer &home, const Source &source, F callback, ListenOptions options)
 {
-    using S = typename SelectedType<Source, V>::type;
-    return std::make_unique<ListenerEffect<V, S>>(home, selectorOf(source), listenerCallback<S>(std::move(callback)),
-                                                  std::move(options));
+    using Part = ListenedPart<Source>;
+    using S = typename Part::Value;
+    static_assert(std::is_invocable_v<F &, const std::optional<S> &, const S &> || std::is_invocable_v<F &, const S &>,
+                  "a listener takes (next) or (previous, next)");
+    return std::make_unique<ListenerEffect<V, S, typename Part::Select, F>>(home, Part::selector(source), std::move(callback),
+                                                                           std::move(options));
 }
 
 } // namespace detail

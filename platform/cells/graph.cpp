@@ -8,31 +8,131 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <new>
 #include <optional>
 
 namespace cells::detail {
+
+// ---- the element pools --------------------------------------------------------
+
+namespace node_pool {
+
+constexpr std::size_t line = 64;
+constexpr std::size_t largest = 1024;
+constexpr std::size_t slabSize = 64 * 1024;
+
+// Slots of one size are cut from slabs of their own, in order, and a freed
+// slot is the next one handed out. Slabs are kept for the life of the
+// process: elements freed during static destruction still find their pool.
+class Pools
+{
+public:
+    void *take(std::size_t size)
+    {
+        const std::size_t index = (size + line - 1) / line - 1;
+        const std::lock_guard lock(_mutex);
+        Pool &pool = _pools[index];
+        if (pool.free) {
+            void *slot = pool.free;
+            pool.free = *static_cast<void **>(slot);
+            return slot;
+        }
+        const std::size_t slot = (index + 1) * line;
+        if (pool.next + slot > pool.end) {
+            auto *slab = static_cast<std::byte *>(::operator new(slabSize, std::align_val_t(line)));
+            _slabs.push_back(slab);
+            pool.next = slab;
+            pool.end = slab + slabSize;
+        }
+        void *taken = pool.next;
+        pool.next += slot;
+        return taken;
+    }
+
+    void give(void *slot, std::size_t size)
+    {
+        const std::size_t index = (size + line - 1) / line - 1;
+        const std::lock_guard lock(_mutex);
+        Pool &pool = _pools[index];
+        *static_cast<void **>(slot) = pool.free;
+        pool.free = slot;
+    }
+
+private:
+    struct Pool
+    {
+        void *free = nullptr;
+        std::byte *next = nullptr;
+        std::byte *end = nullptr;
+    };
+
+    std::mutex _mutex;
+    std::array<Pool, largest / line> _pools{};
+    std::vector<std::byte *> _slabs;
+};
+
+Pools &pools()
+{
+    static auto *shared = new Pools;
+    return *shared;
+}
+
+// Under the address sanitizer every element is its own allocation, so that
+// a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool pooled = false;
+#else
+constexpr bool pooled = true;
+#endif
+#else
+constexpr bool pooled = true;
+#endif
+
+} // namespace node_pool
+
+void *NodeBase::operator new(std::size_t size)
+{
+    if (!node_pool::pooled || size > node_pool::largest)
+        return ::operator new(size, std::align_val_t(node_pool::line));
+    return node_pool::pools().take(size);
+}
+
+void NodeBase::operator delete(void *pointer, std::size_t size)
+{
+    if (!node_pool::pooled || size > node_pool::largest) {
+        ::operator delete(pointer, size, std::align_val_t(node_pool::line));
+        return;
+    }
+    node_pool::pools().give(pointer, size);
+}
 
 // ---- NodeBase ---------------------------------------------------------------
 
 NodeBase::NodeBase(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, bool effect)
     : _effect(effect)
-    , _graph(&ContainerAccess::graph(home))
-    , _key(std::move(key))
-    , _home(&home)
-    , _definition(std::move(definition))
+    , _keyPointer(key.get())
+    , ledger(std::make_unique<Ledger>(Ledger{&ContainerAccess::graph(home), std::move(key), &home, std::move(definition)}))
 {
 }
 
 NodeBase::~NodeBase()
 {
-    if (link)
-        link->effect = nullptr;
+    // Whatever outlives the element sees it gone.
+    ledger->life->alive = false;
+    if (ledger->link)
+        ledger->link->effect = nullptr;
 }
 
 QString NodeBase::name() const
 {
-    const QString base = _definition ? _definition->name() : QStringLiteral("cell");
-    return _key ? base + u'(' + _key->text() + u')' : base;
+    const QString base = ledger->definition ? ledger->definition->name() : QStringLiteral("cell");
+    return ledger->key ? base + u'(' + ledger->key->text() + u')' : base;
 }
 
 void NodeBase::recompute()
@@ -71,26 +171,18 @@ void NodeBase::defer(std::function<void()> fn)
 
 void NodeBase::pin()
 {
-    ++pins;
+    ++ledger->pins;
 }
 
 void NodeBase::unpin()
 {
-    if (--pins == 0)
+    if (--ledger->pins == 0)
         graph().scheduleDisposeCheck(*this);
 }
 
-void NodeBase::changed()
+void NodeBase::markDependents()
 {
-    ++version;
-    // Usually what watches this element was marked already, when the change
-    // that led to this rebuild went by.
-    for (const DependentLink &link : dependents) {
-        if (link.node && link.node->state == State::clean) {
-            graph().propagate(*this);
-            return;
-        }
-    }
+    graph().propagate(*this);
 }
 
 // ---- Graph ------------------------------------------------------------------
@@ -126,7 +218,7 @@ inline Graph::WatchScan Graph::scanWatches(NodeBase &node, size_t next)
     return {next, nullptr, false};
 }
 
-void Graph::ensureFresh(NodeBase &root)
+inline void Graph::settle(NodeBase &root)
 {
     if (root.state == NodeBase::State::clean)
         return;
@@ -141,12 +233,17 @@ void Graph::ensureFresh(NodeBase &root)
                 return;
             }
             root.state = NodeBase::State::dirty;
-            root.recompute();
+            recompute(root);
             return;
         }
         next = scan.next;
     }
     pull(root, next);
+}
+
+void Graph::ensureFresh(NodeBase &root)
+{
+    settle(root);
 }
 
 void Graph::pull(NodeBase &root, size_t next)
@@ -164,7 +261,18 @@ void Graph::pull(NodeBase &root, size_t next)
             const WatchScan scan = scanWatches(*node, frame.next);
             frame.next = scan.next;
             if (scan.stale) {
-                _pullStack.push_back({scan.stale, 0});
+                // Down a chain: while the element reached waits first of all
+                // on a stale element, that one goes on the stack at once.
+                NodeBase *stale = scan.stale;
+                for (;;) {
+                    _pullStack.push_back({stale, 0});
+                    if (stale->state != NodeBase::State::check || stale->deps.empty())
+                        break;
+                    NodeBase *first = stale->deps.front().node;
+                    if (first->state == NodeBase::State::clean || first->disposed)
+                        break;
+                    stale = first;
+                }
                 continue;
             }
             if (!scan.changed) {
@@ -174,13 +282,33 @@ void Graph::pull(NodeBase &root, size_t next)
             }
             node->state = NodeBase::State::dirty;
         }
-        try {
-            node->recompute();
-        } catch (...) {
-            _pullStack.resize(base);
-            throw;
+        for (;;) {
+            try {
+                recompute(*node);
+            } catch (...) {
+                _pullStack.resize(base);
+                throw;
+            }
+            _pullStack.pop_back();
+            // Up a chain: the element below waited for this one as its last
+            // plain watch, so what this one's version says settles it here.
+            if (_pullStack.size() <= base)
+                break;
+            PullFrame &below = _pullStack.back();
+            NodeBase *waiting = below.node;
+            if (waiting->state != NodeBase::State::check || waiting->disposed || below.next + 1 != waiting->deps.size())
+                break;
+            Dep &dep = waiting->deps[below.next];
+            if (dep.node != node || dep.filter)
+                break;
+            if (node->version == dep.seenVersion) {
+                waiting->state = NodeBase::State::clean;
+                _pullStack.pop_back();
+                break;
+            }
+            waiting->state = NodeBase::State::dirty;
+            node = waiting;
         }
-        _pullStack.pop_back();
     }
 }
 
@@ -188,47 +316,35 @@ void Graph::rebuild(NodeBase &node)
 {
     if (node.building)
         throwCycle(node);
-    ++node.life->generation;
+    ++node.generation;
     const bool hadLinks = node.keepAliveLinks > 0;
     node.keepAliveLinks = 0;
     if (node.extras)
         runCleanups(node);
 
-    std::vector<Dep> &fresh = node.spareDeps;
-    fresh.clear();
-    // A context that an earlier build's coroutine or sink still holds must
-    // keep telling it that its build is over; otherwise it is reused.
-    if (node.core && node.core.use_count() == 1)
-        node.core->generation = node.life->generation;
-    else
-        node.core = std::make_shared<RefCore>(RefCore{&node, node.life, node.life->generation});
-    RefCore &building = *node.core;
-    building.collecting = true;
-    building.kept = 0;
-    building.fresh = &fresh;
+    node.diverged = false;
+    node.keptDeps = 0;
 
     std::exception_ptr failure;
     node.building = true;
     _buildStack.push_back(&node);
     {
-        Ref ref(std::move(node.core));
+        // The build's context is made only if the build asks for it.
+        Ref ref = RefAccess::building(node);
         try {
             node.build(ref);
         } catch (...) {
             failure = std::current_exception();
         }
-        node.core = RefAccess::take(ref);
     }
     _buildStack.pop_back();
     node.building = false;
-    building.collecting = false;
-    building.fresh = nullptr;
     // A build that ended its own element (a part closing its subscription)
     // has nothing left to register.
     if (node.disposed)
-        node.spareDeps.clear();
-    else if (!node.spareDeps.empty() || building.kept != node.deps.size())
-        commitDeps(node, building.kept);
+        node.ledger->spareDeps.clear();
+    else if (node.diverged || node.keptDeps != node.deps.size())
+        commitDeps(node, node.keptDeps);
     node.state = NodeBase::State::clean;
     if (failure)
         node.fail(std::move(failure));
@@ -243,7 +359,7 @@ void Graph::rebuild(NodeBase &node)
 void Graph::commitDeps(NodeBase &node, size_t kept)
 {
     auto &deps = node.deps;
-    std::vector<Dep> &fresh = node.spareDeps;
+    std::vector<Dep> &fresh = node.ledger->spareDeps;
     const size_t oldSize = deps.size();
     // The new watches take their places after the kept ones; the old ones
     // they replace wait at the end of `fresh` until they are let go.
@@ -326,6 +442,19 @@ void Graph::propagate(NodeBase &changed)
 {
     NodeBase *node = &changed;
     for (;;) {
+        // A run of cells each watched by one cell alone is walked without
+        // the stack.
+        while (node->dependents.size() == 1) {
+            NodeBase *dependent = node->dependents.front().node;
+            if (!dependent || dependent->state != NodeBase::State::clean)
+                break;
+            dependent->state = NodeBase::State::check;
+            if (dependent->isEffect()) {
+                enqueueEffect(*dependent);
+                break;
+            }
+            node = dependent;
+        }
         for (const DependentLink &link : node->dependents) {
             NodeBase *dependent = link.node;
             if (!dependent || dependent->state != NodeBase::State::clean)
@@ -348,7 +477,7 @@ void Graph::invalidate(NodeBase &node)
     if (node.disposed || node.state == NodeBase::State::unbuilt)
         return;
     if (building()) {
-        defer([this, life = node.life, target = &node] {
+        defer([this, life = node.ledger->life, target = &node] {
             if (life->alive)
                 invalidate(*target);
         });
@@ -389,7 +518,7 @@ void Graph::runEffect(NodeBase &effect)
     }
     NodeBase &target = *effect.deps.front().node;
     if (target.state != NodeBase::State::clean && !target.disposed)
-        ensureFresh(target);
+        settle(target);
     if (effect.disposed)
         return;
     Dep &dep = effect.deps.front();
@@ -449,14 +578,14 @@ bool Graph::disposable(const NodeBase &node)
 {
     return !node.disposed && !node.isEffect() && !node.building
            && node.definition().lifetime() == Lifetime::autoDispose && node.liveDependents() == 0
-           && node.keepAliveLinks == 0 && node.pins == 0;
+           && node.keepAliveLinks == 0 && node.ledger->pins == 0;
 }
 
 void Graph::scheduleDisposeCheck(NodeBase &node)
 {
-    if (node.inDisposeQueue || !disposable(node))
+    if (node.ledger->inDisposeQueue || !disposable(node))
         return;
-    node.inDisposeQueue = true;
+    node.ledger->inDisposeQueue = true;
     _disposeQueue.push_back(&node);
     postSweep();
 }
@@ -481,7 +610,7 @@ void Graph::sweep()
     while (!_disposeQueue.empty()) {
         NodeBase *node = _disposeQueue.front();
         _disposeQueue.pop_front();
-        node->inDisposeQueue = false;
+        node->ledger->inDisposeQueue = false;
         if (disposable(*node))
             dispose(*node);
     }
@@ -493,9 +622,9 @@ void Graph::dispose(NodeBase &node)
     if (node.disposed)
         return;
     node.disposed = true;
-    node.life->alive = false;
-    if (node.link)
-        node.link->effect = nullptr;
+    node.ledger->life->alive = false;
+    if (node.ledger->link)
+        node.ledger->link->effect = nullptr;
     forget(node);
     releaseNode(node);
     retire(ContainerAccess::take(node.home(), node));
@@ -535,8 +664,8 @@ void Graph::forget(NodeBase &node)
         _effects.erase(std::remove(_effects.begin() + std::ptrdiff_t(_nextEffect), _effects.end(), &node),
                        _effects.end());
     }
-    if (node.inDisposeQueue) {
-        node.inDisposeQueue = false;
+    if (node.ledger->inDisposeQueue) {
+        node.ledger->inDisposeQueue = false;
         std::erase(_disposeQueue, &node);
     }
 }

@@ -79,9 +79,20 @@ private:
     };
     // Inlined: it runs at every step of every pull.
     [[nodiscard, gnu::always_inline]] static WatchScan scanWatches(NodeBase &node, size_t next);
+    // ensureFresh, inlined into the delivery of effects.
+    [[gnu::always_inline]] inline void settle(NodeBase &root);
     // Brings a stale element up to date on the pull stack, its watches
     // looked through from `next` on.
     [[gnu::noinline]] void pull(NodeBase &root, size_t next);
+    // Only effects bring themselves up to date their own way; a cell is
+    // rebuilt here, without a look at its ledger.
+    void recompute(NodeBase &node)
+    {
+        if (node.isEffect())
+            node.recompute();
+        else
+            rebuild(node);
+    }
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);

@@ -62,11 +62,10 @@ private:
 using DefinitionPtr = std::shared_ptr<const Definition>;
 
 // Shared with everything that may outlive an element (refs, links, awaiting
-// coroutines): whether it still exists and which build is current.
+// coroutines): whether it still exists.
 struct Life
 {
     bool alive = true;
-    std::uint64_t generation = 0;
 };
 
 // Decides, for a watch through a selector, whether a new value of the
@@ -94,23 +93,16 @@ struct DependentLink
     int depIndex = -1;
 };
 
-// The build context of one generation of one element; a Ref points at it.
+// The build context of one generation of one element, for whatever outlives
+// that build's call (a coroutine, a sink, a notifier, a keep-alive link).
+// The running build's own Ref makes it only when asked for it.
 struct RefCore
 {
     NodeBase *node = nullptr;
     std::shared_ptr<Life> life;
     std::uint64_t generation = 0;
-    // While the build runs synchronously its watches are collected: those
-    // that repeat the last build's, in order, are updated in place in the
-    // element's list (`kept` of them); from the first one that differs on,
-    // they go to `fresh` and the list is rewritten when the build ends.
-    bool collecting = false;
-    size_t kept = 0;
-    std::vector<Dep> *fresh = nullptr;
 
-    [[nodiscard]] bool current() const { return life->alive && life->generation == generation; }
-    // Where the next watch of the running build goes.
-    [[nodiscard]] size_t position() const { return kept + fresh->size(); }
+    [[nodiscard]] bool current() const;
 };
 
 // Lets a Subscription close its effect as long as that exists.
@@ -131,10 +123,11 @@ public:
 
     // The cell's name; a family member adds its key in parentheses.
     [[nodiscard]] virtual QString name() const;
-    [[nodiscard]] ProviderContainer &home() const { return *_home; }
-    [[nodiscard]] Graph &graph() const { return *_graph; }
-    [[nodiscard]] const Definition &definition() const { return *_definition; }
-    [[nodiscard]] const KeyPtr &key() const { return _key; }
+    [[nodiscard]] ProviderContainer &home() const { return *ledger->home; }
+    [[nodiscard]] Graph &graph() const { return *ledger->graph; }
+    [[nodiscard]] const Definition &definition() const { return *ledger->definition; }
+    [[nodiscard]] const KeyPtr &key() const { return ledger->key; }
+    [[nodiscard]] const KeyBase *keyPointer() const { return _keyPointer; }
 
     // The kind's build step. A throw becomes the cell's failure (`fail`).
     virtual void build(Ref &ref) = 0;
@@ -172,40 +165,6 @@ public:
 
     [[nodiscard]] int liveDependents() const { return int(dependents.size()) - holes; }
 
-    // ---- graph state (graph.cpp and the cell kinds) ----
-    // The fields a change, a pull and a repeated watch touch come first, to
-    // share cache lines.
-    State state = State::unbuilt;
-    bool building = false;
-    bool queued = false;
-    bool disposed = false;
-    bool inDisposeQueue = false;
-    // An effect that a delivery does not run but postpones (a deferred part).
-    bool runsLater = false;
-
-private:
-    const bool _effect;
-    // The graph of the home container, which outlives its elements.
-    Graph *_graph;
-    KeyPtr _key;
-
-public:
-    std::uint64_t version = 0;
-    SmallVector<Dep> deps;
-    SmallVector<DependentLink> dependents;
-    const Definition *identity = nullptr;
-    // Kept for a build whose watches differ from the last one's.
-    std::vector<Dep> spareDeps;
-    std::shared_ptr<Life> life = std::make_shared<Life>();
-    // The build context, reused by the next build when nothing else holds it.
-    std::shared_ptr<RefCore> core;
-    int holes = 0;
-    int keepAliveLinks = 0;
-    int pins = 0;
-    // Creation order within the graph: among elements that nothing left
-    // watches, a container's teardown takes the newest first.
-    std::uint64_t serial = 0;
-
     // What a build set up for its end; most cells set up nothing. The
     // clean-ups (its onDispose callbacks, the end of its listeners and of its
     // context object) run in reverse order of setting up, so each one still
@@ -215,8 +174,6 @@ public:
         std::vector<std::function<void()>> cleanups;
         std::unique_ptr<QObject> context;
     };
-    std::unique_ptr<Extras> extras;
-    std::shared_ptr<EffectLink> link;
 
     [[nodiscard]] Extras &madeExtras()
     {
@@ -225,16 +182,103 @@ public:
         return *extras;
     }
 
+    // Elements come from pools of cache-line-aligned slots, one pool per
+    // slot size, so that elements made one after another (a chain, a
+    // fan-out) lie side by side and their fields fall on the same lines in
+    // each.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *pointer, std::size_t size);
+
+    // ---- graph state (graph.cpp and the cell kinds) ----
+    // What a change, a pull and a repeated watch touch comes first, right
+    // after the vtable pointer, in the first two cache lines (a pool slot
+    // starts a line); what a rebuild
+    // touches besides comes last, next to the kind's value; the rest lies
+    // in the ledger.
+    State state = State::unbuilt;
+    bool building = false;
+    bool queued = false;
+    bool disposed = false;
+    // An effect that a delivery does not run but postpones (a deferred part).
+    bool runsLater = false;
+    // While a build runs synchronously (`building`) its watches are
+    // collected: those that repeat the last build's, in order, are updated
+    // in place in `deps` (`keptDeps` of them); from the first one that
+    // differs on (`diverged`), they go to the ledger's `spareDeps` and the
+    // list is rewritten when the build ends.
+    bool diverged = false;
+
+private:
+    const bool _effect;
+
+public:
+    // The first watch lies on the first line with the state, so that a pull
+    // walking down a stale chain touches one line per element.
+    SmallVector<Dep> deps;
+    std::uint64_t version = 0;
+    const Definition *identity = nullptr;
+
+private:
+    const KeyBase *_keyPointer;
+
+public:
+    std::uint32_t keptDeps = 0;
+    int holes = 0;
+    SmallVector<DependentLink> dependents;
+
+    // What the container, disposal and the holders that outlive the
+    // element need: nothing a change or a rebuild touches.
+    struct Ledger
+    {
+        // The graph of the home container, which outlives its elements.
+        Graph *graph;
+        KeyPtr key;
+        ProviderContainer *home;
+        DefinitionPtr definition;
+        std::vector<Dep> spareDeps;
+        std::shared_ptr<Life> life = std::make_shared<Life>();
+        // The last build context made, reused when nothing else holds it.
+        std::shared_ptr<RefCore> core;
+        std::shared_ptr<EffectLink> link;
+        // Creation order within the graph: among elements that nothing left
+        // watches, a container's teardown takes the newest first.
+        std::uint64_t serial = 0;
+        int pins = 0;
+        bool inDisposeQueue = false;
+    };
+    const std::unique_ptr<Ledger> ledger;
+
+public:
+    // Counts the builds; a build context is current while its generation
+    // is the element's.
+    std::uint64_t generation = 0;
+    int keepAliveLinks = 0;
+    std::unique_ptr<Extras> extras;
+
 protected:
     // The value changed: bump the version, mark what watches this element.
-    void changed();
+    void changed()
+    {
+        ++version;
+        // Usually what watches this element was marked already, when the
+        // change that led to this rebuild went by.
+        for (const DependentLink &link : dependents) {
+            if (link.node && link.node->state == State::clean) {
+                markDependents();
+                return;
+            }
+        }
+    }
 
 private:
     void refreshStale();
-
-    ProviderContainer *_home;
-    DefinitionPtr _definition;
+    void markDependents();
 };
+
+inline bool RefCore::current() const
+{
+    return life->alive && node->generation == generation;
+}
 
 // An element holding a value of type V, or the failure of its build.
 template <class V>

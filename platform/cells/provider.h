@@ -27,7 +27,7 @@ public:
     {
     }
 
-    void build(Ref &ref) override { this->set(_build->build(ref, this->key().get())); }
+    void build(Ref &ref) override { this->set(_build->build(ref, this->keyPointer())); }
 
 private:
     const BuildDefinition<ProviderKind<T>> *_build;

@@ -24,8 +24,28 @@ bool KeepAliveLink::isOpen() const
     return _state && _state->open && _state->core->current();
 }
 
+std::shared_ptr<detail::RefCore> Ref::makeCore(detail::NodeBase &node)
+{
+    const std::uint64_t generation = node.generation;
+    auto &core = node.ledger->core;
+    if (core && core->generation == generation)
+        return core;
+    // The last context made is reused unless something still holds it,
+    // which must go on being told that its build is over.
+    if (core && core.use_count() == 1)
+        core->generation = generation;
+    else
+        core = std::make_shared<detail::RefCore>(detail::RefCore{&node, node.ledger->life, generation});
+    return core;
+}
+
 detail::NodeBase &Ref::current() const
 {
+    if (_self) {
+        if (_self->disposed)
+            throw StateError(QStringLiteral("a cell was used after it rebuilt or was disposed"));
+        return *_self;
+    }
     if (!_core->current())
         throw StateError(QStringLiteral("a cell was used after it rebuilt or was disposed"));
     return *_core->node;
@@ -37,8 +57,8 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     detail::NodeBase *node = nullptr;
     // The usual rebuild watches the same cells in the same order: take the
     // element from the last build instead of looking it up.
-    if (_core->collecting) {
-        const size_t index = _core->position();
+    if (self.building) {
+        const size_t index = self.keptDeps + self.ledger->spareDeps.size();
         if (index < self.deps.size()) {
             detail::NodeBase *previous = self.deps[index].node;
             if (previous->identity == definition.get() && detail::sameKey(previous->key().get(), key.get()))
@@ -68,17 +88,17 @@ detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, cons
 void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter)
 {
     detail::NodeBase &self = current();
-    detail::RefCore &core = *_core;
-    if (core.collecting) {
+    if (self.building) {
         // The same watch at the same place as in the last build: its
         // registration stays, only what it saw changes.
-        if (core.fresh->empty() && core.kept < self.deps.size() && self.deps[core.kept].node == &node) {
-            detail::Dep &same = self.deps[core.kept++];
+        if (!self.diverged && self.keptDeps < self.deps.size() && self.deps[self.keptDeps].node == &node) {
+            detail::Dep &same = self.deps[self.keptDeps++];
             same.seenVersion = node.version;
             same.filter = std::move(filter);
             return;
         }
-        core.fresh->push_back(detail::Dep{&node, node.version, -1, std::move(filter)});
+        self.diverged = true;
+        self.ledger->spareDeps.push_back(detail::Dep{&node, node.version, -1, std::move(filter)});
         return;
     }
     // A watch after the build's first wait (asynchronous builds) registers at once.
@@ -90,7 +110,7 @@ void Ref::depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filt
 
 void Ref::own(detail::NodeBase &effect)
 {
-    current().madeExtras().cleanups.push_back([target = &effect, life = effect.life] {
+    current().madeExtras().cleanups.push_back([target = &effect, life = effect.ledger->life] {
         if (life->alive)
             target->graph().dispose(*target);
     });
@@ -110,7 +130,7 @@ void Ref::onDispose(std::function<void()> fn)
 KeepAliveLink Ref::keepAlive()
 {
     ++current().keepAliveLinks;
-    return KeepAliveLink(std::make_shared<KeepAliveLink::State>(KeepAliveLink::State{_core, true}));
+    return KeepAliveLink(std::make_shared<KeepAliveLink::State>(KeepAliveLink::State{core(), true}));
 }
 
 QObject *Ref::context()
@@ -126,6 +146,8 @@ QObject *Ref::context()
 
 QString Ref::name() const
 {
+    if (_self)
+        return _self->disposed ? QStringLiteral("a disposed cell") : _self->name();
     return _core->node && _core->life->alive ? _core->node->name() : QStringLiteral("a disposed cell");
 }
 

@@ -81,6 +81,13 @@ public:
         : _core(std::move(core))
     {
     }
+    // A copy shares the build context; only the running build's own Ref
+    // takes the inline paths.
+    Ref(const Ref &other)
+        : _core(other.core())
+    {
+    }
+    Ref &operator=(const Ref &) = delete;
 
     // The cell's value (a selection's part), recorded as a dependency: this
     // cell recomputes when it changes. Rethrows the failure of a cell in error.
@@ -175,39 +182,48 @@ public:
 
     // False once the cell has rebuilt or been disposed: late work of this
     // build must stop.
-    [[nodiscard]] bool mounted() const { return _core->current(); }
+    [[nodiscard]] bool mounted() const { return _self ? !_self->disposed : _core->current(); }
     [[nodiscard]] QString name() const;
     [[nodiscard]] Clock &clock() const;
     // The container this cell lives in.
     [[nodiscard]] ProviderContainer &container() const;
-    [[nodiscard]] const std::shared_ptr<detail::RefCore> &core() const { return _core; }
+    // The build context, for work that outlives the build's call.
+    [[nodiscard]] const std::shared_ptr<detail::RefCore> &core() const
+    {
+        if (!_core)
+            _core = makeCore(*_self);
+        return _core;
+    }
 
 private:
     friend struct detail::RefAccess;
 
+    // The running build's own Ref.
+    explicit Ref(detail::NodeBase &building)
+        : _self(&building)
+    {
+    }
+
+    [[nodiscard]] static std::shared_ptr<detail::RefCore> makeCore(detail::NodeBase &node);
     [[nodiscard]] detail::NodeBase &current() const;
     // The usual watch of a rebuild, made inline: the same cell at the same
     // place as in the last build, whose registration stays. Null for any
     // other watch, which takes the general path (prepare, depend).
     detail::NodeBase *repeatWatch(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
     {
-        detail::RefCore &core = *_core;
-        if (!core.collecting || !core.fresh->empty() || !core.life->alive)
+        detail::NodeBase *self = _self;
+        if (!self || self->disposed || self->diverged || self->keptDeps >= self->deps.size())
             return nullptr;
-        detail::NodeBase &self = *core.node;
-        if (core.kept >= self.deps.size())
+        detail::NodeBase *node = self->deps[self->keptDeps].node;
+        // A stale or building element (a cycle) takes the general path,
+        // which brings it up to date or reports the cycle.
+        if (node->identity != definition.get() || !detail::sameKey(node->keyPointer(), key.get())
+            || node->state != detail::NodeBase::State::clean)
             return nullptr;
-        detail::NodeBase *node = self.deps[core.kept].node;
-        if (node->identity != definition.get() || !detail::sameKey(node->key().get(), key.get()) || node->building)
-            return nullptr;
-        node->refresh();
-        // Bringing it up to date ran other builds; one of them may have
-        // ended this cell, which the general path reports.
-        if (!core.life->alive)
-            return nullptr;
-        detail::Dep &dep = self.deps[core.kept++];
+        detail::Dep &dep = self->deps[self->keptDeps++];
         dep.seenVersion = node->version;
-        dep.filter.reset();
+        if (dep.filter) [[unlikely]]
+            dep.filter.reset();
         return node;
     }
     detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
@@ -215,13 +231,17 @@ private:
     void depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter);
     void own(detail::NodeBase &effect);
 
-    std::shared_ptr<detail::RefCore> _core;
+    // Made on first use when `_self` is set.
+    mutable std::shared_ptr<detail::RefCore> _core;
+    // Set only in the Ref handed to a running build, which lives no longer
+    // than the build's call.
+    detail::NodeBase *_self = nullptr;
 };
 
 namespace detail {
 struct RefAccess
 {
-    static std::shared_ptr<RefCore> take(Ref &ref) { return std::move(ref._core); }
+    static Ref building(NodeBase &node) { return Ref(node); }
 };
 } // namespace detail
 

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -161,6 +162,11 @@ public:
                 _server = std::make_unique<applink::LinkSocketServer>(path, *_stream);
                 QObject::connect(_server.get(), &applink::LinkSocketServer::activationRequested, _server.get(),
                                  [this] { ++activations; });
+                QObject::connect(_stream.get(), &applink::LinkStream::linkReceived, _stream.get(),
+                                 [this](const QString &link) {
+                                     const std::lock_guard<std::mutex> hold(_linksLock);
+                                     _links.append(link);
+                                 });
                 listening = _server->listen();
             },
             Qt::BlockingQueuedConnection);
@@ -181,7 +187,15 @@ public:
     bool listening = false;
     std::atomic<int> activations = 0;
 
+    [[nodiscard]] QStringList links()
+    {
+        const std::lock_guard<std::mutex> hold(_linksLock);
+        return _links;
+    }
+
 private:
+    std::mutex _linksLock;
+    QStringList _links;
     QThread _thread;
     QObject _context;
     std::unique_ptr<applink::LinkStream> _stream;
@@ -195,25 +209,45 @@ bool anyLineHas(const QStringList &lines, const QString &text)
 
 const QString noAnswer = QStringLiteral("the running instance did not answer the request to show its window");
 
-TEST_F(BootstrapTest, ASecondCopyAsksTheRunningOneToShowItsWindowThenEndsQuietly)
+// Without a link the second copy asks for the window, with one it hands
+// the link over; either way it ends quietly, showing nothing.
+TEST_F(BootstrapTest, ASecondCopyAsksForTheWindowOrHandsItsLinkOverThenEndsQuietly)
 {
     SingleInstanceLock other;
     ASSERT_TRUE(awaitTask(other.acquire()));
-    RunningCopy running(linkSocketPath());
-    ASSERT_TRUE(running.listening);
     withLinkSocket = true;
-    LogCapture log;
-    Launch &l = newLaunch();
+    const QString link = QStringLiteral("clash://install-config?url=https%3A%2F%2Fa.example%2Fs");
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> launchLink;
+        int activations;
+        QStringList links;
+    };
+    const Case cases[] = {
+        {"without a link", std::nullopt, 1, {}},
+        {"with a link", link, 0, {link}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningCopy running(linkSocketPath());
+        ASSERT_TRUE(running.listening);
+        launchLink = c.launchLink;
+        LogCapture log;
+        Launch &l = newLaunch();
 
-    EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
-    // The running copy answers before it acts on its own thread.
-    for (int i = 0; i < 1000 && running.activations.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(running.activations.load(), 1);
-    EXPECT_EQ(l.exits, QList<int>{0});
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
-    EXPECT_FALSE(anyLineHas(log.lines(), noAnswer));
-    EXPECT_TRUE(l.window->calls.isEmpty());
+        EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
+        // The running copy answers before it acts on its own thread.
+        for (int i = 0; i < 1000 && running.activations.load() + running.links().size() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(running.activations.load(), c.activations);
+        EXPECT_EQ(running.links(), c.links);
+        EXPECT_EQ(l.exits, QList<int>{0});
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
+        EXPECT_FALSE(anyLineHas(log.lines(), noAnswer));
+        EXPECT_FALSE(anyLineHas(log.lines(), QStringLiteral("did not take the link")));
+        EXPECT_TRUE(l.window->calls.isEmpty());
+    }
 }
 
 TEST_F(BootstrapTest, ASecondCopyThatGetsNoAnswerStillEndsQuietly)

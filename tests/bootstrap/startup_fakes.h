@@ -192,6 +192,7 @@ protected:
             services.activate = [&l] { ++l.activations; };
             services.activationTimeout = activationTimeout;
         }
+        services.launchLink = launchLink;
         services.exitProcess = [&l](int code) { l.exits.append(code); };
         services.packageInfo = [] {
             return PackageInfo{QStringLiteral("Larkmoor"), QStringLiteral("2.0.1"), QStringLiteral("1")};
@@ -211,7 +212,8 @@ protected:
         services.appearance = l.appearance;
         services.extraOverrides = [this] {
             return QList<cells::Override>{
-                optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), AgeSecretKeys(prefs)})};
+                       optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), AgeSecretKeys(prefs)})} +
+                   (extraOverrides ? extraOverrides() : QList<cells::Override>{});
         };
         services.window = l.window;
         services.actions = l.actions;
@@ -241,6 +243,10 @@ protected:
     // Whether the launches open, or ask over, the link socket.
     bool withLinkSocket = false;
     std::chrono::milliseconds activationTimeout = std::chrono::seconds(3);
+    // More start overrides of the launches (the root's page table).
+    std::function<QList<cells::Override>()> extraOverrides;
+    // The link the launches are started with.
+    std::optional<QString> launchLink;
     // Asks instead of the launch's scripted disclaimer when set.
     std::shared_ptr<DisclaimerConsent> consent;
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();

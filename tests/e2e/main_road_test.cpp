@@ -121,7 +121,8 @@ QString installedProgram()
 class Larkmoor
 {
 public:
-    Larkmoor(const QProcessEnvironment &environment, QString controlPath, bool underXvfb = false)
+    Larkmoor(const QProcessEnvironment &environment, QString controlPath, bool underXvfb = false,
+             QStringList arguments = {})
         : _controlPath(std::move(controlPath))
     {
         QProcessEnvironment env = environment;
@@ -137,9 +138,9 @@ public:
         if (!xvfb.isEmpty()) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             _process.setProcessEnvironment(env);
-            _process.start(xvfb, {QStringLiteral("-a"), installedProgram()});
+            _process.start(xvfb, QStringList{QStringLiteral("-a"), installedProgram()} + arguments);
         } else {
-            _process.start(installedProgram(), {});
+            _process.start(installedProgram(), arguments);
         }
     }
 
@@ -503,6 +504,38 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
         << first.output().constData();
 
     // SIGTERM while the consent waits: the ordered exit, code 0.
+    first.terminate();
+    ASSERT_TRUE(first.waitForExit()) << first.output().constData();
+    EXPECT_EQ(first.exitCode(), 0) << first.output().constData();
+}
+
+TEST_F(MainRoad, aSecondCopyStartedWithALinkHandsItToTheRunningOne)
+{
+    Larkmoor first(_env, controlPath("control"));
+    ASSERT_TRUE(first.waitFor([&] { return first.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
+        << first.output().constData();
+
+    // Handed over while the first copy still starts: it is held until the
+    // root listens, after the consent.
+    const QString link = QStringLiteral("clash://install-config?url=https%3A%2F%2Fsub.example%2Froad%3Ftoken%3Ds3cret");
+    Larkmoor second(_env, QString(), false, {link});
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray said = second.output();
+    EXPECT_TRUE(said.contains("[APP] another instance owns the data directory, exiting")) << said.constData();
+    EXPECT_FALSE(said.contains("start-up step Window.init")) << said.constData();
+    EXPECT_FALSE(said.contains("did not take the link")) << said.constData();
+    EXPECT_FALSE(first.output().contains("a second copy asked to show the window"));
+    EXPECT_FALSE(first.output().contains("asking to add a profile")) << first.output().constData();
+
+    ASSERT_TRUE(first.value({{"command", "disclaimer"}, {"agree", true}}).is_null());
+    ASSERT_TRUE(first.waitFor([&] { return first.output().contains("[APP] asking to add a profile from "); }))
+        << first.output().constData();
+    const QByteArray output = first.output();
+    EXPECT_TRUE(output.contains("[APP] onAppLink: clash://install-config?***")) << output.constData();
+    EXPECT_FALSE(output.contains("s3cret")) << "the link's query stays out of the log";
+    EXPECT_EQ(first.read("profiles"), json::array()) << "nothing is added before the answer";
+
     first.terminate();
     ASSERT_TRUE(first.waitForExit()) << first.output().constData();
     EXPECT_EQ(first.exitCode(), 0) << first.output().constData();

@@ -92,13 +92,13 @@ bool alive(qint64 pid)
 class Program
 {
 public:
-    explicit Program(const QProcessEnvironment &environment)
+    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {})
     {
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.setChildProcessModifier([] { ::setsid(); });
         QObject::connect(&_process, &QProcess::readyRead, [this] { _output += _process.readAll(); });
-        _process.start(installedProgram(), {});
+        _process.start(installedProgram(), arguments);
         _pid = _process.processId();
     }
 
@@ -511,6 +511,40 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
     for (const qint64 core : cores)
         EXPECT_TRUE(waitUntil([&] { return !alive(core); })) << "the core " << core << " outlived the program";
     EXPECT_TRUE(app.leftInSession().isEmpty());
+}
+
+// A profile link opened from a browser starts a second copy with it: the
+// running window asks "Add profile" naming the URL.
+TEST_F(UserRoad, aLinkFromASecondStartAsksToAddItsProfileInTheRunningWindow)
+{
+    Program app(_env);
+    answerDisclaimer(app, 0);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window;
+    std::optional<FrameExtents> frame;
+    ASSERT_TRUE(app.waitFor([&] { return framedMainWindow(app, window, frame); }))
+        << "no main window\n" << windowsText(app) << app.output().constData();
+    const QImage before = shot("window");
+
+    {
+        Program second(_env, {QStringLiteral("clash://install-config?url=https%3A%2F%2Fsub.example%2Fhome")});
+        ASSERT_TRUE(second.waitForExit()) << second.output().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
+        EXPECT_TRUE(second.coresSeen().isEmpty());
+        EXPECT_TRUE(_desktop.windowsOf(second.pid()).isEmpty());
+    }
+    ASSERT_TRUE(app.waitFor([&] { return app.output().contains("[APP] asking to add a profile from "); }))
+        << app.output().constData();
+    // The question opens inside the main window, over the home page.
+    QImage asked;
+    ASSERT_TRUE(waitUntil([&] {
+        asked = _desktop.screen();
+        window = mainWindow(app);
+        return window && asked.copy(window->rect) != before.copy(window->rect);
+    })) << "the window did not change for the question\n" << windowsText(app);
+    shot("add-profile");
+    EXPECT_EQ(mainWindow(app)->id, window->id) << "the question opened a window of its own";
 }
 
 TEST_F(UserRoad, declinesAndLeavesWithoutTheCore)

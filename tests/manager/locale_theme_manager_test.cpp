@@ -2,6 +2,7 @@
 // the text scale, the measurer and theme object renewed with it, the view
 // size and the top inset.
 
+#include "app/common/ui/font_fallback.h"
 #include "app/common/ui/text_scale.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/theme_manager.h"
@@ -236,3 +237,43 @@ TEST_F(ThemeManagerTest, TheWindowControlsScopeCarriesTheOsVersion)
 }
 
 } // namespace windowcontrolstest
+
+namespace thememanagerfonttest {
+
+// A chosen family leads the type scale and falls back on the Han font of
+// the loaded locale; with none chosen the default font stays.
+TEST_F(ThemeManagerTest, AChosenFamilyFallsBackOnTheHanFontOfTheLoadedLocale)
+{
+    cells.notifier(loadedLocaleProvider).setValue(QLocale(QStringLiteral("ja_JP")));
+    cells.notifier(themeSettingProvider).update([](const ThemeProps &props) {
+        return props.copyWith([](ThemeProps &p) { p.fontFamily = QStringLiteral("DejaVu Serif"); });
+    });
+    const ui::TextStyle chosen = ui::LookScope::of(child)->theme().textTheme.bodyMedium;
+    EXPECT_EQ(chosen.family, QStringLiteral("DejaVu Serif"));
+    const QStringList japanese = hanFamilyCandidates(HanVariant::japanese);
+    ASSERT_FALSE(chosen.fallback.isEmpty());
+    EXPECT_TRUE(japanese.contains(chosen.fallback.back())) << chosen.fallback.join(", ").toStdString();
+
+    cells.notifier(themeSettingProvider).update([](const ThemeProps &props) {
+        return props.copyWith([](ThemeProps &p) { p.fontFamily = std::nullopt; });
+    });
+    const ui::TextStyle plain = ui::LookScope::of(child)->theme().textTheme.bodyMedium;
+    EXPECT_FALSE(plain.family.has_value());
+    EXPECT_TRUE(plain.fallback.isEmpty());
+}
+
+// The hook runs while the window still shows the old look, once per change.
+TEST_F(ThemeManagerTest, TheHookBeforeALookChangeSeesTheOldLookAndSkipsAnEqualOne)
+{
+    QList<bool> darkWhenCalled;
+    manager->setBeforeLookChange([&] { darkWhenCalled.append(ui::LookScope::of(child)->isDark()); });
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::light, ThemeMode::dark}) {
+        cells.notifier(themeSettingProvider).update([mode](const ThemeProps &props) {
+            return props.copyWith([mode](ThemeProps &p) { p.themeMode = mode; });
+        });
+    }
+    // The default is dark: dark to light, then light to dark.
+    EXPECT_EQ(darkWhenCalled, (QList<bool>{true, false}));
+}
+
+} // namespace thememanagerfonttest

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace {
+namespace screentest {
 
 using namespace std::chrono_literals;
 
@@ -280,4 +280,4 @@ TEST(Screen, APartSetOffDuringTheScreensDestructionReachesNoDestroyedChild)
     }
 }
 
-} // namespace
+} // namespace screentest

@@ -202,10 +202,17 @@ SafeRunOptions addingOptions(cells::ProviderContainer &container)
     return loadingOptions(container, LoadingTag::profiles, lookupMessage(QStringLiteral("addProfile")), false);
 }
 
-// The profiles page in front. Closing the screens above the root is the
-// navigator's, which state code does not reach.
+std::function<void()> &closeScreensAboveRoot()
+{
+    static std::function<void()> close;
+    return close;
+}
+
+// The profiles page in front, every screen above the root closed first.
 void showProfiles(cells::ProviderContainer &container)
 {
+    if (const std::function<void()> close = closeScreensAboveRoot())
+        close();
     container.notifier(currentPageLabelProvider).toProfiles();
 }
 
@@ -552,4 +559,9 @@ QCoro::Task<QString> ProfilesAction::validateConfigWithData(QString text)
 {
     CoreController &core = coreOf(_container);
     co_return co_await core.validateConfigWithData(std::move(text));
+}
+
+void setCloseScreensAboveRoot(std::function<void()> close)
+{
+    profiles_action_detail::closeScreensAboveRoot() = std::move(close);
 }

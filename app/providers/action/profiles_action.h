@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -141,3 +142,8 @@ private:
 
 // Kept alive for the container's life.
 extern const cells::Provider<std::shared_ptr<ProfilesAction>> profilesActionProvider;
+
+// Closes every screen above the root navigator's first one, run before the
+// profiles page is shown. The root installs it, as state code does not reach
+// the navigator; none: nothing closes.
+void setCloseScreensAboveRoot(std::function<void()> close);

@@ -236,6 +236,7 @@ void ProxyGrid::setContent(ProxyGridContent content)
     if (content == _content)
         return;
     _content = std::move(content);
+    setContentPadding(_content.topPadding, _content.bottomPadding);
     _places.clear();
     const int columns = std::max(1, _content.columns);
     int row = 0;
@@ -283,14 +284,20 @@ int ProxyGrid::cardCount(int row) const
 
 QRectF ProxyGrid::cardRect(int row, int column) const
 {
-    const int columns = std::max(1, _content.columns);
-    const double inner = std::max(0.0, double(canvas()->width()) - 2 * _content.sidePadding);
+    return cellRect(_content, canvas()->width(), rowRect(row).top(), column, layoutDirection());
+}
+
+QRectF ProxyGrid::cellRect(const ProxyGridContent &content, double width, double top, int column,
+                           Qt::LayoutDirection direction)
+{
+    const int columns = std::max(1, content.columns);
+    const double inner = std::max(0.0, width - 2 * content.sidePadding);
     const double cell = std::max(0.0, (inner - proxygeometry::kGap * (columns - 1)) / columns);
-    const double height = std::max(0.0, _content.rowExtent - proxygeometry::kGap);
-    double x = _content.sidePadding + column * (cell + proxygeometry::kGap);
-    if (layoutDirection() == Qt::RightToLeft)
-        x = canvas()->width() - x - cell;
-    return QRectF(x, rowRect(row).top(), cell, height);
+    const double height = std::max(0.0, content.rowExtent - proxygeometry::kGap);
+    double x = content.sidePadding + column * (cell + proxygeometry::kGap);
+    if (direction == Qt::RightToLeft)
+        x = width - x - cell;
+    return QRectF(x, top, cell, height);
 }
 
 std::optional<std::pair<int, int>> ProxyGrid::placeOf(const QString &id) const

@@ -61,6 +61,9 @@ struct ProxyGridContent
     int columns = 2;
     // Left and right of the cells.
     double sidePadding = 16;
+    // Above the first row and below the last, scrolled with the rows.
+    double topPadding = 0;
+    double bottomPadding = 0;
     // The pitch of one row: a card and the 8 px below it.
     double rowExtent = 112;
 
@@ -90,6 +93,9 @@ public:
     [[nodiscard]] int cardCount(int row) const;
     // The card's cell in the content (canvas) coordinates.
     [[nodiscard]] QRectF cardRect(int row, int column) const;
+    // A cell of `content` in a canvas `width` wide, its row's top at `top`.
+    [[nodiscard]] static QRectF cellRect(const ProxyGridContent &content, double width, double top, int column,
+                                         Qt::LayoutDirection direction);
     // The row and column of the card with this id, or none.
     [[nodiscard]] std::optional<std::pair<int, int>> placeOf(const QString &id) const;
     // What the card shows; none while it is out of view and unread.

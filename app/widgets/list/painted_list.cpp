@@ -31,7 +31,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    [[nodiscard]] int heightForWidth(int) const override { return int(std::ceil(_list->_extents.totalExtent())); }
+    [[nodiscard]] int heightForWidth(int) const override { return int(std::ceil(_list->contentExtent())); }
     [[nodiscard]] QSize sizeHint() const override { return {0, heightForWidth(width())}; }
 
 protected:
@@ -215,6 +215,16 @@ void PaintedList::setPinnedTop(double top)
     relayoutRows();
 }
 
+void PaintedList::setContentPadding(double top, double bottom)
+{
+    if (top == _padTop && bottom == _padBottom)
+        return;
+    _padTop = top;
+    _padBottom = bottom;
+    _canvas->updateGeometry();
+    relayoutRows();
+}
+
 QModelIndex PaintedList::indexOf(int row) const
 {
     return _model ? _model->index(row, 0) : QModelIndex();
@@ -358,7 +368,7 @@ void PaintedList::jumpTo(double offset)
 
 QRectF PaintedList::rowRect(int row) const
 {
-    return {0, _extents.offsetOf(row), double(viewport()->width()), _extents.extentOf(row)};
+    return {0, _padTop + _extents.offsetOf(row), double(viewport()->width()), _extents.extentOf(row)};
 }
 
 QRectF PaintedList::drawnRect(int row) const
@@ -367,7 +377,8 @@ QRectF PaintedList::drawnRect(int row) const
     QRectF rect = rowRect(row);
     if (row == _stuck) {
         const auto next = std::upper_bound(_pinned.begin(), _pinned.end(), row);
-        const double sectionEnd = next == _pinned.end() ? _extents.totalExtent() : _extents.offsetOf(*next);
+        const double sectionEnd =
+            _padTop + (next == _pinned.end() ? _extents.totalExtent() : _extents.offsetOf(*next));
         rect.moveTop(std::min(top + _pinnedTop, sectionEnd - rect.height()));
     } else {
         rect.translate(0, rowMotion(row).translation);
@@ -380,7 +391,7 @@ void PaintedList::updateStuck()
     _stuck = -1;
     if (_pinned.empty() || _extents.count() == 0)
         return;
-    const double line = scrollOffset() + _pinnedTop;
+    const double line = scrollOffset() + _pinnedTop - _padTop;
     const int under = _extents.rowAt(line);
     const auto after = std::upper_bound(_pinned.begin(), _pinned.end(), under);
     if (after == _pinned.begin())
@@ -413,7 +424,8 @@ void PaintedList::relayoutRows()
         // Rows measured late change the offsets below them; the anchor row
         // (under the pointer, else the first in view) stays where it was.
         for (int pass = 0; pass < 4; ++pass) {
-            const double top = scrollOffset();
+            // In the rows' own offsets, below the top padding.
+            const double top = scrollOffset() - _padTop;
             const RowExtentIndex::Range range = _extents.rowsIn(top, top + height);
             if (range.empty())
                 break;
@@ -431,11 +443,11 @@ void PaintedList::relayoutRows()
             ScrollView::relayout();
             const double shift = _extents.offsetOf(anchor) - top - anchorTop;
             if (std::abs(shift) >= 0.5)
-                jumpTo(top + shift);
+                jumpTo(top + _padTop + shift);
         }
     }
     ScrollView::relayout();
-    const double top = scrollOffset();
+    const double top = scrollOffset() - _padTop;
     _inView = _extents.rowsIn(top, top + height);
     updateStuck();
     _canvas->update();
@@ -493,7 +505,7 @@ void PaintedList::paintRows(QPainter &painter, const QRect &clip)
         return;
     const std::vector<int> displaced = displacedRows();
     const std::unordered_set<int> away(displaced.begin(), displaced.end());
-    const RowExtentIndex::Range range = _extents.rowsIn(clip.top(), clip.bottom() + 1);
+    const RowExtentIndex::Range range = _extents.rowsIn(clip.top() - _padTop, clip.bottom() + 1 - _padTop);
     for (int row = range.first; row <= range.last; ++row)
         if (row != _stuck && !away.contains(row))
             paintRow(painter, row, rowRect(row), false);
@@ -558,7 +570,7 @@ PaintedList::Hit PaintedList::hitAt(QPointF viewportPoint) const
     for (const int row : displaced)
         if (const int part = partIn(row); part != -2)
             return {row, part};
-    const int row = _extents.rowAt(viewportPoint.y() + scrollOffset());
+    const int row = _extents.rowAt(viewportPoint.y() + scrollOffset() - _padTop);
     if (row < 0 || std::find(displaced.begin(), displaced.end(), row) != displaced.end())
         return {};
     if (const int part = partIn(row); part != -2)

@@ -143,6 +143,13 @@ public:
     void setEstimate(double estimate);
     // Where pinned rows stay, from the viewport's top (0 by default).
     void setPinnedTop(double top);
+    // Room above the first row and below the last, inside the scrolled
+    // content (0 by default); row offsets start below the top one.
+    void setContentPadding(double top, double bottom);
+    [[nodiscard]] double topPadding() const { return _padTop; }
+    [[nodiscard]] double bottomPadding() const { return _padBottom; }
+    // The scrolled content's height: the rows and both paddings.
+    [[nodiscard]] double contentExtent() const { return _padTop + _extents.totalExtent() + _padBottom; }
     // The colour behind rows drawn over others (pinned and sliding rows), so
     // that rows without a background of their own do not show through; the
     // page's surface by default, none to paint nothing.
@@ -243,6 +250,8 @@ private:
     std::vector<int> _pinned;
     double _width = -1;
     double _pinnedTop = 0;
+    double _padTop = 0;
+    double _padBottom = 0;
     std::optional<ui::ColorRole> _surface = &colour::ColorScheme::surface;
     int _stuck = -1;
     RowExtentIndex::Range _inView;

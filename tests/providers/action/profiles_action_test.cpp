@@ -489,6 +489,26 @@ TEST_F(ProfilesActionTest, ShareLinksBecomeOneFileProfileWithNamesUniqueAndFreeO
         << dialogs->notices().front().text.toStdString();
 }
 
+// The adding commands close the screens above the root (the root's
+// function) before the profiles page is selected.
+TEST_F(ProfilesActionTest, AddingFromLinksClosesTheScreensAboveTheRootBeforeSelectingTheProfilesPage)
+{
+    QList<PageLabel> pageWhenClosed;
+    setCloseScreensAboveRoot([&] { pageWhenClosed.append(cells().read(currentPageLabelProvider)); });
+    const QString link = QStringLiteral("socks5://no-port");
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many);
+        cells().notifier(currentPageLabelProvider).setValue(PageLabel::dashboard);
+        if (many)
+            awaitTask(action().addProfilesFromLinks({link}));
+        else
+            awaitTask(action().addProfileFromLink(link));
+        EXPECT_EQ(cells().read(currentPageLabelProvider), PageLabel::profiles);
+    }
+    setCloseScreensAboveRoot({});
+    EXPECT_EQ(pageWhenClosed, (QList<PageLabel>{PageLabel::dashboard, PageLabel::dashboard}));
+}
+
 TEST_F(ProfilesActionTest, ShareLinksWithoutProxiesNameTheLinkThatGaveNone)
 {
     const QString empty = QStringLiteral("socks5://no-port");

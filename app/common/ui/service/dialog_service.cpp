@@ -18,6 +18,8 @@
 #include "platform/ui/route.h"
 
 #include <QDesktopServices>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -54,14 +56,55 @@ Button *textButton(const QString &label, std::function<void()> onPressed)
 
 constexpr int kMessageMaxHeight = 200;
 
+ui::TextStyle messageTextStyle(const ui::ThemeContext &theme)
+{
+    return theme.textTheme.labelLarge;
+}
+
+// A body of styled pieces: rich text built from escaped pieces only, its
+// link colour taken from the look each time it changes.
+class MessageSpansText final : public ui::View
+{
+public:
+    explicit MessageSpansText(QList<MessageSpan> spans)
+        : _spans(std::move(spans))
+        , _text(new SelectableText(QString(), &messageTextStyle, this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_text);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        _text->label()->setTextFormat(Qt::RichText);
+        // A link piece is text to read, never a link to follow.
+        _text->label()->setOpenExternalLinks(false);
+        refresh();
+    }
+
+protected:
+    void lookChanged() override { refresh(); }
+
+private:
+    void refresh()
+    {
+        _text->setText(dialog_service::messageSpansHtml(_spans, look().color(&colour::ColorScheme::primary)));
+    }
+
+    QList<MessageSpan> _spans;
+    SelectableText *_text;
+};
+
 CommonDialog *messageDialogOf(const MessageDialog &message)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     auto *dialog = new CommonDialog;
     dialog->setTitle(message.title.value_or(texts.tip()));
     // The message can be selected and copied, and scrolls beyond 200.
-    dialog->setContent(
-        new SelectableText(message.text, [](const ui::ThemeContext &theme) { return theme.textTheme.labelLarge; }));
+    if (message.spans)
+        dialog->setContent(new MessageSpansText(*message.spans));
+    else
+        dialog->setContent(new SelectableText(message.text, &messageTextStyle));
     dialog->setContentMaxHeight(kMessageMaxHeight);
     std::vector<QWidget *> actions;
     if (message.cancelable)
@@ -92,6 +135,20 @@ std::optional<QString> checkUrlInput(const QString &text)
     if (!StringExtension::isUrl(text))
         return texts.urlTip(texts.value());
     return std::nullopt;
+}
+
+QString messageSpansHtml(const QList<MessageSpan> &spans, const QColor &linkColor)
+{
+    QString html = QStringLiteral("<p style=\"white-space:pre-wrap\">");
+    for (const MessageSpan &span : spans) {
+        const QString text = span.text.toHtmlEscaped();
+        if (span.style == MessageSpan::Style::link)
+            html += QStringLiteral("<span style=\"color:%1; text-decoration:underline\">%2</span>")
+                        .arg(linkColor.name(QColor::HexRgb), text);
+        else
+            html += text;
+    }
+    return html + QStringLiteral("</p>");
 }
 
 bool isWebLink(const QUrl &url)

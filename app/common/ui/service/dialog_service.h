@@ -7,6 +7,7 @@
 
 #include "app/providers/dialogs.h"
 
+#include <QColor>
 #include <QUrl>
 
 #include <functional>
@@ -43,6 +44,9 @@ namespace dialog_service {
 // The checks of the URL field, naming it "Value": empty (not trimmed) is
 // "cannot be empty", a text that is not a URL "must be a URL".
 [[nodiscard]] std::optional<QString> checkUrlInput(const QString &text);
+// The rich text of a message body of pieces: each piece's text escaped,
+// the link pieces in `linkColor`, underlined.
+[[nodiscard]] QString messageSpansHtml(const QList<MessageSpan> &spans, const QColor &linkColor);
 // Whether openUrl asks about `url` at all: an http or https link.
 [[nodiscard]] bool isWebLink(const QUrl &url);
 

@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -492,6 +494,68 @@ TEST(DialogServiceScreens, AMessageAndTheLinkQuestionInANarrowAndAWideWindowLigh
             scene.scene.setBrightness(colour::Brightness::dark);
             scene.scene.expectLooksLike(shot + QStringLiteral("-dark"));
         }
+    }
+}
+
+} // namespace dialogservicetest
+
+namespace dialogservicetest {
+
+// A body of pieces keeps markup in a piece as text: only the pieces' own
+// spans are rich text, and the link piece takes the primary colour.
+TEST(DialogService, AMessageOfPiecesShowsEachPieceAsTextAndTheLinkInThePrimaryColour)
+{
+    const QList<MessageSpan> spans{{QStringLiteral("Open "), MessageSpan::Style::plain},
+                                   {QStringLiteral("https://a.example/<img src=x>&q=\"1\""), MessageSpan::Style::link},
+                                   {QStringLiteral(" <b>now</b>?"), MessageSpan::Style::plain}};
+    const QString html = dialog_service::messageSpansHtml(spans, QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(html, QStringLiteral("<p style=\"white-space:pre-wrap\">Open "
+                                   "<span style=\"color:#123456; text-decoration:underline\">"
+                                   "https://a.example/&lt;img src=x&gt;&amp;q=&quot;1&quot;</span>"
+                                   " &lt;b&gt;now&lt;/b&gt;?</p>"));
+
+    ServiceScene scene;
+    MessageDialog message;
+    message.text = QStringLiteral("unused");
+    message.spans = spans;
+    auto task = scene.service.showMessage(message);
+    CommonDialog *dialog = scene.openDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QList<QLabel *> labels = servicetest::descendantsOf<QLabel>(dialog);
+    const auto body = std::find_if(labels.begin(), labels.end(),
+                                   [](const QLabel *label) { return label->textFormat() == Qt::RichText; });
+    ASSERT_NE(body, labels.end());
+    const QString primary = scene.scene.look().color(&colour::ColorScheme::primary).name(QColor::HexRgb);
+    EXPECT_TRUE((*body)->text().contains(QStringLiteral("color:") + primary));
+    EXPECT_FALSE((*body)->openExternalLinks());
+    // The text a reader sees is the pieces as they stand.
+    QTextDocument shown;
+    shown.setHtml((*body)->text());
+    EXPECT_EQ(shown.toPlainText(), spans[0].text + spans[1].text + spans[2].text);
+    // A dark look recolours the link.
+    scene.scene.setBrightness(colour::Brightness::dark);
+    const QString dark = scene.scene.look().color(&colour::ColorScheme::primary).name(QColor::HexRgb);
+    EXPECT_TRUE((*body)->text().contains(QStringLiteral("color:") + dark));
+}
+
+TEST(DialogServiceScreens, TheAddProfileQuestionNarrowAndWideLightAndDark)
+{
+    for (const auto &[size, name] : {std::pair{QSize(360, 640), "narrow"}, std::pair{QSize(1000, 800), "wide"}}) {
+        ServiceScene scene(size);
+        scene.scene.setBrightness(colour::Brightness::light);
+        const QString url = QStringLiteral("https://subscriptions.example.com/clash/config?name=<home>&token=x");
+        MessageDialog message;
+        message.title = QStringLiteral("Add profile");
+        message.text = QStringLiteral("Do you want to create a profile from ") + url + u'?';
+        message.spans = QList<MessageSpan>{{QStringLiteral("Do you want to create a profile from "), MessageSpan::Style::plain},
+                                           {url, MessageSpan::Style::link},
+                                           {QStringLiteral("?"), MessageSpan::Style::plain}};
+        auto task = scene.service.showMessage(message);
+        ASSERT_NE(scene.openDialog(), nullptr);
+        const QString shot = QStringLiteral("add-profile-") + QString::fromLatin1(name);
+        scene.scene.expectLooksLike(shot + QStringLiteral("-light"));
+        scene.scene.setBrightness(colour::Brightness::dark);
+        scene.scene.expectLooksLike(shot + QStringLiteral("-dark"));
     }
 }
 

@@ -1,0 +1,355 @@
+#include "app/pages/home/home_page.h"
+
+#include "app/pages/home/home_back_scope.h"
+#include "app/pages/home/home_bottom_bar.h"
+#include "app/pages/home/home_page_view.h"
+#include "app/pages/navigation/page_registry.h"
+#include "app/providers/action/system_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/settings_cells.h"
+#include "app/views/dashboard/start_button.h"
+#include "app/widgets/animated_visibility.h"
+#include "app/widgets/navigation/navigation_dock.h"
+#include "app/widgets/navigation/navigation_sidebar.h"
+#include "platform/ui/frame_ticker.h"
+#include "platform/ui/keyboard_inset_hold.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/page_focus.h"
+#include "platform/ui/route.h"
+#include "platform/ui/scopes.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace homepage {
+
+// The sidebar's ground: the surface container with an end border, or
+// nothing while the window's blur shows through.
+class SidebarBackdrop final : public ui::View
+{
+public:
+    using View::View;
+
+    void setBlur(bool blur)
+    {
+        _blur = blur;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (_blur)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), look().color(&colour::ColorScheme::surfaceContainer));
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        painter.fillRect(QRect(rtl ? 0 : width() - 1, 0, 1, height()),
+                         look().color(&colour::ColorScheme::outlineVariant));
+    }
+
+private:
+    bool _blur = false;
+};
+
+// The wrappers of one page: tickers muted while another page is shown,
+// the keyboard inset held, the page's own navigator on wide layouts, the
+// page focus scope and the docked flag.
+class PageFrame final : public ui::View
+{
+public:
+    PageFrame(QWidget *child, QWidget *parent = nullptr)
+        : View(parent)
+        , _ticker(new ui::TickerModeScope(this, true))
+        , _hold(new ui::KeyboardInsetHold(child, this))
+    {
+        onScope<ui::PageActivityScope>([this](const bool &active) { _ticker->setValue(active); }, true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        _hold->setGeometry(rect());
+    }
+
+private:
+    ui::TickerModeScope *_ticker;
+    ui::KeyboardInsetHold *_hold;
+};
+
+} // namespace homepage
+
+HomePage::HomePage(QWidget *parent)
+    : Screen(parent)
+    , _root(new QWidget(this))
+    , _backdrop(new homepage::SidebarBackdrop(_root))
+    , _sidebarBox(new AnimatedVisibility(VisibilityMotion::sidebar, false, _backdrop))
+    , _sidebar(new NavigationSidebar({}, [this](int i) { handleSidebarToPage(i); }))
+    , _pageArea(new QWidget(_root))
+    , _stack(new QWidget(_pageArea))
+    , _strip(new HomePageView(_stack))
+    , _dock(new NavigationDock({}, [](int) {}, nullptr, _stack))
+    , _barBox(new AnimatedVisibility(VisibilityMotion::bottomNavigation, false, _pageArea))
+    , _bar(new HomeBottomBar({}, [](int) {}))
+    , _inset(new ui::BottomInsetScope(_stack, 0))
+{
+    _sidebarBox->setChild(_sidebar);
+    _barBox->setChild(_bar);
+    auto *column = new QVBoxLayout(_pageArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_stack, 1);
+    column->addWidget(_barBox);
+    // The page area is one traversal group with directional arrow keys.
+    ui::PageFocusScope::markScope(_pageArea);
+    new ui::PageTraversalPolicy(_pageArea);
+    _stack->installEventFilter(this);
+    // The rail's width moves as it expands: its box follows.
+    _sidebarBox->installEventFilter(this);
+    _backdrop->installEventFilter(this);
+    _pageArea->installEventFilter(this);
+    _sidebarSafe = new ui::SafeAreaScope(_backdrop, QMarginsF());
+    _pageSafe = new ui::SafeAreaScope(_strip, QMarginsF());
+    _dockSafe = new ui::SafeAreaScope(_dock, QMarginsF());
+    _barSafe = new ui::SafeAreaScope(_barBox, QMarginsF());
+    onScope<ui::SafeAreaScope>([this](const QMarginsF &insets) {
+        _safeArea = insets;
+        refreshSafeArea();
+    }, QMarginsF());
+    _back = new HomeBackScopeContainer(
+        this, [this] { return viewOf(container().read(shownPageLabelProvider)); },
+        [this]() -> QCoro::Task<> {
+            const std::shared_ptr<SystemAction> system = action(systemActionProvider);
+            co_await system->handleClose();
+        });
+    watch().part([this](cells::Ref &ref) { apply(homeContent(ref)); });
+}
+
+HomePage::~HomePage()
+{
+    watch().close();
+}
+
+QWidget *HomePage::viewOf(PageLabel label) const
+{
+    const auto it = _views.find(label);
+    return it == _views.end() ? nullptr : it->second.data();
+}
+
+QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
+{
+    QWidget *view = item.builder ? item.builder(nullptr) : new QWidget;
+    view->setObjectName(pageKeyOf(item.label));
+    _views[item.label] = view;
+    auto *focus = new ui::PageFocusScope(view);
+    _docked[item.label] = new ui::DockedPageScope(focus, docked);
+    QWidget *inner = focus;
+    if (wide) {
+        // Pushes from the page open inside it, beside the sidebar.
+        auto *navigator = new ui::Navigator;
+        navigator->setObjectName(pageKeyOf(item.label) + QStringLiteral("_navigator"));
+        navigator->add(std::make_unique<ui::PageRoute>(focus));
+        ui::PageFocusScope::markScope(navigator);
+        inner = navigator;
+    }
+    return new homepage::PageFrame(inner);
+}
+
+void HomePage::rebuildPages(const HomeContent &content)
+{
+    const bool wide = !content.mobile();
+    std::vector<ui::LazyPage> pages;
+    for (const NavigationItem &item : content.items) {
+        // The page's identity: its label, and whether it has a navigator of
+        // its own.
+        QString key = pageKeyOf(item.label);
+        if (wide)
+            key += QStringLiteral("/wide");
+        pages.push_back({.key = key,
+                         .build = [this, item, wide] { return wrapPage(item, wide, _pagesDocked); },
+                         .keep = item.keep});
+    }
+    _labels = homecontent::labelsOf(content.items);
+    _pagesWide = wide;
+    _strip->setPages(std::move(pages), content.currentIndex);
+    setDocked(homecontent::dockShown(content));
+}
+
+void HomePage::apply(const HomeContent &content)
+{
+    const HomeContent old = _content;
+    _content = content;
+    if (content.windowBlur != old.windowBlur || content.empty != old.empty)
+        update();
+    _root->setVisible(!content.empty);
+    if (content.empty)
+        return;
+    const bool mobile = content.mobile();
+    // Sidebar.
+    _backdrop->setBlur(content.windowBlur);
+    const NavigationSidebar::Content sidebar{
+        .destinations = homecontent::sidebarDestinationsOf(content.items),
+        .selectedIndex = content.currentIndex,
+        .expanded = homecontent::sidebarExpanded(content),
+        .windowClearance = homecontent::windowClearance(content),
+    };
+    std::function<void()> toggle;
+    if (content.viewMode == ViewMode::desktop) {
+        toggle = [this] {
+            container().notifier(appSettingProvider).update([](AppSettingProps props) {
+                props.sidebarExpanded = !props.sidebarExpanded;
+                return props;
+            });
+        };
+    }
+    _sidebar->setContent(sidebar, [this](int i) { handleSidebarToPage(i); }, toggle);
+    _sidebarBox->setVisibility(!mobile);
+    layoutRow();
+    refreshSafeArea();
+    // Dock and bottom bar.
+    const bool dockShown = homecontent::dockShown(content);
+    const bool wantsStart = homecontent::dockShowsStartButton(content);
+    QWidget *trailing = _dockStart;
+    if (wantsStart && !_dockStart)
+        trailing = _dockStart = new StartButton(this);
+    else if (!wantsStart)
+        trailing = nullptr;
+    const auto select = [this](int i) {
+        if (i >= 0 && i < _content.items.size())
+            handleToPage(_content.items[i].label);
+    };
+    _dock->setContent({.destinations = homecontent::dockDestinationsOf(content.items),
+                       .selectedIndex = content.currentIndex},
+                      select, trailing);
+    if (!wantsStart)
+        _dockStart = nullptr;
+    _dock->setVisible(dockShown);
+    _bar->setContent({.destinations = homecontent::dockDestinationsOf(content.items),
+                      .selectedIndex = content.currentIndex},
+                     select);
+    _barBox->setVisibility(homecontent::bottomBarShown(content));
+    _inset->setValue(dockShown ? NavigationDock::insetOf(_stack) : 0);
+    // Pages.
+    const bool rebuild = !_built || homecontent::labelsOf(content.items) != _labels || _pagesWide == mobile;
+    setDocked(dockShown);
+    if (rebuild) {
+        _built = true;
+        rebuildPages(content);
+    } else if (content.currentIndex != _strip->currentIndex() || old.shown != content.shown) {
+        _strip->toPage(content.currentIndex, mobile, content.tabAnimation == TabAnimation::fade);
+    }
+    layoutShell();
+}
+
+void HomePage::refreshSafeArea()
+{
+    const QMarginsF m = _safeArea;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The sidebar leaves out the side facing the pages, the pages the side
+    // facing a shown sidebar; on the narrow layout the pages keep only the
+    // top and the dock or bar only the bottom.
+    _sidebarSafe->setValue(rtl ? QMarginsF(0, m.top(), m.right(), m.bottom())
+                               : QMarginsF(m.left(), m.top(), 0, m.bottom()));
+    QMarginsF pages = m;
+    if (_content.mobile())
+        pages = QMarginsF(0, m.top(), 0, 0);
+    else if (rtl)
+        pages.setRight(0);
+    else
+        pages.setLeft(0);
+    _pageSafe->setValue(pages);
+    _dockSafe->setValue(QMarginsF(0, 0, 0, m.bottom()));
+    _barSafe->setValue(QMarginsF(0, 0, 0, m.bottom()));
+}
+
+void HomePage::setDocked(bool docked)
+{
+    _pagesDocked = docked;
+    for (auto &[label, scope] : _docked) {
+        if (scope)
+            scope->setValue(docked);
+    }
+}
+
+void HomePage::handleToPage(PageLabel label)
+{
+    container().notifier(currentPageLabelProvider).setValue(label);
+}
+
+void HomePage::handleSidebarToPage(int index)
+{
+    if (index < 0 || index >= _content.items.size())
+        return;
+    // Keyboard navigation stays on the sidebar while the page changes.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !_sidebar->isAncestorOf(focused))
+        focused = nullptr;
+    handleToPage(_content.items[index].label);
+    if (focused) {
+        ui::FrameTicker::of(this).addPostFrameCallback([focused] {
+            if (focused && focused->isVisible() && focused->focusPolicy() != Qt::NoFocus)
+                focused->setFocus(Qt::OtherFocusReason);
+        }, this);
+    }
+}
+
+void HomePage::paintEvent(QPaintEvent *)
+{
+    if (_content.empty)
+        return;
+    QPainter painter(this);
+    // The row shows the window's blur through while it is on; the shell
+    // around the pages is always the surface.
+    if (!_content.windowBlur)
+        painter.fillRect(rect(), look().color(&colour::ColorScheme::surfaceContainer));
+    painter.fillRect(_pageArea->geometry(), look().color(&colour::ColorScheme::surface));
+}
+
+void HomePage::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    _root->setGeometry(rect());
+    layoutRow();
+}
+
+// The sidebar at the start edge as wide as its box asks (it moves while the
+// rail expands or the sidebar shows), the page area filling the rest.
+void HomePage::layoutRow()
+{
+    const int side = std::clamp(_sidebarBox->sizeHint().width(), 0, width());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _backdrop->setGeometry(rtl ? width() - side : 0, 0, side, height());
+    _sidebarBox->setGeometry(0, 0, side, height());
+    _pageArea->setGeometry(rtl ? 0 : side, 0, width() - side, height());
+}
+
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == _sidebarBox || watched == _backdrop) && event->type() == QEvent::LayoutRequest)
+        layoutRow();
+    if (event->type() == QEvent::Resize) {
+        if (watched == _stack)
+            layoutShell();
+        if (watched == _pageArea && !_content.empty) {
+            // After the frame: a layout may run while a part builds.
+            ui::FrameTicker::of(this).addPostFrameCallback([this] {
+                const double side = container().read(viewSizeProvider).width - _pageArea->width();
+                container().notifier(sideWidthProvider).setValue(std::max(0.0, side));
+            }, this);
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void HomePage::layoutShell()
+{
+    _strip->setGeometry(_stack->rect());
+    // The dock floats over the bottom of the pages, full width.
+    const int height = _dock->heightForWidth(_stack->width());
+    _dock->setGeometry(0, _stack->height() - height, _stack->width(), height);
+    _dock->raise();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The home page: the sidebar of pages beside the page strip on laptop and
+// desktop layouts, the floating dock (or the bottom bar) over or under it
+// on the narrow one. It follows the current page cell: at once on wide
+// layouts, with one slide or fade on the narrow one. On wide layouts every
+// page has a navigator of its own ("<label>_navigator"), so sub-pages open
+// beside the sidebar; on the narrow one they cover the window. Back closes
+// a sub-page, else hides or quits.
+
+#include "app/pages/home/home_content.h"
+#include "app/pages/screen.h"
+
+#include <QMarginsF>
+#include <QPointer>
+
+#include <map>
+
+class AnimatedVisibility;
+class HomeBackScopeContainer;
+class HomeBottomBar;
+class HomePageView;
+class NavigationDock;
+class NavigationSidebar;
+
+namespace ui {
+class BottomInsetScope;
+class DockedPageScope;
+class SafeAreaScope;
+} // namespace ui
+
+namespace homepage {
+class SidebarBackdrop;
+} // namespace homepage
+
+class HomePage final : public Screen
+{
+public:
+    explicit HomePage(QWidget *parent = nullptr);
+    ~HomePage() override;
+
+    [[nodiscard]] const HomeContent &content() const { return _content; }
+    // The view a label's builder made, while it is alive.
+    [[nodiscard]] QWidget *viewOf(PageLabel label) const;
+
+    [[nodiscard]] NavigationSidebar *sidebar() const { return _sidebar; }
+    [[nodiscard]] AnimatedVisibility *sidebarVisibility() const { return _sidebarBox; }
+    [[nodiscard]] NavigationDock *dock() const { return _dock; }
+    [[nodiscard]] HomeBottomBar *bottomBar() const { return _bar; }
+    [[nodiscard]] HomePageView *strip() const { return _strip; }
+    [[nodiscard]] QWidget *pageArea() const { return _pageArea; }
+    [[nodiscard]] HomeBackScopeContainer *backScope() const { return _back; }
+    // The start button in the dock's trailing slot, or null.
+    [[nodiscard]] QWidget *dockStartButton() const { return _dockStart; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void apply(const HomeContent &content);
+    void rebuildPages(const HomeContent &content);
+    void handleToPage(PageLabel label);
+    void handleSidebarToPage(int index);
+    void layoutShell();
+    void layoutRow();
+    // The docked flag every built page reads.
+    void setDocked(bool docked);
+    void refreshSafeArea();
+    [[nodiscard]] QWidget *wrapPage(const NavigationItem &item, bool wide, bool docked);
+
+    HomeContent _content;
+    QList<PageLabel> _labels;
+    bool _pagesWide = false;
+    bool _pagesDocked = false;
+    bool _built = false;
+    QWidget *_root;
+    homepage::SidebarBackdrop *_backdrop;
+    AnimatedVisibility *_sidebarBox;
+    NavigationSidebar *_sidebar;
+    QWidget *_pageArea;
+    QWidget *_stack;
+    HomePageView *_strip;
+    NavigationDock *_dock;
+    AnimatedVisibility *_barBox;
+    HomeBottomBar *_bar;
+    HomeBackScopeContainer *_back;
+    QPointer<QWidget> _dockStart;
+    std::map<PageLabel, QPointer<QWidget>> _views;
+    std::map<PageLabel, QPointer<ui::DockedPageScope>> _docked;
+    ui::BottomInsetScope *_inset;
+    QMarginsF _safeArea;
+    ui::SafeAreaScope *_sidebarSafe;
+    ui::SafeAreaScope *_pageSafe;
+    ui::SafeAreaScope *_dockSafe;
+    ui::SafeAreaScope *_barSafe;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+// The core-status button among the dashboard's app-bar actions: a round
+// check on the success colour while connected, "Connecting…" with a small
+// loading indicator while connecting (and for 600 ms after connecting
+// began), "Disconnected" with a restart arrow on the error colour. A press
+// asks whether to restart the core and restarts it; a failed restart shows
+// an error notice.
+
+#include "app/pages/screen.h"
+#include "app/views/dashboard/core_status_content.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class CommonCircleLoading;
+class TimerSource;
+class Tooltip;
+
+namespace ui {
+class AnimationController;
+} // namespace ui
+
+namespace corestatusbutton {
+class Face;
+} // namespace corestatusbutton
+
+class CoreStatusButton final : public Screen
+{
+public:
+    static constexpr double kHeight = 40;
+    static constexpr double kIconGap = 8;
+    static constexpr double kHorizontalPadding = 16;
+    static constexpr std::chrono::milliseconds kEnterDuration{200};
+
+    // The connecting hold runs on `timers`.
+    explicit CoreStatusButton(QWidget *parent = nullptr, TimerSource *timers = nullptr);
+    ~CoreStatusButton() override;
+
+    // Asks, then restarts the core; nothing while held or connecting.
+    QCoro::Task<> _handleConnection();
+
+    [[nodiscard]] const CoreStatusForm &form() const { return _form; }
+    [[nodiscard]] bool isHeld() const { return _follower->isHeld(); }
+    [[nodiscard]] QWidget *pressTarget() const;
+    [[nodiscard]] Tooltip *tooltip() const { return _tooltip; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void lookChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class corestatusbutton::Face;
+
+    void refresh();
+    [[nodiscard]] double iconSide() const;
+
+    std::unique_ptr<CoreStatusFollower> _follower;
+    CoreStatusForm _form;
+    corestatusbutton::Face *_face = nullptr;
+    CommonCircleLoading *_loading = nullptr;
+    Tooltip *_tooltip = nullptr;
+    std::unique_ptr<ui::AnimationController> _enter;
+};

@@ -1,0 +1,229 @@
+#include "app/views/dashboard/counter_cards.h"
+
+#include "app/common/foundation/common_print.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_method.h"
+#include "app/l10n/l10n.h"
+#include "app/pages/navigation/page_glyphs.h"
+#include "app/pages/navigation/page_registry.h"
+#include "app/providers/app_state.h"
+#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/widgets/fade_box.h"
+#include "app/widgets/loading.h"
+#include "app/widgets/paged_sheet.h"
+#include "app/widgets/polling.h"
+#include "app/widgets/sheet.h"
+#include "app/widgets/text.h"
+
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/measure.h"
+
+#include <QResizeEvent>
+
+#include <limits>
+
+namespace countercards {
+
+// A small square loading indicator with 2 of padding, at the line's start.
+class LineLoading final : public ui::View
+{
+public:
+    explicit LineLoading(QWidget *parent = nullptr)
+        : View(parent)
+        , _loading(new CommonCircleLoading(this))
+    {
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {40, 20}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        const int side = std::max(0, height() - 4);
+        _loading->setGeometry(2, 2, side, side);
+    }
+
+private:
+    CommonCircleLoading *_loading;
+};
+
+[[nodiscard]] TooltipTextContent valueContent(const QString &text, const ui::Look &look)
+{
+    return {.text = text, .style = dashboardValueStyle(look), .maxLines = 1, .overflow = TextOverflow::ellipsis};
+}
+
+QCoro::Task<> openSheet(QPointer<QWidget> context, PageLabel label, bool atEnd)
+{
+    // The sheet's page is built before it joins the window: it is handed
+    // the container itself.
+    cells::ProviderContainer *cells = &cells::containerOf(context);
+    SnapSheetBuilder builder = [label, cells](QWidget *parent, ScrollController *controller) -> QWidget * {
+        cells::provideContainer(parent, *cells);
+        return new NestedPagedSheet(parent, [label, controller](QWidget *p, ScrollController *own) {
+            QWidget *page = pageRegistry().buildSheetPage(label, p, own ? own : controller);
+            return page ? page : new QWidget(p);
+        });
+    };
+    const std::vector<double> detents{0.5625, 0.9};
+    const double offset = atEnd ? std::numeric_limits<double>::max() : 0;
+    if (!context)
+        co_return;
+    (void)co_await showSnapSheet<bool>(context, std::move(builder), detents, offset);
+}
+
+} // namespace countercards
+
+bool openCounterSheet(QWidget *context, PageLabel label, bool atEnd)
+{
+    if (!pageRegistry().hasSheetFactory(label))
+        return false;
+    cells::spawn(countercards::openSheet(context, label, atEnd), QStringLiteral("counter sheet"));
+    return true;
+}
+
+RunTimeCard::RunTimeCard(QWidget *parent)
+    : DashboardCardScreen({currentAppLocalizations().runTime(), dashboardglyphs::runTime()}, 1, parent)
+    , _text(new TooltipText)
+{
+    frame()->setOnPressed([] {});
+    frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
+    watch().part([this](cells::Ref &ref) { showText(runTimeText(ref)); }, PartRate::perFrame);
+}
+
+RunTimeCard::~RunTimeCard()
+{
+    watch().close();
+}
+
+void RunTimeCard::showText(QString text)
+{
+    if (text == _shown && !_text->content().text.isEmpty())
+        return;
+    _shown = std::move(text);
+    _text->setContent(countercards::valueContent(_shown, look()));
+}
+
+void RunTimeCard::lookChanged()
+{
+    _text->setContent(countercards::valueContent(_shown, look()));
+}
+
+IntranetIP::IntranetIP(QWidget *parent)
+    : DashboardCardScreen({currentAppLocalizations().intranetIP(), dashboardglyphs::monitor()}, 1, parent)
+    , _box(new FadeBox(nullptr, Qt::AlignLeft | Qt::AlignVCenter))
+{
+    frame()->setOnPressed([] {});
+    frame()->setContent(_box, DashboardCardFrame::Placement::valueLine);
+    watch().part([this](cells::Ref &ref) { apply(intranetIpContent(ref), false); });
+}
+
+IntranetIP::~IntranetIP()
+{
+    watch().close();
+}
+
+void IntranetIP::apply(IntranetIpContent content, bool force)
+{
+    if (!force && content == _content && _box->child())
+        return;
+    _content = std::move(content);
+    if (_content.form == IntranetIpContent::Form::loading) {
+        _box->setChild(new countercards::LineLoading, QStringLiteral("loading"));
+        return;
+    }
+    auto *text = new TooltipText(countercards::valueContent(_content.text, look()));
+    _box->setChild(text, _content.form == IntranetIpContent::Form::address ? QStringLiteral("address")
+                                                                            : QStringLiteral("none"));
+}
+
+void IntranetIP::lookChanged()
+{
+    if (_box->child())
+        apply(_content, true);
+}
+
+ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
+    : DashboardCardScreen({currentAppLocalizations().liveConnections(), pageglyphs::connections()}, 1, parent)
+    , _reader(std::move(reader))
+    , _text(new TooltipText)
+{
+    if (!_reader)
+        _reader = [] { return coreController().getConnectionCount(); };
+    frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::connections, false); });
+    frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
+    showCount(0);
+    _polling = new ActivePolling(
+        this, kInterval, [this](ActivePolling::IsCurrent isCurrent) { return poll(std::move(isCurrent)); },
+        QStringLiteral("ConnectionsCard"));
+    // The polling kit follows the application's state; a hidden window
+    // stops it too.
+    watch().bind(appVisibleProvider, [this](bool visible) {
+        _visible = visible;
+        if (visible)
+            _polling->startPolling();
+        else
+            _polling->stopPolling();
+    });
+}
+
+ConnectionsCard::~ConnectionsCard()
+{
+    watch().close();
+}
+
+QCoro::Task<> ConnectionsCard::poll(std::function<bool()> isCurrent)
+{
+    if (!_visible)
+        co_return;
+    QPointer<ConnectionsCard> self(this);
+    const std::optional<qint64> count = co_await _readCount();
+    if (!self || !count || !isCurrent())
+        co_return;
+    showCount(*count);
+}
+
+QCoro::Task<std::optional<qint64>> ConnectionsCard::_readCount()
+{
+    if (container().read(coreStatusProvider) != CoreStatus::connected)
+        co_return qint64(0);
+    const CountReader reader = _reader;
+    try {
+        const qint64 count = co_await reader();
+        co_return count;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        commonPrint().log(QStringLiteral("updateConnectionCount error: ") + compactError(failure),
+                          coreFailureLogLevel(failure));
+    }
+    co_return std::nullopt;
+}
+
+void ConnectionsCard::showCount(qint64 count)
+{
+    if (count == _count && !_text->content().text.isEmpty())
+        return;
+    _count = count;
+    _text->setContent(countercards::valueContent(feedCountText(_count), look()));
+}
+
+void ConnectionsCard::lookChanged()
+{
+    _text->setContent(countercards::valueContent(feedCountText(_count), look()));
+}
+
+RequestsCard::RequestsCard(QWidget *parent)
+    : DashboardCardScreen({currentAppLocalizations().recentRequests(), pageglyphs::requests()}, 1, parent)
+    , _feed(new ThrottledFeedCount(requestCountProvider, this))
+{
+    frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::requests, true); });
+    frame()->setContent(_feed, DashboardCardFrame::Placement::valueLine);
+}
+
+DnsQueriesCard::DnsQueriesCard(QWidget *parent)
+    : DashboardCardScreen({currentAppLocalizations().dnsQueries(), pageglyphs::dns()}, 1, parent)
+    , _feed(new ThrottledFeedCount(dnsQueryCountProvider, this))
+{
+    frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::dns, true); });
+    frame()->setContent(_feed, DashboardCardFrame::Placement::valueLine);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The glyphs of the dashboard: its buttons, app-bar actions and cards, on
+// the 24-unit grid.
+
+#include "app/models/glyph.h"
+
+namespace dashboardglyphs {
+
+// A signal (a dot under two arcs) struck through by a diagonal line.
+[[nodiscard]] const Glyph &signalOff();
+[[nodiscard]] const Glyph &check();
+// A circular arrow.
+[[nodiscard]] const Glyph &restart();
+
+// A dial with its needle.
+[[nodiscard]] const Glyph &speedometer();
+// A ring with one slice pulled out.
+[[nodiscard]] const Glyph &pie();
+[[nodiscard]] const Glyph &arrowUp();
+[[nodiscard]] const Glyph &arrowDown();
+// A clock with a circular arrow round it.
+[[nodiscard]] const Glyph &runTime();
+// A monitor with a small device beside it.
+[[nodiscard]] const Glyph &monitor();
+[[nodiscard]] const Glyph &shield();
+// Two arrows crossing.
+[[nodiscard]] const Glyph &crossingArrows();
+[[nodiscard]] const Glyph &pencil();
+[[nodiscard]] const Glyph &plusCircle();
+[[nodiscard]] const Glyph &floppy();
+[[nodiscard]] const Glyph &plus();
+
+} // namespace dashboardglyphs

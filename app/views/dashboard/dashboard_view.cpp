@@ -1,0 +1,453 @@
+#include "app/views/dashboard/dashboard_view.h"
+
+#include "app/l10n/l10n.h"
+#include "app/pages/navigation/page_registry.h"
+#include "app/views/dashboard/core_status_button.h"
+#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/views/dashboard/dashboard_metrics.h"
+#include "app/views/dashboard/dashboard_registry.h"
+#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons.h"
+#include "app/widgets/fade_box.h"
+#include "app/widgets/grid.h"
+#include "app/widgets/motion_grid.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll.h"
+#include "app/widgets/sheet.h"
+#include "app/widgets/super_grid.h"
+
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/navigation.h"
+#include "platform/ui/pop_scope.h"
+#include "platform/ui/scopes.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dashboardview {
+
+constexpr double kPagePadding = 16;
+constexpr double kBadgeOutside = 8;
+constexpr int kSheetColumns = 8;
+constexpr double kSheetSpacing = 16;
+
+// The scrolled content: the account slot and the grid, centred and at most
+// dashboardMaxGridWidth wide, inside the page padding.
+class Body final : public ui::View
+{
+public:
+    explicit Body(DashboardView *view)
+        : _view(view)
+    {
+    }
+
+    struct Frame
+    {
+        double top = 0;
+        double bottom = 0;
+        QRectF content;
+    };
+
+    [[nodiscard]] Frame frameAt(int width) const
+    {
+        Frame frame;
+        frame.top = ui::contentTopPadding(const_cast<Body *>(this));
+        frame.bottom = ui::BottomInsetScope::of(const_cast<Body *>(this)) + kPagePadding;
+        const double room = std::max(0.0, width - 2 * kPagePadding);
+        const double w = std::min(room, dashboardMaxGridWidth);
+        frame.content = QRectF(kPagePadding + (room - w) / 2, frame.top, w, 0);
+        return frame;
+    }
+
+    // Band, unit and spacing from the width the grid really gets.
+    void applyWidth(int width) const
+    {
+        if (!ready())
+            return;
+        const Frame frame = frameAt(width);
+        const DashboardMetrics metrics = DashboardMetrics::forWidth(frame.content.width(), look().textScale());
+        if (metrics.unitHeight != _view->_box->unitHeight()) {
+            _view->_box->setUnitHeight(metrics.unitHeight);
+            // The cards' new heights do not reach the grid through its card
+            // holders: it measures them again.
+            _view->_grid->motionGrid()->requestLayout();
+        }
+        _view->_grid->setCrossAxisCount(columnsOf(dashboardGridBandOf(frame.content.width())));
+        _view->_grid->setSpacing(metrics.spacing());
+        _view->_grid->setRevealInsets(QMarginsF(0, frame.top, 0, frame.bottom));
+    }
+
+    // The grid is made after the body joins its scroll view.
+    [[nodiscard]] bool ready() const { return _view->_box && _view->_grid && _view->_account; }
+
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        if (!ready())
+            return 0;
+        applyWidth(width);
+        const Frame frame = frameAt(width);
+        return int(std::ceil(frame.top + _view->_box->heightForWidth(int(frame.content.width())) + frame.bottom));
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        layOut();
+    }
+    bool event(QEvent *event) override
+    {
+        // A card changed its height: the grid's box follows, and the scroll
+        // view asks this body again.
+        if (event->type() == QEvent::LayoutRequest) {
+            layOut();
+            updateGeometry();
+        }
+        return View::event(event);
+    }
+
+public:
+    void layOut()
+    {
+        if (!ready())
+            return;
+        applyWidth(width());
+        const Frame frame = frameAt(width());
+        // The account card's slot takes no height and no gap until the
+        // account portal fills it.
+        _view->_account->setGeometry(QRectF(frame.content.left(), frame.top, frame.content.width(), 0).toRect());
+        const int w = int(frame.content.width());
+        _view->_box->setGeometry(int(frame.content.left()), int(frame.top), w, _view->_box->heightForWidth(w));
+        // The grid sizes itself after its own layouts, which may run on a
+        // stale packing: the box's size is the one measured now.
+        if (_view->_grid->size() != _view->_box->size())
+            _view->_grid->setGeometry(_view->_box->rect());
+        // The cards' heights follow the unit the width gave: when the body
+        // must grow or shrink, the scroll view lays it out again.
+        if (heightForWidth(width()) != height() && !_relayoutPending) {
+            _relayoutPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _relayoutPending = false;
+                    _view->_scroll->relayout();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+private:
+    DashboardView *_view;
+    bool _relayoutPending = false;
+};
+
+// A card of the add sheet: the real card, inert, with the round Add badge
+// hanging 8 px outside its top-right corner.
+class AddedContainer final : public ui::View
+{
+public:
+    AddedContainer(DashboardWidget kind, std::function<void(DashboardWidget, QRectF)> onAdd, QWidget *parent)
+        : View(parent)
+    {
+        _card = dashboardWidgetCardOf(kind, this);
+        _card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _card->setFocusPolicy(Qt::NoFocus);
+        _badge = new CornerBadgeButton(dashboardglyphs::plusCircle(), currentAppLocalizations().add(),
+                                       [this, kind, onAdd = std::move(onAdd)] {
+                                           if (_card->width() <= 0)
+                                               return;
+                                           onAdd(kind, QRectF(_card->mapToGlobal(QPoint(0, 0)), _card->size()));
+                                       },
+                                       this);
+        _badge->button()->setElastic(true);
+        _badge->button()->setAccessibleLabel(currentAppLocalizations().add());
+    }
+
+    [[nodiscard]] QWidget *card() const { return _card; }
+    [[nodiscard]] CornerBadgeButton *badge() const { return _badge; }
+
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return _card->heightForWidth(std::max(0, width - int(kBadgeOutside))) + int(kBadgeOutside);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        const int w = std::max(0, width() - int(kBadgeOutside));
+        _card->setGeometry(0, int(kBadgeOutside), w, _card->heightForWidth(w));
+        const QSize badge = _badge->size();
+        _badge->move(w + int(kBadgeOutside) - badge.width(), 0);
+        _badge->raise();
+    }
+
+private:
+    QWidget *_card;
+    CornerBadgeButton *_badge;
+};
+
+// The add sheet's page: "Add" over an 8-column grid of the addable cards,
+// following the addable list while it is open.
+class AddSheet final : public Screen
+{
+public:
+    AddSheet(QPointer<DashboardView> view, ScrollController *controller, QWidget *parent)
+        : Screen(parent)
+        , _view(std::move(view))
+    {
+        auto *scroll = new ScrollView(nullptr, controller);
+        auto *column = new ui::View;
+        _grid = new Grid(column);
+        _grid->setCrossAxisCount(kSheetColumns);
+        _grid->setSpacing(kSheetSpacing);
+        _column = column;
+        scroll->setWidget(column);
+        _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().add()});
+        column->installEventFilter(this);
+        watch().part([this](cells::Ref &ref) { show(addableDashboardWidgets(dashboardContent(ref).stored)); });
+    }
+    ~AddSheet() override { watch().close(); }
+
+    [[nodiscard]] Grid *grid() const { return _grid; }
+
+    [[nodiscard]] QSize sizeHint() const override { return _frame->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Screen::resizeEvent(event);
+        _frame->setGeometry(rect());
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _column && event->type() == QEvent::Resize)
+            layOutColumn();
+        return Screen::eventFilter(watched, event);
+    }
+
+private:
+    void show(const QList<DashboardWidget> &addable)
+    {
+        if (addable == _shown && _built)
+            return;
+        _built = true;
+        _shown = addable;
+        std::vector<GridItem> items;
+        for (DashboardWidget kind : addable) {
+            auto *cell = new AddedContainer(
+                kind,
+                [this](DashboardWidget picked, QRectF from) {
+                    // Queued: the addition rebuilds this sheet's cards,
+                    // the pressed badge among them.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, picked, from] {
+                            if (_view)
+                                _view->_addWidget(this, picked, from);
+                        },
+                        Qt::QueuedConnection);
+                },
+                _grid);
+            items.push_back(GridItem{cell, dashboardKeyOf(kind), dashboardSpanOf(kind)});
+        }
+        _grid->setItems(std::move(items));
+        layOutColumn();
+    }
+
+    void layOutColumn()
+    {
+        const double top = ui::contentTopPadding(_column);
+        const int w = std::max(0, _column->width() - 2 * int(kPagePadding));
+        _grid->setGeometry(int(kPagePadding), int(top), w, _grid->heightForWidth(w));
+        _column->setMinimumHeight(int(top + _grid->height() + kPagePadding));
+    }
+
+    QPointer<DashboardView> _view;
+    QWidget *_column;
+    Grid *_grid;
+    CommonScaffold *_frame;
+    QList<DashboardWidget> _shown;
+    bool _built = false;
+};
+
+QCoro::Task<> showAddSheet(QPointer<DashboardView> view)
+{
+    // The sheet's page is built before it joins the window: it is handed
+    // the container itself.
+    cells::ProviderContainer *cells = &view->container();
+    SnapSheetBuilder builder = [view, cells](QWidget *parent, ScrollController *controller) -> QWidget * {
+        cells::provideContainer(parent, *cells);
+        return new AddSheet(view, controller, parent);
+    };
+    const std::vector<double> detents{0.85};
+    if (!view)
+        co_return;
+    (void)co_await showSnapSheet<bool>(view.data(), std::move(builder), detents, 0.0);
+}
+
+} // namespace dashboardview
+
+DashboardView::DashboardView(QWidget *parent)
+    : Screen(parent)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    _start = new StartButton(this);
+    auto *actions = new QWidget(this);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    _coreStatus = new CoreStatusButton(actions);
+    _add = new Button(ButtonKind::icon, actions);
+    _add->setIcon(dashboardglyphs::plusCircle());
+    _add->setTooltip(texts.addWidget());
+    _add->setOnPressed([this] { _showAddWidgetsModal(); });
+    _modeBox = new FadeRotationScaleBox(actions);
+    row->addWidget(_coreStatus, 0, Qt::AlignVCenter);
+    row->addWidget(_add, 0, Qt::AlignVCenter);
+    row->addWidget(_modeBox, 0, Qt::AlignVCenter);
+
+    _scroll = new ScrollView;
+    _scaffold = new CommonScaffold(
+        this, _scroll, {.title = texts.dashboard(), .actions = {actions}, .floatingActionButton = _start});
+    _body = new dashboardview::Body(this);
+    _scroll->setWidget(_body);
+    _account = new QWidget(_body);
+    _box = new DashboardMetricsBox(dashboardUnitHeight(0, look().textScale()), _body);
+    _grid = new SuperGrid;
+    _box->setChild(_grid);
+    _grid->setOnChanged([this](std::vector<GridItem> items) { _saveDashboardWidgets(items); });
+
+    refreshModeButton();
+    refreshActions();
+    watch().part([this](cells::Ref &ref) { apply(dashboardContent(ref)); });
+}
+
+DashboardView::~DashboardView()
+{
+    watch().close();
+}
+
+void DashboardView::apply(DashboardContent content)
+{
+    const bool storedChanged = !_applied || content.stored != _content.stored;
+    _content = std::move(content);
+    _applied = true;
+    if (!storedChanged)
+        return;
+    _addable = addableDashboardWidgets(_content.stored);
+    // Cards already on the grid keep their widgets; only new kinds are made.
+    std::vector<GridItem> items;
+    for (DashboardWidget kind : shownDashboardWidgets(_content.stored)) {
+        QWidget *card = cardOf(kind);
+        items.push_back(card ? GridItem{card, dashboardKeyOf(kind), dashboardSpanOf(kind)}
+                             : dashboardGridItemOf(kind, _grid));
+    }
+    _grid->setItems(std::move(items));
+    refreshActions();
+    _body->updateGeometry();
+    _scroll->relayout();
+}
+
+QWidget *DashboardView::cardOf(DashboardWidget kind) const
+{
+    const QString key = dashboardKeyOf(kind);
+    for (const GridItem &item : _grid->items()) {
+        if (item.key == key)
+            return item.child;
+    }
+    return nullptr;
+}
+
+void DashboardView::_saveDashboardWidgets(const std::vector<GridItem> &items)
+{
+    saveDashboardWidgets(container(), dashboardWidgetsOf(items));
+}
+
+void DashboardView::_handleEnterEdit()
+{
+    if (_editing)
+        return;
+    _editing = true;
+    _grid->setEditing(true);
+    _backLayer = new ui::BackLayerScope(_box, [this] { _handleExitEdit(); });
+    refreshModeButton();
+    refreshActions();
+}
+
+void DashboardView::_handleExitEdit()
+{
+    if (!_editing)
+        return;
+    _editing = false;
+    _grid->setEditing(false);
+    // Deleted later: the back layer may be calling us.
+    if (_backLayer)
+        _backLayer->deleteLater();
+    _backLayer = nullptr;
+    refreshModeButton();
+    refreshActions();
+}
+
+void DashboardView::_showAddWidgetsModal()
+{
+    cells::spawn(dashboardview::showAddSheet(this), QStringLiteral("add widget sheet"));
+}
+
+void DashboardView::_addWidget(QWidget *sheetContext, DashboardWidget kind, const QRectF &fromGlobal)
+{
+    if (!_grid)
+        return;
+    ui::safeNestedPop(sheetContext);
+    _grid->addItem(dashboardGridItemOf(kind, _grid), fromGlobal);
+}
+
+Button *DashboardView::modeButton() const
+{
+    return static_cast<Button *>(_modeBox->child());
+}
+
+void DashboardView::refreshModeButton()
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    auto *button = new Button(ButtonKind::icon);
+    button->setIcon(_editing ? dashboardglyphs::floppy() : dashboardglyphs::pencil());
+    button->setTooltip(_editing ? texts.save() : texts.edit());
+    // Queued: switching modes replaces the pressed button.
+    if (_editing)
+        button->setOnPressed([this] { QMetaObject::invokeMethod(this, [this] { _handleExitEdit(); }, Qt::QueuedConnection); });
+    else
+        button->setOnPressed(
+            [this] { QMetaObject::invokeMethod(this, [this] { _handleEnterEdit(); }, Qt::QueuedConnection); });
+    _modeBox->setChild(button, _editing ? QStringLiteral("save") : QStringLiteral("edit"));
+}
+
+void DashboardView::refreshActions()
+{
+    _coreStatus->setVisible(!_editing);
+    _add->setVisible(_editing && !_addable.isEmpty());
+}
+
+void DashboardView::lookChanged()
+{
+    // A new text scale changes every card's height.
+    _grid->motionGrid()->requestLayout();
+}
+
+void DashboardView::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    _scaffold->setGeometry(rect());
+}
+
+void installDashboardPage()
+{
+    pageRegistry().setFactory(PageLabel::dashboard, [](QWidget *parent) { return new DashboardView(parent); });
+}

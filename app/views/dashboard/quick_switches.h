@@ -1,0 +1,88 @@
+#pragma once
+
+// The quick switches: one-unit cards that switch one networking setting
+// (TUN of the core, the computer's system proxy) with "Enabled" or
+// "Disabled" beside a switch. The switch writes only the setting; a press
+// anywhere else on the card opens the setting's sheet (`NetworkSheet`).
+//
+// The sheet's sections belong to the network page; it takes them from
+// `networkSheetSections()`, which that page fills, and until then shows
+// the one switch row of its setting.
+
+#include "app/views/dashboard/dashboard_card.h"
+
+#include <functional>
+#include <map>
+
+class CommonSwitch;
+class TooltipText;
+
+enum class QuickSwitchKind { tun, systemProxy };
+
+// Builds the sections of a quick switch's sheet under `parent`.
+using NetworkSheetSectionsBuilder = std::function<QList<QWidget *>(QWidget *parent)>;
+[[nodiscard]] std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> &networkSheetSections();
+
+class QuickSwitchCard : public DashboardCardScreen
+{
+public:
+    QuickSwitchCard(QuickSwitchKind kind, QWidget *parent = nullptr);
+    ~QuickSwitchCard() override;
+
+    [[nodiscard]] QuickSwitchKind kind() const { return _kind; }
+    [[nodiscard]] bool value() const { return _value; }
+    [[nodiscard]] CommonSwitch *toggle() const { return _switch; }
+    [[nodiscard]] TooltipText *statusText() const { return _status; }
+    // What a press on the card does: opens the sheet.
+    void openSheet();
+
+protected:
+    void lookChanged() override;
+
+private:
+    void apply(bool value);
+    void layOutRow();
+
+    QuickSwitchKind _kind;
+    bool _value = false;
+    QWidget *_row;
+    TooltipText *_status;
+    CommonSwitch *_switch;
+};
+
+class TUNButton final : public QuickSwitchCard
+{
+public:
+    explicit TUNButton(QWidget *parent = nullptr)
+        : QuickSwitchCard(QuickSwitchKind::tun, parent)
+    {
+    }
+};
+
+class SystemProxyButton final : public QuickSwitchCard
+{
+public:
+    explicit SystemProxyButton(QWidget *parent = nullptr)
+        : QuickSwitchCard(QuickSwitchKind::systemProxy, parent)
+    {
+    }
+};
+
+// The page of a quick switch's sheet: "TUN" or "System proxy" over its
+// sections, 16 at the sides and the bottom, the content top padding above.
+class NetworkSheet final : public Screen
+{
+public:
+    NetworkSheet(QuickSwitchKind kind, QWidget *parent = nullptr);
+
+    [[nodiscard]] const QList<QWidget *> &sections() const { return _sections; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_frame;
+    QList<QWidget *> _sections;
+};

@@ -1,0 +1,108 @@
+#include "app/views/dashboard/row_card.h"
+
+#include "platform/ui/app_shape.h"
+#include "platform/ui/measure.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+RowCardSlots rowCardSlotsOf(double height, double lineExtent, double gap)
+{
+    const double h = std::max(0.0, height);
+    const int count = std::max(1, int(std::floor((h + gap) / (lineExtent + gap))));
+    return {.count = count, .extent = std::max(0.0, (h - gap * (count - 1)) / count), .gap = gap};
+}
+
+RowCardFrame::RowCardFrame(QWidget *child, QWidget *parent)
+    : View(parent)
+    , _child(child)
+{
+    child->setParent(this);
+    onScope<DashboardWidgetMetrics>(
+        [this](double) {
+            _metrics = DashboardMetrics::of(this);
+            updateGeometry();
+            update();
+        },
+        0.0);
+    _metrics = DashboardMetrics::of(this);
+}
+
+int RowCardFrame::heightForWidth(int) const
+{
+    return int(std::lround(_metrics.heightOf(2)));
+}
+
+QSize RowCardFrame::sizeHint() const
+{
+    return {200, heightForWidth(200)};
+}
+
+void RowCardFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = _metrics.radius();
+    const QPainterPath shape = ui::superellipsePath(QRectF(rect()), ui::BorderRadius{r, r, r, r});
+    p.fillPath(shape, look().color(&colour::ColorScheme::surfaceContainerLow));
+    p.strokePath(ui::superellipsePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ui::BorderRadius{r, r, r, r}),
+                 QPen(look().color(&colour::ColorScheme::surfaceContainerHighest), 1));
+}
+
+void RowCardFrame::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    _child->setGeometry(rect());
+}
+
+RowCardEmpty::RowCardEmpty(NullStatusIllustration illustration, QString text, QWidget *parent)
+    : View(parent)
+    , _illustration(new EmptyIllustration(illustration, kMaxIllustration, this))
+    , _text(new TooltipText(this))
+    , _label(std::move(text))
+{
+    lookChanged();
+}
+
+double RowCardEmpty::illustrationSide() const
+{
+    const double gap = look().mAp(8);
+    const double textHeight = _text->heightForWidth(width());
+    const double side = std::min({double(width()), height() - textHeight - gap, kMaxIllustration});
+    return side < kMinIllustration ? 0 : side;
+}
+
+void RowCardEmpty::lookChanged()
+{
+    _text->setContent({.text = _label,
+                       .style = look().textTheme().bodyMedium.withColor(look().color(&colour::ColorScheme::onSurface))
+                                    .toLight(),
+                       .maxLines = 1,
+                       .overflow = TextOverflow::ellipsis});
+}
+
+void RowCardEmpty::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    const double side = illustrationSide();
+    const double gap = side > 0 ? look().mAp(8) : 0;
+    const int textHeight = _text->heightForWidth(width());
+    const double total = side + gap + textHeight;
+    const double top = std::max(0.0, (height() - total) / 2);
+    _illustration->setVisible(side > 0);
+    if (side > 0) {
+        _illustration->setSide(side);
+        _illustration->setGeometry(QRectF((width() - side) / 2, top, side, side).toRect());
+    }
+    _text->setGeometry(0, int(top + side + gap), width(), textHeight);
+}
+
+OverflowTooltipText::OverflowTooltipText(QString text, ui::TextStyle style, QWidget *parent)
+    : TooltipText({.text = std::move(text), .style = std::move(style), .maxLines = 1, .overflow = TextOverflow::ellipsis},
+                  parent)
+{
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// Recording actions and dialogs for the tests of the start and core-status
+// buttons.
+
+#include "app/providers/action/common_action.h"
+#include "app/providers/action/core_action.h"
+#include "app/providers/dialogs.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace dashboardbuttonstest {
+
+struct Record
+{
+    int toggles = 0;
+    int restarts = 0;
+    bool restartThrows = false;
+};
+
+class RecordingCommonAction final : public CommonAction
+{
+public:
+    RecordingCommonAction(cells::ProviderContainer &container, std::shared_ptr<Record> record)
+        : CommonAction(container)
+        , _record(std::move(record))
+    {
+    }
+    void toggleRunning() override { ++_record->toggles; }
+
+private:
+    std::shared_ptr<Record> _record;
+};
+
+class RecordingCoreAction final : public CoreAction
+{
+public:
+    RecordingCoreAction(cells::ProviderContainer &container, std::shared_ptr<Record> record)
+        : CoreAction(container)
+        , _record(std::move(record))
+    {
+    }
+    QCoro::Task<bool> restartCore() override
+    {
+        ++_record->restarts;
+        if (_record->restartThrows)
+            throw std::runtime_error("the core did not answer");
+        co_return true;
+    }
+
+private:
+    std::shared_ptr<Record> _record;
+};
+
+inline QList<cells::Override> recordingActions(const std::shared_ptr<Record> &record)
+{
+    return {
+        commonActionProvider.overrideWith([record](cells::Ref &ref) -> std::shared_ptr<CommonAction> {
+            return std::make_shared<RecordingCommonAction>(ref.container(), record);
+        }),
+        coreActionProvider.overrideWith([record](cells::Ref &ref) -> std::shared_ptr<CoreAction> {
+            return std::make_shared<RecordingCoreAction>(ref.container(), record);
+        }),
+    };
+}
+
+// Answers every question with `answer` and keeps the questions and notices.
+class RecordingDialogs final : public Dialogs
+{
+public:
+    void showNotifier(const QString &text, MessageLevel level, std::optional<MessageActionState>) override
+    {
+        notices.append({text, level});
+    }
+    QCoro::Task<std::optional<bool>> showMessage(MessageDialog dialog) override
+    {
+        questions.append(dialog);
+        co_return answer;
+    }
+
+    std::optional<bool> answer = true;
+    QList<MessageDialog> questions;
+    QList<std::pair<QString, MessageLevel>> notices;
+};
+
+// Installs recording dialogs for its lifetime.
+struct DialogsScope
+{
+    DialogsScope()
+        : previous(installDialogs(dialogs))
+    {
+    }
+    ~DialogsScope() { installDialogs(previous); }
+
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+    std::shared_ptr<Dialogs> previous;
+};
+
+} // namespace dashboardbuttonstest
