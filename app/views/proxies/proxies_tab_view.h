@@ -18,6 +18,7 @@
 //   testButton->onPressed([tabs] { cells::spawn(tabs->delayTestCurrentGroup(), "test group"); });
 
 #include "app/pages/screen.h"
+#include "app/models/proxies_view_state.h"
 #include "app/views/proxies/proxies_tab_content.h"
 
 #include <QCoroTask>

@@ -1,0 +1,9 @@
+#include "app/views/dashboard/setup/setup_cards.h"
+
+#include "app/views/dashboard/dashboard_registry.h"
+#include "app/views/dashboard/setup/outbound_mode.h"
+
+void installSetupCards()
+{
+    setDashboardCardFactory(DashboardWidget::outboundMode, [](QWidget *parent) { return new OutboundMode(parent); });
+}
