@@ -74,13 +74,11 @@ void ModeRow::setSelected(bool selected)
 ModeRows::ModeRows(std::function<void(Mode)> onSelect, QWidget *parent)
     : View(parent)
     , _onSelect(std::move(onSelect))
-    , _slide(std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kSlide))
 {
     // The three rows are one group of exclusive choices.
     KitAccessibility::setRole(this, QAccessible::Grouping);
     for (size_t i = 0; i < kOutboundModes.size(); ++i)
         _rows[i] = new ModeRow(kOutboundModes[i], this);
-    connect(_slide.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     onScope<DashboardWidgetMetrics>([this](double) { layOutRows(); }, 0.0);
 }
 
@@ -102,6 +100,12 @@ void ModeRows::setMode(Mode mode)
         return;
     _from = position();
     _to = target;
+    // Made at the first slide: by then the rows sit under the window's
+    // frame ticker.
+    if (!_slide) {
+        _slide = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kSlide);
+        connect(_slide.get(), &ui::Animation::valueChanged, this, [this] { update(); });
+    }
     _slide->setValue(0);
     _slide->animateTo(1, kSlide, ui::curves::easeInOutCubic());
     update();
@@ -109,14 +113,14 @@ void ModeRows::setMode(Mode mode)
 
 double ModeRows::position() const
 {
-    if (!_slide->isRunning())
+    if (!_slide || !_slide->isRunning())
         return _to;
     return _from + (_to - _from) * _slide->value();
 }
 
 bool ModeRows::isSliding() const
 {
-    return _slide->isRunning();
+    return _slide && _slide->isRunning();
 }
 
 double ModeRows::gap() const

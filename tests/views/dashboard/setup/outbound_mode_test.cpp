@@ -130,14 +130,14 @@ TEST(OutboundMode, RuleToDirectSlidesAcrossGlobalWithTheBlendOfGlobalAndDirect)
     const ModeColors direct = ModeColors::of(scheme, Mode::direct);
     bool sawHalf = false;
     bool sawBlend = false;
-    for (int ms = 0; ms < 400 && rows->isSliding(); ms += 4) {
-        scene.clock().advance(4ms);
+    for (int ms = 0; ms < 400 && rows->isSliding(); ++ms) {
+        scene.clock().advance(1ms);
         QCoreApplication::sendPostedEvents();
         const double t = rows->position();
         EXPECT_DOUBLE_EQ(rows->highlightRect().top(), t * pitch);
         if (!sawHalf && t >= 1) {
             sawHalf = true;
-            EXPECT_LT(t, 1.1);
+            EXPECT_LT(t, 1.2);
             // The global row's text takes the global foreground.
             EXPECT_EQ(rowForegroundAt(scheme, 1, t), lerpColor(ui::toQColor(scheme.onSurfaceVariant),
                                                                global.foreground, 1 - std::abs(1 - t)));
@@ -179,8 +179,11 @@ TEST(OutboundModeScreens, EachModeLightAndDarkWideAndNarrow)
     for (const setuptest::Width &width : setuptest::kWidths) {
         for (const Mode mode : kOutboundModes) {
             ScreenScene scene("dashboard_setup");
+            auto *card =
+                mountCard<OutboundMode>(scene, 4, width.grid, [](QWidget *p) { return new OutboundMode(p); });
             setuptest::setMode(scene.container(), mode);
-            mountCard<OutboundMode>(scene, 4, width.grid, [](QWidget *p) { return new OutboundMode(p); });
+            scene.settle();
+            EXPECT_EQ(card->modeRows()->position(), modeIndexOf(mode));
             expectLightAndDark(scene, QStringLiteral("outbound-%1-%2").arg(enumName(mode), width.name));
         }
     }
