@@ -1,9 +1,11 @@
 #include "app/views/dashboard/setup/setup_cards.h"
 
 #include "app/views/dashboard/dashboard_registry.h"
+#include "app/views/dashboard/setup/memory_info.h"
 #include "app/views/dashboard/setup/outbound_mode.h"
 
 void installSetupCards()
 {
     setDashboardCardFactory(DashboardWidget::outboundMode, [](QWidget *parent) { return new OutboundMode(parent); });
+    setDashboardCardFactory(DashboardWidget::memoryInfo, [](QWidget *parent) { return new MemoryInfo(parent); });
 }

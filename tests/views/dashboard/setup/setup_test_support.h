@@ -12,7 +12,18 @@
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_test_support.h"
 
+#include "app/views/dashboard/setup/setup_cards.h"
+
+#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/navigation.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+
 #include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -71,5 +82,85 @@ inline void expectFrame(ScreenScene &scene, const QString &name)
     const GoldenCheck check = checkGolden(image, scene.filesOf(name));
     EXPECT_TRUE(check.passed) << check.message.toStdString();
 }
+
+// Every widget of type T below `root`, in tree order.
+template <class T>
+QList<T *> descendantsOf(const QObject *root)
+{
+    QList<T *> found;
+    for (QObject *child : root->findChildren<QObject *>()) {
+        if (auto *typed = dynamic_cast<T *>(child))
+            found.append(typed);
+    }
+    return found;
+}
+
+// Closes the open sheets whose content is a T, so that the coroutines
+// awaiting them end before the scene goes.
+template <class T>
+void closeSheets(ScreenScene &scene)
+{
+    for (T *sheet : descendantsOf<T>(&scene.window()))
+        ui::safeNestedPop(sheet);
+    scene.settle();
+}
+
+// A page on a navigator filling the window, with one card at the top left
+// at the width of `span` columns of the wide grid (the window's width at
+// most), so that a tap opens its sheet in the form of the window's layout.
+class CardHostPage final : public ui::View
+{
+public:
+    CardHostPage(QWidget *parent, int span)
+        : View(parent)
+        , scope(new ui::PageActivityScope(this, true))
+        , box(new DashboardMetricsBox(dashboardUnitHeight(1120), this))
+        , _span(span)
+    {
+    }
+    ui::PageActivityScope *scope;
+    DashboardMetricsBox *box;
+
+    void relayout()
+    {
+        const int w = std::min(width() - 2 * dashboardtest::kMargin, dashboardtest::cardWidthOf(_span, 1120));
+        box->setGeometry(dashboardtest::kMargin, dashboardtest::kMargin, w, box->heightForWidth(w));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        relayout();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), look().color(&colour::ColorScheme::surface));
+    }
+
+private:
+    int _span;
+};
+
+template <class C>
+struct CardOnPage
+{
+    CardOnPage(ScreenScene &scene, QSize size, int span, const std::function<C *(QWidget *)> &make)
+    {
+        ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
+        navigator = scene.mount(new ui::Navigator, size);
+        page = new CardHostPage(navigator, span);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        card = make(page->box);
+        page->box->setChild(card);
+        page->relayout();
+        scene.settle();
+    }
+    ~CardOnPage() { ui::AppLifecycle::instance().setState(std::nullopt); }
+
+    ui::Navigator *navigator = nullptr;
+    CardHostPage *page = nullptr;
+    C *card = nullptr;
+};
 
 } // namespace setuptest
