@@ -184,7 +184,7 @@ ProfileDetailSheet::ProfileDetailSheet(QWidget *parent, AppliedConfigReader read
     _column->addStretch(1);
     _scroll = new ScrollView;
     _scroll->setWidget(_body);
-    _frame = new CommonScaffold(this, _scroll, {});
+    _frame = new CommonScaffold(this, _scroll, {.title = QString()});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 20);
     _counts = profilecounts::cached(globalState().lastConfigMd5);
     watch().part([this](cells::Ref &ref) { apply(profileDetailContent(ref), false); });
@@ -267,6 +267,9 @@ void ProfileDetailSheet::refreshFrame()
         frame.barActions.append(IconButtonData{.glyph = AppGlyphs::preview(),
                                                .onPressed = Callback<void()>([this] { preview(); }),
                                                .tooltip = texts.finalConfig()});
+    _actionTooltips.clear();
+    for (const IconButtonData &action : std::as_const(frame.barActions))
+        _actionTooltips.append(action.tooltip);
     _frame->setContent(std::move(frame));
 }
 

@@ -68,6 +68,8 @@ public:
     // The sections shown now, by title.
     [[nodiscard]] QStringList sectionTitles() const;
     [[nodiscard]] QStringList profileRowLabels() const;
+    // The tooltips of the app-bar actions, in order.
+    [[nodiscard]] const QStringList &actionTooltips() const { return _actionTooltips; }
 
     // Reads the counts; after the route has settled when `afterRoute`.
     QCoro::Task<> _load(bool afterRoute = false);
@@ -102,6 +104,7 @@ private:
     QList<QPointer<QWidget>> _sections;
     QStringList _sectionTitles;
     QStringList _profileRows;
+    QStringList _actionTooltips;
 };
 
 // Opens the sheet of the current profile.

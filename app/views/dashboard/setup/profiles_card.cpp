@@ -105,14 +105,8 @@ void ProfileLine::layOut()
 
 ProfilesCard::ProfilesCard(QWidget *parent)
     : DashboardCardScreen({currentAppLocalizations().profiles(), setupglyphs::document()}, 1, parent)
-    , _switch(new Button(ButtonKind::icon))
     , _line(new ProfileLine)
 {
-    _switch->setIcon(setupglyphs::upDown());
-    _switch->setTooltip(currentAppLocalizations().switchProfile());
-    _switch->setOnPressed([this] { showPicker(); });
-    _switch->hide();
-    frame()->setHeaderTrailing(_switch);
     frame()->setOnPressed([this] { press(); });
     frame()->setContent(_line, DashboardCardFrame::Placement::valueLine);
     lookChanged();
@@ -126,14 +120,33 @@ ProfilesCard::~ProfilesCard()
 
 void ProfilesCard::apply(ProfilesCardContent content)
 {
+    const bool switchChanged = content.canSwitch != (_switch != nullptr);
     _content = std::move(content);
-    _switch->setVisible(_content.canSwitch);
     _line->setContent(_content);
-    frame()->setHeaderTrailing(_switch);
+    if (!switchChanged)
+        return;
+    if (_content.canSwitch) {
+        _switch = new Button(ButtonKind::icon);
+        _switch->setIcon(setupglyphs::upDown());
+        _switch->setTooltip(currentAppLocalizations().switchProfile());
+        _switch->setOnPressed([this] { showPicker(); });
+        styleSwitch();
+        frame()->setHeaderTrailing(_switch);
+    } else {
+        frame()->setHeaderTrailing(nullptr);
+        _switch = nullptr;
+    }
 }
 
 void ProfilesCard::lookChanged()
 {
+    styleSwitch();
+}
+
+void ProfilesCard::styleSwitch()
+{
+    if (!_switch)
+        return;
     // A square tonal button: the highest surface container behind the
     // muted on-surface glyph, no inner padding.
     const double side = look().ap(16) + 8;

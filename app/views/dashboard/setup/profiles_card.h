@@ -51,6 +51,7 @@ public:
     ~ProfilesCard() override;
 
     [[nodiscard]] const ProfilesCardContent &content() const { return _content; }
+    // Null while fewer than two profiles exist.
     [[nodiscard]] Button *switchButton() const { return _switch; }
     [[nodiscard]] ProfileLine *line() const { return _line; }
 
@@ -62,9 +63,10 @@ protected:
 
 private:
     void apply(ProfilesCardContent content);
+    void styleSwitch();
 
     ProfilesCardContent _content;
-    Button *_switch;
+    Button *_switch = nullptr;
     ProfileLine *_line;
 };
 
