@@ -131,7 +131,7 @@ struct DetailScene
 
     Profile profile;
     QList<ExternalProvider> providers;
-    ScreenScene scene{"dashboard_setup"};
+    ScreenScene scene{"dashboard_setup", {.overrides = {profilesProvider.overrideWithValue(QList<Profile>{})}}};
     FakeCore core;
     dashboardtest::ActivityHost *host = nullptr;
     ProfileDetailSheet *sheet = nullptr;

@@ -57,7 +57,9 @@ struct ProfilesScene
         scene.settle();
     }
 
-    ScreenScene scene{"dashboard_setup"};
+    // The list starts empty instead of being read from the database, which
+    // could land after a test's own list.
+    ScreenScene scene{"dashboard_setup", {.overrides = {profilesProvider.overrideWithValue(QList<Profile>{})}}};
     CardOnPage<ProfilesCard> page;
 };
 
@@ -179,7 +181,7 @@ TEST(ProfilesScreens, CardPickerLightAndDarkWideAndNarrow)
             dashboardtest::expectLightAndDark(scene, QStringLiteral("profiles-card-empty-%1").arg(width.name));
         }
         {
-            ScreenScene scene("dashboard_setup");
+            ScreenScene scene("dashboard_setup", {.overrides = {profilesProvider.overrideWithValue(QList<Profile>{})}});
             dashboardtest::mountCard<ProfilesCard>(scene, 4, width.grid, [](QWidget *p) { return new ProfilesCard(p); });
             scene.container().notifier(profilesProvider).setValue(
                 {profile(1, ProfileType::url, "Subscription with a rather long name", info),
