@@ -236,16 +236,9 @@ MemoryInfo::MemoryInfo(QWidget *parent, MemorySources sources)
     frame()->setContent(_total, DashboardCardFrame::Placement::valueLine);
     // Only the total line follows the readings.
     connect(_holder.get(), &MemoryHolder::changed, _total, [this] { _total->setBytes(_holder->snapshot().total()); });
-    _polling = new ActivePolling(
-        this, kInterval, [this](ActivePolling::IsCurrent isCurrent) { return poll(std::move(isCurrent)); },
+    _polling = pollWhileShown(
+        this, kInterval, [this](std::function<bool()> isCurrent) { return poll(std::move(isCurrent)); },
         QStringLiteral("MemoryInfo"));
-    watch().bind(appVisibleProvider, [this](bool visible) {
-        _visible = visible;
-        if (visible)
-            _polling->startPolling();
-        else
-            _polling->stopPolling();
-    });
 }
 
 MemoryInfo::~MemoryInfo()
@@ -255,8 +248,6 @@ MemoryInfo::~MemoryInfo()
 
 QCoro::Task<> MemoryInfo::poll(std::function<bool()> isCurrent)
 {
-    if (!_visible)
-        co_return;
     QPointer<MemoryInfo> self(this);
     const std::optional<MemorySnapshot> snapshot = co_await _readMemory();
     if (!self || !snapshot || !isCurrent())
@@ -307,20 +298,6 @@ QCoro::Task<qint64> MemoryInfo::_releaseMemory()
     co_return releasedBytesOf(before, *after);
 }
 
-namespace memorysheet {
-
-QCoro::Task<> openSheet(QPointer<QWidget> context, SheetBuilder builder)
-{
-    // Given by name: a defaulted argument with a braced list does not build
-    // inside a coroutine here.
-    const SheetProps props;
-    if (!context)
-        co_return;
-    (void)co_await showSheet<bool>(context, std::move(builder), props);
-}
-
-} // namespace memorysheet
-
 void MemoryInfo::showDetail()
 {
     QPointer<MemoryInfo> self(this);
@@ -330,10 +307,12 @@ void MemoryInfo::showDetail()
         const qint64 freed = co_await self->_releaseMemory();
         co_return freed;
     };
-    SheetBuilder builder = [holder = _holder, release = std::move(release)](QWidget *parent) {
-        return new MemoryDetailSheet(holder, release, parent);
-    };
-    cells::spawn(memorysheet::openSheet(this, std::move(builder)), QStringLiteral("memory sheet"));
+    showCardSheet(
+        this,
+        [holder = _holder, release = std::move(release)](QWidget *parent) {
+            return new MemoryDetailSheet(holder, release, parent);
+        },
+        QStringLiteral("memory sheet"));
 }
 
 MemoryBar::MemoryBar(QWidget *parent)

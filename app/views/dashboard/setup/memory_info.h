@@ -111,7 +111,6 @@ private:
     std::shared_ptr<MemoryHolder> _holder;
     MemoryTotalLine *_total;
     ActivePolling *_polling;
-    bool _visible = true;
 };
 
 struct MemoryBarSegment

@@ -8,6 +8,7 @@
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/state/global_state.h"
+#include "app/views/dashboard/dashboard_card.h"
 #include "app/views/profiles/profile_entries.h"
 #include "app/views/proxies/provider_item.h"
 #include "app/views/proxies/providers_content.h"
@@ -75,21 +76,6 @@ protected:
 private:
     SubscriptionInfoView *_view;
 };
-
-QCoro::Task<> openSheet(QPointer<QWidget> context)
-{
-    // The sheet's page is made before it joins the window: it is handed
-    // the container itself.
-    cells::ProviderContainer *cells = &cells::containerOf(context);
-    SheetBuilder builder = [cells](QWidget *parent) {
-        cells::provideContainer(parent, *cells);
-        return new ProfileDetailSheet(parent);
-    };
-    const SheetProps props;
-    if (!context)
-        co_return;
-    (void)co_await showSheet<bool>(context, std::move(builder), props);
-}
 
 } // namespace profiledetail
 
@@ -247,10 +233,15 @@ void ProfileDetailSheet::apply(ProfileDetailContent content, bool force)
 {
     if (!force && content == _content && !_sectionTitles.isEmpty())
         return;
+    // The updating flag changes only the Sync action: the provider rows
+    // keep their probes.
+    const bool sections = force || _sectionTitles.isEmpty() || content.profile != _content.profile ||
+                          content.providers != _content.providers;
     _content = std::move(content);
     refreshFrame();
     refreshStats();
-    rebuildSections();
+    if (sections)
+        rebuildSections();
 }
 
 void ProfileDetailSheet::refreshFrame()
@@ -379,7 +370,8 @@ void ProfileDetailSheet::lookChanged()
 
 void showProfileDetailSheet(QWidget *context)
 {
-    cells::spawn(profiledetail::openSheet(context), QStringLiteral("profile detail sheet"));
+    showCardSheet(context, [](QWidget *parent) { return new ProfileDetailSheet(parent); },
+                  QStringLiteral("profile detail sheet"));
 }
 
 QCoro::Task<> syncProfile(cells::ProviderContainer &container, Profile profile)

@@ -25,25 +25,6 @@
 
 #include <algorithm>
 
-namespace profilescard {
-
-QCoro::Task<> openPicker(QPointer<QWidget> context)
-{
-    // The sheet's page is made before it joins the window: it is handed
-    // the container itself.
-    cells::ProviderContainer *cells = &cells::containerOf(context);
-    SheetBuilder builder = [cells](QWidget *parent) {
-        cells::provideContainer(parent, *cells);
-        return new ProfilePickerSheet(parent);
-    };
-    const SheetProps props;
-    if (!context)
-        co_return;
-    (void)co_await showSheet<bool>(context, std::move(builder), props);
-}
-
-} // namespace profilescard
-
 ProfileLine::ProfileLine(QWidget *parent)
     : View(parent)
     , _label(new TooltipText(this))
@@ -179,7 +160,7 @@ void ProfilesCard::press()
 
 void ProfilesCard::showPicker()
 {
-    cells::spawn(profilescard::openPicker(this), QStringLiteral("profile picker"));
+    showCardSheet(this, [](QWidget *parent) { return new ProfilePickerSheet(parent); }, QStringLiteral("profile picker"));
 }
 
 ProfilePickerSheet::ProfilePickerSheet(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
+#include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/row_card.h"
 #include "app/views/dashboard/setup/setup_glyphs.h"
@@ -29,21 +30,6 @@
 #include <cmath>
 
 namespace proxygroupscard {
-
-QCoro::Task<> openSheet(QPointer<QWidget> context, QString name)
-{
-    // The sheet's page is made before it joins the window: it is handed
-    // the container itself.
-    cells::ProviderContainer *cells = &cells::containerOf(context);
-    SheetBuilder builder = [cells, name](QWidget *parent) {
-        cells::provideContainer(parent, *cells);
-        return new ProxyGroupSheet(name, parent);
-    };
-    const SheetProps props;
-    if (!context)
-        co_return;
-    (void)co_await showSheet<bool>(context, std::move(builder), props);
-}
 
 [[nodiscard]] TooltipTextContent lineOf(const QString &text, const ui::TextStyle &style)
 {
@@ -410,5 +396,6 @@ void ProxyGroupSheet::paintEvent(QPaintEvent *)
 
 void showProxyGroupSheet(QWidget *context, const QString &name)
 {
-    cells::spawn(proxygroupscard::openSheet(context, name), QStringLiteral("proxy group sheet"));
+    showCardSheet(context, [name](QWidget *parent) { return new ProxyGroupSheet(name, parent); },
+                  QStringLiteral("proxy group sheet"));
 }

@@ -8,6 +8,7 @@
 #include "app/providers/action/setup_action.h"
 #include "app/providers/settings_cells.h"
 
+#include "tests/common/ui/service/service_test_support.h"
 #include "tests/support/golden_check.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_test_support.h"
@@ -83,17 +84,7 @@ inline void expectFrame(ScreenScene &scene, const QString &name)
     EXPECT_TRUE(check.passed) << check.message.toStdString();
 }
 
-// Every widget of type T below `root`, in tree order.
-template <class T>
-QList<T *> descendantsOf(const QObject *root)
-{
-    QList<T *> found;
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (auto *typed = dynamic_cast<T *>(child))
-            found.append(typed);
-    }
-    return found;
-}
+using servicetest::descendantsOf;
 
 // Closes the open sheets whose content is a T, so that the coroutines
 // awaiting them end before the scene goes.
