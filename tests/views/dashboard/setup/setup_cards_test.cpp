@@ -7,6 +7,7 @@
 #include "app/views/profiles/profile_entries.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/views/dashboard/dashboard_page_support.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,23 @@ TEST(ProfileEntries, AnEmptyEntryOpensNothingAndLogsAnInstalledOneGetsItsArgumen
     openRenameProfile(nullptr, 6);
     EXPECT_EQ(opened, (QStringList{"preview 4", "rename 6"}));
     profileEntries() = {};
+}
+
+TEST(SetupCardsScreens, TheDashboardWithTheSetupCardsWideAndNarrow)
+{
+    installSetupCards();
+    // A fixed reading instead of this process's own.
+    setDashboardCardFactory(DashboardWidget::memoryInfo, [](QWidget *parent) {
+        return new MemoryInfo(parent, {.appResident = [] { return qint64(96) * 1024 * 1024; }});
+    });
+    const QList<DashboardWidget> stored{DashboardWidget::outboundMode, DashboardWidget::proxyGroups,
+                                        DashboardWidget::profiles, DashboardWidget::memoryInfo};
+    for (const QSize size : {QSize(1200, 640), QSize(400, 900)}) {
+        dashboardpagetest::PageScene s(stored, size);
+        s.scene.settle();
+        dashboardtest::expectLightAndDark(s.scene, QStringLiteral("page-setup-cards-%1").arg(size.width()));
+    }
+    installSetupCards();
 }
 
 } // namespace setupcardstest
