@@ -259,8 +259,11 @@ void ProfileDetailSheet::refreshFrame()
                                                .onPressed = Callback<void()>([this] { preview(); }),
                                                .tooltip = texts.finalConfig()});
     _actionTooltips.clear();
-    for (const IconButtonData &action : std::as_const(frame.barActions))
+    _actionsBusy.clear();
+    for (const IconButtonData &action : std::as_const(frame.barActions)) {
         _actionTooltips.append(action.tooltip);
+        _actionsBusy.append(action.isLoading);
+    }
     _frame->setContent(std::move(frame));
 }
 

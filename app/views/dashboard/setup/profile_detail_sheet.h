@@ -70,6 +70,8 @@ public:
     [[nodiscard]] QStringList profileRowLabels() const;
     // The tooltips of the app-bar actions, in order.
     [[nodiscard]] const QStringList &actionTooltips() const { return _actionTooltips; }
+    // Which of them show as busy.
+    [[nodiscard]] const QList<bool> &actionsBusy() const { return _actionsBusy; }
 
     // Reads the counts; after the route has settled when `afterRoute`.
     QCoro::Task<> _load(bool afterRoute = false);
@@ -105,6 +107,7 @@ private:
     QStringList _sectionTitles;
     QStringList _profileRows;
     QStringList _actionTooltips;
+    QList<bool> _actionsBusy;
 };
 
 // Opens the sheet of the current profile.

@@ -64,8 +64,9 @@ TEST(MemoryContent, OtherOnlyWhenThePartsSumBelowRss)
         const QList<MemoryRow> rows = coreMemoryRowsOf(snapshot);
         ASSERT_EQ(rows.size(), c.rows);
         EXPECT_EQ(rows.first(), (MemoryRow{"Heap in use", c.stats.heapInuse, 100}));
-        if (c.rows == 5)
+        if (c.rows == 5) {
             EXPECT_EQ(rows.last(), (MemoryRow{"Other", c.other, 100}));
+        }
     }
     const MemorySnapshot without = MemorySnapshot::resolve(std::nullopt, 50);
     EXPECT_EQ(without, (MemorySnapshot{.app = 50}));
@@ -292,8 +293,9 @@ TEST(MemoryDetailSheet, ReleaseNoticesForFreedBytesNothingFreedAndAFailingCollec
         ASSERT_EQ(s.notices.size(), 1);
         EXPECT_EQ(s.notices.first().text, c.notice.text);
         EXPECT_EQ(s.notices.first().level, c.notice.level);
-        if (c.failGc)
+        if (c.failGc) {
             EXPECT_TRUE(log.lines().join('\n').contains("releaseMemory error: ")) << log.lines().join('\n').toStdString();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/state/global_state.h"
 #include "app/views/dashboard/setup/profile_detail_content.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
+#include "app/views/proxies/provider_item.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
@@ -223,6 +224,24 @@ TEST(ProfileDetailSheet, ExternalResourcesAddTheirSectionAndTheirCounts)
     ProfileDetailSheet *sheet = s.open();
     EXPECT_EQ(sheet->sectionTitles(), (QStringList{"Subscription info", "Profile", "External resources"}));
     EXPECT_EQ(sheet->stats()->values(), (QStringList{"2", "15", "1", "2"}));
+}
+
+TEST(ProfileDetailSheet, SyncIsBusyWhileTheProfileUpdatesAndTheProviderRowsStay)
+{
+    DetailScene s(subscription());
+    s.providers = {provider("a", "Proxy", 12)};
+    ProfileDetailSheet *sheet = s.open();
+    const QList<ProviderItem *> before = setuptest::descendantsOf<ProviderItem>(sheet);
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(sheet->actionsBusy(), (QList<bool>{false, false}));
+    UpdatingKeys &keys = s.scene.container().notifier(updatingKeysProvider);
+    const qint64 token = keys.start(s.profile.updatingKey());
+    s.scene.settle();
+    EXPECT_EQ(sheet->actionsBusy(), (QList<bool>{true, false}));
+    EXPECT_EQ(setuptest::descendantsOf<ProviderItem>(sheet), before);
+    keys.stop(s.profile.updatingKey(), token);
+    s.scene.settle();
+    EXPECT_EQ(sheet->actionsBusy(), (QList<bool>{false, false}));
 }
 
 TEST(ProfileDetailScreens, TheSheetLightAndDarkWideAndNarrow)
