@@ -18,6 +18,7 @@
 #include "app/common/ui/service/file_picker.h"
 #include "app/common/window/window.h"
 #include "app/models/config.h"
+#include "app/page_factories.h"
 #include "app/pages/navigation/installed_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
@@ -131,6 +132,7 @@ void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink
 void larkmoorAppMain(HostServices &host)
 {
     installFailureLog();
+    installPageFactories();
     QWidget *window = &host.mainWindow;
     GlobalState &state = globalState();
     // The questions of state and actions open over the root navigator once

@@ -116,7 +116,8 @@ CommonCard::CommonCard(CommonCardOptions options, QWidget *child, QWidget *paren
     if (_options.info) {
         QMarginsF infoPadding = baseInfoEdgeInsets();
         infoPadding.setBottom(0);
-        column->addWidget(new InfoHeader(*_options.info, {}, _options.infoPadding.value_or(infoPadding)));
+        _infoHeader = new InfoHeader(*_options.info, {}, _options.infoPadding.value_or(infoPadding));
+        column->addWidget(_infoHeader);
     }
     _child = child;
     if (child)
@@ -230,6 +231,10 @@ void CommonCard::refreshContentTheme()
 {
     const CardColors c = colors();
     _iconTheme->setValue({.size = kIconSize, .color = c.icon});
+    // A selected card's header reads on the card's container colour; set on
+    // each new look of the card too, so both always agree.
+    if (_infoHeader)
+        _infoHeader->setContentColor(_options.isSelected ? std::optional(c.foreground) : std::nullopt);
 }
 
 void CommonCard::paintEvent(QPaintEvent *)
@@ -302,24 +307,14 @@ InfoHeader::InfoHeader(Info info, QList<QWidget *> actions, std::optional<QMargi
     auto *leading = new QHBoxLayout;
     leading->setSpacing(0);
     if (_info.glyph) {
-        auto *icon = new GlyphIcon(this, *_info.glyph);
-        leading->addWidget(icon);
+        _icon = new GlyphIcon(this, *_info.glyph);
+        leading->addWidget(_icon);
         leading->addSpacing(8);
-        onScope<ui::LookScope>(
-            [icon](const ui::LookPtr &look) { icon->setColor(look->color(&ColorScheme::onSurfaceVariant)); });
     }
-    auto *label = new TooltipText(this);
-    const auto setLabel = [label, text = _info.label](const ui::Look &look) {
-        label->setContent({.text = text,
-                           .style = BuildContextExtension::sectionHeaderStyle(look.theme()),
-                           .maxLines = 1,
-                           .direction = label->layoutDirection(),
-                           .overflow = TextOverflow::ellipsis});
-    };
-    setLabel(look());
-    onScope<ui::LookScope>([setLabel](const ui::LookPtr &look) { setLabel(*look); });
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    leading->addWidget(label, 1);
+    _label = new TooltipText(this);
+    _label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    leading->addWidget(_label, 1);
+    restyle();
     _row->addLayout(leading, 1);
     _row->addSpacing(8);
     if (_hasActions) {
@@ -352,8 +347,32 @@ void InfoHeader::relayout()
         _actionsBox->setFixedHeight(int(std::ceil(look().measure().sectionHeaderHeight() + look().ap(16))));
 }
 
+void InfoHeader::setContentColor(std::optional<QColor> color)
+{
+    _contentColor = color;
+    restyle();
+}
+
+// Read from the header's own look each time: the look it had when made may
+// not be the one of the tree it went into.
+void InfoHeader::restyle()
+{
+    const ui::Look &current = look();
+    if (_icon)
+        _icon->setColor(_contentColor.value_or(current.color(&ColorScheme::onSurfaceVariant)));
+    ui::TextStyle style = BuildContextExtension::sectionHeaderStyle(current.theme());
+    if (_contentColor)
+        style = style.withColor(*_contentColor);
+    _label->setContent({.text = _info.label,
+                        .style = style,
+                        .maxLines = 1,
+                        .direction = _label->layoutDirection(),
+                        .overflow = TextOverflow::ellipsis});
+}
+
 void InfoHeader::lookChanged()
 {
+    restyle();
     relayout();
 }
 

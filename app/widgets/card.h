@@ -136,6 +136,7 @@ private:
     CommonCardOptions _options;
     QPointer<QWidget> _child;
     IconTheme *_iconTheme;
+    class InfoHeader *_infoHeader = nullptr;
 };
 
 class InfoHeader final : public ui::View
@@ -147,12 +148,20 @@ public:
     // The padding in effect: the given one or the base insets, 8 (scaled)
     // less at the top and bottom when there are actions.
     [[nodiscard]] QMarginsF effectivePadding() const;
+    // The colour of the label and the glyph; none: the section-header
+    // colours. Styles them again from the header's look either way; the
+    // card calls this for its selection and each new look.
+    void setContentColor(std::optional<QColor> color);
 
 private:
     void relayout();
+    void restyle();
     void lookChanged() override;
 
     Info _info;
+    std::optional<QColor> _contentColor;
+    class GlyphIcon *_icon = nullptr;
+    class TooltipText *_label = nullptr;
     bool _hasActions;
     std::optional<QMarginsF> _padding;
     class QHBoxLayout *_row;

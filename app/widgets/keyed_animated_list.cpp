@@ -39,8 +39,9 @@ private:
     const KeyedAnimatedListBase *_list;
 };
 
-KeyedAnimatedListBase::KeyedAnimatedListBase(QWidget *parent, ScrollController *controller)
-    : PaintedList(parent, controller)
+KeyedAnimatedListBase::KeyedAnimatedListBase(QWidget *parent, ScrollController *controller,
+                                             std::shared_ptr<const ui::ScrollPhysics> physics)
+    : PaintedList(parent, controller, std::move(physics))
     , _model(std::make_unique<EntriesModel>(this))
 {
     setModel(_model.get());

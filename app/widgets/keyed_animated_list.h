@@ -50,7 +50,8 @@ public:
         Phase phase = Phase::settled;
     };
 
-    explicit KeyedAnimatedListBase(QWidget *parent = nullptr, ScrollController *controller = nullptr);
+    explicit KeyedAnimatedListBase(QWidget *parent = nullptr, ScrollController *controller = nullptr,
+                                   std::shared_ptr<const ui::ScrollPhysics> physics = nullptr);
     ~KeyedAnimatedListBase() override;
 
     [[nodiscard]] const std::vector<Entry> &entries() const { return _entries; }
@@ -142,8 +143,9 @@ public:
     using KeyOf = std::function<QString(const T &)>;
 
     KeyedAnimatedList(KeyOf keyOf, std::shared_ptr<const KeyedRowPainter<T>> painter, QWidget *parent = nullptr,
-                      ScrollController *controller = nullptr)
-        : KeyedAnimatedListBase(parent, controller)
+                      ScrollController *controller = nullptr,
+                      std::shared_ptr<const ui::ScrollPhysics> physics = nullptr)
+        : KeyedAnimatedListBase(parent, controller, std::move(physics))
         , _keyOf(std::move(keyOf))
     {
         setPainter(std::make_shared<Adapter>(this, std::move(painter)));

@@ -79,6 +79,9 @@ void RowText::setText(const QString &text)
         return;
     _text = text;
     refresh();
+    // Another text may take another number of lines: the layout the text
+    // is in measures it again.
+    updateGeometry();
 }
 
 TextBlock::Request RowText::request() const
@@ -259,6 +262,7 @@ DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidge
     : View(parent)
     , _options(std::move(options))
     , _states(std::make_shared<ui::WidgetStatesController>())
+    , _leadingInert(_options.leading && _options.leading->testAttribute(Qt::WA_TransparentForMouseEvents))
 {
     _tile = new ListTile({.leading = _options.leading,
                           .title = _options.title,
@@ -325,7 +329,7 @@ void DecorationListItem::refresh()
     _card->setReadOnly(_sorting || (_options.readOnly && !_options.onTap));
     _card->setOnPressed(_proxy ? std::function<void()>() : _options.onTap);
     if (_options.leading)
-        _options.leading->setAttribute(Qt::WA_TransparentForMouseEvents, _sorting);
+        _options.leading->setAttribute(Qt::WA_TransparentForMouseEvents, _sorting || _leadingInert);
     _separator->setSeparated(!_proxy && !atEnd);
     _separator->setEmphasized(_options.selected || _options.invalid);
     update();

@@ -244,6 +244,9 @@ private:
     RowSeparator *_separator = nullptr;
     ItemPosition _position = ItemPosition::startAndEnd;
     bool _sorting = false;
+    // A leading part that takes no presses of its own (a row's radio) keeps
+    // that outside sorting.
+    bool _leadingInert = false;
     std::optional<double> _proxy;
 };
 

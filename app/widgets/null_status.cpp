@@ -451,6 +451,20 @@ QWidget *NullStatusSwitcher::widgetOf(Slot slot)
     return held(slot);
 }
 
+QSize NullStatusSwitcher::sizeHint() const
+{
+    QWidget *shown = current();
+    return shown ? shown->sizeHint() : QSize(0, 0);
+}
+
+int NullStatusSwitcher::heightForWidth(int width) const
+{
+    QWidget *shown = current();
+    if (!shown)
+        return 0;
+    return shown->hasHeightForWidth() ? shown->heightForWidth(width) : shown->sizeHint().height();
+}
+
 bool NullStatusSwitcher::isSwitching() const
 {
     return _inController && _inController->isRunning();
@@ -464,6 +478,7 @@ void NullStatusSwitcher::refresh()
     QWidget *old = current();
     const std::optional<Slot> previous = _shown;
     _shown = next;
+    updateGeometry();
     QWidget *incoming = next ? widgetOf(*next) : nullptr;
     if (incoming)
         incoming->setGeometry(rect());

@@ -165,6 +165,11 @@ public:
     [[nodiscard]] NullStatus *noResults() const { return _noResults; }
     [[nodiscard]] bool isSwitching() const;
 
+    // The slot shown answers for the switcher (a sheet takes its page's
+    // height from it).
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -23,8 +23,6 @@ using colour::ColorScheme;
 
 namespace recorddetail {
 
-constexpr double kTargetSize = 32;
-constexpr double kTargetGlyph = 20;
 constexpr double kLineGap = 2;
 constexpr double kChipSpacing = 6;
 constexpr double kChipRunSpacing = 4;
@@ -190,7 +188,8 @@ bool drawnAlike(const RecordContent &a, const RecordContent &b)
         return x.text == y.text && x.tone == y.tone && bool(x.onTap) == bool(y.onTap);
     };
     const auto sameLines = [](const RecordBodyLine &x, const RecordBodyLine &y) {
-        return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines;
+        return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines && x.tail == y.tail
+               && x.tailKind == y.tailKind;
     };
     const auto sameChips = [](const RecordChipContent &x, const RecordChipContent &y) {
         return x.text == y.text && bool(x.onTap) == bool(y.onTap);
@@ -200,12 +199,14 @@ bool drawnAlike(const RecordContent &a, const RecordContent &b)
         if (!x || !y)
             return x.has_value() == y.has_value();
         return x->glyph == y->glyph && x->toolTip == y->toolTip && x->accessibleName == y->accessibleName
-               && bool(x->onTap) == bool(y->onTap);
+               && bool(x->onTap) == bool(y->onTap) && x->extent == y->extent && x->glyphExtent == y->glyphExtent;
     };
     return a.key == b.key && a.timestamp == b.timestamp && a.trailingText == b.trailingText && a.chain == b.chain
+           && a.chainLead == b.chainLead
            && a.tone == b.tone && bool(a.onTap) == bool(b.onTap)
            && std::equal(a.labels.begin(), a.labels.end(), b.labels.begin(), b.labels.end(), sameLabels)
            && std::equal(a.body.begin(), a.body.end(), b.body.begin(), b.body.end(), sameLines)
+           && std::equal(a.footer.begin(), a.footer.end(), b.footer.begin(), b.footer.end(), sameLines)
            && std::equal(a.chips.begin(), a.chips.end(), b.chips.begin(), b.chips.end(), sameChips)
            && sameTargets(a.trailing, b.trailing);
 }
@@ -377,7 +378,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     RecordLayout out;
     double inner = std::max(0.0, width - RecordFrame::kLeft - RecordFrame::kRight);
     if (content.trailing)
-        inner = std::max(0.0, inner - kTargetSize - RecordFrame::kTrailingGap);
+        inner = std::max(0.0, inner - content.trailing->extent - RecordFrame::kTrailingGap);
     const double left = RecordFrame::kLeft;
 
     std::vector<QSizeF> labelSizes;
@@ -400,27 +401,43 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
         out.trailingText = place(header.trailing);
 
     double y = RecordFrame::kTop + header.size.height();
-    if (!content.body.isEmpty() || !content.chips.isEmpty())
+    if (!content.body.isEmpty() || !content.chips.isEmpty() || !content.footer.isEmpty())
         y += RecordFrame::kBodyGap;
-    for (int i = 0; i < content.body.size(); ++i) {
-        const RecordBodyLine &line = content.body[i];
-        const ui::TextStyle style = styleOf(look, line.kind);
-        auto block = std::make_shared<TextBlock>();
-        block->layOut({.text = line.text, .style = style, .textScale = look.textScale(), .maxLines = line.maxLines,
-                       .ellipsis = line.maxLines.has_value(), .direction = direction},
-                      inner);
-        if (i > 0)
-            y += kLineGap;
-        out.lines.push_back({QPointF(left, y), block, style.color.value_or(Qt::black)});
-        y += block->size().height();
-    }
+    const auto layLines = [&](const QList<RecordBodyLine> &lines) {
+        for (int i = 0; i < lines.size(); ++i) {
+            const RecordBodyLine &line = lines[i];
+            const ui::TextStyle style = styleOf(look, line.kind);
+            QList<QTextLayout::FormatRange> formats;
+            QString text = line.text;
+            if (!line.tail.isEmpty()) {
+                const ui::TextStyle tailStyle = styleOf(look, line.tailKind);
+                QTextLayout::FormatRange range;
+                range.start = int(text.size());
+                range.length = int(line.tail.size());
+                range.format.setFont(tailStyle.font(look.textScale()));
+                range.format.setForeground(tailStyle.color.value_or(Qt::black));
+                formats.append(range);
+                text += line.tail;
+            }
+            auto block = std::make_shared<TextBlock>();
+            block->layOut({.text = text, .style = style, .textScale = look.textScale(), .formats = formats,
+                           .maxLines = line.maxLines, .ellipsis = line.maxLines.has_value(), .direction = direction},
+                          inner);
+            if (i > 0)
+                y += kLineGap;
+            out.lines.push_back({QPointF(left, y), block, style.color.value_or(Qt::black)});
+            y += block->size().height();
+        }
+    };
+    layLines(content.body);
     if (!content.chips.isEmpty()) {
         if (!content.body.isEmpty())
             y += kChipRunSpacing;
         std::vector<QSizeF> sizes;
         const QSizeF arrow = recordArrowSize(look);
+        const bool lead = content.chain && content.chainLead;
         for (int i = 0; i < content.chips.size(); ++i) {
-            if (i > 0 && content.chain)
+            if ((i > 0 || lead) && content.chain)
                 sizes.push_back(arrow);
             sizes.push_back(metaChipSize(look, content.chips[i].text));
         }
@@ -430,16 +447,22 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
         QSizeF extent;
         const std::vector<QRectF> placed = flow(sizes, inner, kChipSpacing, kChipRunSpacing, &extent);
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            const bool isArrow = content.chain && i % 2 == 1;
+            const bool isArrow = content.chain && int(i % 2) == (lead ? 0 : 1);
             (isArrow ? out.arrows : out.chips).push_back(placed[i].translated(left, y));
         }
         y += extent.height();
     }
+    if (!content.footer.isEmpty()) {
+        if (!content.body.isEmpty() || !content.chips.isEmpty())
+            y += kChipRunSpacing;
+        layLines(content.footer);
+    }
     y += RecordFrame::kBottom;
     out.size = QSizeF(width, y);
-    if (content.trailing)
-        out.target = QRectF(width - RecordFrame::kRight - kTargetSize, (y - kTargetSize) / 2, kTargetSize,
-                            kTargetSize);
+    if (content.trailing) {
+        const double extent = content.trailing->extent;
+        out.target = QRectF(width - RecordFrame::kRight - extent, (y - extent) / 2, extent, extent);
+    }
 
     if (direction == Qt::RightToLeft) {
         // The bar stays at the left edge; the content mirrors.
@@ -520,8 +543,8 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
             painter.setBrush(ColorExtension::withAlpha(fg, s.hovered() && !s.pressed() ? 0.08 : 0.12));
             painter.drawEllipse(layout.target);
         }
-        const QRectF glyph(layout.target.center() - QPointF(kTargetGlyph / 2, kTargetGlyph / 2),
-                           QSizeF(kTargetGlyph, kTargetGlyph));
+        const double side = content.trailing->glyphExtent;
+        const QRectF glyph(layout.target.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
         paintGlyph(painter, glyph, content.trailing->glyph, 0, fg);
         painter.restore();
     }
@@ -595,7 +618,9 @@ QString RecordRowPainter::accessibleName(const RecordContent &item, int part) co
     for (const RecordLabelContent &label : item.labels)
         words.append(label.text);
     for (const RecordBodyLine &line : item.body)
-        words.append(line.text);
+        words.append(line.text + line.tail);
+    for (const RecordBodyLine &line : item.footer)
+        words.append(line.text + line.tail);
     return words.join(QLatin1Char(' '));
 }
 

@@ -78,6 +78,10 @@ struct RecordBodyLine
     QString text;
     RecordTextKind kind = RecordTextKind::body;
     std::optional<int> maxLines;
+    // Set after `text` on the same line in its own kind (a faint address
+    // after a host).
+    QString tail;
+    RecordTextKind tailKind = RecordTextKind::faint;
 };
 
 struct RecordChipContent
@@ -93,6 +97,9 @@ struct RecordTrailingTarget
     QString toolTip;
     QString accessibleName;
     std::function<void()> onTap;
+    // The round target's side and its glyph's.
+    double extent = 32;
+    double glyphExtent = 20;
 };
 
 struct RecordContent
@@ -103,10 +110,15 @@ struct RecordContent
     // The header's short value at its end.
     QString trailingText;
     QList<RecordBodyLine> body;
+    // Lines under the chips (where a connection came from).
+    QList<RecordBodyLine> footer;
     // Meta chips under the body lines; with `chain`, an arrow between each
     // two (the hops of a proxy chain).
     QList<RecordChipContent> chips;
     bool chain = false;
+    // With `chain`, an arrow before the first chip too (the chain goes on
+    // from the last body line).
+    bool chainLead = false;
     std::optional<RecordTrailingTarget> trailing;
     RecordTone tone = RecordTone::neutral;
     std::function<void()> onTap;
@@ -144,6 +156,14 @@ struct RecordHeaderLayout
     // Mirrored for right-to-left rows, within `width`.
     [[nodiscard]] RecordHeaderLayout mirrored(double width) const;
 };
+
+namespace recorddetail {
+// Flows `sizes` into runs no wider than `width`, `spacing` apart and
+// `runSpacing` between runs, each item centred across its run, each run
+// starting at 0; `extent` takes the widest run and the total height.
+[[nodiscard]] std::vector<QRectF> flow(const std::vector<QSizeF> &sizes, double width, double spacing,
+                                       double runSpacing, QSizeF *extent);
+} // namespace recorddetail
 
 // The row's frame: the paddings of the row and the gap above the body.
 namespace RecordFrame {

@@ -228,6 +228,16 @@ ScrollView *SuperSliverReorderableList::scrollView() const
     return view && view->widget() == this ? view : nullptr;
 }
 
+ScrollView *SuperSliverReorderableList::enclosingScrollView() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *view = dynamic_cast<ScrollView *>(w);
+        if (view && view->widget() && (view->widget() == this || view->widget()->isAncestorOf(this)))
+            return view;
+    }
+    return nullptr;
+}
+
 double SuperSliverReorderableList::rowDisplacement(int index) const
 {
     if (!_drag)
@@ -482,9 +492,14 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
         });
         _glideTicker = std::make_unique<ui::Ticker>(frames, [this](ui::FrameTime) { tickGlides(ui::FrameTime{}); });
     }
-    if (ScrollView *view = scrollView(); view && view->position() && !_autoScroller) {
-        _autoScroller = std::make_unique<ui::EdgeAutoScroller>(view->position(), view->viewport(), frames,
-                                                               _options.autoScrollerVelocityScalar);
+    if (ScrollView *view = enclosingScrollView(); view && view->position() && !_autoScroller) {
+        // The content moved under a pointer held still: the copy follows.
+        _autoScroller = std::make_unique<ui::EdgeAutoScroller>(
+            view->position(), view->viewport(), frames, _options.autoScrollerVelocityScalar, [this] {
+                if (_drag && !_drag->dropping)
+                    dragUpdate(_drag->globalPointer);
+            });
+        _autoScrollViewport = view->viewport();
     }
     const QPointF local = mapFromGlobal(globalPos);
     const double top = _extents.offsetOf(index);
@@ -519,8 +534,8 @@ void SuperSliverReorderableList::dragUpdate(QPointF globalPos)
     _drag->proxyTop = mapFromGlobal(globalPos).y() - _drag->grabOffset;
     updateTarget();
     placeSlots();
-    if (_autoScroller && parentWidget())
-        _autoScroller->startAutoScrollIfNecessary(proxyRect().translated(0, y()));
+    if (_autoScroller && _autoScrollViewport)
+        _autoScroller->startAutoScrollIfNecessary(proxyRect().translated(mapTo(_autoScrollViewport, QPoint(0, 0))));
 }
 
 void SuperSliverReorderableList::updateTarget()

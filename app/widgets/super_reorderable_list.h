@@ -18,8 +18,9 @@
 //   set on it at the decorator's progress, is shown inside the proxy
 //   decorator and follows the pointer; the other
 //   rows glide aside; the dragged row's own widget is kept while the drag
-//   lasts. Held beyond the top or bottom edge the list scrolls
-//   (EdgeAutoScroller). On release the copy settles into the gap, then the
+//   lasts. Held beyond the top or bottom edge of the scroll view it lies in
+//   (its content or a part of it) the view scrolls (EdgeAutoScroller), and
+//   the copy stays under the pointer. On release the copy settles into the gap, then the
 //   item-reorder callback gets the old index and the final index of the
 //   moved item, counted after its removal (ListExt::copyAndReorder's form).
 // - Keyboard moves (SortHandle) report through the same callback.
@@ -191,6 +192,8 @@ private:
     // The visible span in the list's coordinates.
     [[nodiscard]] std::pair<double, double> visibleSpan() const;
     [[nodiscard]] ScrollView *scrollView() const;
+    // The scroll view the list scrolls in: as its content, or inside it.
+    [[nodiscard]] ScrollView *enclosingScrollView() const;
     [[nodiscard]] double rowDisplacement(int index) const;
     [[nodiscard]] double gapTop() const;
     Slot *buildSlot(int index);
@@ -235,6 +238,7 @@ private:
     std::unique_ptr<ui::AnimationController> _lift;
     std::unique_ptr<ui::Ticker> _glideTicker;
     std::unique_ptr<ui::EdgeAutoScroller> _autoScroller;
+    QPointer<QWidget> _autoScrollViewport;
     std::unique_ptr<ui::ScrollAnimation> _reveal;
     int _measuredWidth = -1;
     double _pendingCorrection = 0;

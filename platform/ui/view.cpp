@@ -149,17 +149,6 @@ bool View::event(QEvent *event)
             lookChanged();
         break;
     }
-    case QEvent::Show:
-        // Polished early (measured before its tree was complete), a view may
-        // have styled itself from the fallback look; at its first show the
-        // tree's own look is known.
-        if (!_lookFromScope && _look) {
-            const LookPtr before = _look;
-            invalidateLook();
-            if (lookPtr() != before)
-                lookChanged();
-        }
-        break;
     case QEvent::Polish:
         // The tree is complete by the first show: scopes not found while the
         // view was built outside it are found now.
@@ -167,6 +156,20 @@ bool View::event(QEvent *event)
             invalidateLook();
         resolveScopes();
         lookChanged();
+        break;
+    case QEvent::Show:
+        // Polished early (measured before its tree was complete, or before
+        // its ancestors joined their tree), a view may have styled itself
+        // from the fallback look and found no scope, and no parent change of
+        // its own comes; at its first show the tree's scopes are known, so
+        // the look and its later changes reach it.
+        if (!_lookFromScope && LookScope::nearest(this)) {
+            const LookPtr before = _look;
+            invalidateLook();
+            resolveScopes();
+            if (lookPtr() != before)
+                lookChanged();
+        }
         break;
     default:
         break;

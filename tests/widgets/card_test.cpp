@@ -2,8 +2,11 @@
 #include "app/widgets/buttons.h"
 #include "app/widgets/card.h"
 #include "app/widgets/fade_box.h"
+#include "app/widgets/text.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/look_styles.h"
 
+#include "tests/support/descendants.h"
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"
 
@@ -229,6 +232,39 @@ TEST(CommonCard, TabPassesOverASkipTraversalCardWhichAClickStillFocuses)
     EXPECT_TRUE(skipped->hasFocus());
     QTest::keyClick(skipped, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
+}
+
+// The header's label is made, and here polished, before the card joins a
+// tree: it must follow the tree's look (dark too), and on a selected card
+// read on its container.
+TEST(InfoHeader, TheLabelFollowsTheLookAndASelectedCardsContainer)
+{
+    ScreenScene scene("cards");
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *idle = new CommonCard({.onPressed = [] {}, .info = Info{QStringLiteral("Script"), dotGlyph()}}, nullptr);
+    auto *chosen = new CommonCard(
+        {.onPressed = [] {}, .info = Info{QStringLiteral("Standard"), dotGlyph()}, .isSelected = true}, nullptr);
+    idle->ensurePolished();
+    chosen->ensurePolished();
+    column->addWidget(idle);
+    column->addWidget(chosen);
+    scene.mount(page, QSize(300, 200));
+    const auto labelColour = [](CommonCard *card) {
+        auto *label = testsupport::descendantOf<TooltipText>(card);
+        return label->content().style.value_or(ui::TextStyle{}).color.value_or(QColor());
+    };
+    for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        scene.setBrightness(brightness);
+        scene.settle();
+        const ui::Look &look = scene.look();
+        SCOPED_TRACE(brightness == colour::Brightness::dark ? "dark" : "light");
+        EXPECT_EQ(labelColour(idle), BuildContextExtension::sectionHeaderStyle(look.theme()).color);
+        EXPECT_EQ(labelColour(chosen), look.color(&ColorScheme::onSecondaryContainer));
+        chosen->setSelected(false);
+        EXPECT_EQ(labelColour(chosen), labelColour(idle)) << "no longer selected";
+        chosen->setSelected(true);
+    }
 }
 
 TEST(InfoHeader, FullPaddingWithoutActionsAndEightLessAboveAndBelowWithThem)

@@ -4,6 +4,7 @@
 #include "platform/ui/modal_route.h"
 
 #include "tests/widgets/dialog_test_support.h"
+#include "tests/support/descendants.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -181,7 +182,7 @@ TEST(DialogRoute, OpensOnTheRootNavigatorWithoutAContext)
     storeResult(showCommonDialog<bool>(frameWith(1)), answer);
     scene.scene.settle();
     EXPECT_EQ(scene.routeCount(), 2);
-    popDialog(findDescendant<CommonDialog>(scene.navigator->currentRoute()->page()), false);
+    popDialog(testsupport::descendantOf<CommonDialog>(scene.navigator->currentRoute()->page()), false);
     scene.scene.settle();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, std::optional<bool>(false));

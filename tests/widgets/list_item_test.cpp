@@ -8,6 +8,7 @@
 #include "platform/ui/open_container.h"
 
 #include "tests/widgets/dialog_test_support.h"
+#include "tests/support/descendants.h"
 
 #include <QVBoxLayout>
 
@@ -42,7 +43,7 @@ template <class D>
 D *openDialog(dialogtest::DialogScene &scene)
 {
     ui::Route *route = scene.navigator->currentRoute();
-    return route ? findDescendant<D>(route->page()) : nullptr;
+    return route ? testsupport::descendantOf<D>(route->page()) : nullptr;
 }
 
 void dismiss(dialogtest::DialogScene &scene)
@@ -202,6 +203,30 @@ TEST(ListItem, TheRadioNeverTakesFocusTheRowDoes)
     EXPECT_EQ(taps, 1);
 }
 
+// The card row of a section sets its leading part's presses by sorting;
+// outside sorting a radio that takes no presses must stay so, or a press
+// on the chosen one would answer nothing.
+TEST(ListItem, APressOnTheRadioOfACardRowIsTheRowsTap)
+{
+    DialogScene scene;
+    int taps = 0;
+    ListItem *chosen = ListItem::radio(RowText::title("Chosen"), 1, [&] { ++taps; });
+    ListItem *other = ListItem::radio(RowText::title("Other"), 2, [] {});
+    QWidget *section = generateSectionV3({chosen, other});
+    new RadioGroup(section, RadioGroupValue{1, {}});
+    show(scene, {section});
+    ASSERT_EQ(chosen->form(), ListItem::Form::card);
+    CommonToggle *radio = chosen->toggleControl();
+    ASSERT_TRUE(radio->value());
+    EXPECT_TRUE(radio->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    QWidget &window = scene.scene.window();
+    const QPoint at = radio->mapTo(&window, radio->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    scene.scene.settle();
+    EXPECT_EQ(taps, 1);
+}
+
 TEST(ListItem, TheSameRowIsAPlainTileAloneAndACardInASection)
 {
     DialogScene scene;
@@ -330,4 +355,27 @@ TEST(ListItem, InAFlatSectionTheLineStartsAtTheTitleAndSharesTheRowsStates)
         ++seen;
     }
     EXPECT_EQ(seen, 2);
+}
+
+// A text that grows past its width takes another line in the column it is
+// in, and gives it back when it shrinks again.
+TEST(RowText, ItsLayoutFollowsTheNumberOfLinesOfANewText)
+{
+    DialogScene scene(QSize(200, 400));
+    auto *text = RowText::subtitle(QStringLiteral("Short"));
+    auto *below = RowText::title(QStringLiteral("Below"));
+    show(scene, {text, below});
+    const int oneLine = text->height();
+    const int belowAt = below->y();
+    ASSERT_GT(oneLine, 0);
+
+    text->setText(QStringLiteral("A much longer text that cannot stay on one line at this width"));
+    scene.scene.settle();
+    EXPECT_GT(text->height(), oneLine);
+    EXPECT_GT(below->y(), belowAt) << "the row below moves down";
+
+    text->setText(QStringLiteral("Short again"));
+    scene.scene.settle();
+    EXPECT_EQ(text->height(), oneLine);
+    EXPECT_EQ(below->y(), belowAt);
 }

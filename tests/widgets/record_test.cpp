@@ -178,12 +178,46 @@ TEST(RecordRows, RecordsAreDrawnAlikeWhenEveryShownFieldIs)
         {"a label that takes a press now", [](RecordContent &r) { r.labels[0].onTap = [] {}; }, false},
         {"one more body line", [](RecordContent &r) { r.body.append({"more"}); }, false},
         {"a trailing target", [](RecordContent &r) { r.trailing = RecordTrailingTarget{}; }, false},
+        {"a faint tail on a body line", [](RecordContent &r) { r.body[0].tail = "  1.2.3.4"; }, false},
+        {"a line under the chips", [](RecordContent &r) { r.footer.append({"curl"}); }, false},
+        {"an arrow before the first chip", [](RecordContent &r) { r.chainLead = true; }, false},
     };
     for (const Case &c : cases) {
         RecordContent changed = base;
         c.change(changed);
         EXPECT_EQ(drawnAlike(base, changed), c.alike) << c.name;
     }
+}
+
+TEST(RecordRows, ChainArrowsTailsAndFooterLinesTakeTheirPlaces)
+{
+    ScreenScene scene("records");
+    const ui::Look &look = scene.look();
+    RecordContent chain{.key = "c",
+                        .timestamp = "12:00:01",
+                        .body = {{"example.com:443", RecordTextKind::bodyStrong}},
+                        .chips = {{"Proxies", [] {}}, {"Auto", [] {}}, {"hk-01", [] {}}},
+                        .chain = true};
+    const RecordLayout between = RecordLayout::of(chain, 600, look);
+    EXPECT_EQ(between.arrows.size(), 2u);
+    EXPECT_LT(between.chips[0].left(), between.arrows[0].left()) << "no arrow before the first chip";
+
+    chain.chainLead = true;
+    const RecordLayout led = RecordLayout::of(chain, 600, look);
+    ASSERT_EQ(led.arrows.size(), 3u);
+    ASSERT_EQ(led.chips.size(), 3u);
+    EXPECT_LT(led.arrows[0].right(), led.chips[0].left()) << "an arrow leads the chain";
+    EXPECT_EQ(led.partAt(chain, led.chips[0].center()), RecordPart::firstChip) << "chips are hit where they are drawn";
+
+    // A tail stays on its line; a footer line goes under the chips.
+    chain.body[0].tail = "  93.184.216.34";
+    chain.footer = {{"curl  ·  10.0.0.2:51000", RecordTextKind::faint}};
+    const RecordLayout full = RecordLayout::of(chain, 600, look);
+    ASSERT_EQ(full.lines.size(), 2u);
+    EXPECT_EQ(full.lines[0].block->lineCount(), 1);
+    EXPECT_EQ(full.lines[0].block->shownText(), "example.com:443  93.184.216.34");
+    EXPECT_GT(full.lines[1].origin.y(), full.chips[0].bottom());
+    EXPECT_GT(full.size.height(), led.size.height());
 }
 
 TEST(RecordRows, ADetailRowCopiesOnlyWhenItHasACopyText)

@@ -7,6 +7,7 @@
 #include "platform/ui/view.h"
 
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/descendants.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -15,18 +16,6 @@
 #include <QTest>
 
 #include <memory>
-
-// The first descendant of `root` of type T, by its dynamic type: findChild
-// casts by the meta-object, which a class without Q_OBJECT shares with its base.
-template<class T>
-T *findDescendant(const QObject *root)
-{
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (auto *found = dynamic_cast<T *>(child))
-            return found;
-    }
-    return nullptr;
-}
 
 // Rows of a fixed height, painted: the content of list pages and sheets.
 class TestRows final : public ui::View

@@ -9,6 +9,7 @@
 
 #include "tests/platform/ui/drag_pointer.h"
 #include "tests/widgets/sheet_test_support.h"
+#include "tests/support/descendants.h"
 
 #include <QSignalSpy>
 
@@ -170,7 +171,8 @@ TEST(SheetEntryPoints, ShowSheetTakesTheFormOfTheLayout)
             ASSERT_TRUE(side);
             QWidget *content = side->sheet()->content();
             ASSERT_TRUE(content);
-            EXPECT_EQ(ui::SheetProvider::nearest(findDescendant<TestRows>(content))->type(), ui::SheetType::sideSheet);
+            EXPECT_EQ(ui::SheetProvider::nearest(testsupport::descendantOf<TestRows>(content))->type(),
+                      ui::SheetType::sideSheet);
         }
         scene.navigator->pop(QStringLiteral("picked"));
         scene.settle();
@@ -202,7 +204,7 @@ TEST(SheetEntryPoints, ShowExtendPushesAPageWhenNarrowOrForced)
                                                                               : "other";
         EXPECT_EQ(kind, c.expected) << c.width;
         if (kind != "side") {
-            const auto *rows = findDescendant<TestRows>(route->page());
+            const auto *rows = testsupport::descendantOf<TestRows>(route->page());
             ASSERT_TRUE(rows);
             EXPECT_EQ(ui::SheetProvider::nearest(rows)->type(), ui::SheetType::page);
         }

@@ -565,3 +565,9 @@ void setCloseScreensAboveRoot(std::function<void()> close)
 {
     profiles_action_detail::closeScreensAboveRoot() = std::move(close);
 }
+
+QCoro::Task<Profile> ProfilesAction::saveProfileFile(Profile profile, QByteArray bytes)
+{
+    CoreController &core = coreOf(_container);
+    co_return co_await saveChecked(core, std::move(profile), std::move(bytes));
+}

@@ -110,6 +110,12 @@ public:
     virtual void touchProfile(qint64 id);
     // "" when the text is a valid configuration, else the core's message.
     [[nodiscard]] virtual QCoro::Task<QString> validateConfigWithData(QString text);
+    // Checks `bytes` as the profile's new file through the core (decrypting
+    // them with the profile's key, reading a list of proxies) and puts them
+    // in place of its file; gives the profile with its update time now.
+    // Stores no profile. A refusal raises the core's text and leaves the
+    // file as it was.
+    [[nodiscard]] virtual QCoro::Task<Profile> saveProfileFile(Profile profile, QByteArray bytes);
 
     // Custom profiles.
 

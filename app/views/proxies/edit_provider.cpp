@@ -17,7 +17,8 @@ namespace editprovider {
 QCoro::Task<> sideLoadText(std::shared_ptr<ProxiesAction> action, QString home, ExternalProvider provider,
                            QString text)
 {
-    co_await sideLoadProvider(*action, std::move(home), std::move(provider), text.toUtf8());
+    auto loading = sideLoadProvider(*action, std::move(home), std::move(provider), text.toUtf8());
+    co_await std::move(loading);
 }
 
 QCoro::Task<std::optional<QString>> previewText(QString home, QString path, ProviderFile kind, RuleSetDump dump)
@@ -47,7 +48,8 @@ ProviderEditSession::ProviderEditSession(std::shared_ptr<ProxiesAction> action, 
 QCoro::Task<std::optional<QString>> ProviderEditSession::load()
 {
     auto self = shared_from_this();
-    QString text = co_await readProviderText(_home, _provider.path.value_or(QString()));
+    auto reading = readProviderText(_home, _provider.path.value_or(QString()));
+    QString text = co_await std::move(reading);
     _loaded = text;
     co_return std::optional<QString>(std::move(text));
 }

@@ -21,10 +21,17 @@
 
 namespace providercommands {
 
-void writeProviderFileNow(const QString &path, const QByteArray &bytes)
+// The write on a worker; its failure comes back as a value, so that it is
+// raised again on the event loop with its own text.
+std::exception_ptr writeProviderFileNow(const QString &path, const QByteArray &bytes)
 {
-    fileops::makeOwnerOnlyDirs(QFileInfo(path).absolutePath());
-    fileops::writeFileAtomicallyNow(path, bytes);
+    try {
+        fileops::makeOwnerOnlyDirs(QFileInfo(path).absolutePath());
+        fileops::writeFileAtomicallyNow(path, bytes);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
 struct Outcome
@@ -81,9 +88,10 @@ QCoro::Task<> sideLoadProvider(ProxiesAction &action, QString home, ExternalProv
         throw MessageException(answer);
     // The folders on the way may have changed while the core worked.
     ensureProviderPath(home, path);
-    QFuture<void> write = QtConcurrent::run(&providercommands::writeProviderFileNow, path, bytes);
-    co_await write;
-    write.waitForFinished();
+    QFuture<std::exception_ptr> write = QtConcurrent::run(&providercommands::writeProviderFileNow, path, bytes);
+    const std::exception_ptr failure = co_await write;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<QList<UpdatingMessage>> updateAllProviders(std::shared_ptr<ProxiesAction> action,

@@ -97,6 +97,23 @@ QCoro::Task<> showSubscription(QPointer<QWidget> context, SubscriptionInfo info)
     co_await std::move(showing);
 }
 
+const Glyph &glyphOf(ProviderMenuEntry entry)
+{
+    switch (entry) {
+    case ProviderMenuEntry::edit:
+        return AppGlyphs::edit();
+    case ProviderMenuEntry::preview:
+        return AppGlyphs::preview();
+    case ProviderMenuEntry::upload:
+        return AppGlyphs::upload();
+    case ProviderMenuEntry::sync:
+        return AppGlyphs::refresh();
+    case ProviderMenuEntry::subscriptionInfo:
+        break;
+    }
+    return AppGlyphs::pie();
+}
+
 QCoro::Task<ProviderProbe> probeInHome(std::shared_ptr<ClashProvidersAction> clash, ExternalProvider provider)
 {
     const QString home = co_await appPath().homeDirPath();
@@ -277,46 +294,36 @@ std::optional<QList<CommonPopupMenuItem>> ProviderItem::menuItems() const
     for (const ProviderMenuEntry entry : providerMenuEntries(_provider, _probe.kind, _probe.hasRemote, _updating)) {
         CommonPopupMenuItem item;
         item.label = providerMenuLabel(texts, entry);
-        switch (entry) {
-        case ProviderMenuEntry::edit:
-            item.icon = AppGlyphs::edit();
-            item.onPressed = [self] {
-                if (self && self->_commands.edit)
-                    self->_commands.edit(self, self->_provider);
-            };
-            break;
-        case ProviderMenuEntry::preview:
-            item.icon = AppGlyphs::preview();
-            item.onPressed = [self] {
-                if (self && self->_commands.preview)
-                    self->_commands.preview(self, self->_provider, self->_probe.kind);
-            };
-            break;
-        case ProviderMenuEntry::upload:
-            item.icon = AppGlyphs::upload();
-            item.onPressed = [self] {
-                if (self && self->_commands.upload)
-                    self->_commands.upload(self, self->_provider);
-            };
-            break;
-        case ProviderMenuEntry::sync:
-            item.icon = AppGlyphs::refresh();
-            item.onPressed = [self] {
-                if (self && self->_commands.sync)
-                    self->_commands.sync(self, self->_provider);
-            };
-            break;
-        case ProviderMenuEntry::subscriptionInfo:
-            item.icon = AppGlyphs::pie();
-            item.onPressed = [self] {
-                if (self && self->_commands.subscriptionInfo)
-                    self->_commands.subscriptionInfo(self, self->_provider);
-            };
-            break;
-        }
+        item.icon = glyphOf(entry);
+        item.onPressed = [self, entry] {
+            if (self)
+                self->run(entry);
+        };
         items.append(std::move(item));
     }
     return items;
+}
+
+void ProviderItem::run(ProviderMenuEntry entry)
+{
+    const auto call = [this](const std::function<void(QWidget *, const ExternalProvider &)> &command) {
+        if (command)
+            command(this, _provider);
+    };
+    switch (entry) {
+    case ProviderMenuEntry::edit:
+        return call(_commands.edit);
+    case ProviderMenuEntry::preview:
+        if (_commands.preview)
+            _commands.preview(this, _provider, _probe.kind);
+        return;
+    case ProviderMenuEntry::upload:
+        return call(_commands.upload);
+    case ProviderMenuEntry::sync:
+        return call(_commands.sync);
+    case ProviderMenuEntry::subscriptionInfo:
+        return call(_commands.subscriptionInfo);
+    }
 }
 
 void ProviderItem::refresh()
@@ -325,10 +332,7 @@ void ProviderItem::refresh()
     std::function<void()> tap;
     // A provider without a path has nothing to preview.
     if (providerOpensOnPress(_probe.kind, _updating) && !_provider.path.value_or(QString()).isEmpty())
-        tap = [this] {
-            if (_commands.preview)
-                _commands.preview(this, _provider, _probe.kind);
-        };
+        tap = [this] { run(ProviderMenuEntry::preview); };
     _look->setOnTap(std::move(tap));
     _region->setItems(menuItems());
 }

@@ -118,6 +118,8 @@ protected:
 private:
     static QCoro::Task<> runProbe(QPointer<ProviderItem> self, int generation, ExternalProvider provider);
     void startProbe();
+    // Runs the command of a menu entry.
+    void run(ProviderMenuEntry entry);
     void watchUpdating();
     void refresh();
 

@@ -17,6 +17,7 @@
 //   auto *tabs = new ProxiesTabView(page);
 //   testButton->onPressed([tabs] { cells::spawn(tabs->delayTestCurrentGroup(), "test group"); });
 
+#include "app/models/proxies_view_state.h"
 #include "app/pages/screen.h"
 #include "app/models/proxies_view_state.h"
 #include "app/views/proxies/proxies_tab_content.h"

@@ -2,6 +2,7 @@
 
 #include "platform/ui/drag_recognizer.h"
 #include "platform/ui/frame_ticker.h"
+#include "platform/ui/scroll_physics.h"
 #include "platform/ui/look.h"
 #include "platform/ui/view.h"
 
@@ -120,8 +121,9 @@ QString PaintedRowPainter::accessibleName(const QModelIndex &index, int) const
     return index.data(PaintedList::KeyRole).toString();
 }
 
-PaintedList::PaintedList(QWidget *parent, ScrollController *controller)
-    : ScrollView(parent, controller)
+PaintedList::PaintedList(QWidget *parent, ScrollController *controller,
+                         std::shared_ptr<const ui::ScrollPhysics> physics)
+    : ScrollView(parent, controller, std::move(physics))
     , _canvas(new PaintedListCanvas(this))
 {
     setWidget(_canvas);
@@ -356,6 +358,15 @@ bool PaintedList::rowSeparated(int row) const
 double PaintedList::scrollOffset() const
 {
     return verticalScrollBar()->value();
+}
+
+void PaintedList::setViewportPadding(int top, int bottom)
+{
+    const QMargins margins(0, top, 0, bottom);
+    if (viewportMargins() == margins)
+        return;
+    setViewportMargins(margins);
+    relayoutRows();
 }
 
 void PaintedList::jumpTo(double offset)

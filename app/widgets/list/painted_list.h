@@ -33,6 +33,7 @@
 #include <QModelIndex>
 #include <QPointF>
 #include <QPointer>
+#include <QMargins>
 #include <QRectF>
 #include <QString>
 
@@ -47,6 +48,7 @@ class PaintedListCanvas;
 
 namespace ui {
 class DragRecognizer;
+class ScrollPhysics;
 class Ticker;
 } // namespace ui
 
@@ -131,7 +133,9 @@ public:
         friend bool operator==(const Hit &, const Hit &) = default;
     };
 
-    explicit PaintedList(QWidget *parent = nullptr, ScrollController *controller = nullptr);
+    // `physics` as for ScrollView (the follow-the-end physics of live lists).
+    explicit PaintedList(QWidget *parent = nullptr, ScrollController *controller = nullptr,
+                         std::shared_ptr<const ui::ScrollPhysics> physics = nullptr);
     ~PaintedList() override;
 
     void setModel(QAbstractItemModel *model);
@@ -154,6 +158,11 @@ public:
     // that rows without a background of their own do not show through; the
     // page's surface by default, none to paint nothing.
     void setSurface(std::optional<ui::ColorRole> role);
+
+    // Room above and below the viewport that rows do not scroll into (a
+    // page's top padding under its bar, the inset of a bottom bar).
+    void setViewportPadding(int top, int bottom);
+    [[nodiscard]] QMargins viewportPadding() const { return viewportMargins(); }
 
     [[nodiscard]] int rowCount() const { return _extents.count(); }
     [[nodiscard]] QString keyOf(int row) const;

@@ -29,6 +29,22 @@ ui::LookPtr lookOf(colour::Brightness brightness, double textScale = 1)
     return std::make_shared<const ui::Look>(theme, textScale);
 }
 
+// Counts its look changes and keeps the look it saw last.
+class LookCounter final : public ui::View
+{
+public:
+    using View::View;
+    int changes = 0;
+    ui::LookPtr seen;
+
+protected:
+    void lookChanged() override
+    {
+        ++changes;
+        seen = lookPtr();
+    }
+};
+
 // A child that writes a cell as it goes, as a widget holding a sheet or a
 // pending edit may do.
 class WritesOnDestruction final : public QWidget
@@ -175,6 +191,28 @@ TEST(View, AViewPolishedBeforeItsTreeRestylesFromTheTreesLookWhenShownAndOnLater
     scope->setValue(light);
     EXPECT_EQ(text->styledWith, light) << "a dependant of the tree's look now";
     EXPECT_EQ(text->restyles, before + 1);
+}
+
+// Polished outside the tree (its size asked early) a child found no look
+// scope then; once shown in the tree it takes the tree's look, hears of it
+// and of later changes.
+TEST(View, AChildPolishedOutsideTheTreeHearsOfTheTreesLook)
+{
+    QWidget window;
+    const ui::LookPtr dark = lookOf(colour::Brightness::dark);
+    const ui::LookPtr light = lookOf(colour::Brightness::light);
+    auto *scope = new ui::LookScope(&window, dark);
+    auto *page = new QWidget;
+    auto *child = new LookCounter(page);
+    page->ensurePolished();
+    const int early = child->changes;
+    page->setParent(&window);
+    window.show();
+    EXPECT_GT(child->changes, early);
+    EXPECT_EQ(child->seen, dark);
+
+    scope->setValue(light);
+    EXPECT_EQ(child->seen, light);
 }
 
 TEST(View, HeightForWidthSizesTheView)

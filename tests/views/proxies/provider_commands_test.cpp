@@ -1,8 +1,6 @@
 #include "app/views/proxies/provider_commands.h"
-#include "app/views/proxies/provider_file.h"
-#include "app/common/system/picker.h"
-#include "app/providers/action/clash_providers_action.h"
 
+#include "app/common/files/file_ops.h"
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
@@ -145,6 +143,17 @@ TEST(ProviderSideLoad, CreatesAMissingFileOnceAccepted)
     f.action->sideLoadAnswer.clear();
     EXPECT_EQ(sideLoadFailure(f, p, "payload: []\n"), std::nullopt);
     EXPECT_EQ(filetest::contentOf(path), QByteArray("payload: []\n"));
+}
+
+TEST(ProviderSideLoad, AWriteThatFailsAfterTheCoreAcceptedRaisesItsOwnFailure)
+{
+    Fixture f;
+    // A file stands where the provider's folder should be.
+    filetest::put(f.home + QStringLiteral("/blocked"), "x");
+    const QString path = f.home + QStringLiteral("/blocked/p.yaml");
+    const ExternalProvider p = provider(QStringLiteral("p"), QStringLiteral("Proxy"), path);
+    EXPECT_THROW(awaitTask(sideLoadProvider(*f.action, f.home, p, "proxies: []\n")), FileSystemException);
+    EXPECT_EQ(f.action->sideLoads.size(), 1);
 }
 
 TEST(ProviderSideLoad, RefusesPathsItMayNotTouch)

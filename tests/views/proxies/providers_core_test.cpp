@@ -98,10 +98,11 @@ protected:
   web: {type: http, url: '%1', path: ./providers/web.yaml, interval: 0}
   local: {type: file, path: local/proxies.yaml}
   pinned: {type: inline, payload: [{name: p1, type: socks5, server: 127.0.0.1, port: 4}]}
+  spare: {type: inline, payload: [{name: s1, type: socks5, server: 127.0.0.1, port: 7}]}
 rule-providers:
   ads: {type: http, url: '%2', path: ./providers/ads.txt, behavior: domain, format: text}
 proxy-groups:
-  - {name: Pool, type: select, use: [web, local, pinned]}
+  - {name: Pool, type: select, use: [web, local, pinned, spare]}
 rules:
   - RULE-SET,ads,REJECT
   - MATCH,Pool
@@ -131,14 +132,19 @@ rules:
         ASSERT_TRUE(spinUntil([this] { return probed(); }));
     }
 
-    // The core's list once both downloads have arrived.
+    // The core's list once both downloads have arrived. The stand-in core
+    // reports only the types "Proxy" and "Rule", so the cell's copy of one
+    // provider carries a third, which the sheet leaves out.
     bool loadProviders()
     {
         return spinUntil([this] {
-            const QList<ExternalProvider> list = awaitTask(core.controller->getExternalProviders());
-            for (const ExternalProvider &p : list)
+            QList<ExternalProvider> list = awaitTask(core.controller->getExternalProviders());
+            for (ExternalProvider &p : list) {
                 if (p.count == 0)
                     return false;
+                if (p.name == u"spare")
+                    p.type = QStringLiteral("Compatible");
+            }
             scene->container().notifier(providersProvider).setValue(list);
             return true;
         });
@@ -210,6 +216,7 @@ TEST_F(ProvidersCoreTest, ListsTheCoresProvidersInTwoSectionsInTheirOrder)
             rows.append(section.title + QStringLiteral("/") + row.name + QStringLiteral(" ") + row.subtitle);
     EXPECT_EQ(rows, (QStringList{"Proxies/web 2 proxies", "Proxies/local 1 proxy", "Proxies/pinned 1 proxy",
                                  "Rules/ads 2 rules"}));
+    EXPECT_EQ(page->itemOf(QStringLiteral("spare")), nullptr);
     // A downloaded text file offers Edit; the inline provider has no file.
     EXPECT_EQ(page->itemOf(QStringLiteral("web"))->probe().kind, ProviderFile::text);
     EXPECT_EQ(page->itemOf(QStringLiteral("pinned"))->probe().kind, ProviderFile::binary);
@@ -273,10 +280,15 @@ TEST_F(ProvidersCoreTest, UpdateUpdatesEveryProviderEachRowSpinningWhileItsOwnRu
     ASSERT_TRUE(spinUntil([&] {
         QCoreApplication::processEvents();
         scene->settle();
-        return core.relay->calls(QStringLiteral("updateExternalProvider")).size() == 4
+        // The unlisted provider is updated too.
+        return core.relay->calls(QStringLiteral("updateExternalProvider")).size() == 5
                && page->itemOf(QStringLiteral("ads"))->isUpdating()
                && !page->itemOf(QStringLiteral("web"))->isUpdating();
     }));
+    bool spareUpdated = false;
+    for (const actioncoretest::SentCall &call : core.relay->calls(QStringLiteral("updateExternalProvider")))
+        spareUpdated = spareUpdated || call.arguments.contains(u"spare");
+    EXPECT_TRUE(spareUpdated);
     EXPECT_NE(dynamic_cast<CommonCircleLoading *>(page->itemOf(QStringLiteral("ads"))->look()->trailing()->child()),
               nullptr);
     EXPECT_EQ(dynamic_cast<CommonCircleLoading *>(page->itemOf(QStringLiteral("local"))->look()->trailing()->child()),
@@ -338,6 +350,7 @@ TEST_F(ProvidersCoreTest, SyncOfAFailingProviderShowsTheTipDialog)
     failing = {QStringLiteral("/web")};
     awaitTask(syncProvider(proxies(), providerOf(QStringLiteral("web"))));
     ASSERT_EQ(dialogs.recorded().messages().size(), 1);
+    EXPECT_EQ(dialogs.recorded().messages().at(0).title.value_or(QString()), QStringLiteral("Tip"));
     EXPECT_FALSE(dialogs.recorded().messages().at(0).text.isEmpty());
     EXPECT_EQ(action->groupReads, 1);
 }

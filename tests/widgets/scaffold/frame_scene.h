@@ -14,6 +14,7 @@
 #include "platform/ui/route.h"
 #include "platform/ui/scopes.h"
 #include "platform/ui/view.h"
+#include "tests/support/descendants.h"
 #include "tests/support/screen_scene.h"
 
 #include <QPainter>
@@ -23,25 +24,12 @@
 
 namespace framescene {
 
-// The descendants of `root` of type T by their dynamic type (findChildren
-// casts by the meta-object, which a class without Q_OBJECT shares with its
-// base).
-template <class T>
-QList<T *> descendantsOf(const QObject *root)
-{
-    QList<T *> found;
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (auto *typed = dynamic_cast<T *>(child)) {
-            found.append(typed);
-        }
-    }
-    return found;
-}
+using testsupport::descendantsOf;
 
 template <class T>
 T *firstOf(const QObject *root)
 {
-    return descendantsOf<T>(root).value(0);
+    return testsupport::descendantOf<T>(root);
 }
 
 // Rows of text from the content's top padding down, on the surface.

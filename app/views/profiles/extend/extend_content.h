@@ -1,0 +1,175 @@
+#pragma once
+
+// What the extend view shows, as plain values: the mode header, the added
+// rules with their selection, the MATCH target and its sheet, the global
+// rules of "Edit global rules" and the script choice. Pure functions of the
+// cells' values; the pages hand the results to the kit's widgets.
+
+#include "app/enum/settings_enums.h"
+#include "app/models/clash_config/clash_config.h"
+#include "app/models/clash_config/rule.h"
+#include "app/models/script.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class AppLocalizations;
+class SearchQuery;
+
+namespace extendview {
+
+struct ModeCardContent
+{
+    ExtendType type = ExtendType::standard;
+    QString label;
+    bool selected = false;
+    friend bool operator==(const ModeCardContent &, const ModeCardContent &) = default;
+};
+
+struct TitleContent
+{
+    QString header;
+    // Standard, then script.
+    QList<ModeCardContent> cards;
+    QString description;
+    friend bool operator==(const TitleContent &, const TitleContent &) = default;
+};
+
+[[nodiscard]] TitleContent titleContent(const AppLocalizations &texts, ExtendType current);
+
+// The buttons at the end of the "Added rules" header, in order.
+enum class HeaderAction { quickActions, add, remove, selectAll };
+
+struct RuleRowContent
+{
+    qint64 id = 0;
+    // The rule line, a MATCH target shown as "MATCH-TARGET".
+    QString text;
+    bool selected = false;
+    friend bool operator==(const RuleRowContent &, const RuleRowContent &) = default;
+};
+
+struct AddedRulesContent
+{
+    QList<HeaderAction> actions;
+    QList<RuleRowContent> rows;
+    // Some row is selected: a tap toggles instead of editing.
+    bool selecting = false;
+    friend bool operator==(const AddedRulesContent &, const AddedRulesContent &) = default;
+};
+
+// The selection cell holds rule ids as text.
+[[nodiscard]] QString selectionKeyOf(qint64 ruleId);
+
+// The line a rule row shows: the rule's line, with a MATCH target (in any
+// case) written as the `matchTarget` message.
+[[nodiscard]] QString ruleRowText(const AppLocalizations &texts, const Rule &rule);
+
+[[nodiscard]] AddedRulesContent addedRulesContent(const AppLocalizations &texts, const QList<Rule> &rules,
+                                                const QSet<QString> &selection, bool presetsAvailable);
+
+// Select all: none when every shown rule is selected already, else all of
+// them.
+[[nodiscard]] QSet<QString> selectAllToggled(const QList<Rule> &rules, const QSet<QString> &selection);
+// The selection with the rule added, or taken out when it was in.
+[[nodiscard]] QSet<QString> selectionToggled(const QSet<QString> &selection, qint64 ruleId);
+// The ids of the selected rules among those shown, in their order.
+[[nodiscard]] QList<qint64> selectedIds(const QList<Rule> &rules, const QSet<QString> &selection);
+
+struct MatchTargetContent
+{
+    // The target, or "Follow profile".
+    QString text;
+    // The stored target is not among what the read configuration names.
+    bool error = false;
+    friend bool operator==(const MatchTargetContent &, const MatchTargetContent &) = default;
+};
+
+// The stored target, trimmed; none for a blank one.
+[[nodiscard]] std::optional<QString> effectiveMatchTarget(const std::optional<QString> &stored);
+
+// `config` is null while the profile's configuration has not been read.
+[[nodiscard]] MatchTargetContent matchTargetContent(const AppLocalizations &texts,
+                                                    const std::optional<QString> &stored, const ClashConfig *config);
+
+struct SelectionItem
+{
+    QString text;
+    std::optional<QString> subtitle;
+    friend bool operator==(const SelectionItem &, const SelectionItem &) = default;
+};
+
+struct SelectionSectionContent
+{
+    std::optional<QString> title;
+    QList<SelectionItem> items;
+    friend bool operator==(const SelectionSectionContent &, const SelectionSectionContent &) = default;
+};
+
+// The four sections of the target sheet: the empty text (shown as "Follow
+// profile"), the built-in targets that no group shadows, the groups with
+// their types and the proxies with theirs. Without a configuration the last
+// two are empty.
+[[nodiscard]] QList<SelectionSectionContent> matchTargetSections(const AppLocalizations &texts,
+                                                                 const ClashConfig *config);
+// The item the sheet marks: the stored target, or the empty text.
+[[nodiscard]] QString markedMatchTarget(const std::optional<QString> &stored);
+// What a pick stores: none for the empty text.
+[[nodiscard]] std::optional<QString> matchTargetOfPick(const QString &picked);
+
+struct GlobalRuleRowContent
+{
+    qint64 id = 0;
+    QString text;
+    // In force for this profile: its id is not switched off.
+    bool enabled = true;
+    friend bool operator==(const GlobalRuleRowContent &, const GlobalRuleRowContent &) = default;
+};
+
+struct GlobalRulesContent
+{
+    // Either list still loads: neither rows nor an empty state.
+    bool loading = false;
+    QList<GlobalRuleRowContent> rows;
+    bool searching = false;
+    friend bool operator==(const GlobalRulesContent &, const GlobalRulesContent &) = default;
+};
+
+// The search text of each global rule, made once per rule value.
+class RuleSearchTexts
+{
+public:
+    [[nodiscard]] const QString &textOf(const Rule &rule);
+
+private:
+    struct Entry
+    {
+        Rule rule;
+        QString text;
+    };
+    QHash<qint64, Entry> _entries;
+};
+
+// `rules` and `disabled` are null while they load.
+[[nodiscard]] GlobalRulesContent globalRulesContent(const QList<Rule> *rules, const QList<qint64> *disabled,
+                                                    const SearchQuery &query, RuleSearchTexts &texts);
+
+struct ScriptOptionContent
+{
+    qint64 id = 0;
+    QString label;
+    bool chosen = false;
+    friend bool operator==(const ScriptOptionContent &, const ScriptOptionContent &) = default;
+};
+
+[[nodiscard]] QList<ScriptOptionContent> scriptOptions(const QList<Script> &scripts,
+                                                       const std::optional<qint64> &scriptId);
+// A tap on a script's row or radio: the chosen one is cleared, another is
+// chosen.
+[[nodiscard]] std::optional<qint64> scriptIdAfterTap(const std::optional<qint64> &current, qint64 tapped);
+
+} // namespace extendview

@@ -1,0 +1,53 @@
+#pragma once
+
+// "Edit global rules": the global added rules as switch rows, each on while
+// the rule is in force for one profile, with a search over the rules.
+
+#include "app/common/foundation/search_query.h"
+#include "app/pages/screen.h"
+#include "app/views/profiles/extend/extend_content.h"
+#include "app/views/profiles/extend/extend_rule_views.h"
+
+#include <QPointer>
+
+class CommonScaffold;
+class MoreActionButton;
+class NullStatusSwitcher;
+class QVBoxLayout;
+
+namespace extendview {
+
+class EditGlobalAddedRules final : public Screen
+{
+public:
+    explicit EditGlobalAddedRules(qint64 profileId, QWidget *parent = nullptr);
+
+    [[nodiscard]] const GlobalRulesContent &content() const { return _content; }
+    [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
+    [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
+    [[nodiscard]] QList<RuleSwitchRow *> rows() const { return _rows; }
+    // A new search text, as the app bar's field reports it.
+    void setQuery(const QString &text);
+    // Switches the rule on or off for the profile.
+    void setEnabled(qint64 ruleId, bool enabled);
+
+private:
+    void recompute();
+    void refresh(GlobalRulesContent content);
+    void openAddedRules();
+
+    qint64 _profileId;
+    RuleSearchTexts _searchTexts;
+    GlobalRulesContent _content;
+    CommonScaffold *_scaffold;
+    NullStatusSwitcher *_switcher;
+    QVBoxLayout *_rowsHost;
+    QList<RuleSwitchRow *> _rows;
+    QList<qint64> _rowIds;
+    SearchQuery _query;
+    // The lists as last heard; none while loading.
+    std::optional<QList<Rule>> _rules;
+    std::optional<QList<qint64>> _disabled;
+};
+
+} // namespace extendview

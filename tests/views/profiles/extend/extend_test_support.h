@@ -1,0 +1,254 @@
+#pragma once
+
+// The extend view over a real SQLite store in the test's private home: the
+// screen scene's container reads and writes that database, the stand-in
+// core runs as a child process and reads each stored profile's file (the
+// text in `configYaml`), the setup action counts the re-applies it is asked
+// for, and the rule views record what the view asks of them while the
+// stand-ins draw the rows and sheets.
+
+#include "app/common/files/app_path.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/core/core_service.h"
+#include "app/database/profiles_dao.h"
+#include "app/database/model_mapping.h"
+#include "app/database/rules_dao.h"
+#include "app/database/scripts_dao.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/action/setup_action.h"
+#include "app/providers/optimistic_store.h"
+#include "app/providers/profiles.h"
+#include "app/providers/state/derived_sources.h"
+#include "app/views/profiles/extend/extend_page.h"
+#include "app/views/profiles/extend/extend_rule_views.h"
+#include "tests/core/core_test_support.h"
+#include "tests/database/database_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/screen_scene.h"
+
+#include "platform/ui/navigator.h"
+#include "platform/ui/root_navigator.h"
+#include "platform/ui/route.h"
+
+#include <gtest/gtest.h>
+
+namespace extendtest {
+
+using namespace extendview;
+
+using testsupport::descendantOf;
+using testsupport::descendantsOf;
+
+class CountingSetupAction final : public SetupAction
+{
+public:
+    using SetupAction::SetupAction;
+    void autoApplyProfile() override { ++autoApplies; }
+    int autoApplies = 0;
+};
+
+// Records the dialog and preset requests and answers as told; the rows
+// and the selection sheet are the stand-ins'.
+class RecordingRuleViews final : public ExtendRuleViews
+{
+public:
+    QCoro::Task<std::optional<Rule>> editRule(QWidget *, std::optional<Rule> rule) override
+    {
+        edited.append(rule);
+        co_return nextRule;
+    }
+    bool presetsAvailable() const override { return withPresets; }
+    QCoro::Task<QList<Rule>> presets(QWidget *) override
+    {
+        ++presetRequests;
+        co_return presetRules;
+    }
+    QCoro::Task<std::optional<QString>> selectText(QWidget *context, TextSelection selection) override
+    {
+        return standIns->selectText(context, std::move(selection));
+    }
+    RuleRow *ruleRow(RuleRowActions actions, QWidget *parent) override
+    {
+        return standIns->ruleRow(std::move(actions), parent);
+    }
+    RuleSwitchRow *ruleSwitchRow(std::function<void(bool)> onChanged, QWidget *parent) override
+    {
+        return standIns->ruleSwitchRow(std::move(onChanged), parent);
+    }
+    bool addedRulesAvailable() const override { return withPages; }
+    PagedSheetBuilder addedRulesPage() override { return namedPage(QStringLiteral("addedRulesPage")); }
+    bool scriptsAvailable() const override { return withPages; }
+    PagedSheetBuilder scriptsPage() override { return namedPage(QStringLiteral("scriptsPage")); }
+
+    // A blank page of the given object name, counted when built.
+    PagedSheetBuilder namedPage(QString name)
+    {
+        return [this, name](QWidget *parent, ScrollController *) {
+            ++pagesBuilt;
+            auto *page = new QWidget(parent);
+            page->setObjectName(name);
+            page->setMinimumSize(200, 200);
+            return page;
+        };
+    }
+
+    std::shared_ptr<ExtendRuleViews> standIns = makeStandInRuleViews();
+    QList<std::optional<Rule>> edited;
+    std::optional<Rule> nextRule;
+    bool withPresets = false;
+    QList<Rule> presetRules;
+    int presetRequests = 0;
+    bool withPages = false;
+    int pagesBuilt = 0;
+};
+
+inline const AppLocalizations &english()
+{
+    static const bool loaded = [] {
+        (void)AppLocalizations::load(Locale(QStringLiteral("en")));
+        return true;
+    }();
+    (void)loaded;
+    return currentAppLocalizations();
+}
+
+inline Profile fileProfile(qint64 id, const QString &label)
+{
+    return Profile{.id = id, .type = ProfileType::file, .label = label,
+                   .autoUpdateDuration = Profile::defaultAutoUpdateDuration};
+}
+
+inline Rule keyedRule(qint64 id, const QString &line, const QString &order)
+{
+    return Rule::parse(line, id).copyWith([&](Rule &r) { r.order = order; });
+}
+
+class ExtendViewTest : public dbtest::DatabaseWithKeysTest
+{
+protected:
+    void SetUp() override
+    {
+        (void)english();
+        views = std::make_shared<RecordingRuleViews>();
+        ExtendRuleViews::install(views);
+        dialogsBefore = installDialogs(recordingDialogs);
+        core = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("extend")));
+        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
+    }
+    void TearDown() override
+    {
+        closeScene();
+        installDialogs(dialogsBefore);
+        ExtendRuleViews::install(nullptr);
+        if (core)
+            awaitTask(core->close());
+    }
+
+    // Stores the profile and writes `configYaml` as its file.
+    void storeProfile(const Profile &profile)
+    {
+        awaitTask(ProfilesDao(db(), keys).put(profile));
+        filetest::put(awaitTask(appPath().getProfilePath(profile.id)), configYaml);
+    }
+    void storeRule(const Rule &rule, std::optional<qint64> profileId)
+    {
+        awaitTask(RulesDao(db()).putRule(rule, profileId));
+    }
+    // Scripts 5 "Rename groups" and 6 "Drop ads", in that order.
+    void storeTwoScripts()
+    {
+        awaitTask(ScriptsDao(db()).putAll({toCompanion(Script{.id = 5, .label = "Rename groups"}, 0),
+                                           toCompanion(Script{.id = 6, .label = "Drop ads"}, 1)}));
+    }
+    [[nodiscard]] QList<Rule> storedRules(std::optional<qint64> profileId)
+    {
+        const RulesDao dao(db());
+        return awaitTask(profileId ? dao.queryProfileRules(*profileId).get() : dao.queryGlobalRules().get());
+    }
+    [[nodiscard]] Profile storedProfile(qint64 id)
+    {
+        return awaitTask(ProfilesDao(db(), keys).get(id).getSingleOrNull()).value_or(Profile{});
+    }
+    // Waits until the database has run everything sent to it so far.
+    void drain() { awaitTask(db().customSelect(QStringLiteral("SELECT 1"), {}, {}).get()); }
+
+    // A scene with a navigator whose first page is blank; nothing pushed.
+    void openScene(QSize size = QSize(400, 800))
+    {
+        closeScene();
+        scene = std::make_unique<ScreenScene>(
+            QStringLiteral("extend"),
+            ScreenScene::Options{.overrides = {
+                                     optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
+                                     coreHandlerProvider.overrideWithValue(core.get()),
+                                     setupActionProvider.overrideWith([this](cells::Ref &ref) {
+                                         setup = std::make_shared<CountingSetupAction>(ref.container());
+                                         return std::shared_ptr<SetupAction>(setup);
+                                     }),
+                                 }});
+        navigator = scene->mount(new ui::Navigator(&scene->window()), size);
+        navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        scene->settle();
+    }
+
+    // Pushes the extend view of the profile and waits for its lists.
+    ExtendView *openView(qint64 profileId, QSize size = QSize(400, 800))
+    {
+        if (!scene)
+            openScene(size);
+        view = new ExtendView(profileId, navigator);
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(view.data()));
+        settleUntil([&] { return !scene->container().read(profilesProvider).isEmpty(); });
+        settle();
+        return view;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            scene->settle();
+            runPosted();
+        }
+    }
+    void settleUntil(const std::function<bool()> &condition)
+    {
+        EXPECT_TRUE(spinUntil([&] {
+            scene->settle();
+            return condition();
+        }));
+    }
+
+    void closeScene()
+    {
+        if (!scene)
+            return;
+        root.reset();
+        delete navigator.data();
+        scene->settle();
+        runPosted();
+        scene.reset();
+        drain();
+    }
+
+    [[nodiscard]] StandardContent &standard() { return *view->standardContent(); }
+
+    std::shared_ptr<RecordingRuleViews> views;
+    std::shared_ptr<RecordingDialogs> recordingDialogs = std::make_shared<RecordingDialogs>();
+    std::shared_ptr<Dialogs> dialogsBefore;
+    std::shared_ptr<CountingSetupAction> setup;
+    // The file of every profile stored from then on.
+    QByteArray configYaml = "proxies: []\n";
+    std::unique_ptr<CoreController> core;
+    std::unique_ptr<ScreenScene> scene;
+    QPointer<ui::Navigator> navigator;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    QPointer<ExtendView> view;
+};
+
+} // namespace extendtest
