@@ -117,13 +117,14 @@ private:
     bool _scrubbing = false;
 };
 
-// A position over rows `rowExtent` apart, for RowSnapScrollPhysics: after a
+// A position over rows `rowExtent` apart, for RowSnapScrollPhysics (a
+// scroll view's position, so a controller can make one): after a
 // wheel burst it waits 200 ms (any new activity restarts the wait), then
 // settles on the row stop in the direction of the burst.
-class RowSnapScrollPosition final : public ScrollPosition
+class RowSnapScrollPosition final : public ScrubbableScrollPosition
 {
 public:
-    using ScrollPosition::ScrollPosition;
+    using ScrubbableScrollPosition::ScrubbableScrollPosition;
 
     // Set by the owner on every layout; 0 switches snapping off.
     void setRowExtent(double extent) { _rowExtent = extent; }

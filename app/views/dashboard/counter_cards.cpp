@@ -153,18 +153,9 @@ ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
     frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::connections, false); });
     frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
     showCount(0);
-    _polling = new ActivePolling(
-        this, kInterval, [this](ActivePolling::IsCurrent isCurrent) { return poll(std::move(isCurrent)); },
+    _polling = pollWhileShown(
+        this, kInterval, [this](std::function<bool()> isCurrent) { return poll(std::move(isCurrent)); },
         QStringLiteral("ConnectionsCard"));
-    // The polling kit follows the application's state; a hidden window
-    // stops it too.
-    watch().bind(appVisibleProvider, [this](bool visible) {
-        _visible = visible;
-        if (visible)
-            _polling->startPolling();
-        else
-            _polling->stopPolling();
-    });
 }
 
 ConnectionsCard::~ConnectionsCard()
@@ -174,8 +165,6 @@ ConnectionsCard::~ConnectionsCard()
 
 QCoro::Task<> ConnectionsCard::poll(std::function<bool()> isCurrent)
 {
-    if (!_visible)
-        co_return;
     QPointer<ConnectionsCard> self(this);
     const std::optional<qint64> count = co_await _readCount();
     if (!self || !count || !isCurrent())

@@ -95,7 +95,6 @@ private:
 
     CountReader _reader;
     qint64 _count = 0;
-    bool _visible = true;
     TooltipText *_text;
     ActivePolling *_polling;
 };

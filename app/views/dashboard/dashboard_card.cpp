@@ -1,7 +1,13 @@
 #include "app/views/dashboard/dashboard_card.h"
 
 #include "app/common/foundation/number_helpers.h"
+#include "app/providers/app_state.h"
+#include "app/widgets/polling.h"
+#include "app/widgets/sheet.h"
 #include "app/widgets/text.h"
+
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 
 #include "platform/ui/measure.h"
 
@@ -333,4 +339,52 @@ void ThrottledFeedCount::resizeEvent(QResizeEvent *event)
     Screen::resizeEvent(event);
     const int h = _text->heightForWidth(width());
     _text->setGeometry(0, (height() - h) / 2, width(), h);
+}
+
+ActivePolling *pollWhileShown(DashboardCardScreen *card, std::chrono::milliseconds interval,
+                              std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName)
+{
+    // The polling kit follows the application's state and the page; a
+    // hidden window stops it too, and no poll runs while it is hidden
+    // (the kit may start one when the page becomes active).
+    auto visible = std::make_shared<bool>(true);
+    auto *polling = new ActivePolling(
+        card, interval,
+        [poll = std::move(poll), visible](ActivePolling::IsCurrent isCurrent) -> QCoro::Task<> {
+            if (*visible)
+                co_await poll(std::move(isCurrent));
+        },
+        std::move(typeName));
+    card->watch().bind(appVisibleProvider, [polling, visible](bool shown) {
+        *visible = shown;
+        if (shown)
+            polling->startPolling();
+        else
+            polling->stopPolling();
+    });
+    return polling;
+}
+
+namespace dashboardcard {
+
+QCoro::Task<> openSheet(QPointer<QWidget> context, SheetBuilder builder)
+{
+    // Given by name: a defaulted argument with a braced list does not build
+    // inside a coroutine here.
+    const SheetProps props;
+    if (!context)
+        co_return;
+    (void)co_await showSheet<bool>(context, std::move(builder), props);
+}
+
+} // namespace dashboardcard
+
+void showCardSheet(QWidget *card, std::function<QWidget *(QWidget *parent)> make, QString what)
+{
+    cells::ProviderContainer *cells = &cells::containerOf(card);
+    SheetBuilder builder = [cells, make = std::move(make)](QWidget *parent) {
+        cells::provideContainer(parent, *cells);
+        return make(parent);
+    };
+    cells::spawn(dashboardcard::openSheet(card, std::move(builder)), std::move(what));
 }

@@ -25,12 +25,14 @@
 
 #include "app/common/tasks/timer_source.h"
 
+#include <QCoroTask>
 #include <QPointer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
+class ActivePolling;
 class CommonCard;
 class InfoHeader;
 class TooltipText;
@@ -189,3 +191,13 @@ private:
 
 // A count in the locale's compact form, as the feed cards write it.
 [[nodiscard]] QString feedCountText(qint64 count);
+
+// The polling of a card: ActivePolling's rules, and stopped too while the
+// window is hidden (`appVisibleProvider` false). `poll` gets the test of
+// whether it is still current.
+ActivePolling *pollWhileShown(DashboardCardScreen *card, std::chrono::milliseconds interval,
+                              std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName);
+
+// Opens the sheet a card shows: `make` builds its content under the
+// sheet, which is handed the card's cells before it joins the window.
+void showCardSheet(QWidget *card, std::function<QWidget *(QWidget *parent)> make, QString what);

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <map>
+
 namespace dashboardregistry {
 
 // A card whose screen belongs to a later piece: its frame and title, so
@@ -23,7 +25,21 @@ public:
     }
 };
 
+[[nodiscard]] std::map<DashboardWidget, DashboardCardFactory> &factories()
+{
+    static std::map<DashboardWidget, DashboardCardFactory> table;
+    return table;
+}
+
 } // namespace dashboardregistry
+
+void setDashboardCardFactory(DashboardWidget kind, DashboardCardFactory factory)
+{
+    if (factory)
+        dashboardregistry::factories()[kind] = std::move(factory);
+    else
+        dashboardregistry::factories().erase(kind);
+}
 
 const QList<DashboardWidget> &allDashboardWidgets()
 {
@@ -93,6 +109,8 @@ QList<DashboardWidget> dashboardWidgetsOf(const std::vector<GridItem> &items)
 QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
 {
     using dashboardregistry::PlainCard;
+    if (const auto it = dashboardregistry::factories().find(kind); it != dashboardregistry::factories().end())
+        return it->second(parent);
     const AppLocalizations &texts = currentAppLocalizations();
     switch (kind) {
     case DashboardWidget::networkSpeed:

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,12 @@ class QWidget;
 [[nodiscard]] QList<DashboardWidget> addableDashboardWidgets(const QList<DashboardWidget> &stored);
 // The kinds of the grid's items in display order: the list to store.
 [[nodiscard]] QList<DashboardWidget> dashboardWidgetsOf(const std::vector<GridItem> &items);
+
+// Cards built in a layer above the page's own (they need its sheets) are
+// installed here at start-up; a kind without a factory gets its plain card.
+using DashboardCardFactory = std::function<QWidget *(QWidget *parent)>;
+// Replaces the factory of `kind`; an empty one restores the built-in card.
+void setDashboardCardFactory(DashboardWidget kind, DashboardCardFactory factory);
 
 // A new card of `kind`.
 [[nodiscard]] QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent = nullptr);

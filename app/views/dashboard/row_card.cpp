@@ -17,6 +17,51 @@ RowCardSlots rowCardSlotsOf(double height, double lineExtent, double gap)
     return {.count = count, .extent = std::max(0.0, (h - gap * (count - 1)) / count), .gap = gap};
 }
 
+double rowCardLineExtentOf(const ui::Look &look)
+{
+    return look.measure().bodyMediumHeight() + 2 * look.mAp(8);
+}
+
+double rowCardPillInsetOf(const ui::Look &look, const DashboardMetrics &metrics)
+{
+    return std::min(look.mAp(8), metrics.inset());
+}
+
+RowCardPill::RowCardPill(QWidget *child, std::function<void()> onTap, QWidget *parent)
+    : Control(parent)
+    , _child(child)
+{
+    child->setParent(this);
+    child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &ui::Control::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+}
+
+void RowCardPill::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const DashboardMetrics metrics = DashboardMetrics::of(this);
+    const double r = metrics.innerRadiusOf(height(), rowCardPillInsetOf(look(), metrics));
+    const QPainterPath shape = ui::superellipsePath(QRectF(rect()), ui::BorderRadius{r, r, r, r});
+    p.fillPath(shape, look().color(&colour::ColorScheme::surfaceContainer));
+    if (state().pressed || state().hovered) {
+        QColor ink = look().color(&colour::ColorScheme::onSurface);
+        ink.setAlphaF(state().pressed ? 0.1f : 0.08f);
+        p.fillPath(shape, ink);
+    }
+}
+
+void RowCardPill::resizeEvent(QResizeEvent *event)
+{
+    Control::resizeEvent(event);
+    const DashboardMetrics metrics = DashboardMetrics::of(this);
+    const int pad = int(std::lround(std::max(0.0, metrics.inset() - rowCardPillInsetOf(look(), metrics))));
+    _child->setGeometry(pad, 0, std::max(0, width() - 2 * pad), height());
+}
+
 RowCardFrame::RowCardFrame(QWidget *child, QWidget *parent)
     : View(parent)
     , _child(child)

@@ -14,12 +14,21 @@
 //   one-line text in the light body style.
 // - OverflowTooltipText: one line cut with an ellipsis; a tooltip only
 //   when the text does not fit.
+// - rowCardLineExtentOf, rowCardPillInsetOf: one text row of a row card
+//   (a body-medium line and mAp(8) above and below), and the inset of its
+//   pills from the card's edge.
+// - RowCardPill: one tappable row, a surface-container shape whose corners
+//   follow the card's, its child inset so that its text lines up with the
+//   card header.
 
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/widgets/empty_illustration.h"
 #include "app/widgets/text.h"
 
+#include "platform/ui/control.h"
 #include "platform/ui/view.h"
+
+#include <functional>
 
 struct RowCardSlots
 {
@@ -30,6 +39,26 @@ struct RowCardSlots
     friend bool operator==(const RowCardSlots &, const RowCardSlots &) = default;
 };
 [[nodiscard]] RowCardSlots rowCardSlotsOf(double height, double lineExtent, double gap);
+
+// The look below the dashboard metrics already carries the card text scale.
+[[nodiscard]] double rowCardLineExtentOf(const ui::Look &look);
+// min(mAp(8), inset).
+[[nodiscard]] double rowCardPillInsetOf(const ui::Look &look, const DashboardMetrics &metrics);
+
+class RowCardPill final : public ui::Control
+{
+public:
+    RowCardPill(QWidget *child, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    [[nodiscard]] QWidget *child() const { return _child; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_child;
+};
 
 class RowCardFrame final : public ui::View
 {

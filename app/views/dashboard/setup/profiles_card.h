@@ -1,0 +1,101 @@
+#pragma once
+
+// The profiles card: one grid unit with the current profile's label and
+// its subscription's used share, a switch button while two or more
+// profiles exist, and a press that opens the add-profile page (no
+// profile), the custom-profile editor (a custom profile) or the profile's
+// detail sheet. The picker sheet lists every profile as a radio row; a
+// choice sets the current profile and closes it.
+
+#include "app/views/dashboard/dashboard_card.h"
+#include "app/views/dashboard/setup/profiles_content.h"
+
+class Button;
+class CommonScaffold;
+class ListItem;
+class QVBoxLayout;
+class RadioGroup;
+class Tooltip;
+class TooltipText;
+
+// The label line at the bottom of the card: the label, cut with a tooltip
+// when too long, and after a gap of 8 the usage.
+class ProfileLine final : public ui::View
+{
+public:
+    explicit ProfileLine(QWidget *parent = nullptr);
+
+    void setContent(const ProfilesCardContent &content);
+    [[nodiscard]] TooltipText *label() const { return _label; }
+    [[nodiscard]] TooltipText *usage() const { return _usage; }
+    [[nodiscard]] QString usageTooltip() const;
+
+protected:
+    void lookChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layOut();
+
+    ProfilesCardContent _content;
+    TooltipText *_label;
+    QWidget *_usageBox;
+    TooltipText *_usage;
+    Tooltip *_usageTip;
+};
+
+class ProfilesCard final : public DashboardCardScreen
+{
+public:
+    explicit ProfilesCard(QWidget *parent = nullptr);
+    ~ProfilesCard() override;
+
+    [[nodiscard]] const ProfilesCardContent &content() const { return _content; }
+    // Null while fewer than two profiles exist.
+    [[nodiscard]] Button *switchButton() const { return _switch; }
+    [[nodiscard]] ProfileLine *line() const { return _line; }
+
+    void press();
+    void showPicker();
+
+protected:
+    void lookChanged() override;
+
+private:
+    void apply(ProfilesCardContent content);
+    void styleSwitch();
+
+    ProfilesCardContent _content;
+    Button *_switch = nullptr;
+    ProfileLine *_line;
+};
+
+class ProfilePickerSheet final : public Screen
+{
+public:
+    explicit ProfilePickerSheet(QWidget *parent = nullptr);
+    ~ProfilePickerSheet() override;
+
+    [[nodiscard]] const ProfilePickerContent &content() const { return _content; }
+    // The radio rows, in list order.
+    [[nodiscard]] const QList<ListItem *> &rows() const { return _rows; }
+    void choose(qint64 id);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void apply(ProfilePickerContent content);
+
+    ProfilePickerContent _content;
+    CommonScaffold *_frame;
+    QWidget *_body;
+    QVBoxLayout *_column;
+    RadioGroup *_group;
+    QWidget *_section = nullptr;
+    QList<ListItem *> _rows;
+    bool _chosen = false;
+};
