@@ -523,7 +523,12 @@ QCoro::Task<> MemoryDetailSheet::runRelease()
     const Release release = _onRelease;
     std::optional<qint64> released;
     try {
-        released = release ? co_await release() : qint64(0);
+        if (release) {
+            auto releasing = release();
+            released = co_await std::move(releasing);
+        } else {
+            released = qint64(0);
+        }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         commonPrint().log(QStringLiteral("releaseMemory error: ") + compactError(failure),
