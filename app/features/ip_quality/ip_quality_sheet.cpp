@@ -135,7 +135,7 @@ void IpQualitySheet::rebuild()
                                         .style = l.textTheme().bodySmall.withColor(
                                             l.color(&colour::ColorScheme::onSurfaceVariant))}));
 
-    QList<QWidget *> basic{new DetailRow(texts.ipAddress(), new IpQualityText(_address), _address)};
+    QList<QWidget *> basic{new DetailRow(texts.ipAddress(), new IpQualityText(_address, std::nullopt, false, _body), _address)};
     switch (d.form) {
     case Form::failed:
         basic.append(new DetailRow(texts.ipType(),

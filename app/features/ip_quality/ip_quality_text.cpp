@@ -36,6 +36,8 @@ IpQualityText::~IpQualityText()
 ui::TextStyle IpQualityText::shownStyle() const
 {
     ui::TextStyle style = _style.value_or(look().textTheme().bodyMedium);
+    if (!style.color)
+        style = style.withColor(look().color(&colour::ColorScheme::onSurface));
     if (_content.masked)
         style = toJetBrainsMono(style);
     switch (_content.tone) {

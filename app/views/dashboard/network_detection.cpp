@@ -25,6 +25,27 @@
 
 namespace networkdetection {
 
+// The card's content area: the pieces are placed whenever the card sizes
+// it.
+class Body final : public ui::View
+{
+public:
+    explicit Body(std::function<void()> resized)
+        : _resized(std::move(resized))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        _resized();
+    }
+
+private:
+    std::function<void()> _resized;
+};
+
 QCoro::Task<> showTip()
 {
     const AppLocalizations &texts = currentAppLocalizations();
@@ -36,7 +57,7 @@ QCoro::Task<> showTip()
 
 NetworkDetection::NetworkDetection(QWidget *parent)
     : Screen(parent)
-    , _body(new QWidget)
+    , _body(new networkdetection::Body([this] { layOut(); }))
 {
     _card = new CommonCard({.type = CommonCardType::plain, .padding = QMarginsF()}, _body, this);
     _card->setOnPressed([this] { tap(); });
@@ -51,7 +72,7 @@ NetworkDetection::NetworkDetection(QWidget *parent)
     _value = new FadeThroughBox(_body);
     onScope<DashboardWidgetMetrics>([this](double) { lookChanged(); }, 0.0);
 
-    _hold = std::make_unique<ProbeStartHold>(container(), [this] { apply(_content, true); });
+    _hold = std::make_unique<ProbeStartHold>(container(), [this] { apply(currentContent(), false); });
     container().notifier(outboundIpProbeProvider).watch(QString());
     watch().part([this](cells::Ref &ref) { apply(networkDetectionContent(ref, _hold->isActive()), false); });
 }
@@ -61,6 +82,12 @@ NetworkDetection::~NetworkDetection()
     watch().close();
     container().notifier(outboundIpProbeProvider).unwatch(QString());
     _hold.reset();
+}
+
+NetworkDetectionContent NetworkDetection::currentContent()
+{
+    return networkDetectionOf(container().read(outboundIpProbeProvider).entryOf(QString()),
+                              _hold && _hold->isActive());
 }
 
 void NetworkDetection::tap()
@@ -76,12 +103,10 @@ void NetworkDetection::showTip()
 
 void NetworkDetection::apply(NetworkDetectionContent content, bool force)
 {
-    if (force)
-        content = networkDetectionOf(
-            container().read(outboundIpProbeProvider).entryOf(QString()), _hold && _hold->isActive());
-    if (_applied && content == _content)
+    if (_applied && content == _content && !force)
         return;
-    const bool formChanged = !_applied || content.form != _content.form || content.ip != _content.ip;
+    // A new look makes the value again: its colours are the look's.
+    const bool formChanged = force || !_applied || content.form != _content.form || content.ip != _content.ip;
     _content = std::move(content);
     _applied = true;
 
@@ -99,9 +124,8 @@ void NetworkDetection::apply(NetworkDetectionContent content, bool force)
         using Form = NetworkDetectionContent::Form;
         switch (_content.form) {
         case Form::address: {
-            const ui::TextStyle style = l.textTheme().bodyMedium.adjustSize(1).withColor(
-                l.color(&colour::ColorScheme::onSurface));
-            _value->setChild(new IpQualityText(_content.ip->ip, style, true), QStringLiteral("address"));
+            const ui::TextStyle style = l.textTheme().bodyMedium.adjustSize(1);
+            _value->setChild(new IpQualityText(_content.ip->ip, style, true, _value), QStringLiteral("address"));
             break;
         }
         case Form::timeout:
@@ -133,7 +157,12 @@ void NetworkDetection::lookChanged()
     _card->setShape(ui::BorderRadius{r, r, r, r});
     const ui::Look &l = look();
     _wifi->setColor(l.color(&colour::ColorScheme::onSurfaceVariant));
+    // A square just round its 16 glyph, so the title keeps the width.
+    const double side = l.ap(16) + 8;
     _info->setStyle(ButtonStyle{.iconColor = l.color(&colour::ColorScheme::onSurfaceVariant),
+                                .padding = QMarginsF(),
+                                .minimumSize = QSizeF(side, side),
+                                .fixedSize = QSizeF(side, side),
                                 .iconSize = l.ap(16),
                                 .tapTarget = TapTarget::shrinkWrap});
     _title->setContent({.text = currentAppLocalizations().networkDetection(),
@@ -142,6 +171,7 @@ void NetworkDetection::lookChanged()
                         .overflow = TextOverflow::ellipsis});
     if (_applied)
         apply(_content, true);
+
     if (sized)
         updateGeometry();
     layOut();

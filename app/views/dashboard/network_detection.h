@@ -47,7 +47,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // `force`: shown again even when unchanged.
     void apply(NetworkDetectionContent content, bool force);
+    [[nodiscard]] NetworkDetectionContent currentContent();
     void layOut();
 
     NetworkDetectionContent _content;

@@ -1,0 +1,145 @@
+#pragma once
+
+// The route cards over a recording core: calls are recorded per method and
+// answered from what the test put up for that method (none: a null answer,
+// which counts as a failed probe); while `hold` is set calls wait until
+// `release()`.
+
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/core/core_service.h"
+#include "app/models/lookup_endpoints.h"
+#include "app/providers/app_state.h"
+
+#include "platform/cells/microtask.h"
+#include "platform/ui/app_lifecycle.h"
+
+#include "tests/support/screen_scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+
+namespace routecardstest {
+
+class Gate final : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+class RouteCore final : public CoreHandlerInterface, public CoreLifecycleControl
+{
+public:
+    // Per call: the method, then its arguments as compact JSON.
+    QList<std::pair<CoreMethod, Json>> sent;
+    // Answers per method, taken in order; the last one stays.
+    QHash<CoreMethod, QList<Json>> answers;
+    bool hold = false;
+    Gate gate;
+
+    void release()
+    {
+        hold = false;
+        emit gate.opened();
+    }
+
+    [[nodiscard]] QList<Json> argumentsOf(CoreMethod method) const
+    {
+        QList<Json> found;
+        for (const auto &[m, arguments] : sent)
+            if (m == method)
+                found.append(arguments);
+        return found;
+    }
+    // The services asked about, in order.
+    [[nodiscard]] QStringList checkedServices() const
+    {
+        QStringList names;
+        for (const Json &arguments : argumentsOf(CoreMethod::serviceCheck))
+            for (const Json &name : arguments["names"])
+                names.append(QString::fromStdString(name.get<std::string>()));
+        return names;
+    }
+
+    QCoro::Task<JsonValue> invokeMethod(CoreMethod method, JsonValue arguments, std::optional<std::chrono::milliseconds>,
+                                        CoreAnswerType) override
+    {
+        sent.append({method, arguments.get()});
+        if (hold && method != CoreMethod::watchRoute)
+            co_await qCoro(&gate, &Gate::opened);
+        QList<Json> &queue = answers[method];
+        if (queue.isEmpty())
+            co_return JsonValue();
+        const Json next = queue.size() > 1 ? queue.takeFirst() : queue.first();
+        co_return JsonValue(next);
+    }
+    QCoro::Task<CoreLifecycleResult> start() override { co_return CoreLifecycleResult{}; }
+    QCoro::Task<CoreLifecycleResult> restart() override { co_return CoreLifecycleResult{}; }
+    QCoro::Task<CoreLifecycleResult> close() override { co_return CoreLifecycleResult{}; }
+};
+
+inline Json routeSnapshot()
+{
+    return Json::parse(R"({"core-epoch": 4, "picks-version": 9, "picks": {"G": "P"}})");
+}
+
+inline Json outboundAnswer(const QString &ip, const QString &country, const QString &chains = "[\"DIRECT\"]")
+{
+    return Json::parse(QStringLiteral(R"({"url": "%1", "body": "{\"ip\": \"%2\", \"country\": \"%3\"}",
+                                          "chains": %4, "core-epoch": 4, "picks-version": 9})")
+                           .arg(OutboundIpUrls{}.ipInfoIo, ip, country, chains)
+                           .toStdString());
+}
+
+// A scene whose cells reach the core through `core`, connected and
+// visible, the route followed.
+class RouteScene
+{
+public:
+    explicit RouteScene(QList<cells::Override> more = {})
+        : core(std::make_shared<RouteCore>())
+        , controller(core, core)
+        , scene("dashboard", {.overrides = withCore(more)})
+    {
+        ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
+        core->answers[CoreMethod::watchRoute] = {routeSnapshot()};
+        scene.container().notifier(initProvider).setValue(true);
+        scene.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+    }
+    ~RouteScene() { ui::AppLifecycle::instance().setState(std::nullopt); }
+
+    void setProxied(bool proxied)
+    {
+        scene.container().notifier(runTimeProvider).setValue(proxied ? std::optional<qint64>(1) : std::nullopt);
+        settle();
+    }
+    // Lets posted answers and microtasks run out, then frames.
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            cells::drainMicrotasks();
+        }
+        scene.settle();
+    }
+
+    std::shared_ptr<RouteCore> core;
+    CoreController controller;
+    ScreenScene scene;
+
+private:
+    QList<cells::Override> withCore(QList<cells::Override> more)
+    {
+        more.append(coreHandlerProvider.overrideWithValue(&controller));
+        return more;
+    }
+};
+
+} // namespace routecardstest
