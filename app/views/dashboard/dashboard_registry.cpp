@@ -6,6 +6,7 @@
 #include "app/views/dashboard/network_detection.h"
 #include "app/pages/navigation/page_glyphs.h"
 #include "app/views/dashboard/quick_switches.h"
+#include "app/views/dashboard/service_status_card.h"
 #include "app/views/dashboard/traffic_cards.h"
 
 #include <QSet>
@@ -121,7 +122,7 @@ QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
     case DashboardWidget::memoryInfo:
         return new PlainCard(texts.memoryInfo(), 1, parent);
     case DashboardWidget::serviceStatus:
-        return new PlainCard(texts.serviceStatus(), 2, parent);
+        return new ServiceStatusCard(parent);
     case DashboardWidget::proxyGroups:
         return new PlainCard(texts.proxyGroup(), 2, parent);
     case DashboardWidget::profiles:

@@ -249,7 +249,7 @@ QList<QString> reorderedServiceOrder(const QList<ServiceTarget> &all, int from, 
     return ids;
 }
 
-void toggle(cells::ProviderContainer &container, ServiceTarget target, bool value)
+void toggleService(cells::ProviderContainer &container, ServiceTarget target, bool value)
 {
     container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
         AppSettingProps next = settings;
@@ -258,7 +258,7 @@ void toggle(cells::ProviderContainer &container, ServiceTarget target, bool valu
     });
 }
 
-void reorder(cells::ProviderContainer &container, int from, int to)
+void reorderServices(cells::ProviderContainer &container, int from, int to)
 {
     const QList<ServiceTarget> all = container.read(serviceTargetsProvider);
     container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {

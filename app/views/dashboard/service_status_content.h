@@ -9,7 +9,7 @@
 // - A result's label and tone (`_statusOf`), the outbound-IP line, a page of
 //   the pager, the aside and the page dots.
 // - The sheet row's trailing delay and time.
-// - The management rows, `toggle` and `reorder`.
+// - The management rows and their settings updates.
 
 #include "app/common/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
@@ -165,8 +165,8 @@ struct ServiceManageItem
 [[nodiscard]] QList<QString> reorderedServiceOrder(const QList<ServiceTarget> &all, int from, int to);
 
 // Single settings updates: every other field kept.
-void toggle(cells::ProviderContainer &container, ServiceTarget target, bool value);
-void reorder(cells::ProviderContainer &container, int from, int to);
+void toggleService(cells::ProviderContainer &container, ServiceTarget target, bool value);
+void reorderServices(cells::ProviderContainer &container, int from, int to);
 void saveCurrentService(cells::ProviderContainer &container, ServiceTarget target);
 
 // The cells the card and the sheet follow.

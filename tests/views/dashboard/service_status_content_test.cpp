@@ -222,7 +222,7 @@ TEST_F(ServiceManageTest, TheLastEnabledServiceIsLockedUntilASecondIsSwitchedOn)
     EXPECT_TRUE(rows[1].locked);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto &r) { return r.locked; }), 1);
 
-    toggle(container, T::google, true);
+    toggleService(container, T::google, true);
     rows = items();
     EXPECT_FALSE(rows[0].locked);
     EXPECT_FALSE(rows[1].locked);
@@ -238,7 +238,7 @@ TEST_F(ServiceManageTest, EverythingStoredAsDisabledShowsAllOnAndSwitchingOneOff
     for (const ServiceManageItem &row : items())
         EXPECT_TRUE(row.enabled) << serviceTargetId(row.target).toStdString();
 
-    toggle(container, T::youtube, false);
+    toggleService(container, T::youtube, false);
     EXPECT_EQ(settings().disabledServices, QList<QString>{"youtube"});
     const QList<T> enabled = container.read(enabledServiceTargetsProvider);
     EXPECT_EQ(enabled.size(), 12);
@@ -248,21 +248,21 @@ TEST_F(ServiceManageTest, EverythingStoredAsDisabledShowsAllOnAndSwitchingOneOff
 TEST_F(ServiceManageTest, ToggleKeepsIdsOnceAndReorderStoresAllThirteen)
 {
     store({}, {"netflix", "netflix", "unknown"});
-    toggle(container, T::spotify, false);
+    toggleService(container, T::spotify, false);
     EXPECT_EQ(settings().disabledServices, (QList<QString>{"netflix", "unknown", "spotify"}));
-    toggle(container, T::netflix, true);
+    toggleService(container, T::netflix, true);
     EXPECT_EQ(settings().disabledServices, (QList<QString>{"unknown", "spotify"}));
 
     const AppSettingProps before = settings();
-    reorder(container, 2, 0);
+    reorderServices(container, 2, 0);
     const QList<QString> order = settings().serviceOrder;
     ASSERT_EQ(order.size(), 13);
     EXPECT_EQ(order.mid(0, 3), (QList<QString>{"youtube", "google", "github"}));
     EXPECT_EQ(settings().disabledServices, before.disabledServices) << "one field per update";
 
     // Off then on again: the order is untouched, so the place is kept.
-    toggle(container, T::youtube, false);
-    toggle(container, T::youtube, true);
+    toggleService(container, T::youtube, false);
+    toggleService(container, T::youtube, true);
     EXPECT_EQ(container.read(enabledServiceTargetsProvider).first(), T::youtube);
 }
 
