@@ -10,6 +10,7 @@
 #include "app/widgets/kit_curves.h"
 #include "app/widgets/skeleton_text.h"
 
+#include "platform/cells/microtask.h"
 #include "platform/cells/task.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/drag_recognizer.h"
@@ -69,10 +70,9 @@ private:
     return gradient;
 }
 
-// Without colours: the pieces take theirs from the look they are in.
 [[nodiscard]] ui::TextStyle titleStyle(const ui::Look &look)
 {
-    return look.textTheme().titleSmall;
+    return look.textTheme().titleSmall.withColor(look.color(&colour::ColorScheme::onSurface));
 }
 
 [[nodiscard]] ui::TextStyle lineStyle(const ui::Look &look)
@@ -183,8 +183,11 @@ void ServicePage::layOut()
     const int secondHeight = _second ? std::max(_second->sizeHint().height(), 16) : 0;
     const int top = (h - titleHeight - 4 - secondHeight) / 2;
     _title->setGeometry(x, top, w, titleHeight);
-    if (_second)
-        _second->setGeometry(x, top + titleHeight + 4, w, secondHeight);
+    if (_second) {
+        // A placeholder keeps its own width; the line takes the rest.
+        const int secondWidth = dynamic_cast<SkeletonText *>(_second) ? std::min(w, _second->sizeHint().width()) : w;
+        _second->setGeometry(x, top + titleHeight + 4, secondWidth, secondHeight);
+    }
 }
 
 ServicePager::ServicePager(Callbacks callbacks, QWidget *parent)
@@ -363,6 +366,12 @@ void ServicePager::resizeEvent(QResizeEvent *event)
     View::resizeEvent(event);
     refreshFade();
     layOutPages();
+}
+
+void ServicePager::restyle()
+{
+    for (ServicePage *page : _pages)
+        page->restyle();
 }
 
 void ServicePager::refreshFade()
@@ -569,7 +578,9 @@ void ServiceStatusCard::build(cells::Ref &ref)
     if (_current)
         (void)ref.watch(serviceStatusProvider.select(
             [t = *_current](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
-    refresh();
+    // Registering keys changes cells, which a watching part may not do: the
+    // card follows right after it.
+    cells::queueMicrotask(this, [this] { refresh(); });
 }
 
 void ServiceStatusCard::refresh()
@@ -657,6 +668,8 @@ void ServiceStatusCard::lookChanged()
     _card->setShape(ui::BorderRadius{r, r, r, r});
     if (sized)
         updateGeometry();
+    _pager->restyle();
+    _aside->update();
     layOut();
 }
 

@@ -58,6 +58,9 @@ public:
     ~ServicePage() override;
 
     void setFlags(Flags flags);
+    // Shows the content again in the look now (a page made before its card
+    // joined a window hears of no later look itself).
+    void restyle() { present(true); }
     // The card's height and radius give the tile's size and the paddings.
     void setGeometryOf(double startPadding, double badgeSize, double badgeRadius);
 
@@ -133,6 +136,7 @@ public:
     void dragEnd(double velocity);
 
     void setPageGeometry(double startPadding, double badgeSize, double badgeRadius);
+    void restyle();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -234,10 +234,13 @@ void ServiceTitle::setTrailing(QWidget *trailing)
 
 void ServiceTitle::setStyle(ui::TextStyle style)
 {
+    // Made again: a text made before its card joined a window keeps the
+    // look it was made in.
     TooltipTextContent content = _label->content();
     content.style = std::move(style);
-    _label->setContent({});
-    _label->setContent(std::move(content));
+    delete _label;
+    _label = new TooltipText(std::move(content), this);
+    _label->show();
     layOut();
 }
 

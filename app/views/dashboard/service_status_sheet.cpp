@@ -19,6 +19,7 @@
 #include "app/widgets/text.h"
 #include "app/widgets/tooltip.h"
 
+#include "platform/cells/microtask.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/navigation.h"
@@ -118,7 +119,11 @@ ServiceRow::ServiceRow(ServiceTarget target, QWidget *parent)
         const auto entry = ref.watch(serviceStatusProvider.select(
             [t = _target](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
         const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
-        _nodes->_showNode(node);
+        // Registering changes a cell, which a watching part may not do.
+        cells::queueMicrotask(this, [this, node] {
+            if (_nodes)
+                _nodes->_showNode(node);
+        });
         const ProbeEntry<IpInfo> ipEntry =
             node ? ref.watch(outboundIpProbeProvider.select(
                        [n = *node](const RoutedProbeState<QString, IpInfo> &s) { return s.entryOf(n); }))
@@ -162,7 +167,7 @@ void ServiceRow::check()
 
 void ServiceRow::lookChanged()
 {
-    _title->setStyle(look().textTheme().titleSmall);
+    _title->setStyle(look().textTheme().titleSmall.withColor(look().color(&colour::ColorScheme::onSurface)));
     if (_entry)
         showEntry(*_entry, _ipEntry);
 }

@@ -143,3 +143,39 @@ private:
 };
 
 } // namespace routecardstest
+
+namespace routecardstest {
+
+// One answer item of a service check.
+struct ServiceAnswer
+{
+    QString name;
+    QString status = "available";
+    qint64 delay = 0;
+    QStringList chains;
+    QString region;
+    qint64 checkedAt = 0;
+};
+
+// The core's answer to a check: every item given, for whichever service
+// was asked.
+inline Json serviceAnswers(const QList<ServiceAnswer> &items)
+{
+    Json list = Json::array();
+    for (const ServiceAnswer &item : items) {
+        Json chains = Json::array();
+        for (const QString &chain : item.chains)
+            chains.push_back(chain.toStdString());
+        list.push_back({{"name", item.name.toStdString()},
+                        {"status", item.status.toStdString()},
+                        {"delay", item.delay},
+                        {"chains", chains},
+                        {"region", item.region.toStdString()},
+                        {"checked-at", item.checkedAt},
+                        {"core-epoch", 4},
+                        {"picks-version", 9}});
+    }
+    return list;
+}
+
+} // namespace routecardstest
