@@ -2,6 +2,7 @@
 
 #include "app/features/ip_quality/ip_quality_text.h"
 #include "app/l10n/l10n.h"
+#include "app/pages/sheet_page_host.h"
 #include "app/views/dashboard/dashboard_glyphs.h"
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
@@ -67,12 +68,11 @@ QCoro::Task<> showIpQualitySheet(QPointer<QWidget> context, QString address)
 {
     if (!context)
         co_return;
-    // A new sheet's page is built before it joins the window: it is handed
-    // the container itself.
+    // The sheet's pages are built without a parent: the host hands them
+    // the container.
     cells::ProviderContainer *cells = &cells::containerOf(context);
-    PagedSheetBuilder builder = [cells, address](QWidget *parent, ScrollController *) -> QWidget * {
-        cells::provideContainer(parent, *cells);
-        return new IpQualitySheet(address, parent);
+    PagedSheetBuilder builder = [cells, address](QWidget *, ScrollController *) -> QWidget * {
+        return SheetPageHost::make(*cells, [address](QWidget *host) { return new IpQualitySheet(address, host); });
     };
     (void)co_await showInSheet<bool>(context, std::move(builder));
 }

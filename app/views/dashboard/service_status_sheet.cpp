@@ -2,6 +2,7 @@
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
+#include "app/pages/sheet_page_host.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
@@ -81,7 +82,9 @@ QCoro::Task<std::optional<ServiceTarget>> showServiceStatusSheet(QPointer<QWidge
     cells::ProviderContainer *cells = &cells::containerOf(context);
     SheetBuilder builder = [cells](QWidget *parent) -> QWidget * {
         cells::provideContainer(parent, *cells);
-        return new NestedPagedSheet(parent, [](QWidget *p, ScrollController *) { return new ServiceStatusSheet(p); });
+        return new NestedPagedSheet(parent, [cells](QWidget *, ScrollController *) {
+            return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceStatusSheet(host); });
+        });
     };
     SheetProps props;
     props.backgroundColor = Qt::transparent;
@@ -205,6 +208,7 @@ void ServiceRow::showEntry(const ProbeEntry<ServiceCheck> &entry, const ProbeEnt
     if (!trailing.isEmpty()) {
         _times = new servicestatussheet::Times(trailing, _trailing);
         static_cast<QHBoxLayout *>(_trailing->layout())->insertWidget(0, _times);
+        _times->show();
     }
     if (loading)
         _check->setOnPressed({});
@@ -261,8 +265,10 @@ void ServiceStatusSheet::checkAll()
 
 void ServiceStatusSheet::openManage()
 {
-    (void)ui::navigatorOf(this).push<bool>(
-        std::make_unique<PagedSheetRoute>([](QWidget *p, ScrollController *) { return new ServiceManageView(p); }));
+    cells::ProviderContainer *cells = &container();
+    (void)ui::navigatorOf(this).push<bool>(std::make_unique<PagedSheetRoute>([cells](QWidget *, ScrollController *) {
+        return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceManageView(host); });
+    }));
 }
 
 void ServiceStatusSheet::apply(const QList<ServiceTarget> &enabled, std::optional<ServiceTarget> current,

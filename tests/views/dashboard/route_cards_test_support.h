@@ -179,3 +179,43 @@ inline Json serviceAnswers(const QList<ServiceAnswer> &items)
 }
 
 } // namespace routecardstest
+
+#include "platform/cells/task.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+
+namespace routecardstest {
+
+// A page in a navigator of the scene, from which sheets open.
+class SheetHost
+{
+public:
+    SheetHost(RouteScene &s, QSize size)
+        : _s(s)
+    {
+        navigator = s.scene.mount(new ui::Navigator, size);
+        page = new QWidget(navigator);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        s.settle();
+    }
+
+    // The first widget of type T in the window (the kit's widgets carry no
+    // meta-object of their own, so by dynamic_cast).
+    template <class T>
+    [[nodiscard]] T *find() const
+    {
+        for (QWidget *widget : _s.scene.window().findChildren<QWidget *>())
+            if (auto *found = dynamic_cast<T *>(widget))
+                return found;
+        return nullptr;
+    }
+
+    ui::Navigator *navigator;
+    QWidget *page;
+
+private:
+    RouteScene &_s;
+};
+
+} // namespace routecardstest
+
