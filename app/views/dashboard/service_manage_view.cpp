@@ -58,13 +58,13 @@ QSize ServiceManageRow::sizeHint() const
 
 int ServiceManageRow::heightForWidth(int width) const
 {
-    return _row->heightForWidth(width);
+    return _row->heightForWidth(std::max(0, width - 2 * kSideInset));
 }
 
 void ServiceManageRow::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    _row->setGeometry(rect());
+    _row->setGeometry(rect().adjusted(kSideInset, 0, -kSideInset, 0));
 }
 
 ServiceManageView::ServiceManageView(QWidget *parent)
@@ -79,7 +79,9 @@ ServiceManageView::ServiceManageView(QWidget *parent)
     _list = new SuperSliverReorderableList([this](int index) { return itemAt(index); }, 0,
                                            [this](int from, int to) { reorder(from, to); }, options);
     scroll->setWidget(_list);
-    _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().serviceManage()});
+    // The list starts below the app bar.
+    auto *body = new AppBarClearance(nullptr, scroll);
+    _frame = new CommonScaffold(this, body, {.title = currentAppLocalizations().serviceManage()});
     watch().part([this](cells::Ref &ref) {
         QList<ServiceManageItem> items =
             serviceManageItemsOf(ref.watch(serviceTargetsProvider), ref.watch(enabledServiceTargetsProvider));

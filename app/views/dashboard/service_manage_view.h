@@ -17,6 +17,9 @@ class TooltipText;
 class ServiceManageRow final : public ui::View
 {
 public:
+    // The list's side padding.
+    static constexpr int kSideInset = 16;
+
     // `onChanged` none: the switch is locked.
     ServiceManageRow(ServiceManageItem item, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
 

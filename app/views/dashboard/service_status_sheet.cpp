@@ -25,9 +25,12 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/navigation.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace servicestatussheet {
 
@@ -64,6 +67,28 @@ public:
 
 private:
     Tooltip *_tooltip;
+};
+
+// The trailing column keeps one width whatever the check shows (the
+// sample "0000 ms" and the button), so the rows' columns line up and the
+// row need not be laid out again when a time arrives.
+class RowTrailing final : public ui::View
+{
+public:
+    RowTrailing()
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addStretch(1);
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QFont font = look().textTheme().bodyMedium.withWeight(600).font(look().textScale());
+        const int sample = int(std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("0000 ms"))));
+        const QSize inner = layout()->sizeHint();
+        return {std::max(inner.width(), sample + 4 + 48), inner.height()};
+    }
 };
 
 [[nodiscard]] ui::TextStyle lineStyle(const ui::Look &look)
@@ -103,10 +128,8 @@ ServiceRow::ServiceRow(ServiceTarget target, QWidget *parent)
     _subtitleBox = new QWidget;
     auto *subtitleRow = new QHBoxLayout(_subtitleBox);
     subtitleRow->setContentsMargins(0, 0, 0, 0);
-    _trailing = new QWidget;
-    auto *trailingRow = new QHBoxLayout(_trailing);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(4);
+    _trailing = new servicestatussheet::RowTrailing;
+    auto *trailingRow = static_cast<QHBoxLayout *>(_trailing->layout());
     _check = new Button(ButtonKind::icon);
     _check->setIcon(dashboardglyphs::restart());
     _check->setTooltip(currentAppLocalizations().serviceCheck());
@@ -207,7 +230,7 @@ void ServiceRow::showEntry(const ProbeEntry<ServiceCheck> &entry, const ProbeEnt
     const ServiceRowTrailing trailing = serviceRowTrailingOf(entry.value);
     if (!trailing.isEmpty()) {
         _times = new servicestatussheet::Times(trailing, _trailing);
-        static_cast<QHBoxLayout *>(_trailing->layout())->insertWidget(0, _times);
+        static_cast<QHBoxLayout *>(_trailing->layout())->insertWidget(1, _times);
         _times->show();
     }
     if (loading)
