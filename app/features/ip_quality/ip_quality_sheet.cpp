@@ -178,10 +178,16 @@ void IpQualitySheet::rebuild()
         _column->addWidget(generateSectionV3(rows, texts.ipQualitySources()));
     }
 
-    auto *title = new TooltipText({.text = texts.hideIp()});
-    auto *hide = ListItem::toggle(title, d.hideIp, [this](bool value) { setHideIp(container(), value); });
+    auto *hide = ListItem::toggle(RowText::title(texts.hideIp()), d.hideIp, [this](bool value) { setHideIp(container(), value); });
     _column->addWidget(generateSectionV3({hide}, texts.other()));
     _column->addStretch(1);
+}
+
+void IpQualitySheet::lookChanged()
+{
+    // The tip and the coloured values take their colours when built.
+    if (_built)
+        rebuild();
 }
 
 QSize IpQualitySheet::sizeHint() const

@@ -36,6 +36,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void lookChanged() override;
 
 private:
     void apply(IpQualityDetail detail);
