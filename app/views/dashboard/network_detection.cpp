@@ -7,6 +7,7 @@
 #include "app/providers/outbound_ip_probe.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/probe_start_hold.h"
+#include "app/views/dashboard/route_card_body.h"
 #include "app/views/dashboard/route_glyphs.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/card.h"
@@ -25,27 +26,6 @@
 
 namespace networkdetection {
 
-// The card's content area: the pieces are placed whenever the card sizes
-// it.
-class Body final : public ui::View
-{
-public:
-    explicit Body(std::function<void()> resized)
-        : _resized(std::move(resized))
-    {
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        View::resizeEvent(event);
-        _resized();
-    }
-
-private:
-    std::function<void()> _resized;
-};
-
 QCoro::Task<> showTip()
 {
     const AppLocalizations &texts = currentAppLocalizations();
@@ -57,7 +37,7 @@ QCoro::Task<> showTip()
 
 NetworkDetection::NetworkDetection(QWidget *parent)
     : Screen(parent)
-    , _body(new networkdetection::Body([this] { layOut(); }))
+    , _body(new RouteCardBody([this] { layOut(); }))
 {
     _card = new CommonCard({.type = CommonCardType::plain, .padding = QMarginsF()}, _body, this);
     _card->setOnPressed([this] { tap(); });

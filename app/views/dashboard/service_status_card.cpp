@@ -4,6 +4,7 @@
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/probe_start_hold.h"
+#include "app/views/dashboard/route_card_body.h"
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/views/dashboard/service_status_sheet.h"
 #include "app/widgets/card.h"
@@ -33,27 +34,6 @@ namespace servicestatuscard {
 // A drag faster than this moves to the next page whatever its length.
 constexpr double kFlingVelocity = 400;
 constexpr double kEndFade = 12;
-
-// The card's content area: the pieces are placed whenever the card sizes
-// it.
-class Body final : public ui::View
-{
-public:
-    explicit Body(std::function<void()> resized)
-        : _resized(std::move(resized))
-    {
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        View::resizeEvent(event);
-        _resized();
-    }
-
-private:
-    std::function<void()> _resized;
-};
 
 // The pager's mask in reading direction: clear at both edges, opaque from
 // `start` (and 12 before the end) inwards.
@@ -530,7 +510,7 @@ void ServiceAside::paintEvent(QPaintEvent *)
 
 ServiceStatusCard::ServiceStatusCard(QWidget *parent)
     : Screen(parent)
-    , _body(new servicestatuscard::Body([this] { layOut(); }))
+    , _body(new RouteCardBody([this] { layOut(); }))
 {
     _card = new CommonCard({.type = CommonCardType::plain, .padding = QMarginsF()}, _body, this);
     _card->setOnPressed([this] { _openSheet(); });

@@ -19,13 +19,6 @@ using Form = NetworkDetectionContent::Form;
 using routecardstest::RouteScene;
 using routecardstest::outboundAnswer;
 
-// Every address is a data-centre one: the level without a colour of its
-// own.
-QCoro::Task<IpQuality> hosting(cells::Ref &, const QString &address)
-{
-    co_return IpQuality{.ip = address, .type = IpType::hosting};
-}
-
 class NetworkDetectionTest : public ::testing::Test
 {
 protected:
@@ -38,7 +31,9 @@ protected:
 
     SteppedTimerSource timers;
     ScopedTimerSource installed{timers};
-    RouteScene s{{ipQualityProvider.overrideWith(hosting)}};
+    // Every address is a data-centre one: the level without a colour of
+    // its own.
+    RouteScene s{{ipQualityProvider.overrideWith(routecardstest::everyAddressIs<IpType::hosting>)}};
 };
 
 TEST_F(NetworkDetectionTest, AFailureWithinTheHoldShowsLoadingUntilItEndsThenTimeoutAndATapRetries)

@@ -5,11 +5,14 @@
 // which counts as a failed probe); while `hold` is set calls wait until
 // `release()`.
 
+#include "app/common/probes/service_probes.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_service.h"
 #include "app/models/lookup_endpoints.h"
 #include "app/providers/app_state.h"
+#include "app/providers/ip_quality_cells.h"
+#include "app/providers/settings_cells.h"
 
 #include "platform/cells/microtask.h"
 #include "platform/ui/app_lifecycle.h"
@@ -129,6 +132,16 @@ public:
         }
         scene.settle();
     }
+    // Changes the stored settings, then settles.
+    void store(const std::function<void(AppSettingProps &)> &change)
+    {
+        scene.container().notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+            AppSettingProps next = settings;
+            change(next);
+            return next;
+        });
+        settle();
+    }
 
     std::shared_ptr<RouteCore> core;
     CoreController controller;
@@ -145,6 +158,23 @@ private:
 } // namespace routecardstest
 
 namespace routecardstest {
+
+// The ids of every service but those kept.
+inline QList<QString> idsExcept(const QList<QString> &kept)
+{
+    QList<QString> ids;
+    for (ServiceTarget target : orderServiceTargets({}))
+        if (!kept.contains(serviceTargetId(target)))
+            ids.append(serviceTargetId(target));
+    return ids;
+}
+
+// A reputation lookup that finds every address of one type.
+template <IpType type>
+QCoro::Task<IpQuality> everyAddressIs(cells::Ref &, const QString &address)
+{
+    co_return IpQuality{.ip = address, .type = type};
+}
 
 // One answer item of a service check.
 struct ServiceAnswer

@@ -24,11 +24,6 @@ using routecardstest::serviceAnswers;
 using routecardstest::outboundAnswer;
 using T = ServiceTarget;
 
-QCoro::Task<IpQuality> residential(cells::Ref &, const QString &address)
-{
-    co_return IpQuality{.ip = address, .type = IpType::residential};
-}
-
 class ServiceStatusCardTest : public ::testing::Test
 {
 protected:
@@ -36,15 +31,6 @@ protected:
     {
         return dashboardtest::mountCard<ServiceStatusCard>(s.scene, 8, gridWidth,
                                                            [](QWidget *p) { return new ServiceStatusCard(p); });
-    }
-    void store(std::function<void(AppSettingProps &)> change)
-    {
-        s.scene.container().notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
-            AppSettingProps next = settings;
-            change(next);
-            return next;
-        });
-        s.settle();
     }
     [[nodiscard]] std::optional<QString> saved() { return s.scene.container().read(appSettingProvider).currentService; }
     [[nodiscard]] int unsubscribes() const
@@ -56,16 +42,12 @@ protected:
     }
     void enableOnly(QList<QString> ids)
     {
-        QList<QString> disabled;
-        for (T target : orderServiceTargets({}))
-            if (!ids.contains(serviceTargetId(target)))
-                disabled.append(serviceTargetId(target));
-        store([&](AppSettingProps &p) { p.disabledServices = disabled; });
+        s.store([&](AppSettingProps &p) { p.disabledServices = routecardstest::idsExcept(ids); });
     }
 
     SteppedTimerSource timers;
     ScopedTimerSource installed{timers};
-    RouteScene s{{ipQualityProvider.overrideWith(residential)}};
+    RouteScene s{{ipQualityProvider.overrideWith(routecardstest::everyAddressIs<IpType::residential>)}};
 };
 
 TEST_F(ServiceStatusCardTest, OneServiceAndOneNodeAtATimeTheNewOneFirst)
@@ -156,12 +138,12 @@ TEST_F(ServiceStatusCardTest, TheSavedServiceSwitchedOffMovesToTheSamePlaceAndAM
     s.settle();
     ASSERT_EQ(saved(), "youtube");
 
-    store([](AppSettingProps &p) { p.disabledServices = {"youtube"}; });
+    s.store([](AppSettingProps &p) { p.disabledServices = {"youtube"}; });
     EXPECT_EQ(saved(), "chatgpt") << "the service now at the same position";
     EXPECT_EQ(card->pager()->index(), 2);
     EXPECT_EQ(card->current(), T::chatgpt);
 
-    store([](AppSettingProps &p) { p.serviceOrder = {"claude", "chatgpt"}; });
+    s.store([](AppSettingProps &p) { p.serviceOrder = {"claude", "chatgpt"}; });
     EXPECT_EQ(saved(), "chatgpt");
     EXPECT_EQ(card->current(), T::chatgpt);
     EXPECT_EQ(card->pager()->index(), 1);

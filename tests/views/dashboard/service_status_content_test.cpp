@@ -2,6 +2,8 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/service_status_content.h"
 
+#include "tests/views/dashboard/route_cards_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace servicestatuscontenttest {
@@ -201,21 +203,13 @@ protected:
         return serviceManageItemsOf(container.read(serviceTargetsProvider),
                                     container.read(enabledServiceTargetsProvider));
     }
-    [[nodiscard]] static QList<QString> idsExcept(const QString &kept)
-    {
-        QList<QString> ids;
-        for (T target : orderServiceTargets({}))
-            if (serviceTargetId(target) != kept)
-                ids.append(serviceTargetId(target));
-        return ids;
-    }
 
     cells::ProviderContainer container;
 };
 
 TEST_F(ServiceManageTest, TheLastEnabledServiceIsLockedUntilASecondIsSwitchedOn)
 {
-    store({}, idsExcept("github"));
+    store({}, routecardstest::idsExcept({"github"}));
     QList<ServiceManageItem> rows = items();
     ASSERT_EQ(rows.size(), 13);
     EXPECT_TRUE(rows[1].enabled);
@@ -233,7 +227,7 @@ TEST_F(ServiceManageTest, TheLastEnabledServiceIsLockedUntilASecondIsSwitchedOn)
 
 TEST_F(ServiceManageTest, EverythingStoredAsDisabledShowsAllOnAndSwitchingOneOffWorks)
 {
-    QList<QString> every = idsExcept({});
+    QList<QString> every = routecardstest::idsExcept({});
     store({}, every + QList<QString>{"unknown"});
     for (const ServiceManageItem &row : items())
         EXPECT_TRUE(row.enabled) << serviceTargetId(row.target).toStdString();

@@ -20,22 +20,9 @@ namespace servicestatussheettest {
 using routecardstest::RouteScene;
 using routecardstest::ServiceAnswer;
 using routecardstest::SheetHost;
+using routecardstest::idsExcept;
 using routecardstest::serviceAnswers;
 using T = ServiceTarget;
-
-QCoro::Task<IpQuality> residential(cells::Ref &, const QString &address)
-{
-    co_return IpQuality{.ip = address, .type = IpType::residential};
-}
-
-QList<QString> idsExcept(const QList<QString> &kept)
-{
-    QList<QString> ids;
-    for (T target : orderServiceTargets({}))
-        if (!kept.contains(serviceTargetId(target)))
-            ids.append(serviceTargetId(target));
-    return ids;
-}
 
 class ServiceSheetTest : public ::testing::Test
 {
@@ -69,19 +56,10 @@ protected:
         s.settle();
         return host->find<ServiceStatusSheet>();
     }
-    void store(std::function<void(AppSettingProps &)> change)
-    {
-        s.scene.container().notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
-            AppSettingProps next = settings;
-            change(next);
-            return next;
-        });
-        s.settle();
-    }
 
     SteppedTimerSource timers;
     ScopedTimerSource installed{timers};
-    RouteScene s{{ipQualityProvider.overrideWith(residential)}};
+    RouteScene s{{ipQualityProvider.overrideWith(routecardstest::everyAddressIs<IpType::residential>)}};
     std::unique_ptr<SheetHost> host;
     std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
 };
@@ -89,7 +67,7 @@ protected:
 TEST_F(ServiceSheetTest, CheckAllChecksEveryEnabledServiceAndIsBusyWhileAnyProbes)
 {
     ServiceStatusSheet *sheet = open();
-    store([](AppSettingProps &p) { p.disabledServices = idsExcept({"google", "netflix", "spotify"}); });
+    s.store([](AppSettingProps &p) { p.disabledServices = idsExcept({"google", "netflix", "spotify"}); });
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->rows().size(), 3);
     EXPECT_TRUE(s.core->checkedServices().isEmpty()) << "the sheet registers no service";
@@ -123,7 +101,7 @@ TEST_F(ServiceSheetTest, ARowShowsTheTimeOfItsCheckAndRegistersItsNodeUntilTheSh
     s.core->answers[CoreMethod::serviceCheck] = {
         serviceAnswers({{.name = "google", .delay = 85, .chains = {"Tokyo 01"}, .checkedAt = at}})};
     ServiceStatusSheet *sheet = open();
-    store([](AppSettingProps &p) { p.disabledServices = idsExcept({"google", "github"}); });
+    s.store([](AppSettingProps &p) { p.disabledServices = idsExcept({"google", "github"}); });
     sheet->checkAll();
     s.settle();
     ServiceRow *google = sheet->rows().at(0);
@@ -167,7 +145,7 @@ TEST_F(ServiceSheetTest, TheSheetWideAndNarrowLightAndDark)
     for (const QSize size : {QSize(1200, 800), QSize(400, 800)}) {
         ServiceStatusSheet *sheet = open(size);
         ASSERT_TRUE(sheet);
-        store([](AppSettingProps &p) {
+        s.store([](AppSettingProps &p) {
             p.disabledServices = idsExcept({"google", "github", "netflix", "chatgpt", "tiktok"});
             p.currentService = "github";
         });
@@ -197,7 +175,7 @@ protected:
 TEST_F(ServiceManagePage, TheLastEnabledServiceIsLockedUntilASecondComesOn)
 {
     ServiceManageView *view = mount();
-    store([](AppSettingProps &p) { p.disabledServices = idsExcept({"github"}); });
+    s.store([](AppSettingProps &p) { p.disabledServices = idsExcept({"github"}); });
     ASSERT_EQ(view->items().size(), 13);
     ServiceManageRow *github = view->rowAt(1);
     ASSERT_TRUE(github);
@@ -230,7 +208,7 @@ TEST_F(ServiceManagePage, ThePageWideAndNarrowLightAndDark)
 {
     for (const QSize size : {QSize(1200, 900), QSize(400, 900)}) {
         mount(size);
-        store([](AppSettingProps &p) { p.disabledServices = {"netflix", "tiktok", "bilibili"}; });
+        s.store([](AppSettingProps &p) { p.disabledServices = {"netflix", "tiktok", "bilibili"}; });
         dashboardtest::expectLightAndDark(s.scene, size.width() > 600 ? "service-manage-wide" : "service-manage-narrow");
     }
 }
