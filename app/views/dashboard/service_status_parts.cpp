@@ -344,24 +344,28 @@ void OutboundIpLine::rebuild()
     }
     _tooltip->setMessage(_content.ip ? currentAppLocalizations().outboundIp() : QString());
     setCursor(_content.ip ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    for (QWidget *child : pieces())
+        child->show();
+    layOut();
+    updateGeometry();
+}
+
+QList<QWidget *> OutboundIpLine::pieces() const
+{
+    QList<QWidget *> shown;
     for (QWidget *child : {static_cast<QWidget *>(_flag), static_cast<QWidget *>(_flagText),
                            static_cast<QWidget *>(_ip), static_cast<QWidget *>(_placeholder),
                            static_cast<QWidget *>(_text)})
         if (child)
-            child->show();
-    layOut();
-    updateGeometry();
+            shown.append(child);
+    return shown;
 }
 
 QSize OutboundIpLine::sizeHint() const
 {
     int w = 0;
     int h = 0;
-    for (QWidget *child : {static_cast<QWidget *>(_flag), static_cast<QWidget *>(_flagText),
-                           static_cast<QWidget *>(_ip), static_cast<QWidget *>(_placeholder),
-                           static_cast<QWidget *>(_text)}) {
-        if (!child)
-            continue;
+    for (QWidget *child : pieces()) {
         const QSize hint = child->sizeHint();
         w += (w ? 4 : 0) + hint.width();
         h = std::max(h, hint.height());
@@ -379,11 +383,7 @@ void OutboundIpLine::layOut()
 {
     int x = 0;
     const int h = height();
-    for (QWidget *child : {static_cast<QWidget *>(_flag), static_cast<QWidget *>(_flagText),
-                           static_cast<QWidget *>(_ip), static_cast<QWidget *>(_placeholder),
-                           static_cast<QWidget *>(_text)}) {
-        if (!child)
-            continue;
+    for (QWidget *child : pieces()) {
         const QSize hint = child->sizeHint();
         const int w = std::max(0, std::min(hint.width(), width() - x));
         const int ch = std::min(h, child->hasHeightForWidth() ? child->heightForWidth(w) : hint.height());

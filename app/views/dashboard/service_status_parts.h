@@ -164,6 +164,8 @@ protected:
 private:
     void rebuild();
     void layOut();
+    // The flag, address, placeholder and text that are there, in order.
+    [[nodiscard]] QList<QWidget *> pieces() const;
 
     OutboundIpLineContent _content;
     ui::TextStyle _style;
