@@ -17,6 +17,7 @@
 #include "platform/ui/drag_recognizer.h"
 #include "platform/ui/frame_ticker.h"
 
+#include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -170,10 +171,63 @@ void ServicePage::layOut()
     }
 }
 
+namespace servicestatuscard {
+
+// The pager to accessibility: a slider whose value is the shown service
+// with its place, stepped by the increase and decrease actions; one
+// service has no actions.
+class PagerAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PagerAccessible(ServicePager *pager)
+        : QAccessibleWidget(pager, QAccessible::Slider)
+        , _pager(pager)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return _pager->accessibleValue();
+        return QAccessibleWidget::text(t);
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        if (_pager->targets().size() < 2)
+            return {};
+        return {increaseAction(), decreaseAction()};
+    }
+    void doAction(const QString &name) override
+    {
+        if (_pager->targets().size() < 2)
+            return;
+        if (name == increaseAction())
+            _pager->_select(_pager->index() + 1);
+        else if (name == decreaseAction())
+            _pager->_select(_pager->index() - 1);
+    }
+
+private:
+    ServicePager *_pager;
+};
+
+QAccessibleInterface *pagerFactory(const QString &, QObject *object)
+{
+    auto *pager = dynamic_cast<ServicePager *>(object);
+    return pager ? new PagerAccessible(pager) : nullptr;
+}
+
+} // namespace servicestatuscard
+
 ServicePager::ServicePager(Callbacks callbacks, QWidget *parent)
     : View(parent)
     , _callbacks(std::move(callbacks))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(servicestatuscard::pagerFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(currentAppLocalizations().serviceStatus());
     _drag = new ui::DragRecognizer(this, ui::DragAxis::horizontal,
@@ -316,6 +370,10 @@ void ServicePager::settled()
     _settledIndex = now;
     if (changed && _callbacks.pageChanged)
         _callbacks.pageChanged(now);
+    if (changed && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleValue());
+        QAccessible::updateAccessibility(&event);
+    }
     _scrolling = false;
     if (_callbacks.scrollEnded)
         _callbacks.scrollEnded();
@@ -374,9 +432,17 @@ void ServicePager::layOutPages()
     }
 }
 
+QString ServicePager::accessibleValue() const
+{
+    if (_targets.isEmpty())
+        return {};
+    const int i = std::clamp(index(), 0, int(_targets.size()) - 1);
+    return QStringLiteral("%1, %2/%3").arg(label(_targets[i])).arg(i + 1).arg(_targets.size());
+}
+
 void ServicePager::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+    if (_targets.size() > 1 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         const int step = event->key() == Qt::Key_Right ? 1 : -1;
         _select(index() + (layoutDirection() == Qt::RightToLeft ? -step : step));
         event->accept();

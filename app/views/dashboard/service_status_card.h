@@ -137,6 +137,8 @@ public:
 
     void setPageGeometry(double startPadding, double badgeSize, double badgeRadius);
     void restyle();
+    // To accessibility: the shown service and its place, "Google, 1/5".
+    [[nodiscard]] QString accessibleValue() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

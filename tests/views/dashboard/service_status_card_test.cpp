@@ -9,6 +9,7 @@
 #include "tests/views/dashboard/dashboard_test_support.h"
 #include "tests/views/dashboard/route_cards_test_support.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -120,11 +121,38 @@ TEST_F(ServiceStatusCardTest, PagerInputsOneServiceAndTheWheel)
         EXPECT_EQ(pager->index(), step.index) << step.name;
     }
 
+    // To accessibility: a slider stepped by its actions.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(pager);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Slider);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(),
+              (QStringList{QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()}));
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    s.settle();
+    EXPECT_EQ(pager->index(), 1);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "GitHub, 2/13");
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    s.settle();
+    EXPECT_EQ(pager->index(), 0);
+
+    // The aside keeps the wider of "0000 ms" and the dots.
+    const double manyDots = card->aside()->reservedWidth();
+    EXPECT_GE(manyDots, pageDotsWidth(13));
+    enableOnly({"netflix", "spotify"});
+    const double twoDots = card->aside()->reservedWidth();
+    EXPECT_GT(twoDots, pageDotsWidth(2)) << "the sample is the wider";
+
     enableOnly({"netflix"});
     EXPECT_EQ(pager->targets(), QList<T>{T::netflix});
     EXPECT_TRUE(card->aside()->dots().isEmpty());
-    EXPECT_EQ(card->aside()->reservedWidth(), card->aside()->reservedWidth()) << "the sample's width";
-    QTest::keyClick(pager, Qt::Key_Right);
+    EXPECT_EQ(card->aside()->reservedWidth(), twoDots) << "the sample's width";
+    EXPECT_TRUE(actions->actionNames().isEmpty());
+    EXPECT_EQ(accessible->text(QAccessible::Value), "Netflix, 1/1");
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(pager, &right);
+    EXPECT_FALSE(right.isAccepted()) << "the arrow goes on to the card";
     pager->wheel({0, 3});
     s.settle();
     EXPECT_EQ(pager->index(), 0);
