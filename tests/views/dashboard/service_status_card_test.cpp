@@ -282,3 +282,32 @@ TEST_F(ServiceStatusCardTest, ThePagerMidSwipeOnTheFrameTicker)
 }
 
 } // namespace servicestatuscardtest
+
+namespace servicestatuscardtest {
+
+// A drag held between the first two pages: both pages showing, the edge
+// fade over them and the dots between.
+TEST_F(ServiceStatusCardTest, ThePagerHeldMidSwipeWideAndNarrowLightAndDark)
+{
+    s.core->answers[CoreMethod::serviceCheck] = {
+        serviceAnswers({{.name = "google", .delay = 80, .chains = {"Tokyo 01"}},
+                        {.name = "github", .status = "blocked", .chains = {"Osaka 02"}}})};
+    for (const int width : {1120, 400}) {
+        auto *card = mount(width);
+        s.settle();
+        ServicePager *pager = card->pager();
+        pager->dragStart();
+        pager->dragBy(-pager->width() * 0.4);
+        s.settle();
+        EXPECT_NEAR(pager->page(), 0.4, 0.01);
+        dashboardtest::expectLightAndDark(s.scene,
+                                          QString("service-status-mid-swipe-%1").arg(width > 600 ? "wide" : "narrow"));
+        pager->dragEnd(0);
+        s.settle();
+        EXPECT_EQ(pager->index(), 0) << "released short of half way";
+        s.scene.mount(new QWidget(&s.scene.window()), QSize(100, 100));
+        s.settle();
+    }
+}
+
+} // namespace servicestatuscardtest
