@@ -51,11 +51,6 @@ constexpr double kEndFade = 12;
     return gradient;
 }
 
-[[nodiscard]] ui::TextStyle titleStyle(const ui::Look &look)
-{
-    return look.textTheme().titleSmall.withColor(look.color(&colour::ColorScheme::onSurface));
-}
-
 [[nodiscard]] ui::TextStyle lineStyle(const ui::Look &look)
 {
     return look.textTheme().bodySmall;
@@ -67,7 +62,7 @@ ServicePage::ServicePage(ServiceTarget target, QWidget *parent)
     : Screen(parent)
     , _target(target)
     , _badge(new ServiceBadge({.target = target}, this))
-    , _title(new ServiceTitle(label(target), nullptr, servicestatuscard::titleStyle(look()), this))
+    , _title(new ServiceTitle(label(target), nullptr, this))
 {
     watch().part([this](cells::Ref &ref) {
         _entry = ref.watch(serviceStatusProvider.select(
@@ -124,8 +119,6 @@ void ServicePage::present(bool force)
                         .ring = _content.loading ? l.color(&colour::ColorScheme::outlineVariant)
                                                  : statusToneColor(l, _content.status.tone),
                         .active = true});
-    if (force)
-        _title->setStyle(servicestatuscard::titleStyle(l));
     if (formChanged) {
         // The trailing piece is a live region: its label names the status.
         QWidget *trailing = nullptr;

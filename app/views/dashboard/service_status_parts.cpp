@@ -210,11 +210,14 @@ void StatusPill::paintEvent(QPaintEvent *)
                p.fontMetrics().elidedText(_status.label, Qt::ElideRight, int(std::ceil(text.width()))));
 }
 
-ServiceTitle::ServiceTitle(QString label, QWidget *trailing, ui::TextStyle style, QWidget *parent)
+ServiceTitle::ServiceTitle(QString label, QWidget *trailing, QWidget *parent)
     : View(parent)
-    , _label(new TooltipText(
-          {.text = std::move(label), .style = std::move(style), .maxLines = 1, .overflow = TextOverflow::ellipsis},
-          this))
+    , _label(new TooltipText({.text = std::move(label),
+                              .style = look().textTheme().titleSmall.withColor(
+                                  look().color(&colour::ColorScheme::onSurface)),
+                              .maxLines = 1,
+                              .overflow = TextOverflow::ellipsis},
+                             this))
 {
     setTrailing(trailing);
 }
@@ -232,12 +235,12 @@ void ServiceTitle::setTrailing(QWidget *trailing)
     layOut();
 }
 
-void ServiceTitle::setStyle(ui::TextStyle style)
+void ServiceTitle::lookChanged()
 {
     // Made again: a text made before its card joined a window keeps the
     // look it was made in.
     TooltipTextContent content = _label->content();
-    content.style = std::move(style);
+    content.style = look().textTheme().titleSmall.withColor(look().color(&colour::ColorScheme::onSurface));
     delete _label;
     _label = new TooltipText(std::move(content), this);
     _label->show();

@@ -116,16 +116,14 @@ private:
     ServiceStatusLabel _status;
 };
 
-// The service's name and, 8 after it, a trailing piece at most 60 % of the
-// width.
+// The service's name in the small title style and, 8 after it, a trailing
+// piece at most 60 % of the width.
 class ServiceTitle final : public ui::View
 {
 public:
-    ServiceTitle(QString label, QWidget *trailing, ui::TextStyle style, QWidget *parent = nullptr);
+    ServiceTitle(QString label, QWidget *trailing, QWidget *parent = nullptr);
 
     void setTrailing(QWidget *trailing);
-    // Lays the name out again in `style` (a new look).
-    void setStyle(ui::TextStyle style);
     [[nodiscard]] QWidget *trailing() const { return _trailing; }
     [[nodiscard]] TooltipText *label() const { return _label; }
 
@@ -133,6 +131,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void lookChanged() override;
 
 private:
     void layOut();

@@ -122,9 +122,8 @@ ServiceRow::ServiceRow(ServiceTarget target, QWidget *parent)
     , _target(target)
     , _nodes(std::make_unique<NodeAddressWatch>(container()))
 {
-    const ui::Look &l = look();
     _badge = new ServiceBadge({.target = target, .size = 40, .radius = 12});
-    _title = new ServiceTitle(label(target), nullptr, l.textTheme().titleSmall);
+    _title = new ServiceTitle(label(target), nullptr);
     _subtitleBox = new QWidget;
     auto *subtitleRow = new QHBoxLayout(_subtitleBox);
     subtitleRow->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +192,6 @@ void ServiceRow::check()
 
 void ServiceRow::lookChanged()
 {
-    _title->setStyle(look().textTheme().titleSmall.withColor(look().color(&colour::ColorScheme::onSurface)));
     if (_entry)
         showEntry(*_entry, _ipEntry);
 }
