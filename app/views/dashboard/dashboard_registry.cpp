@@ -3,8 +3,10 @@
 #include "app/l10n/l10n.h"
 #include "app/models/record_kit/enum_table.h"
 #include "app/views/dashboard/counter_cards.h"
+#include "app/views/dashboard/network_detection.h"
 #include "app/pages/navigation/page_glyphs.h"
 #include "app/views/dashboard/quick_switches.h"
+#include "app/views/dashboard/service_status_card.h"
 #include "app/views/dashboard/traffic_cards.h"
 
 #include <QSet>
@@ -134,11 +136,11 @@ QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
     case DashboardWidget::outboundMode:
         return new PlainCard(texts.outboundMode(), 2, parent);
     case DashboardWidget::networkDetection:
-        return new PlainCard(texts.networkDetection(), 2, parent);
+        return new NetworkDetection(parent);
     case DashboardWidget::memoryInfo:
         return new PlainCard(texts.memoryInfo(), 1, parent);
     case DashboardWidget::serviceStatus:
-        return new PlainCard(texts.serviceStatus(), 2, parent);
+        return new ServiceStatusCard(parent);
     case DashboardWidget::proxyGroups:
         return new PlainCard(texts.proxyGroup(), 2, parent);
     case DashboardWidget::profiles:

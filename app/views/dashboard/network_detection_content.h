@@ -1,0 +1,30 @@
+#pragma once
+
+// What the network-detection card shows of the default route's outbound
+// address: the address (whatever the phase, once known), "Timeout" after
+// a failure that is not held, else a loading indicator.
+
+#include "app/models/outbound_ip.h"
+#include "app/providers/routed_probe.h"
+#include "app/views/dashboard/service_status_content.h"
+
+#include "platform/cells/cells.h"
+
+#include <optional>
+
+struct NetworkDetectionContent
+{
+    enum class Form { loading, address, timeout };
+    Form form = Form::loading;
+    std::optional<IpInfo> ip;
+    // The leading sign: the address's flag, or none for the Wi-Fi glyph.
+    std::optional<FlagText> flag;
+
+    // A tap retries only after a failure that is shown.
+    [[nodiscard]] bool canRetry() const { return form == Form::timeout; }
+    friend bool operator==(const NetworkDetectionContent &, const NetworkDetectionContent &) = default;
+};
+
+[[nodiscard]] NetworkDetectionContent networkDetectionOf(const ProbeEntry<IpInfo> &entry, bool held);
+// Follows the entry of the empty key.
+[[nodiscard]] NetworkDetectionContent networkDetectionContent(cells::Ref &ref, bool held);

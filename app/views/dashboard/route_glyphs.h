@@ -1,0 +1,17 @@
+#pragma once
+
+// The glyphs of the route cards, their sheet and the management page, on
+// the 24-unit grid.
+
+#include "app/models/glyph.h"
+
+namespace routeglyphs {
+
+// A dot under three arcs.
+[[nodiscard]] const Glyph &wifi();
+// An "i" in a circle.
+[[nodiscard]] const Glyph &info();
+// Three slider tracks, each with its knob.
+[[nodiscard]] const Glyph &sliders();
+
+} // namespace routeglyphs

@@ -1,0 +1,288 @@
+#include "app/views/dashboard/service_status_content.h"
+
+#include "app/common/foundation/date_helpers.h"
+#include "app/common/foundation/text_helpers.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/service_status.h"
+#include "app/providers/settings_cells.h"
+#include "app/widgets/list.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+QString _statusLabel(ServiceProbeStatus status)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    switch (status) {
+    case ServiceProbeStatus::available:
+        return texts.serviceAvailable();
+    case ServiceProbeStatus::unavailable:
+        return texts.serviceUnavailable();
+    case ServiceProbeStatus::restricted:
+        return texts.serviceRestricted();
+    case ServiceProbeStatus::disallowedIsp:
+        return texts.serviceDisallowedIsp();
+    case ServiceProbeStatus::blocked:
+        return texts.serviceBlocked();
+    case ServiceProbeStatus::unsupportedRegion:
+        return texts.serviceUnsupportedRegion();
+    case ServiceProbeStatus::originalsOnly:
+        return texts.serviceOriginalsOnly();
+    case ServiceProbeStatus::comingSoon:
+        return texts.serviceComingSoon();
+    case ServiceProbeStatus::timeout:
+        return texts.timeout();
+    case ServiceProbeStatus::failed:
+        break;
+    }
+    return texts.serviceFailed();
+}
+
+StatusTone _statusTone(ServiceProbeStatus status)
+{
+    switch (status) {
+    case ServiceProbeStatus::available:
+        return StatusTone::success;
+    case ServiceProbeStatus::unavailable:
+    case ServiceProbeStatus::timeout:
+    case ServiceProbeStatus::failed:
+        return StatusTone::error;
+    default:
+        break;
+    }
+    return StatusTone::warning;
+}
+
+ServiceStatusLabel _statusOf(const std::optional<ServiceCheck> &check, ProbePhase phase)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    if (phase == ProbePhase::probing)
+        return {texts.loading(), StatusTone::muted};
+    if (!check) {
+        if (phase == ProbePhase::failed)
+            return {texts.serviceFailed(), StatusTone::error};
+        return {texts.servicePending(), StatusTone::muted};
+    }
+    return {_statusLabel(check->status), _statusTone(check->status)};
+}
+
+std::optional<ServiceTarget> currentServiceOf(const QList<ServiceTarget> &enabled,
+                                              const std::optional<QString> &saved)
+{
+    if (saved) {
+        if (const auto target = serviceTargetById(*saved); target && enabled.contains(*target))
+            return target;
+    }
+    if (enabled.isEmpty())
+        return std::nullopt;
+    return enabled.first();
+}
+
+int indexAfterTargetsChanged(const std::optional<QList<ServiceTarget>> &previous, const QList<ServiceTarget> &next,
+                             const std::optional<QString> &saved)
+{
+    if (next.isEmpty())
+        return 0;
+    const QList<ServiceTarget> &before = previous ? *previous : next;
+    const std::optional<ServiceTarget> current = currentServiceOf(before, saved);
+    if (current && next.contains(*current))
+        return int(next.indexOf(*current));
+    const int old = previous && current ? int(previous->indexOf(*current)) : 0;
+    return std::clamp(old, 0, int(next.size()) - 1);
+}
+
+std::optional<FlagText> flagTextOf(const QString &code)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    const bool letters = code.size() == 2 && std::all_of(code.begin(), code.end(), [](QChar c) {
+                             return c >= u'A' && c <= u'Z';
+                         });
+    if (letters)
+        return FlagText{StringExtension::countryFlagEmoji(code), true};
+    return FlagText{code, false};
+}
+
+OutboundIpLineContent outboundIpLineOf(const std::optional<IpInfo> &ip, const std::optional<QString> &region,
+                                       bool ipLoading, const std::optional<QString> &node)
+{
+    OutboundIpLineContent line;
+    QString code = ip ? ip->countryCode : QString();
+    if (code.isEmpty() && region)
+        code = *region;
+    line.flag = flagTextOf(code);
+    if (ip) {
+        line.ip = ip->ip;
+        return line;
+    }
+    line.loading = ipLoading;
+    if (!ipLoading)
+        line.node = node;
+    return line;
+}
+
+bool ipLoadingOf(const std::optional<QString> &node, const ProbeEntry<IpInfo> &ipEntry, bool held)
+{
+    if (!node || ipEntry.value)
+        return false;
+    return ipEntry.phase != ProbePhase::failed || held;
+}
+
+ServicePageContent servicePageOf(ServiceTarget target, const ProbeEntry<ServiceCheck> &entry,
+                                 const ProbeEntry<IpInfo> &ipEntry, bool isCurrent, bool held, bool scrolling)
+{
+    const bool hold = isCurrent && held;
+    const ProbePhase phase = hold && entry.phase == ProbePhase::failed ? ProbePhase::probing : entry.phase;
+    ServicePageContent page;
+    page.target = target;
+    page.label = label(target);
+    page.loading = phase == ProbePhase::probing || (phase != ProbePhase::fresh && (scrolling || !isCurrent));
+    page.status = _statusOf(entry.value, phase);
+    if (page.loading)
+        return page;
+    const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
+    const std::optional<QString> region = entry.value ? entry.value->region : std::nullopt;
+    page.ipLine = outboundIpLineOf(ipEntry.value, region, ipLoadingOf(node, ipEntry, hold), node);
+    return page;
+}
+
+ServiceAsideContent serviceAsideOf(const ProbeEntry<ServiceCheck> &entry, bool held, bool scrolling)
+{
+    const ProbePhase phase = held && entry.phase == ProbePhase::failed ? ProbePhase::probing : entry.phase;
+    ServiceAsideContent aside;
+    aside.loading = phase == ProbePhase::probing || (scrolling && phase != ProbePhase::fresh);
+    if (!aside.loading && entry.value)
+        aside.delay = entry.value->delay;
+    return aside;
+}
+
+QList<PageDot> pageDotsOf(int count, double page)
+{
+    QList<PageDot> dots;
+    if (count <= 0)
+        return dots;
+    const int n = std::min(count, kMaxPageDots);
+    const int s = std::clamp(int(std::lround(page)) - 3, 0, count - n);
+    for (int i = s; i < s + n; ++i) {
+        PageDot dot;
+        dot.index = i;
+        dot.t = std::clamp(1 - std::abs(page - i), 0.0, 1.0);
+        dot.edge = (i == s && s > 0) || (i == s + n - 1 && i < count - 1);
+        dot.height = dot.edge ? 2.5 : 4;
+        dot.width = dot.height + (12 - dot.height) * dot.t;
+        dots.append(dot);
+    }
+    return dots;
+}
+
+double pageDotsWidth(int count)
+{
+    if (count <= 1)
+        return 0;
+    return (std::min(count, kMaxPageDots) - 1) * 7 + 12;
+}
+
+ServiceRowTrailing serviceRowTrailingOf(const std::optional<ServiceCheck> &check)
+{
+    ServiceRowTrailing trailing;
+    if (!check)
+        return trailing;
+    if (check->delay)
+        trailing.delay = QString::number(*check->delay) + QStringLiteral(" ms");
+    if (check->checkedAt) {
+        trailing.time = DateTimeExtension::showTime(*check->checkedAt).trimmed();
+        trailing.tooltip = currentAppLocalizations().serviceCheckedAt(DateTimeExtension::showFull(*check->checkedAt));
+    }
+    return trailing;
+}
+
+ServiceManageItem serviceManageItemAt(const QList<ServiceTarget> &all, const QList<ServiceTarget> &enabled, int index)
+{
+    ServiceManageItem item;
+    item.target = all.at(index);
+    item.index = index;
+    item.position = itemPositionOf(index, int(all.size()));
+    item.enabled = enabled.contains(item.target);
+    item.locked = item.enabled && enabled.size() == 1;
+    return item;
+}
+
+QList<ServiceManageItem> serviceManageItemsOf(const QList<ServiceTarget> &all, const QList<ServiceTarget> &enabled)
+{
+    QList<ServiceManageItem> items;
+    for (int i = 0; i < all.size(); ++i)
+        items.append(serviceManageItemAt(all, enabled, i));
+    return items;
+}
+
+QList<QString> toggledDisabledServices(const QList<QString> &disabled, ServiceTarget target, bool value)
+{
+    QList<QString> ids;
+    for (const QString &id : disabled)
+        if (!ids.contains(id))
+            ids.append(id);
+    const QList<ServiceTarget> every = orderServiceTargets({});
+    const bool coversAll = std::all_of(every.begin(), every.end(),
+                                       [&ids](ServiceTarget t) { return ids.contains(serviceTargetId(t)); });
+    if (coversAll)
+        ids.clear();
+    const QString id = serviceTargetId(target);
+    if (value)
+        ids.removeAll(id);
+    else if (!ids.contains(id))
+        ids.append(id);
+    return ids;
+}
+
+QList<QString> reorderedServiceOrder(const QList<ServiceTarget> &all, int from, int to)
+{
+    QList<ServiceTarget> order = all;
+    if (from >= 0 && from < order.size()) {
+        const ServiceTarget moved = order.takeAt(from);
+        order.insert(std::clamp(to, 0, int(order.size())), moved);
+    }
+    QList<QString> ids;
+    for (ServiceTarget target : order)
+        ids.append(serviceTargetId(target));
+    return ids;
+}
+
+void toggleService(cells::ProviderContainer &container, ServiceTarget target, bool value)
+{
+    container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.disabledServices = toggledDisabledServices(settings.disabledServices, target, value);
+        return next;
+    });
+}
+
+void reorderServices(cells::ProviderContainer &container, int from, int to)
+{
+    const QList<ServiceTarget> all = container.read(serviceTargetsProvider);
+    container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.serviceOrder = reorderedServiceOrder(all, from, to);
+        return next;
+    });
+}
+
+void saveCurrentService(cells::ProviderContainer &container, ServiceTarget target)
+{
+    container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.currentService = serviceTargetId(target);
+        return next;
+    });
+}
+
+QList<ServiceTarget> enabledServices(cells::Ref &ref)
+{
+    return ref.watch(enabledServiceTargetsProvider);
+}
+
+std::optional<QString> savedCurrentService(cells::Ref &ref)
+{
+    return ref.watch(appSettingProvider.select([](const AppSettingProps &s) { return s.currentService; }));
+}

@@ -1,0 +1,342 @@
+#include "app/views/dashboard/service_status_sheet.h"
+
+#include "app/icons/app_glyphs.h"
+#include "app/l10n/l10n.h"
+#include "app/pages/sheet_page_host.h"
+#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/service_status.h"
+#include "app/providers/settings_cells.h"
+#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/views/dashboard/route_glyphs.h"
+#include "app/views/dashboard/service_manage_view.h"
+#include "app/views/dashboard/service_status_parts.h"
+#include "app/widgets/buttons.h"
+#include "app/widgets/list.h"
+#include "app/widgets/paged_sheet.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll.h"
+#include "app/widgets/sheet.h"
+#include "app/widgets/skeleton_text.h"
+#include "app/widgets/text.h"
+#include "app/widgets/tooltip.h"
+
+#include "platform/cells/microtask.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/navigation.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace servicestatussheet {
+
+// The delay over the time of the check, right-aligned, with the full time
+// as its tooltip.
+class Times final : public ui::View
+{
+public:
+    Times(const ServiceRowTrailing &trailing, QWidget *parent)
+        : View(parent)
+        , _tooltip(new Tooltip(this))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const ui::Look &l = look();
+        if (trailing.delay) {
+            column->addWidget(new TooltipText({.text = *trailing.delay,
+                                               .style = l.textTheme().bodyMedium.withWeight(600).withColor(
+                                                   l.color(&colour::ColorScheme::onSurface)),
+                                               .maxLines = 1}),
+                              0, Qt::AlignRight);
+        }
+        if (trailing.time) {
+            column->addWidget(new TooltipText({.text = *trailing.time,
+                                               .style = l.textTheme().bodySmall.withColor(
+                                                   l.color(&colour::ColorScheme::outline)),
+                                               .maxLines = 1}),
+                              0, Qt::AlignRight);
+        }
+        _tooltip->setMessage(trailing.tooltip.value_or(QString()));
+    }
+    [[nodiscard]] QString message() const { return _tooltip->message(); }
+
+private:
+    Tooltip *_tooltip;
+};
+
+// The trailing column keeps one width whatever the check shows (the
+// sample "0000 ms" and the button), so the rows' columns line up and the
+// row need not be laid out again when a time arrives.
+class RowTrailing final : public ui::View
+{
+public:
+    RowTrailing()
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addStretch(1);
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QFont font = look().textTheme().bodyMedium.withWeight(600).font(look().textScale());
+        const int sample = int(std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("0000 ms"))));
+        const QSize inner = layout()->sizeHint();
+        return {std::max(inner.width(), sample + 4 + 48), inner.height()};
+    }
+};
+
+[[nodiscard]] ui::TextStyle lineStyle(const ui::Look &look)
+{
+    return look.textTheme().bodySmall;
+}
+
+} // namespace servicestatussheet
+
+QCoro::Task<std::optional<ServiceTarget>> showServiceStatusSheet(QPointer<QWidget> context)
+{
+    if (!context)
+        co_return std::nullopt;
+    // The sheet's page is built before it joins the window: it is handed
+    // the container itself.
+    cells::ProviderContainer *cells = &cells::containerOf(context);
+    SheetBuilder builder = [cells](QWidget *parent) -> QWidget * {
+        cells::provideContainer(parent, *cells);
+        return new NestedPagedSheet(parent, [cells](QWidget *, ScrollController *) {
+            return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceStatusSheet(host); });
+        });
+    };
+    SheetProps props;
+    props.backgroundColor = Qt::transparent;
+    props.detents = {0.5625, 0.9};
+    co_return co_await showSheet<ServiceTarget>(context, std::move(builder), props);
+}
+
+ServiceRow::ServiceRow(ServiceTarget target, QWidget *parent)
+    : Screen(parent)
+    , _target(target)
+    , _nodes(std::make_unique<NodeAddressWatch>(container()))
+{
+    _badge = new ServiceBadge({.target = target, .size = 40, .radius = 12});
+    _title = new ServiceTitle(label(target), nullptr);
+    _subtitleBox = new QWidget;
+    auto *subtitleRow = new QHBoxLayout(_subtitleBox);
+    subtitleRow->setContentsMargins(0, 0, 0, 0);
+    _trailing = new servicestatussheet::RowTrailing;
+    auto *trailingRow = static_cast<QHBoxLayout *>(_trailing->layout());
+    _check = new Button(ButtonKind::icon);
+    _check->setIcon(dashboardglyphs::restart());
+    _check->setTooltip(currentAppLocalizations().serviceCheck());
+    trailingRow->addWidget(_check);
+    _item = new DecorationListItem({.title = _title,
+                                    .subtitle = _subtitleBox,
+                                    .leading = _badge,
+                                    .trailing = _trailing,
+                                    .padding = QMarginsF(16, 0, 16, 0),
+                                    .onTap = [this] { tap(); }},
+                                   this);
+    watch().part([this](cells::Ref &ref) {
+        const auto entry = ref.watch(serviceStatusProvider.select(
+            [t = _target](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
+        const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
+        // Registering changes a cell, which a watching part may not do.
+        cells::queueMicrotask(this, [this, node] {
+            if (_nodes)
+                _nodes->_showNode(node);
+        });
+        const ProbeEntry<IpInfo> ipEntry =
+            node ? ref.watch(outboundIpProbeProvider.select(
+                       [n = *node](const RoutedProbeState<QString, IpInfo> &s) { return s.entryOf(n); }))
+                 : ProbeEntry<IpInfo>{};
+        showEntry(entry, ipEntry);
+    });
+}
+
+ServiceRow::~ServiceRow()
+{
+    watch().close();
+    _nodes.reset();
+}
+
+std::optional<QString> ServiceRow::shownNode() const
+{
+    return _nodes->shownNode();
+}
+
+QString ServiceRow::trailingTooltip() const
+{
+    const auto *times = dynamic_cast<const servicestatussheet::Times *>(_times);
+    return times ? times->message() : QString();
+}
+
+void ServiceRow::setCurrent(bool current)
+{
+    _current = current;
+    _item->setSelected(current);
+}
+
+void ServiceRow::tap()
+{
+    ui::safeNestedPop(this, _target);
+}
+
+void ServiceRow::check()
+{
+    container().notifier(serviceStatusProvider).refresh({_target});
+}
+
+void ServiceRow::lookChanged()
+{
+    if (_entry)
+        showEntry(*_entry, _ipEntry);
+}
+
+void ServiceRow::showEntry(const ProbeEntry<ServiceCheck> &entry, const ProbeEntry<IpInfo> &ipEntry)
+{
+    _entry = entry;
+    _ipEntry = ipEntry;
+    const ui::Look &l = look();
+    // The sheet shows failures at once: no hold here.
+    const bool loading = entry.phase == ProbePhase::probing;
+    const ServiceStatusLabel status = _statusOf(entry.value, entry.phase);
+    std::optional<QColor> ring;
+    if (loading)
+        ring = l.color(&colour::ColorScheme::outlineVariant);
+    else if (entry.value || entry.phase == ProbePhase::failed)
+        ring = statusToneColor(l, status.tone);
+    _badge->setContent({.target = _target, .size = 40, .radius = 12, .ring = ring, .active = true});
+    _title->setTrailing(new StatusPill(status));
+
+    delete _subtitle;
+    if (loading) {
+        _subtitle = new SkeletonText({.width = 96, .style = servicestatussheet::lineStyle(l)}, _subtitleBox);
+    } else {
+        const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
+        const std::optional<QString> region = entry.value ? entry.value->region : std::nullopt;
+        _subtitle = new OutboundIpLine(outboundIpLineOf(ipEntry.value, region, ipLoadingOf(node, ipEntry, false), node),
+                                       servicestatussheet::lineStyle(l), _subtitleBox);
+    }
+    _subtitleBox->layout()->addWidget(_subtitle);
+
+    delete _times;
+    _times = nullptr;
+    const ServiceRowTrailing trailing = serviceRowTrailingOf(entry.value);
+    if (!trailing.isEmpty()) {
+        _times = new servicestatussheet::Times(trailing, _trailing);
+        static_cast<QHBoxLayout *>(_trailing->layout())->insertWidget(1, _times);
+        _times->show();
+    }
+    if (loading)
+        _check->setOnPressed({});
+    else
+        _check->setOnPressed([this] { check(); });
+    updateGeometry();
+}
+
+QSize ServiceRow::sizeHint() const
+{
+    return _item->sizeHint();
+}
+
+int ServiceRow::heightForWidth(int width) const
+{
+    return _item->heightForWidth(width);
+}
+
+void ServiceRow::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    _item->setGeometry(rect());
+}
+
+ServiceStatusSheet::ServiceStatusSheet(QWidget *parent)
+    : Screen(parent)
+    , _body(new QWidget)
+    , _column(new QVBoxLayout(_body))
+{
+    _column->setSpacing(0);
+    auto *scroll = new ScrollView;
+    scroll->setWidget(_body);
+    _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().serviceStatus()});
+    _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);
+    watch().part([this](cells::Ref &ref) {
+        const QList<ServiceTarget> enabled = enabledServices(ref);
+        const std::optional<ServiceTarget> current = currentServiceOf(enabled, savedCurrentService(ref));
+        const auto state = ref.watch(serviceStatusProvider);
+        const bool checking = std::any_of(enabled.begin(), enabled.end(),
+                                          [&state](ServiceTarget t) { return state.isLoading(t); });
+        apply(enabled, current, checking);
+    });
+}
+
+ServiceStatusSheet::~ServiceStatusSheet()
+{
+    watch().close();
+}
+
+void ServiceStatusSheet::checkAll()
+{
+    container().notifier(serviceStatusProvider).refresh(container().read(enabledServiceTargetsProvider));
+}
+
+void ServiceStatusSheet::openManage()
+{
+    cells::ProviderContainer *cells = &container();
+    (void)ui::navigatorOf(this).push<bool>(std::make_unique<PagedSheetRoute>([cells](QWidget *, ScrollController *) {
+        return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceManageView(host); });
+    }));
+}
+
+void ServiceStatusSheet::apply(const QList<ServiceTarget> &enabled, std::optional<ServiceTarget> current,
+                               bool checking)
+{
+    if (!_built || checking != _checking) {
+        const AppLocalizations &texts = currentAppLocalizations();
+        _frame->setContent(
+            {.title = texts.serviceStatus(),
+             .barActions = {IconButtonData{.glyph = AppGlyphs::lightning(),
+                                           .onPressed = Callback<void()>([this] { checkAll(); }),
+                                           .tooltip = texts.serviceCheckAll(),
+                                           .isLoading = checking},
+                            IconButtonData{.glyph = routeglyphs::sliders(),
+                                           .onPressed = Callback<void()>([this] { openManage(); }),
+                                           .tooltip = texts.serviceManage()}}});
+    }
+    _checking = checking;
+    if (!_built || enabled != _enabled) {
+        _enabled = enabled;
+        while (QLayoutItem *item = _column->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        _rows.clear();
+        QList<QWidget *> rows;
+        for (ServiceTarget target : enabled) {
+            auto *row = new ServiceRow(target, _body);
+            _rows.append(row);
+            rows.append(row);
+        }
+        _column->addWidget(generateSectionV3(rows));
+        _column->addStretch(1);
+    }
+    _built = true;
+    _current = current;
+    for (ServiceRow *row : _rows)
+        row->setCurrent(current && row->target() == *current);
+}
+
+QSize ServiceStatusSheet::sizeHint() const
+{
+    return _frame->sizeHint();
+}
+
+void ServiceStatusSheet::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    _frame->setGeometry(rect());
+}
