@@ -53,10 +53,10 @@ bool isShown(const QPointer<QWidget> &widget)
 class AddProfileSheet final : public ui::View
 {
 public:
-    AddProfileSheet(QWidget *caller, QWidget *parent)
+    AddProfileSheet(QWidget *caller, bool fullPage, QWidget *parent)
         : View(parent)
     {
-        auto *view = new AddProfileView(this, caller);
+        auto *view = new AddProfileView(this, caller, fullPage);
         CommonScaffoldContent frame;
         frame.title = currentAppLocalizations().addProfile();
         _scaffold = new CommonScaffold(this, view, std::move(frame));
@@ -73,10 +73,11 @@ private:
 
 using namespace addprofile;
 
-AddProfileView::AddProfileView(QWidget *sheet, QWidget *caller, QWidget *parent)
+AddProfileView::AddProfileView(QWidget *sheet, QWidget *caller, bool fullPage, QWidget *parent)
     : Screen(parent)
     , _sheet(sheet)
     , _caller(caller)
+    , _fullPage(fullPage)
     , _column(new QWidget(this))
 {
     const AppLocalizations &texts = currentAppLocalizations();
@@ -165,8 +166,7 @@ QCoro::Task<> AddProfileView::toAddCustom()
     const QString label = currentAppLocalizations().unnamed();
     const QPointer<QWidget> caller = _caller;
     const QPointer<QWidget> sheet = _sheet ? _sheet : QPointer<QWidget>(this);
-    const bool fullPage = caller && ui::Navigator::of(sheet) == ui::Navigator::of(caller);
-    if (!isShown(caller) || fullPage) {
+    if (_fullPage || !isShown(caller)) {
         profilescreens::addCustom(sheet, label, true);
         co_return;
     }
@@ -182,6 +182,10 @@ QCoro::Task<> showAddProfilePage(QWidget *context)
 {
     const QPointer<QWidget> caller(context);
     QWidget *root = rootPageOf(context);
-    auto showing = showExtend<bool>(root, [caller](QWidget *parent) { return new AddProfileSheet(caller, parent); });
+    // The same choice showExtend makes: a page on the narrow layout.
+    const bool fullPage = ui::isMobileView(root);
+    auto showing = showExtend<bool>(root, [caller, fullPage](QWidget *parent) {
+        return new AddProfileSheet(caller, fullPage, parent);
+    });
     co_await std::move(showing);
 }

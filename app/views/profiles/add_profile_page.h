@@ -25,11 +25,13 @@ public:
     static constexpr std::chrono::milliseconds kCustomDelay{150};
 
     // `sheet`: the sheet's own content (the page frame that holds this
-    // view); `caller`: where the sheet was opened from.
-    AddProfileView(QWidget *sheet, QWidget *caller, QWidget *parent = nullptr);
+    // view); `caller`: where the sheet was opened from; `fullPage`: the
+    // sheet is a page of the caller's navigator rather than a side sheet.
+    AddProfileView(QWidget *sheet, QWidget *caller, bool fullPage, QWidget *parent = nullptr);
 
     [[nodiscard]] QWidget *sheet() const { return _sheet; }
     [[nodiscard]] QWidget *caller() const { return _caller; }
+    [[nodiscard]] bool isFullPage() const { return _fullPage; }
     // The four rows in order: QR code, File, Link, Custom.
     [[nodiscard]] const QList<ListItem *> &rows() const { return _rows; }
 
@@ -44,6 +46,7 @@ protected:
 private:
     QPointer<QWidget> _sheet;
     QPointer<QWidget> _caller;
+    bool _fullPage;
     QWidget *_column;
     QList<ListItem *> _rows;
 };

@@ -177,6 +177,7 @@ ProfilesView::ProfilesView(QWidget *parent, ProfileItemCommands commands)
                                   .illustration = NullStatusIllustration::profile},
                                  add);
     _switcher = new NullStatusSwitcher(empty, _scroll, {.isEmpty = true}, false, this);
+    _frame->title = texts.profiles();
     _scaffold = new CommonScaffold(this, _switcher, *_frame);
 
     onScope<ui::PageActivityScope>([this](const bool &active) { activityChanged(active); }, true);
@@ -241,7 +242,7 @@ void ProfilesView::apply(const ProfilesState &state)
         _grid->setItems(list);
     _scroll->relayout();
     _switcher->setState({.isEmpty = _content.profiles.isEmpty()});
-    if (wasEmpty != _content.profiles.isEmpty() || !_frame->title)
+    if (wasEmpty != _content.profiles.isEmpty() || !_refreshed)
         refreshFrame();
 }
 
@@ -276,6 +277,7 @@ void ProfilesView::refreshFrame()
         sort.onPressed = Callback<void()>([this] { openSort(); });
         frame.barActions = {update, sort};
     }
+    _refreshed = true;
     *_frame = frame;
     _scaffold->setContent(std::move(frame));
 }

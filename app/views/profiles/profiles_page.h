@@ -111,6 +111,7 @@ private:
     bool _revealed = false;
     bool _revealQueued = false;
     bool _active = true;
+    bool _refreshed = false;
     std::unique_ptr<CommonScaffoldContent> _frame;
     std::unique_ptr<ScrollController> _controller;
     ScrollView *_scroll;

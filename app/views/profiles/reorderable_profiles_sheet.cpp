@@ -23,7 +23,7 @@
 namespace reorderprofiles {
 
 inline constexpr int kSideInset = 16;
-inline constexpr int kRowGap = 2;
+inline constexpr int kBottomGap = 16;
 
 // One row under its place in the section, inset at the sides.
 class SectionRow final : public ui::View
@@ -33,10 +33,33 @@ public:
     {
         new ItemPositionProvider(this, position);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kSideInset, 0, kSideInset, kRowGap);
+        column->setContentsMargins(kSideInset, 0, kSideInset, 0);
         column->setSpacing(0);
         column->addWidget(row);
     }
+};
+
+// The list below the app bar: the reorderable list measures its rows
+// against the scroll view's viewport, so the inset is the view's place, not
+// a margin of the list.
+class BelowBar final : public ui::View
+{
+public:
+    explicit BelowBar(QWidget *child)
+        : _child(child)
+    {
+        child->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int top = qRound(ui::contentTopPadding(this));
+        _child->setGeometry(rect().adjusted(0, top, 0, -kBottomGap));
+    }
+
+private:
+    QWidget *_child;
 };
 
 } // namespace reorderprofiles
@@ -65,7 +88,7 @@ ReorderableProfilesSheet::ReorderableProfilesSheet(QList<Profile> profiles, Stor
     save.tooltip = texts.save();
     save.onPressed = Callback<void()>([this] { this->save(); });
     frame.barActions = {save};
-    _scaffold = new CommonScaffold(this, _scroll, std::move(frame));
+    _scaffold = new CommonScaffold(this, new BelowBar(_scroll), std::move(frame));
 }
 
 ReorderableProfilesSheet::~ReorderableProfilesSheet()
@@ -107,12 +130,6 @@ void ReorderableProfilesSheet::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
     _scaffold->setGeometry(rect());
-    QMargins margins = _list->contentsMargins();
-    const int top = qRound(ui::contentTopPadding(_scroll));
-    if (margins.top() != top) {
-        margins.setTop(top);
-        _list->setContentsMargins(margins);
-    }
 }
 
 QCoro::Task<> showReorderableProfilesSheet(QWidget *context, QList<Profile> profiles)
