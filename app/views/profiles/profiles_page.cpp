@@ -385,7 +385,12 @@ void ProfilesView::resizeEvent(QResizeEvent *event)
     placeGrid();
 }
 
+void installProfilesPage(PageRegistry &registry)
+{
+    registry.setFactory(PageLabel::profiles, [](QWidget *parent) { return new ProfilesView(parent); });
+}
+
 void installProfilesPage()
 {
-    pageRegistry().setFactory(PageLabel::profiles, [](QWidget *parent) { return new ProfilesView(parent); });
+    installProfilesPage(pageRegistry());
 }

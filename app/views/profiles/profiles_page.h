@@ -127,6 +127,8 @@ private:
 QCoro::Task<QList<UpdatingMessage>> updateProfilesSideBySide(std::shared_ptr<ProfilesAction> action,
                                                             QList<Profile> profiles);
 
-// Registers the page of PageLabel::profiles and fills the profiles card's
-// add-profile entry; start-up calls it once.
+class PageRegistry;
+
+// Registers the page of PageLabel::profiles; start-up calls it once.
+void installProfilesPage(PageRegistry &registry);
 void installProfilesPage();

@@ -7,6 +7,7 @@
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
+#include "app/pages/navigation/page_registry.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
@@ -242,6 +243,12 @@ TEST(ProfilesPage, CardsFollowTheirTypeAndUpdatingState)
     EXPECT_EQ(labelsOf(usedMenu->at(3).children),
               (QStringList{QStringLiteral("Final config"), QStringLiteral("Copy link"), QStringLiteral("Export file")}));
 
+    // The page's busy line follows the profiles' busy flag.
+    EXPECT_FALSE(page.page->frameContent().isLoading);
+    page.scene.container().notifier(loadingProvider(LoadingTag::profiles)).start();
+    page.drain();
+    EXPECT_TRUE(page.page->frameContent().isLoading);
+
     page.setUpdating(1);
     page.drain();
     EXPECT_TRUE(used->isUpdating());
@@ -263,6 +270,19 @@ TEST(ProfilesPage, TheCardMenuWithMoreOpen)
             page.expect(QStringLiteral("menu-more"));
         }
     }
+}
+
+TEST(ProfilesPage, RegisteredForItsPageLabel)
+{
+    PageRegistry registry;
+    EXPECT_FALSE(registry.hasFactory(PageLabel::profiles));
+    installProfilesPage(registry);
+    ASSERT_TRUE(registry.hasFactory(PageLabel::profiles));
+    ScreenScene scene(QStringLiteral("profiles"),
+                      {.overrides = {profilesStateProvider.overrideWithValue(ProfilesState{})}});
+    QWidget *page = registry.build(PageLabel::profiles, &scene.window());
+    EXPECT_NE(dynamic_cast<ProfilesView *>(page), nullptr);
+    delete page;
 }
 
 TEST(ProfilesPage, ATapMakesTheProfileCurrent)
