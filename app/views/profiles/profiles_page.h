@@ -10,6 +10,7 @@
 // The grid scrolls with `sheetScrollController` and keeps its offset under
 // "profiles" in the page storage.
 
+#include "app/models/shell_state.h"
 #include "app/pages/screen.h"
 #include "app/views/profiles/profile_item.h"
 #include "app/views/profiles/profiles_content.h"

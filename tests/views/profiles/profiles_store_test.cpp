@@ -1,0 +1,247 @@
+// The profiles page over the real parts: a real database file, the real
+// profiles action downloading from a real HTTP server on 127.0.0.1, and the
+// stand-in core as a real child process that checks every download. Update
+// all over served and failing subscriptions, and the sort sheet's order in
+// the database.
+
+#include "app/common/files/app_path.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/database/model_mapping.h"
+#include "app/database/profiles_dao.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale.h"
+#include "app/providers/action/clash_providers_action.h"
+#include "app/providers/action/profiles_action.h"
+#include "app/providers/action/setup_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/profiles.h"
+#include "app/providers/settings_cells.h"
+#include "app/views/profiles/profiles_page.h"
+#include "app/views/profiles/reorderable_profiles_sheet.h"
+#include "app/widgets/list.h"
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+#include "tests/common/net/test_http_server.h"
+#include "tests/core/core_test_support.h"
+#include "tests/providers/providers_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/screen_scene.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace profilesstoretest {
+
+const QByteArray kValidConfig = "mixed-port: 7890\n"
+                                "proxies:\n"
+                                "  - {name: up, type: socks5, server: 127.0.0.1, port: 1080}\n"
+                                "proxy-groups:\n"
+                                "  - {name: Choice, type: select, proxies: [up, DIRECT]}\n"
+                                "rules:\n"
+                                "  - MATCH,Choice\n";
+
+// The setup and provider actions only count what they were asked.
+class QuietSetupAction final : public SetupAction
+{
+public:
+    using SetupAction::SetupAction;
+    void applyProfileDebounce(ApplyProfileDebounceOptions) override {}
+    QCoro::Task<bool> setRunning(bool, SetRunningOptions) override { co_return true; }
+};
+
+class QuietProvidersAction final : public ClashProvidersAction
+{
+public:
+    using ClashProvidersAction::ClashProvidersAction;
+    QCoro::Task<> applyIfReferenced(ProviderKind, QSet<QString>, bool) override { co_return; }
+};
+
+// Finds the first widget of type T under `root`.
+template <class T>
+T *findWidget(QWidget &root)
+{
+    for (QWidget *widget : root.findChildren<QWidget *>())
+        if (auto *found = dynamic_cast<T *>(widget))
+            return found;
+    return nullptr;
+}
+
+class ProfilesStoreTest : public providertest::CellsOverDatabaseTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        core = new CoreController(coretest::standInCore(QStringLiteral("profiles-page")));
+        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
+        ASSERT_TRUE(awaitTask(core->init(14)));
+    }
+    static void TearDownTestSuite()
+    {
+        awaitTask(core->close());
+        delete core;
+        core = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(core, nullptr);
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        home = awaitTask(appPath().homeDirPath());
+        QDir(home + QStringLiteral("/profiles")).removeRecursively();
+        cells({coreHandlerProvider.overrideWithValue(core),
+               setupActionProvider.overrideWithValue(std::shared_ptr<SetupAction>(setup)),
+               clashProvidersActionProvider.overrideWithValue(std::shared_ptr<ClashProvidersAction>(providers))});
+        _keysKept = std::make_unique<Heard<cells::NotifierProvider<UpdatingKeys>>>(cells(),
+                                                                                                updatingKeysProvider);
+        _currentKept = std::make_unique<Heard<cells::NotifierProvider<CurrentProfileId>>>(
+            cells(), currentProfileIdProvider);
+        ASSERT_TRUE(server.start());
+    }
+
+    void TearDown() override
+    {
+        delete host;
+        const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
+            co_return Profiles::Rewrites();
+        };
+        awaitTask(cells().notifier(profilesProvider).rewriteCustom(nothing));
+        _keysKept.reset();
+        _currentKept.reset();
+        dropCells();
+    }
+
+    void seed(const QList<Profile> &seeded)
+    {
+        for (qsizetype i = 0; i < seeded.size(); ++i) {
+            awaitTask(db().profiles.put(toCompanion(seeded.at(i), i)));
+            filetest::put(home + QStringLiteral("/profiles/%1.yaml").arg(seeded.at(i).id), kValidConfig);
+        }
+        ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == seeded.size(); }));
+    }
+
+    static Profile subscription(qint64 id, const QString &label, const QString &url)
+    {
+        Profile p = Profile::normal(label, url);
+        p.id = id;
+        return p;
+    }
+
+    // The page on a navigator whose widgets read this test's container.
+    void mount(int width = 400)
+    {
+        host = new QWidget(&scene.window());
+        cells::provideContainer(host, cells());
+        navigator = new ui::Navigator(host);
+        scene.mount(host, QSize(width, 720));
+        navigator->setGeometry(host->rect());
+        page = new ProfilesView(navigator);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        scene.settle();
+    }
+
+    [[nodiscard]] QList<qint64> storedOrder()
+    {
+        QList<qint64> ids;
+        for (const Profile &p : cells().read(profilesProvider))
+            ids.append(p.id);
+        return ids;
+    }
+
+    inline static CoreController *core = nullptr;
+    cells::ProviderContainer unused;
+    std::shared_ptr<QuietSetupAction> setup = std::make_shared<QuietSetupAction>(unused);
+    std::shared_ptr<QuietProvidersAction> providers = std::make_shared<QuietProvidersAction>(unused);
+    TestHttpServer server;
+    QString home;
+    ScreenScene scene{QStringLiteral("profiles")};
+    QWidget *host = nullptr;
+    ui::Navigator *navigator = nullptr;
+    ProfilesView *page = nullptr;
+
+private:
+    std::unique_ptr<Heard<cells::NotifierProvider<UpdatingKeys>>> _keysKept;
+    std::unique_ptr<Heard<cells::NotifierProvider<CurrentProfileId>>> _currentKept;
+};
+
+TEST_F(ProfilesStoreTest, UpdateAllDownloadsSideBySideAndNamesTheOneThatFailed)
+{
+    server.setHandler([](const ReceivedRequest &request) {
+        TestReply reply;
+        if (request.target == "/broken") {
+            reply.status = 500;
+            return reply;
+        }
+        reply.headers = {{"subscription-userinfo", "upload=536870912; download=1073741824; total=107374182400; expire=0"}};
+        reply.body = kValidConfig;
+        return reply;
+    });
+    seed({subscription(1, QStringLiteral("First"), server.url(QStringLiteral("/a"))),
+          subscription(2, QStringLiteral("Second"), server.url(QStringLiteral("/b"))),
+          subscription(3, QStringLiteral("Broken"), server.url(QStringLiteral("/broken")))});
+    mount();
+
+    page->updateAll();
+    QCoreApplication::processEvents();
+    // Every card shows its spinner while its download runs.
+    EXPECT_TRUE(spinUntil([&] { return page->itemOf(1)->isUpdating() && page->itemOf(3)->isUpdating(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->isUpdatingAll(); }));
+    scene.settle();
+
+    ASSERT_EQ(notices.notices().size(), 1) << notices.notices().size();
+    EXPECT_TRUE(notices.notices()[0].text.startsWith(QStringLiteral("Broken: ")))
+        << notices.notices()[0].text.toStdString();
+    EXPECT_EQ(notices.notices()[0].level, MessageLevel::error);
+    EXPECT_FALSE(page->itemOf(1)->isUpdating());
+    // The served traffic reaches the card.
+    ASSERT_NE(page->itemOf(1)->look()->traffic(), nullptr);
+    EXPECT_EQ(page->itemOf(1)->look()->traffic()->text(), QStringLiteral("1.5GB / 100GB"));
+}
+
+TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
+{
+    seed({subscription(1, QStringLiteral("One"), QStringLiteral("https://one.example/")),
+          subscription(2, QStringLiteral("Two"), QStringLiteral("https://two.example/")),
+          subscription(3, QStringLiteral("Three"), QStringLiteral("https://three.example/"))});
+    mount();
+    ASSERT_EQ(storedOrder(), (QList<qint64>{1, 2, 3}));
+
+    // Closed without Save: the order stays.
+    page->openSort();
+    scene.settle();
+    auto *sheet = findWidget<ReorderableProfilesSheet>(scene.window());
+    ASSERT_NE(sheet, nullptr);
+    sheet->move(0, 2);
+    navigator->pop();
+    scene.settle();
+    EXPECT_EQ(storedOrder(), (QList<qint64>{1, 2, 3}));
+
+    page->openSort();
+    scene.settle();
+    sheet = findWidget<ReorderableProfilesSheet>(scene.window());
+    ASSERT_NE(sheet, nullptr);
+    sheet->move(0, 2);
+    sheet->save();
+    scene.settle();
+    EXPECT_EQ(storedOrder(), (QList<qint64>{2, 3, 1}));
+    // Written to the database: the rows read back in the new order (the
+    // write is queued; a few reads may come before it).
+    const ProfilesDao dao(db(), keys);
+    QList<qint64> rows;
+    for (int attempt = 0; attempt < 50 && rows != QList<qint64>{2, 3, 1}; ++attempt) {
+        QList<qint64> read;
+        for (const Profile &row : awaitTask(dao.query().get()))
+            read.append(row.id);
+        rows = read;
+        if (rows != QList<qint64>{2, 3, 1})
+            QTest::qWait(20);
+    }
+    EXPECT_EQ(rows, (QList<qint64>{2, 3, 1}));
+}
+
+} // namespace profilesstoretest
