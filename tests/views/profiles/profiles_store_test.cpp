@@ -17,7 +17,9 @@
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
+#include "app/views/profiles/add_profile_page.h"
 #include "app/views/profiles/profiles_page.h"
+#include "app/common/system/picker.h"
 #include "app/views/profiles/reorderable_profiles_sheet.h"
 #include "app/widgets/list.h"
 #include "platform/cells/task.h"
@@ -32,6 +34,8 @@
 #include "tests/support/screen_scene.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -242,6 +246,71 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
             QTest::qWait(20);
     }
     EXPECT_EQ(rows, (QList<qint64>{2, 3, 1}));
+}
+
+// Hands out the prepared file or image; none when nothing is set.
+class PreparedPicker final : public FilePickerService
+{
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile() override { co_return file; }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickImage() override { co_return image; }
+
+    std::optional<PickedFile> file;
+    std::optional<QString> image;
+};
+
+TEST_F(ProfilesStoreTest, TheQrCodeAndFileRowsAddWhatThePickerGives)
+{
+    const QString qrencode = QStandardPaths::findExecutable(QStringLiteral("qrencode"));
+    if (qrencode.isEmpty())
+        GTEST_SKIP() << "skipped: qrencode is missing";
+    server.setHandler([](const ReceivedRequest &) {
+        TestReply reply;
+        reply.body = kValidConfig;
+        return reply;
+    });
+    auto service = std::make_shared<PreparedPicker>();
+    picker().setService(service);
+    host = new QWidget(&scene.window());
+    cells::provideContainer(host, cells());
+    auto *view = new AddProfileView(nullptr, nullptr, true, host);
+    scene.mount(host, QSize(400, 420));
+    view->setGeometry(host->rect());
+
+    // A QR code made by qrencode from a served subscription address.
+    const QString served = server.url(QStringLiteral("/scanned"));
+    const QString image = dir.filePath(QStringLiteral("code.png"));
+    QProcess encode;
+    encode.start(qrencode, {QStringLiteral("-o"), image, QStringLiteral("-s"), QStringLiteral("6"), served});
+    ASSERT_TRUE(encode.waitForFinished());
+    ASSERT_EQ(encode.exitCode(), 0);
+    service->image = image;
+    view->addFromQrCode();
+    ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == 1; }));
+    EXPECT_EQ(cells().read(profilesProvider).front().url, served);
+    EXPECT_EQ(cells().read(profilesProvider).front().type, ProfileType::url);
+
+    // An image without a code says so and adds nothing.
+    const QString blank = dir.filePath(QStringLiteral("blank.png"));
+    filetest::put(blank, "not an image");
+    service->image = blank;
+    view->addFromQrCode();
+    ASSERT_TRUE(spinUntil([&] { return !notices.notices().isEmpty(); }));
+    EXPECT_EQ(notices.notices().back().text, QStringLiteral("Please upload a valid QR code"));
+    EXPECT_EQ(cells().read(profilesProvider).size(), 1);
+
+    // A file becomes a profile named after it.
+    const QString path = dir.filePath(QStringLiteral("office.yaml"));
+    filetest::put(path, kValidConfig);
+    service->file = PickedFile{.name = QStringLiteral("office.yaml"), .path = path};
+    view->addFromFile();
+    ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == 2; }));
+    QStringList labels;
+    for (const Profile &p : cells().read(profilesProvider))
+        labels.append(p.label);
+    EXPECT_TRUE(labels.contains(QStringLiteral("office.yaml"))) << labels.join(u',').toStdString();
+    picker().setService(nullptr);
 }
 
 } // namespace profilesstoretest
