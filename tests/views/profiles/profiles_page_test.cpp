@@ -36,6 +36,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/profiles_test_support.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,17 +163,6 @@ struct PageScene
     ProfilesView *page = nullptr;
 };
 
-// The first widget of type T under `root` (the kit's views carry no
-// meta-object of their own).
-template <class T>
-T *findWidget(QWidget &root)
-{
-    for (QWidget *widget : root.findChildren<QWidget *>())
-        if (auto *found = dynamic_cast<T *>(widget))
-            return found;
-    return nullptr;
-}
-
 QStringList labelsOf(const std::optional<QList<CommonPopupMenuItem>> &items)
 {
     QStringList labels;
@@ -264,7 +254,7 @@ TEST(ProfilesPage, TheCardMenuWithMoreOpen)
             PageScene page(everyKind(), width, brightness);
             ASSERT_NE(page.page->itemOf(1)->menuRegion()->openAtRow(), nullptr);
             page.scene.settle();
-            auto *menu = findWidget<CommonPopupMenu>(page.scene.window());
+            auto *menu = profilestest::findWidget<CommonPopupMenu>(page.scene.window());
             ASSERT_NE(menu, nullptr);
             menu->push(3);
             page.expect(QStringLiteral("menu-more"));
@@ -507,7 +497,7 @@ struct AddScene
     {
         cells::spawn(showAddProfilePage(caller), QStringLiteral("add profile"));
         scene.settle();
-        view = findWidget<AddProfileView>(scene.window());
+        view = profilestest::findWidget<AddProfileView>(scene.window());
     }
 
     // Closes what is still open above the caller, so no wait is left behind.
@@ -614,7 +604,7 @@ TEST(AddProfileSheet, CustomReplacesAFullPageAndWaitsBesideASideSheet)
                 EXPECT_FALSE(calls[0].replace);
                 EXPECT_EQ(calls[0].context, add.caller);
             }
-            EXPECT_EQ(findWidget<AddProfileView>(add.scene.window()), nullptr);
+            EXPECT_EQ(profilestest::findWidget<AddProfileView>(add.scene.window()), nullptr);
         }
         setProfileScreens(previous);
     }

@@ -28,10 +28,12 @@
 #include "platform/ui/route.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/core/core_test_support.h"
+#include "tests/providers/action/profiles_action_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/profiles_test_support.h"
 
 #include <QDir>
 #include <QProcess>
@@ -49,32 +51,6 @@ const QByteArray kValidConfig = "mixed-port: 7890\n"
                                 "  - {name: Choice, type: select, proxies: [up, DIRECT]}\n"
                                 "rules:\n"
                                 "  - MATCH,Choice\n";
-
-// The setup and provider actions only count what they were asked.
-class QuietSetupAction final : public SetupAction
-{
-public:
-    using SetupAction::SetupAction;
-    void applyProfileDebounce(ApplyProfileDebounceOptions) override {}
-    QCoro::Task<bool> setRunning(bool, SetRunningOptions) override { co_return true; }
-};
-
-class QuietProvidersAction final : public ClashProvidersAction
-{
-public:
-    using ClashProvidersAction::ClashProvidersAction;
-    QCoro::Task<> applyIfReferenced(ProviderKind, QSet<QString>, bool) override { co_return; }
-};
-
-// Finds the first widget of type T under `root`.
-template <class T>
-T *findWidget(QWidget &root)
-{
-    for (QWidget *widget : root.findChildren<QWidget *>())
-        if (auto *found = dynamic_cast<T *>(widget))
-            return found;
-    return nullptr;
-}
 
 class ProfilesStoreTest : public providertest::CellsOverDatabaseTest
 {
@@ -159,8 +135,10 @@ protected:
 
     inline static CoreController *core = nullptr;
     cells::ProviderContainer unused;
-    std::shared_ptr<QuietSetupAction> setup = std::make_shared<QuietSetupAction>(unused);
-    std::shared_ptr<QuietProvidersAction> providers = std::make_shared<QuietProvidersAction>(unused);
+    std::shared_ptr<profilesactiontest::RecordingSetupAction> setup =
+        std::make_shared<profilesactiontest::RecordingSetupAction>(unused);
+    std::shared_ptr<profilesactiontest::RecordingClashProvidersAction> providers =
+        std::make_shared<profilesactiontest::RecordingClashProvidersAction>(unused);
     TestHttpServer server;
     QString home;
     ScreenScene scene{QStringLiteral("profiles")};
@@ -218,7 +196,7 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
     // Closed without Save: the order stays.
     page->openSort();
     scene.settle();
-    auto *sheet = findWidget<ReorderableProfilesSheet>(scene.window());
+    auto *sheet = profilestest::findWidget<ReorderableProfilesSheet>(scene.window());
     ASSERT_NE(sheet, nullptr);
     sheet->move(0, 2);
     navigator->pop();
@@ -227,7 +205,7 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
 
     page->openSort();
     scene.settle();
-    sheet = findWidget<ReorderableProfilesSheet>(scene.window());
+    sheet = profilestest::findWidget<ReorderableProfilesSheet>(scene.window());
     ASSERT_NE(sheet, nullptr);
     sheet->move(0, 2);
     sheet->save();
@@ -248,18 +226,6 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
     EXPECT_EQ(rows, (QList<qint64>{2, 3, 1}));
 }
 
-// Hands out the prepared file or image; none when nothing is set.
-class PreparedPicker final : public FilePickerService
-{
-public:
-    QCoro::Task<std::optional<PickedFile>> pickFile() override { co_return file; }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> pickImage() override { co_return image; }
-
-    std::optional<PickedFile> file;
-    std::optional<QString> image;
-};
-
 TEST_F(ProfilesStoreTest, TheQrCodeAndFileRowsAddWhatThePickerGives)
 {
     const QString qrencode = QStandardPaths::findExecutable(QStringLiteral("qrencode"));
@@ -270,7 +236,7 @@ TEST_F(ProfilesStoreTest, TheQrCodeAndFileRowsAddWhatThePickerGives)
         reply.body = kValidConfig;
         return reply;
     });
-    auto service = std::make_shared<PreparedPicker>();
+    auto service = std::make_shared<profilesactiontest::PreparedPicker>();
     picker().setService(service);
     host = new QWidget(&scene.window());
     cells::provideContainer(host, cells());
