@@ -126,6 +126,29 @@ void ReorderableProfilesSheet::save()
         store(order);
 }
 
+int ReorderableProfilesSheet::heightForWidth(int width) const
+{
+    return qRound(ui::contentTopPadding(_scroll)) + _list->heightForWidth(width) + kBottomGap;
+}
+
+QSize ReorderableProfilesSheet::sizeHint() const
+{
+    constexpr int kWidth = 360;
+    return {kWidth, heightForWidth(kWidth)};
+}
+
+// A sheet's content is made before the sheet places it in the window; rows
+// built then never learnt the look they sit under, so they are built again
+// once the sheet is shown.
+void ReorderableProfilesSheet::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    if (_shown)
+        return;
+    _shown = true;
+    _list->reload();
+}
+
 void ReorderableProfilesSheet::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);

@@ -37,7 +37,13 @@ public:
     void move(int from, int to);
     void save();
 
+    // The bar's inset, the rows and the gap below them: a bottom sheet fits
+    // its content, a side sheet gives it its height.
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -48,6 +54,7 @@ private:
     ScrollView *_scroll;
     SuperSliverReorderableList *_list;
     CommonScaffold *_scaffold;
+    bool _shown = false;
 };
 
 // Opens the sort sheet over `context` with `profiles`; Save stores the order

@@ -275,6 +275,23 @@ TEST(ProfilesPage, RegisteredForItsPageLabel)
     delete page;
 }
 
+TEST(ProfilesPage, TheSortSheetOverThePage)
+{
+    for (const int width : {400, 1300}) {
+        for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+            PageScene page(everyKind(), width, brightness);
+            page.page->openSort();
+            page.drain();
+            auto *sheet = profilestest::findWidget<ReorderableProfilesSheet>(page.scene.window());
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(sheet->profiles().size(), 5);
+            page.expect(QStringLiteral("sort-sheet"));
+            ui::Route::of(sheet)->navigator()->pop();
+            page.drain();
+        }
+    }
+}
+
 TEST(ProfilesPage, ATapMakesTheProfileCurrent)
 {
     PageScene page;
