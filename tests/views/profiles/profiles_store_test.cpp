@@ -16,6 +16,8 @@
 #include "app/providers/action/setup_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
+#include "app/providers/proxy_groups.h"
+#include "app/models/clash_config/proxy_group.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/profiles/add_profile_page.h"
 #include "app/views/profiles/profiles_page.h"
@@ -76,7 +78,10 @@ protected:
         QDir(home + QStringLiteral("/profiles")).removeRecursively();
         cells({coreHandlerProvider.overrideWithValue(core),
                setupActionProvider.overrideWithValue(std::shared_ptr<SetupAction>(setup)),
-               clashProvidersActionProvider.overrideWithValue(std::shared_ptr<ClashProvidersAction>(providers))});
+               // Over this container: its look-ups of provider users read the database.
+               clashProvidersActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ClashProvidersAction> {
+                   return std::make_shared<profilesactiontest::RecordingClashProvidersAction>(ref.container());
+               })});
         _keysKept = std::make_unique<Heard<cells::NotifierProvider<UpdatingKeys>>>(cells(),
                                                                                                 updatingKeysProvider);
         _currentKept = std::make_unique<Heard<cells::NotifierProvider<CurrentProfileId>>>(
@@ -100,7 +105,8 @@ protected:
     {
         for (qsizetype i = 0; i < seeded.size(); ++i) {
             awaitTask(db().profiles.put(toCompanion(seeded.at(i), i)));
-            filetest::put(home + QStringLiteral("/profiles/%1.yaml").arg(seeded.at(i).id), kValidConfig);
+            if (seeded.at(i).type != ProfileType::custom)
+                filetest::put(home + QStringLiteral("/profiles/%1.yaml").arg(seeded.at(i).id), kValidConfig);
         }
         ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == seeded.size(); }));
     }
@@ -137,8 +143,6 @@ protected:
     cells::ProviderContainer unused;
     std::shared_ptr<profilesactiontest::RecordingSetupAction> setup =
         std::make_shared<profilesactiontest::RecordingSetupAction>(unused);
-    std::shared_ptr<profilesactiontest::RecordingClashProvidersAction> providers =
-        std::make_shared<profilesactiontest::RecordingClashProvidersAction>(unused);
     TestHttpServer server;
     QString home;
     ScreenScene scene{QStringLiteral("profiles")};
@@ -224,6 +228,35 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
             QTest::qWait(20);
     }
     EXPECT_EQ(rows, (QList<qint64>{2, 3, 1}));
+}
+
+TEST_F(ProfilesStoreTest, DeletingAProviderNamesItsUsersAndCancelKeepsIt)
+{
+    Profile mixed = Profile::custom(QStringLiteral("Mix"));
+    mixed.id = 2;
+    seed({subscription(1, QStringLiteral("Sub"), QStringLiteral("https://sub.example/a")), mixed});
+    ProxyGroup group;
+    group.id = 11;
+    group.name = QStringLiteral("G");
+    group.proxies = {QStringLiteral("DIRECT")};
+    group.use = QStringList{QStringLiteral("Sub")};
+    // Watched while it writes, as the editor watches it.
+    Heard<cells::NotifierProvider<ProxyGroups>> groupsKept(cells(), proxyGroupsProvider(mixed.id));
+    cells().notifier(proxyGroupsProvider(mixed.id)).setAll({group});
+    const auto action = cells().read(profilesActionProvider);
+    const Profile sub = cells().read(profilesProvider).front();
+    ASSERT_TRUE(spinUntil([&] { return !awaitTask(action->providerUsers(sub)).isEmpty(); }));
+
+    notices.recorded().messageAnswers = {false};
+    awaitTask(profilecommands::deleteProfile(action, sub));
+    ASSERT_EQ(notices.recorded().messages().size(), 1);
+    EXPECT_TRUE(notices.recorded().messages()[0].text.startsWith(QStringLiteral("Sub is still used by Mix")))
+        << notices.recorded().messages()[0].text.toStdString();
+    EXPECT_EQ(storedOrder(), (QList<qint64>{1, 2}));
+
+    notices.recorded().messageAnswers = {true};
+    awaitTask(profilecommands::deleteProfile(action, sub));
+    EXPECT_TRUE(spinUntil([&] { return storedOrder() == QList<qint64>{2}; }));
 }
 
 TEST_F(ProfilesStoreTest, TheQrCodeAndFileRowsAddWhatThePickerGives)
