@@ -14,6 +14,7 @@
 #include "app/views/profiles/profile_item.h"
 #include "app/views/profiles/profiles_page.h"
 #include "app/widgets/list.h"
+#include "app/widgets/page_storage.h"
 #include "app/widgets/scroll.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
@@ -258,6 +259,7 @@ struct RevealScene
 
 TEST(ProfilesReveal, JumpsOnceToACurrentCardOutOfViewAndWaitsForTheActivePage)
 {
+    PageStorage::global().setOffset(ProfilesView::kStorageKey, 0);
     {
         RevealScene visible(2, true);
         EXPECT_TRUE(visible.page->hasRevealed());
@@ -287,6 +289,22 @@ TEST(ProfilesReveal, JumpsOnceToACurrentCardOutOfViewAndWaitsForTheActivePage)
         EXPECT_TRUE(inactive.page->hasRevealed());
         EXPECT_GT(inactive.offset(), 0);
     }
+}
+
+TEST(ProfilesReveal, TheGridComesBackWhereItWasLeft)
+{
+    PageStorage::global().setOffset(ProfilesView::kStorageKey, 0);
+    {
+        RevealScene first(std::nullopt, true);
+        first.page->scrollController()->position()->jumpTo(300);
+        first.drain();
+    }
+    EXPECT_EQ(PageStorage::global().offset(ProfilesView::kStorageKey), 300);
+    {
+        RevealScene again(std::nullopt, true);
+        EXPECT_EQ(again.offset(), 300);
+    }
+    PageStorage::global().setOffset(ProfilesView::kStorageKey, 0);
 }
 
 } // namespace profilecommandstest
