@@ -17,6 +17,7 @@
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
 #include "app/widgets/monospace.h"
+#include "app/widgets/navigation.h"
 #include "app/widgets/page_routes.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
@@ -643,6 +644,14 @@ StandardContent *ExtendView::standardContent() const
 ScriptContent *ExtendView::scriptContent() const
 {
     return dynamic_cast<ScriptContent *>(_content.data());
+}
+
+QCoro::Task<> showExtendView(QWidget *context, qint64 profileId)
+{
+    // Made under the context so that it finds the cells; the route takes it.
+    auto *page = new ExtendView(profileId, context);
+    const std::optional<bool> ignored = co_await BaseNavigator::push<bool>(context, page);
+    (void)ignored;
 }
 
 } // namespace extendview

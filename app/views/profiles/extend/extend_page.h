@@ -11,6 +11,7 @@
 #include "app/views/profiles/extend/extend_content.h"
 #include "app/views/profiles/extend/extend_rule_views.h"
 
+#include <QCoroTask>
 #include <QPointer>
 
 #include <memory>
@@ -169,5 +170,9 @@ private:
     // Keeps the profile's configuration read while the view is open.
     cells::Subscription _configAlive;
 };
+
+// Pushes the extend view of a profile on the navigator of `context`; ends
+// when it is closed.
+QCoro::Task<> showExtendView(QWidget *context, qint64 profileId);
 
 } // namespace extendview

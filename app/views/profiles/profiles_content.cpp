@@ -1,0 +1,166 @@
+#include "app/views/profiles/profiles_content.h"
+
+#include "app/common/foundation/number_helpers.h"
+#include "app/common/foundation/text_helpers.h"
+#include "app/l10n/l10n.h"
+#include "app/widgets/layout.h"
+#include "app/widgets/source_icon.h"
+
+#include <algorithm>
+#include <cmath>
+
+double profilesSizeFactor(double textScale)
+{
+    return 1 + (textScale - 1) / 2;
+}
+
+double profilesCardSpacing(double textScale)
+{
+    return profilesgrid::kSpacing * std::min(profilesSizeFactor(textScale), 1.0);
+}
+
+int profilesColumnsFor(double width, double textScale)
+{
+    return getProfilesColumns(width - 2 * profilesgrid::kSideInset,
+                              profilesgrid::kMinCardWidth * profilesSizeFactor(textScale),
+                              profilesCardSpacing(textScale));
+}
+
+double profileItemHeight(double titleMediumHeight, double bodySmallHeight)
+{
+    return std::max(profilesgrid::kIconSide, titleMediumHeight + profilesgrid::kTitleGap + bodySmallHeight)
+           + profilesgrid::kVerticalPadding;
+}
+
+std::optional<double> profilesRevealOffset(const ProfilesRevealGeometry &g)
+{
+    const int row = g.index / std::max(g.columns, 1);
+    const double top = row * (g.cardHeight + g.spacing);
+    const double lowest = top + g.cardHeight + g.topInset + g.bottomInset - g.viewportHeight;
+    if (g.offset >= lowest && g.offset <= top)
+        return std::nullopt;
+    return std::clamp((top + lowest) / 2, g.minExtent, std::max(g.minExtent, g.maxExtent));
+}
+
+SourceKind sourceKindOf(ProfileType type)
+{
+    switch (type) {
+    case ProfileType::file:
+        return SourceKind::file;
+    case ProfileType::url:
+        return SourceKind::remote;
+    case ProfileType::custom:
+        break;
+    }
+    return SourceKind::custom;
+}
+
+QString profileTrafficText(const SubscriptionInfo &info)
+{
+    const double used = double(info.upload) + double(info.download);
+    return NumExt::traffic(used).show() + QStringLiteral(" / ") + NumExt::traffic(double(info.total)).show();
+}
+
+ProfileCardContent profileCardContent(const Profile &profile, std::optional<qint64> currentProfileId, bool updating)
+{
+    ProfileCardContent card;
+    card.id = profile.id;
+    card.title = profile.realLabel();
+    card.kind = sourceKindOf(profile.type);
+    card.lastUpdate = profile.lastUpdateDate;
+    card.selected = currentProfileId == profile.id;
+    card.updating = updating;
+    if (profile.type == ProfileType::url && profile.subscriptionInfo) {
+        const SubscriptionInfo &info = *profile.subscriptionInfo;
+        card.expire = info.expireDate();
+        card.usage = info.usage();
+        if (card.usage)
+            card.traffic = profileTrafficText(info);
+    }
+    return card;
+}
+
+QList<ProfileMenuNode> profileMenuEntries(ProfileType type)
+{
+    using E = ProfileMenuEntry;
+    switch (type) {
+    case ProfileType::custom:
+        return {{E::edit, {}}, {E::rename, {}}, {E::finalConfig, {}}, {E::remove, {}}};
+    case ProfileType::file:
+        return {{E::edit, {}}, {E::extend, {}}, {E::more, {E::finalConfig, E::exportFile}}, {E::remove, {}}};
+    case ProfileType::url:
+        break;
+    }
+    return {{E::edit, {}},
+            {E::extend, {}},
+            {E::sync, {}},
+            {E::more, {E::finalConfig, E::copyLink, E::exportFile}},
+            {E::remove, {}}};
+}
+
+QString profileMenuLabel(const AppLocalizations &texts, ProfileMenuEntry entry)
+{
+    switch (entry) {
+    case ProfileMenuEntry::edit:
+        return texts.edit();
+    case ProfileMenuEntry::rename:
+        return texts.rename();
+    case ProfileMenuEntry::finalConfig:
+        return texts.finalConfig();
+    case ProfileMenuEntry::extend:
+        return texts.extend();
+    case ProfileMenuEntry::sync:
+        return texts.sync();
+    case ProfileMenuEntry::more:
+        return texts.more();
+    case ProfileMenuEntry::copyLink:
+        return texts.copyLink();
+    case ProfileMenuEntry::exportFile:
+        return texts.exportFile();
+    case ProfileMenuEntry::remove:
+        break;
+    }
+    return texts.delete_();
+}
+
+QString profileDeleteQuestion(const AppLocalizations &texts, const Profile &profile, const QList<Profile> &users)
+{
+    if (users.isEmpty())
+        return texts.deleteTip(texts.profile());
+    QStringList labels;
+    for (const Profile &user : users)
+        labels.append(user.realLabel());
+    return texts.providerInUse(profile.realLabel(), labels.join(QStringLiteral(", ")));
+}
+
+std::optional<QString> checkProfileLink(const AppLocalizations &texts, const QString &text)
+{
+    if (text.isEmpty())
+        return texts.emptyTip(texts.link());
+    if (!StringExtension::isUrl(text) && !StringExtension::isShareLink(text))
+        return texts.invalidLinkTip();
+    return std::nullopt;
+}
+
+QString profileExportFileName(const QString &label)
+{
+    static constexpr qsizetype kMaxBytes = 255;
+    QString kept;
+    kept.reserve(label.size());
+    for (const QChar c : label) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            continue;
+        kept.append(c);
+    }
+    qsizetype start = 0;
+    while (start < kept.size() && kept.at(start) == u'.')
+        ++start;
+    kept = kept.mid(start);
+    // Cut at a character boundary (a surrogate pair stays whole).
+    while (kept.toUtf8().size() > kMaxBytes) {
+        kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    if (kept.trimmed().isEmpty())
+        return QStringLiteral("profile");
+    return kept;
+}

@@ -1,0 +1,168 @@
+#include "app/views/profiles/reorderable_profiles_sheet.h"
+
+#include "app/common/foundation/collection_helpers.h"
+#include "app/common/ui/page_scopes.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/profiles.h"
+#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/widgets/effect.h"
+#include "app/widgets/list.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll.h"
+#include "app/widgets/sheet.h"
+#include "app/widgets/sort_handle.h"
+#include "app/widgets/super_reorderable_list.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/route.h"
+#include "platform/ui/navigator.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace reorderprofiles {
+
+inline constexpr int kSideInset = 16;
+inline constexpr int kBottomGap = 16;
+
+// One row under its place in the section, inset at the sides.
+class SectionRow final : public ui::View
+{
+public:
+    SectionRow(QWidget *row, ItemPosition position)
+    {
+        new ItemPositionProvider(this, position);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(kSideInset, 0, kSideInset, 0);
+        column->setSpacing(0);
+        column->addWidget(row);
+    }
+};
+
+// The list below the app bar: the reorderable list measures its rows
+// against the scroll view's viewport, so the inset is the view's place, not
+// a margin of the list.
+class BelowBar final : public ui::View
+{
+public:
+    explicit BelowBar(QWidget *child)
+        : _child(child)
+    {
+        child->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int top = qRound(ui::contentTopPadding(this));
+        _child->setGeometry(rect().adjusted(0, top, 0, -kBottomGap));
+    }
+
+private:
+    QWidget *_child;
+};
+
+} // namespace reorderprofiles
+
+using namespace reorderprofiles;
+
+ReorderableProfilesSheet::ReorderableProfilesSheet(QList<Profile> profiles, Store store, QWidget *parent)
+    : View(parent)
+    , _profiles(std::move(profiles))
+    , _store(std::move(store))
+    , _scroll(new ScrollView)
+{
+    SuperSliverReorderableList::Options options;
+    options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
+        return commonProxyDecorator(row, lift, parent);
+    };
+    _list = new SuperSliverReorderableList([this](int index) { return rowOf(index); }, int(_profiles.size()),
+                                           [this](int from, int to) { move(from, to); }, std::move(options));
+    _scroll->setWidget(_list);
+
+    const AppLocalizations &texts = currentAppLocalizations();
+    CommonScaffoldContent frame;
+    frame.title = texts.profilesSort();
+    IconButtonData save;
+    save.glyph = dashboardglyphs::check();
+    save.tooltip = texts.save();
+    save.onPressed = Callback<void()>([this] { this->save(); });
+    frame.barActions = {save};
+    _scaffold = new CommonScaffold(this, new BelowBar(_scroll), std::move(frame));
+}
+
+ReorderableProfilesSheet::~ReorderableProfilesSheet()
+{
+    // The rows read the working copy through the builder.
+    delete _scaffold;
+    _scaffold = nullptr;
+}
+
+QWidget *ReorderableProfilesSheet::rowOf(int index)
+{
+    DecorationListItemOptions options;
+    options.title = RowText::title(_profiles.at(index).realLabel());
+    options.trailing = new SortHandle(nullptr, index);
+    options.readOnly = true;
+    return new SectionRow(new DecorationListItem(std::move(options)), itemPositionOf(index, int(_profiles.size())));
+}
+
+void ReorderableProfilesSheet::move(int from, int to)
+{
+    if (from == to)
+        return;
+    _profiles = ListExt::copyAndReorder(_profiles, from, to);
+    // Every row takes its new place in the section.
+    _list->reload();
+}
+
+void ReorderableProfilesSheet::save()
+{
+    const QList<Profile> order = _profiles;
+    const Store store = _store;
+    if (ui::Route *route = ui::Route::of(this); route && route->isCurrent())
+        route->navigator()->pop(true);
+    if (store)
+        store(order);
+}
+
+int ReorderableProfilesSheet::heightForWidth(int width) const
+{
+    return qRound(ui::contentTopPadding(_scroll)) + _list->heightForWidth(width) + kBottomGap;
+}
+
+QSize ReorderableProfilesSheet::sizeHint() const
+{
+    constexpr int kWidth = 360;
+    return {kWidth, heightForWidth(kWidth)};
+}
+
+// A sheet's content is made before the sheet places it in the window; rows
+// built then never learnt the look they sit under, so they are built again
+// once the sheet is shown.
+void ReorderableProfilesSheet::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    if (_shown)
+        return;
+    _shown = true;
+    _list->reload();
+}
+
+void ReorderableProfilesSheet::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    _scaffold->setGeometry(rect());
+}
+
+QCoro::Task<> showReorderableProfilesSheet(QWidget *context, QList<Profile> profiles)
+{
+    const QPointer<QWidget> caller(context);
+    auto showing = showSheet<bool>(context, [caller, profiles](QWidget *parent) {
+        return new ReorderableProfilesSheet(profiles, [caller](const QList<Profile> &order) {
+            if (caller)
+                cells::containerOf(caller).notifier(profilesProvider).reorder(order);
+        }, parent);
+    });
+    co_await std::move(showing);
+}

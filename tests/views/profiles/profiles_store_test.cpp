@@ -1,0 +1,315 @@
+// The profiles page over the real parts: a real database file, the real
+// profiles action downloading from a real HTTP server on 127.0.0.1, and the
+// stand-in core as a real child process that checks every download. Update
+// all over served and failing subscriptions, and the sort sheet's order in
+// the database.
+
+#include "app/common/files/app_path.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/database/model_mapping.h"
+#include "app/database/profiles_dao.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale.h"
+#include "app/providers/action/clash_providers_action.h"
+#include "app/providers/action/profiles_action.h"
+#include "app/providers/action/setup_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/profiles.h"
+#include "app/providers/proxy_groups.h"
+#include "app/models/clash_config/proxy_group.h"
+#include "app/providers/settings_cells.h"
+#include "app/views/profiles/add_profile_page.h"
+#include "app/views/profiles/profiles_page.h"
+#include "app/common/system/picker.h"
+#include "app/views/profiles/reorderable_profiles_sheet.h"
+#include "app/widgets/list.h"
+#include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+#include "tests/common/net/test_http_server.h"
+#include "tests/core/core_test_support.h"
+#include "tests/providers/action/profiles_action_test_support.h"
+#include "tests/providers/providers_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/screen_scene.h"
+#include "tests/views/profiles/profiles_test_support.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace profilesstoretest {
+
+const QByteArray kValidConfig = "mixed-port: 7890\n"
+                                "proxies:\n"
+                                "  - {name: up, type: socks5, server: 127.0.0.1, port: 1080}\n"
+                                "proxy-groups:\n"
+                                "  - {name: Choice, type: select, proxies: [up, DIRECT]}\n"
+                                "rules:\n"
+                                "  - MATCH,Choice\n";
+
+class ProfilesStoreTest : public providertest::CellsOverDatabaseTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        core = new CoreController(coretest::standInCore(QStringLiteral("profiles-page")));
+        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
+        ASSERT_TRUE(awaitTask(core->init(14)));
+    }
+    static void TearDownTestSuite()
+    {
+        awaitTask(core->close());
+        delete core;
+        core = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(core, nullptr);
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        home = awaitTask(appPath().homeDirPath());
+        QDir(home + QStringLiteral("/profiles")).removeRecursively();
+        cells({coreHandlerProvider.overrideWithValue(core),
+               setupActionProvider.overrideWithValue(std::shared_ptr<SetupAction>(setup)),
+               // Over this container: its look-ups of provider users read the database.
+               clashProvidersActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ClashProvidersAction> {
+                   return std::make_shared<profilesactiontest::RecordingClashProvidersAction>(ref.container());
+               })});
+        _keysKept = std::make_unique<Heard<cells::NotifierProvider<UpdatingKeys>>>(cells(),
+                                                                                                updatingKeysProvider);
+        _currentKept = std::make_unique<Heard<cells::NotifierProvider<CurrentProfileId>>>(
+            cells(), currentProfileIdProvider);
+        ASSERT_TRUE(server.start());
+    }
+
+    void TearDown() override
+    {
+        delete host;
+        const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
+            co_return Profiles::Rewrites();
+        };
+        awaitTask(cells().notifier(profilesProvider).rewriteCustom(nothing));
+        _keysKept.reset();
+        _currentKept.reset();
+        dropCells();
+    }
+
+    void seed(const QList<Profile> &seeded)
+    {
+        for (qsizetype i = 0; i < seeded.size(); ++i) {
+            awaitTask(db().profiles.put(toCompanion(seeded.at(i), i)));
+            if (seeded.at(i).type != ProfileType::custom)
+                filetest::put(home + QStringLiteral("/profiles/%1.yaml").arg(seeded.at(i).id), kValidConfig);
+        }
+        ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == seeded.size(); }));
+    }
+
+    static Profile subscription(qint64 id, const QString &label, const QString &url)
+    {
+        Profile p = Profile::normal(label, url);
+        p.id = id;
+        return p;
+    }
+
+    // The page on a navigator whose widgets read this test's container.
+    void mount(int width = 400)
+    {
+        host = new QWidget(&scene.window());
+        cells::provideContainer(host, cells());
+        navigator = new ui::Navigator(host);
+        scene.mount(host, QSize(width, 720));
+        navigator->setGeometry(host->rect());
+        page = new ProfilesView(navigator);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        scene.settle();
+    }
+
+    [[nodiscard]] QList<qint64> storedOrder()
+    {
+        QList<qint64> ids;
+        for (const Profile &p : cells().read(profilesProvider))
+            ids.append(p.id);
+        return ids;
+    }
+
+    inline static CoreController *core = nullptr;
+    cells::ProviderContainer unused;
+    std::shared_ptr<profilesactiontest::RecordingSetupAction> setup =
+        std::make_shared<profilesactiontest::RecordingSetupAction>(unused);
+    TestHttpServer server;
+    QString home;
+    ScreenScene scene{QStringLiteral("profiles")};
+    QWidget *host = nullptr;
+    ui::Navigator *navigator = nullptr;
+    ProfilesView *page = nullptr;
+
+private:
+    std::unique_ptr<Heard<cells::NotifierProvider<UpdatingKeys>>> _keysKept;
+    std::unique_ptr<Heard<cells::NotifierProvider<CurrentProfileId>>> _currentKept;
+};
+
+TEST_F(ProfilesStoreTest, UpdateAllDownloadsSideBySideAndNamesTheOneThatFailed)
+{
+    server.setHandler([](const ReceivedRequest &request) {
+        TestReply reply;
+        if (request.target == "/broken") {
+            reply.status = 500;
+            return reply;
+        }
+        reply.headers = {{"subscription-userinfo", "upload=536870912; download=1073741824; total=107374182400; expire=0"}};
+        reply.body = kValidConfig;
+        return reply;
+    });
+    seed({subscription(1, QStringLiteral("First"), server.url(QStringLiteral("/a"))),
+          subscription(2, QStringLiteral("Second"), server.url(QStringLiteral("/b"))),
+          subscription(3, QStringLiteral("Broken"), server.url(QStringLiteral("/broken")))});
+    mount();
+
+    page->updateAll();
+    QCoreApplication::processEvents();
+    // Every card shows its spinner while its download runs.
+    EXPECT_TRUE(spinUntil([&] { return page->itemOf(1)->isUpdating() && page->itemOf(3)->isUpdating(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->isUpdatingAll(); }));
+    scene.settle();
+
+    ASSERT_EQ(notices.notices().size(), 1) << notices.notices().size();
+    EXPECT_TRUE(notices.notices()[0].text.startsWith(QStringLiteral("Broken: ")))
+        << notices.notices()[0].text.toStdString();
+    EXPECT_EQ(notices.notices()[0].level, MessageLevel::error);
+    EXPECT_FALSE(page->itemOf(1)->isUpdating());
+    // The served traffic reaches the card.
+    ASSERT_NE(page->itemOf(1)->look()->traffic(), nullptr);
+    EXPECT_EQ(page->itemOf(1)->look()->traffic()->text(), QStringLiteral("1.5GB / 100GB"));
+}
+
+TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
+{
+    seed({subscription(1, QStringLiteral("One"), QStringLiteral("https://one.example/")),
+          subscription(2, QStringLiteral("Two"), QStringLiteral("https://two.example/")),
+          subscription(3, QStringLiteral("Three"), QStringLiteral("https://three.example/"))});
+    mount();
+    ASSERT_EQ(storedOrder(), (QList<qint64>{1, 2, 3}));
+
+    // Closed without Save: the order stays.
+    page->openSort();
+    scene.settle();
+    auto *sheet = profilestest::findWidget<ReorderableProfilesSheet>(scene.window());
+    ASSERT_NE(sheet, nullptr);
+    sheet->move(0, 2);
+    navigator->pop();
+    scene.settle();
+    EXPECT_EQ(storedOrder(), (QList<qint64>{1, 2, 3}));
+
+    page->openSort();
+    scene.settle();
+    sheet = profilestest::findWidget<ReorderableProfilesSheet>(scene.window());
+    ASSERT_NE(sheet, nullptr);
+    sheet->move(0, 2);
+    sheet->save();
+    scene.settle();
+    EXPECT_EQ(storedOrder(), (QList<qint64>{2, 3, 1}));
+    // Written to the database: the rows read back in the new order (the
+    // write is queued; a few reads may come before it).
+    const ProfilesDao dao(db(), keys);
+    QList<qint64> rows;
+    for (int attempt = 0; attempt < 50 && rows != QList<qint64>{2, 3, 1}; ++attempt) {
+        QList<qint64> read;
+        for (const Profile &row : awaitTask(dao.query().get()))
+            read.append(row.id);
+        rows = read;
+        if (rows != QList<qint64>{2, 3, 1})
+            QTest::qWait(20);
+    }
+    EXPECT_EQ(rows, (QList<qint64>{2, 3, 1}));
+}
+
+TEST_F(ProfilesStoreTest, DeletingAProviderNamesItsUsersAndCancelKeepsIt)
+{
+    Profile mixed = Profile::custom(QStringLiteral("Mix"));
+    mixed.id = 2;
+    seed({subscription(1, QStringLiteral("Sub"), QStringLiteral("https://sub.example/a")), mixed});
+    ProxyGroup group;
+    group.id = 11;
+    group.name = QStringLiteral("G");
+    group.proxies = {QStringLiteral("DIRECT")};
+    group.use = QStringList{QStringLiteral("Sub")};
+    // Watched while it writes, as the editor watches it.
+    Heard<cells::NotifierProvider<ProxyGroups>> groupsKept(cells(), proxyGroupsProvider(mixed.id));
+    cells().notifier(proxyGroupsProvider(mixed.id)).setAll({group});
+    const auto action = cells().read(profilesActionProvider);
+    const Profile sub = cells().read(profilesProvider).front();
+    ASSERT_TRUE(spinUntil([&] { return !awaitTask(action->providerUsers(sub)).isEmpty(); }));
+
+    notices.recorded().messageAnswers = {false};
+    awaitTask(profilecommands::deleteProfile(action, sub));
+    ASSERT_EQ(notices.recorded().messages().size(), 1);
+    EXPECT_TRUE(notices.recorded().messages()[0].text.startsWith(QStringLiteral("Sub is still used by Mix")))
+        << notices.recorded().messages()[0].text.toStdString();
+    EXPECT_EQ(storedOrder(), (QList<qint64>{1, 2}));
+
+    notices.recorded().messageAnswers = {true};
+    awaitTask(profilecommands::deleteProfile(action, sub));
+    EXPECT_TRUE(spinUntil([&] { return storedOrder() == QList<qint64>{2}; }));
+}
+
+TEST_F(ProfilesStoreTest, TheQrCodeAndFileRowsAddWhatThePickerGives)
+{
+    const QString qrencode = QStandardPaths::findExecutable(QStringLiteral("qrencode"));
+    if (qrencode.isEmpty())
+        GTEST_SKIP() << "skipped: qrencode is missing";
+    server.setHandler([](const ReceivedRequest &) {
+        TestReply reply;
+        reply.body = kValidConfig;
+        return reply;
+    });
+    auto service = std::make_shared<profilesactiontest::PreparedPicker>();
+    picker().setService(service);
+    host = new QWidget(&scene.window());
+    cells::provideContainer(host, cells());
+    auto *view = new AddProfileView(nullptr, nullptr, true, host);
+    scene.mount(host, QSize(400, 420));
+    view->setGeometry(host->rect());
+
+    // A QR code made by qrencode from a served subscription address.
+    const QString served = server.url(QStringLiteral("/scanned"));
+    const QString image = dir.filePath(QStringLiteral("code.png"));
+    QProcess encode;
+    encode.start(qrencode, {QStringLiteral("-o"), image, QStringLiteral("-s"), QStringLiteral("6"), served});
+    ASSERT_TRUE(encode.waitForFinished());
+    ASSERT_EQ(encode.exitCode(), 0);
+    service->image = image;
+    view->addFromQrCode();
+    ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == 1; }));
+    EXPECT_EQ(cells().read(profilesProvider).front().url, served);
+    EXPECT_EQ(cells().read(profilesProvider).front().type, ProfileType::url);
+
+    // An image without a code says so and adds nothing.
+    const QString blank = dir.filePath(QStringLiteral("blank.png"));
+    filetest::put(blank, "not an image");
+    service->image = blank;
+    view->addFromQrCode();
+    ASSERT_TRUE(spinUntil([&] { return !notices.notices().isEmpty(); }));
+    EXPECT_EQ(notices.notices().back().text, QStringLiteral("Please upload a valid QR code"));
+    EXPECT_EQ(cells().read(profilesProvider).size(), 1);
+
+    // A file becomes a profile named after it.
+    const QString path = dir.filePath(QStringLiteral("office.yaml"));
+    filetest::put(path, kValidConfig);
+    service->file = PickedFile{.name = QStringLiteral("office.yaml"), .path = path};
+    view->addFromFile();
+    ASSERT_TRUE(spinUntil([&] { return cells().read(profilesProvider).size() == 2; }));
+    QStringList labels;
+    for (const Profile &p : cells().read(profilesProvider))
+        labels.append(p.label);
+    EXPECT_TRUE(labels.contains(QStringLiteral("office.yaml"))) << labels.join(u',').toStdString();
+    picker().setService(nullptr);
+}
+
+} // namespace profilesstoretest
