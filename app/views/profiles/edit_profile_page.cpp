@@ -515,6 +515,11 @@ QCoro::Task<> EditProfileView::uploadProfileFile()
     self->takePendingFile(**picked);
 }
 
+ContextMenuRegion *EditProfileView::fileRow() const
+{
+    return _fileRow;
+}
+
 QCoro::Task<> showEditProfile(QWidget *context, Profile profile)
 {
     auto builder = [profile = std::move(profile)](QWidget *parent) -> QWidget * {

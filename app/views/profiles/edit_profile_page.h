@@ -65,7 +65,7 @@ public:
     [[nodiscard]] ListItem *autoUpdateRow() const { return _autoUpdateRow; }
     [[nodiscard]] TextFormField *intervalField() const { return _interval; }
     // The file row's menu region; null while the row is not shown.
-    [[nodiscard]] ContextMenuRegion *fileRow() const { return _fileRow; }
+    [[nodiscard]] ContextMenuRegion *fileRow() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
