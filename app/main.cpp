@@ -5,7 +5,6 @@
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/init_error_presenter.h"
-#include "app/bootstrap/interim_forms.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
 #include "app/common/net/request.h"
@@ -27,6 +26,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/state/global_state.h"
 #include "app/test_control.h"
+#include "app/views/tools/disclaimer_view.h"
 #include "packages/tenlow/tenlow_lib.h"
 
 #include "platform/applink/link_buffer.h"
@@ -110,6 +110,13 @@ std::optional<QString> launchLinkOf(const QStringList &arguments)
     return std::nullopt;
 }
 
+// The consent step's question: the disclaimer page on the root navigator.
+class PageDisclaimerConsent final : public DisclaimerConsent
+{
+public:
+    QCoro::Task<bool> requestConsent() override { return requestDisclaimerConsent(); }
+};
+
 // Shows the root and hands its first frame to its state, which lives
 // until the process ends.
 void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink::LinkBuffer &links)
@@ -140,12 +147,12 @@ void larkmoorAppMain(HostServices &host)
 
     BootstrapServices services = defaultBootstrapServices();
     services.actions = makeAppStartupActions(state);
-    services.disclaimer = std::make_shared<MessageBoxDisclaimer>(window);
+    services.disclaimer = std::make_shared<main_detail::PageDisclaimerConsent>();
 #if defined(LARKMOOR_TEST_HOOKS)
-    // A test answers the disclaimer over its control socket.
+    // A test reads state, calls actions and closes the consent page over
+    // its control socket.
     try {
-        if (TestControl *control = TestControl::openFromEnvironment(state))
-            services.disclaimer = std::shared_ptr<DisclaimerConsent>(control, [](DisclaimerConsent *) {});
+        (void)TestControl::openFromEnvironment(state);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("test control not opened: ") + compactError(e), LogLevel::warning);
     }
