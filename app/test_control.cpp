@@ -193,8 +193,9 @@ DisclaimerView *openConsentPage()
     return nullptr;
 }
 
-// Where a widget of that object name is on the screen: the first visible
-// one in the windows, else the first one found (then "visible" is false).
+// Where a widget of that object name is on the screen and whether it takes
+// input: the first visible one in the windows, else the first one found
+// (then "visible" is false).
 Json geometryOf(const QString &name)
 {
     if (name.isEmpty())
@@ -224,6 +225,7 @@ Json geometryOf(const QString &name)
     answer["width"] = found->width();
     answer["height"] = found->height();
     answer["visible"] = found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty();
+    answer["enabled"] = found->isEnabled();
     return answer;
 }
 

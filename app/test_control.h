@@ -10,7 +10,8 @@
 //   {"command": "call", "action": <name>, "arguments": [...]}
 //   {"command": "disclaimer", "agree": <bool>}     closes the open consent page
 //   {"command": "geometry", "name": <object name>} the first visible widget of
-//        that name: {"x", "y", "width", "height"} on the screen and "visible"
+//        that name: {"x", "y", "width", "height"} on the screen, "visible"
+//        and "enabled"
 //   {"command": "quit"}                            posts a quit request
 //   {"command": "trace"}                           the start-up trace
 //

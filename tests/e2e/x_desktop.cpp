@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -409,13 +411,47 @@ QImage XDesktop::screen() const
 
 bool XDesktop::click(QPoint at) const
 {
-    return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return runXdotool(moveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool XDesktop::keys(const QString &combination) const
 {
     return runXdotool({QStringLiteral("key"), combination});
+}
+
+QStringList XDesktop::moveTo(QPoint at) const
+{
+    // --sync waits for the motion to arrive, so that the program sees the
+    // pointer there before the button; a pointer already there makes no
+    // motion and would wait for ever.
+    Window root = 0;
+    Window child = 0;
+    int x = -1;
+    int y = -1;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(_x->display, _x->root(), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    QStringList move{QStringLiteral("mousemove")};
+    if (QPoint(x, y) != at)
+        move.append(QStringLiteral("--sync"));
+    return move + QStringList{QString::number(at.x()), QString::number(at.y())};
+}
+
+bool XDesktop::wheel(QPoint at, int notches) const
+{
+    if (notches == 0)
+        return true;
+    return runXdotool(moveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
+                                               QString::number(std::abs(notches)), QStringLiteral("--delay"),
+                                               QStringLiteral("30"),
+                                               notches > 0 ? QStringLiteral("5") : QStringLiteral("4")});
+}
+
+bool XDesktop::resize(unsigned long id, QSize size) const
+{
+    return runXdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), QString::number(id),
+                       QString::number(size.width()), QString::number(size.height())});
 }
 
 bool XDesktop::runXdotool(const QStringList &arguments) const

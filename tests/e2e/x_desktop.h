@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -84,9 +85,16 @@ public:
     // Real input through the XTEST extension (xdotool).
     [[nodiscard]] bool click(QPoint at) const;
     [[nodiscard]] bool keys(const QString &combination) const;
+    // Wheel notches over `at`: towards the end of a list (positive) or its
+    // start (negative).
+    [[nodiscard]] bool wheel(QPoint at, int notches) const;
+    // The client area of a window resized as the user drags its edge.
+    [[nodiscard]] bool resize(unsigned long id, QSize size) const;
 
 private:
     [[nodiscard]] bool runXdotool(const QStringList &arguments) const;
+    // The xdotool words that move the pointer to `at`.
+    [[nodiscard]] QStringList moveTo(QPoint at) const;
 
     struct Connection;
     std::unique_ptr<Connection> _x;

@@ -316,6 +316,8 @@ public:
         DisclaimerView *page = _page;
         agree->setOnPressed(reachedEnd ? std::function<void()>([page] { page->answer(true); })
                                        : std::function<void()>());
+        // Disabled for the pointer and the keyboard too until the end.
+        agree->setEnabled(reachedEnd);
         _agreeBox->setPressEnabled(reachedEnd);
         _agreeBox->updateGeometry();
         _exitBox->updateGeometry();

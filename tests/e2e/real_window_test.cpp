@@ -1,0 +1,367 @@
+// The installed test build as a new user meets it, through its real window
+// on a virtual X screen of 1280 x 800 x 24 (Xvfb, with openbox and a tray):
+// the statement of terms first, then the home page with its sidebar, a
+// profile, the proxy started from its button, the page switches and the
+// narrow dock, the window closed and shown again, the ordered exit. Input
+// goes only through the X server's test input (xdotool: pointer moves,
+// clicks, wheel steps, keys); the test-control socket reads state and tells
+// where a widget is, so the clicks land where a person would click. A
+// picture of the screen is saved for every step under the build tree
+// (screenshots/e2e/real_window/<test>/), and a step that must change the
+// screen fails when the region it concerns stayed the same.
+//
+// A new step is one more call of `step()` with its picture; what the
+// dashboard's cards show joins the checks of the running step as they land.
+
+#include "tests/common/net/test_http_server.h"
+#include "tests/e2e/desktop_program.h"
+#include "tests/e2e/x_desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace realwindowtest {
+
+using e2e::waitUntil;
+using nlohmann::json;
+using userroadtest::XDesktop;
+using userroadtest::XWindow;
+
+QString installedProgram()
+{
+    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-window-install"));
+    return program;
+}
+
+class Program final : public e2e::ControlledProgram
+{
+public:
+    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {})
+        : ControlledProgram(installedProgram(), environment, arguments)
+    {
+    }
+
+    [[nodiscard]] std::optional<QRect> shown(const char *name) { return control.shownRect(QLatin1String(name)); }
+    [[nodiscard]] std::optional<QRect> settled(const char *name) { return control.settledRect(QLatin1String(name)); }
+    [[nodiscard]] bool enabled(const char *name)
+    {
+        return control.value({{"command", "geometry"}, {"name", name}}).value("enabled", false);
+    }
+};
+
+const QByteArray pageBody = "a page fetched through the proxy\n";
+
+class RealWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QStringList missing = XDesktop::missingPrograms();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "the real window needs a desktop; not installed: " << missing.join(u' ').toStdString()
+                         << " (scripts/install-deps.sh installs them)";
+        ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
+        ASSERT_TRUE(_home.isValid());
+        const QString home = _home.path();
+        for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"})
+            ASSERT_TRUE(QDir().mkpath(home + QLatin1String(dir)));
+        QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        // A session bus that does not exist: the tray icon goes to the X
+        // tray, and nothing reaches the user's keyring or desktop.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + home + QStringLiteral("/no-session-bus"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        for (const char *name : {"LANGUAGE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
+                                 "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "DISPLAY",
+                                 "LARKMOOR_TEST_CONTROL", "LARKMOOR_TENLOW_LIBRARY", "http_proxy", "https_proxy",
+                                 "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+        _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
+        ASSERT_TRUE(_origin.start());
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        _mixedPort = probe.serverPort();
+        probe.close();
+        const json settings = {{"patchClashConfig", {{"mixed-port", _mixedPort}}},
+                               {"appSettingProps", {{"autoCheckUpdate", false}}}};
+        const json store = {{"config", settings.dump()}, {"version", 1}};
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+        preferences.write(QByteArray::fromStdString(store.dump()));
+        preferences.close();
+
+        QString why;
+        ASSERT_TRUE(_desktop.start(env, why)) << why.toStdString();
+        _env = _desktop.environment();
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _shots = QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/real_window/") + test;
+        QDir(_shots).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(_shots));
+    }
+
+    TestReply serve(const ReceivedRequest &request)
+    {
+        TestReply reply;
+        if (request.target == "/sub") {
+            reply.body = QByteArrayLiteral("proxies:\n"
+                                           "  - name: here\n"
+                                           "    type: socks5\n"
+                                           "    server: 127.0.0.1\n"
+                                           "    port: 1\n"
+                                           "proxy-groups:\n"
+                                           "  - name: Proxy\n"
+                                           "    type: select\n"
+                                           "    proxies: [DIRECT, here]\n"
+                                           "rules:\n"
+                                           "  - MATCH,DIRECT\n");
+            reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=window.yaml")));
+        } else if (request.target == "/page") {
+            reply.body = pageBody;
+        } else {
+            reply.status = 404;
+        }
+        return reply;
+    }
+
+    [[nodiscard]] QString dataDir() const { return _home.path() + QStringLiteral("/.local/share/Larkmoor"); }
+
+    // Saves the screen as the next step's picture and gives it.
+    QImage step(const char *name)
+    {
+        const QImage screen = _desktop.screen();
+        screen.save(QStringLiteral("%1/%2-%3.png")
+                        .arg(_shots, QStringLiteral("%1").arg(++_step, 2, 10, QLatin1Char('0')), QLatin1String(name)));
+        return screen;
+    }
+
+    // The program's largest mapped window outside the tray: its main window.
+    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const
+    {
+        const std::optional<XWindow> tray = _desktop.trayWindow();
+        std::optional<XWindow> largest;
+        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
+            if (!window.viewable || window.overrideRedirect || (tray && _desktop.isInside(window.id, tray->id)))
+                continue;
+            if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
+                largest = window;
+        }
+        return largest;
+    }
+
+    // Waits until `region` of the screen differs from `before` in more than
+    // a sliver of its pixels, as the step must make it.
+    bool screenChanges(const QImage &before, const QRect &region)
+    {
+        return waitUntil([&] { return e2e::changedShare(before, _desktop.screen(), region) > 0.01; });
+    }
+
+    // The first start's consent, read to its end with the wheel and agreed
+    // to with a click; the home page and the core follow.
+    void agreeOnFirstStart(Program &app)
+    {
+        std::optional<XWindow> window;
+        ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); }))
+            << "no main window\n" << app.output().constData();
+        const std::optional<QRect> agree = app.settled("disclaimerAgree");
+        ASSERT_TRUE(agree) << "no consent page\n" << app.output().constData();
+        const std::optional<QRect> list = app.settled("disclaimerBody");
+        ASSERT_TRUE(list);
+        // Painted: more than the blank of a window not drawn yet.
+        ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *list) > 8; }));
+        const QImage top = step("consent");
+        EXPECT_TRUE(app.coresSeen().isEmpty()) << "the core started before consent";
+        EXPECT_FALSE(app.enabled("disclaimerAgree"));
+
+        // A click on Agree before the end does nothing.
+        ASSERT_TRUE(_desktop.click(agree->center()));
+        EXPECT_TRUE(app.shown("disclaimerAgree").has_value());
+        EXPECT_FALSE(app.enabled("disclaimerAgree"));
+        EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 0);
+
+        // Wheel steps over the list until Agree takes input.
+        ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(list->center(), 3); }))
+            << "the wheel did not reach the end of the statement";
+        ASSERT_TRUE(screenChanges(top, *list)) << "the list did not move";
+        const QImage end = step("consent-end");
+        EXPECT_GT(e2e::changedShare(top, end, *agree), 0.05) << "Agree looks the same enabled";
+        EXPECT_TRUE(app.coresSeen().isEmpty());
+
+        ASSERT_TRUE(_desktop.click(app.settled("disclaimerAgree")->center()));
+        ASSERT_TRUE(app.waitFor([&] { return app.control.read("coreStatus") == "connected"; }))
+            << app.output().constData();
+        ASSERT_TRUE(app.waitFor([&] { return app.shown("Dashboard").has_value() && !app.shown("disclaimerAgree"); }))
+            << "no home page with its sidebar after Agree";
+        EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 1);
+        ASSERT_TRUE(screenChanges(end, window->rect));
+        step("home");
+    }
+
+    QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-real-window-XXXXXX")};
+    XDesktop _desktop;
+    QProcessEnvironment _env;
+    TestHttpServer _origin;
+    quint16 _mixedPort = 0;
+    QString _shots;
+    int _step = 0;
+};
+
+TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
+{
+    auto app = std::make_unique<Program>(_env);
+    agreeOnFirstStart(*app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(*app);
+    ASSERT_TRUE(window);
+    const QSet<qint64> cores = app->coresSeen();
+    ASSERT_EQ(cores.size(), 1);
+
+    // A subscription served here becomes the current profile.
+    QImage before = _desktop.screen();
+    const QString error = app->control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentProfile").is_object(); }));
+    EXPECT_EQ(app->control.read("currentProfile")["label"], "window.yaml");
+    step("profile");
+
+    // A sidebar destination shows its page; Dashboard brings the dashboard back.
+    const std::optional<QRect> proxies = app->settled("Proxies");
+    ASSERT_TRUE(proxies) << "no Proxies destination in the sidebar";
+    before = _desktop.screen();
+    ASSERT_TRUE(_desktop.click(proxies->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->shown("proxies").has_value(); }))
+        << "the proxies page did not come up";
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    step("proxies");
+    before = _desktop.screen();
+    ASSERT_TRUE(_desktop.click(app->settled("Dashboard")->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->shown("dashboard").has_value(); }));
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    step("dashboard");
+
+    // A window 500 wide shows the floating dock instead of the sidebar, with
+    // the start button on the dashboard.
+    before = _desktop.screen();
+    ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
+    std::optional<QRect> start;
+    ASSERT_TRUE(app->waitFor([&] { return !app->shown("Dashboard") && app->shown("startButton").has_value(); }))
+        << "no dock with the start button in the narrow window";
+    start = app->settled("startButton");
+    ASSERT_TRUE(start);
+    window = mainWindow(*app);
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = step("narrow");
+
+    // The start button starts proxying: the mixed port carries a page.
+    ASSERT_TRUE(_desktop.click(start->center()));
+    ASSERT_TRUE(app->waitFor([&] { return !app->control.read("runTime").is_null(); })) << app->output().constData();
+    ASSERT_TRUE(screenChanges(before, *start)) << "the start button looks the same running";
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                        QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                        _origin.url(QStringLiteral("/page"))});
+    // The local server answers on this event loop: wait on it, not in curl.
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(curl.readAllStandardOutput(), pageBody) << curl.readAllStandardError().constData();
+    EXPECT_TRUE(app->waitFor([&] {
+        const json traffic = app->control.read("totalTraffic");
+        return traffic.value("up", 0) > 0 && traffic.value("down", 0) > 0;
+    })) << app->control.read("totalTraffic").dump();
+    step("running");
+
+    // Ctrl+W hides the window; a second start shows it again and leaves
+    // with 0.
+    // A click on the title bar focuses the window first, as the window
+    // manager hands keys to the window it knows as focused.
+    const std::optional<userroadtest::FrameExtents> frame = _desktop.frameExtents(window->id);
+    if (frame && frame->top > 0)
+        ASSERT_TRUE(_desktop.click(QPoint(window->rect.center().x(), window->rect.top() - int(frame->top) / 2)));
+    ASSERT_TRUE(app->waitFor([&] { return _desktop.activeWindow() == window->id; })) << "the window has no focus";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+w")));
+    ASSERT_TRUE(app->waitFor([&] { return !mainWindow(*app); })) << "Ctrl+W left the window";
+    step("hidden");
+    EXPECT_TRUE(app->running());
+    {
+        e2e::Program second(installedProgram(), _env);
+        ASSERT_TRUE(second.waitForExit()) << second.output().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
+        EXPECT_TRUE(second.coresSeen().isEmpty());
+    }
+    ASSERT_TRUE(app->waitFor([&] { return mainWindow(*app).has_value(); })) << "the second start did not show it";
+    window = mainWindow(*app);
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), window->rect) > 8; }));
+    step("shown-again");
+
+    // SIGTERM: the ordered exit, code 0; the core ended and reaped with it.
+    ::kill(pid_t(app->pid()), SIGTERM);
+    ASSERT_TRUE(app->waitForExit());
+    EXPECT_EQ(app->exitCode(), 0) << app->output().constData();
+    for (const qint64 core : cores)
+        EXPECT_TRUE(waitUntil([&] { return !e2e::alive(core); })) << "the core " << core << " outlived the program";
+    EXPECT_TRUE(app->leftInSession().isEmpty());
+    step("terminated");
+    app.reset();
+
+    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const json store = json::parse(preferences.readAll().toStdString());
+    const json config = json::parse(store["config"].get<std::string>());
+    EXPECT_EQ(config["appSettingProps"]["acceptedDisclaimerVersion"], 1);
+    EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
+    EXPECT_FALSE(config["currentProfileId"].is_null());
+
+    // The next start shows the home page without the consent page.
+    Program again(_env);
+    ASSERT_TRUE(again.waitFor([&] { return again.control.read("init") == true; })) << again.output().constData();
+    ASSERT_TRUE(again.waitFor([&] { return again.shown("startButton") || again.shown("Dashboard"); }))
+        << "no home page on the second start";
+    EXPECT_FALSE(again.shown("disclaimerAgree"));
+    std::optional<XWindow> shown;
+    ASSERT_TRUE(again.waitFor([&] { return (shown = mainWindow(again)).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), shown->rect) > 8; }));
+    step("second-start");
+    ::kill(pid_t(again.pid()), SIGTERM);
+    ASSERT_TRUE(again.waitForExit());
+    EXPECT_EQ(again.exitCode(), 0);
+}
+
+TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)
+{
+    Program app(_env);
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value(); })) << app.output().constData();
+    const std::optional<QRect> exit = app.settled("disclaimerExit");
+    ASSERT_TRUE(exit) << "no consent page\n" << app.output().constData();
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *exit) > 2; }));
+    step("consent");
+    ASSERT_TRUE(_desktop.click(exit->center()));
+    ASSERT_TRUE(app.waitForExit()) << "Exit did not end the program\n" << app.output().constData();
+    step("exited");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+    EXPECT_TRUE(app.coresSeen().isEmpty());
+    EXPECT_FALSE(app.output().contains("start-up step startCore")) << app.output().constData();
+    EXPECT_TRUE(app.leftInSession().isEmpty());
+    // The settings were saved on the way out, still without consent.
+    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const json store = json::parse(preferences.readAll().toStdString());
+    const json config = json::parse(store["config"].get<std::string>());
+    EXPECT_EQ(config["appSettingProps"].value("acceptedDisclaimerVersion", 0), 0);
+    EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
+}
+
+} // namespace realwindowtest
