@@ -4,6 +4,7 @@
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/startup_trace.h"
 #include "app/bootstrap/init_error_presenter.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
@@ -34,6 +35,7 @@
 #include "platform/cells/cells.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -117,6 +119,39 @@ public:
     QCoro::Task<bool> requestConsent() override { return requestDisclaimerConsent(); }
 };
 
+// Records the start-up step "homePainted" once the home page's dashboard
+// has been painted for the first time (after that paint, with all it holds),
+// then leaves: the start-up benchmark measures the spawn up to it.
+class HomePaintTrace final : public QObject
+{
+public:
+    explicit HomePaintTrace(QObject *parent)
+        : QObject(parent)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!_painted && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("dashboard")) {
+            _painted = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    recordStartupStep(QStringLiteral("homePainted"));
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool _painted = false;
+};
+
 // Shows the root and hands its first frame to its state, which lives
 // until the process ends.
 void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink::LinkBuffer &links)
@@ -125,6 +160,7 @@ void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink
     parts.state = &state;
     parts.desktop = bootstrap.services().appearance.get();
     parts.services = applicationServices(state, bootstrap, links);
+    new HomePaintTrace(&window);
     auto *application = new Application(std::move(parts), &window);
     QPointer<ApplicationState> root(&application->state());
     runAfterFrame([root] {

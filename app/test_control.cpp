@@ -62,6 +62,7 @@ const std::map<std::string, CellReader> &cellReaders()
     static const std::map<std::string, CellReader> readers = {
         {"coreStatus", valueOf<CoreStatus>(coreStatusProvider)},
         {"init", valueOf<bool>(initProvider)},
+        {"currentPageLabel", valueOf<PageLabel>(currentPageLabelProvider)},
         {"runTime", valueOf<std::optional<qint64>>(runTimeProvider)},
         {"currentProfileId", valueOf<std::optional<qint64>>(currentProfileIdProvider)},
         {"currentProfile",
@@ -193,19 +194,24 @@ DisclaimerView *openConsentPage()
     return nullptr;
 }
 
-// Where a widget of that object name is on the screen and whether it takes
-// input: the first visible one in the windows, else the first one found
-// (then "visible" is false).
-Json geometryOf(const QString &name)
+// Where a widget is on the screen and whether it takes input, found by its
+// object name or else by its accessible name (a button's label): the first
+// visible one in the windows, else the first one found (then "visible" is
+// false).
+Json geometryOf(const QString &name, const QString &label)
 {
-    if (name.isEmpty())
-        throw std::invalid_argument("the geometry command needs a name");
+    if (name.isEmpty() == label.isEmpty())
+        throw std::invalid_argument("the geometry command needs a name or a label");
+    const auto matches = [&](QWidget *widget) {
+        return name.isEmpty() ? widget->accessibleName() == label : widget->objectName() == name;
+    };
     QWidget *found = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        QList<QWidget *> candidates = window->findChildren<QWidget *>(name);
-        if (window->objectName() == name)
-            candidates.prepend(window);
+        QList<QWidget *> candidates = window->findChildren<QWidget *>();
+        candidates.prepend(window);
         for (QWidget *widget : candidates) {
+            if (!matches(widget))
+                continue;
             if (widget->isVisible() && widget->window()->isVisible()) {
                 found = widget;
                 break;
@@ -217,7 +223,7 @@ Json geometryOf(const QString &name)
             break;
     }
     if (!found)
-        throw std::runtime_error("no widget named " + name.toStdString());
+        throw std::runtime_error("no widget " + (name.isEmpty() ? "labelled " + label : "named " + name).toStdString());
     const QPoint topLeft = found->mapToGlobal(QPoint(0, 0));
     Json answer = Json::object();
     answer["x"] = topLeft.x();
@@ -310,7 +316,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             page->answer(request.value("agree", false));
             reply = okAnswer(Json());
         } else if (command == "geometry") {
-            reply = okAnswer(geometryOf(QString::fromStdString(request.value("name", std::string()))));
+            reply = okAnswer(geometryOf(QString::fromStdString(request.value("name", std::string())),
+                                        QString::fromStdString(request.value("label", std::string()))));
         } else if (command == "read") {
             if (!_state.hasContainer())
                 throw std::runtime_error("the state container does not exist yet");

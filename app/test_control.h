@@ -10,8 +10,9 @@
 //   {"command": "call", "action": <name>, "arguments": [...]}
 //   {"command": "disclaimer", "agree": <bool>}     closes the open consent page
 //   {"command": "geometry", "name": <object name>} the first visible widget of
-//        that name: {"x", "y", "width", "height"} on the screen, "visible"
-//        and "enabled"
+//   {"command": "geometry", "label": <text>}       that object name, or of
+//        that accessible name (a button's label): {"x", "y", "width",
+//        "height"} on the screen, "visible" and "enabled"
 //   {"command": "quit"}                            posts a quit request
 //   {"command": "trace"}                           the start-up trace
 //

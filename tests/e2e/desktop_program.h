@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QSet>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -190,18 +191,31 @@ public:
     nlohmann::json read(const char *cell) { return value({{"command", "read"}, {"cell", cell}}); }
 
     // Calls an action; its error text ("" on success).
-    QString call(const char *action, nlohmann::json arguments)
+    QString call(const char *action, nlohmann::json arguments, nlohmann::json *result = nullptr)
     {
         QString error;
-        value({{"command", "call"}, {"action", action}, {"arguments", std::move(arguments)}}, &error);
+        nlohmann::json answer =
+            value({{"command", "call"}, {"action", action}, {"arguments", std::move(arguments)}}, &error);
+        if (result)
+            *result = std::move(answer);
         return error;
     }
 
-    // Where the widget of that object name is on the screen, when shown.
-    std::optional<QRect> shownRect(const QString &name)
+    [[nodiscard]] QStringList trace()
+    {
+        QStringList steps;
+        for (const nlohmann::json &step : value({{"command", "trace"}}))
+            steps.append(QString::fromStdString(step.get<std::string>()));
+        return steps;
+    }
+
+    // Where the widget of that object name (or, with `byLabel`, of that
+    // accessible name: a button's label) is on the screen, when shown.
+    std::optional<QRect> shownRect(const QString &name, bool byLabel = false)
     {
         QString error;
-        const nlohmann::json answer = value({{"command", "geometry"}, {"name", name.toStdString()}}, &error);
+        const nlohmann::json answer =
+            value({{"command", "geometry"}, {byLabel ? "label" : "name", name.toStdString()}}, &error);
         if (!error.isEmpty() || !answer.value("visible", false))
             return std::nullopt;
         return QRect(answer.value("x", 0), answer.value("y", 0), answer.value("width", 0), answer.value("height", 0));
@@ -209,13 +223,13 @@ public:
 
     // Where the widget is once it stands still (the window manager may still
     // be placing the window): two readings alike.
-    std::optional<QRect> settledRect(const QString &name)
+    std::optional<QRect> settledRect(const QString &name, bool byLabel = false)
     {
         std::optional<QRect> last;
         std::optional<QRect> now;
         waitUntil([&] {
             last = now;
-            now = shownRect(name);
+            now = shownRect(name, byLabel);
             return (now && last == now) || !_running();
         });
         return now && last == now ? now : std::nullopt;
@@ -266,6 +280,38 @@ inline int coloursIn(const QImage &image, const QRect &region)
             colours.insert(image.pixel(x, y));
     }
     return int(colours.size());
+}
+
+// Makes the folders of a private home and gives the environment of a run
+// in it on the test's desktop (DISPLAY is added by the desktop): XDG folders
+// inside it, no session bus, English texts, Qt's plain theme, no proxies of
+// the host. False when a folder cannot be made.
+inline bool prepareDesktopHome(const QString &home, QProcessEnvironment &env)
+{
+    for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"}) {
+        if (!QDir().mkpath(home + QLatin1String(dir)))
+            return false;
+    }
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    // A session bus that does not exist: the tray icon goes to the X tray,
+    // and nothing reaches the user's keyring or desktop.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home + QStringLiteral("/no-session-bus"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const char *name : {"LANGUAGE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
+                             "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "DISPLAY",
+                             "LARKMOOR_TEST_CONTROL", "LARKMOOR_TENLOW_LIBRARY", "http_proxy", "https_proxy",
+                             "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return true;
 }
 
 // `environment` with a test-control socket of its own in HOME: each run has

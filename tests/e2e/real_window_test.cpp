@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -68,28 +69,8 @@ protected:
                          << " (scripts/install-deps.sh installs them)";
         ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
         ASSERT_TRUE(_home.isValid());
-        const QString home = _home.path();
-        for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"})
-            ASSERT_TRUE(QDir().mkpath(home + QLatin1String(dir)));
-        QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        // A session bus that does not exist: the tray icon goes to the X
-        // tray, and nothing reaches the user's keyring or desktop.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                   QStringLiteral("unix:path=") + home + QStringLiteral("/no-session-bus"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        for (const char *name : {"LANGUAGE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
-                                 "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "DISPLAY",
-                                 "LARKMOOR_TEST_CONTROL", "LARKMOOR_TENLOW_LIBRARY", "http_proxy", "https_proxy",
-                                 "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env;
+        ASSERT_TRUE(e2e::prepareDesktopHome(_home.path(), env));
 
         _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
         ASSERT_TRUE(_origin.start());
@@ -163,6 +144,21 @@ protected:
         return largest;
     }
 
+    // The screen once nothing moves on it (the same picture five times in a
+    // row): a click during a page's motion may be the motion's to ignore.
+    QImage stillScreen()
+    {
+        QImage last = _desktop.screen();
+        int same = 0;
+        waitUntil([&] {
+            const QImage now = _desktop.screen();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        });
+        return last;
+    }
+
     // Waits until `region` of the screen differs from `before` in more than
     // a sliver of its pixels, as the step must make it.
     bool screenChanges(const QImage &before, const QRect &region)
@@ -183,6 +179,8 @@ protected:
         ASSERT_TRUE(list);
         // Painted: more than the blank of a window not drawn yet.
         ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *list) > 8; }));
+        // The page has arrived: a click during its entrance is not the page's.
+        stillScreen();
         const QImage top = step("consent");
         EXPECT_TRUE(app.coresSeen().isEmpty()) << "the core started before consent";
         EXPECT_FALSE(app.enabled("disclaimerAgree"));
@@ -197,6 +195,7 @@ protected:
         ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(list->center(), 3); }))
             << "the wheel did not reach the end of the statement";
         ASSERT_TRUE(screenChanges(top, *list)) << "the list did not move";
+        stillScreen();
         const QImage end = step("consent-end");
         EXPECT_GT(e2e::changedShare(top, end, *agree), 0.05) << "Agree looks the same enabled";
         EXPECT_TRUE(app.coresSeen().isEmpty());
@@ -207,6 +206,7 @@ protected:
         ASSERT_TRUE(app.waitFor([&] { return app.shown("Dashboard").has_value() && !app.shown("disclaimerAgree"); }))
             << "no home page with its sidebar after Agree";
         EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 1);
+        EXPECT_EQ(app.control.read("currentPageLabel"), "dashboard");
         ASSERT_TRUE(screenChanges(end, window->rect));
         step("home");
     }
@@ -237,26 +237,30 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentProfile").is_object(); }));
     EXPECT_EQ(app->control.read("currentProfile")["label"], "window.yaml");
+    stillScreen();
     step("profile");
 
-    // A sidebar destination shows its page; Dashboard brings the dashboard back.
+    // Adding it went to the profiles page; once there, a sidebar destination
+    // shows its page and Dashboard brings the dashboard back.
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentPageLabel") == "profiles"; }))
+        << app->control.read("currentPageLabel").dump();
     const std::optional<QRect> proxies = app->settled("Proxies");
     ASSERT_TRUE(proxies) << "no Proxies destination in the sidebar";
-    before = _desktop.screen();
+    before = stillScreen();
     ASSERT_TRUE(_desktop.click(proxies->center()));
-    ASSERT_TRUE(app->waitFor([&] { return app->shown("proxies").has_value(); }))
-        << "the proxies page did not come up";
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentPageLabel") == "proxies"; }))
+        << "the click on Proxies did not change the page";
     ASSERT_TRUE(screenChanges(before, window->rect));
     step("proxies");
-    before = _desktop.screen();
+    before = stillScreen();
     ASSERT_TRUE(_desktop.click(app->settled("Dashboard")->center()));
-    ASSERT_TRUE(app->waitFor([&] { return app->shown("dashboard").has_value(); }));
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentPageLabel") == "dashboard"; }));
     ASSERT_TRUE(screenChanges(before, window->rect));
     step("dashboard");
 
     // A window 500 wide shows the floating dock instead of the sidebar, with
     // the start button on the dashboard.
-    before = _desktop.screen();
+    before = stillScreen();
     ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
     std::optional<QRect> start;
     ASSERT_TRUE(app->waitFor([&] { return !app->shown("Dashboard") && app->shown("startButton").has_value(); }))
@@ -265,7 +269,8 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     ASSERT_TRUE(start);
     window = mainWindow(*app);
     ASSERT_TRUE(screenChanges(before, window->rect));
-    before = step("narrow");
+    step("narrow");
+    before = stillScreen();
 
     // The start button starts proxying: the mixed port carries a page.
     ASSERT_TRUE(_desktop.click(start->center()));
@@ -307,6 +312,30 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), window->rect) > 8; }));
     step("shown-again");
 
+    // A second start with a profile link asks "Add profile" in this window;
+    // a click on Confirm adds that profile.
+    before = stillScreen();
+    {
+        const QString link = QStringLiteral("clash://install-config?url=")
+                             + QString::fromLatin1(QUrl::toPercentEncoding(_origin.url(QStringLiteral("/sub"))));
+        e2e::Program second(installedProgram(), _env, {link});
+        ASSERT_TRUE(second.waitForExit()) << second.output().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
+        EXPECT_TRUE(second.coresSeen().isEmpty());
+    }
+    ASSERT_TRUE(app->waitFor([&] { return app->control.shownRect(QStringLiteral("Confirm"), true).has_value(); }))
+        << "no question to add the profile\n" << app->output().constData();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    step("add-profile");
+    const std::optional<QRect> confirm = app->control.settledRect(QStringLiteral("Confirm"), true);
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(_desktop.click(confirm->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("profiles").size() == 2; }))
+        << app->control.read("profiles").dump();
+    EXPECT_FALSE(app->control.shownRect(QStringLiteral("Confirm"), true));
+    step("profile-added");
+
     // SIGTERM: the ordered exit, code 0; the core ended and reaped with it.
     ::kill(pid_t(app->pid()), SIGTERM);
     ASSERT_TRUE(app->waitForExit());
@@ -347,6 +376,8 @@ TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)
     const std::optional<QRect> exit = app.settled("disclaimerExit");
     ASSERT_TRUE(exit) << "no consent page\n" << app.output().constData();
     ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *exit) > 2; }));
+    // The page has arrived: a click during its entrance is not the page's.
+    stillScreen();
     step("consent");
     ASSERT_TRUE(_desktop.click(exit->center()));
     ASSERT_TRUE(app.waitForExit()) << "Exit did not end the program\n" << app.output().constData();

@@ -125,30 +125,8 @@ protected:
         ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
         ASSERT_TRUE(_home.isValid());
         const QString home = _home.path();
-        for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"})
-            ASSERT_TRUE(QDir().mkpath(home + QLatin1String(dir)));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        // A session bus that does not exist: the tray icon goes to the X
-        // tray, and nothing reaches the user's keyring or desktop.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                   QStringLiteral("unix:path=") + home + QStringLiteral("/no-session-bus"));
-        // English texts and Qt's plain desktop theme, whose button order
-        // puts "Agree" (accept) left of "Exit" (reject).
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        for (const char *name : {"LANGUAGE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
-                                 "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "DISPLAY",
-                                 "LARKMOOR_TEST_CONTROL", "LARKMOOR_TENLOW_LIBRARY", "http_proxy", "https_proxy",
-                                 "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env;
+        ASSERT_TRUE(e2e::prepareDesktopHome(home, env));
 
         // A listener port of its own (other tests run at the same time) and
         // no update check; everything else is a first start's.
