@@ -163,12 +163,27 @@ public:
     {
     }
 
+    [[nodiscard]] const QString &path() const { return _path; }
+
     // The answer, or none when the program ended first.
     std::optional<nlohmann::json> command(const nlohmann::json &request)
     {
-        if (!connect())
+        if (!send(request))
             return std::nullopt;
+        return answer();
+    }
+
+    // A command whose answer comes later (an action that waits for the
+    // user); the connection takes no other command until `answer()`.
+    bool send(const nlohmann::json &request)
+    {
+        if (!connect())
+            return false;
         _socket.write(QByteArray::fromStdString(request.dump()) + '\n');
+        return true;
+    }
+    std::optional<nlohmann::json> answer()
+    {
         if (!waitUntil([this] { return _socket.canReadLine() || !_running(); }) || !_socket.canReadLine())
             return std::nullopt;
         return nlohmann::json::parse(_socket.readLine().toStdString());
