@@ -202,28 +202,10 @@ private:
     e2e::ControlClient _control{_controlPath, [this] { return running(); }};
 };
 
-// The children of `pid` named `name`.
+// The living children of `pid` named `name`.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &name)
 {
-    QList<qint64> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 candidate = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('(');
-        const qsizetype close = line.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (line.mid(open + 1, close - open - 1) == name && rest.value(1).toLongLong() == pid)
-            found.append(candidate);
-    }
-    return found;
+    return e2e::processesWhere([&](const e2e::ProcessStat &stat) { return stat.parent == pid && stat.name == name; });
 }
 
 QByteArray commandLineOf(qint64 pid)

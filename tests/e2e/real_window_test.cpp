@@ -90,9 +90,7 @@ protected:
         ASSERT_TRUE(_desktop.start(env, why)) << why.toStdString();
         _env = _desktop.environment();
         const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        _shots = QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/real_window/") + test;
-        QDir(_shots).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(_shots));
+        _shots = userroadtest::StepShots(&_desktop, QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/real_window/") + test);
     }
 
     TestReply serve(const ReceivedRequest &request)
@@ -121,28 +119,9 @@ protected:
 
     [[nodiscard]] QString dataDir() const { return _home.path() + QStringLiteral("/.local/share/Larkmoor"); }
 
-    // Saves the screen as the next step's picture and gives it.
-    QImage step(const char *name)
-    {
-        const QImage screen = _desktop.screen();
-        screen.save(QStringLiteral("%1/%2-%3.png")
-                        .arg(_shots, QStringLiteral("%1").arg(++_step, 2, 10, QLatin1Char('0')), QLatin1String(name)));
-        return screen;
-    }
+    QImage step(const char *name) { return _shots.save(name); }
 
-    // The program's largest mapped window outside the tray: its main window.
-    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const
-    {
-        const std::optional<XWindow> tray = _desktop.trayWindow();
-        std::optional<XWindow> largest;
-        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
-            if (!window.viewable || window.overrideRedirect || (tray && _desktop.isInside(window.id, tray->id)))
-                continue;
-            if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
-                largest = window;
-        }
-        return largest;
-    }
+    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const { return _desktop.mainWindowOf(program.pid()); }
 
     // The screen once nothing moves on it (the same picture five times in a
     // row): a click during a page's motion may be the motion's to ignore.
@@ -216,8 +195,7 @@ protected:
     QProcessEnvironment _env;
     TestHttpServer _origin;
     quint16 _mixedPort = 0;
-    QString _shots;
-    int _step = 0;
+    userroadtest::StepShots _shots;
 };
 
 TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)

@@ -146,35 +146,12 @@ protected:
         _env = _desktop.environment();
 
         const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        _shots = QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/") + test;
-        QDir(_shots).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(_shots));
+        _shots = StepShots(&_desktop, QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/") + test);
     }
 
-    // Saves what the screen shows now as the next step's picture.
-    QImage shot(const char *step)
-    {
-        const QImage screen = _desktop.screen();
-        screen.save(QStringLiteral("%1/%2-%3.png")
-                        .arg(_shots, QStringLiteral("%1").arg(++_step, 2, 10, QLatin1Char('0')), QLatin1String(step)));
-        return screen;
-    }
+    QImage shot(const char *step) { return _shots.save(step); }
 
-    // The main window: the largest managed window of the program that is
-    // neither in the tray nor the disclaimer box.
-    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const
-    {
-        const std::optional<XWindow> tray = _desktop.trayWindow();
-        std::optional<XWindow> largest;
-        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
-            if (!window.viewable || window.overrideRedirect || window.title == QLatin1String("Disclaimer")
-                || (tray && _desktop.isInside(window.id, tray->id)))
-                continue;
-            if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
-                largest = window;
-        }
-        return largest;
-    }
+    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const { return _desktop.mainWindowOf(program.pid()); }
 
     [[nodiscard]] std::optional<XWindow> trayIcon(Program &program) const
     {
@@ -235,8 +212,7 @@ protected:
     QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-user-road-XXXXXX")};
     XDesktop _desktop;
     QProcessEnvironment _env;
-    QString _shots;
-    int _step = 0;
+    StepShots _shots;
 };
 
 TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)

@@ -2,6 +2,7 @@
 
 #include "tests/e2e/e2e_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
@@ -417,6 +418,35 @@ bool XDesktop::click(QPoint at) const
 bool XDesktop::keys(const QString &combination) const
 {
     return runXdotool({QStringLiteral("key"), combination});
+}
+
+std::optional<XWindow> XDesktop::mainWindowOf(qint64 pid) const
+{
+    const std::optional<XWindow> tray = trayWindow();
+    std::optional<XWindow> largest;
+    for (const XWindow &window : windowsOf(pid)) {
+        if (!window.viewable || window.overrideRedirect || (tray && isInside(window.id, tray->id)))
+            continue;
+        if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
+            largest = window;
+    }
+    return largest;
+}
+
+StepShots::StepShots(const XDesktop *desktop, QString folder)
+    : _desktop(desktop)
+    , _folder(std::move(folder))
+{
+    QDir(_folder).removeRecursively();
+    QDir().mkpath(_folder);
+}
+
+QImage StepShots::save(const char *step)
+{
+    const QImage screen = _desktop->screen();
+    screen.save(QStringLiteral("%1/%2-%3.png")
+                    .arg(_folder, QStringLiteral("%1").arg(++_count, 2, 10, QLatin1Char('0')), QLatin1String(step)));
+    return screen;
 }
 
 QStringList XDesktop::moveTo(QPoint at) const
