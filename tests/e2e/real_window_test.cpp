@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -109,12 +110,114 @@ protected:
                                            "rules:\n"
                                            "  - MATCH,DIRECT\n");
             reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=window.yaml")));
+        } else if (request.target == "/sub-age") {
+            reply.body = _encrypted;
         } else if (request.target == "/page") {
             reply.body = pageBody;
         } else {
             reply.status = 404;
         }
         return reply;
+    }
+
+    // An age key of the test's own and the subscription encrypted to it in
+    // age's armoured form, both by the age tools.
+    bool encryptSubscription()
+    {
+        const QString key = _home.path() + QStringLiteral("/age.key");
+        const QString plain = _home.path() + QStringLiteral("/sub.yaml");
+        const QString sealed = _home.path() + QStringLiteral("/sub.age");
+        QProcess keygen;
+        keygen.start(QStringLiteral("age-keygen"), {QStringLiteral("-o"), key});
+        if (!waitUntil([&] { return keygen.state() == QProcess::NotRunning; }) || keygen.exitCode() != 0)
+            return false;
+        QFile keyFile(key);
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return false;
+        QString recipient;
+        for (const QByteArray &line : keyFile.readAll().split('\n')) {
+            if (line.startsWith("# public key: "))
+                recipient = QString::fromLatin1(line.mid(14)).trimmed();
+            else if (line.startsWith("AGE-SECRET-KEY-"))
+                _ageSecret = QString::fromLatin1(line).trimmed();
+        }
+        QFile plainFile(plain);
+        if (recipient.isEmpty() || _ageSecret.isEmpty() || !plainFile.open(QIODevice::WriteOnly))
+            return false;
+        plainFile.write(serve(ReceivedRequest{.target = "/sub"}).body);
+        plainFile.close();
+        QProcess age;
+        age.start(QStringLiteral("age"),
+                  {QStringLiteral("-a"), QStringLiteral("-r"), recipient, QStringLiteral("-o"), sealed, plain});
+        if (!waitUntil([&] { return age.state() == QProcess::NotRunning; }) || age.exitCode() != 0)
+            return false;
+        QFile sealedFile(sealed);
+        if (!sealedFile.open(QIODevice::ReadOnly))
+            return false;
+        _encrypted = sealedFile.readAll();
+        return _encrypted.startsWith("-----BEGIN AGE ENCRYPTED FILE-----");
+    }
+
+    // A session bus of the test's own (it starts no service by itself) with
+    // gnome-keyring's Secret Service unlocked by a throwaway password, for
+    // the runs that keep secrets; `_env` then points at it. False and why
+    // when it does not come up.
+    bool startKeyring(QString &why)
+    {
+        const QString config = _home.path() + QStringLiteral("/session.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(_home.path())
+                       .toUtf8());
+        file.close();
+        _bus.setProcessEnvironment(_env);
+        _bus.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        QByteArray address;
+        if (!waitUntil([&] {
+                address += _bus.readAllStandardOutput();
+                return address.contains('\n') || _bus.state() == QProcess::NotRunning;
+            }) || !address.contains('\n')) {
+            why = QStringLiteral("dbus-daemon gave no address");
+            return false;
+        }
+        _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        _keyring.setProcessEnvironment(_env);
+        _keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+        _keyring.write("a throwaway password\n");
+        _keyring.closeWriteChannel();
+        // The daemon makes its keyring after it starts: wait until the
+        // default collection is there and unlocked.
+        const bool ready = waitUntil([&] {
+            QProcess ask;
+            ask.setProcessEnvironment(_env);
+            ask.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                       QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                       QStringLiteral("string:org.freedesktop.Secret.Collection"), QStringLiteral("string:Locked")});
+            return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean false");
+        });
+        if (!ready)
+            why = QStringLiteral("gnome-keyring-daemon did not unlock its keyring");
+        return ready;
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&_keyring, &_bus}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
     }
 
     [[nodiscard]] QString dataDir() const { return _home.path() + QStringLiteral("/.local/share/Larkmoor"); }
@@ -195,6 +298,10 @@ protected:
     QProcessEnvironment _env;
     TestHttpServer _origin;
     quint16 _mixedPort = 0;
+    QByteArray _encrypted;
+    QString _ageSecret;
+    QProcess _bus;
+    QProcess _keyring;
     userroadtest::StepShots _shots;
 };
 
@@ -371,6 +478,60 @@ TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)
     const json config = json::parse(store["config"].get<std::string>());
     EXPECT_EQ(config["appSettingProps"].value("acceptedDisclaimerVersion", 0), 0);
     EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
+}
+
+// An age-encrypted subscription (made with the age tools) asks for its key
+// in the real dialog; the key typed on the keyboard decrypts it, and the
+// profile is added with its key kept in the Secret Service.
+TEST_F(RealWindow, anAgeEncryptedSubscriptionAsksForItsKeyInTheRealDialog)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "age", "age-keygen"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    ASSERT_TRUE(encryptSubscription());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+
+    QImage before = stillScreen();
+    e2e::ControlClient caller(app.control.path(), [&] { return app.running(); });
+    ASSERT_TRUE(caller.send({{"command", "call"},
+                             {"action", "addProfileFromLink"},
+                             {"arguments", {_origin.url(QStringLiteral("/sub-age")).toStdString()}}}));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Age secret key"), true).has_value(); }))
+        << "no question for the age key\n" << app.output().constData();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("age-key");
+    const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Age secret key"), true);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_ageSecret));
+    ASSERT_TRUE(screenChanges(before, *field)) << "the typed key does not show";
+    stillScreen();
+    step("age-key-typed");
+    const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
+    ASSERT_TRUE(submit);
+    ASSERT_TRUE(_desktop.click(submit->center()));
+    const std::optional<json> added = caller.answer();
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->value("ok", false)) << added->dump();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
+        << app.output().right(3000).constData();
+    EXPECT_EQ(app.control.read("currentProfile")["url"], _origin.url(QStringLiteral("/sub-age")).toStdString());
+    EXPECT_FALSE(app.control.shownRect(QStringLiteral("Submit"), true));
+    stillScreen();
+    step("age-profile-added");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0);
 }
 
 } // namespace realwindowtest

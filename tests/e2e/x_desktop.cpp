@@ -468,6 +468,11 @@ QStringList XDesktop::moveTo(QPoint at) const
     return move + QStringList{QString::number(at.x()), QString::number(at.y())};
 }
 
+bool XDesktop::type(const QString &text) const
+{
+    return runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
 bool XDesktop::wheel(QPoint at, int notches) const
 {
     if (notches == 0)

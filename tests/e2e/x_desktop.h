@@ -106,6 +106,8 @@ public:
     // Real input through the XTEST extension (xdotool).
     [[nodiscard]] bool click(QPoint at) const;
     [[nodiscard]] bool keys(const QString &combination) const;
+    // Types `text` on the keyboard, into the focused widget.
+    [[nodiscard]] bool type(const QString &text) const;
     // Wheel notches over `at`: towards the end of a list (positive) or its
     // start (negative).
     [[nodiscard]] bool wheel(QPoint at, int notches) const;
