@@ -3,7 +3,7 @@
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/desktop_appearance.h"
 #include "app/bootstrap/hot_key_action_bindings.h"
-#include "app/bootstrap/interim_forms.h"
+#include "app/bootstrap/root_content.h"
 #include "app/bootstrap/startup_trace.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_client.h"

@@ -4,8 +4,8 @@
 #include "app/bootstrap/action_bindings.h"
 #include "app/bootstrap/app_startup.h"
 #include "app/bootstrap/bootstrap.h"
+#include "app/bootstrap/startup_trace.h"
 #include "app/bootstrap/init_error_presenter.h"
-#include "app/bootstrap/interim_forms.h"
 #include "app/common/foundation/common_print.h"
 #include "app/common/net/http_overrides.h"
 #include "app/common/net/request.h"
@@ -28,6 +28,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/state/global_state.h"
 #include "app/test_control.h"
+#include "app/views/tools/disclaimer_view.h"
 #include "packages/tenlow/tenlow_lib.h"
 
 #include "platform/applink/link_buffer.h"
@@ -35,6 +36,7 @@
 #include "platform/cells/cells.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -111,6 +113,46 @@ std::optional<QString> launchLinkOf(const QStringList &arguments)
     return std::nullopt;
 }
 
+// The consent step's question: the disclaimer page on the root navigator.
+class PageDisclaimerConsent final : public DisclaimerConsent
+{
+public:
+    QCoro::Task<bool> requestConsent() override { return requestDisclaimerConsent(); }
+};
+
+// Records the start-up step "homePainted" once the home page's dashboard
+// has been painted for the first time (after that paint, with all it holds),
+// then leaves: the start-up benchmark measures the spawn up to it.
+class HomePaintTrace final : public QObject
+{
+public:
+    explicit HomePaintTrace(QObject *parent)
+        : QObject(parent)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!_painted && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("dashboard")) {
+            _painted = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    recordStartupStep(QStringLiteral("homePainted"));
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool _painted = false;
+};
+
 // Shows the root and hands its first frame to its state, which lives
 // until the process ends.
 void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink::LinkBuffer &links)
@@ -119,6 +161,7 @@ void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink
     parts.state = &state;
     parts.desktop = bootstrap.services().appearance.get();
     parts.services = applicationServices(state, bootstrap, links);
+    new HomePaintTrace(&window);
     auto *application = new Application(std::move(parts), &window);
     QPointer<ApplicationState> root(&application->state());
     runAfterFrame([root] {
@@ -142,12 +185,12 @@ void larkmoorAppMain(HostServices &host)
 
     BootstrapServices services = defaultBootstrapServices();
     services.actions = makeAppStartupActions(state);
-    services.disclaimer = std::make_shared<MessageBoxDisclaimer>(window);
+    services.disclaimer = std::make_shared<main_detail::PageDisclaimerConsent>();
 #if defined(LARKMOOR_TEST_HOOKS)
-    // A test answers the disclaimer over its control socket.
+    // A test reads state, calls actions and closes the consent page over
+    // its control socket.
     try {
-        if (TestControl *control = TestControl::openFromEnvironment(state))
-            services.disclaimer = std::shared_ptr<DisclaimerConsent>(control, [](DisclaimerConsent *) {});
+        (void)TestControl::openFromEnvironment(state);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("test control not opened: ") + compactError(e), LogLevel::warning);
     }

@@ -15,9 +15,11 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
+#include "app/views/tools/disclaimer_view.h"
 
 #include "platform/cells/cells.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
@@ -32,11 +34,6 @@
 
 #include <map>
 #include <stdexcept>
-
-struct TestControlConsent
-{
-    std::optional<Completion<bool>> pending;
-};
 
 namespace test_control_detail {
 
@@ -65,6 +62,7 @@ const std::map<std::string, CellReader> &cellReaders()
     static const std::map<std::string, CellReader> readers = {
         {"coreStatus", valueOf<CoreStatus>(coreStatusProvider)},
         {"init", valueOf<bool>(initProvider)},
+        {"currentPageLabel", valueOf<PageLabel>(currentPageLabelProvider)},
         {"runTime", valueOf<std::optional<qint64>>(runTimeProvider)},
         {"currentProfileId", valueOf<std::optional<qint64>>(currentProfileIdProvider)},
         {"currentProfile",
@@ -184,6 +182,59 @@ void clearStaleSocket(const QString &path)
     QLocalServer::removeServer(path);
 }
 
+// The consent page that is open now (pushed, not yet answered), or null.
+DisclaimerView *openConsentPage()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (DisclaimerView *page : window->findChildren<DisclaimerView *>()) {
+            if (page->isConsentMode() && !page->isAnswered())
+                return page;
+        }
+    }
+    return nullptr;
+}
+
+// Where a widget is on the screen and whether it takes input, found by its
+// object name or else by its accessible name (a button's label): the first
+// visible one in the windows, else the first one found (then "visible" is
+// false).
+Json geometryOf(const QString &name, const QString &label)
+{
+    if (name.isEmpty() == label.isEmpty())
+        throw std::invalid_argument("the geometry command needs a name or a label");
+    const auto matches = [&](QWidget *widget) {
+        return name.isEmpty() ? widget->accessibleName() == label : widget->objectName() == name;
+    };
+    QWidget *found = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        QList<QWidget *> candidates = window->findChildren<QWidget *>();
+        candidates.prepend(window);
+        for (QWidget *widget : candidates) {
+            if (!matches(widget))
+                continue;
+            if (widget->isVisible() && widget->window()->isVisible()) {
+                found = widget;
+                break;
+            }
+            if (!found)
+                found = widget;
+        }
+        if (found && found->isVisible())
+            break;
+    }
+    if (!found)
+        throw std::runtime_error("no widget " + (name.isEmpty() ? "labelled " + label : "named " + name).toStdString());
+    const QPoint topLeft = found->mapToGlobal(QPoint(0, 0));
+    Json answer = Json::object();
+    answer["x"] = topLeft.x();
+    answer["y"] = topLeft.y();
+    answer["width"] = found->width();
+    answer["height"] = found->height();
+    answer["visible"] = found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty();
+    answer["enabled"] = found->isEnabled();
+    return answer;
+}
+
 } // namespace test_control_detail
 
 using namespace test_control_detail;
@@ -200,7 +251,6 @@ TestControl::TestControl(GlobalState &state, const QString &path)
     : QObject(QCoreApplication::instance())
     , _state(state)
     , _server(new QLocalServer(this))
-    , _consent(std::make_shared<TestControlConsent>())
 {
     clearStaleSocket(path);
     _server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -260,10 +310,14 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
             reply = okAnswer(Json());
         } else if (command == "disclaimer") {
-            if (!_consent->pending || _consent->pending->isSettled())
+            DisclaimerView *page = openConsentPage();
+            if (!page)
                 throw std::runtime_error("no disclaimer is open");
-            _consent->pending->complete(request.value("agree", false));
+            page->answer(request.value("agree", false));
             reply = okAnswer(Json());
+        } else if (command == "geometry") {
+            reply = okAnswer(geometryOf(QString::fromStdString(request.value("name", std::string())),
+                                        QString::fromStdString(request.value("label", std::string()))));
         } else if (command == "read") {
             if (!_state.hasContainer())
                 throw std::runtime_error("the state container does not exist yet");
@@ -287,14 +341,6 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
     connection->write(QByteArray::fromStdString(reply.dump()) + '\n');
     connection->setProperty("busy", false);
     readLines(connection);
-}
-
-QCoro::Task<bool> TestControl::requestConsent()
-{
-    const std::shared_ptr<TestControlConsent> consent = _consent;
-    consent->pending = Completion<bool>();
-    const bool agreed = co_await consent->pending->wait();
-    co_return agreed;
 }
 
 #endif

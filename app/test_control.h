@@ -8,7 +8,11 @@
 //
 //   {"command": "read", "cell": <name>}            a state cell as JSON
 //   {"command": "call", "action": <name>, "arguments": [...]}
-//   {"command": "disclaimer", "agree": <bool>}     answers the open consent
+//   {"command": "disclaimer", "agree": <bool>}     closes the open consent page
+//   {"command": "geometry", "name": <object name>} the first visible widget of
+//   {"command": "geometry", "label": <text>}       that object name, or of
+//        that accessible name (a button's label): {"x", "y", "width",
+//        "height"} on the screen, "visible" and "enabled"
 //   {"command": "quit"}                            posts a quit request
 //   {"command": "trace"}                           the start-up trace
 //
@@ -16,26 +20,20 @@
 
 #if defined(LARKMOOR_TEST_HOOKS)
 
-#include "app/bootstrap/startup_seams.h"
-
 #include <QObject>
+#include <QCoroTask>
 #include <QString>
-
-#include <memory>
 
 class GlobalState;
 class QLocalServer;
 class QLocalSocket;
 
-class TestControl final : public QObject, public DisclaimerConsent
+class TestControl final : public QObject
 {
 public:
     // Null when LARKMOOR_TEST_CONTROL is unset; raises when the socket
     // cannot be opened there.
     [[nodiscard]] static TestControl *openFromEnvironment(GlobalState &state);
-
-    // Waits for the "disclaimer" command.
-    QCoro::Task<bool> requestConsent() override;
 
 private:
     TestControl(GlobalState &state, const QString &path);
@@ -46,7 +44,6 @@ private:
 
     GlobalState &_state;
     QLocalServer *_server = nullptr;
-    std::shared_ptr<struct TestControlConsent> _consent;
 };
 
 #endif

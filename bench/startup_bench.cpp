@@ -1,7 +1,9 @@
-// Spawn to first frame: `larkmoor` (offscreen, a stored 1,000-proxy profile
-// current) against a bare Qt Widgets program that shows one window. The
-// program's first frame is the start-up trace's step after it, on its
-// standard output; each run is ended once it is out.
+// Spawn to the first painted frame of the home page: `larkmoor` (offscreen,
+// a stored 1,000-proxy profile current, the statement accepted) up to the
+// start-up trace's step recorded after the first paint of the home page's
+// dashboard with what it holds, against a bare Qt Widgets program that shows
+// one window, in the same run. Both report on their standard output; each
+// run is ended once it is out.
 
 #include "app/database/database.h"
 #include "app/database/profiles_dao.h"
@@ -106,7 +108,7 @@ double spawnToLine(const QString &program, const QProcessEnvironment &env, const
     return elapsed;
 }
 
-void BM_SpawnToFirstFrame(benchmark::State &state)
+void BM_SpawnToHomePageFrame(benchmark::State &state)
 {
     static int argc = 1;
     static char name[] = "startup_bench";
@@ -116,19 +118,19 @@ void BM_SpawnToFirstFrame(benchmark::State &state)
     double larkmoor = 0;
     double bare = 0;
     for (auto _ : state) {
-        const double app = spawnToLine(QStringLiteral(LARKMOOR_PROGRAM), home.env, "start-up step rootMounted");
+        const double app = spawnToLine(QStringLiteral(LARKMOOR_PROGRAM), home.env, "start-up step homePainted");
         const double window = spawnToLine(QStringLiteral(BARE_WINDOW_PROGRAM), home.env, "first frame");
         if (app < 0 || window < 0) {
-            state.SkipWithError("a program did not reach its first frame");
+            state.SkipWithError("a program did not paint its first frame");
             return;
         }
         larkmoor += app;
         bare += window;
     }
-    state.counters["larkmoor_ms"] = benchmark::Counter(larkmoor, benchmark::Counter::kAvgIterations);
+    state.counters["home_ms"] = benchmark::Counter(larkmoor, benchmark::Counter::kAvgIterations);
     state.counters["bare_ms"] = benchmark::Counter(bare, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = bare > 0 ? larkmoor / bare : 0;
 }
-BENCHMARK(BM_SpawnToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpawnToHomePageFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace startupbench

@@ -2,8 +2,9 @@
 
 // The application's own forms of what start-up drives: the commands of the
 // action layer, read from the state container at each call, and the main
-// window over the application's window handle. The disclaimer and the error
-// screen keep their interim forms until their screens exist.
+// window over the application's window handle. The disclaimer is the
+// disclaimer page (app/views/tools), the error screen the start-up error
+// application (app/pages).
 
 #include "app/bootstrap/startup_seams.h"
 #include "app/manager/core_manager_actions.h"

@@ -1,7 +1,7 @@
 #include "app/bootstrap/init_error_presenter.h"
 
 #include "app/bootstrap/desktop_appearance.h"
-#include "app/bootstrap/interim_forms.h"
+#include "app/bootstrap/root_content.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/init_error_page.h"
 

@@ -3,8 +3,7 @@
 // What start-up drives that later parts of the application own: the main
 // window, the commands of the action layer, the disclaimer consent and the
 // start-up error screen. Each is a narrow interface; the entry point installs
-// the application's implementations (plain interim ones where the real
-// screen or action does not exist yet), tests install recording fakes.
+// the application's implementations, tests install recording fakes.
 
 #include "app/models/appearance_props.h"
 

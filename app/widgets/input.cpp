@@ -133,6 +133,8 @@ void TextFormField::restyleEditor()
     palette.setColor(QPalette::Highlight, ColorExtension::opacity38(l.color(&colour::ColorScheme::primary)));
     palette.setColor(QPalette::HighlightedText, l.color(&colour::ColorScheme::onSurface));
     e->setPalette(palette);
+    // The label names the editor for assistive technology.
+    e->setAccessibleName(_options.label);
     const QString placeholder = labelFloats() || _options.label.isEmpty() ? _options.hint : QString();
     if (_line)
         _line->setPlaceholderText(placeholder);

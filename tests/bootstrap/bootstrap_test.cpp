@@ -9,9 +9,13 @@
 #include "packages/window/desktop_window.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/support/file_test_support.h"
-#include "app/bootstrap/interim_forms.h"
 #include "app/l10n/l10n.h"
-#include "tests/bootstrap/box_clicks.h"
+#include "app/views/tools/disclaimer_view.h"
+#include "app/widgets/buttons.h"
+#include "app/widgets/scroll.h"
+#include "platform/ui/look.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/root_navigator.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
@@ -20,7 +24,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -453,35 +459,89 @@ TEST_F(BootstrapTest, NothingGoesOnlineBeforeTheConsent)
     }
 }
 
-TEST_F(BootstrapTest, OnTheFirstStartTheDisclaimerBoxDecidesWhetherTheCoreStarts)
+} // namespace
+
+namespace consentpagetest {
+
+// The statement on the root navigator, as the program installs it.
+class PageConsent final : public DisclaimerConsent
+{
+public:
+    QCoro::Task<bool> requestConsent() override { return requestDisclaimerConsent(); }
+};
+
+// A reader's hand on the consent page: once it opens (looked for from the
+// running event loop while the start-up waits), it reads to the end and
+// presses Agree, or presses Exit.
+class ConsentHand
+{
+public:
+    ConsentHand(QWidget *root, bool agree)
+    {
+        QObject::connect(&_poll, &QTimer::timeout, &_poll, [this, root, agree] {
+            auto *page = root->findChild<DisclaimerView *>();
+            if (!page || page->isAnswered() || !page->body()->position())
+                return;
+            _poll.stop();
+            found = true;
+            consentMode = page->isConsentMode();
+            if (agree) {
+                ui::ScrubbableScrollPosition *position = page->body()->position();
+                position->jumpTo(position->metrics().maxScrollExtent);
+            }
+            Button *button = agree ? page->agreeButton() : page->exitButton();
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        });
+        _poll.start(1);
+    }
+
+    bool found = false;
+    bool consentMode = false;
+
+private:
+    QTimer _poll;
+};
+
+} // namespace consentpagetest
+
+namespace {
+
+TEST_F(BootstrapTest, OnTheFirstStartTheConsentPageDecidesWhetherTheCoreStarts)
 {
     AppLocalizations::load(Locale(QStringLiteral("en")));
+    // A window of the wide layout with the root navigator filling it.
     QWidget window;
+    window.resize(1000, 700);
+    new ui::ViewSizeScope(&window, QSizeF(1000, 700));
+    auto *navigator = new ui::Navigator(&window);
+    navigator->resize(window.size());
+    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
     window.show();
-    consent = std::make_shared<MessageBoxDisclaimer>(&window);
+    ui::RootNavigatorScope root(navigator);
+    consent = std::make_shared<consentpagetest::PageConsent>();
     struct Case
     {
-        QString press;
+        bool agree;
         qint64 acceptedAfter;
         QStringList tail;
     };
     const Case cases[] = {
-        {QStringLiteral("Agree"), 1,
+        {true, 1,
          {QStringLiteral("autoUpdateProfiles"), QStringLiteral("autoCheckUpdate"), QStringLiteral("startCore"),
           QStringLiteral("initStatus"), QStringLiteral("autoUpdateResources"),
           QStringLiteral("refreshLocationPermissions")}},
-        {QStringLiteral("Exit"), 0, {QStringLiteral("handleExit saving")}},
+        {false, 0, {QStringLiteral("handleExit saving")}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.press.toStdString());
+        SCOPED_TRACE(c.agree ? "Agree" : "Exit");
         storeSettings(Config());
         Launch &l = newLaunch();
         ASSERT_NE(awaitTask(l.bootstrap->init(14)), nullptr);
-        const boxclicks::BoxHand hand(boxclicks::clickOn(c.press));
+        const consentpagetest::ConsentHand hand(navigator, c.agree);
         awaitTask(l.bootstrap->attach());
 
         ASSERT_TRUE(hand.found);
-        EXPECT_EQ(hand.title, QStringLiteral("Disclaimer"));
+        EXPECT_TRUE(hand.consentMode);
         EXPECT_EQ(l.state.container().read(appSettingProvider).acceptedDisclaimerVersion, c.acceptedAfter);
         const QStringList head{QStringLiteral("updateTray"), QStringLiteral("updateAutoLaunch off")};
         EXPECT_EQ(l.actions->calls, head + c.tail);

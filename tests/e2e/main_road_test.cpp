@@ -5,14 +5,13 @@
 // test's own is the upstream "up" behind the core.
 
 #include "tests/common/net/test_http_server.h"
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/desktop_program.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -178,97 +177,35 @@ public:
     }
     void terminate() { ::kill(pid_t(_process.processId()), SIGTERM); }
 
-    // One command over the control socket; its answer, or none when the
-    // program ended first.
-    std::optional<json> command(const json &request)
-    {
-        if (!connectControl())
-            return std::nullopt;
-        _control.write(QByteArray::fromStdString(request.dump()) + '\n');
-        if (!waitUntil([this] { return _control.canReadLine() || !running(); }) || !_control.canReadLine())
-            return std::nullopt;
-        return json::parse(_control.readLine().toStdString());
-    }
-
-    // The value of a successful command; an error answer fails the test
-    // through `error`.
-    json value(const json &request, QString *error = nullptr)
-    {
-        const std::optional<json> answer = command(request);
-        if (!answer) {
-            if (error)
-                *error = QStringLiteral("no answer");
-            return json();
-        }
-        if (!answer->value("ok", false)) {
-            if (error)
-                *error = QString::fromStdString(answer->value("error", std::string()));
-            return json();
-        }
-        if (error)
-            error->clear();
-        return answer->value("value", json());
-    }
-
-    json read(const char *cell) { return value({{"command", "read"}, {"cell", cell}}); }
+    // Commands over the control socket; none answers once the program ended.
+    std::optional<json> command(const json &request) { return _control.command(request); }
+    json value(const json &request, QString *error = nullptr) { return _control.value(request, error); }
+    json read(const char *cell) { return _control.read(cell); }
+    // The ordered steps; the step after the home page's first paint is left
+    // out, as its place among them follows the frame.
     [[nodiscard]] QStringList trace()
     {
-        QStringList steps;
-        for (const json &step : value({{"command", "trace"}}))
-            steps.append(QString::fromStdString(step.get<std::string>()));
+        QStringList steps = _control.trace();
+        steps.removeAll(QStringLiteral("homePainted"));
         return steps;
     }
-    // Calls an action; its error text ("" on success).
+    [[nodiscard]] QStringList fullTrace() { return _control.trace(); }
     QString call(const char *action, json arguments, json *result = nullptr)
     {
-        QString error;
-        json answer = value({{"command", "call"}, {"action", action}, {"arguments", std::move(arguments)}}, &error);
-        if (result)
-            *result = std::move(answer);
-        return error;
+        return _control.call(action, std::move(arguments), result);
     }
 
 private:
-    bool connectControl()
-    {
-        if (_control.state() == QLocalSocket::ConnectedState)
-            return true;
-        return waitUntil([this] {
-            if (!running())
-                return true;
-            _control.connectToServer(_controlPath);
-            return _control.waitForConnected(100);
-        }) && _control.state() == QLocalSocket::ConnectedState;
-    }
-
     QString _controlPath;
     QProcess _process;
     QByteArray _output;
-    QLocalSocket _control;
+    e2e::ControlClient _control{_controlPath, [this] { return running(); }};
 };
 
-// The children of `pid` named `name`.
+// The living children of `pid` named `name`.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &name)
 {
-    QList<qint64> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 candidate = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('(');
-        const qsizetype close = line.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (line.mid(open + 1, close - open - 1) == name && rest.value(1).toLongLong() == pid)
-            found.append(candidate);
-    }
-    return found;
+    return e2e::processesWhere([&](const e2e::ProcessStat &stat) { return stat.parent == pid && stat.name == name; });
 }
 
 QByteArray commandLineOf(qint64 pid)
@@ -464,6 +401,11 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
     ASSERT_TRUE(first.waitFor([&] { return first.trace().contains(QStringLiteral("_handlerDisclaimer")); }))
         << first.output().constData();
     EXPECT_EQ(first.trace(), stepsToDisclaimer);
+    // The home page paints under the consent page, after the root's first frame.
+    ASSERT_TRUE(first.waitFor([&] { return first.fullTrace().contains(QStringLiteral("homePainted")); }));
+    const QStringList steps = first.fullTrace();
+    EXPECT_GT(steps.indexOf(QStringLiteral("homePainted")), steps.indexOf(QStringLiteral("Application")));
+    EXPECT_EQ(steps.count(QStringLiteral("homePainted")), 1);
     EXPECT_TRUE(childrenNamed(first.pid(), "BrannockCore").isEmpty());
     EXPECT_TRUE(_origin.requests().isEmpty()) << "nothing goes online before the consent";
 

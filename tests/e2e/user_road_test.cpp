@@ -1,10 +1,11 @@
 // The installed program walked as a user walks it: on a desktop of the
 // test's own (a virtual X server, openbox and a system tray) the first start
-// asks for consent, and every answer, close and menu choice is a real click
-// or key press through the X server. Nothing here talks to the program's
-// test-control socket. A screenshot of every step lands in the build tree.
+// asks for consent, and every answer, close and menu choice is a real click,
+// wheel step or key press through the X server. The program's test-control
+// socket only tells where the consent page's buttons are and whether Agree
+// takes input. A screenshot of every step lands in the build tree.
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/desktop_program.h"
 #include "tests/e2e/x_desktop.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@
 
 namespace userroadtest {
 
+using e2e::alive;
+using e2e::processesWhere;
 using e2e::stepDeadlineMs;
 using e2e::waitUntil;
 
@@ -40,172 +43,6 @@ QString installedProgram()
     return program;
 }
 
-struct ProcessStat
-{
-    QByteArray name;
-    char state = 0;
-    qint64 parent = 0;
-    qint64 session = 0;
-};
-
-std::optional<ProcessStat> statOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = file.readAll();
-    const qsizetype open = line.indexOf('(');
-    const qsizetype close = line.lastIndexOf(')');
-    if (open < 0 || close < open)
-        return std::nullopt;
-    // After the name: state, parent, group, session.
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (rest.size() < 4 || rest[0].isEmpty())
-        return std::nullopt;
-    return ProcessStat{line.mid(open + 1, close - open - 1), rest[0][0], rest[1].toLongLong(), rest[3].toLongLong()};
-}
-
-// The living processes (zombies are done) for which `match` holds.
-QList<qint64> processesWhere(const std::function<bool(const ProcessStat &)> &match)
-{
-    QList<qint64> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const std::optional<ProcessStat> stat = statOf(pid);
-        if (stat && stat->state != 'Z' && match(*stat))
-            found.append(pid);
-    }
-    return found;
-}
-
-bool alive(qint64 pid)
-{
-    const std::optional<ProcessStat> stat = statOf(pid);
-    return stat && stat->state != 'Z';
-}
-
-// One run of the installed program, in a session of its own so that what
-// it leaves behind can be found, and ended whole if the test stops early.
-class Program
-{
-public:
-    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {})
-    {
-        _process.setProcessEnvironment(environment);
-        _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.setChildProcessModifier([] { ::setsid(); });
-        QObject::connect(&_process, &QProcess::readyRead, [this] { _output += _process.readAll(); });
-        _process.start(installedProgram(), arguments);
-        _pid = _process.processId();
-    }
-
-    ~Program()
-    {
-        if (_pid <= 0)
-            return;
-        if (running()) {
-            ::kill(-pid_t(_pid), SIGKILL);
-            _process.waitForFinished(10000);
-        }
-        for (const qint64 pid : processesWhere([this](const ProcessStat &stat) { return stat.session == _pid; }))
-            ::kill(pid_t(pid), SIGKILL);
-    }
-
-    [[nodiscard]] qint64 pid() const { return _pid; }
-    [[nodiscard]] bool running() const { return _process.state() != QProcess::NotRunning; }
-    [[nodiscard]] QByteArray output()
-    {
-        _output += _process.readAll();
-        return _output;
-    }
-    [[nodiscard]] int exitCode() const
-    {
-        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
-    }
-
-    // The core children seen so far; every wait looks for new ones.
-    [[nodiscard]] const QSet<qint64> &coresSeen() const { return _cores; }
-    void noteCores()
-    {
-        if (!running())
-            return;
-        for (const qint64 pid :
-             processesWhere([this](const ProcessStat &stat) { return stat.parent == _pid && stat.name == "BrannockCore"; }))
-            _cores.insert(pid);
-    }
-    [[nodiscard]] QList<qint64> leftInSession() const
-    {
-        return processesWhere([this](const ProcessStat &stat) { return stat.session == _pid; });
-    }
-
-    // Waits for `done`; false at once when the program ended first.
-    [[nodiscard]] bool waitFor(const std::function<bool()> &done)
-    {
-        bool met = false;
-        waitUntil([&] {
-            noteCores();
-            return (met = done()) || !running();
-        });
-        return met;
-    }
-    [[nodiscard]] bool waitForExit()
-    {
-        return waitUntil([this] {
-            noteCores();
-            return !running();
-        });
-    }
-
-private:
-    QProcess _process;
-    qint64 _pid = 0;
-    QByteArray _output;
-    QSet<qint64> _cores;
-};
-
-// The push buttons along the foot of a box, left to right, in the box's
-// coordinates: the lowest block of rows that differ from the box's own
-// colour, split into columns at the gaps of that colour between buttons.
-QList<QRect> footButtons(const QImage &box)
-{
-    QList<QRect> buttons;
-    if (box.width() < 8 || box.height() < 8)
-        return buttons;
-    const QRgb background = box.pixel(2, box.height() - 2);
-    const auto rowDiffers = [&](int y, int x) { return box.pixel(x, y) != background; };
-    const auto rowHasContent = [&](int y) {
-        for (int x = 2; x < box.width() - 2; ++x) {
-            if (rowDiffers(y, x))
-                return true;
-        }
-        return false;
-    };
-    int bottom = box.height() - 3;
-    while (bottom > 0 && !rowHasContent(bottom))
-        --bottom;
-    int top = bottom;
-    while (top > 0 && rowHasContent(top - 1))
-        --top;
-    if (bottom <= 0 || bottom - top < 10)
-        return buttons;
-    int start = -1;
-    for (int x = 2; x <= box.width() - 2; ++x) {
-        bool used = false;
-        for (int y = top; x < box.width() - 2 && y <= bottom && !used; ++y)
-            used = rowDiffers(y, x);
-        if (used && start < 0)
-            start = x;
-        if (!used && start >= 0) {
-            if (x - start >= 16)
-                buttons.append(QRect(QPoint(start, top), QPoint(x - 1, bottom)));
-            start = -1;
-        }
-    }
-    return buttons;
-}
 
 // The last row of a menu, in the menu's coordinates: what lies below the
 // last separator, a thin line of one colour across the menu's middle.
@@ -267,6 +104,15 @@ double blackShare(const QImage &image)
     return all > 0 ? double(black) / double(all) : 1.0;
 }
 
+class Program final : public e2e::ControlledProgram
+{
+public:
+    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {})
+        : ControlledProgram(installedProgram(), environment, arguments)
+    {
+    }
+};
+
 class UserRoad : public ::testing::Test
 {
 protected:
@@ -279,30 +125,8 @@ protected:
         ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
         ASSERT_TRUE(_home.isValid());
         const QString home = _home.path();
-        for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"})
-            ASSERT_TRUE(QDir().mkpath(home + QLatin1String(dir)));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        // A session bus that does not exist: the tray icon goes to the X
-        // tray, and nothing reaches the user's keyring or desktop.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                   QStringLiteral("unix:path=") + home + QStringLiteral("/no-session-bus"));
-        // English texts and Qt's plain desktop theme, whose button order
-        // puts "Agree" (accept) left of "Exit" (reject).
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        for (const char *name : {"LANGUAGE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
-                                 "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "DISPLAY",
-                                 "LARKMOOR_TEST_CONTROL", "LARKMOOR_TENLOW_LIBRARY", "http_proxy", "https_proxy",
-                                 "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env;
+        ASSERT_TRUE(e2e::prepareDesktopHome(home, env));
 
         // A listener port of its own (other tests run at the same time) and
         // no update check; everything else is a first start's.
@@ -322,44 +146,12 @@ protected:
         _env = _desktop.environment();
 
         const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        _shots = QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/") + test;
-        QDir(_shots).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(_shots));
+        _shots = StepShots(&_desktop, QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/") + test);
     }
 
-    // Saves what the screen shows now as the next step's picture.
-    QImage shot(const char *step)
-    {
-        const QImage screen = _desktop.screen();
-        screen.save(QStringLiteral("%1/%2-%3.png")
-                        .arg(_shots, QStringLiteral("%1").arg(++_step, 2, 10, QLatin1Char('0')), QLatin1String(step)));
-        return screen;
-    }
+    QImage shot(const char *step) { return _shots.save(step); }
 
-    [[nodiscard]] std::optional<XWindow> titled(Program &program, const QString &title) const
-    {
-        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
-            if (window.viewable && window.title == title)
-                return window;
-        }
-        return std::nullopt;
-    }
-
-    // The main window: the largest managed window of the program that is
-    // neither in the tray nor the disclaimer box.
-    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const
-    {
-        const std::optional<XWindow> tray = _desktop.trayWindow();
-        std::optional<XWindow> largest;
-        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
-            if (!window.viewable || window.overrideRedirect || window.title == QLatin1String("Disclaimer")
-                || (tray && _desktop.isInside(window.id, tray->id)))
-                continue;
-            if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
-                largest = window;
-        }
-        return largest;
-    }
+    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const { return _desktop.mainWindowOf(program.pid()); }
 
     [[nodiscard]] std::optional<XWindow> trayIcon(Program &program) const
     {
@@ -395,31 +187,32 @@ protected:
             .toStdString();
     }
 
-    // Waits for the disclaimer box and clicks its button `index` (0 "Agree",
-    // 1 "Exit"), as a person reads the box and presses one.
+    // Waits for the consent page in the main window, scrolls it to its end
+    // with the wheel as a reader does and clicks Agree (0) or Exit (1).
     void answerDisclaimer(Program &program, int index)
     {
-        std::optional<XWindow> box;
-        ASSERT_TRUE(program.waitFor([&] { return (box = titled(program, QStringLiteral("Disclaimer"))).has_value(); }))
-            << "no disclaimer box\n"
-            << program.output().constData();
+        std::optional<XWindow> window;
+        std::optional<FrameExtents> frame;
+        ASSERT_TRUE(program.waitFor([&] { return framedMainWindow(program, window, frame); }))
+            << "no main window\n" << windowsText(program) << program.output().constData();
+        const std::optional<QRect> list = program.control.settledRect(QStringLiteral("disclaimerBody"));
+        ASSERT_TRUE(list.has_value()) << "no consent page\n" << program.output().constData();
         EXPECT_TRUE(program.coresSeen().isEmpty()) << "the core started before consent";
-        // Its buttons are painted once the box is mapped and drawn.
-        QList<QRect> buttons;
-        ASSERT_TRUE(waitUntil([&] {
-            box = _desktop.window(box->id);
-            buttons = box ? footButtons(_desktop.screen().copy(box->rect)) : QList<QRect>();
-            return buttons.size() == 2;
-        })) << "the disclaimer box shows " << buttons.size() << " buttons";
+        ASSERT_TRUE(program.waitFor([&] {
+            const nlohmann::json at = program.control.value({{"command", "geometry"}, {"name", "disclaimerAgree"}});
+            return at.value("enabled", false) || !_desktop.wheel(list->center(), 5);
+        })) << "the wheel did not reach the end of the statement";
+        const std::optional<QRect> button = program.control.settledRect(
+            index == 0 ? QStringLiteral("disclaimerAgree") : QStringLiteral("disclaimerExit"));
+        ASSERT_TRUE(button.has_value());
         shot("disclaimer");
-        ASSERT_TRUE(_desktop.click(box->rect.topLeft() + buttons[index].center()));
+        ASSERT_TRUE(_desktop.click(button->center()));
     }
 
     QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-user-road-XXXXXX")};
     XDesktop _desktop;
     QProcessEnvironment _env;
-    QString _shots;
-    int _step = 0;
+    StepShots _shots;
 };
 
 TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)

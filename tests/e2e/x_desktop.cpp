@@ -2,10 +2,13 @@
 
 #include "tests/e2e/e2e_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <cstdlib>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -409,13 +412,81 @@ QImage XDesktop::screen() const
 
 bool XDesktop::click(QPoint at) const
 {
-    return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return runXdotool(moveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool XDesktop::keys(const QString &combination) const
 {
     return runXdotool({QStringLiteral("key"), combination});
+}
+
+std::optional<XWindow> XDesktop::mainWindowOf(qint64 pid) const
+{
+    const std::optional<XWindow> tray = trayWindow();
+    std::optional<XWindow> largest;
+    for (const XWindow &window : windowsOf(pid)) {
+        if (!window.viewable || window.overrideRedirect || (tray && isInside(window.id, tray->id)))
+            continue;
+        if (!largest || window.rect.width() * window.rect.height() > largest->rect.width() * largest->rect.height())
+            largest = window;
+    }
+    return largest;
+}
+
+StepShots::StepShots(const XDesktop *desktop, QString folder)
+    : _desktop(desktop)
+    , _folder(std::move(folder))
+{
+    QDir(_folder).removeRecursively();
+    QDir().mkpath(_folder);
+}
+
+QImage StepShots::save(const char *step)
+{
+    const QImage screen = _desktop->screen();
+    screen.save(QStringLiteral("%1/%2-%3.png")
+                    .arg(_folder, QStringLiteral("%1").arg(++_count, 2, 10, QLatin1Char('0')), QLatin1String(step)));
+    return screen;
+}
+
+QStringList XDesktop::moveTo(QPoint at) const
+{
+    // --sync waits for the motion to arrive, so that the program sees the
+    // pointer there before the button; a pointer already there makes no
+    // motion and would wait for ever.
+    Window root = 0;
+    Window child = 0;
+    int x = -1;
+    int y = -1;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(_x->display, _x->root(), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    QStringList move{QStringLiteral("mousemove")};
+    if (QPoint(x, y) != at)
+        move.append(QStringLiteral("--sync"));
+    return move + QStringList{QString::number(at.x()), QString::number(at.y())};
+}
+
+bool XDesktop::type(const QString &text) const
+{
+    return runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+bool XDesktop::wheel(QPoint at, int notches) const
+{
+    if (notches == 0)
+        return true;
+    return runXdotool(moveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
+                                               QString::number(std::abs(notches)), QStringLiteral("--delay"),
+                                               QStringLiteral("30"),
+                                               notches > 0 ? QStringLiteral("5") : QStringLiteral("4")});
+}
+
+bool XDesktop::resize(unsigned long id, QSize size) const
+{
+    return runXdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), QString::number(id),
+                       QString::number(size.width()), QString::number(size.height())});
 }
 
 bool XDesktop::runXdotool(const QStringList &arguments) const

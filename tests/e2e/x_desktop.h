@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,24 @@ struct FrameExtents
     [[nodiscard]] bool any() const { return left > 0 || right > 0 || top > 0 || bottom > 0; }
 };
 
+class XDesktop;
+
+// Pictures of the screen, one per step, numbered in order in a folder made
+// afresh: "<folder>/01-<step>.png", ...
+class StepShots
+{
+public:
+    StepShots() = default;
+    StepShots(const XDesktop *desktop, QString folder);
+    // Saves what the screen shows now and gives it.
+    QImage save(const char *step);
+
+private:
+    const XDesktop *_desktop = nullptr;
+    QString _folder;
+    int _count = 0;
+};
+
 class XDesktop
 {
 public:
@@ -69,6 +88,9 @@ public:
     [[nodiscard]] std::optional<XWindow> window(unsigned long id) const;
     // The frame as the window manager announces it (read with xprop).
     [[nodiscard]] std::optional<FrameExtents> frameExtents(unsigned long id) const;
+    // The program's main window: its largest mapped window that is neither
+    // a popup nor in the tray.
+    [[nodiscard]] std::optional<XWindow> mainWindowOf(qint64 pid) const;
     // The tray's own window, that embeds the icons.
     [[nodiscard]] std::optional<XWindow> trayWindow() const;
     [[nodiscard]] bool isInside(unsigned long id, unsigned long ancestor) const;
@@ -84,9 +106,18 @@ public:
     // Real input through the XTEST extension (xdotool).
     [[nodiscard]] bool click(QPoint at) const;
     [[nodiscard]] bool keys(const QString &combination) const;
+    // Types `text` on the keyboard, into the focused widget.
+    [[nodiscard]] bool type(const QString &text) const;
+    // Wheel notches over `at`: towards the end of a list (positive) or its
+    // start (negative).
+    [[nodiscard]] bool wheel(QPoint at, int notches) const;
+    // The client area of a window resized as the user drags its edge.
+    [[nodiscard]] bool resize(unsigned long id, QSize size) const;
 
 private:
     [[nodiscard]] bool runXdotool(const QStringList &arguments) const;
+    // The xdotool words that move the pointer to `at`.
+    [[nodiscard]] QStringList moveTo(QPoint at) const;
 
     struct Connection;
     std::unique_ptr<Connection> _x;

@@ -113,6 +113,7 @@ StartButton::StartButton(QWidget *parent)
     : Screen(parent)
     , _face(new startbutton::Face(*this))
 {
+    setObjectName(QStringLiteral("startButton"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     onScope<DockedMarker>([this](const bool &docked) {
         if (docked == _docked)

@@ -1,0 +1,537 @@
+// The installed test build as a new user meets it, through its real window
+// on a virtual X screen of 1280 x 800 x 24 (Xvfb, with openbox and a tray):
+// the statement of terms first, then the home page with its sidebar, a
+// profile, the proxy started from its button, the page switches and the
+// narrow dock, the window closed and shown again, the ordered exit. Input
+// goes only through the X server's test input (xdotool: pointer moves,
+// clicks, wheel steps, keys); the test-control socket reads state and tells
+// where a widget is, so the clicks land where a person would click. A
+// picture of the screen is saved for every step under the build tree
+// (screenshots/e2e/real_window/<test>/), and a step that must change the
+// screen fails when the region it concerns stayed the same.
+//
+// A new step is one more call of `step()` with its picture; what the
+// dashboard's cards show joins the checks of the running step as they land.
+
+#include "tests/common/net/test_http_server.h"
+#include "tests/e2e/desktop_program.h"
+#include "tests/e2e/x_desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace realwindowtest {
+
+using e2e::waitUntil;
+using nlohmann::json;
+using userroadtest::XDesktop;
+using userroadtest::XWindow;
+
+QString installedProgram()
+{
+    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-window-install"));
+    return program;
+}
+
+class Program final : public e2e::ControlledProgram
+{
+public:
+    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {})
+        : ControlledProgram(installedProgram(), environment, arguments)
+    {
+    }
+
+    [[nodiscard]] std::optional<QRect> shown(const char *name) { return control.shownRect(QLatin1String(name)); }
+    [[nodiscard]] std::optional<QRect> settled(const char *name) { return control.settledRect(QLatin1String(name)); }
+    [[nodiscard]] bool enabled(const char *name)
+    {
+        return control.value({{"command", "geometry"}, {"name", name}}).value("enabled", false);
+    }
+};
+
+const QByteArray pageBody = "a page fetched through the proxy\n";
+
+class RealWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QStringList missing = XDesktop::missingPrograms();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "the real window needs a desktop; not installed: " << missing.join(u' ').toStdString()
+                         << " (scripts/install-deps.sh installs them)";
+        ASSERT_FALSE(installedProgram().isEmpty()) << "cmake --install of the test build failed";
+        ASSERT_TRUE(_home.isValid());
+        QProcessEnvironment env;
+        ASSERT_TRUE(e2e::prepareDesktopHome(_home.path(), env));
+
+        _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
+        ASSERT_TRUE(_origin.start());
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        _mixedPort = probe.serverPort();
+        probe.close();
+        const json settings = {{"patchClashConfig", {{"mixed-port", _mixedPort}}},
+                               {"appSettingProps", {{"autoCheckUpdate", false}}}};
+        const json store = {{"config", settings.dump()}, {"version", 1}};
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+        preferences.write(QByteArray::fromStdString(store.dump()));
+        preferences.close();
+
+        QString why;
+        ASSERT_TRUE(_desktop.start(env, why)) << why.toStdString();
+        _env = _desktop.environment();
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _shots = userroadtest::StepShots(&_desktop, QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/real_window/") + test);
+    }
+
+    TestReply serve(const ReceivedRequest &request)
+    {
+        TestReply reply;
+        if (request.target == "/sub") {
+            reply.body = QByteArrayLiteral("proxies:\n"
+                                           "  - name: here\n"
+                                           "    type: socks5\n"
+                                           "    server: 127.0.0.1\n"
+                                           "    port: 1\n"
+                                           "proxy-groups:\n"
+                                           "  - name: Proxy\n"
+                                           "    type: select\n"
+                                           "    proxies: [DIRECT, here]\n"
+                                           "rules:\n"
+                                           "  - MATCH,DIRECT\n");
+            reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=window.yaml")));
+        } else if (request.target == "/sub-age") {
+            reply.body = _encrypted;
+        } else if (request.target == "/page") {
+            reply.body = pageBody;
+        } else {
+            reply.status = 404;
+        }
+        return reply;
+    }
+
+    // An age key of the test's own and the subscription encrypted to it in
+    // age's armoured form, both by the age tools.
+    bool encryptSubscription()
+    {
+        const QString key = _home.path() + QStringLiteral("/age.key");
+        const QString plain = _home.path() + QStringLiteral("/sub.yaml");
+        const QString sealed = _home.path() + QStringLiteral("/sub.age");
+        QProcess keygen;
+        keygen.start(QStringLiteral("age-keygen"), {QStringLiteral("-o"), key});
+        if (!waitUntil([&] { return keygen.state() == QProcess::NotRunning; }) || keygen.exitCode() != 0)
+            return false;
+        QFile keyFile(key);
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return false;
+        QString recipient;
+        for (const QByteArray &line : keyFile.readAll().split('\n')) {
+            if (line.startsWith("# public key: "))
+                recipient = QString::fromLatin1(line.mid(14)).trimmed();
+            else if (line.startsWith("AGE-SECRET-KEY-"))
+                _ageSecret = QString::fromLatin1(line).trimmed();
+        }
+        QFile plainFile(plain);
+        if (recipient.isEmpty() || _ageSecret.isEmpty() || !plainFile.open(QIODevice::WriteOnly))
+            return false;
+        plainFile.write(serve(ReceivedRequest{.target = "/sub"}).body);
+        plainFile.close();
+        QProcess age;
+        age.start(QStringLiteral("age"),
+                  {QStringLiteral("-a"), QStringLiteral("-r"), recipient, QStringLiteral("-o"), sealed, plain});
+        if (!waitUntil([&] { return age.state() == QProcess::NotRunning; }) || age.exitCode() != 0)
+            return false;
+        QFile sealedFile(sealed);
+        if (!sealedFile.open(QIODevice::ReadOnly))
+            return false;
+        _encrypted = sealedFile.readAll();
+        return _encrypted.startsWith("-----BEGIN AGE ENCRYPTED FILE-----");
+    }
+
+    // A session bus of the test's own (it starts no service by itself) with
+    // gnome-keyring's Secret Service unlocked by a throwaway password, for
+    // the runs that keep secrets; `_env` then points at it. False and why
+    // when it does not come up.
+    bool startKeyring(QString &why)
+    {
+        const QString config = _home.path() + QStringLiteral("/session.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(_home.path())
+                       .toUtf8());
+        file.close();
+        _bus.setProcessEnvironment(_env);
+        _bus.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        QByteArray address;
+        if (!waitUntil([&] {
+                address += _bus.readAllStandardOutput();
+                return address.contains('\n') || _bus.state() == QProcess::NotRunning;
+            }) || !address.contains('\n')) {
+            why = QStringLiteral("dbus-daemon gave no address");
+            return false;
+        }
+        _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        _keyring.setProcessEnvironment(_env);
+        _keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+        _keyring.write("a throwaway password\n");
+        _keyring.closeWriteChannel();
+        // The daemon makes its keyring after it starts: wait until the
+        // default collection is there and unlocked.
+        const bool ready = waitUntil([&] {
+            QProcess ask;
+            ask.setProcessEnvironment(_env);
+            ask.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                       QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                       QStringLiteral("string:org.freedesktop.Secret.Collection"), QStringLiteral("string:Locked")});
+            return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean false");
+        });
+        if (!ready)
+            why = QStringLiteral("gnome-keyring-daemon did not unlock its keyring");
+        return ready;
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&_keyring, &_bus}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+    }
+
+    [[nodiscard]] QString dataDir() const { return _home.path() + QStringLiteral("/.local/share/Larkmoor"); }
+
+    QImage step(const char *name) { return _shots.save(name); }
+
+    [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const { return _desktop.mainWindowOf(program.pid()); }
+
+    // The screen once nothing moves on it (the same picture five times in a
+    // row): a click during a page's motion may be the motion's to ignore.
+    QImage stillScreen()
+    {
+        QImage last = _desktop.screen();
+        int same = 0;
+        waitUntil([&] {
+            const QImage now = _desktop.screen();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        });
+        return last;
+    }
+
+    // Waits until `region` of the screen differs from `before` in more than
+    // a sliver of its pixels, as the step must make it.
+    bool screenChanges(const QImage &before, const QRect &region)
+    {
+        return waitUntil([&] { return e2e::changedShare(before, _desktop.screen(), region) > 0.01; });
+    }
+
+    // The first start's consent, read to its end with the wheel and agreed
+    // to with a click; the home page and the core follow.
+    void agreeOnFirstStart(Program &app)
+    {
+        std::optional<XWindow> window;
+        ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); }))
+            << "no main window\n" << app.output().constData();
+        const std::optional<QRect> agree = app.settled("disclaimerAgree");
+        ASSERT_TRUE(agree) << "no consent page\n" << app.output().constData();
+        const std::optional<QRect> list = app.settled("disclaimerBody");
+        ASSERT_TRUE(list);
+        // Painted: more than the blank of a window not drawn yet.
+        ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *list) > 8; }));
+        // The page has arrived: a click during its entrance is not the page's.
+        stillScreen();
+        const QImage top = step("consent");
+        EXPECT_TRUE(app.coresSeen().isEmpty()) << "the core started before consent";
+        EXPECT_FALSE(app.enabled("disclaimerAgree"));
+
+        // A click on Agree before the end does nothing.
+        ASSERT_TRUE(_desktop.click(agree->center()));
+        EXPECT_TRUE(app.shown("disclaimerAgree").has_value());
+        EXPECT_FALSE(app.enabled("disclaimerAgree"));
+        EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 0);
+
+        // Wheel steps over the list until Agree takes input.
+        ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(list->center(), 3); }))
+            << "the wheel did not reach the end of the statement";
+        ASSERT_TRUE(screenChanges(top, *list)) << "the list did not move";
+        stillScreen();
+        const QImage end = step("consent-end");
+        EXPECT_GT(e2e::changedShare(top, end, *agree), 0.05) << "Agree looks the same enabled";
+        EXPECT_TRUE(app.coresSeen().isEmpty());
+
+        ASSERT_TRUE(_desktop.click(app.settled("disclaimerAgree")->center()));
+        ASSERT_TRUE(app.waitFor([&] { return app.control.read("coreStatus") == "connected"; }))
+            << app.output().constData();
+        ASSERT_TRUE(app.waitFor([&] { return app.shown("Dashboard").has_value() && !app.shown("disclaimerAgree"); }))
+            << "no home page with its sidebar after Agree";
+        EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 1);
+        EXPECT_EQ(app.control.read("currentPageLabel"), "dashboard");
+        ASSERT_TRUE(screenChanges(end, window->rect));
+        step("home");
+    }
+
+    QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-real-window-XXXXXX")};
+    XDesktop _desktop;
+    QProcessEnvironment _env;
+    TestHttpServer _origin;
+    quint16 _mixedPort = 0;
+    QByteArray _encrypted;
+    QString _ageSecret;
+    QProcess _bus;
+    QProcess _keyring;
+    userroadtest::StepShots _shots;
+};
+
+TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
+{
+    auto app = std::make_unique<Program>(_env);
+    agreeOnFirstStart(*app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(*app);
+    ASSERT_TRUE(window);
+    const QSet<qint64> cores = app->coresSeen();
+    ASSERT_EQ(cores.size(), 1);
+
+    // A subscription served here becomes the current profile.
+    QImage before = _desktop.screen();
+    const QString error = app->control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentProfile").is_object(); }));
+    EXPECT_EQ(app->control.read("currentProfile")["label"], "window.yaml");
+    stillScreen();
+    step("profile");
+
+    // Adding it went to the profiles page; once there, a sidebar destination
+    // shows its page and Dashboard brings the dashboard back.
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentPageLabel") == "profiles"; }))
+        << app->control.read("currentPageLabel").dump();
+    const std::optional<QRect> proxies = app->settled("Proxies");
+    ASSERT_TRUE(proxies) << "no Proxies destination in the sidebar";
+    before = stillScreen();
+    ASSERT_TRUE(_desktop.click(proxies->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentPageLabel") == "proxies"; }))
+        << "the click on Proxies did not change the page";
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    step("proxies");
+    before = stillScreen();
+    ASSERT_TRUE(_desktop.click(app->settled("Dashboard")->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("currentPageLabel") == "dashboard"; }));
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    step("dashboard");
+
+    // A window 500 wide shows the floating dock instead of the sidebar, with
+    // the start button on the dashboard.
+    before = stillScreen();
+    ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
+    std::optional<QRect> start;
+    ASSERT_TRUE(app->waitFor([&] { return !app->shown("Dashboard") && app->shown("startButton").has_value(); }))
+        << "no dock with the start button in the narrow window";
+    start = app->settled("startButton");
+    ASSERT_TRUE(start);
+    window = mainWindow(*app);
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    step("narrow");
+    before = stillScreen();
+
+    // The start button starts proxying: the mixed port carries a page.
+    ASSERT_TRUE(_desktop.click(start->center()));
+    ASSERT_TRUE(app->waitFor([&] { return !app->control.read("runTime").is_null(); })) << app->output().constData();
+    ASSERT_TRUE(screenChanges(before, *start)) << "the start button looks the same running";
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                        QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                        _origin.url(QStringLiteral("/page"))});
+    // The local server answers on this event loop: wait on it, not in curl.
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(curl.readAllStandardOutput(), pageBody) << curl.readAllStandardError().constData();
+    EXPECT_TRUE(app->waitFor([&] {
+        const json traffic = app->control.read("totalTraffic");
+        return traffic.value("up", 0) > 0 && traffic.value("down", 0) > 0;
+    })) << app->control.read("totalTraffic").dump();
+    step("running");
+
+    // Ctrl+W hides the window; a second start shows it again and leaves
+    // with 0.
+    // A click on the title bar focuses the window first, as the window
+    // manager hands keys to the window it knows as focused.
+    const std::optional<userroadtest::FrameExtents> frame = _desktop.frameExtents(window->id);
+    if (frame && frame->top > 0)
+        ASSERT_TRUE(_desktop.click(QPoint(window->rect.center().x(), window->rect.top() - int(frame->top) / 2)));
+    ASSERT_TRUE(app->waitFor([&] { return _desktop.activeWindow() == window->id; })) << "the window has no focus";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+w")));
+    ASSERT_TRUE(app->waitFor([&] { return !mainWindow(*app); })) << "Ctrl+W left the window";
+    step("hidden");
+    EXPECT_TRUE(app->running());
+    {
+        e2e::Program second(installedProgram(), _env);
+        ASSERT_TRUE(second.waitForExit()) << second.output().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
+        EXPECT_TRUE(second.coresSeen().isEmpty());
+    }
+    ASSERT_TRUE(app->waitFor([&] { return mainWindow(*app).has_value(); })) << "the second start did not show it";
+    window = mainWindow(*app);
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), window->rect) > 8; }));
+    step("shown-again");
+
+    // A second start with a profile link asks "Add profile" in this window;
+    // a click on Confirm adds that profile.
+    before = stillScreen();
+    {
+        const QString link = QStringLiteral("clash://install-config?url=")
+                             + QString::fromLatin1(QUrl::toPercentEncoding(_origin.url(QStringLiteral("/sub"))));
+        e2e::Program second(installedProgram(), _env, {link});
+        ASSERT_TRUE(second.waitForExit()) << second.output().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
+        EXPECT_TRUE(second.coresSeen().isEmpty());
+    }
+    ASSERT_TRUE(app->waitFor([&] { return app->control.shownRect(QStringLiteral("Confirm"), true).has_value(); }))
+        << "no question to add the profile\n" << app->output().constData();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    step("add-profile");
+    const std::optional<QRect> confirm = app->control.settledRect(QStringLiteral("Confirm"), true);
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(_desktop.click(confirm->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->control.read("profiles").size() == 2; }))
+        << app->control.read("profiles").dump();
+    EXPECT_FALSE(app->control.shownRect(QStringLiteral("Confirm"), true));
+    step("profile-added");
+
+    // SIGTERM: the ordered exit, code 0; the core ended and reaped with it.
+    ::kill(pid_t(app->pid()), SIGTERM);
+    ASSERT_TRUE(app->waitForExit());
+    EXPECT_EQ(app->exitCode(), 0) << app->output().constData();
+    for (const qint64 core : cores)
+        EXPECT_TRUE(waitUntil([&] { return !e2e::alive(core); })) << "the core " << core << " outlived the program";
+    EXPECT_TRUE(app->leftInSession().isEmpty());
+    step("terminated");
+    app.reset();
+
+    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const json store = json::parse(preferences.readAll().toStdString());
+    const json config = json::parse(store["config"].get<std::string>());
+    EXPECT_EQ(config["appSettingProps"]["acceptedDisclaimerVersion"], 1);
+    EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
+    EXPECT_FALSE(config["currentProfileId"].is_null());
+
+    // The next start shows the home page without the consent page.
+    Program again(_env);
+    ASSERT_TRUE(again.waitFor([&] { return again.control.read("init") == true; })) << again.output().constData();
+    ASSERT_TRUE(again.waitFor([&] { return again.shown("startButton") || again.shown("Dashboard"); }))
+        << "no home page on the second start";
+    EXPECT_FALSE(again.shown("disclaimerAgree"));
+    std::optional<XWindow> shown;
+    ASSERT_TRUE(again.waitFor([&] { return (shown = mainWindow(again)).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), shown->rect) > 8; }));
+    step("second-start");
+    ::kill(pid_t(again.pid()), SIGTERM);
+    ASSERT_TRUE(again.waitForExit());
+    EXPECT_EQ(again.exitCode(), 0);
+}
+
+TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)
+{
+    Program app(_env);
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value(); })) << app.output().constData();
+    const std::optional<QRect> exit = app.settled("disclaimerExit");
+    ASSERT_TRUE(exit) << "no consent page\n" << app.output().constData();
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *exit) > 2; }));
+    // The page has arrived: a click during its entrance is not the page's.
+    stillScreen();
+    step("consent");
+    ASSERT_TRUE(_desktop.click(exit->center()));
+    ASSERT_TRUE(app.waitForExit()) << "Exit did not end the program\n" << app.output().constData();
+    step("exited");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+    EXPECT_TRUE(app.coresSeen().isEmpty());
+    EXPECT_FALSE(app.output().contains("start-up step startCore")) << app.output().constData();
+    EXPECT_TRUE(app.leftInSession().isEmpty());
+    // The settings were saved on the way out, still without consent.
+    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const json store = json::parse(preferences.readAll().toStdString());
+    const json config = json::parse(store["config"].get<std::string>());
+    EXPECT_EQ(config["appSettingProps"].value("acceptedDisclaimerVersion", 0), 0);
+    EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
+}
+
+// An age-encrypted subscription (made with the age tools) asks for its key
+// in the real dialog; the key typed on the keyboard decrypts it, and the
+// profile is added with its key kept in the Secret Service.
+TEST_F(RealWindow, anAgeEncryptedSubscriptionAsksForItsKeyInTheRealDialog)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "age", "age-keygen"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    ASSERT_TRUE(encryptSubscription());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+
+    QImage before = stillScreen();
+    e2e::ControlClient caller(app.control.path(), [&] { return app.running(); });
+    ASSERT_TRUE(caller.send({{"command", "call"},
+                             {"action", "addProfileFromLink"},
+                             {"arguments", {_origin.url(QStringLiteral("/sub-age")).toStdString()}}}));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Age secret key"), true).has_value(); }))
+        << "no question for the age key\n" << app.output().constData();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("age-key");
+    const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Age secret key"), true);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_ageSecret));
+    ASSERT_TRUE(screenChanges(before, *field)) << "the typed key does not show";
+    stillScreen();
+    step("age-key-typed");
+    const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
+    ASSERT_TRUE(submit);
+    ASSERT_TRUE(_desktop.click(submit->center()));
+    const std::optional<json> added = caller.answer();
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->value("ok", false)) << added->dump();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
+        << app.output().right(3000).constData();
+    EXPECT_EQ(app.control.read("currentProfile")["url"], _origin.url(QStringLiteral("/sub-age")).toStdString());
+    EXPECT_FALSE(app.control.shownRect(QStringLiteral("Submit"), true));
+    stillScreen();
+    step("age-profile-added");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+} // namespace realwindowtest
