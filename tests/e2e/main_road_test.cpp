@@ -402,7 +402,8 @@ TEST_F(MainRoad, startsInOrderAndASecondCopyLeavesQuietly)
         << first.output().constData();
     EXPECT_EQ(first.trace(), stepsToDisclaimer);
     // The home page paints under the consent page, after the root's first frame.
-    ASSERT_TRUE(first.waitFor([&] { return first.fullTrace().contains(QStringLiteral("homePainted")); }));
+    ASSERT_TRUE(first.waitFor([&] { return first.fullTrace().contains(QStringLiteral("homePainted")); }))
+        << first.output().constData();
     const QStringList steps = first.fullTrace();
     EXPECT_GT(steps.indexOf(QStringLiteral("homePainted")), steps.indexOf(QStringLiteral("Application")));
     EXPECT_EQ(steps.count(QStringLiteral("homePainted")), 1);

@@ -142,7 +142,10 @@ QWidget *HomePage::viewOf(PageLabel label) const
 
 QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
 {
-    QWidget *view = item.builder ? item.builder(nullptr) : new QWidget;
+    // Built under the home page, so that a screen finds the state container
+    // while it is made (its first bindings read it); the focus scope then
+    // takes it.
+    QWidget *view = item.builder ? item.builder(this) : new QWidget(this);
     view->setObjectName(pageKeyOf(item.label));
     _views[item.label] = view;
     auto *focus = new ui::PageFocusScope(view);
