@@ -14,6 +14,17 @@
 #include <new>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LARKMOOR_CELLS_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LARKMOOR_CELLS_POISON 1
+#endif
+#endif
+#if defined(LARKMOOR_CELLS_POISON)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace cells::detail {
 
 // ---- the element pools --------------------------------------------------------
@@ -23,6 +34,31 @@ namespace node_pool {
 constexpr std::size_t line = 64;
 constexpr std::size_t largest = 1024;
 constexpr std::size_t slabSize = 64 * 1024;
+
+// Under the address sanitizer the pool runs as it does in the shipped
+// program, but every byte no element owns is poisoned: the rest of a slab
+// not cut yet, a free slot, and the tail of a slot past its element. A use
+// after free of an element (or a read past its end) is then reported as a
+// use of poisoned memory, as long as the slot was not handed out again.
+inline void poison(void *region, std::size_t size)
+{
+#if defined(LARKMOOR_CELLS_POISON)
+    ASAN_POISON_MEMORY_REGION(region, size);
+#else
+    (void)region;
+    (void)size;
+#endif
+}
+
+inline void unpoison(void *region, std::size_t size)
+{
+#if defined(LARKMOOR_CELLS_POISON)
+    ASAN_UNPOISON_MEMORY_REGION(region, size);
+#else
+    (void)region;
+    (void)size;
+#endif
+}
 
 // Slots of one size are cut from slabs of their own, in order, and a freed
 // slot is the next one handed out. Slabs are kept for the life of the
@@ -37,18 +73,23 @@ public:
         Pool &pool = _pools[index];
         if (pool.free) {
             void *slot = pool.free;
+            // The link to the next free slot is the slot's first word.
+            unpoison(slot, sizeof(void *));
             pool.free = *static_cast<void **>(slot);
+            unpoison(slot, size);
             return slot;
         }
         const std::size_t slot = (index + 1) * line;
         if (pool.next + slot > pool.end) {
             auto *slab = static_cast<std::byte *>(::operator new(slabSize, std::align_val_t(line)));
+            poison(slab, slabSize);
             _slabs.push_back(slab);
             pool.next = slab;
             pool.end = slab + slabSize;
         }
         void *taken = pool.next;
         pool.next += slot;
+        unpoison(taken, size);
         return taken;
     }
 
@@ -59,6 +100,7 @@ public:
         Pool &pool = _pools[index];
         *static_cast<void **>(slot) = pool.free;
         pool.free = slot;
+        poison(slot, (index + 1) * line);
     }
 
 private:
@@ -80,32 +122,18 @@ Pools &pools()
     return *shared;
 }
 
-// Under the address sanitizer every element is its own allocation, so that
-// a use after free is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool pooled = false;
-#else
-constexpr bool pooled = true;
-#endif
-#else
-constexpr bool pooled = true;
-#endif
-
 } // namespace node_pool
 
 void *NodeBase::operator new(std::size_t size)
 {
-    if (!node_pool::pooled || size > node_pool::largest)
+    if (size > node_pool::largest)
         return ::operator new(size, std::align_val_t(node_pool::line));
     return node_pool::pools().take(size);
 }
 
 void NodeBase::operator delete(void *pointer, std::size_t size)
 {
-    if (!node_pool::pooled || size > node_pool::largest) {
+    if (size > node_pool::largest) {
         ::operator delete(pointer, size, std::align_val_t(node_pool::line));
         return;
     }
