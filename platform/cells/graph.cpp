@@ -227,6 +227,73 @@ QThread *Graph::thread() const
     return _scheduler->thread();
 }
 
+inline void Graph::beginBuild(NodeBase &node)
+{
+    node.diverged = false;
+    node.keptDeps = 0;
+    node.building = true;
+    _buildStack.push_back(&node);
+}
+
+inline void Graph::endBuild(NodeBase &node)
+{
+    _buildStack.pop_back();
+    node.building = false;
+    // A build that ended its own element (a part closing its subscription)
+    // has nothing left to register.
+    if (node.disposed) [[unlikely]]
+        dropSpareDeps(node);
+    else if (node.diverged || node.keptDeps != node.deps.size())
+        commitDeps(node, node.keptDeps);
+    node.state = NodeBase::State::clean;
+}
+
+// The usual rebuild: nothing set up by the last build to end first, no
+// links kept open on it. A failed build ends like any other, then fails.
+inline void Graph::rebuildHere(NodeBase &node)
+{
+    if (node.building)
+        throwCycle(node);
+    ++node.generation;
+    if (node.keepAliveLinks > 0 || node.extras) [[unlikely]] {
+        rebuildAfterSetUp(node);
+        return;
+    }
+    beginBuild(node);
+    try {
+        Ref ref = RefAccess::building(node);
+        node.buildStep(node, ref);
+    } catch (...) {
+        endBuild(node);
+        node.fail(std::current_exception());
+        return;
+    }
+    endBuild(node);
+}
+
+// A rebuild whose last build set something up (clean-ups, a context, open
+// links): that ends first, and the element may be disposable after.
+void Graph::rebuildAfterSetUp(NodeBase &node)
+{
+    const bool hadLinks = node.keepAliveLinks > 0;
+    node.keepAliveLinks = 0;
+    if (node.extras)
+        runCleanups(node);
+    beginBuild(node);
+    std::exception_ptr failure;
+    try {
+        Ref ref = RefAccess::building(node);
+        node.buildStep(node, ref);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endBuild(node);
+    if (failure)
+        node.fail(std::move(failure));
+    if (hadLinks)
+        scheduleDisposeCheck(node);
+}
+
 // Looks through the watches of an element in "check" from `next` on, for
 // the first whose element is stale (to be brought up to date first, then
 // looked at again) or really changed.
@@ -342,42 +409,12 @@ void Graph::pull(NodeBase &root, size_t next)
 
 void Graph::rebuild(NodeBase &node)
 {
-    if (node.building)
-        throwCycle(node);
-    ++node.generation;
-    const bool hadLinks = node.keepAliveLinks > 0;
-    node.keepAliveLinks = 0;
-    if (node.extras)
-        runCleanups(node);
+    rebuildHere(node);
+}
 
-    node.diverged = false;
-    node.keptDeps = 0;
-
-    std::exception_ptr failure;
-    node.building = true;
-    _buildStack.push_back(&node);
-    {
-        // The build's context is made only if the build asks for it.
-        Ref ref = RefAccess::building(node);
-        try {
-            node.build(ref);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    _buildStack.pop_back();
-    node.building = false;
-    // A build that ended its own element (a part closing its subscription)
-    // has nothing left to register.
-    if (node.disposed)
-        node.ledger->spareDeps.clear();
-    else if (node.diverged || node.keptDeps != node.deps.size())
-        commitDeps(node, node.keptDeps);
-    node.state = NodeBase::State::clean;
-    if (failure)
-        node.fail(std::move(failure));
-    if (hadLinks)
-        scheduleDisposeCheck(node);
+void Graph::dropSpareDeps(NodeBase &node)
+{
+    node.ledger->spareDeps.clear();
 }
 
 // The first `kept` watches repeated the last build's and were updated in

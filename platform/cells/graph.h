@@ -86,13 +86,19 @@ private:
     [[gnu::noinline]] void pull(NodeBase &root, size_t next);
     // Only effects bring themselves up to date their own way; a cell is
     // rebuilt here, without a look at its ledger.
-    void recompute(NodeBase &node)
+    [[gnu::always_inline]] void recompute(NodeBase &node)
     {
         if (node.isEffect())
             node.recompute();
         else
-            rebuild(node);
+            rebuildHere(node);
     }
+    // rebuild, inlined where elements are brought up to date.
+    [[gnu::always_inline]] inline void rebuildHere(NodeBase &node);
+    [[gnu::noinline]] void dropSpareDeps(NodeBase &node);
+    void rebuildAfterSetUp(NodeBase &node);
+    [[gnu::always_inline]] inline void beginBuild(NodeBase &node);
+    [[gnu::always_inline]] inline void endBuild(NodeBase &node);
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
     void runCleanups(NodeBase &node);

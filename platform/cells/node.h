@@ -131,6 +131,10 @@ public:
 
     // The kind's build step. A throw becomes the cell's failure (`fail`).
     virtual void build(Ref &ref) = 0;
+    // What a rebuild calls: the kind's build, or, where the kind knows its
+    // build function's type, one direct call of it that also stores the
+    // result.
+    using BuildStep = void (*)(NodeBase &node, Ref &ref);
     virtual void fail(std::exception_ptr error) = 0;
     // Brings a dirty element up to date; listeners fire instead.
     virtual void recompute();
@@ -254,6 +258,7 @@ public:
     std::uint64_t generation = 0;
     int keepAliveLinks = 0;
     std::unique_ptr<Extras> extras;
+    BuildStep buildStep = &NodeBase::buildOfKind;
 
 protected:
     // The value changed: bump the version, mark what watches this element.
@@ -271,6 +276,7 @@ protected:
     }
 
 private:
+    static void buildOfKind(NodeBase &node, Ref &ref) { node.build(ref); }
     void refreshStale();
     void markDependents();
 };

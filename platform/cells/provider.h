@@ -23,14 +23,58 @@ class ProviderNode final : public TypedNode<T>
 public:
     ProviderNode(ProviderContainer &home, std::shared_ptr<const BuildDefinition<ProviderKind<T>>> definition, KeyPtr key)
         : TypedNode<T>(home, definition, std::move(key))
-        , _build(definition.get())
+        , _source(definition.get())
+    {
+        this->buildStep = &ProviderNode::buildThroughDefinition;
+    }
+    // A plain cell whose build function `build`, of type F, its definition
+    // holds: a rebuild calls it directly.
+    template <class F>
+    ProviderNode(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, const F *build)
+        : TypedNode<T>(home, std::move(definition), std::move(key))
+        , _source(build)
+    {
+        this->buildStep = &ProviderNode::buildDirectly<F>;
+    }
+
+    void build(Ref &ref) override { this->buildStep(*this, ref); }
+
+private:
+    static void buildThroughDefinition(NodeBase &node, Ref &ref)
+    {
+        auto &self = static_cast<ProviderNode &>(node);
+        self.set(static_cast<const BuildDefinition<ProviderKind<T>> *>(self._source)->build(ref, self.keyPointer()));
+    }
+    template <class F>
+    static void buildDirectly(NodeBase &node, Ref &ref)
+    {
+        auto &self = static_cast<ProviderNode &>(node);
+        self.set((*static_cast<const F *>(self._source))(ref));
+    }
+
+    // The definition, or the build function of a direct build.
+    const void *_source;
+};
+
+// The definition of a plain cell made from a build function of type F, kept
+// as it was given.
+template <class T, class F>
+class DirectProviderDefinition final : public Definition
+{
+public:
+    DirectProviderDefinition(QString name, Lifetime lifetime, F build)
+        : Definition(std::move(name), lifetime)
+        , _build(std::move(build))
     {
     }
 
-    void build(Ref &ref) override { this->set(_build->build(ref, this->keyPointer())); }
+    [[nodiscard]] std::unique_ptr<NodeBase> createNode(ProviderContainer &home, KeyPtr key) const override
+    {
+        return std::make_unique<ProviderNode<T>>(home, shared_from_this(), std::move(key), &_build);
+    }
 
 private:
-    const BuildDefinition<ProviderKind<T>> *_build;
+    const F _build;
 };
 
 } // namespace detail
@@ -42,6 +86,17 @@ class Provider : public detail::BuiltHandle<Provider<T>, detail::Handle<Provider
 
 public:
     using Base::Base;
+
+    // A build function kept as its own type, so that a rebuild calls it
+    // without going through a std::function.
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, typename Base::Build> && std::is_invocable_r_v<T, const F &, Ref &>)
+    Provider(QString name, F build, Lifetime lifetime = Lifetime::autoDispose)
+        : Base(std::make_shared<detail::DirectProviderDefinition<T, std::decay_t<F>>>(std::move(name), lifetime,
+                                                                                        std::move(build)),
+               nullptr)
+    {
+    }
 
     [[nodiscard]] Override overrideWithValue(T value) const
     {

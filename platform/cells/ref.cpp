@@ -73,6 +73,13 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     return *node;
 }
 
+detail::NodeBase &Ref::watchAnew(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+{
+    detail::NodeBase &node = prepare(definition, key);
+    depend(node, nullptr);
+    return node;
+}
+
 detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
 {
     detail::NodeBase &self = current();
