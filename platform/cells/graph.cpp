@@ -227,54 +227,15 @@ QThread *Graph::thread() const
     return _scheduler->thread();
 }
 
-inline void Graph::beginBuild(NodeBase &node)
+void rebuildOfKind(Graph &graph, NodeBase &node)
 {
-    node.diverged = false;
-    node.keptDeps = 0;
-    node.building = true;
-    _buildStack.push_back(&node);
+    graph.rebuildWith(node, [&node](Ref &ref) { node.build(ref); });
 }
 
-inline void Graph::endBuild(NodeBase &node)
-{
-    _buildStack.pop_back();
-    node.building = false;
-    // A build that ended its own element (a part closing its subscription)
-    // has nothing left to register.
-    if (node.disposed) [[unlikely]]
-        dropSpareDeps(node);
-    else if (node.diverged || node.keptDeps != node.deps.size())
-        commitDeps(node, node.keptDeps);
-    node.state = NodeBase::State::clean;
-}
-
-// The usual rebuild: nothing set up by the last build to end first, no
-// links kept open on it. A failed build ends like any other, then fails.
-inline void Graph::rebuildHere(NodeBase &node)
-{
-    if (node.building)
-        throwCycle(node);
-    ++node.generation;
-    if (node.keepAliveLinks > 0 || node.extras) [[unlikely]] {
-        rebuildAfterSetUp(node);
-        return;
-    }
-    beginBuild(node);
-    try {
-        Ref ref = RefAccess::building(node);
-        node.buildStep(node, ref);
-    } catch (...) {
-        endBuild(node);
-        node.fail(std::current_exception());
-        return;
-    }
-    endBuild(node);
-}
-
-// A rebuild whose last build set something up (clean-ups, a context, open
-// links): that ends first, and the element may be disposable after.
 void Graph::rebuildAfterSetUp(NodeBase &node)
 {
+    ++node.generation;
+    node.setUp = false;
     const bool hadLinks = node.keepAliveLinks > 0;
     node.keepAliveLinks = 0;
     if (node.extras)
@@ -283,7 +244,7 @@ void Graph::rebuildAfterSetUp(NodeBase &node)
     std::exception_ptr failure;
     try {
         Ref ref = RefAccess::building(node);
-        node.buildStep(node, ref);
+        node.build(ref);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -341,26 +302,35 @@ void Graph::ensureFresh(NodeBase &root)
     settle(root);
 }
 
+// The frames from `base` up to `top` are this pull's. The top stays in a
+// register between calls, so that a walk down or up a chain does not wait
+// on memory for it; `_pullTop` is told where it is before anything that may
+// pull in turn (a rebuild, a selector), which then works above it.
 void Graph::pull(NodeBase &root, size_t next)
 {
-    const size_t base = _pullStack.size();
-    _pullStack.push_back({&root, next});
-    while (_pullStack.size() > base) {
-        PullFrame &frame = _pullStack.back();
-        NodeBase *node = frame.node;
+    const size_t base = _pullTop;
+    size_t top = base;
+    PullFrame *frames = top == _pullCapacity ? growPullStack(top) : _pullFrames.get();
+    frames[top++] = {&root, next};
+    while (top > base) {
+        NodeBase *node = frames[top - 1].node;
         if (node->disposed || node->state == NodeBase::State::clean) {
-            _pullStack.pop_back();
+            --top;
             continue;
         }
         if (node->state == NodeBase::State::check) {
-            const WatchScan scan = scanWatches(*node, frame.next);
-            frame.next = scan.next;
+            _pullTop = top;
+            const WatchScan scan = scanWatches(*node, frames[top - 1].next);
+            frames = _pullFrames.get();
+            frames[top - 1].next = scan.next;
             if (scan.stale) {
                 // Down a chain: while the element reached waits first of all
                 // on a stale element, that one goes on the stack at once.
                 NodeBase *stale = scan.stale;
                 for (;;) {
-                    _pullStack.push_back({stale, 0});
+                    if (top == _pullCapacity) [[unlikely]]
+                        frames = growPullStack(top);
+                    frames[top++] = {stale, 0};
                     if (stale->state != NodeBase::State::check || stale->deps.empty())
                         break;
                     NodeBase *first = stale->deps.front().node;
@@ -372,24 +342,26 @@ void Graph::pull(NodeBase &root, size_t next)
             }
             if (!scan.changed) {
                 node->state = NodeBase::State::clean;
-                _pullStack.pop_back();
+                --top;
                 continue;
             }
             node->state = NodeBase::State::dirty;
         }
         for (;;) {
+            _pullTop = top;
             try {
                 recompute(*node);
             } catch (...) {
-                _pullStack.resize(base);
+                _pullTop = base;
                 throw;
             }
-            _pullStack.pop_back();
+            frames = _pullFrames.get();
+            --top;
             // Up a chain: the element below waited for this one as its last
             // plain watch, so what this one's version says settles it here.
-            if (_pullStack.size() <= base)
+            if (top <= base)
                 break;
-            PullFrame &below = _pullStack.back();
+            const PullFrame &below = frames[top - 1];
             NodeBase *waiting = below.node;
             if (waiting->state != NodeBase::State::check || waiting->disposed || below.next + 1 != waiting->deps.size())
                 break;
@@ -398,18 +370,24 @@ void Graph::pull(NodeBase &root, size_t next)
                 break;
             if (node->version == dep.seenVersion) {
                 waiting->state = NodeBase::State::clean;
-                _pullStack.pop_back();
+                --top;
                 break;
             }
             waiting->state = NodeBase::State::dirty;
             node = waiting;
         }
     }
+    _pullTop = base;
 }
 
-void Graph::rebuild(NodeBase &node)
+Graph::PullFrame *Graph::growPullStack(size_t used)
 {
-    rebuildHere(node);
+    const size_t capacity = std::max<size_t>(64, 2 * _pullCapacity);
+    auto frames = std::make_unique<PullFrame[]>(capacity);
+    std::copy(_pullFrames.get(), _pullFrames.get() + used, frames.get());
+    _pullFrames = std::move(frames);
+    _pullCapacity = capacity;
+    return _pullFrames.get();
 }
 
 void Graph::dropSpareDeps(NodeBase &node)
@@ -508,27 +486,34 @@ void Graph::propagate(NodeBase &changed)
     NodeBase *node = &changed;
     for (;;) {
         // A run of cells each watched by one cell alone is walked without
-        // the stack.
+        // the stack; it ends at an effect, or at a cell marked already,
+        // with nothing else there to mark.
+        bool runEnded = false;
         while (node->dependents.size() == 1) {
             NodeBase *dependent = node->dependents.front().node;
-            if (!dependent || dependent->state != NodeBase::State::clean)
+            if (!dependent || dependent->state != NodeBase::State::clean) {
+                runEnded = true;
                 break;
+            }
             dependent->state = NodeBase::State::check;
             if (dependent->isEffect()) {
                 enqueueEffect(*dependent);
+                runEnded = true;
                 break;
             }
             node = dependent;
         }
-        for (const DependentLink &link : node->dependents) {
-            NodeBase *dependent = link.node;
-            if (!dependent || dependent->state != NodeBase::State::clean)
-                continue;
-            dependent->state = NodeBase::State::check;
-            if (dependent->isEffect())
-                enqueueEffect(*dependent);
-            else if (!dependent->dependents.empty())
-                _markStack.push_back(dependent);
+        if (!runEnded) {
+            for (const DependentLink &link : node->dependents) {
+                NodeBase *dependent = link.node;
+                if (!dependent || dependent->state != NodeBase::State::clean)
+                    continue;
+                dependent->state = NodeBase::State::check;
+                if (dependent->isEffect())
+                    enqueueEffect(*dependent);
+                else if (!dependent->dependents.empty())
+                    _markStack.push_back(dependent);
+            }
         }
         if (_markStack.empty())
             return;

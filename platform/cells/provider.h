@@ -5,6 +5,7 @@
 // tells its watchers only when the result differs (==) from before.
 
 #include "platform/cells/built.h"
+#include "platform/cells/graph.h"
 #include "platform/cells/ref.h"
 
 namespace cells {
@@ -23,37 +24,46 @@ class ProviderNode final : public TypedNode<T>
 public:
     ProviderNode(ProviderContainer &home, std::shared_ptr<const BuildDefinition<ProviderKind<T>>> definition, KeyPtr key)
         : TypedNode<T>(home, definition, std::move(key))
-        , _source(definition.get())
+        , _build(definition.get())
     {
-        this->buildStep = &ProviderNode::buildThroughDefinition;
-    }
-    // A plain cell whose build function `build`, of type F, its definition
-    // holds: a rebuild calls it directly.
-    template <class F>
-    ProviderNode(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, const F *build)
-        : TypedNode<T>(home, std::move(definition), std::move(key))
-        , _source(build)
-    {
-        this->buildStep = &ProviderNode::buildDirectly<F>;
+        this->rebuildStep = &ProviderNode::rebuildInline;
     }
 
-    void build(Ref &ref) override { this->buildStep(*this, ref); }
+    void build(Ref &ref) override { this->setTellingAll(_build->build(ref, this->keyPointer())); }
 
 private:
-    static void buildThroughDefinition(NodeBase &node, Ref &ref)
+    static void rebuildInline(Graph &graph, NodeBase &node)
     {
         auto &self = static_cast<ProviderNode &>(node);
-        self.set(static_cast<const BuildDefinition<ProviderKind<T>> *>(self._source)->build(ref, self.keyPointer()));
-    }
-    template <class F>
-    static void buildDirectly(NodeBase &node, Ref &ref)
-    {
-        auto &self = static_cast<ProviderNode &>(node);
-        self.set((*static_cast<const F *>(self._source))(ref));
+        graph.rebuildWith(self, [&self](Ref &ref) { self.ProviderNode::build(ref); });
     }
 
-    // The definition, or the build function of a direct build.
-    const void *_source;
+    const BuildDefinition<ProviderKind<T>> *_build;
+};
+
+// A plain cell whose build function, of type F, its definition keeps as it
+// was given: a rebuild calls it directly.
+template <class T, class F>
+class DirectProviderNode final : public TypedNode<T>
+{
+public:
+    DirectProviderNode(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, const F &build)
+        : TypedNode<T>(home, std::move(definition), std::move(key))
+        , _build(&build)
+    {
+        this->rebuildStep = &DirectProviderNode::rebuildInline;
+    }
+
+    void build(Ref &ref) override { this->setTellingAll((*_build)(ref)); }
+
+private:
+    static void rebuildInline(Graph &graph, NodeBase &node)
+    {
+        auto &self = static_cast<DirectProviderNode &>(node);
+        graph.rebuildWith(self, [&self](Ref &ref) { self.DirectProviderNode::build(ref); });
+    }
+
+    const F *_build;
 };
 
 // The definition of a plain cell made from a build function of type F, kept
@@ -70,7 +80,7 @@ public:
 
     [[nodiscard]] std::unique_ptr<NodeBase> createNode(ProviderContainer &home, KeyPtr key) const override
     {
-        return std::make_unique<ProviderNode<T>>(home, shared_from_this(), std::move(key), &_build);
+        return std::make_unique<DirectProviderNode<T, F>>(home, shared_from_this(), std::move(key), _build);
     }
 
 private:

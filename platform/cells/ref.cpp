@@ -26,6 +26,8 @@ bool KeepAliveLink::isOpen() const
 
 std::shared_ptr<detail::RefCore> Ref::makeCore(detail::NodeBase &node)
 {
+    // The next rebuild ends this generation.
+    node.setUp = true;
     const std::uint64_t generation = node.generation;
     auto &core = node.ledger->core;
     if (core && core->generation == generation)
@@ -73,7 +75,7 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
     return *node;
 }
 
-detail::NodeBase &Ref::watchAnew(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+detail::NodeBase &Ref::watchElement(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
 {
     detail::NodeBase &node = prepare(definition, key);
     depend(node, nullptr);

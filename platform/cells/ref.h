@@ -107,10 +107,9 @@ public:
             return value;
         } else {
             using V = typename Source::Value;
-            detail::NodeBase *node = repeatWatch(source.definition(), source.key());
-            if (!node) [[unlikely]]
-                node = &watchAnew(source.definition(), source.key());
-            return V(detail::typedNode<V>(*node).get());
+            if (detail::NodeBase *node = repeatWatch(source.definition(), source.key())) [[likely]]
+                return V(detail::typedNode<V>(*node).get());
+            return watchAnew<V>(source.definition(), source.key());
         }
     }
 
@@ -223,8 +222,14 @@ private:
         dep.seenVersion = node->version;
         return node;
     }
-    // Any other plain watch, out of line.
-    [[gnu::noinline]] detail::NodeBase &watchAnew(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
+    // Any other plain watch, out of line, so that the usual one keeps few
+    // values across a call.
+    template <class V>
+    [[gnu::noinline]] V watchAnew(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+    {
+        return V(detail::typedNode<V>(watchElement(definition, key)).get());
+    }
+    detail::NodeBase &watchElement(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     detail::NodeBase &prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     void depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter);
