@@ -234,7 +234,7 @@ void rebuildOfKind(Graph &graph, NodeBase &node)
 
 void Graph::rebuildAfterSetUp(NodeBase &node)
 {
-    ++node.generation;
+    ++node.ledger->generation;
     node.setUp = false;
     const bool hadLinks = node.keepAliveLinks > 0;
     node.keepAliveLinks = 0;

@@ -258,15 +258,15 @@ public:
         // Creation order within the graph: among elements that nothing left
         // watches, a container's teardown takes the newest first.
         std::uint64_t serial = 0;
+        // A build context is current while its generation is the element's:
+        // a rebuild after one was made starts the next generation (`setUp`).
+        std::uint64_t generation = 0;
         int pins = 0;
         bool inDisposeQueue = false;
     };
     const std::unique_ptr<Ledger> ledger;
 
 public:
-    // A build context is current while its generation is the element's: a
-    // rebuild after one was made starts the next generation (`setUp`).
-    std::uint64_t generation = 0;
     int keepAliveLinks = 0;
     std::unique_ptr<Extras> extras;
     RebuildStep rebuildStep = &rebuildOfKind;
@@ -293,7 +293,7 @@ private:
 
 inline bool RefCore::current() const
 {
-    return life->alive && node->generation == generation;
+    return life->alive && node->ledger->generation == generation;
 }
 
 // An element holding a value of type V, or the failure of its build.

@@ -42,19 +42,29 @@ private:
 };
 
 // A plain cell whose build function, of type F, its definition keeps as it
-// was given: a rebuild calls it directly.
+// was given: a rebuild calls it directly. A small one that copies as plain
+// bytes (a lambda holding a pointer or two) is copied into the element, so
+// that a rebuild reads no line of the definition.
 template <class T, class F>
 class DirectProviderNode final : public TypedNode<T>
 {
+    static constexpr bool copied = sizeof(F) <= 16 && std::is_trivially_copyable_v<F>;
+
 public:
     DirectProviderNode(ProviderContainer &home, DefinitionPtr definition, KeyPtr key, const F &build)
         : TypedNode<T>(home, std::move(definition), std::move(key))
-        , _build(&build)
+        , _build(stored(build))
     {
         this->rebuildStep = &DirectProviderNode::rebuildInline;
     }
 
-    void build(Ref &ref) override { this->setTellingAll((*_build)(ref)); }
+    void build(Ref &ref) override
+    {
+        if constexpr (copied)
+            this->setTellingAll(_build(ref));
+        else
+            this->setTellingAll((*_build)(ref));
+    }
 
 private:
     static void rebuildInline(Graph &graph, NodeBase &node)
@@ -63,7 +73,15 @@ private:
         graph.rebuildWith(self, [&self](Ref &ref) { self.DirectProviderNode::build(ref); });
     }
 
-    const F *_build;
+    static auto stored(const F &build)
+    {
+        if constexpr (copied)
+            return build;
+        else
+            return &build;
+    }
+
+    const std::conditional_t<copied, F, const F *> _build;
 };
 
 // The definition of a plain cell made from a build function of type F, kept

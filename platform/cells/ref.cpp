@@ -28,7 +28,7 @@ std::shared_ptr<detail::RefCore> Ref::makeCore(detail::NodeBase &node)
 {
     // The next rebuild ends this generation.
     node.setUp = true;
-    const std::uint64_t generation = node.generation;
+    const std::uint64_t generation = node.ledger->generation;
     auto &core = node.ledger->core;
     if (core && core->generation == generation)
         return core;
