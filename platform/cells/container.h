@@ -201,13 +201,13 @@ public:
         }
         if (_last && sameValue(*_last, *next))
             return;
-        auto previous = std::exchange(_last, std::move(next));
-        invokeGuarded([&] {
-            if constexpr (std::is_invocable_v<F &, const std::optional<S> &, const S &>)
-                _callback(previous, *_last);
-            else
-                _callback(*_last);
-        });
+        if constexpr (std::is_invocable_v<F &, const std::optional<S> &, const S &>) {
+            auto previous = std::exchange(_last, std::move(next));
+            invokeGuarded([&] { _callback(previous, *_last); });
+        } else {
+            _last = std::move(next);
+            invokeGuarded([&] { _callback(*_last); });
+        }
     }
 
 private:

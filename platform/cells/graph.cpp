@@ -14,6 +14,17 @@
 #include <new>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LARKMOOR_CELLS_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LARKMOOR_CELLS_POISON 1
+#endif
+#endif
+#if defined(LARKMOOR_CELLS_POISON)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace cells::detail {
 
 // ---- the element pools --------------------------------------------------------
@@ -23,6 +34,31 @@ namespace node_pool {
 constexpr std::size_t line = 64;
 constexpr std::size_t largest = 1024;
 constexpr std::size_t slabSize = 64 * 1024;
+
+// Under the address sanitizer the pool runs as it does in the shipped
+// program, but every byte no element owns is poisoned: the rest of a slab
+// not cut yet, a free slot, and the tail of a slot past its element. A use
+// after free of an element (or a read past its end) is then reported as a
+// use of poisoned memory, as long as the slot was not handed out again.
+inline void poison(void *region, std::size_t size)
+{
+#if defined(LARKMOOR_CELLS_POISON)
+    ASAN_POISON_MEMORY_REGION(region, size);
+#else
+    (void)region;
+    (void)size;
+#endif
+}
+
+inline void unpoison(void *region, std::size_t size)
+{
+#if defined(LARKMOOR_CELLS_POISON)
+    ASAN_UNPOISON_MEMORY_REGION(region, size);
+#else
+    (void)region;
+    (void)size;
+#endif
+}
 
 // Slots of one size are cut from slabs of their own, in order, and a freed
 // slot is the next one handed out. Slabs are kept for the life of the
@@ -37,18 +73,23 @@ public:
         Pool &pool = _pools[index];
         if (pool.free) {
             void *slot = pool.free;
+            // The link to the next free slot is the slot's first word.
+            unpoison(slot, sizeof(void *));
             pool.free = *static_cast<void **>(slot);
+            unpoison(slot, size);
             return slot;
         }
         const std::size_t slot = (index + 1) * line;
         if (pool.next + slot > pool.end) {
             auto *slab = static_cast<std::byte *>(::operator new(slabSize, std::align_val_t(line)));
+            poison(slab, slabSize);
             _slabs.push_back(slab);
             pool.next = slab;
             pool.end = slab + slabSize;
         }
         void *taken = pool.next;
         pool.next += slot;
+        unpoison(taken, size);
         return taken;
     }
 
@@ -59,6 +100,7 @@ public:
         Pool &pool = _pools[index];
         *static_cast<void **>(slot) = pool.free;
         pool.free = slot;
+        poison(slot, (index + 1) * line);
     }
 
 private:
@@ -80,32 +122,18 @@ Pools &pools()
     return *shared;
 }
 
-// Under the address sanitizer every element is its own allocation, so that
-// a use after free is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool pooled = false;
-#else
-constexpr bool pooled = true;
-#endif
-#else
-constexpr bool pooled = true;
-#endif
-
 } // namespace node_pool
 
 void *NodeBase::operator new(std::size_t size)
 {
-    if (!node_pool::pooled || size > node_pool::largest)
+    if (size > node_pool::largest)
         return ::operator new(size, std::align_val_t(node_pool::line));
     return node_pool::pools().take(size);
 }
 
 void NodeBase::operator delete(void *pointer, std::size_t size)
 {
-    if (!node_pool::pooled || size > node_pool::largest) {
+    if (size > node_pool::largest) {
         ::operator delete(pointer, size, std::align_val_t(node_pool::line));
         return;
     }
@@ -199,6 +227,34 @@ QThread *Graph::thread() const
     return _scheduler->thread();
 }
 
+void rebuildOfKind(Graph &graph, NodeBase &node)
+{
+    graph.rebuildWith(node, [&node](Ref &ref) { node.build(ref); });
+}
+
+void Graph::rebuildAfterSetUp(NodeBase &node)
+{
+    ++node.ledger->generation;
+    node.setUp = false;
+    const bool hadLinks = node.keepAliveLinks > 0;
+    node.keepAliveLinks = 0;
+    if (node.extras)
+        runCleanups(node);
+    beginBuild(node);
+    std::exception_ptr failure;
+    try {
+        Ref ref = RefAccess::building(node);
+        node.build(ref);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endBuild(node);
+    if (failure)
+        node.fail(std::move(failure));
+    if (hadLinks)
+        scheduleDisposeCheck(node);
+}
+
 // Looks through the watches of an element in "check" from `next` on, for
 // the first whose element is stale (to be brought up to date first, then
 // looked at again) or really changed.
@@ -246,26 +302,35 @@ void Graph::ensureFresh(NodeBase &root)
     settle(root);
 }
 
+// The frames from `base` up to `top` are this pull's. The top stays in a
+// register between calls, so that a walk down or up a chain does not wait
+// on memory for it; `_pullTop` is told where it is before anything that may
+// pull in turn (a rebuild, a selector), which then works above it.
 void Graph::pull(NodeBase &root, size_t next)
 {
-    const size_t base = _pullStack.size();
-    _pullStack.push_back({&root, next});
-    while (_pullStack.size() > base) {
-        PullFrame &frame = _pullStack.back();
-        NodeBase *node = frame.node;
+    const size_t base = _pullTop;
+    size_t top = base;
+    PullFrame *frames = top == _pullCapacity ? growPullStack(top) : _pullFrames.get();
+    frames[top++] = {&root, next};
+    while (top > base) {
+        NodeBase *node = frames[top - 1].node;
         if (node->disposed || node->state == NodeBase::State::clean) {
-            _pullStack.pop_back();
+            --top;
             continue;
         }
         if (node->state == NodeBase::State::check) {
-            const WatchScan scan = scanWatches(*node, frame.next);
-            frame.next = scan.next;
+            _pullTop = top;
+            const WatchScan scan = scanWatches(*node, frames[top - 1].next);
+            frames = _pullFrames.get();
+            frames[top - 1].next = scan.next;
             if (scan.stale) {
                 // Down a chain: while the element reached waits first of all
                 // on a stale element, that one goes on the stack at once.
                 NodeBase *stale = scan.stale;
                 for (;;) {
-                    _pullStack.push_back({stale, 0});
+                    if (top == _pullCapacity) [[unlikely]]
+                        frames = growPullStack(top);
+                    frames[top++] = {stale, 0};
                     if (stale->state != NodeBase::State::check || stale->deps.empty())
                         break;
                     NodeBase *first = stale->deps.front().node;
@@ -277,24 +342,26 @@ void Graph::pull(NodeBase &root, size_t next)
             }
             if (!scan.changed) {
                 node->state = NodeBase::State::clean;
-                _pullStack.pop_back();
+                --top;
                 continue;
             }
             node->state = NodeBase::State::dirty;
         }
         for (;;) {
+            _pullTop = top;
             try {
                 recompute(*node);
             } catch (...) {
-                _pullStack.resize(base);
+                _pullTop = base;
                 throw;
             }
-            _pullStack.pop_back();
+            frames = _pullFrames.get();
+            --top;
             // Up a chain: the element below waited for this one as its last
             // plain watch, so what this one's version says settles it here.
-            if (_pullStack.size() <= base)
+            if (top <= base)
                 break;
-            PullFrame &below = _pullStack.back();
+            const PullFrame &below = frames[top - 1];
             NodeBase *waiting = below.node;
             if (waiting->state != NodeBase::State::check || waiting->disposed || below.next + 1 != waiting->deps.size())
                 break;
@@ -303,53 +370,29 @@ void Graph::pull(NodeBase &root, size_t next)
                 break;
             if (node->version == dep.seenVersion) {
                 waiting->state = NodeBase::State::clean;
-                _pullStack.pop_back();
+                --top;
                 break;
             }
             waiting->state = NodeBase::State::dirty;
             node = waiting;
         }
     }
+    _pullTop = base;
 }
 
-void Graph::rebuild(NodeBase &node)
+Graph::PullFrame *Graph::growPullStack(size_t used)
 {
-    if (node.building)
-        throwCycle(node);
-    ++node.generation;
-    const bool hadLinks = node.keepAliveLinks > 0;
-    node.keepAliveLinks = 0;
-    if (node.extras)
-        runCleanups(node);
+    const size_t capacity = std::max<size_t>(64, 2 * _pullCapacity);
+    auto frames = std::make_unique<PullFrame[]>(capacity);
+    std::copy(_pullFrames.get(), _pullFrames.get() + used, frames.get());
+    _pullFrames = std::move(frames);
+    _pullCapacity = capacity;
+    return _pullFrames.get();
+}
 
-    node.diverged = false;
-    node.keptDeps = 0;
-
-    std::exception_ptr failure;
-    node.building = true;
-    _buildStack.push_back(&node);
-    {
-        // The build's context is made only if the build asks for it.
-        Ref ref = RefAccess::building(node);
-        try {
-            node.build(ref);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    _buildStack.pop_back();
-    node.building = false;
-    // A build that ended its own element (a part closing its subscription)
-    // has nothing left to register.
-    if (node.disposed)
-        node.ledger->spareDeps.clear();
-    else if (node.diverged || node.keptDeps != node.deps.size())
-        commitDeps(node, node.keptDeps);
-    node.state = NodeBase::State::clean;
-    if (failure)
-        node.fail(std::move(failure));
-    if (hadLinks)
-        scheduleDisposeCheck(node);
+void Graph::dropSpareDeps(NodeBase &node)
+{
+    node.ledger->spareDeps.clear();
 }
 
 // The first `kept` watches repeated the last build's and were updated in
@@ -443,27 +486,34 @@ void Graph::propagate(NodeBase &changed)
     NodeBase *node = &changed;
     for (;;) {
         // A run of cells each watched by one cell alone is walked without
-        // the stack.
+        // the stack; it ends at an effect, or at a cell marked already,
+        // with nothing else there to mark.
+        bool runEnded = false;
         while (node->dependents.size() == 1) {
             NodeBase *dependent = node->dependents.front().node;
-            if (!dependent || dependent->state != NodeBase::State::clean)
+            if (!dependent || dependent->state != NodeBase::State::clean) {
+                runEnded = true;
                 break;
+            }
             dependent->state = NodeBase::State::check;
             if (dependent->isEffect()) {
                 enqueueEffect(*dependent);
+                runEnded = true;
                 break;
             }
             node = dependent;
         }
-        for (const DependentLink &link : node->dependents) {
-            NodeBase *dependent = link.node;
-            if (!dependent || dependent->state != NodeBase::State::clean)
-                continue;
-            dependent->state = NodeBase::State::check;
-            if (dependent->isEffect())
-                enqueueEffect(*dependent);
-            else if (!dependent->dependents.empty())
-                _markStack.push_back(dependent);
+        if (!runEnded) {
+            for (const DependentLink &link : node->dependents) {
+                NodeBase *dependent = link.node;
+                if (!dependent || dependent->state != NodeBase::State::clean)
+                    continue;
+                dependent->state = NodeBase::State::check;
+                if (dependent->isEffect())
+                    enqueueEffect(*dependent);
+                else if (!dependent->dependents.empty())
+                    _markStack.push_back(dependent);
+            }
         }
         if (_markStack.empty())
             return;

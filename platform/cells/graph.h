@@ -14,6 +14,7 @@
 // into the first builds of what it watches.
 
 #include "platform/cells/node.h"
+#include "platform/cells/ref.h"
 
 #include <deque>
 #include <functional>
@@ -34,7 +35,32 @@ public:
     Graph &operator=(const Graph &) = delete;
 
     void ensureFresh(NodeBase &node);
-    void rebuild(NodeBase &node);
+    void rebuild(NodeBase &node) { node.rebuildStep(*this, node); }
+    // One rebuild of `node`, `step(ref)` being its build (which stores the
+    // result): inline, so that a kind can make its rebuild one function.
+    // The usual rebuild has nothing set up by the last build to end first
+    // and no links kept open on it; a failed build ends like any other,
+    // then fails.
+    template <class Step>
+    [[gnu::always_inline]] void rebuildWith(NodeBase &node, Step &&step)
+    {
+        if (node.building) [[unlikely]]
+            throwCycle(node);
+        if (node.setUp) [[unlikely]] {
+            rebuildAfterSetUp(node);
+            return;
+        }
+        beginBuild(node);
+        try {
+            Ref ref = RefAccess::building(node);
+            step(ref);
+        } catch (...) {
+            endBuild(node);
+            node.fail(std::current_exception());
+            return;
+        }
+        endBuild(node);
+    }
     void propagate(NodeBase &changed);
     void invalidate(NodeBase &node);
 
@@ -84,14 +110,42 @@ private:
     // Brings a stale element up to date on the pull stack, its watches
     // looked through from `next` on.
     [[gnu::noinline]] void pull(NodeBase &root, size_t next);
+    struct PullFrame;
+    // Doubles the pull stack, keeping its first `used` frames.
+    [[gnu::noinline]] PullFrame *growPullStack(size_t used);
     // Only effects bring themselves up to date their own way; a cell is
     // rebuilt here, without a look at its ledger.
-    void recompute(NodeBase &node)
+    [[gnu::always_inline]] void recompute(NodeBase &node)
     {
         if (node.isEffect())
             node.recompute();
         else
-            rebuild(node);
+            node.rebuildStep(*this, node);
+    }
+    // A rebuild whose last build set something up (a context, clean-ups,
+    // open links): that ends first, and the element may be disposable after.
+    [[gnu::noinline, gnu::cold]] void rebuildAfterSetUp(NodeBase &node);
+    [[gnu::noinline]] void dropSpareDeps(NodeBase &node);
+    // The stack goes first, so that what is set next is known to the build
+    // made inline after it.
+    [[gnu::always_inline]] void beginBuild(NodeBase &node)
+    {
+        _buildStack.push_back(&node);
+        node.diverged = false;
+        node.keptDeps = 0;
+        node.building = true;
+    }
+    [[gnu::always_inline]] void endBuild(NodeBase &node)
+    {
+        _buildStack.pop_back();
+        node.building = false;
+        // A build that ended its own element (a part closing its
+        // subscription) has nothing left to register.
+        if (node.disposed) [[unlikely]]
+            dropSpareDeps(node);
+        else if (node.diverged || node.keptDeps != node.deps.size())
+            commitDeps(node, node.keptDeps);
+        node.state = NodeBase::State::clean;
     }
     void commitDeps(NodeBase &node, size_t kept);
     void compact(NodeBase &node);
@@ -111,8 +165,11 @@ private:
 
     std::vector<NodeBase *> _buildStack;
     std::vector<NodeBase *> _markStack;
-    // Shared by nested pulls: each works above the frames of the one it is in.
-    std::vector<PullFrame> _pullStack;
+    // Shared by nested pulls: each works above the frames of the one it is
+    // in, from `_pullTop` on.
+    std::unique_ptr<PullFrame[]> _pullFrames;
+    size_t _pullCapacity = 0;
+    size_t _pullTop = 0;
     // Queued effects from `_nextEffect` on; the ones before it have run.
     std::vector<NodeBase *> _effects;
     size_t _nextEffect = 0;

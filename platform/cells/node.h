@@ -34,6 +34,10 @@ namespace detail {
 class Graph;
 class NodeBase;
 
+// The rebuild of a kind that has nothing of its own to make inline: its
+// `build` between the graph's bookkeeping (graph.cpp).
+void rebuildOfKind(Graph &graph, NodeBase &node);
+
 // What a cell declaration carries: its name, its lifetime and how to make
 // its element. An override is another definition for the same cell.
 class Definition : public std::enable_shared_from_this<Definition>
@@ -131,6 +135,10 @@ public:
 
     // The kind's build step. A throw becomes the cell's failure (`fail`).
     virtual void build(Ref &ref) = 0;
+    // What a rebuild runs: `rebuildOfKind`, or, where the kind knows its
+    // build function's type, the graph's bookkeeping and the build made
+    // one function (Graph::rebuildWith).
+    using RebuildStep = void (*)(Graph &graph, NodeBase &node);
     virtual void fail(std::exception_ptr error) = 0;
     // Brings a dirty element up to date; listeners fire instead.
     virtual void recompute();
@@ -177,6 +185,7 @@ public:
 
     [[nodiscard]] Extras &madeExtras()
     {
+        setUp = true;
         if (!extras)
             extras = std::make_unique<Extras>();
         return *extras;
@@ -197,16 +206,22 @@ public:
     // in the ledger.
     State state = State::unbuilt;
     bool building = false;
-    bool queued = false;
-    bool disposed = false;
-    // An effect that a delivery does not run but postpones (a deferred part).
-    bool runsLater = false;
     // While a build runs synchronously (`building`) its watches are
     // collected: those that repeat the last build's, in order, are updated
     // in place in `deps` (`keptDeps` of them); from the first one that
     // differs on (`diverged`), they go to the ledger's `spareDeps` and the
-    // list is rewritten when the build ends.
+    // list is rewritten when the build ends. (Next to `building`: a build's
+    // start sets both at once.)
     bool diverged = false;
+    bool queued = false;
+    bool disposed = false;
+    // An effect that a delivery does not run but postpones (a deferred part).
+    bool runsLater = false;
+    // Something is to end before the next build: a build context was made
+    // (so the next build starts a new generation), a keep-alive link was
+    // opened or a clean-up registered. The usual rebuild has none of these
+    // and looks at this flag alone.
+    bool setUp = false;
 
 private:
     const bool _effect;
@@ -243,17 +258,18 @@ public:
         // Creation order within the graph: among elements that nothing left
         // watches, a container's teardown takes the newest first.
         std::uint64_t serial = 0;
+        // A build context is current while its generation is the element's:
+        // a rebuild after one was made starts the next generation (`setUp`).
+        std::uint64_t generation = 0;
         int pins = 0;
         bool inDisposeQueue = false;
     };
     const std::unique_ptr<Ledger> ledger;
 
 public:
-    // Counts the builds; a build context is current while its generation
-    // is the element's.
-    std::uint64_t generation = 0;
     int keepAliveLinks = 0;
     std::unique_ptr<Extras> extras;
+    RebuildStep rebuildStep = &rebuildOfKind;
 
 protected:
     // The value changed: bump the version, mark what watches this element.
@@ -277,7 +293,7 @@ private:
 
 inline bool RefCore::current() const
 {
-    return life->alive && node->generation == generation;
+    return life->alive && node->ledger->generation == generation;
 }
 
 // An element holding a value of type V, or the failure of its build.
@@ -299,18 +315,7 @@ public:
     // Replaces the value, unless the new one equals it: then nothing happens
     // and nobody is told. A new value that `notifies` turns down is kept
     // without telling anyone.
-    void set(V next)
-    {
-        // Holding a value means holding no failure.
-        if (_value && sameValue(*_value, next))
-            return;
-        const bool tell = !_value || notifies(*_value, next);
-        if (!_value)
-            _error = nullptr;
-        _value = std::move(next);
-        if (tell)
-            changed();
-    }
+    void set(V next) { store<true>(std::move(next)); }
     void setError(std::exception_ptr error)
     {
         if (_error == error)
@@ -322,6 +327,10 @@ public:
     void fail(std::exception_ptr error) override { setError(std::move(error)); }
 
 protected:
+    // `set` for a kind that leaves `notifies` as it is: every new value is
+    // told, without a call to ask.
+    void setTellingAll(V next) { store<false>(std::move(next)); }
+
     // Whether watchers hear of a change from `previous` to the unequal
     // `next`; cells with operations may narrow it (notifier.h).
     [[nodiscard]] virtual bool notifies(const V &previous, const V &next) const
@@ -336,6 +345,22 @@ protected:
     std::exception_ptr _error;
 
 private:
+    template <bool AskNotifies>
+    void store(V next)
+    {
+        // Holding a value means holding no failure.
+        if (_value && sameValue(*_value, next))
+            return;
+        bool tell = true;
+        if constexpr (AskNotifies)
+            tell = !_value || notifies(*_value, next);
+        if (!_value)
+            _error = nullptr;
+        _value = std::move(next);
+        if (tell)
+            changed();
+    }
+
     [[noreturn, gnu::cold, gnu::noinline]] void throwMissing() const
     {
         if (_error)

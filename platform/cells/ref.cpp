@@ -26,7 +26,9 @@ bool KeepAliveLink::isOpen() const
 
 std::shared_ptr<detail::RefCore> Ref::makeCore(detail::NodeBase &node)
 {
-    const std::uint64_t generation = node.generation;
+    // The next rebuild ends this generation.
+    node.setUp = true;
+    const std::uint64_t generation = node.ledger->generation;
     auto &core = node.ledger->core;
     if (core && core->generation == generation)
         return core;
@@ -71,6 +73,13 @@ detail::NodeBase &Ref::prepare(const detail::DefinitionPtr &definition, const de
         self.graph().throwCycle(*node);
     node->refresh();
     return *node;
+}
+
+detail::NodeBase &Ref::watchElement(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+{
+    detail::NodeBase &node = prepare(definition, key);
+    depend(node, nullptr);
+    return node;
 }
 
 detail::NodeBase &Ref::prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)

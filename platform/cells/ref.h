@@ -107,12 +107,9 @@ public:
             return value;
         } else {
             using V = typename Source::Value;
-            detail::NodeBase *node = repeatWatch(source.definition(), source.key());
-            if (!node) {
-                node = &prepare(source.definition(), source.key());
-                depend(*node, nullptr);
-            }
-            return V(detail::typedNode<V>(*node).get());
+            if (detail::NodeBase *node = repeatWatch(source.definition(), source.key())) [[likely]]
+                return V(detail::typedNode<V>(*node).get());
+            return watchAnew<V>(source.definition(), source.key());
         }
     }
 
@@ -208,24 +205,31 @@ private:
     [[nodiscard]] detail::NodeBase &current() const;
     // The usual watch of a rebuild, made inline: the same cell at the same
     // place as in the last build, whose registration stays. Null for any
-    // other watch, which takes the general path (prepare, depend).
+    // other watch, which takes the general path (prepare, depend): a watch
+    // that was through a selector, a stale element (brought up to date
+    // there) or one being built (a cycle, reported there).
     detail::NodeBase *repeatWatch(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
     {
         detail::NodeBase *self = _self;
         if (!self || self->disposed || self->diverged || self->keptDeps >= self->deps.size())
             return nullptr;
-        detail::NodeBase *node = self->deps[self->keptDeps].node;
-        // A stale or building element (a cycle) takes the general path,
-        // which brings it up to date or reports the cycle.
+        detail::Dep &dep = self->deps[self->keptDeps];
+        detail::NodeBase *node = dep.node;
         if (node->identity != definition.get() || !detail::sameKey(node->keyPointer(), key.get())
-            || node->state != detail::NodeBase::State::clean)
+            || node->state != detail::NodeBase::State::clean || dep.filter)
             return nullptr;
-        detail::Dep &dep = self->deps[self->keptDeps++];
+        ++self->keptDeps;
         dep.seenVersion = node->version;
-        if (dep.filter) [[unlikely]]
-            dep.filter.reset();
         return node;
     }
+    // Any other plain watch, out of line, so that the usual one keeps few
+    // values across a call.
+    template <class V>
+    [[gnu::noinline]] V watchAnew(const detail::DefinitionPtr &definition, const detail::KeyPtr &key)
+    {
+        return V(detail::typedNode<V>(watchElement(definition, key)).get());
+    }
+    detail::NodeBase &watchElement(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     detail::NodeBase &prepare(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     detail::NodeBase &prepareRead(const detail::DefinitionPtr &definition, const detail::KeyPtr &key);
     void depend(detail::NodeBase &node, std::unique_ptr<detail::DepFilter> filter);

@@ -32,8 +32,16 @@ public:
     [[nodiscard]] bool empty() const { return _size == 0; }
     T &operator[](std::size_t i) { return _data[i]; }
     const T &operator[](std::size_t i) const { return _data[i]; }
-    T &front() { return _data[0]; }
-    const T &front() const { return _data[0]; }
+    // While the first element lies inline it is reached from the vector's
+    // own address, not through the data pointer: a walk down a chain of
+    // elements then waits on one load per step instead of two.
+    T &front()
+    {
+        if (_capacity == N) [[likely]]
+            return *inlineData();
+        return *_data;
+    }
+    const T &front() const { return const_cast<SmallVector &>(*this).front(); }
     T &back() { return _data[_size - 1]; }
     T *begin() { return _data; }
     T *end() { return _data + _size; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using cells::ProviderContainer;
@@ -54,6 +56,54 @@ TEST(DerivedCell, RecomputesOncePerChangeAndNeverForAnEqualValue)
             container.notifier(source).setValue(w);
         EXPECT_EQ(builds, c.builds);
         EXPECT_EQ(heard, c.heard);
+    }
+}
+
+// However its build is given (a lambda kept as its own type, a std::function,
+// a mutable lambda, an override, a family member watched by a key made anew
+// in each build), a cell rebuilds once per change and tells its listener
+// only of new values.
+TEST(DerivedCell, EveryFormOfBuildRebuildsAlike)
+{
+    const SettableProvider<int> source{"source"};
+    int builds = 0;
+    const auto half = [&](Ref &ref) {
+        ++builds;
+        return ref.watch(source) / 2;
+    };
+    const cells::Provider<int> direct{"direct", half};
+    const cells::Provider<int> wrapped{"wrapped", std::function<int(Ref &)>(half)};
+    const cells::Provider<int> counting{"counting", [&, runs = 0](Ref &ref) mutable {
+                                            ++runs;
+                                            return half(ref);
+                                        }};
+    const cells::Provider<int> replaced{"replaced", [](Ref &) { return -1; }};
+    const cells::ProviderFamily<int, int> members{"members", [&](Ref &ref, const int &) { return half(ref); }};
+    const cells::Provider<int> viaMember{"viaMember", [&](Ref &ref) { return ref.watch(members(3)); }};
+    struct Case
+    {
+        const char *name;
+        const cells::Provider<int> *cell;
+        QList<cells::Override> overrides;
+    };
+    const Case cases[] = {
+        {"a lambda", &direct, {}},
+        {"a std::function", &wrapped, {}},
+        {"a mutable lambda", &counting, {}},
+        {"an override", &replaced, {replaced.overrideWith(half)}},
+        {"a family member watched by a new key each time", &viaMember, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        builds = 0;
+        ProviderContainer container(c.overrides);
+        QList<int> heard;
+        auto subscription = container.listen(*c.cell, [&](int v) { heard.append(v); });
+        for (int w : {2, 3, 4, 4, 6})
+            container.notifier(source).setValue(w);
+        EXPECT_EQ(builds, 5) << "the first build and one per new source value";
+        EXPECT_EQ(heard, (QList<int>{1, 2, 3}));
+        EXPECT_EQ(container.read(*c.cell), 3);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 namespace {
@@ -251,6 +252,37 @@ TEST(Lifetime, ABuildsCleanUpsRunBackwards)
     auto watching = container.listen(cell, [](int) {});
     container.notifier(generation).setValue(1);
     EXPECT_EQ(log, (QStringList{"0: connection", "0: set up last", "0: set up first"}));
+}
+
+// A build context kept past its build (by work that goes on after it) stops
+// being current when the cell rebuilds, whatever the builds in between set
+// up: a kept context, a clean-up, or nothing at all.
+TEST(Lifetime, AKeptBuildContextEndsWithItsBuild)
+{
+    enum class Plan { keepContext, cleanUp, nothing };
+    const Plan plans[] = {Plan::keepContext, Plan::nothing,     Plan::nothing,     Plan::keepContext,
+                          Plan::cleanUp,     Plan::keepContext, Plan::keepContext, Plan::nothing};
+    const SettableProvider<int> source{"source"};
+    std::deque<Ref> kept;
+    int cleanUps = 0;
+    const cells::Provider<int> cell{"cell", [&](Ref &ref) {
+                                        const int value = ref.watch(source);
+                                        if (plans[value] == Plan::keepContext)
+                                            kept.emplace_back(ref);
+                                        else if (plans[value] == Plan::cleanUp)
+                                            ref.onDispose([&] { ++cleanUps; });
+                                        return value;
+                                    }};
+    ProviderContainer container;
+    auto listening = container.listen(cell, [](int) {});
+    for (int value = 1; value < int(std::size(plans)); ++value) {
+        SCOPED_TRACE(value);
+        container.notifier(source).setValue(value);
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(kept[i].mounted(), plans[value] == Plan::keepContext && i + 1 == kept.size()) << "context " << i;
+        EXPECT_EQ(cleanUps, value > 4 ? 1 : 0) << "the clean-up runs at the rebuild after its own";
+    }
+    EXPECT_EQ(kept.size(), 4U);
 }
 
 } // namespace

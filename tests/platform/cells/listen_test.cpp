@@ -52,6 +52,37 @@ TEST(Listen, ASelectionFiresOnlyWhenThePartChanges)
     EXPECT_EQ(heard, (QList<bool>{true, false}));
 }
 
+// Listeners hear a change in one fixed order, whether they listen to the
+// changed cell itself, to cells derived from it or to the end of a chain:
+// screens and their parts see the same sequence on every change.
+TEST(Listen, ListenersHearEachChangeInTheSameOrder)
+{
+    const SettableProvider<int> source{"source"};
+    const cells::Provider<int> left{"left", [&](Ref &ref) { return ref.watch(source) + 1; }};
+    const cells::Provider<int> right{"right", [&](Ref &ref) { return ref.watch(source) + 2; }};
+    const cells::Provider<int> further{"further", [&](Ref &ref) { return ref.watch(left) * 10; }};
+    const cells::Provider<int> both{"both", [&](Ref &ref) { return ref.watch(left) + ref.watch(right); }};
+    ProviderContainer container;
+    QStringList heard;
+    const auto record = [&](const char *name) {
+        return [&heard, name](int v) { heard.append(QString::fromLatin1(name) + u'=' + QString::number(v)); };
+    };
+    std::vector<cells::Subscription> subscriptions;
+    subscriptions.push_back(container.listen(source, record("source")));
+    subscriptions.push_back(container.listen(left, record("left")));
+    subscriptions.push_back(container.listen(further, record("further")));
+    subscriptions.push_back(container.listen(right, record("right")));
+    subscriptions.push_back(container.listen(both, record("both")));
+    subscriptions.push_back(container.listen(source, record("source again")));
+
+    container.notifier(source).setValue(1);
+    const QStringList first = heard;
+    heard.clear();
+    container.notifier(source).setValue(2);
+    EXPECT_EQ(first, (QStringList{"source=1", "source again=1", "right=3", "both=5", "left=2", "further=20"}));
+    EXPECT_EQ(heard, (QStringList{"source=2", "source again=2", "right=4", "both=7", "left=3", "further=30"}));
+}
+
 TEST(Listen, ClosingEndsIt)
 {
     const SettableProvider<int> source{"source"};
