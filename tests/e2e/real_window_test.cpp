@@ -58,6 +58,8 @@ public:
 };
 
 const QByteArray pageBody = "a page fetched through the proxy\n";
+// Enough for the speed chart to rise well above its least peak.
+constexpr int bulkBytes = 1024 * 1024;
 
 class RealWindow : public ::testing::Test
 {
@@ -80,7 +82,10 @@ protected:
         _mixedPort = probe.serverPort();
         probe.close();
         const json settings = {{"patchClashConfig", {{"mixed-port", _mixedPort}}},
-                               {"appSettingProps", {{"autoCheckUpdate", false}}}};
+                               {"appSettingProps",
+                                {{"autoCheckUpdate", false},
+                                 {"dashboardWidgets",
+                                  {"networkSpeed", "trafficUsage", "connections", "runTime", "intranetIp"}}}}};
         const json store = {{"config", settings.dump()}, {"version", 1}};
         QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
         ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
@@ -114,6 +119,8 @@ protected:
             reply.body = _encrypted;
         } else if (request.target == "/page") {
             reply.body = pageBody;
+        } else if (request.target == "/bulk") {
+            reply.body = QByteArray(bulkBytes, 'x');
         } else {
             reply.status = 404;
         }
@@ -247,6 +254,25 @@ protected:
     {
         return waitUntil([&] { return e2e::changedShare(before, _desktop.screen(), region) > 0.01; });
     }
+    // The same for a card whose only change is a figure of its value line.
+    bool figureChanges(const QImage &before, const QRect &card)
+    {
+        return waitUntil([&] { return e2e::changedShare(before, _desktop.screen(), card) > 0; });
+    }
+
+    // `path` of the origin fetched with curl through the mixed port; its
+    // body, or the error.
+    QByteArray fetchThroughProxy(const char *path)
+    {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                            QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                            _origin.url(QLatin1String(path))});
+        // The local server answers on this event loop: wait on it, not in curl.
+        if (!waitUntil([&] { return curl.state() == QProcess::NotRunning; }))
+            return "curl did not end";
+        return curl.exitCode() == 0 ? curl.readAllStandardOutput() : curl.readAllStandardError();
+    }
 
     // The first start's consent, read to its end with the wheel and agreed
     // to with a click; the home page and the core follow.
@@ -361,18 +387,95 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     ASSERT_TRUE(_desktop.click(start->center()));
     ASSERT_TRUE(app->waitFor([&] { return !app->control.read("runTime").is_null(); })) << app->output().constData();
     ASSERT_TRUE(screenChanges(before, *start)) << "the start button looks the same running";
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
-                                        QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
-                                        _origin.url(QStringLiteral("/page"))});
-    // The local server answers on this event loop: wait on it, not in curl.
-    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(curl.readAllStandardOutput(), pageBody) << curl.readAllStandardError().constData();
+    EXPECT_EQ(fetchThroughProxy("/page"), pageBody);
     EXPECT_TRUE(app->waitFor([&] {
         const json traffic = app->control.read("totalTraffic");
         return traffic.value("up", 0) > 0 && traffic.value("down", 0) > 0;
     })) << app->control.read("totalTraffic").dump();
+
+    // The dashboard's cards show what runs: from the picture before the
+    // start, the speed card has drawn its non-zero samples and the usage
+    // card its totals.
+    EXPECT_EQ(fetchThroughProxy("/bulk").size(), bulkBytes);
+    for (const char *card : {"networkSpeed", "trafficUsage"}) {
+        const std::optional<QRect> rect = app->shown(card);
+        ASSERT_TRUE(rect) << card << " is not on the dashboard";
+        EXPECT_TRUE(screenChanges(before, *rect)) << card << " looks as it did before any traffic";
+    }
+
+    // A connection held open through the mixed port counts among the live
+    // ones while it lasts, and the count goes back when it ends.
+    const std::optional<QRect> connections = app->shown("connections");
+    ASSERT_TRUE(connections) << "no live-connections card";
+    {
+        QTcpSocket held;
+        held.connectToHost(QHostAddress::LocalHost, _mixedPort);
+        const int originPort = QUrl(_origin.url(QStringLiteral("/"))).port();
+        const QByteArray target = QStringLiteral("127.0.0.1:%1").arg(originPort).toLatin1();
+        const std::string port = "\"destinationPort\":\"" + std::to_string(originPort) + '"';
+        held.write("CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n\r\n");
+        QByteArray reply;
+        ASSERT_TRUE(waitUntil([&] {
+            reply += held.readAll();
+            return reply.contains("\r\n\r\n") || held.state() == QAbstractSocket::UnconnectedState;
+        }));
+        ASSERT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.constData();
+        EXPECT_TRUE(app->waitFor([&] {
+            for (const json &request : app->control.read("requests")) {
+                if (request.dump().find(port) != std::string::npos)
+                    return true;
+            }
+            return false;
+        })) << "the held connection is not among the requests: " << app->control.read("requests").dump();
+        EXPECT_TRUE(figureChanges(before, *connections)) << "the live connections stay at none while one is open";
+        step("connection-held");
+    }
+    EXPECT_TRUE(waitUntil([&] { return e2e::changedShare(before, _desktop.screen(), *connections) == 0; }))
+        << "the live connections do not go back when the held one ends";
+
+    // The run time counts, in its cell and on its card; the intranet IP
+    // card has stopped loading and shows its value.
+    const std::optional<QRect> runTime = app->shown("runTime");
+    ASSERT_TRUE(runTime) << "no run-time card";
+    const qint64 ran = app->control.read("runTime").get<qint64>();
+    const QImage counted = _desktop.screen();
+    EXPECT_TRUE(app->waitFor([&] { return app->control.read("runTime").get<qint64>() > ran; }));
+    EXPECT_TRUE(figureChanges(counted, *runTime)) << "the run time on its card stands still";
+    const std::optional<QRect> address = app->shown("intranetIp");
+    ASSERT_TRUE(address) << "no intranet-IP card";
+    QImage last = _desktop.screen();
+    int same = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage now = _desktop.screen();
+        same = e2e::changedShare(last, now, *address) == 0 ? same + 1 : 0;
+        last = now;
+        return same >= 20;
+    })) << "the intranet IP card keeps moving (still loading)";
+    EXPECT_GT(e2e::coloursIn(last, *address), 8) << "the intranet IP card shows no value";
     step("running");
+
+    // A click on the core-status button asks whether to restart the core;
+    // Cancel leaves the core as it was.
+    const std::optional<QRect> coreStatus = app->settled("coreStatus");
+    ASSERT_TRUE(coreStatus) << "no core-status button on the dashboard";
+    before = _desktop.screen();
+    ASSERT_TRUE(_desktop.click(coreStatus->center()));
+    ASSERT_TRUE(app->waitFor([&] { return app->control.shownRect(QStringLiteral("Cancel"), true).has_value(); }))
+        << "no restart question\n" << app->output().right(3000).constData();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    step("restart-question");
+    const std::optional<QRect> cancel = app->control.settledRect(QStringLiteral("Cancel"), true);
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(_desktop.click(cancel->center()));
+    ASSERT_TRUE(app->waitFor([&] { return !app->control.shownRect(QStringLiteral("Cancel"), true); }))
+        << "Cancel left the question open";
+    EXPECT_EQ(app->control.read("coreStatus"), "connected");
+    EXPECT_EQ(app->coresSeen(), cores) << "Cancel restarted the core";
+    for (const qint64 core : cores)
+        EXPECT_TRUE(e2e::alive(core));
+    stillScreen();
+    step("restart-cancelled");
 
     // Ctrl+W hides the window; a second start shows it again and leaves
     // with 0.

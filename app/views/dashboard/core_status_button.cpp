@@ -115,6 +115,7 @@ CoreStatusButton::CoreStatusButton(QWidget *parent, TimerSource *timers)
     , _loading(new CommonCircleLoading(_face))
     , _tooltip(new Tooltip(_face))
 {
+    setObjectName(QStringLiteral("coreStatus"));
     _loading->hide();
     _form = coreStatusFormOf(CoreStatus::disconnected, currentAppLocalizations());
     watch().bind(coreStatusProvider, [this](const CoreStatus &status) {

@@ -155,7 +155,9 @@ QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
 
 GridItem dashboardGridItemOf(DashboardWidget kind, QWidget *parent)
 {
-    return GridItem{dashboardWidgetCardOf(kind, parent), dashboardKeyOf(kind), dashboardSpanOf(kind)};
+    QWidget *card = dashboardWidgetCardOf(kind, parent);
+    card->setObjectName(dashboardKeyOf(kind));
+    return GridItem{card, dashboardKeyOf(kind), dashboardSpanOf(kind)};
 }
 
 std::vector<GridItem> dashboardGridItemsOf(const QList<DashboardWidget> &kinds, QWidget *parent)
