@@ -274,6 +274,22 @@ protected:
         return curl.exitCode() == 0 ? curl.readAllStandardOutput() : curl.readAllStandardError();
     }
 
+    // Waits for the question whose button is labelled `button` to show (the
+    // window changing from `before`), saves its picture as `name` and
+    // clicks the button.
+    void answerQuestion(Program &app, const QImage &before, const QRect &window, const char *button, const char *name)
+    {
+        const QString label = QLatin1String(button);
+        ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(label, true).has_value(); }))
+            << "no question with " << button << "\n" << app.output().right(3000).constData();
+        ASSERT_TRUE(screenChanges(before, window));
+        stillScreen();
+        step(name);
+        const std::optional<QRect> rect = app.control.settledRect(label, true);
+        ASSERT_TRUE(rect);
+        ASSERT_TRUE(_desktop.click(rect->center()));
+    }
+
     // The first start's consent, read to its end with the wheel and agreed
     // to with a click; the home page and the core follow.
     void agreeOnFirstStart(Program &app)
@@ -460,14 +476,9 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     ASSERT_TRUE(coreStatus) << "no core-status button on the dashboard";
     before = _desktop.screen();
     ASSERT_TRUE(_desktop.click(coreStatus->center()));
-    ASSERT_TRUE(app->waitFor([&] { return app->control.shownRect(QStringLiteral("Cancel"), true).has_value(); }))
-        << "no restart question\n" << app->output().right(3000).constData();
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    stillScreen();
-    step("restart-question");
-    const std::optional<QRect> cancel = app->control.settledRect(QStringLiteral("Cancel"), true);
-    ASSERT_TRUE(cancel);
-    ASSERT_TRUE(_desktop.click(cancel->center()));
+    answerQuestion(*app, before, window->rect, "Cancel", "restart-question");
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(app->waitFor([&] { return !app->control.shownRect(QStringLiteral("Cancel"), true); }))
         << "Cancel left the question open";
     EXPECT_EQ(app->control.read("coreStatus"), "connected");
@@ -511,14 +522,9 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
         EXPECT_EQ(second.exitCode(), 0) << second.output().constData();
         EXPECT_TRUE(second.coresSeen().isEmpty());
     }
-    ASSERT_TRUE(app->waitFor([&] { return app->control.shownRect(QStringLiteral("Confirm"), true).has_value(); }))
-        << "no question to add the profile\n" << app->output().constData();
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    stillScreen();
-    step("add-profile");
-    const std::optional<QRect> confirm = app->control.settledRect(QStringLiteral("Confirm"), true);
-    ASSERT_TRUE(confirm);
-    ASSERT_TRUE(_desktop.click(confirm->center()));
+    answerQuestion(*app, before, window->rect, "Confirm", "add-profile");
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(app->waitFor([&] { return app->control.read("profiles").size() == 2; }))
         << app->control.read("profiles").dump();
     EXPECT_FALSE(app->control.shownRect(QStringLiteral("Confirm"), true));
