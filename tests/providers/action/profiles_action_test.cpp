@@ -17,6 +17,7 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "tests/core/core_test_support.h"
+#include "tests/core/suite_core.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/providers/action/profiles_action_test_support.h"
 #include "tests/providers/providers_test_support.h"
@@ -113,18 +114,8 @@ QStringList proxyNamesIn(const QByteArray &yaml)
 class ProfilesActionTest : public providertest::CellsOverDatabaseTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        core = new CoreController(coretest::standInCore(QStringLiteral("profiles")));
-        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
-        ASSERT_TRUE(awaitTask(core->init(14)));
-    }
-    static void TearDownTestSuite()
-    {
-        awaitTask(core->close());
-        delete core;
-        core = nullptr;
-    }
+    static void SetUpTestSuite() { coretest::startSuiteCore(core, QStringLiteral("profiles")); }
+    static void TearDownTestSuite() { coretest::stopSuiteCore(core); }
 
     void SetUp() override
     {

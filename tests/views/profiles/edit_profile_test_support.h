@@ -26,6 +26,8 @@
 #include "platform/ui/root_navigator.h"
 #include "platform/ui/route.h"
 #include "tests/core/core_test_support.h"
+#include "tests/core/suite_core.h"
+#include "tests/support/descendants.h"
 #include "tests/database/database_test_support.h"
 #include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/providers/action/profiles_action_test_support.h"
@@ -133,33 +135,18 @@ inline Profile urlProfile(qint64 id, const QString &label, const QString &url, b
     return p;
 }
 
-// The first widget of type T below `root`; the kit's widgets carry no meta
-// object of their own, so the type is asked of each.
+// The first widget of type T below `root`.
 template <class T>
 T *findBelow(const QObject *root)
 {
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (auto *found = dynamic_cast<T *>(child))
-            return found;
-    }
-    return nullptr;
+    return testsupport::descendantOf<T>(root);
 }
 
 class EditProfileTest : public dbtest::DatabaseWithKeysTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        core = new CoreController(coretest::standInCore(QStringLiteral("editprofile")));
-        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
-        ASSERT_TRUE(awaitTask(core->init(14)));
-    }
-    static void TearDownTestSuite()
-    {
-        awaitTask(core->close());
-        delete core;
-        core = nullptr;
-    }
+    static void SetUpTestSuite() { coretest::startSuiteCore(core, QStringLiteral("editprofile")); }
+    static void TearDownTestSuite() { coretest::stopSuiteCore(core); }
 
     void SetUp() override
     {

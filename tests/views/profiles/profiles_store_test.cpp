@@ -30,6 +30,7 @@
 #include "platform/ui/route.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/core/core_test_support.h"
+#include "tests/core/suite_core.h"
 #include "tests/providers/action/profiles_action_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
@@ -57,18 +58,8 @@ const QByteArray kValidConfig = "mixed-port: 7890\n"
 class ProfilesStoreTest : public providertest::CellsOverDatabaseTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        core = new CoreController(coretest::standInCore(QStringLiteral("profiles-page")));
-        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
-        ASSERT_TRUE(awaitTask(core->init(14)));
-    }
-    static void TearDownTestSuite()
-    {
-        awaitTask(core->close());
-        delete core;
-        core = nullptr;
-    }
+    static void SetUpTestSuite() { coretest::startSuiteCore(core, QStringLiteral("profiles-page")); }
+    static void TearDownTestSuite() { coretest::stopSuiteCore(core); }
 
     void SetUp() override
     {
