@@ -484,4 +484,26 @@ TEST(FloatingNavigationBarTint, ANewLookFadesThePillOver200Ms)
     EXPECT_LE(distance(pillColour(), dark), 3);
 }
 
+// Measured before it joins its tree the pill styles itself from the look of
+// that moment (light); shown later in a dark tree it is dark from its first
+// frame, with no fade from a colour it never showed.
+TEST(FloatingNavigationBarTint, APillMeasuredBeforeItsTreeShowsTheTreesLookAtOnce)
+{
+    Stage stage(fourFrom(0));
+    ui::MotionScope motion(false);
+    auto *early = new FloatingNavigationBar(fourFrom(1), [](int) {});
+    (void)early->sizeHint();
+    early->ensurePolished();
+    stage.scene.setBrightness(colour::Brightness::dark);
+    stage.scene.settle();
+    const QColor dark = stage.scene.look().color(&colour::ColorScheme::surfaceContainer);
+
+    early->setParent(stage.bar->parentWidget());
+    early->setGeometry(stage.bar->geometry());
+    early->show();
+    QCoreApplication::sendPostedEvents();
+    const QImage image = early->grab().toImage();
+    EXPECT_LE(distance(image.pixelColor(stage.at(stage.slotX(2), 4)), dark), 3);
+}
+
 } // namespace floatingnavigationbartest

@@ -431,7 +431,10 @@ void FloatingNavigationBar::refreshLabelFit()
 void FloatingNavigationBar::lookChanged()
 {
     const QColor fill = look().color(&colour::ColorScheme::surfaceContainer);
-    if (_fillTo.isValid() && fill != _fillTo) {
+    // Only a pill already on screen fades; one styled before its tree (from
+    // the fallback look) takes its tree's colour at once, and its motion is
+    // made on the ticker of the window it is shown in.
+    if (_painted && _fillTo.isValid() && fill != _fillTo) {
         if (!_fillMotion) {
             _fillMotion = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), floatingbar::kFillDuration);
             connect(_fillMotion.get(), &ui::AnimationController::valueChanged, this, [this] { update(); });
@@ -669,6 +672,7 @@ void FloatingNavigationBar::activateItem(int index)
 
 void FloatingNavigationBar::paintEvent(QPaintEvent *)
 {
+    _painted = true;
     springs();
     const QRectF bar = barRect();
     if (bar.width() <= 0 || bar.height() <= 0)

@@ -160,5 +160,6 @@ private:
     std::unique_ptr<ui::AnimationController> _fillMotion;
     QColor _fillFrom;
     QColor _fillTo;
+    bool _painted = false;
     QPointer<QWidget> _watchedWindow;
 };
