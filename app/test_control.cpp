@@ -15,6 +15,8 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
+#include "app/views/proxies/proxy_grid.h"
+#include "app/widgets/popup_menu.h"
 #include "app/views/tools/disclaimer_view.h"
 
 #include "platform/cells/cells.h"
@@ -80,6 +82,7 @@ const std::map<std::string, CellReader> &cellReaders()
         {"groups", valueOf<QList<Group>>(groupsProvider)},
         {"delays", valueOf<DelayMap>(delayDataSourceProvider)},
         {"totalTraffic", valueOf<Traffic>(totalTrafficProvider)},
+        {"proxiesStyle", valueOf<ProxiesStyleProps>(proxiesStyleSettingProvider)},
         {"acceptedDisclaimerVersion",
          [](cells::ProviderContainer &cells) {
              return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);
@@ -194,10 +197,31 @@ DisclaimerView *openConsentPage()
     return nullptr;
 }
 
+// The texts a person reads in `widget`: the accessible names of its visible
+// descendants (text widgets name themselves by their text), in tree order.
+Json textsIn(QWidget *widget)
+{
+    Json texts = Json::array();
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        if (child->isVisible() && !child->accessibleName().isEmpty() && !child->visibleRegion().isEmpty())
+            texts.push_back(rec::toJsonText(child->accessibleName()));
+    }
+    return texts;
+}
+
+// Whether a click at the centre of `widget` reaches it (or a widget inside
+// it) rather than something drawn over it, such as a dialog.
+bool takesClickAtCentre(QWidget *widget)
+{
+    const QWidget *hit = QApplication::widgetAt(widget->mapToGlobal(widget->rect().center()));
+    return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
 // Where a widget is on the screen and whether it takes input, found by its
-// object name or else by its accessible name (a button's label): the first
-// visible one in the windows, else the first one found (then "visible" is
-// false).
+// object name or else by its accessible name (a button's label): among the
+// visible ones the first that a click at its centre reaches, else the first
+// visible one, else the first one found (then "visible" is false). "texts"
+// holds what it reads (textsIn).
 Json geometryOf(const QString &name, const QString &label)
 {
     if (name.isEmpty() == label.isEmpty())
@@ -206,22 +230,29 @@ Json geometryOf(const QString &name, const QString &label)
         return name.isEmpty() ? widget->accessibleName() == label : widget->objectName() == name;
     };
     QWidget *found = nullptr;
+    QWidget *shown = nullptr;
+    QWidget *reached = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         QList<QWidget *> candidates = window->findChildren<QWidget *>();
         candidates.prepend(window);
         for (QWidget *widget : candidates) {
             if (!matches(widget))
                 continue;
-            if (widget->isVisible() && widget->window()->isVisible()) {
-                found = widget;
-                break;
-            }
             if (!found)
                 found = widget;
+            if (!widget->isVisible() || !widget->window()->isVisible())
+                continue;
+            if (!shown)
+                shown = widget;
+            if (takesClickAtCentre(widget)) {
+                reached = widget;
+                break;
+            }
         }
-        if (found && found->isVisible())
+        if (reached)
             break;
     }
+    found = reached ? reached : shown ? shown : found;
     if (!found)
         throw std::runtime_error("no widget " + (name.isEmpty() ? "labelled " + label : "named " + name).toStdString());
     const QPoint topLeft = found->mapToGlobal(QPoint(0, 0));
@@ -232,7 +263,106 @@ Json geometryOf(const QString &name, const QString &label)
     answer["height"] = found->height();
     answer["visible"] = found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty();
     answer["enabled"] = found->isEnabled();
+    answer["texts"] = textsIn(found);
     return answer;
+}
+
+// A rectangle of a painted list's viewport on the screen, and whether any of
+// it shows.
+Json paintedGeometry(const PaintedList &list, const QRectF &inViewport)
+{
+    const QRect rect = inViewport.toAlignedRect();
+    const QPoint topLeft = list.viewport()->mapToGlobal(rect.topLeft());
+    Json answer = Json::object();
+    answer["x"] = topLeft.x();
+    answer["y"] = topLeft.y();
+    answer["width"] = rect.width();
+    answer["height"] = rect.height();
+    answer["visible"] = list.isVisible() && list.window()->isVisible() && rect.intersects(list.viewport()->rect());
+    answer["enabled"] = list.isEnabled();
+    return answer;
+}
+
+// The visible proxy grids (the tab pages', the list view's, the dashboard
+// sheet's), first those on screen.
+QList<ProxyGrid *> shownGrids()
+{
+    QList<ProxyGrid *> grids;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        // The grid declares no meta-object of its own, so it is told apart
+        // from other scroll views by its C++ type.
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            auto *grid = dynamic_cast<ProxyGrid *>(widget);
+            if (grid && grid->isVisible() && grid->window()->isVisible() && !grid->visibleRegion().isEmpty())
+                grids.append(grid);
+        }
+    }
+    return grids;
+}
+
+// A painted proxy card by its id ("<group>.<proxy>"): where it is drawn,
+// whether it shows the selection and the delay it shows (null for none).
+Json cardGeometryOf(const QString &id)
+{
+    for (ProxyGrid *grid : shownGrids()) {
+        const std::optional<std::pair<int, int>> place = grid->placeOf(id);
+        if (!place)
+            continue;
+        const auto [row, column] = *place;
+        const QRectF card =
+            grid->cardRect(row, column).translated(0, grid->drawnRect(row).top() - grid->rowRect(row).top());
+        Json answer = paintedGeometry(*grid, card);
+        const std::optional<ProxyCardContent> content = grid->contentOf(row, column);
+        answer["selected"] = content && content->live.selected;
+        answer["delay"] = content && content->live.delay ? Json(*content->live.delay) : Json();
+        return answer;
+    }
+    throw std::runtime_error("no proxy card " + id.toStdString() + " in a shown grid");
+}
+
+// The painted header row of a group in the list view.
+Json headerGeometryOf(const QString &group)
+{
+    for (ProxyGrid *grid : shownGrids()) {
+        for (int index = 0; index < grid->content().groups.size(); ++index) {
+            const int row = grid->headerRowOf(index);
+            if (grid->content().groups[index].name == group && row >= 0)
+                return paintedGeometry(*grid, grid->drawnRect(row));
+        }
+    }
+    throw std::runtime_error("no header of group " + group.toStdString() + " in a shown grid");
+}
+
+// A painted row of the top panel of an open popup menu, by its label.
+Json menuItemGeometryOf(const QString &label)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            auto *menu = dynamic_cast<CommonPopupMenu *>(widget);
+            if (!menu || !menu->isVisible() || !menu->window()->isVisible())
+                continue;
+            const std::vector<popupmenu::Level> levels = menu->levels();
+            if (levels.empty())
+                continue;
+            const popupmenu::Level &top = levels.back();
+            const int first = top.parent ? 1 : 0;
+            for (int index = 0; index < top.items.size(); ++index) {
+                if (top.items[index].label != label)
+                    continue;
+                const QRect rect = menu->rowRect(first + index).toAlignedRect();
+                const QPoint topLeft = menu->mapToGlobal(rect.topLeft());
+                Json answer = Json::object();
+                answer["x"] = topLeft.x();
+                answer["y"] = topLeft.y();
+                answer["width"] = rect.width();
+                answer["height"] = rect.height();
+                answer["visible"] = true;
+                answer["enabled"] = top.items[index].enabled();
+                return answer;
+            }
+        }
+    }
+    throw std::runtime_error("no open menu has a row " + label.toStdString());
 }
 
 } // namespace test_control_detail
@@ -315,6 +445,12 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
                 throw std::runtime_error("no disclaimer is open");
             page->answer(request.value("agree", false));
             reply = okAnswer(Json());
+        } else if (command == "geometry" && request.contains("card")) {
+            reply = okAnswer(cardGeometryOf(QString::fromStdString(request.value("card", std::string()))));
+        } else if (command == "geometry" && request.contains("menuItem")) {
+            reply = okAnswer(menuItemGeometryOf(QString::fromStdString(request.value("menuItem", std::string()))));
+        } else if (command == "geometry" && request.contains("header")) {
+            reply = okAnswer(headerGeometryOf(QString::fromStdString(request.value("header", std::string()))));
         } else if (command == "geometry") {
             reply = okAnswer(geometryOf(QString::fromStdString(request.value("name", std::string())),
                                         QString::fromStdString(request.value("label", std::string()))));

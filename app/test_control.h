@@ -9,10 +9,15 @@
 //   {"command": "read", "cell": <name>}            a state cell as JSON
 //   {"command": "call", "action": <name>, "arguments": [...]}
 //   {"command": "disclaimer", "agree": <bool>}     closes the open consent page
-//   {"command": "geometry", "name": <object name>} the first visible widget of
+//   {"command": "geometry", "name": <object name>} the visible widget of
 //   {"command": "geometry", "label": <text>}       that object name, or of
-//        that accessible name (a button's label): {"x", "y", "width",
-//        "height"} on the screen, "visible" and "enabled"
+//        that accessible name (a button's label), that a click at its centre
+//        reaches: {"x", "y", "width", "height"} on the screen, "visible",
+//        "enabled" and "texts" (the accessible names of what it shows)
+//   {"command": "geometry", "card": "<group>.<proxy>"}  a painted proxy card,
+//        with "selected" and "delay"
+//   {"command": "geometry", "header": <group>}     a group's painted header
+//   {"command": "geometry", "menuItem": <label>}   a row of the open menu
 //   {"command": "quit"}                            posts a quit request
 //   {"command": "trace"}                           the start-up trace
 //

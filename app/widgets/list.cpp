@@ -60,6 +60,8 @@ RowText::RowText(QString text, StyleOf style, std::optional<int> maxLines, bool 
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Assistive technology reads a row by its texts.
+    setAccessibleName(_text);
     refresh();
 }
 
@@ -78,6 +80,7 @@ void RowText::setText(const QString &text)
     if (text == _text)
         return;
     _text = text;
+    setAccessibleName(_text);
     refresh();
     // Another text may take another number of lines: the layout the text
     // is in measures it again.

@@ -15,6 +15,7 @@
 
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
+#include "tests/e2e/tunnel_proxy.h"
 #include "tests/e2e/x_desktop.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -55,9 +57,40 @@ public:
     {
         return control.value({{"command", "geometry"}, {"name", name}}).value("enabled", false);
     }
+    // The texts the widget of this object name shows (its card's title and
+    // value, say).
+    [[nodiscard]] QStringList texts(const char *name)
+    {
+        QStringList texts;
+        for (const json &text : control.value({{"command", "geometry"}, {"name", name}}).value("texts", json::array()))
+            texts.append(QString::fromStdString(text.get<std::string>()));
+        return texts;
+    }
+    // A painted proxy card ("<group>.<proxy>") or group header, as the
+    // test control answers it; an empty object when none is shown.
+    [[nodiscard]] json card(const char *id) { return painted({{"command", "geometry"}, {"card", id}}); }
+    [[nodiscard]] json header(const char *group) { return painted({{"command", "geometry"}, {"header", group}}); }
+    [[nodiscard]] json painted(const json &request)
+    {
+        const json answer = control.value(request);
+        return answer.is_object() ? answer : json::object();
+    }
+    [[nodiscard]] std::optional<QRect> menuItem(const char *label)
+    {
+        const json answer = control.value({{"command", "geometry"}, {"menuItem", label}});
+        if (!answer.is_object())
+            return std::nullopt;
+        return rectOf(answer);
+    }
+    [[nodiscard]] static QRect rectOf(const json &answer)
+    {
+        return QRect(answer.value("x", 0), answer.value("y", 0), answer.value("width", 0), answer.value("height", 0));
+    }
 };
 
 const QByteArray pageBody = "a page fetched through the proxy\n";
+// The outbound address the local lookup reports (a documentation address).
+const QByteArray lookedUpAddress = "203.0.113.7";
 // Enough for the speed chart to rise well above its least peak.
 constexpr int bulkBytes = 1024 * 1024;
 
@@ -81,11 +114,25 @@ protected:
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         _mixedPort = probe.serverPort();
         probe.close();
-        const json settings = {{"patchClashConfig", {{"mixed-port", _mixedPort}}},
-                               {"appSettingProps",
-                                {{"autoCheckUpdate", false},
-                                 {"dashboardWidgets",
-                                  {"networkSpeed", "trafficUsage", "connections", "runTime", "intranetIp"}}}}};
+        ASSERT_TRUE(_upstream.listen(QHostAddress::LocalHost, 0));
+        // The outbound-IP lookups and the IP-reputation services are asked
+        // here: the trace answers first, the other lookups are never reached.
+        json lookups = json::object();
+        for (const char *service :
+             {"ipSb", "ipInfoIo", "ipWhoIs", "ipApi", "geoJs", "countryIs", "ipQuery", "identMe"})
+            lookups[service] = _origin.url(QStringLiteral("/lookup/") + QLatin1String(service)).toStdString();
+        lookups["cdnTrace"] = _origin.url(QStringLiteral("/trace")).toStdString();
+        const std::string origin = _origin.url(QString()).toStdString();
+        json hosts = json::object();
+        for (const char *service : {"identMe", "ipApiCom", "ipQuery", "ipLocate", "proxyCheck", "ipApiIs"})
+            hosts[service] = origin;
+        const json settings = {
+            {"patchClashConfig", {{"mixed-port", _mixedPort}}},
+            {"lookupEndpoints", {{"outboundIpUrls", lookups}, {"ipQualityHosts", hosts}}},
+            {"appSettingProps",
+             {{"autoCheckUpdate", false},
+              {"dashboardWidgets",
+               {"networkSpeed", "trafficUsage", "connections", "runTime", "intranetIp", "networkDetection"}}}}};
         const json store = {{"config", settings.dump()}, {"version", 1}};
         QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
         ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
@@ -117,6 +164,23 @@ protected:
             reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=window.yaml")));
         } else if (request.target == "/sub-age") {
             reply.body = _encrypted;
+        } else if (request.target == "/picks") {
+            reply.body = pickedSubscription();
+            reply.headers = {{"Content-Disposition", "attachment; filename=picks.yaml"},
+                             {"subscription-userinfo",
+                              "upload=536870912; download=1073741824; total=107374182400; expire=0"}};
+        } else if (request.target == "/second") {
+            reply.body = QByteArrayLiteral("proxy-groups:\n"
+                                           "  - name: Second\n"
+                                           "    type: select\n"
+                                           "    proxies: [DIRECT]\n"
+                                           "rules:\n"
+                                           "  - MATCH,DIRECT\n");
+            reply.headers = {{"Content-Disposition", "attachment; filename=second.yaml"}};
+        } else if (request.target == "/generate_204") {
+            reply.status = 204;
+        } else if (request.target == "/trace") {
+            reply.body = "ip=" + lookedUpAddress + "\nloc=NL\n";
         } else if (request.target == "/page") {
             reply.body = pageBody;
         } else if (request.target == "/bulk") {
@@ -125,6 +189,27 @@ protected:
             reply.status = 404;
         }
         return reply;
+    }
+
+    // A subscription whose group "Proxy" offers DIRECT and "up", the test's
+    // own HTTP proxy, and is tested against this server.
+    [[nodiscard]] QByteArray pickedSubscription() const
+    {
+        return QStringLiteral("proxies:\n"
+                              "  - name: up\n"
+                              "    type: http\n"
+                              "    server: 127.0.0.1\n"
+                              "    port: %1\n"
+                              "proxy-groups:\n"
+                              "  - name: Proxy\n"
+                              "    type: select\n"
+                              "    proxies: [DIRECT, up]\n"
+                              "    url: %2\n"
+                              "rules:\n"
+                              "  - MATCH,Proxy\n")
+            .arg(_upstream.serverPort())
+            .arg(_origin.url(QStringLiteral("/generate_204")))
+            .toUtf8();
     }
 
     // An age key of the test's own and the subscription encrypted to it in
@@ -339,6 +424,7 @@ protected:
     XDesktop _desktop;
     QProcessEnvironment _env;
     TestHttpServer _origin;
+    e2e::TunnelProxy _upstream{"/generate_204"};
     quint16 _mixedPort = 0;
     QByteArray _encrypted;
     QString _ageSecret;
@@ -400,6 +486,7 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     before = stillScreen();
 
     // The start button starts proxying: the mixed port carries a page.
+    const QStringList idleSpeed = app->texts("networkSpeed");
     ASSERT_TRUE(_desktop.click(start->center()));
     ASSERT_TRUE(app->waitFor([&] { return !app->control.read("runTime").is_null(); })) << app->output().constData();
     ASSERT_TRUE(screenChanges(before, *start)) << "the start button looks the same running";
@@ -420,6 +507,8 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
         // rising when the wait ends, so a share of the card is not asked.
         EXPECT_TRUE(figureChanges(before, *rect)) << card << " looks as it did before any traffic";
     }
+    EXPECT_TRUE(app->waitFor([&] { return app->texts("networkSpeed") != idleSpeed; }))
+        << "the speed reads " << idleSpeed.join(u'|').toStdString() << " with traffic flowing";
 
     // A connection held open through the mixed port counts among the live
     // ones while it lasts, and the count goes back when it ends.
@@ -446,10 +535,14 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
             return false;
         })) << "the held connection is not among the requests: " << app->control.read("requests").dump();
         EXPECT_TRUE(figureChanges(before, *connections)) << "the live connections stay at none while one is open";
+        EXPECT_TRUE(app->waitFor([&] { return app->texts("connections").contains(QStringLiteral("1")); }))
+            << app->texts("connections").join(u'|').toStdString();
         step("connection-held");
     }
     EXPECT_TRUE(waitUntil([&] { return e2e::changedShare(before, _desktop.screen(), *connections) == 0; }))
         << "the live connections do not go back when the held one ends";
+    EXPECT_TRUE(app->texts("connections").contains(QStringLiteral("0")))
+        << app->texts("connections").join(u'|').toStdString();
 
     // The run time counts, in its cell and on its card; the intranet IP
     // card has stopped loading and shows its value.
@@ -470,6 +563,17 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
         return same >= 20;
     })) << "the intranet IP card keeps moving (still loading)";
     EXPECT_GT(e2e::coloursIn(last, *address), 8) << "the intranet IP card shows no value";
+    const QRegularExpression ipv4(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    EXPECT_TRUE(app->waitFor([&] { return !app->texts("intranetIp").filter(ipv4).isEmpty(); }))
+        << app->texts("intranetIp").join(u'|').toStdString();
+    // Network detection shows the address the local lookup answered through
+    // the core.
+    ASSERT_TRUE(app->shown("networkDetection")) << "no network-detection card";
+    EXPECT_TRUE(app->waitFor(
+        [&] { return app->texts("networkDetection").contains(QString::fromLatin1(lookedUpAddress)); }))
+        << app->texts("networkDetection").join(u'|').toStdString();
+    EXPECT_TRUE(_origin.requests().end() != std::find_if(_origin.requests().begin(), _origin.requests().end(),
+                                                         [](const ReceivedRequest &r) { return r.target == "/trace"; }));
     step("running");
 
     // A click on the core-status button asks whether to restart the core;
@@ -563,6 +667,195 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     ::kill(pid_t(again.pid()), SIGTERM);
     ASSERT_TRUE(again.waitForExit());
     EXPECT_EQ(again.exitCode(), 0);
+}
+
+// The group of this name as the core reports it, or null.
+json groupNamed(Program &app, const char *name)
+{
+    for (const json &group : app.control.read("groups"))
+        if (group.value("name", std::string()) == name)
+            return group;
+    return json();
+}
+
+// What a user does with profiles and proxies: a subscription added through
+// the Link row of "Add profile" by typing its link into the real dialog, its
+// card with the traffic its server reports, a second profile made current by
+// a click on its card and the first one again; then on the Proxies page a
+// click on a card of a Selector group, the delay test from its button, and
+// the switch to the list in the settings sheet, which keeps the selection.
+TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+
+    // The Profiles destination shows the empty page, whose button opens
+    // "Add profile".
+    QImage before = stillScreen();
+    const std::optional<QRect> profiles = app.settled("Profiles");
+    ASSERT_TRUE(profiles) << "no Profiles destination in the sidebar";
+    ASSERT_TRUE(_desktop.click(profiles->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("profiles-empty");
+    const std::optional<QRect> add = app.control.settledRect(QStringLiteral("Add profile"), true);
+    ASSERT_TRUE(add) << "no Add profile button on the empty page";
+    ASSERT_TRUE(_desktop.click(add->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Link"), true).has_value(); }))
+        << "no Link row in the add-profile sheet";
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("add-profile");
+
+    // The Link row asks in the real dialog; the link typed there adds the
+    // subscription, which becomes the current profile.
+    const std::optional<QRect> linkRow = app.control.settledRect(QStringLiteral("Link"), true);
+    ASSERT_TRUE(linkRow);
+    ASSERT_TRUE(_desktop.click(linkRow->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Submit"), true).has_value(); }))
+        << "the Link row opened no dialog";
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("link-dialog");
+    const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Link"), true);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    const QString link = _origin.url(QStringLiteral("/picks"));
+    ASSERT_TRUE(_desktop.type(link));
+    ASSERT_TRUE(screenChanges(before, *field)) << "the typed link does not show";
+    stillScreen();
+    step("link-typed");
+    const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
+    ASSERT_TRUE(submit);
+    ASSERT_TRUE(_desktop.click(submit->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
+        << app.output().right(3000).constData();
+    EXPECT_EQ(app.control.read("currentProfile")["label"], "picks.yaml");
+    EXPECT_EQ(app.control.read("currentProfile")["url"], link.toStdString());
+    EXPECT_FALSE(app.control.shownRect(QStringLiteral("Submit"), true));
+    // The card reads the traffic of the subscription-userinfo header: 0.5
+    // GiB up and 1 GiB down of 100 GiB.
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("1.5GB / 100GB"), true).has_value(); }))
+        << "the card shows no traffic";
+    ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, "Proxy").is_object(); })) << "the core did not apply it";
+    stillScreen();
+    step("profile-card");
+
+    // A second profile; a click on its card makes it current and the core
+    // applies it, and a click on the first card brings that one back.
+    const QString error =
+        app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/second")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 2; }));
+    const auto pick = [&](const char *label, const char *group, const char *name) {
+        const std::optional<QRect> card = app.control.settledRect(QLatin1String(label), true);
+        ASSERT_TRUE(card) << "no card " << label;
+        const QImage shown = stillScreen();
+        ASSERT_TRUE(_desktop.click(card->center()));
+        ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile")["label"] == label; }))
+            << "the click on " << label << " did not make it current";
+        ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, group).is_object(); }))
+            << "the core did not apply " << label << ": " << app.control.read("groups").dump();
+        ASSERT_TRUE(screenChanges(shown, *card)) << "the card of " << label << " looks the same current";
+        stillScreen();
+        step(name);
+    };
+    pick("second.yaml", "Second", "second-current");
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(groupNamed(app, "Proxy").is_object());
+    pick("picks.yaml", "Proxy", "first-current");
+    if (HasFatalFailure())
+        return;
+
+    // The Proxies page shows the group's cards; a click on "up" chooses it,
+    // and the core reports the choice.
+    before = stillScreen();
+    const std::optional<QRect> proxies = app.settled("Proxies");
+    ASSERT_TRUE(proxies);
+    ASSERT_TRUE(_desktop.click(proxies->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "proxies"; }));
+    ASSERT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("visible", false); }))
+        << "no card of up on the Proxies page";
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("proxies-tabs");
+    EXPECT_EQ(groupNamed(app, "Proxy").value("now", std::string()), "DIRECT");
+    EXPECT_FALSE(app.card("Proxy.up").value("selected", true));
+    const QRect upCard = Program::rectOf(app.card("Proxy.up"));
+    ASSERT_TRUE(_desktop.click(upCard.center()));
+    ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, "Proxy").value("now", std::string()) == "up"; }))
+        << "the core does not report up chosen: " << groupNamed(app, "Proxy").dump();
+    EXPECT_EQ(app.control.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
+    EXPECT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("selected", false); }));
+    ASSERT_TRUE(screenChanges(before, upCard)) << "the chosen card looks the same";
+    before = stillScreen();
+    step("proxy-chosen");
+
+    // The delay test fills in real delays, through the upstream for "up".
+    const int tunnels = _upstream.tunnels();
+    const std::optional<QRect> delayTest = app.control.settledRect(QStringLiteral("Delay test"), true);
+    ASSERT_TRUE(delayTest) << "no Delay test action in the tab view";
+    ASSERT_TRUE(_desktop.click(delayTest->center()));
+    const auto shownDelay = [&](const char *id) {
+        const json delay = app.card(id).value("delay", json());
+        return delay.is_number() ? delay.get<qint64>() : qint64(0);
+    };
+    ASSERT_TRUE(app.waitFor([&] { return shownDelay("Proxy.up") > 0 && shownDelay("Proxy.DIRECT") > 0; }))
+        << "no delays shown: " << app.control.read("delays").dump() << app.output().right(3000).constData();
+    EXPECT_GT(_upstream.tunnels(), tunnels) << "the test of up did not go through it";
+    ASSERT_TRUE(screenChanges(before, upCard)) << "the delay does not show on the card";
+    before = stillScreen();
+    step("delays");
+
+    // The settings sheet from the menu switches to the list at once; the
+    // group's header then names the choice, and expanded, its card is still
+    // the chosen one.
+    const std::optional<QRect> more = app.control.settledRect(QStringLiteral("More"), true);
+    ASSERT_TRUE(more) << "no menu button on the Proxies page";
+    ASSERT_TRUE(_desktop.click(more->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Settings").has_value(); })) << "the menu holds no Settings";
+    before = stillScreen();
+    step("menu");
+    ASSERT_TRUE(_desktop.click(app.menuItem("Settings")->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("List"), true).has_value(); }))
+        << "no settings sheet with the List choice";
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("settings-sheet");
+    const std::optional<QRect> list = app.control.settledRect(QStringLiteral("List"), true);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(_desktop.click(list->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("proxiesStyle").value("type", std::string()) == "list"; }))
+        << app.control.read("proxiesStyle").dump();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    step("list-chosen");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.shownRect(QStringLiteral("List"), true); }))
+        << "Escape left the settings sheet open";
+    ASSERT_TRUE(app.waitFor([&] { return app.header("Proxy").value("visible", false); }))
+        << "no header of Proxy in the list";
+    before = stillScreen();
+    step("list");
+    const QRect header = Program::rectOf(app.header("Proxy"));
+    ASSERT_TRUE(_desktop.click(header.center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("visible", false); }))
+        << "the header did not expand its group";
+    EXPECT_TRUE(app.card("Proxy.up").value("selected", false)) << "the list lost the choice";
+    EXPECT_EQ(groupNamed(app, "Proxy").value("now", std::string()), "up");
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    step("list-expanded");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
 TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)

@@ -531,11 +531,19 @@ public:
             return;
         }
         _action = action;
-        delete _button;
+        if (_button) {
+            // The old button may be the one being pressed (a page that marks
+            // its action busy from the press sets new content): it goes once
+            // the press has returned.
+            _button->hide();
+            _button->deleteLater();
+        }
         _button = new CommonFloatingActionButton(action.glyph, action.tooltip,
                                                  [this] {
-                                                     if (_action.onPressed && !_action.isLoading) {
-                                                         _action.onPressed();
+                                                     // A copy: the press may replace the action.
+                                                     const Callback<void()> pressed = _action.onPressed;
+                                                     if (pressed && !_action.isLoading) {
+                                                         pressed();
                                                      }
                                                  },
                                                  this);

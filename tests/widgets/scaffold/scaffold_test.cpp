@@ -403,6 +403,41 @@ TEST(CommonScaffoldFloatingButton, ALoadingPrimaryActionShrinksToNothingTakesNoC
     EXPECT_EQ(presses, 2);
 }
 
+// A page that marks its action busy from inside the press sets new content
+// with a new callback, which replaces the floating button under the press:
+// the press ends on the old button, still alive, and the new one shows the
+// busy action, then takes presses again.
+TEST(CommonScaffoldFloatingButton, APressThatReplacesTheActionEndsOnALiveButton)
+{
+    FrameScene frames;
+    int presses = 0;
+    CommonScaffold *frame = nullptr;
+    CommonScaffoldContent content{.title = QStringLiteral("Page")};
+    const auto action = [&](bool loading) {
+        IconButtonData data = actionOf(kittest::dotGlyph(), "Test");
+        data.isLoading = loading;
+        data.onPressed = Callback<void()>([&] {
+            ++presses;
+            CommonScaffoldContent busy = content;
+            busy.primaryAction = actionOf(kittest::dotGlyph(), "Test");
+            busy.primaryAction->isLoading = true;
+            frame->setContent(busy);
+        });
+        return data;
+    };
+    content.primaryAction = action(false);
+    frame = frames.show(new CommonScaffold(nullptr, new Rows(nullptr, 3), content));
+    clickThrough(frames, frame->floatingButton());
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(frame->floatingButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    content.primaryAction = action(false);
+    frame->setContent(content);
+    frames.settle();
+    clickThrough(frames, frame->floatingButton());
+    EXPECT_EQ(presses, 2);
+}
+
 TEST(CommonScaffoldSortMode, HidesTheButtonAndTheLeadingAndBackEndsIt)
 {
     FrameScene frames;
