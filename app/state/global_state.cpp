@@ -127,8 +127,11 @@ SafeRunOptions GlobalState::loadingOptions(std::optional<LoadingTag> tag, Loadin
     out.title = std::move(options.title);
     out.silence = options.silence;
     if (tag) {
-        out.onStart = [this, tag = *tag] { container().notifier(loadingProvider(tag)).start(); };
-        out.onEnd = [this, tag = *tag] { container().notifier(loadingProvider(tag)).stop(); };
+        const auto flag = [this, cells = options.cells, tag = *tag]() -> Loading & {
+            return (cells ? *cells : container()).notifier(loadingProvider(tag));
+        };
+        out.onStart = [flag] { flag().start(); };
+        out.onEnd = [flag] { flag().stop(); };
     }
     return out;
 }

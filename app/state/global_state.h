@@ -87,6 +87,10 @@ struct LoadingRunOptions
     std::optional<QString> title;
     // Unlike `safeRun`, a failure is shown as a dialog unless this is true.
     bool silence = false;
+    // Where the busy flag is set, when not in `container()`: a screen's
+    // command sets it in the container the screen watches and took its
+    // action from. It must outlive the run.
+    cells::ProviderContainer *cells = nullptr;
 };
 
 class GlobalState

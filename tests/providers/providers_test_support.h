@@ -118,12 +118,13 @@ inline constexpr char writeFailedWarning[] = "[APP] Optimistic database write fa
 class CellsOverDatabaseTest : public dbtest::DatabaseTest
 {
 protected:
-    // The container, made on first use with `overrides` and this database.
-    cells::ProviderContainer &cells(QList<cells::Override> overrides = {})
+    // The container, made on first use with `overrides`, this database and
+    // `clock` (the system clock when null; it must outlive the container).
+    cells::ProviderContainer &cells(QList<cells::Override> overrides = {}, cells::Clock *clock = nullptr)
     {
         if (!_cells) {
             overrides.append(optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}));
-            _cells = std::make_unique<cells::ProviderContainer>(overrides);
+            _cells = std::make_unique<cells::ProviderContainer>(overrides, clock);
         }
         return *_cells;
     }

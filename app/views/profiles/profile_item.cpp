@@ -237,10 +237,12 @@ void ProfileCard::resizeEvent(QResizeEvent *event)
 
 namespace profilecommands {
 
-QCoro::Task<> syncProfile(std::shared_ptr<ProfilesAction> action, Profile profile)
+QCoro::Task<> syncProfile(cells::ProviderContainer &cells, Profile profile)
 {
+    const std::shared_ptr<ProfilesAction> action = cells.read(profilesActionProvider);
     auto running = globalState().loadingRun(
-        [action, profile] { return action->updateProfile(profile, {.showLoading = true}); }, LoadingTag::profiles);
+        [action, profile] { return action->updateProfile(profile, {.showLoading = true}); }, LoadingTag::profiles,
+        {.cells = &cells});
     co_await std::move(running);
 }
 
@@ -303,7 +305,7 @@ ProfileItemCommands profileItemCommands()
     commands.finalConfig = &profilescreens::preview;
     commands.extend = &profilescreens::extend;
     commands.sync = [](QWidget *context, const Profile &profile) {
-        cells::spawn(profilecommands::syncProfile(cells::containerOf(context).read(profilesActionProvider), profile),
+        cells::spawn(profilecommands::syncProfile(cells::containerOf(context), profile),
                      QStringLiteral("profile sync"));
     };
     commands.copyLink = &profilecommands::copyLink;

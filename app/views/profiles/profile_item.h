@@ -23,6 +23,10 @@
 #include <memory>
 #include <optional>
 
+namespace cells {
+class ProviderContainer;
+}
+
 class ChipTitle;
 class ProfilesAction;
 class CommonCard;
@@ -103,9 +107,9 @@ struct ProfileItemCommands
 
 namespace profilecommands {
 
-// Sync: the profile's update under the profiles busy flag, a failure shown
-// in the "Tip" dialog.
-QCoro::Task<> syncProfile(std::shared_ptr<ProfilesAction> action, Profile profile);
+// Sync: the profile's update by the profiles action of `cells` under the
+// profiles busy flag of `cells`, a failure shown in the "Tip" dialog.
+QCoro::Task<> syncProfile(cells::ProviderContainer &cells, Profile profile);
 // Copy link: the URL as plain text, then "Copied successfully" while
 // `context` is shown.
 void copyLink(QWidget *context, const Profile &profile);

@@ -1,8 +1,8 @@
 // The profiles page over the real parts: a real database file, the real
 // profiles action downloading from a real HTTP server on 127.0.0.1, and the
 // stand-in core as a real child process that checks every download. Update
-// all over served and failing subscriptions, and the sort sheet's order in
-// the database.
+// all over served and failing subscriptions, a card's sync while its
+// download is in flight, and the sort sheet's order in the database.
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
@@ -23,7 +23,12 @@
 #include "app/views/profiles/profiles_page.h"
 #include "app/common/system/picker.h"
 #include "app/views/profiles/reorderable_profiles_sheet.h"
+#include "app/widgets/fade_box.h"
 #include "app/widgets/list.h"
+#include "app/widgets/loading.h"
+#include "app/widgets/popup_menu.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "platform/cells/clock.h"
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/navigator.h"
@@ -72,7 +77,8 @@ protected:
                // Over this container: its look-ups of provider users read the database.
                clashProvidersActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ClashProvidersAction> {
                    return std::make_shared<profilesactiontest::RecordingClashProvidersAction>(ref.container());
-               })});
+               })},
+              &clock);
         _keysKept = std::make_unique<Heard<cells::NotifierProvider<UpdatingKeys>>>(cells(),
                                                                                                 updatingKeysProvider);
         _currentKept = std::make_unique<Heard<cells::NotifierProvider<CurrentProfileId>>>(
@@ -131,6 +137,9 @@ protected:
     }
 
     inline static CoreController *core = nullptr;
+    // The cells' clock: busy flags keep their shortest showing until the
+    // test moves it.
+    cells::ManualClock clock;
     cells::ProviderContainer unused;
     std::shared_ptr<profilesactiontest::RecordingSetupAction> setup =
         std::make_shared<profilesactiontest::RecordingSetupAction>(unused);
@@ -178,6 +187,80 @@ TEST_F(ProfilesStoreTest, UpdateAllDownloadsSideBySideAndNamesTheOneThatFailed)
     // The served traffic reaches the card.
     ASSERT_NE(page->itemOf(1)->look()->traffic(), nullptr);
     EXPECT_EQ(page->itemOf(1)->look()->traffic()->text(), QStringLiteral("1.5GB / 100GB"));
+}
+
+TEST_F(ProfilesStoreTest, SyncShowsTheCardsSpinnerAndThePagesBusyLine)
+{
+    const QByteArray served = kValidConfig + "log-level: debug\n";
+    server.setHandler([](const ReceivedRequest &) {
+        TestReply reply;
+        reply.hold = true;
+        return reply;
+    });
+    seed({subscription(1, QStringLiteral("First"), server.url(QStringLiteral("/first"))),
+          subscription(2, QStringLiteral("Second"), server.url(QStringLiteral("/second")))});
+    mount();
+    ProfileItem *card = page->itemOf(1);
+    ASSERT_NE(card, nullptr);
+    const auto spinnerOf = [](const ProfileItem *item) {
+        return dynamic_cast<CommonCircleLoading *>(item->look()->trailing()->child());
+    };
+    ASSERT_EQ(spinnerOf(card), nullptr);
+    ASSERT_EQ(page->scaffold()->loadingLine(), nullptr);
+
+    const std::optional<QList<CommonPopupMenuItem>> menu = card->menuItems();
+    ASSERT_TRUE(menu);
+    const auto sync = std::find_if(menu->begin(), menu->end(),
+                                   [](const CommonPopupMenuItem &item) { return item.label == u"Sync"; });
+    ASSERT_NE(sync, menu->end());
+    sync->onPressed();
+
+    // The answer is held: the download is in flight.
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    scene.settle();
+    EXPECT_EQ(server.requests().front().target, "/first");
+    const CommonCircleLoading *spinner = spinnerOf(card);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(spinner->size(), QSize(ProfileCard::kIndicatorSide, ProfileCard::kIndicatorSide));
+    EXPECT_EQ(spinnerOf(page->itemOf(2)), nullptr);
+    ASSERT_NE(page->scaffold()->loadingLine(), nullptr);
+    EXPECT_TRUE(page->scaffold()->loadingLine()->isVisible());
+    EXPECT_FALSE(card->menuItems().has_value());
+
+    // Held past the busy line's shortest showing, so that both go when the
+    // download ends.
+    clock.advance(Loading::minimumShown);
+    TestReply reply;
+    reply.headers = {{"subscription-userinfo", "upload=536870912; download=1073741824; total=107374182400; expire=0"}};
+    reply.body = served;
+    ASSERT_TRUE(server.answerHeld(0, reply));
+    ASSERT_TRUE(spinUntil([&] {
+        scene.settle();
+        return !card->isUpdating() && page->scaffold()->loadingLine() == nullptr;
+    }));
+    EXPECT_EQ(spinnerOf(card), nullptr);
+    EXPECT_FALSE(page->frameContent().isLoading);
+    EXPECT_TRUE(notices.notices().isEmpty());
+    EXPECT_TRUE(notices.recorded().messages().isEmpty());
+
+    // The served configuration is the profile's file and its usage is in
+    // the row (the write is queued; a few reads may come before it).
+    EXPECT_EQ(filetest::contentOf(home + QStringLiteral("/profiles/1.yaml")), served);
+    SubscriptionInfo usage;
+    usage.upload = 536870912;
+    usage.download = 1073741824;
+    usage.total = 107374182400;
+    const ProfilesDao dao(db(), keys);
+    std::optional<Profile> row;
+    EXPECT_TRUE(spinUntil([&] {
+        for (const Profile &stored : awaitTask(dao.query().get()))
+            if (stored.id == 1)
+                row = stored;
+        return row && row->subscriptionInfo == usage;
+    }));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->lastUpdateDate.has_value());
 }
 
 TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)

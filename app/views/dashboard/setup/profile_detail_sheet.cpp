@@ -382,5 +382,5 @@ QCoro::Task<> syncProfile(cells::ProviderContainer &container, Profile profile)
     const std::shared_ptr<ProfilesAction> profiles = container.read(profilesActionProvider);
     (void)co_await globalState().loadingRun(
         [profiles, profile]() { return profiles->updateProfile(profile, {.showLoading = true}); },
-        LoadingTag::profiles);
+        LoadingTag::profiles, {.cells = &container});
 }
