@@ -266,21 +266,7 @@ protected:
 
     [[nodiscard]] QByteArray subscription() const
     {
-        return QStringLiteral("proxies:\n"
-                              "  - name: up\n"
-                              "    type: http\n"
-                              "    server: 127.0.0.1\n"
-                              "    port: %1\n"
-                              "proxy-groups:\n"
-                              "  - name: Proxy\n"
-                              "    type: select\n"
-                              "    proxies: [DIRECT, up]\n"
-                              "    url: %2\n"
-                              "rules:\n"
-                              "  - MATCH,Proxy\n")
-            .arg(_proxy.serverPort())
-            .arg(_origin.url(QStringLiteral("/generate_204")))
-            .toUtf8();
+        return e2e::upstreamSubscription(_proxy.serverPort(), _origin.url(QStringLiteral("/generate_204")));
     }
 
     TestReply serve(const ReceivedRequest &request)

@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -195,21 +197,7 @@ protected:
     // own HTTP proxy, and is tested against this server.
     [[nodiscard]] QByteArray pickedSubscription() const
     {
-        return QStringLiteral("proxies:\n"
-                              "  - name: up\n"
-                              "    type: http\n"
-                              "    server: 127.0.0.1\n"
-                              "    port: %1\n"
-                              "proxy-groups:\n"
-                              "  - name: Proxy\n"
-                              "    type: select\n"
-                              "    proxies: [DIRECT, up]\n"
-                              "    url: %2\n"
-                              "rules:\n"
-                              "  - MATCH,Proxy\n")
-            .arg(_upstream.serverPort())
-            .arg(_origin.url(QStringLiteral("/generate_204")))
-            .toUtf8();
+        return e2e::upstreamSubscription(_upstream.serverPort(), _origin.url(QStringLiteral("/generate_204")));
     }
 
     // An age key of the test's own and the subscription encrypted to it in
@@ -373,6 +361,28 @@ protected:
         const std::optional<QRect> rect = app.control.settledRect(label, true);
         ASSERT_TRUE(rect);
         ASSERT_TRUE(_desktop.click(rect->center()));
+    }
+
+    // A click at the centre of `at` on a still screen, as a person makes it;
+    // then `done` must come to hold and `region` differ from the screen
+    // before the click, and the settled screen is saved as step `name`.
+    // Empty, or what went wrong.
+    std::string clickUntil(Program &app, const std::optional<QRect> &at, const QRect &region, const char *name,
+                           const std::function<bool()> &done)
+    {
+        const std::string step_ = std::string(" (step ") + name + ")";
+        if (!at)
+            return "nothing to click" + step_;
+        const QImage before = stillScreen();
+        if (!_desktop.click(at->center()))
+            return "the click did not reach the display" + step_;
+        if (!app.waitFor(done))
+            return "the click did not take effect" + step_ + "\n" + app.output().right(3000).toStdString();
+        if (!screenChanges(before, region))
+            return "the screen stayed the same" + step_;
+        stillScreen();
+        step(name);
+        return {};
     }
 
     // The first start's consent, read to its end with the wheel and agreed
@@ -692,59 +702,39 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
         return;
     const std::optional<XWindow> window = mainWindow(app);
     ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
 
     // The Profiles destination shows the empty page, whose button opens
-    // "Add profile".
-    QImage before = stillScreen();
-    const std::optional<QRect> profiles = app.settled("Profiles");
-    ASSERT_TRUE(profiles) << "no Profiles destination in the sidebar";
-    ASSERT_TRUE(_desktop.click(profiles->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("profiles-empty");
-    const std::optional<QRect> add = app.control.settledRect(QStringLiteral("Add profile"), true);
-    ASSERT_TRUE(add) << "no Add profile button on the empty page";
-    ASSERT_TRUE(_desktop.click(add->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Link"), true).has_value(); }))
-        << "no Link row in the add-profile sheet";
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("add-profile");
+    // "Add profile"; its Link row asks in the real dialog.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "profiles-empty",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile", [&] { return shown("Link"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Link"), whole, "link-dialog", [&] { return shown("Submit"); }), "");
 
-    // The Link row asks in the real dialog; the link typed there adds the
-    // subscription, which becomes the current profile.
-    const std::optional<QRect> linkRow = app.control.settledRect(QStringLiteral("Link"), true);
-    ASSERT_TRUE(linkRow);
-    ASSERT_TRUE(_desktop.click(linkRow->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Submit"), true).has_value(); }))
-        << "the Link row opened no dialog";
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("link-dialog");
-    const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Link"), true);
+    // The link typed there adds the subscription, which becomes the current
+    // profile; its card reads the traffic of the subscription-userinfo
+    // header: 0.5 GiB up and 1 GiB down of 100 GiB.
+    const std::optional<QRect> field = labelled("Link");
     ASSERT_TRUE(field);
+    const QImage empty = stillScreen();
     ASSERT_TRUE(_desktop.click(field->center()));
     const QString link = _origin.url(QStringLiteral("/picks"));
     ASSERT_TRUE(_desktop.type(link));
-    ASSERT_TRUE(screenChanges(before, *field)) << "the typed link does not show";
+    ASSERT_TRUE(screenChanges(empty, *field)) << "the typed link does not show";
     stillScreen();
     step("link-typed");
-    const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
-    ASSERT_TRUE(submit);
-    ASSERT_TRUE(_desktop.click(submit->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
-        << app.output().right(3000).constData();
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "profile-card",
+                         [&] {
+                             return app.control.read("profiles").size() == 1 && shown("1.5GB / 100GB")
+                                    && groupNamed(app, "Proxy").is_object();
+                         }),
+              "");
     EXPECT_EQ(app.control.read("currentProfile")["label"], "picks.yaml");
     EXPECT_EQ(app.control.read("currentProfile")["url"], link.toStdString());
-    EXPECT_FALSE(app.control.shownRect(QStringLiteral("Submit"), true));
-    // The card reads the traffic of the subscription-userinfo header: 0.5
-    // GiB up and 1 GiB down of 100 GiB.
-    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("1.5GB / 100GB"), true).has_value(); }))
-        << "the card shows no traffic";
-    ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, "Proxy").is_object(); })) << "the core did not apply it";
-    stillScreen();
-    step("profile-card");
+    EXPECT_FALSE(shown("Submit"));
 
     // A second profile; a click on its card makes it current and the core
     // applies it, and a click on the first card brings that one back.
@@ -752,106 +742,77 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
         app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/second")).toStdString()});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 2; }));
-    const auto pick = [&](const char *label, const char *group, const char *name) {
-        const std::optional<QRect> card = app.control.settledRect(QLatin1String(label), true);
-        ASSERT_TRUE(card) << "no card " << label;
-        const QImage shown = stillScreen();
-        ASSERT_TRUE(_desktop.click(card->center()));
-        ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile")["label"] == label; }))
-            << "the click on " << label << " did not make it current";
-        ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, group).is_object(); }))
-            << "the core did not apply " << label << ": " << app.control.read("groups").dump();
-        ASSERT_TRUE(screenChanges(shown, *card)) << "the card of " << label << " looks the same current";
-        stillScreen();
-        step(name);
+    struct Pick
+    {
+        const char *label;
+        const char *group;
+        const char *name;
     };
-    pick("second.yaml", "Second", "second-current");
-    if (HasFatalFailure())
-        return;
-    EXPECT_FALSE(groupNamed(app, "Proxy").is_object());
-    pick("picks.yaml", "Proxy", "first-current");
-    if (HasFatalFailure())
-        return;
+    for (const Pick &pick : {Pick{"second.yaml", "Second", "second-current"}, Pick{"picks.yaml", "Proxy", "first-current"}}) {
+        const char *label = pick.label;
+        const char *group = pick.group;
+        const char *name = pick.name;
+        const std::optional<QRect> card = labelled(label);
+        ASSERT_TRUE(card) << "no card " << label;
+        ASSERT_EQ(clickUntil(app, card, *card, name,
+                             [&] {
+                                 return app.control.read("currentProfile")["label"] == label
+                                        && groupNamed(app, group).is_object();
+                             }),
+                  "")
+            << app.control.read("groups").dump();
+    }
+    EXPECT_FALSE(groupNamed(app, "Second").is_object());
 
     // The Proxies page shows the group's cards; a click on "up" chooses it,
     // and the core reports the choice.
-    before = stillScreen();
-    const std::optional<QRect> proxies = app.settled("Proxies");
-    ASSERT_TRUE(proxies);
-    ASSERT_TRUE(_desktop.click(proxies->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "proxies"; }));
-    ASSERT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("visible", false); }))
-        << "no card of up on the Proxies page";
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("proxies-tabs");
+    ASSERT_EQ(clickUntil(app, app.settled("Proxies"), whole, "proxies-tabs",
+                         [&] { return app.card("Proxy.up").value("visible", false); }),
+              "");
+    EXPECT_EQ(app.control.read("currentPageLabel"), "proxies");
     EXPECT_EQ(groupNamed(app, "Proxy").value("now", std::string()), "DIRECT");
     EXPECT_FALSE(app.card("Proxy.up").value("selected", true));
     const QRect upCard = Program::rectOf(app.card("Proxy.up"));
-    ASSERT_TRUE(_desktop.click(upCard.center()));
-    ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, "Proxy").value("now", std::string()) == "up"; }))
-        << "the core does not report up chosen: " << groupNamed(app, "Proxy").dump();
+    ASSERT_EQ(clickUntil(app, upCard, upCard, "proxy-chosen",
+                         [&] {
+                             return groupNamed(app, "Proxy").value("now", std::string()) == "up"
+                                    && app.card("Proxy.up").value("selected", false);
+                         }),
+              "")
+        << "the core reports " << groupNamed(app, "Proxy").dump();
     EXPECT_EQ(app.control.read("currentProfile")["selectedMap"], json({{"Proxy", "up"}}));
-    EXPECT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("selected", false); }));
-    ASSERT_TRUE(screenChanges(before, upCard)) << "the chosen card looks the same";
-    before = stillScreen();
-    step("proxy-chosen");
 
     // The delay test fills in real delays, through the upstream for "up".
     const int tunnels = _upstream.tunnels();
-    const std::optional<QRect> delayTest = app.control.settledRect(QStringLiteral("Delay test"), true);
-    ASSERT_TRUE(delayTest) << "no Delay test action in the tab view";
-    ASSERT_TRUE(_desktop.click(delayTest->center()));
     const auto shownDelay = [&](const char *id) {
         const json delay = app.card(id).value("delay", json());
         return delay.is_number() ? delay.get<qint64>() : qint64(0);
     };
-    ASSERT_TRUE(app.waitFor([&] { return shownDelay("Proxy.up") > 0 && shownDelay("Proxy.DIRECT") > 0; }))
-        << "no delays shown: " << app.control.read("delays").dump() << app.output().right(3000).constData();
+    ASSERT_EQ(clickUntil(app, labelled("Delay test"), upCard, "delays",
+                         [&] { return shownDelay("Proxy.up") > 0 && shownDelay("Proxy.DIRECT") > 0; }),
+              "")
+        << app.control.read("delays").dump();
     EXPECT_GT(_upstream.tunnels(), tunnels) << "the test of up did not go through it";
-    ASSERT_TRUE(screenChanges(before, upCard)) << "the delay does not show on the card";
-    before = stillScreen();
-    step("delays");
 
-    // The settings sheet from the menu switches to the list at once; the
-    // group's header then names the choice, and expanded, its card is still
+    // The settings sheet from the menu switches to the list at once; there
+    // the group's header names the choice, and expanded, its card is still
     // the chosen one.
-    const std::optional<QRect> more = app.control.settledRect(QStringLiteral("More"), true);
-    ASSERT_TRUE(more) << "no menu button on the Proxies page";
-    ASSERT_TRUE(_desktop.click(more->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Settings").has_value(); })) << "the menu holds no Settings";
-    before = stillScreen();
-    step("menu");
-    ASSERT_TRUE(_desktop.click(app.menuItem("Settings")->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("List"), true).has_value(); }))
-        << "no settings sheet with the List choice";
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("settings-sheet");
-    const std::optional<QRect> list = app.control.settledRect(QStringLiteral("List"), true);
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(_desktop.click(list->center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("proxiesStyle").value("type", std::string()) == "list"; }))
-        << app.control.read("proxiesStyle").dump();
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    stillScreen();
-    step("list-chosen");
+    ASSERT_EQ(clickUntil(app, labelled("More"), whole, "menu", [&] { return app.menuItem("Settings").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Settings"), whole, "settings-sheet", [&] { return shown("List"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("List"), whole, "list-chosen",
+                         [&] { return app.control.read("proxiesStyle").value("type", std::string()) == "list"; }),
+              "");
     ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
-    ASSERT_TRUE(app.waitFor([&] { return !app.control.shownRect(QStringLiteral("List"), true); }))
-        << "Escape left the settings sheet open";
-    ASSERT_TRUE(app.waitFor([&] { return app.header("Proxy").value("visible", false); }))
-        << "no header of Proxy in the list";
-    before = stillScreen();
+    ASSERT_TRUE(app.waitFor([&] { return !shown("List") && app.header("Proxy").value("visible", false); }))
+        << "Escape left the settings sheet open, or the list shows no header of Proxy";
+    stillScreen();
     step("list");
-    const QRect header = Program::rectOf(app.header("Proxy"));
-    ASSERT_TRUE(_desktop.click(header.center()));
-    ASSERT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("visible", false); }))
-        << "the header did not expand its group";
+    ASSERT_EQ(clickUntil(app, Program::rectOf(app.header("Proxy")), whole, "list-expanded",
+                         [&] { return app.card("Proxy.up").value("visible", false); }),
+              "");
     EXPECT_TRUE(app.card("Proxy.up").value("selected", false)) << "the list lost the choice";
     EXPECT_EQ(groupNamed(app, "Proxy").value("now", std::string()), "up");
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    stillScreen();
-    step("list-expanded");
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

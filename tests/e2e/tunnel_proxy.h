@@ -5,6 +5,7 @@
 // tunnels whose first request asks for a given path.
 
 #include <QByteArray>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -84,5 +85,26 @@ private:
     int _counted = 0;
     int _tunnels = 0;
 };
+
+// A subscription whose select group "Proxy" offers DIRECT and "up", the
+// upstream on `port`, is tested against `testUrl` and takes every connection.
+inline QByteArray upstreamSubscription(quint16 port, const QString &testUrl)
+{
+    return QStringLiteral("proxies:\n"
+                          "  - name: up\n"
+                          "    type: http\n"
+                          "    server: 127.0.0.1\n"
+                          "    port: %1\n"
+                          "proxy-groups:\n"
+                          "  - name: Proxy\n"
+                          "    type: select\n"
+                          "    proxies: [DIRECT, up]\n"
+                          "    url: %2\n"
+                          "rules:\n"
+                          "  - MATCH,Proxy\n")
+        .arg(port)
+        .arg(testUrl)
+        .toUtf8();
+}
 
 } // namespace e2e
