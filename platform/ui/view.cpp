@@ -114,6 +114,17 @@ void View::resolveScopes()
     }
 }
 
+void View::restyle()
+{
+    _styledWith = lookPtr();
+    lookChanged();
+}
+
+bool View::styledWithLook() const
+{
+    return _styledWith.lock() == lookPtr();
+}
+
 void View::invalidateLook()
 {
     _look.reset();
@@ -127,7 +138,7 @@ bool View::event(QEvent *event)
         if (change->scope() == typeid(LookScope)) {
             invalidateLook();
             update();
-            lookChanged();
+            restyle();
         }
         // A reader may add readers; index so that a growing list is safe.
         for (size_t i = 0; i < _scopeReaders.size(); ++i) {
@@ -141,12 +152,11 @@ bool View::event(QEvent *event)
         // Another tree: every scope may be another one now. A view that
         // already styled itself from a look restyles when the new tree's
         // look is another one (it was polished outside its final tree).
-        const LookPtr before = _look;
         invalidateLook();
         for (size_t i = 0; i < _scopeReaders.size(); ++i)
             _scopeReaders[i].found = _scopeReaders[i].read(true);
-        if (before && testAttribute(Qt::WA_WState_Polished) && lookPtr() != before)
-            lookChanged();
+        if (testAttribute(Qt::WA_WState_Polished) && !styledWithLook())
+            restyle();
         break;
     }
     case QEvent::Polish:
@@ -155,7 +165,7 @@ bool View::event(QEvent *event)
         if (!_lookFromScope)
             invalidateLook();
         resolveScopes();
-        lookChanged();
+        restyle();
         break;
     case QEvent::Show:
         // Polished early (measured before its tree was complete, or before
@@ -164,12 +174,14 @@ bool View::event(QEvent *event)
         // its own comes; at its first show the tree's scopes are known, so
         // the look and its later changes reach it.
         if (!_lookFromScope && LookScope::nearest(this)) {
-            const LookPtr before = _look;
             invalidateLook();
             resolveScopes();
-            if (lookPtr() != before)
-                lookChanged();
         }
+        // The tree's look may also have been read already (a size asked
+        // while hidden) without a restyle: the view registered only after
+        // that look was set, so no change reached it.
+        if (testAttribute(Qt::WA_WState_Polished) && !styledWithLook())
+            restyle();
         break;
     default:
         break;

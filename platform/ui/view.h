@@ -142,11 +142,18 @@ private:
 
     void addScopeReader(std::type_index type, std::function<bool(bool)> read);
     void resolveScopes();
+    // Calls lookChanged() with the look the view paints with, and keeps
+    // which one that was.
+    void restyle();
+    // Whether the last restyle was with the look the view paints with now.
+    [[nodiscard]] bool styledWithLook() const;
     void invalidateLook();
     void fade(bool show, Anim anim);
 
     mutable LookPtr _look;
     mutable bool _lookFromScope = false;
+    // The look of the last restyle; not kept alive by the view.
+    std::weak_ptr<const Look> _styledWith;
     std::vector<ScopeReader> _scopeReaders;
     bool _shownTarget = true;
     // The snapshot painted while a fade runs.

@@ -15,6 +15,7 @@
 #include "app/widgets/navigation/navigation_dock.h"
 #include "app/widgets/navigation/navigation_sidebar.h"
 #include "app/widgets/navigation/sidebar_pane.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
@@ -88,10 +89,30 @@ struct HomeFixture
         : pages(testPages)
         , scene("home", {.overrides = overrides(hasProfile)})
     {
+        build(width, floating, &scene.window());
+    }
+
+    // As the application builds it: the page is shown as the navigator's
+    // first route before the navigator is in a window with a look, so the
+    // page is polished with the look published last.
+    struct BeforeTheWindowsLook
+    {
+    };
+    HomeFixture(int width, BeforeTheWindowsLook)
+        : pages(true)
+        , scene("home", {.overrides = overrides(true)})
+    {
+        build(width, true, nullptr);
+    }
+
+    void build(int width, bool floating, QWidget *window)
+    {
         (void)AppLocalizations::load(Locale(QStringLiteral("en")));
         setSettings(floating);
         setWidth(width);
-        navigator = new ui::Navigator(&scene.window());
+        navigator = new ui::Navigator(window);
+        if (!window)
+            cells::provideContainer(navigator, scene.container());
         home = new HomePage(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(home));
         scene.mount(navigator, QSize(width, 700));
@@ -272,6 +293,33 @@ TEST(HomePage, WideningShowsTheSidebarAndGivesEachPageItsOwnNavigator)
     fixture.scene.settle();
     EXPECT_EQ(*fixture.closes, 1);
     EXPECT_EQ(fixture.navigator->routes().size(), 1u);
+}
+
+// The start in dark mode: the page is polished with the light look that is
+// current before the window's theme is set, the window turns dark while it
+// is wide, and the dock shows only once the window is narrowed. Its pill is
+// then the dark surface container its labels are made for.
+TEST(HomePage, TheDockShownByNarrowingADarkWindowHasADarkPill)
+{
+    HomeFixture fixture(1300, HomeFixture::BeforeTheWindowsLook{});
+    fixture.scene.setBrightness(colour::Brightness::dark);
+    fixture.scene.settle();
+    ASSERT_FALSE(fixture.home->dock()->isVisible());
+    fixture.setWidth(400);
+    fixture.scene.settle();
+    FloatingNavigationBar *bar = fixture.home->dock()->bar();
+    ASSERT_TRUE(bar->isVisible());
+
+    const QImage frame = fixture.scene.render();
+    const QRectF pill = bar->barRect();
+    // Above the glyph of the last slot, away from the lens on the first.
+    const QPoint inPill = bar->mapTo(&fixture.scene.window(), QPointF(pill.right() - 36, pill.top() + 4).toPoint());
+    const QColor dark = fixture.scene.look().color(&colour::ColorScheme::surfaceContainer);
+    const QColor painted = frame.pixelColor(inPill);
+    EXPECT_LE(std::abs(painted.red() - dark.red()) + std::abs(painted.green() - dark.green())
+                  + std::abs(painted.blue() - dark.blue()),
+              3)
+        << painted.name().toStdString() << " for " << dark.name().toStdString();
 }
 
 TEST(HomePage, NarrowPushesCoverTheWindowAndBackPopsThemFirst)

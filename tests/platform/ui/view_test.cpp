@@ -215,6 +215,34 @@ TEST(View, AChildPolishedOutsideTheTreeHearsOfTheTreesLook)
     EXPECT_EQ(child->seen, light);
 }
 
+// As the application's first page: polished in a window that has no look
+// yet, the window's look comes next and is read (a size asked) while the
+// view is still hidden, and no notice comes since the view registered after
+// the change. Shown, it is styled from the look it paints with.
+TEST(View, AViewPolishedBeforeTheWindowsLookAndReadSinceRestylesWhenShown)
+{
+    QWidget window;
+    auto *dock = new QWidget(&window);
+    auto *text = new StylesFromTheLook(dock);
+    dock->hide();
+    window.show();
+    ASSERT_TRUE(text->testAttribute(Qt::WA_WState_Polished));
+    const ui::LookPtr early = text->styledWith;
+
+    const ui::LookPtr dark = lookOf(colour::Brightness::dark);
+    new ui::LookScope(&window, dark);
+    ASSERT_EQ(&text->look(), dark.get());
+    ASSERT_EQ(text->styledWith, early);
+    dock->show();
+    EXPECT_EQ(text->styledWith, dark) << "restyled at its show";
+
+    // Shown again with the same look: nothing to restyle.
+    const int restyles = text->restyles;
+    dock->hide();
+    dock->show();
+    EXPECT_EQ(text->restyles, restyles);
+}
+
 TEST(View, HeightForWidthSizesTheView)
 {
     class Paragraph final : public ui::View
