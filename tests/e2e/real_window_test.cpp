@@ -93,6 +93,19 @@ public:
 const QByteArray pageBody = "a page fetched through the proxy\n";
 // The outbound address the local lookup reports (a documentation address).
 const QByteArray lookedUpAddress = "203.0.113.7";
+
+// The share of `region`'s pixels that are light (lightness above 160 of 255).
+double lightShare(const QImage &image, const QRect &region)
+{
+    const QRect area = region.intersected(image.rect());
+    if (area.isEmpty())
+        return 0;
+    qsizetype light = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
+    return double(light) / double(area.width() * area.height());
+}
 // Enough for the speed chart to rise well above its least peak.
 constexpr int bulkBytes = 1024 * 1024;
 
@@ -493,6 +506,11 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     window = mainWindow(*app);
     ASSERT_TRUE(screenChanges(before, window->rect));
     step("narrow");
+    // The window is dark (the default theme), and so is the dock's pill
+    // under its light labels.
+    const std::optional<QRect> dock = app->shown("navigationDock");
+    ASSERT_TRUE(dock) << "no navigation dock";
+    EXPECT_LT(lightShare(_desktop.screen(), *dock), 0.25) << "the dock's pill is light in the dark window";
     before = stillScreen();
 
     // The start button starts proxying: the mixed port carries a page.

@@ -279,16 +279,22 @@ TEST_F(UserRoad, agreesClosesReopensAndExitsFromTheTray)
     // ends the program with 0 and the core with it.
     std::optional<XWindow> icon;
     ASSERT_TRUE(app.waitFor([&] { return (icon = trayIcon(app)).has_value(); })) << "no icon in the tray";
-    ASSERT_TRUE(_desktop.click(icon->rect.center()));
     std::optional<XWindow> menu;
-    ASSERT_TRUE(app.waitFor([&] {
+    const auto menuShown = [&] {
         for (const XWindow &candidate : _desktop.windowsOf(app.pid())) {
             if (candidate.viewable && candidate.overrideRedirect && candidate.rect.height() > 40)
                 menu = candidate;
         }
         return menu.has_value();
-    })) << "the tray click opened no menu\n"
-        << windowsText(app) << app.output().constData();
+    };
+    // The icon's window can be mapped before the tray has embedded it and
+    // passes it input (seen on a loaded machine): a click that opened
+    // nothing is made again, as a person would.
+    for (int click = 0; click < 3 && !menu; ++click) {
+        ASSERT_TRUE(_desktop.click(icon->rect.center()));
+        (void)waitUntil(menuShown, 15000);
+    }
+    ASSERT_TRUE(menu) << "the tray click opened no menu\n" << windowsText(app) << app.output().constData();
     std::optional<QRect> exitRow;
     ASSERT_TRUE(waitUntil([&] {
         exitRow = lastMenuRow(_desktop.screen().copy(menu->rect));

@@ -221,6 +221,7 @@ FloatingNavigationBar::FloatingNavigationBar(Content content, std::function<void
     , _content(std::move(content))
     , _onSelected(std::move(onSelected))
 {
+    setObjectName(QStringLiteral("navigationDock"));
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
     connect(&ui::FocusHighlight::instance(), &ui::FocusHighlight::modeChanged, this, [this] { update(); });
