@@ -16,8 +16,8 @@
 #include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
 #include "app/views/proxies/proxy_grid.h"
-#include "app/widgets/popup_menu.h"
 #include "app/views/tools/disclaimer_view.h"
+#include "app/widgets/popup_menu.h"
 
 #include "platform/cells/cells.h"
 
@@ -197,6 +197,19 @@ DisclaimerView *openConsentPage()
     return nullptr;
 }
 
+// A place on the screen as the geometry command answers it.
+Json placeJson(QPoint topLeft, QSize size, bool visible, bool enabled)
+{
+    Json answer = Json::object();
+    answer["x"] = topLeft.x();
+    answer["y"] = topLeft.y();
+    answer["width"] = size.width();
+    answer["height"] = size.height();
+    answer["visible"] = visible;
+    answer["enabled"] = enabled;
+    return answer;
+}
+
 // The texts a person reads in `widget`: the accessible names of its visible
 // descendants (text widgets name themselves by their text), in tree order.
 Json textsIn(QWidget *widget)
@@ -255,14 +268,9 @@ Json geometryOf(const QString &name, const QString &label)
     found = reached ? reached : shown ? shown : found;
     if (!found)
         throw std::runtime_error("no widget " + (name.isEmpty() ? "labelled " + label : "named " + name).toStdString());
-    const QPoint topLeft = found->mapToGlobal(QPoint(0, 0));
-    Json answer = Json::object();
-    answer["x"] = topLeft.x();
-    answer["y"] = topLeft.y();
-    answer["width"] = found->width();
-    answer["height"] = found->height();
-    answer["visible"] = found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty();
-    answer["enabled"] = found->isEnabled();
+    Json answer = placeJson(found->mapToGlobal(QPoint(0, 0)), found->size(),
+                            found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty(),
+                            found->isEnabled());
     answer["texts"] = textsIn(found);
     return answer;
 }
@@ -272,19 +280,13 @@ Json geometryOf(const QString &name, const QString &label)
 Json paintedGeometry(const PaintedList &list, const QRectF &inViewport)
 {
     const QRect rect = inViewport.toAlignedRect();
-    const QPoint topLeft = list.viewport()->mapToGlobal(rect.topLeft());
-    Json answer = Json::object();
-    answer["x"] = topLeft.x();
-    answer["y"] = topLeft.y();
-    answer["width"] = rect.width();
-    answer["height"] = rect.height();
-    answer["visible"] = list.isVisible() && list.window()->isVisible() && rect.intersects(list.viewport()->rect());
-    answer["enabled"] = list.isEnabled();
-    return answer;
+    return placeJson(list.viewport()->mapToGlobal(rect.topLeft()), rect.size(),
+                     list.isVisible() && list.window()->isVisible() && rect.intersects(list.viewport()->rect()),
+                     list.isEnabled());
 }
 
-// The visible proxy grids (the tab pages', the list view's, the dashboard
-// sheet's), first those on screen.
+// The proxy grids on screen (the tab pages', the list view's, the dashboard
+// sheet's).
 QList<ProxyGrid *> shownGrids()
 {
     QList<ProxyGrid *> grids;
@@ -350,15 +352,7 @@ Json menuItemGeometryOf(const QString &label)
                 if (top.items[index].label != label)
                     continue;
                 const QRect rect = menu->rowRect(first + index).toAlignedRect();
-                const QPoint topLeft = menu->mapToGlobal(rect.topLeft());
-                Json answer = Json::object();
-                answer["x"] = topLeft.x();
-                answer["y"] = topLeft.y();
-                answer["width"] = rect.width();
-                answer["height"] = rect.height();
-                answer["visible"] = true;
-                answer["enabled"] = top.items[index].enabled();
-                return answer;
+                return placeJson(menu->mapToGlobal(rect.topLeft()), rect.size(), true, top.items[index].enabled());
             }
         }
     }

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,8 @@ public:
 const QByteArray pageBody = "a page fetched through the proxy\n";
 // The outbound address the local lookup reports (a documentation address).
 const QByteArray lookedUpAddress = "203.0.113.7";
+// Enough for the speed chart to rise well above its least peak.
+constexpr int bulkBytes = 1024 * 1024;
 
 // The share of `region`'s pixels that are light (lightness above 160 of 255).
 double lightShare(const QImage &image, const QRect &region)
@@ -106,8 +109,6 @@ double lightShare(const QImage &image, const QRect &region)
             light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
     return double(light) / double(area.width() * area.height());
 }
-// Enough for the speed chart to rise well above its least peak.
-constexpr int bulkBytes = 1024 * 1024;
 
 class RealWindow : public ::testing::Test
 {
@@ -600,8 +601,8 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     EXPECT_TRUE(app->waitFor(
         [&] { return app->texts("networkDetection").contains(QString::fromLatin1(lookedUpAddress)); }))
         << app->texts("networkDetection").join(u'|').toStdString();
-    EXPECT_TRUE(_origin.requests().end() != std::find_if(_origin.requests().begin(), _origin.requests().end(),
-                                                         [](const ReceivedRequest &r) { return r.target == "/trace"; }));
+    EXPECT_TRUE(std::any_of(_origin.requests().begin(), _origin.requests().end(),
+                            [](const ReceivedRequest &r) { return r.target == "/trace"; }));
     step("running");
 
     // A click on the core-status button asks whether to restart the core;
@@ -767,15 +768,12 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
         const char *name;
     };
     for (const Pick &pick : {Pick{"second.yaml", "Second", "second-current"}, Pick{"picks.yaml", "Proxy", "first-current"}}) {
-        const char *label = pick.label;
-        const char *group = pick.group;
-        const char *name = pick.name;
-        const std::optional<QRect> card = labelled(label);
-        ASSERT_TRUE(card) << "no card " << label;
-        ASSERT_EQ(clickUntil(app, card, *card, name,
+        const std::optional<QRect> card = labelled(pick.label);
+        ASSERT_TRUE(card) << "no card " << pick.label;
+        ASSERT_EQ(clickUntil(app, card, *card, pick.name,
                              [&] {
-                                 return app.control.read("currentProfile")["label"] == label
-                                        && groupNamed(app, group).is_object();
+                                 return app.control.read("currentProfile")["label"] == pick.label
+                                        && groupNamed(app, pick.group).is_object();
                              }),
                   "")
             << app.control.read("groups").dump();

@@ -413,9 +413,8 @@ TEST(CommonScaffoldFloatingButton, APressThatReplacesTheActionEndsOnALiveButton)
     int presses = 0;
     CommonScaffold *frame = nullptr;
     CommonScaffoldContent content{.title = QStringLiteral("Page")};
-    const auto action = [&](bool loading) {
+    const auto action = [&] {
         IconButtonData data = actionOf(kittest::dotGlyph(), "Test");
-        data.isLoading = loading;
         data.onPressed = Callback<void()>([&] {
             ++presses;
             CommonScaffoldContent busy = content;
@@ -425,13 +424,13 @@ TEST(CommonScaffoldFloatingButton, APressThatReplacesTheActionEndsOnALiveButton)
         });
         return data;
     };
-    content.primaryAction = action(false);
+    content.primaryAction = action();
     frame = frames.show(new CommonScaffold(nullptr, new Rows(nullptr, 3), content));
     clickThrough(frames, frame->floatingButton());
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(frame->floatingButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-    content.primaryAction = action(false);
+    content.primaryAction = action();
     frame->setContent(content);
     frames.settle();
     clickThrough(frames, frame->floatingButton());
