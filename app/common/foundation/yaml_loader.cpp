@@ -289,6 +289,70 @@ std::string_view textOf(fy_token *token)
     return text ? std::string_view(text, length) : std::string_view();
 }
 
+bool isWhite(char c) { return c == ' ' || c == '\t'; }
+
+// The text of a single-quoted scalar from its source between the quotes:
+// "''" is a quote; a line break folds to a space, and each empty line
+// between two lines to a line break; blanks around line breaks go.
+// libfyaml 0.7 loses a buffer of its own on every formatted text that holds
+// runs of "''" (about 32 bytes per byte), so these scalars are read here.
+void appendSingleQuoted(std::string_view source, std::string &out)
+{
+    out.reserve(out.size() + source.size());
+    size_t emptyLines = 0;
+    bool first = true;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = std::min(source.find_first_of("\r\n", at), source.size());
+        const bool last = end == source.size();
+        std::string_view line = source.substr(at, end - at);
+        if (!first) {
+            while (!line.empty() && isWhite(line.front()))
+                line.remove_prefix(1);
+        }
+        if (!last) {
+            while (!line.empty() && isWhite(line.back()))
+                line.remove_suffix(1);
+        }
+        if (!first && line.empty() && !last) {
+            ++emptyLines;
+        } else {
+            if (!first)
+                out.append(emptyLines == 0 ? size_t(1) : emptyLines, emptyLines == 0 ? ' ' : '\n');
+            emptyLines = 0;
+            for (size_t i = 0; i < line.size(); ++i) {
+                out += line[i];
+                if (line[i] == '\'' && i + 1 < line.size() && line[i + 1] == '\'')
+                    ++i;
+            }
+        }
+        if (last)
+            return;
+        at = end + (source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n' ? 2 : 1);
+        first = false;
+    }
+}
+
+// The text of a scalar's value token. Single-quoted scalars with an escape
+// or a line break are read from the source into `scratch`; the others come
+// from the parser (a view of the source where no formatting is needed).
+std::string_view scalarTextOf(fy_token *token, std::string_view source, std::string &scratch)
+{
+    if (token && fy_token_scalar_style(token) == FYSS_SINGLE_QUOTED) {
+        const fy_mark *start = fy_token_start_mark(token);
+        const fy_mark *end = fy_token_end_mark(token);
+        if (start && end && start->input_pos <= end->input_pos && end->input_pos <= source.size()) {
+            const std::string_view inside = source.substr(start->input_pos, end->input_pos - start->input_pos);
+            if (inside.find_first_of("'\r\n") == std::string_view::npos)
+                return inside;
+            scratch.clear();
+            appendSingleQuoted(inside, scratch);
+            return scratch;
+        }
+    }
+    return textOf(token);
+}
+
 // Maps past this size find their keys through a hash index.
 constexpr size_t indexedMapSize = 16;
 
@@ -377,6 +441,12 @@ struct Anchored
 class Builder
 {
 public:
+    // `source` is the text the parser reads; it outlives the builder.
+    explicit Builder(std::string_view source)
+        : _source(source)
+    {
+    }
+
     std::optional<Json> result;
 
     void scalar(const fy_event *event)
@@ -384,7 +454,7 @@ public:
         const fy_event_scalar_data &data = event->scalar;
         const std::string_view tag = textOf(data.tag);
         const bool resolve = data.tag ? isCoreScalarTag(tag) : fy_token_scalar_style(data.value) == FYSS_PLAIN;
-        const std::string_view text = textOf(data.value);
+        const std::string_view text = scalarTextOf(data.value, _source, _scratch);
         // Most scalars are map keys that stay text: they go straight into
         // the key, without a JSON value in between.
         if (!data.anchor && !_stack.empty() && !_stack.back().hasKey && _stack.back().value.is_object()) {
@@ -436,6 +506,8 @@ public:
     }
 
 private:
+    std::string_view _source;
+    std::string _scratch;
     std::vector<Frame> _stack;
     std::unordered_map<std::string, Anchored> _anchors;
     std::uint64_t _definitions = 0;
@@ -568,7 +640,7 @@ Json loadPlainYamlUtf8(const QByteArray &utf8)
         throw std::bad_alloc();
 
     // The first document builds the value.
-    Builder builder;
+    Builder builder(std::string_view(utf8.constData(), size_t(utf8.size())));
     bool documentEnded = false;
     while (!documentEnded) {
         fy_event *event = fy_parser_parse(parser.get());

@@ -1,5 +1,8 @@
 #include "app/common/foundation/yaml_loader.h"
 #include "app/common/foundation/yaml_writer.h"
+#include "tests/support/heap_watch.h"
+
+#include <QFile>
 
 #include <nlohmann/json.hpp>
 
@@ -340,6 +343,58 @@ TEST(YamlLoader, RefusesAliasesThatExpandPastTheBudget)
     const Json loaded = load(groups);
     ASSERT_EQ(loaded["groups"].size(), 5000u);
     EXPECT_EQ(loaded["groups"][4999].dump(), R"({"name":"g4999","type":"select","url":"http://x","interval":300})");
+}
+
+// Single-quoted scalars read as YAML folds them: quotes doubled, line
+// breaks folded, blanks around breaks dropped, in values and in keys.
+TEST(YamlLoader, ReadsSingleQuotedScalarsAsWritten)
+{
+    const std::pair<const char *, std::string> cases[] = {
+        {"''", ""},
+        {"'plain'", "plain"},
+        {"' spaced  '", " spaced  "},
+        {"''''", "'"},
+        {"''''''''''''''", "''''''"},
+        {"'it''s'", "it's"},
+        {"'a''''b'", "a''b"},
+        {"'a\n  b'", "a b"},
+        {"'a  \t\n  \t b'", "a b"},
+        {"'a\n\n  b'", "a\nb"},
+        {"'a\n \n  \t\n b'", "a\n\nb"},
+        {"'a\r\n  b\r\n\r\n  c'", "a b\nc"},
+        {"'a\rb'", "a b"},
+        {"'a\n  '''", "a '"},
+        {"'\n  a'", " a"},
+        {"'a\n'", "a "},
+        {"'\u00e9''\n  \u20ac'", "\u00e9' \u20ac"},
+    };
+    for (const auto &[scalar, text] : cases) {
+        SCOPED_TRACE(scalar);
+        EXPECT_EQ(load(scalar), text);
+        const Json map = load(std::string("{") + scalar + ": 1}");
+        ASSERT_TRUE(map.is_object());
+        EXPECT_EQ(map.begin().key(), text);
+    }
+}
+
+// libfyaml loses a buffer on each formatted run of "''" (32 bytes for every
+// byte of the scalar); the loader reads such scalars without it.
+TEST(YamlLoader, LosesNoMemoryOnRunsOfEscapedQuotes)
+{
+    QFile input(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/yaml-leak-escaped-quotes.yaml"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QByteArray quotes = input.readAll();
+    EXPECT_EQ(loadPlainYamlUtf8(quotes), "''''''");
+    EXPECT_EQ(loadPlainYamlUtf8("a: " + quotes + "\nb: [" + quotes + ", x]\n").dump(),
+              R"({"a":"''''''","b":["''''''","x"]})");
+
+    const QByteArray large = '\'' + QByteArray(100 * 1024, '\'') + '\'';
+    const std::size_t before = heapwatch::liveBytes();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(loadPlainYamlUtf8(large).get_ref<const std::string &>().size(), std::size_t(50 * 1024));
+    const std::size_t after = heapwatch::liveBytes();
+    EXPECT_LT(after > before ? after - before : 0, std::size_t(50) * 1024 * 1024);
+    EXPECT_FALSE(heapwatch::leaksFound());
 }
 
 } // namespace
