@@ -1,63 +1,68 @@
 #include "app/page_factories.h"
 
-#include "app/providers/profiles.h"
+#include "app/models/profile.h"
+#include "app/pages/navigation/routes.h"
+#include "app/pages/screen.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
-#include "app/views/dashboard/setup/setup_cards.h"
 #include "app/views/profiles/add_profile_page.h"
 #include "app/views/profiles/edit_profile_page.h"
 #include "app/views/profiles/extend/extend_page.h"
+#include "app/views/profiles/extend/extend_rule_views.h"
 #include "app/views/profiles/preview_profile_page.h"
-#include "app/views/profiles/profile_screens.h"
 #include "app/views/profiles/profiles_page.h"
-#include "app/views/profiles/profile_entries.h"
-#include "app/views/proxies/proxies_page.h"
 #include "app/views/proxies/providers_page.h"
+#include "app/views/proxies/proxies_page.h"
 
 #include "platform/cells/cells.h"
-#include "platform/cells_widgets/cell_watcher.h"
 
-namespace page_factories_detail {
+namespace {
 
-// The ways into the profile screens that exist so far; the custom-profile
-// editor's come with it.
-void installProfileEntries()
+// A screen that runs as a coroutine from its opener, fire and forget.
+template <class F>
+ContextRoute spawned(F show, const char *name)
 {
-    ProfileScreens screens = profileScreens();
-    screens.edit = [](QWidget *context, const Profile &profile) {
-        cells::spawn(showEditProfile(context, profile), QStringLiteral("edit profile"));
-    };
-    screens.preview = [](QWidget *context, const Profile &profile) {
-        cells::spawn(showPreviewProfile(context, profile), QStringLiteral("preview profile"));
-    };
-    screens.extend = [](QWidget *context, const Profile &profile) {
-        cells::spawn(extendview::showExtendView(context, profile.id), QStringLiteral("extend profile"));
-    };
-    (void)setProfileScreens(std::move(screens));
+    return [show = std::move(show), name](QWidget *context) { cells::spawn(show(context), QLatin1String(name)); };
+}
 
-    profileEntries().showAddProfilePage = [](QWidget *context) {
-        cells::spawn(showAddProfilePage(context), QStringLiteral("add profile"));
-    };
-    profileEntries().showProfilePreview = [](QWidget *context, qint64 profileId) {
-        const std::optional<Profile> profile =
-            getProfile(cells::containerOf(context).read(profilesProvider), profileId);
-        if (profile)
-            cells::spawn(showPreviewProfile(context, *profile), QStringLiteral("preview profile"));
+template <class F>
+ProfileRoute spawnedForProfile(F show, const char *name)
+{
+    return [show = std::move(show), name](QWidget *context, const Profile &profile) {
+        cells::spawn(show(context, profile), QLatin1String(name));
     };
 }
 
-} // namespace page_factories_detail
+} // namespace
 
 void installPageFactories()
 {
-    installDashboardPage();
-    installSetupCards();
-    registerProxiesPage();
-    // The proxies page's "External resources" opens the providers sheet.
-    ProxiesView::setProvidersOpener([](QWidget *page) {
-        cells::spawn(showProvidersSheet(page), QStringLiteral("providers sheet"));
-    });
-    registerConnectionPages();
-    installProfilesPage();
-    page_factories_detail::installProfileEntries();
+    Routes table;
+
+    table.pages[PageLabel::dashboard] = [](QWidget *parent) { return makeScreen<DashboardView>(parent); };
+    table.pages[PageLabel::proxies] = [](QWidget *parent) { return makeScreen<ProxiesView>(parent); };
+    table.pages[PageLabel::profiles] = [](QWidget *parent) { return makeScreen<ProfilesView>(parent); };
+    table.pages[PageLabel::connections] = [](QWidget *parent) { return buildConnectionsPage(parent); };
+    table.pages[PageLabel::requests] = [](QWidget *parent) { return buildRequestsPage(parent); };
+    // The dashboard's counter cards open the same pages in sheets.
+    table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
+    table.sheetPages[PageLabel::requests] = &buildRequestsPage;
+
+    table.profile.add = spawned(&showAddProfilePage, "add profile");
+    table.profile.edit = spawnedForProfile(&showEditProfile, "edit profile");
+    table.profile.preview = spawnedForProfile(&showPreviewProfile, "preview profile");
+    table.profile.extend = spawnedForProfile(
+        [](QWidget *context, const Profile &profile) { return extendview::showExtendView(context, profile.id); },
+        "extend profile");
+
+    table.providers = spawned(&showProvidersSheet, "providers sheet");
+
+    table.rules.edit = [](QWidget *context, std::optional<Rule> rule) {
+        return extendview::ExtendRuleViews::instance().editRule(context, std::move(rule));
+    };
+    table.rules.selectText = [](QWidget *context, extendview::TextSelection selection) {
+        return extendview::ExtendRuleViews::instance().selectText(context, std::move(selection));
+    };
+
+    (void)installRoutes(std::move(table));
 }

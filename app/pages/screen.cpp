@@ -3,6 +3,8 @@
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/frame_ticker.h"
 
+#include <QPointer>
+
 struct ScreenWatch::Deferred
 {
     cells::DeferredEffect effect;
@@ -25,23 +27,31 @@ void ScreenWatch::part(std::function<void(cells::Ref &)> part, PartRate rate, QS
         return;
     }
     auto deferred = std::make_shared<Deferred>();
-    // The ticker is looked up at each change: the screen may have moved
-    // under another one since it was made.
-    auto schedule = [screen = &_screen, weak = std::weak_ptr<Deferred>(deferred)] {
-        ui::FrameTicker::of(screen).addPostFrameCallback(
-            [weak] {
-                if (const auto alive = weak.lock())
-                    alive->effect.runNow();
-            },
-            screen);
+    auto schedule = [this, weak = std::weak_ptr<Deferred>(deferred)] {
+        requestFrame([weak] {
+            if (const auto alive = weak.lock())
+                alive->effect.runNow();
+        });
     };
     deferred->effect = container().deferredEffect(std::move(part), std::move(schedule), std::move(name));
-    _entries.push_back(Entry{{}, std::move(deferred)});
+    _entries.push_back(Entry{{}, std::move(deferred), {}});
+}
+
+// The ticker is looked up at each request: the screen may have moved under
+// another one since it was made.
+void ScreenWatch::requestFrame(std::function<void()> callback)
+{
+    ui::FrameTicker::of(&_screen).addPostFrameCallback(std::move(callback), &_screen);
 }
 
 void ScreenWatch::keep(cells::Subscription subscription)
 {
-    _entries.push_back(Entry{std::move(subscription), nullptr});
+    _entries.push_back(Entry{std::move(subscription), nullptr, {}});
+}
+
+void ScreenWatch::keepCloser(std::function<void()> closer)
+{
+    _entries.push_back(Entry{{}, nullptr, std::move(closer)});
 }
 
 // A later part may rely on what an earlier one set up, so the later ends first.
@@ -53,6 +63,8 @@ void ScreenWatch::close()
         if (last.deferred)
             last.deferred->effect.close();
         last.subscription.close();
+        if (last.closer)
+            last.closer();
     }
 }
 
@@ -67,6 +79,12 @@ Screen::Screen(QWidget *parent)
     : View(parent)
     , _watch(std::make_unique<ScreenWatch>(*this))
 {
+}
+
+void Screen::closeWatch()
+{
+    _watch->close();
+    _closed = true;
 }
 
 Screen::~Screen()

@@ -3,7 +3,7 @@
 #include "app/features/ip_quality/ip_quality_text.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/sheet_page_host.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
 #include "app/widgets/paged_sheet.h"

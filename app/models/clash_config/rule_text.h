@@ -7,13 +7,21 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
-// Why a line of the text is refused: its rule type is not known, or the
-// list could not write its rule back as the same rule (the payload of
-// "OR,,," is ",", which is written as "OR,," and read back as no payload).
+// Why a line of the text is refused. The list writes each rule back as its
+// own line, which the core reads item by item between commas; a line whose
+// written form the core would read otherwise is refused, never changed.
 enum class RuleLineFault {
+    // Nothing before the first comma: an empty item or a line like ",x".
+    missingType,
     unknownType,
+    // An empty item that the written line would drop, moving the items after
+    // it: "AND,,<" is written "AND,<"; "AND,,," is written "AND,,".
+    emptyItem,
+    // The written line would read as another rule for another reason (a
+    // parameter the rule does not keep, a line break inside quotes).
     changesWhenWritten,
 };
 
@@ -22,7 +30,7 @@ enum class RuleLineFault {
 class RuleLineException : public std::runtime_error
 {
 public:
-    explicit RuleLineException(qint64 line, RuleLineFault fault = RuleLineFault::unknownType);
+    explicit RuleLineException(qint64 line, RuleLineFault fault);
 
     [[nodiscard]] qint64 line() const { return _line; }
     [[nodiscard]] RuleLineFault fault() const { return _fault; }
@@ -45,11 +53,15 @@ struct DecodedRule
 // per line; empty for no rules.
 [[nodiscard]] QString encodeRuleList(const QList<Rule> &rules);
 
+// Why the list would refuse the rule line `line` (the text of one item,
+// unquoted); none when its rule is written back as the core reads the line.
+[[nodiscard]] std::optional<RuleLineFault> ruleLineFault(const QString &line);
+
 // The rules of `text` in line order. A rule whose line equals the line of one
 // of `existing` takes that rule's id (equal lines hand out their ids in
 // order); other rules get new ids. Blank lines, comments and a "rules:"
 // header line are skipped. Parameters that a type does not write are not
 // kept, so every decoded rule is encoded to a text that decodes to the same
-// rule again. Raises RuleLineException at the first line whose type is
-// unknown or whose rule would change when written, returning nothing.
+// rule again. Raises RuleLineException at the first line that
+// ruleLineFault() refuses, with its fault, returning nothing.
 [[nodiscard]] QList<DecodedRule> decodeRuleList(const QString &text, const QList<Rule> &existing);

@@ -3,7 +3,7 @@
 #include "app/pages/home/home_back_scope.h"
 #include "app/pages/home/home_bottom_bar.h"
 #include "app/pages/home/home_page_view.h"
-#include "app/pages/navigation/page_registry.h"
+#include "app/pages/navigation/routes.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
@@ -146,7 +146,7 @@ QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
     // while it is made (its first bindings read it); the focus scope then
     // takes it.
     QWidget *view = item.builder ? item.builder(this) : new QWidget(this);
-    view->setObjectName(pageKeyOf(item.label));
+    view->setObjectName(routes::pageKey(item.label));
     _views[item.label] = view;
     auto *focus = new ui::PageFocusScope(view);
     _docked[item.label] = new ui::DockedPageScope(focus, docked);
@@ -154,7 +154,7 @@ QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
     if (wide) {
         // Pushes from the page open inside it, beside the sidebar.
         auto *navigator = new ui::Navigator;
-        navigator->setObjectName(pageKeyOf(item.label) + QStringLiteral("_navigator"));
+        navigator->setObjectName(routes::pageKey(item.label) + QStringLiteral("_navigator"));
         navigator->add(std::make_unique<ui::PageRoute>(focus));
         ui::PageFocusScope::markScope(navigator);
         inner = navigator;
@@ -169,7 +169,7 @@ void HomePage::rebuildPages(const HomeContent &content)
     for (const NavigationItem &item : content.items) {
         // The page's identity: its label, and whether it has a navigator of
         // its own.
-        QString key = pageKeyOf(item.label);
+        QString key = routes::pageKey(item.label);
         if (wide)
             key += QStringLiteral("/wide");
         pages.push_back({.key = key,

@@ -1,13 +1,13 @@
 #include "app/pages/navigation/navigation.h"
 
 #include "app/models/record_kit/enum_table.h"
-#include "app/pages/navigation/page_glyphs.h"
-#include "app/pages/navigation/page_registry.h"
+#include "app/icons/page_glyphs.h"
+#include "app/pages/navigation/routes.h"
 
 Navigation::Navigation()
 {
     for (const PageLabel label : enumValues<PageLabel>())
-        _builders.emplace(label, PageBuilder([label](QWidget *parent) { return pageRegistry().build(label, parent); }));
+        _builders.emplace(label, PageBuilder([label](QWidget *parent) { return routes::page(label, parent); }));
 }
 
 QList<NavigationItem> Navigation::getItems(bool hasProxies, bool openLogs, bool simpleMode) const

@@ -7,7 +7,7 @@
 // Every item of one label carries the same builder and glyph on every call,
 // so a recomputed table equals the old one where nothing changed and the
 // shell keeps the pages it already built. The builders make their pages
-// through `pageRegistry()`.
+// through the route table (`routes::page`).
 
 #include "app/providers/state/navigation_state.h"
 

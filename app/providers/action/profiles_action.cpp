@@ -535,6 +535,11 @@ QCoro::Task<> ProfilesAction::clearEffect(qint64 id)
     }
 }
 
+void ProfilesAction::selectProfile(qint64 id)
+{
+    _container.notifier(currentProfileIdProvider).setValue(std::optional<qint64>(id));
+}
+
 void ProfilesAction::updateCurrentSelectedMap(const QString &groupName, const QString &proxyName)
 {
     const std::optional<Profile> current = _container.read(currentProfileProvider);

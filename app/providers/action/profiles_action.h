@@ -103,6 +103,9 @@ public:
 
     // The current profile and single fields.
 
+    // Makes the profile current: the one way to choose a profile (the
+    // profiles page's cards and the dashboard's picker).
+    virtual void selectProfile(qint64 id);
     // No write without a current profile or when the group already maps to
     // the proxy.
     virtual void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);

@@ -1,18 +1,12 @@
 #pragma once
 
-// The factories of the live connections and recent requests pages, for
-// the home page's table and the dashboard's sheets. Start-up installs them
-// once with `registerConnectionPages()`.
+// The live connections and recent requests pages, for the route table's
+// pages and the dashboard's sheets.
 
-#include "app/pages/navigation/page_registry.h"
-
+class QWidget;
 class ScrollController;
 
 // A connections page under `parent`; `controller` is the opener's (a
 // sheet's), or none for a page that makes its own.
 [[nodiscard]] QWidget *buildConnectionsPage(QWidget *parent, ScrollController *controller = nullptr);
 [[nodiscard]] QWidget *buildRequestsPage(QWidget *parent, ScrollController *controller = nullptr);
-
-// Sets the page and sheet factories of PageLabel::connections and
-// PageLabel::requests.
-void registerConnectionPages(PageRegistry &registry = pageRegistry());

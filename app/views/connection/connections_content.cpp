@@ -1,6 +1,6 @@
 #include "app/views/connection/connections_content.h"
 
-#include "app/features/tracker/tracker_glyphs.h"
+#include "app/icons/tracker_glyphs.h"
 #include "app/l10n/l10n.h"
 
 TrackerPageTexts trackerPageTexts(const AppLocalizations &texts, QString title, const QString &word,

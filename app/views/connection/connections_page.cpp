@@ -5,7 +5,7 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_method.h"
-#include "app/features/tracker/tracker_glyphs.h"
+#include "app/icons/tracker_glyphs.h"
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/views/connection/connections_content.h"

@@ -5,7 +5,7 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/app_state.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/kit_curves.h"
 #include "app/widgets/loading.h"
 #include "app/widgets/tooltip.h"

@@ -4,10 +4,10 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_method.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/page_glyphs.h"
-#include "app/pages/navigation/page_registry.h"
+#include "app/icons/page_glyphs.h"
+#include "app/pages/navigation/routes.h"
 #include "app/providers/app_state.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/fade_box.h"
 #include "app/widgets/loading.h"
 #include "app/widgets/paged_sheet.h"
@@ -61,7 +61,7 @@ QCoro::Task<> openSheet(QPointer<QWidget> context, PageLabel label, bool atEnd)
     SnapSheetBuilder builder = [label, cells](QWidget *parent, ScrollController *controller) -> QWidget * {
         cells::provideContainer(parent, *cells);
         return new NestedPagedSheet(parent, [label, controller](QWidget *p, ScrollController *own) {
-            QWidget *page = pageRegistry().buildSheetPage(label, p, own ? own : controller);
+            QWidget *page = routes::sheetPage(label, p, own ? own : controller);
             return page ? page : new QWidget(p);
         });
     };
@@ -76,7 +76,7 @@ QCoro::Task<> openSheet(QPointer<QWidget> context, PageLabel label, bool atEnd)
 
 bool openCounterSheet(QWidget *context, PageLabel label, bool atEnd)
 {
-    if (!pageRegistry().hasSheetFactory(label))
+    if (!routes::hasSheetPage(label))
         return false;
     cells::spawn(countercards::openSheet(context, label, atEnd), QStringLiteral("counter sheet"));
     return true;

@@ -197,6 +197,36 @@ void DashboardCardFrame::layOutBody()
     _content->setGeometry(area.toRect());
 }
 
+DashboardCard::DashboardCard(Info info, int units, QWidget *parent)
+    : View(parent)
+    , _frame(new DashboardCardFrame(std::move(info), units, this))
+{
+}
+
+int DashboardCard::heightForWidth(int width) const
+{
+    return _frame->heightForWidth(width);
+}
+
+QSize DashboardCard::sizeHint() const
+{
+    return _frame->sizeHint();
+}
+
+void DashboardCard::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    _frame->setGeometry(rect());
+}
+
+bool DashboardCard::event(QEvent *event)
+{
+    // The frame's height follows the metrics: the grid above asks again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return View::event(event);
+}
+
 DashboardCardScreen::DashboardCardScreen(Info info, int units, QWidget *parent)
     : Screen(parent)
     , _frame(new DashboardCardFrame(std::move(info), units, this))

@@ -104,6 +104,27 @@ private:
     double _rowHeight = 40;
 };
 
+// The base of a dashboard card: a plain view filled by its frame. It takes
+// content and reports intents; the dashboard page watches it through its
+// binding (dashboard_registry.h).
+class DashboardCard : public ui::View
+{
+public:
+    DashboardCard(Info info, int units, QWidget *parent = nullptr);
+
+    [[nodiscard]] DashboardCardFrame *frame() const { return _frame; }
+
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    DashboardCardFrame *_frame;
+};
+
 class DashboardCardScreen : public Screen
 {
 public:

@@ -4,9 +4,13 @@
 #include "app/models/record_kit/enum_table.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/views/dashboard/network_detection.h"
-#include "app/pages/navigation/page_glyphs.h"
+#include "app/icons/page_glyphs.h"
 #include "app/views/dashboard/quick_switches.h"
 #include "app/views/dashboard/service_status_card.h"
+#include "app/views/dashboard/setup/memory_info.h"
+#include "app/views/dashboard/setup/outbound_mode.h"
+#include "app/views/dashboard/setup/profiles_card.h"
+#include "app/views/dashboard/setup/proxy_groups_card.h"
 #include "app/views/dashboard/traffic_cards.h"
 
 #include <QSet>
@@ -15,8 +19,8 @@
 
 namespace dashboardregistry {
 
-// A card whose screen belongs to a later piece: its frame and title, so
-// that an edit never drops it from the stored list.
+// A kind offered on another platform only: its frame and title, never shown
+// here.
 class PlainCard final : public DashboardCardScreen
 {
 public:
@@ -27,21 +31,7 @@ public:
     }
 };
 
-[[nodiscard]] std::map<DashboardWidget, DashboardCardFactory> &factories()
-{
-    static std::map<DashboardWidget, DashboardCardFactory> table;
-    return table;
-}
-
 } // namespace dashboardregistry
-
-void setDashboardCardFactory(DashboardWidget kind, DashboardCardFactory factory)
-{
-    if (factory)
-        dashboardregistry::factories()[kind] = std::move(factory);
-    else
-        dashboardregistry::factories().erase(kind);
-}
 
 const QList<DashboardWidget> &allDashboardWidgets()
 {
@@ -110,10 +100,6 @@ QList<DashboardWidget> dashboardWidgetsOf(const std::vector<GridItem> &items)
 
 QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
 {
-    using dashboardregistry::PlainCard;
-    if (const auto it = dashboardregistry::factories().find(kind); it != dashboardregistry::factories().end())
-        return it->second(parent);
-    const AppLocalizations &texts = currentAppLocalizations();
     switch (kind) {
     case DashboardWidget::networkSpeed:
         return new NetworkSpeed(parent);
@@ -134,23 +120,23 @@ QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
     case DashboardWidget::runTime:
         return new RunTimeCard(parent);
     case DashboardWidget::outboundMode:
-        return new PlainCard(texts.outboundMode(), 2, parent);
+        return new OutboundMode(parent);
     case DashboardWidget::networkDetection:
         return new NetworkDetection(parent);
     case DashboardWidget::memoryInfo:
-        return new PlainCard(texts.memoryInfo(), 1, parent);
+        return new MemoryInfo(parent);
     case DashboardWidget::serviceStatus:
         return new ServiceStatusCard(parent);
     case DashboardWidget::proxyGroups:
-        return new PlainCard(texts.proxyGroup(), 2, parent);
+        return new ProxyGroupsCard(parent);
     case DashboardWidget::profiles:
-        return new PlainCard(texts.profiles(), 2, parent);
+        return new ProfilesCard(parent);
     case DashboardWidget::vpnButton:
         break;
     }
     // Offered on another platform only: a card with its title, never shown
     // here.
-    return new PlainCard(QStringLiteral("VPN"), 1, parent);
+    return new dashboardregistry::PlainCard(QStringLiteral("VPN"), 1, parent);
 }
 
 GridItem dashboardGridItemOf(DashboardWidget kind, QWidget *parent)

@@ -12,6 +12,8 @@
 #include "app/enum/settings_enums.h"
 #include "app/widgets/grid.h"
 
+#include "platform/cells/ref.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,11 +39,19 @@ class QWidget;
 // The kinds of the grid's items in display order: the list to store.
 [[nodiscard]] QList<DashboardWidget> dashboardWidgetsOf(const std::vector<GridItem> &items);
 
-// Cards built in a layer above the page's own (they need its sheets) are
-// installed here at start-up; a kind without a factory gets its plain card.
-using DashboardCardFactory = std::function<QWidget *(QWidget *parent)>;
-// Replaces the factory of `kind`; an empty one restores the built-in card.
-void setDashboardCardFactory(DashboardWidget kind, DashboardCardFactory factory);
+class Screen;
+
+// A card on the dashboard and how it stays current: the card is plain (its
+// content in, its intents out, wired to the page's actions when it is made);
+// `update` hands it the content its adapter reads, run by the page's keyed
+// part of the card's kind.
+struct DashboardCardBinding
+{
+    QWidget *card = nullptr;
+    std::function<void(cells::Ref &ref)> update;
+};
+// The card of `kind` for `page` (its intents call the page's actions).
+[[nodiscard]] DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget *parent = nullptr);
 
 // A new card of `kind`.
 [[nodiscard]] QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent = nullptr);

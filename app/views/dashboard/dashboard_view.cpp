@@ -3,7 +3,7 @@
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/page_registry.h"
 #include "app/views/dashboard/core_status_button.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/start_button.h"
@@ -445,9 +445,4 @@ void DashboardView::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _scaffold->setGeometry(rect());
-}
-
-void installDashboardPage()
-{
-    pageRegistry().setFactory(PageLabel::dashboard, [](QWidget *parent) { return new DashboardView(parent); });
 }

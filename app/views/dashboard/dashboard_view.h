@@ -10,8 +10,6 @@
 // committed change rewrites `dashboardWidgets` at once, and Save only
 // leaves the mode, as Back does (the page stays) and as the page going
 // inactive does.
-//
-//   pageRegistry().setFactory(PageLabel::dashboard, [](QWidget *parent) { return new DashboardView(parent); });
 
 #include "app/enum/settings_enums.h"
 #include "app/pages/screen.h"
@@ -103,6 +101,3 @@ private:
     FadeRotationScaleBox *_modeBox = nullptr;
     QPointer<ui::BackLayerScope> _backLayer;
 };
-
-// Installs the dashboard as the page of `PageLabel::dashboard`.
-void installDashboardPage();

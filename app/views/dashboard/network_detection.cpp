@@ -8,7 +8,7 @@
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/probe_start_hold.h"
 #include "app/views/dashboard/route_card_body.h"
-#include "app/views/dashboard/route_glyphs.h"
+#include "app/icons/route_glyphs.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/card.h"
 #include "app/widgets/fade_box.h"

@@ -2,7 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/views/dashboard/card_content.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -6,7 +6,7 @@
 #include "app/providers/action/common_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/state/run_state.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/kit_curves.h"
 #include "app/widgets/navigation/navigation_dock.h"

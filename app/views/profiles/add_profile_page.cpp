@@ -6,8 +6,8 @@
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/profiles.h"
-#include "app/views/profiles/profile_glyphs.h"
-#include "app/views/profiles/profile_screens.h"
+#include "app/icons/profile_glyphs.h"
+#include "app/pages/navigation/routes.h"
 #include "app/views/profiles/profiles_content.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -167,7 +167,7 @@ QCoro::Task<> AddProfileView::toAddCustom()
     const QPointer<QWidget> caller = _caller;
     const QPointer<QWidget> sheet = _sheet ? _sheet : QPointer<QWidget>(this);
     if (_fullPage || !isShown(caller)) {
-        profilescreens::addCustom(sheet, label, true);
+        routes::addCustomProfile(sheet, label, true);
         co_return;
     }
     if (ui::Route *route = ui::Route::of(sheet); route && route->isCurrent())
@@ -175,7 +175,7 @@ QCoro::Task<> AddProfileView::toAddCustom()
     co_await ui::whenRouteSettled(caller);
     co_await sleepFor(kCustomDelay);
     if (isShown(caller))
-        profilescreens::addCustom(caller, label, false);
+        routes::addCustomProfile(caller, label, false);
 }
 
 QCoro::Task<> showAddProfilePage(QWidget *context)

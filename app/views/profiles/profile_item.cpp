@@ -9,8 +9,8 @@
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
-#include "app/views/profiles/profile_glyphs.h"
-#include "app/views/profiles/profile_screens.h"
+#include "app/icons/profile_glyphs.h"
+#include "app/pages/navigation/routes.h"
 #include "app/views/proxies/provider_item.h"
 #include "app/widgets/card.h"
 #include "app/widgets/chip.h"
@@ -297,13 +297,13 @@ ProfileItemCommands profileItemCommands()
     ProfileItemCommands commands;
     commands.edit = [](QWidget *context, const Profile &profile) {
         if (profile.type == ProfileType::custom)
-            profilescreens::editCustom(context, profile);
+            routes::editCustomProfile(context, profile);
         else
-            profilescreens::edit(context, profile);
+            routes::editProfile(context, profile);
     };
-    commands.rename = &profilescreens::renameCustom;
-    commands.finalConfig = &profilescreens::preview;
-    commands.extend = &profilescreens::extend;
+    commands.rename = &routes::renameProfile;
+    commands.finalConfig = &routes::previewProfile;
+    commands.extend = &routes::extendProfile;
     commands.sync = [](QWidget *context, const Profile &profile) {
         cells::spawn(profilecommands::syncProfile(cells::containerOf(context), profile),
                      QStringLiteral("profile sync"));

@@ -11,9 +11,9 @@
 #include "app/providers/runtime.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/views/profiles/add_profile_page.h"
-#include "app/views/profiles/profile_glyphs.h"
+#include "app/icons/profile_glyphs.h"
 #include "app/views/profiles/reorderable_profiles_sheet.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/null_status.h"
@@ -383,14 +383,4 @@ void ProfilesView::resizeEvent(QResizeEvent *event)
     Screen::resizeEvent(event);
     _scaffold->setGeometry(rect());
     placeGrid();
-}
-
-void installProfilesPage(PageRegistry &registry)
-{
-    registry.setFactory(PageLabel::profiles, [](QWidget *parent) { return new ProfilesView(parent); });
-}
-
-void installProfilesPage()
-{
-    installProfilesPage(pageRegistry());
 }

@@ -127,9 +127,3 @@ private:
 // happened: the real label and the user-facing text of each.
 QCoro::Task<QList<UpdatingMessage>> updateProfilesSideBySide(std::shared_ptr<ProfilesAction> action,
                                                             QList<Profile> profiles);
-
-class PageRegistry;
-
-// Registers the page of PageLabel::profiles; start-up calls it once.
-void installProfilesPage(PageRegistry &registry);
-void installProfilesPage();

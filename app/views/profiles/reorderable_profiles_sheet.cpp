@@ -4,7 +4,7 @@
 #include "app/common/ui/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/profiles.h"
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/effect.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -1,7 +1,7 @@
 #include "app/views/proxies/proxies_page.h"
 
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/page_registry.h"
+#include "app/pages/navigation/routes.h"
 #include "app/providers/app_state.h"
 #include "app/views/proxies/proxies_list_view.h"
 #include "app/views/proxies/proxies_setting.h"
@@ -13,16 +13,6 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace proxiespage {
-
-ProxiesView::ProvidersOpener &providersOpener()
-{
-    static ProxiesView::ProvidersOpener opener;
-    return opener;
-}
-
-} // namespace proxiespage
 
 ProxiesView::ProxiesView(QWidget *parent)
     : Screen(parent)
@@ -45,11 +35,6 @@ ProxiesView::ProxiesView(QWidget *parent)
 ProxiesView::~ProxiesView()
 {
     watch().close();
-}
-
-void ProxiesView::setProvidersOpener(ProvidersOpener opener)
-{
-    proxiespage::providersOpener() = std::move(opener);
 }
 
 ProxiesTabView *ProxiesView::tabView() const
@@ -151,8 +136,7 @@ void ProxiesView::openSettings()
 
 void ProxiesView::openProviders()
 {
-    if (const ProvidersOpener &opener = proxiespage::providersOpener())
-        opener(this);
+    routes::providers(this);
 }
 
 void ProxiesView::onSearch(const QString &text)
@@ -164,9 +148,4 @@ void ProxiesView::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _frame->setGeometry(rect());
-}
-
-void registerProxiesPage()
-{
-    pageRegistry().setFactory(PageLabel::proxies, [](QWidget *parent) { return new ProxiesView(parent); });
 }

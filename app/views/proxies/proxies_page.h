@@ -11,9 +11,6 @@
 //   reports providers, "External resources".
 // - Every change of the search text is stored as the page's query; closing
 //   or clearing the search stores "".
-//
-//   registerProxiesPage();                        // at start-up
-//   ProxiesView::setProvidersOpener([](QWidget *page) { openProviders(page); });
 
 #include "app/pages/screen.h"
 #include "app/models/shell_state.h"
@@ -31,15 +28,8 @@ class ProxiesTabView;
 class ProxiesView final : public Screen
 {
 public:
-    // Opens the providers sheet over `page`.
-    using ProvidersOpener = std::function<void(QWidget *page)>;
-
     explicit ProxiesView(QWidget *parent = nullptr);
     ~ProxiesView() override;
-
-    // The providers entry's target, installed at start-up; nothing by
-    // default. An empty one restores the default.
-    static void setProvidersOpener(ProvidersOpener opener);
 
     [[nodiscard]] const ProxiesPageContent &content() const { return _content; }
     [[nodiscard]] CommonScaffold *frame() const { return _frame; }
@@ -78,6 +68,3 @@ private:
     CommonScaffold *_frame;
     bool _hasBody = false;
 };
-
-// Installs the page's factory for the page label `proxies`.
-void registerProxiesPage();

@@ -3,7 +3,7 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/settings_cells.h"
-#include "app/views/proxies/proxies_glyphs.h"
+#include "app/icons/proxies_glyphs.h"
 #include "app/widgets/config_item.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scaffold/scaffold.h"

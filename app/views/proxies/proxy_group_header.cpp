@@ -4,7 +4,7 @@
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "app/models/record_kit/enum_table.h"
-#include "app/views/proxies/proxies_glyphs.h"
+#include "app/icons/proxies_glyphs.h"
 #include "app/widgets/card.h"
 #include "app/widgets/expand_icon.h"
 #include "app/widgets/loading.h"

@@ -2,7 +2,7 @@
 
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
-#include "app/views/tools/tools_glyphs.h"
+#include "app/icons/tools_glyphs.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/navigation.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -6,7 +6,7 @@
 #include "app/pages/home/home_page_view.h"
 #include "app/pages/navigation/installed_simple_mode.h"
 #include "app/pages/navigation/navigation.h"
-#include "app/pages/navigation/page_registry.h"
+#include "tests/support/scoped_routes.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
@@ -62,25 +62,25 @@ struct TestPages
     {
         if (!install)
             return;
-        pageRegistry().setFactory(L::proxies, [](QWidget *parent) {
+        _routes.emplace([this](Routes &table) { install(table); });
+    }
+    void install(Routes &table)
+    {
+        table.pages[L::proxies] = [](QWidget *parent) {
             auto *area = new QScrollArea(parent);
             auto *body = new QWidget;
             body->setMinimumHeight(3000);
             area->setWidget(body);
             area->setObjectName(QStringLiteral("proxies-scroll"));
             return area;
-        });
-        pageRegistry().setFactory(L::dashboard, [this](QWidget *parent) {
+        };
+        table.pages[L::dashboard] = [this](QWidget *parent) {
             ++dashboards;
             return new kittest::Surface(parent);
-        });
-    }
-    ~TestPages()
-    {
-        pageRegistry().setFactory(L::proxies, {});
-        pageRegistry().setFactory(L::dashboard, {});
+        };
     }
     int dashboards = 0;
+    std::optional<ScopedRoutes> _routes;
 };
 
 struct HomeFixture

@@ -1,8 +1,8 @@
 #include "app/pages/home/home_content.h"
 #include "app/pages/navigation/installed_simple_mode.h"
 #include "app/pages/navigation/navigation.h"
-#include "app/pages/navigation/page_glyphs.h"
-#include "app/pages/navigation/page_registry.h"
+#include "app/icons/page_glyphs.h"
+#include "tests/support/scoped_routes.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
@@ -159,13 +159,15 @@ TEST(NavigationTable, BuildersMakeRegisteredPagesElseAPlainFrameTitledWithTheLab
     EXPECT_EQ(plain->parentWidget(), &parent);
 
     QWidget *made = nullptr;
-    pageRegistry().setFactory(L::logs, [&made](QWidget *p) { return made = new QWidget(p); });
-    EXPECT_TRUE(pageRegistry().hasFactory(L::logs));
-    QWidget *page = logs.builder(&parent);
-    EXPECT_EQ(page, made);
-    pageRegistry().setFactory(L::logs, {});
-    EXPECT_FALSE(pageRegistry().hasFactory(L::logs));
-    EXPECT_EQ(pageKeyOf(L::connections), QStringLiteral("connections"));
+    {
+        ScopedRoutes routes([&made](Routes &table) {
+            table.pages[L::logs] = [&made](QWidget *p) { return made = new QWidget(p); };
+        });
+        QWidget *page = logs.builder(&parent);
+        EXPECT_EQ(page, made);
+    }
+    EXPECT_NE(logs.builder(&parent), made);
+    EXPECT_EQ(routes::pageKey(L::connections), QStringLiteral("connections"));
 }
 
 } // namespace navigationtabletest

@@ -3,7 +3,7 @@
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/page_registry.h"
-#include "app/features/tracker/tracker_glyphs.h"
+#include "app/icons/tracker_glyphs.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/connection/connections_content.h"
 #include "app/views/connection/requests_content.h"

@@ -1,5 +1,5 @@
 #include "app/core/core_handler_provider.h"
-#include "app/features/tracker/tracker_glyphs.h"
+#include "app/icons/tracker_glyphs.h"
 #include "app/features/tracker/tracker_info_detail_view.h"
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"

@@ -3,7 +3,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/views/proxies/proxies_content.h"
-#include "app/views/proxies/proxies_glyphs.h"
+#include "app/icons/proxies_glyphs.h"
 
 #include "platform/cells/cells.h"
 

@@ -7,7 +7,7 @@
 #include "app/core/core_method.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
-#include "app/views/dashboard/setup/setup_glyphs.h"
+#include "app/icons/setup_glyphs.h"
 #include "app/widgets/fade_box.h"
 #include "app/widgets/kit_curves.h"
 #include "app/widgets/list.h"

@@ -6,7 +6,7 @@
 #include "app/providers/action/setup_action.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/setup/outbound_mode_content.h"
-#include "app/views/dashboard/setup/setup_glyphs.h"
+#include "app/icons/setup_glyphs.h"
 #include "app/widgets/accessibility.h"
 
 #include "platform/ui/animation.h"

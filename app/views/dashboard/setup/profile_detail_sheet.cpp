@@ -9,7 +9,7 @@
 #include "app/providers/app_state.h"
 #include "app/state/global_state.h"
 #include "app/views/dashboard/dashboard_card.h"
-#include "app/views/profiles/profile_entries.h"
+#include "app/pages/navigation/routes.h"
 #include "app/views/proxies/provider_item.h"
 #include "app/views/proxies/providers_content.h"
 #include "app/widgets/list.h"
@@ -346,7 +346,7 @@ void ProfileDetailSheet::sync()
 void ProfileDetailSheet::preview()
 {
     if (_content.profile)
-        openProfilePreview(this, _content.profile->id);
+        routes::previewProfile(this, *_content.profile);
 }
 
 QSize ProfileDetailSheet::sizeHint() const

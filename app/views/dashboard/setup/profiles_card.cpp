@@ -3,8 +3,8 @@
 #include "app/l10n/l10n.h"
 #include "app/views/dashboard/row_card.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
-#include "app/views/dashboard/setup/setup_glyphs.h"
-#include "app/views/profiles/profile_entries.h"
+#include "app/icons/setup_glyphs.h"
+#include "app/pages/navigation/routes.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -147,10 +147,10 @@ void ProfilesCard::press()
 {
     switch (profilePressOf(_content)) {
     case ProfilePress::addProfile:
-        openAddProfilePage(this);
+        routes::addProfile(this);
         return;
     case ProfilePress::customProfileEditor:
-        openCustomProfile(this, *_content.id);
+        routes::editCustomProfile(this, *_content.profile);
         return;
     case ProfilePress::detailSheet:
         showProfileDetailSheet(this);

@@ -40,6 +40,7 @@ ProfilesCardContent profilesCardContent(cells::Ref &ref)
     content.type = current->type;
     content.label = current->realLabel();
     content.usage = profileUsageOf(current->subscriptionInfo);
+    content.profile = current;
     return content;
 }
 

@@ -11,6 +11,7 @@
 // - ProfilePickerContent: every profile in stored order and the current id.
 
 #include "app/enum/settings_enums.h"
+#include "app/models/profile.h"
 #include "app/models/subscription_info.h"
 
 #include "platform/cells/cells.h"
@@ -35,6 +36,8 @@ struct ProfilesCardContent
     QString label;
     std::optional<ProfileUsage> usage;
     bool canSwitch = false;
+    // The current profile, for the screens a press opens.
+    std::optional<Profile> profile;
 
     friend bool operator==(const ProfilesCardContent &, const ProfilesCardContent &) = default;
 };

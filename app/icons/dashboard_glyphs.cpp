@@ -1,4 +1,4 @@
-#include "app/views/dashboard/dashboard_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
 
 #include <numbers>
 

@@ -1,4 +1,4 @@
-#include "app/views/proxies/proxies_glyphs.h"
+#include "app/icons/proxies_glyphs.h"
 
 #include <numbers>
 

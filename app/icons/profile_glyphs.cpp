@@ -1,4 +1,4 @@
-#include "app/views/profiles/profile_glyphs.h"
+#include "app/icons/profile_glyphs.h"
 
 namespace profileglyphs {
 

@@ -1,4 +1,4 @@
-#include "app/views/dashboard/setup/setup_glyphs.h"
+#include "app/icons/setup_glyphs.h"
 
 #include <numbers>
 

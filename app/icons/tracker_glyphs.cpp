@@ -1,4 +1,4 @@
-#include "app/features/tracker/tracker_glyphs.h"
+#include "app/icons/tracker_glyphs.h"
 
 namespace trackerglyphs {
 

@@ -1,4 +1,4 @@
-#include "app/pages/navigation/page_glyphs.h"
+#include "app/icons/page_glyphs.h"
 
 namespace pageglyphs {
 

@@ -1,4 +1,4 @@
-#include "app/views/dashboard/route_glyphs.h"
+#include "app/icons/route_glyphs.h"
 
 #include <numbers>
 

@@ -1,4 +1,4 @@
-#include "app/views/tools/tools_glyphs.h"
+#include "app/icons/tools_glyphs.h"
 
 namespace toolsglyphs {
 

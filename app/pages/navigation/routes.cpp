@@ -1,0 +1,173 @@
+#include "app/pages/navigation/routes.h"
+
+#include "app/common/foundation/common_print.h"
+#include "app/enum/enum_labels.h"
+#include "app/l10n/l10n.h"
+#include "app/widgets/navigation.h"
+#include "app/widgets/scaffold/scaffold.h"
+
+#include "platform/cells/cells.h"
+
+#include <QWidget>
+
+namespace {
+
+Routes &installed()
+{
+    static Routes table;
+    return table;
+}
+
+void missing(const char *name)
+{
+    commonPrint().log(QStringLiteral("the %1 screen is not available").arg(QLatin1String(name)), LogLevel::info);
+}
+
+template <class F, class... Args>
+void run(const F &entry, const char *name, Args &&...args)
+{
+    if (entry)
+        entry(std::forward<Args>(args)...);
+    else
+        missing(name);
+}
+
+QWidget *titledFrame(const QString &title, QWidget *parent)
+{
+    return new CommonScaffold(parent, new QWidget, CommonScaffoldContent{.title = title});
+}
+
+QCoro::Task<> pushTitledFrame(QWidget *context, QString title)
+{
+    const std::optional<bool> ignored = co_await BaseNavigator::push<bool>(context, titledFrame(title, context));
+    (void)ignored;
+}
+
+} // namespace
+
+const Routes &routeTable()
+{
+    return installed();
+}
+
+Routes installRoutes(Routes table)
+{
+    return std::exchange(installed(), std::move(table));
+}
+
+namespace routes {
+
+QWidget *page(PageLabel label, QWidget *parent)
+{
+    const auto &pages = installed().pages;
+    if (const auto it = pages.find(label); it != pages.end() && it->second)
+        return it->second(parent);
+    return titledFrame(::label(label), parent);
+}
+
+bool hasSheetPage(PageLabel label)
+{
+    const auto &sheets = installed().sheetPages;
+    const auto it = sheets.find(label);
+    return it != sheets.end() && it->second;
+}
+
+QWidget *sheetPage(PageLabel label, QWidget *parent, ScrollController *controller)
+{
+    if (!hasSheetPage(label))
+        return nullptr;
+    return installed().sheetPages.at(label)(parent, controller);
+}
+
+QString toolTitle(ToolRoute route)
+{
+    const AppLocalizations &t = currentAppLocalizations();
+    switch (route) {
+    case ToolRoute::general:
+        return t.general();
+    case ToolRoute::network:
+        return t.network();
+    case ToolRoute::dns:
+        return QStringLiteral("DNS");
+    case ToolRoute::advanced:
+        return t.advancedConfig();
+    case ToolRoute::theme:
+        return t.theme();
+    case ToolRoute::hotKeys:
+        return t.hotkeyManagement();
+    case ToolRoute::backup:
+        return t.backupAndRestore();
+    case ToolRoute::customResources:
+        return t.customProfileResources();
+    case ToolRoute::resources:
+        return t.resources();
+    case ToolRoute::logs:
+        return t.logs();
+    case ToolRoute::dnsQueries:
+        return t.dnsQueries();
+    case ToolRoute::about:
+        return t.about();
+    case ToolRoute::developer:
+        return t.developerMode();
+    case ToolRoute::disclaimer:
+        return t.disclaimer();
+    }
+    return {};
+}
+
+void tool(ToolRoute route, QWidget *context)
+{
+    const auto &tools = installed().tools;
+    if (const auto it = tools.find(route); it != tools.end() && it->second) {
+        it->second(context);
+        return;
+    }
+    cells::spawn(pushTitledFrame(context, toolTitle(route)), QStringLiteral("tool page"));
+}
+
+void addProfile(QWidget *context)
+{
+    run(installed().profile.add, "add-profile", context);
+}
+
+void editProfile(QWidget *context, const Profile &profile)
+{
+    run(installed().profile.edit, "edit-profile", context, profile);
+}
+
+void previewProfile(QWidget *context, const Profile &profile)
+{
+    run(installed().profile.preview, "preview-profile", context, profile);
+}
+
+void extendProfile(QWidget *context, const Profile &profile)
+{
+    run(installed().profile.extend, "extend-profile", context, profile);
+}
+
+void editCustomProfile(QWidget *context, const Profile &profile)
+{
+    run(installed().profile.editCustom, "custom-profile", context, profile);
+}
+
+void renameProfile(QWidget *context, const Profile &profile)
+{
+    run(installed().profile.rename, "rename-profile", context, profile);
+}
+
+void addCustomProfile(QWidget *context, const QString &label, bool replace)
+{
+    run(installed().profile.addCustom, "new-custom-profile", context, label, replace);
+}
+
+void providers(QWidget *context)
+{
+    run(installed().providers, "providers", context);
+}
+
+QString pageKey(PageLabel label)
+{
+    return enumName(label);
+}
+
+} // namespace routes

@@ -1,0 +1,142 @@
+#pragma once
+
+// Every way into a screen, by name: the one table a screen is opened
+// through. Start-up fills it once (`installPageFactories`, in
+// `app/page_factories.cpp`); callers open a screen with the functions of
+// `routes::` below and never know the screen's type.
+//
+// To add a screen: give it an entry here (or use the named entry that waits
+// for it) and fill the entry in `page_factories.cpp`:
+//
+//   table.tools[ToolRoute::logs] = [](QWidget *context) { cells::spawn(showLogs(context), u"logs"_s); };
+//
+// An entry not filled opens the plain titled frame (pages and tools) or
+// nothing with one info line (the others), so the shell works before the
+// screen lands.
+
+#include "app/enum/ui_enums.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QWidget;
+class ScrollController;
+struct Profile;
+struct Rule;
+namespace extendview {
+// The selection sheet's question (the extend view's own).
+struct TextSelection;
+} // namespace extendview
+
+// The screens the tools page opens, pushed over the page that asks.
+enum class ToolRoute {
+    general,
+    network,
+    dns,
+    advanced,
+    theme,
+    hotKeys,
+    backup,
+    customResources,
+    resources,
+    logs,
+    dnsQueries,
+    about,
+    developer,
+    disclaimer,
+};
+
+using PageFactory = std::function<QWidget *(QWidget *parent)>;
+// A page shown inside a sheet, scrolling with the sheet's controller.
+using SheetPageFactory = std::function<QWidget *(QWidget *parent, ScrollController *controller)>;
+using ContextRoute = std::function<void(QWidget *context)>;
+using ProfileRoute = std::function<void(QWidget *context, const Profile &profile)>;
+
+struct Routes
+{
+    // The top-level pages of the page table.
+    std::map<PageLabel, PageFactory> pages;
+    // The sheet forms of pages (the dashboard's counter cards open them).
+    std::map<PageLabel, SheetPageFactory> sheetPages;
+    std::map<ToolRoute, ContextRoute> tools;
+
+    // The profile screens.
+    struct ProfileRoutes
+    {
+        // The four ways to add a profile.
+        ContextRoute add;
+        // The edit view of a file or url profile.
+        ProfileRoute edit;
+        // The final-configuration preview.
+        ProfileRoute preview;
+        // The extend view of a file or url profile.
+        ProfileRoute extend;
+        // The custom-profile editor of a stored custom profile.
+        ProfileRoute editCustom;
+        // The rename dialog of a profile.
+        ProfileRoute rename;
+        // Creates an empty custom profile labelled `label` and opens its
+        // editor: in place of the page of `context` when `replace`, else
+        // pushed.
+        std::function<void(QWidget *context, const QString &label, bool replace)> addCustom;
+    } profile;
+
+    // The core's proxy and rule providers.
+    ContextRoute providers;
+
+    // The rule editors the extend view opens.
+    struct RuleRoutes
+    {
+        // The rule dialog over a rule or a new one; the rule answered.
+        std::function<QCoro::Task<std::optional<Rule>>(QWidget *context, std::optional<Rule> rule)> edit;
+        // The presets the user confirmed, parsed, in order.
+        std::function<QCoro::Task<QList<Rule>>(QWidget *context)> presets;
+        // The selection sheet; the picked text.
+        std::function<QCoro::Task<std::optional<QString>>(QWidget *context, extendview::TextSelection selection)> selectText;
+        // The added-rules and scripts pages, as further pages of a sheet;
+        // an empty one is not offered.
+        SheetPageFactory addedRules;
+        SheetPageFactory scripts;
+    } rules;
+};
+
+// The table in place.
+[[nodiscard]] const Routes &routeTable();
+// Installs `table` (start-up, or a test); gives the one it replaces.
+Routes installRoutes(Routes table);
+
+namespace routes {
+
+// A new page of `label` under `parent`: its screen, or the plain titled
+// frame.
+[[nodiscard]] QWidget *page(PageLabel label, QWidget *parent);
+[[nodiscard]] bool hasSheetPage(PageLabel label);
+// Null without a sheet form.
+[[nodiscard]] QWidget *sheetPage(PageLabel label, QWidget *parent, ScrollController *controller);
+
+// Opens the tool's screen, or pushes the plain frame titled with its name.
+void tool(ToolRoute route, QWidget *context);
+[[nodiscard]] QString toolTitle(ToolRoute route);
+
+// Each runs its entry, or logs that the screen is not there and opens
+// nothing.
+void addProfile(QWidget *context);
+void editProfile(QWidget *context, const Profile &profile);
+void previewProfile(QWidget *context, const Profile &profile);
+void extendProfile(QWidget *context, const Profile &profile);
+void editCustomProfile(QWidget *context, const Profile &profile);
+void renameProfile(QWidget *context, const Profile &profile);
+void addCustomProfile(QWidget *context, const QString &label, bool replace);
+void providers(QWidget *context);
+
+// The identity of a label's page, the same across rebuilds of the page
+// table: the label's name ("proxies").
+[[nodiscard]] QString pageKey(PageLabel label);
+
+} // namespace routes

@@ -1,0 +1,32 @@
+#pragma once
+
+// The settings the screens change directly: each method writes one setting
+// (the settings document is saved by its own debounce).
+
+#include "platform/cells/provider.h"
+
+#include <memory>
+
+class SettingsAction : public std::enable_shared_from_this<SettingsAction>
+{
+public:
+    explicit SettingsAction(cells::ProviderContainer &container)
+        : _container(container)
+    {
+    }
+    virtual ~SettingsAction() = default;
+    SettingsAction(const SettingsAction &) = delete;
+    SettingsAction &operator=(const SettingsAction &) = delete;
+
+    // The dashboard's switches.
+
+    // The service-status card.
+
+    // The proxies page's look.
+
+protected:
+    cells::ProviderContainer &_container;
+};
+
+// Kept alive for the container's life.
+extern const cells::Provider<std::shared_ptr<SettingsAction>> settingsActionProvider;

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Fails where a screen steps out of the one shape:
+#   - a kit widget (app/widgets) includes a cells header: the kit takes
+#     plain content, never state (the coroutine glue of platform/cells,
+#     task.h and microtask.h, holds no state and stays allowed);
+#   - a content adapter (*_content.cpp) writes a cell: adapters only read,
+#     every write is an action method;
+#   - a screen (app/views, app/features) reads the core handle: it talks to
+#     the core through an action;
+#   - anything but the screen base ends a watch by hand: teardown is the
+#     base's job (makeScreen's Closing).
+#
+#   scripts/check-screens.sh [root]
+set -u
+root=${1:-.}
+cd "$root" || exit 2
+
+status=0
+report() {
+  # report <what> <grep output>
+  [[ -z "$2" ]] && return
+  while IFS= read -r line; do echo "$line: $1"; done <<<"$2"
+  status=1
+}
+
+sources() { find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort; }
+
+kit=$(sources app/widgets)
+[[ -n "$kit" ]] && report "a kit widget includes a cells header; take plain content instead" \
+  "$(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/cells/' $kit \
+      | grep -v '"platform/cells/\(task\|microtask\)\.h"' | cut -d: -f1,2)"
+
+adapters=$(find app -type f -name '*_content.cpp' 2>/dev/null | sort)
+[[ -n "$adapters" ]] && report "a content adapter writes a cell; move the write into an action" \
+  "$(grep -Hn 'notifier(\|\.invalidate(\|\.refresh(' $adapters | cut -d: -f1,2)"
+
+screens=$(sources app/views app/features)
+[[ -n "$screens" ]] && report "a screen reads the core handle; call an action instead" \
+  "$(grep -Hn 'coreHandlerProvider' $screens | cut -d: -f1,2)"
+
+everything=$(sources app | grep -v '^app/pages/screen\.\(h\|cpp\)$')
+[[ -n "$everything" ]] && report "a watch is closed by hand; screens made with makeScreen close it first" \
+  "$(grep -Hn 'watch()\.close()' $everything | cut -d: -f1,2)"
+
+if (( status == 0 )); then
+  echo "screens: adapters read, writes are actions, the base ends every watch"
+fi
+exit $status

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The screen-shape check on small trees: a clean tree passes, and each kind
+# of step out of the shape fails with a line naming the file.
+set -u
+check=$1
+failures=0
+
+clean_tree() {
+  tree=$(mktemp -d)
+  mkdir -p "$tree"/app/{widgets/cards,views/logs,pages}
+  printf '#include "app/models/log.h"\n#include "platform/cells/task.h"\n' >"$tree/app/widgets/cards/card.h"
+  echo 'LogsContent logsContent(cells::Ref &ref) { return {ref.watch(logsProvider)}; }' \
+    >"$tree/app/views/logs/logs_content.cpp"
+  echo 'void LogsPage::clear() { action(logsActionProvider)->clear(); }' >"$tree/app/views/logs/logs_page.cpp"
+  echo 'Screen::~Screen() { watch().close(); }' >"$tree/app/pages/screen.cpp"
+}
+
+# expect <name> <0 or 1> <text the output must hold>
+expect() {
+  local out code
+  out=$("$check" "$tree" 2>&1)
+  code=$?
+  if [[ $code -ne $2 || "$out" != *"$3"* ]]; then
+    echo "FAIL $1: exit $code, output:"
+    echo "$out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $1"
+  fi
+  rm -rf "$tree"
+}
+
+clean_tree
+expect "a clean tree passes" 0 "adapters read"
+
+clean_tree
+echo '#include "platform/cells/ref.h"' >>"$tree/app/widgets/cards/card.h"
+expect "a kit widget includes cells" 1 "app/widgets/cards/card.h:3: a kit widget includes a cells header"
+
+clean_tree
+echo 'void pick(cells::Ref &ref) { ref.container().notifier(currentProfileIdProvider).setValue(1); }' \
+  >>"$tree/app/views/logs/logs_content.cpp"
+expect "an adapter writes a cell" 1 "app/views/logs/logs_content.cpp:2: a content adapter writes a cell"
+
+clean_tree
+echo 'void LogsPage::refresh() { container().read(coreHandlerProvider)->getLogs(); }' \
+  >>"$tree/app/views/logs/logs_page.cpp"
+expect "a screen reads the core handle" 1 "app/views/logs/logs_page.cpp:2: a screen reads the core handle"
+
+clean_tree
+echo 'LogsPage::~LogsPage() { watch().close(); }' >>"$tree/app/views/logs/logs_page.cpp"
+expect "a page closes its watch" 1 "app/views/logs/logs_page.cpp:2: a watch is closed by hand"
+
+(( failures == 0 ))
