@@ -44,6 +44,10 @@ public:
     KeyedParts(const KeyedParts &) = delete;
     KeyedParts &operator=(const KeyedParts &) = delete;
 
+    // Replaces what a change asks of the owner (for owners that know their
+    // scheduler only once the set exists).
+    void setSchedule(std::function<void()> schedule) { _schedule = std::move(schedule); }
+
     // Opens the parts of keys not held yet (in the given order) and ends
     // those of keys not given. Answers the keys opened.
     std::vector<Key> sync(const std::vector<Key> &keys)
