@@ -43,13 +43,12 @@ private:
     CommonSwitch *_switch;
 };
 
-class ServiceManageView final : public Screen
+class ServiceManageView : public Screen
 {
 public:
     static constexpr double kAutoScrollFactor = 50;
 
     explicit ServiceManageView(QWidget *parent = nullptr);
-    ~ServiceManageView() override;
 
     [[nodiscard]] const QList<ServiceManageItem> &items() const { return _items; }
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }
