@@ -43,7 +43,7 @@ private:
     CommonSwitch *_switch;
 };
 
-class ServiceManageView final : public Screen
+class ServiceManageView : public Screen
 {
 public:
     static constexpr double kAutoScrollFactor = 50;

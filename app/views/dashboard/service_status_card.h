@@ -42,7 +42,7 @@ class AnimationController;
 class DragRecognizer;
 } // namespace ui
 
-class ServicePage final : public Screen
+class ServicePage : public Screen
 {
 public:
     // What the card tells every page.
@@ -198,7 +198,7 @@ private:
     SkeletonText *_placeholder;
 };
 
-class ServiceStatusCard final : public Screen
+class ServiceStatusCard : public Screen
 {
 public:
     explicit ServiceStatusCard(QWidget *parent = nullptr);

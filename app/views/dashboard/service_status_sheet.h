@@ -28,7 +28,7 @@ class ServiceTitle;
 // The service of the row tapped; none when the sheet was closed otherwise.
 QCoro::Task<std::optional<ServiceTarget>> showServiceStatusSheet(QPointer<QWidget> context);
 
-class ServiceRow final : public Screen
+class ServiceRow : public Screen
 {
 public:
     ServiceRow(ServiceTarget target, QWidget *parent);
@@ -70,7 +70,7 @@ private:
     bool _current = false;
 };
 
-class ServiceStatusSheet final : public Screen
+class ServiceStatusSheet : public Screen
 {
 public:
     explicit ServiceStatusSheet(QWidget *parent = nullptr);
