@@ -20,7 +20,7 @@ class QVBoxLayout;
 // Completes when the page closes.
 QCoro::Task<> showIpQualitySheet(QPointer<QWidget> context, QString address);
 
-class IpQualitySheet final : public Screen
+class IpQualitySheet : public Screen
 {
 public:
     IpQualitySheet(QString address, QWidget *parent = nullptr);

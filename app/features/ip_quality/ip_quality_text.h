@@ -15,7 +15,7 @@
 class TooltipText;
 class Tooltip;
 
-class IpQualityText final : public Screen
+class IpQualityText : public Screen
 {
 public:
     IpQualityText(QString address, std::optional<ui::TextStyle> style = std::nullopt, bool tappable = false,

@@ -2,6 +2,7 @@
 
 #include "app/common/foundation/snowflake.h"
 #include "app/common/foundation/yaml_loader.h"
+#include "app/enum/rule_enums.h"
 #include "app/models/clash_config/rule_parser.h"
 
 #include <QHash>
@@ -124,13 +125,51 @@ bool readsBackTheSame(const Rule &rule)
     return ruleActionOfKeyword(ruleTypeText(text)) && keptRule(text) == rule;
 }
 
+// What the core reads of a rule line: the items between commas, each
+// trimmed, the type upper-cased. Only what decides the rule is kept: the
+// parameters a type takes (as a set), not the items the core ignores (past
+// the target of other fixed-place types and of MATCH), and not empty items
+// at the end of fixed-place items, which read as absent either way. Items
+// of types whose payload holds commas are all kept: their place decides.
+struct CoreItems
+{
+    QStringList items;
+    bool src = false;
+    bool noResolve = false;
+
+    friend bool operator==(const CoreItems &, const CoreItems &) = default;
+};
+
+CoreItems coreItemsOf(const QString &line, RuleAction action)
+{
+    CoreItems read;
+    for (const QStringView item : QStringView(line).split(u','))
+        read.items.append(item.trimmed().toString());
+    read.items.first() = ruleTypeText(line);
+    if (hasCommaPayload(action))
+        return read;
+    const qsizetype places = action == RuleAction::MATCH ? 2 : 3;
+    if (hasParams(action)) {
+        for (qsizetype i = places; i < read.items.size(); ++i) {
+            read.src = read.src || read.items[i].compare(u"src", Qt::CaseInsensitive) == 0;
+            read.noResolve = read.noResolve || read.items[i].compare(u"no-resolve", Qt::CaseInsensitive) == 0;
+        }
+    }
+    if (read.items.size() > places)
+        read.items.resize(places);
+    // An empty item before a parameter still holds the target's place.
+    if (!read.src && !read.noResolve) {
+        while (read.items.size() > 1 && read.items.back().isEmpty())
+            read.items.removeLast();
+    }
+    return read;
+}
+
 Rule ruleAt(const QString &line, qint64 lineNumber, IdPools &pools)
 {
-    if (!ruleActionOfKeyword(ruleTypeText(line)))
-        throw RuleLineException(lineNumber, RuleLineFault::unknownType);
+    if (const std::optional<RuleLineFault> fault = ruleLineFault(line))
+        throw RuleLineException(lineNumber, *fault);
     Rule rule = keptRule(line);
-    if (!readsBackTheSame(rule))
-        throw RuleLineException(lineNumber, RuleLineFault::changesWhenWritten);
     // Keyed by the written line, so case, blanks and dropped parameters do
     // not cost a rule its id.
     const auto kept = pools.take(rule.rawValue());
@@ -138,17 +177,47 @@ Rule ruleAt(const QString &line, qint64 lineNumber, IdPools &pools)
     return rule;
 }
 
+const char *faultText(RuleLineFault fault)
+{
+    switch (fault) {
+    case RuleLineFault::missingType:
+        return "rule line without a type on line ";
+    case RuleLineFault::unknownType:
+        return "unknown rule type on line ";
+    case RuleLineFault::emptyItem:
+        return "empty item that the written rule would drop on line ";
+    case RuleLineFault::changesWhenWritten:
+        break;
+    }
+    return "rule that changes when written on line ";
+}
+
 } // namespace rule_text_detail
 
 using namespace rule_text_detail;
 
 RuleLineException::RuleLineException(qint64 line, RuleLineFault fault)
-    : std::runtime_error((fault == RuleLineFault::unknownType ? "unknown rule type on line "
-                                                               : "rule that changes when written on line ")
-                         + std::to_string(line))
+    : std::runtime_error(faultText(fault) + std::to_string(line))
     , _line(line)
     , _fault(fault)
 {
+}
+
+std::optional<RuleLineFault> ruleLineFault(const QString &line)
+{
+    const QString type = ruleTypeText(line);
+    if (type.isEmpty())
+        return RuleLineFault::missingType;
+    const std::optional<RuleAction> action = ruleActionOfKeyword(type);
+    if (!action)
+        return RuleLineFault::unknownType;
+    const Rule rule = keptRule(line);
+    const CoreItems read = coreItemsOf(line, *action);
+    if (coreItemsOf(rule.rawValue(), *action) != read)
+        return read.items.contains(QString()) ? RuleLineFault::emptyItem : RuleLineFault::changesWhenWritten;
+    if (!readsBackTheSame(rule))
+        return RuleLineFault::changesWhenWritten;
+    return std::nullopt;
 }
 
 QString encodeRuleList(const QList<Rule> &rules)

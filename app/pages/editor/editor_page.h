@@ -66,7 +66,7 @@ struct EditorBarState
     friend bool operator==(const EditorBarState &, const EditorBarState &) = default;
 };
 
-class EditorPage final : public Screen
+class EditorPage : public Screen
 {
 public:
     static constexpr int kTitleMaxLength = 64;

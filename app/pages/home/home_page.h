@@ -33,7 +33,7 @@ namespace homepage {
 class SidebarBackdrop;
 } // namespace homepage
 
-class HomePage final : public Screen
+class HomePage : public Screen
 {
 public:
     explicit HomePage(QWidget *parent = nullptr);

@@ -31,7 +31,7 @@ class NullStatusSwitcher;
 class ScrollController;
 class TrackerInfoAnimatedList;
 
-class ConnectionsView final : public Screen
+class ConnectionsView : public Screen
 {
 public:
     static constexpr std::chrono::milliseconds kPollInterval{1000};

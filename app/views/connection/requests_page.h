@@ -32,7 +32,7 @@ namespace ui {
 class FollowEndScrollPhysics;
 } // namespace ui
 
-class RequestsView final : public Screen
+class RequestsView : public Screen
 {
 public:
     static constexpr std::chrono::milliseconds kRefreshPeriod{300};

@@ -26,7 +26,7 @@ namespace corestatusbutton {
 class Face;
 } // namespace corestatusbutton
 
-class CoreStatusButton final : public Screen
+class CoreStatusButton : public Screen
 {
 public:
     static constexpr double kHeight = 40;

@@ -177,7 +177,7 @@ private:
     bool _active = true;
 };
 
-class ThrottledFeedCount final : public Screen
+class ThrottledFeedCount : public Screen
 {
 public:
     // Follows `source`, a cell of a count.

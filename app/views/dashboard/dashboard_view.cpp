@@ -1,7 +1,6 @@
 #include "app/views/dashboard/dashboard_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/page_registry.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/views/dashboard/dashboard_metrics.h"
@@ -196,7 +195,7 @@ private:
 
 // The add sheet's page: "Add" over an 8-column grid of the addable cards,
 // following the addable list while it is open.
-class AddSheet final : public Screen
+class AddSheet : public Screen
 {
 public:
     AddSheet(QPointer<DashboardView> view, ScrollController *controller, QWidget *parent)

@@ -38,7 +38,7 @@ namespace dashboardview {
 class Body;
 } // namespace dashboardview
 
-class DashboardView final : public Screen
+class DashboardView : public Screen
 {
 public:
     explicit DashboardView(QWidget *parent = nullptr);

@@ -21,7 +21,7 @@ class GlyphIcon;
 class ProbeStartHold;
 class TooltipText;
 
-class NetworkDetection final : public Screen
+class NetworkDetection : public Screen
 {
 public:
     explicit NetworkDetection(QWidget *parent = nullptr);

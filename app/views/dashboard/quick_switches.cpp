@@ -44,7 +44,7 @@ void write(QuickSwitchKind kind, cells::ProviderContainer &container, bool value
 }
 
 // The one switch row of a sheet whose sections have not landed.
-class SwitchRow final : public Screen
+class SwitchRow : public Screen
 {
 public:
     SwitchRow(QuickSwitchKind kind, QWidget *parent)

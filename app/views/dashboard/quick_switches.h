@@ -70,7 +70,7 @@ public:
 
 // The page of a quick switch's sheet: "TUN" or "System proxy" over its
 // sections, 16 at the sides and the bottom, the content top padding above.
-class NetworkSheet final : public Screen
+class NetworkSheet : public Screen
 {
 public:
     NetworkSheet(QuickSwitchKind kind, QWidget *parent = nullptr);

@@ -40,7 +40,7 @@ class AnimationController;
 class DragRecognizer;
 } // namespace ui
 
-class ServiceStatusCard final : public Screen
+class ServiceStatusCard : public Screen
 {
 public:
     explicit ServiceStatusCard(QWidget *parent = nullptr);

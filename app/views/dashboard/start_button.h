@@ -25,7 +25,7 @@ namespace startbutton {
 class Face;
 } // namespace startbutton
 
-class StartButton final : public Screen
+class StartButton : public Screen
 {
 public:
     static constexpr std::chrono::milliseconds kExpandDuration{200};

@@ -17,7 +17,7 @@ class ListItem;
 class ProfilesAction;
 struct NamedUrlsInput;
 
-class AddProfileView final : public Screen
+class AddProfileView : public Screen
 {
 public:
     // The wait after the caller's page settled before the editor opens

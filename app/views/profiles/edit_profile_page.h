@@ -30,7 +30,7 @@ class ListItem;
 class ScrollView;
 class SetupAction;
 
-class EditProfileView final : public Screen
+class EditProfileView : public Screen
 {
 public:
     explicit EditProfileView(Profile profile, QWidget *parent = nullptr);

@@ -14,7 +14,7 @@
 
 class EditorPage;
 
-class PreviewProfileView final : public Screen
+class PreviewProfileView : public Screen
 {
 public:
     explicit PreviewProfileView(Profile profile, QWidget *parent = nullptr);

@@ -123,7 +123,7 @@ QCoro::Task<> deleteProfile(std::shared_ptr<ProfilesAction> action, Profile prof
 
 } // namespace profilecommands
 
-class ProfileItem final : public Screen
+class ProfileItem : public Screen
 {
 public:
     using OnSelect = std::function<void(qint64 id)>;

@@ -4,7 +4,6 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
-#include "app/pages/navigation/page_registry.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"

@@ -64,7 +64,7 @@ private:
     double _bottom = profilesgrid::kBottomGap;
 };
 
-class ProfilesView final : public Screen
+class ProfilesView : public Screen
 {
 public:
     // The page storage key of the grid's offset.

@@ -8,6 +8,7 @@
 #include "app/providers/action/clash_providers_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/app_state.h"
+#include "app/pages/editor/editor_page.h"
 #include "app/views/proxies/edit_provider.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/chip.h"

@@ -87,7 +87,7 @@ struct ProviderItemCommands
 // surface-container colour (16 across, 12 down) and one "Confirm".
 [[nodiscard]] QWidget *makeSubscriptionInfoDialog(SubscriptionInfo info);
 
-class ProviderItem final : public Screen
+class ProviderItem : public Screen
 {
 public:
     ProviderItem(ExternalProvider provider, ProviderRowContent content, ProviderItemCommands commands,

@@ -18,7 +18,7 @@ class CommonScaffold;
 struct CommonScaffoldContent;
 class ScrollView;
 
-class ProvidersView final : public Screen
+class ProvidersView : public Screen
 {
 public:
     static constexpr int kSidePadding = 16;

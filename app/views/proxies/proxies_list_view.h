@@ -47,7 +47,7 @@ class GroupIcons;
 class TopSpacer;
 } // namespace proxieslistview
 
-class ProxiesListView final : public Screen
+class ProxiesListView : public Screen
 {
 public:
     // Where the list's offset is kept.

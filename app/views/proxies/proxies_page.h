@@ -25,7 +25,7 @@
 class ProxiesListView;
 class ProxiesTabView;
 
-class ProxiesView final : public Screen
+class ProxiesView : public Screen
 {
 public:
     explicit ProxiesView(QWidget *parent = nullptr);

@@ -32,7 +32,7 @@ bool storeProxiesStyle(cells::ProviderContainer &container, const std::function<
 
 enum class ProxiesSettingSection { style, sort, layout, size, iconStyle };
 
-class ProxiesSetting final : public Screen
+class ProxiesSetting : public Screen
 {
 public:
     explicit ProxiesSetting(QWidget *parent = nullptr);

@@ -36,7 +36,7 @@ class ProxyTabPages;
 class ScrollableTabBar;
 class TabController;
 
-class ProxiesTabView final : public Screen
+class ProxiesTabView : public Screen
 {
 public:
     explicit ProxiesTabView(QWidget *parent = nullptr);

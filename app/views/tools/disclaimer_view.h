@@ -32,7 +32,7 @@ class Button;
 class CommonScaffold;
 class ScrollView;
 
-class DisclaimerView final : public Screen
+class DisclaimerView : public Screen
 {
     Q_OBJECT
 

@@ -50,7 +50,7 @@ private:
     bool _failed = false;
 };
 
-class ProfileDetailSheet final : public Screen
+class ProfileDetailSheet : public Screen
 {
 public:
     using AppliedConfigReader = std::function<QCoro::Task<JsonMap>()>;

@@ -16,6 +16,7 @@
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/app_shape.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/navigation.h"
 

@@ -70,7 +70,7 @@ private:
     ProfileLine *_line;
 };
 
-class ProfilePickerSheet final : public Screen
+class ProfilePickerSheet : public Screen
 {
 public:
     explicit ProfilePickerSheet(QWidget *parent = nullptr);

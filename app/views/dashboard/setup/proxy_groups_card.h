@@ -104,7 +104,7 @@ private:
     bool _built = false;
 };
 
-class ProxyGroupsCard final : public Screen
+class ProxyGroupsCard : public Screen
 {
 public:
     explicit ProxyGroupsCard(QWidget *parent = nullptr);
@@ -124,7 +124,7 @@ private:
     GroupsPane *_pane;
 };
 
-class ProxyGroupSheet final : public Screen
+class ProxyGroupSheet : public Screen
 {
 public:
     explicit ProxyGroupSheet(QString groupName, QWidget *parent = nullptr);

@@ -30,7 +30,7 @@ class SuperSliverReorderableList;
 namespace extendview {
 
 // The mode header: "Extend mode", the two mode cards, the description.
-class ExtendTitle final : public Screen
+class ExtendTitle : public Screen
 {
 public:
     explicit ExtendTitle(QWidget *parent);
@@ -47,7 +47,7 @@ private:
 };
 
 // The MATCH-target row and its sheet.
-class MatchTargetItem final : public Screen
+class MatchTargetItem : public Screen
 {
 public:
     explicit MatchTargetItem(QWidget *parent);
@@ -68,7 +68,7 @@ private:
 
 // Added rules in front of the profile's own, the MATCH target and the
 // row to the global rules; its selection is its own.
-class StandardContent final : public Screen
+class StandardContent : public Screen
 {
 public:
     explicit StandardContent(QWidget *parent);
@@ -119,7 +119,7 @@ private:
 };
 
 // The stored scripts as radio rows, and the row to the scripts page.
-class ScriptContent final : public Screen
+class ScriptContent : public Screen
 {
 public:
     explicit ScriptContent(QWidget *parent);
@@ -142,7 +142,7 @@ private:
     MoreActionButton *_scripts = nullptr;
 };
 
-class ExtendView final : public Screen
+class ExtendView : public Screen
 {
 public:
     explicit ExtendView(qint64 profileId, QWidget *parent = nullptr);

@@ -130,7 +130,7 @@ private:
 
 // The selection sheet: one grouped section of radio rows per section, the
 // marked text chosen; a pick closes the sheet with its text.
-class SelectionPage final : public Screen
+class SelectionPage : public Screen
 {
 public:
     // `container` is the one of the view that opened the sheet: the sheet

@@ -17,7 +17,7 @@ class QVBoxLayout;
 
 namespace extendview {
 
-class EditGlobalAddedRules final : public Screen
+class EditGlobalAddedRules : public Screen
 {
 public:
     explicit EditGlobalAddedRules(qint64 profileId, QWidget *parent = nullptr);
