@@ -4,6 +4,7 @@
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/probe_start_hold.h"
+#include "app/pages/screen.h"
 #include "app/views/dashboard/route_card_body.h"
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/views/dashboard/service_status_sheet.h"
@@ -20,7 +21,7 @@
 #include <cmath>
 
 ServiceStatusCard::ServiceStatusCard(QWidget *parent)
-    : Screen(parent)
+    : View(parent)
     , _body(new RouteCardBody([this] { layOut(); }))
 {
     _card = new CommonCard({.type = CommonCardType::plain, .padding = QMarginsF()}, _body, this);
@@ -30,22 +31,34 @@ ServiceStatusCard::ServiceStatusCard(QWidget *parent)
                                .scrollEnded =
                                    [this] {
                                        _scrolling = false;
-                                       _show(_current);
+                                       _show(_content.current);
                                        refresh();
                                    },
                                .moved = [this] { _aside->update(); }},
                               _body);
     _aside = new ServiceAside(_pager, _body);
     onScope<DashboardWidgetMetrics>([this](double) { lookChanged(); }, 0.0);
+}
 
-    _hold = std::make_unique<ProbeStartHold>(container(), [this] { refresh(); });
-    _nodes = std::make_unique<NodeAddressWatch>(container());
-    _targetsListener = container().listen(
+void ServiceStatusCard::connectTo(cells::ProviderContainer &cells, std::function<void(ServiceTarget)> choose)
+{
+    _cells = &cells;
+    _choose = std::move(choose);
+    _hold = std::make_unique<ProbeStartHold>(cells, [this] { refresh(); });
+    _nodes = std::make_unique<NodeAddressWatch>(cells);
+    _targetsListener = cells.listen(
         enabledServiceTargetsProvider,
         [this](const std::optional<QList<ServiceTarget>> &previous, const QList<ServiceTarget> &next) {
             _onTargetsChanged(previous, next);
         });
-    watch().part([this](cells::Ref &ref) { build(ref); });
+}
+
+void ServiceStatusCard::setContent(const ServiceCardContent &content)
+{
+    _content = content;
+    // Registering keys changes cells, which the page's watching part may not
+    // do: the card follows right after it.
+    cells::queueMicrotask(this, [this] { refresh(); });
 }
 
 ServiceStatusCard::~ServiceStatusCard()
@@ -58,43 +71,33 @@ ServiceStatusCard::~ServiceStatusCard()
 
 std::optional<QString> ServiceStatusCard::shownNode() const
 {
-    return _nodes->shownNode();
-}
-
-void ServiceStatusCard::build(cells::Ref &ref)
-{
-    _enabled = enabledServices(ref);
-    _current = currentServiceOf(_enabled, savedCurrentService(ref));
-    if (_current)
-        (void)ref.watch(serviceStatusProvider.select(
-            [t = *_current](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
-    // Registering keys changes cells, which a watching part may not do: the
-    // card follows right after it.
-    cells::queueMicrotask(this, [this] { refresh(); });
+    return _nodes ? _nodes->shownNode() : std::nullopt;
 }
 
 void ServiceStatusCard::refresh()
 {
-    const int index = _current ? int(_enabled.indexOf(*_current)) : 0;
-    _pager->setTargets(_enabled, index);
+    const std::optional<ServiceTarget> current = _content.current;
+    const QList<ServiceTarget> &enabled = _content.enabled;
+    const int index = current ? int(enabled.indexOf(*current)) : 0;
+    _pager->setTargets(enabled, index);
     if (!_scrolling)
-        _show(_current);
-    const ProbeEntry<ServiceCheck> entry =
-        _current ? container().read(serviceStatusProvider).entryOf(*_current) : ProbeEntry<ServiceCheck>{};
+        _show(current);
+    const ProbeEntry<ServiceCheck> &entry = _content.entry;
     const bool held = _hold && _hold->isActive();
-    _aside->setContent(serviceAsideOf(entry, held, _scrolling), int(_enabled.size()));
-    _nodes->_showNode(entry.value ? entry.value->node() : std::nullopt);
+    _aside->setContent(serviceAsideOf(entry, held, _scrolling), int(enabled.size()));
+    if (_nodes)
+        _nodes->_showNode(entry.value ? entry.value->node() : std::nullopt);
     for (ServicePage *page : _pager->pages())
-        page->setFlags({.isCurrent = _current && page->target() == *_current, .held = held, .scrolling = _scrolling});
+        page->setFlags({.isCurrent = current && page->target() == *current, .held = held, .scrolling = _scrolling});
     layOut();
 }
 
 void ServiceStatusCard::_show(std::optional<ServiceTarget> target)
 {
-    if (target == _shownTarget)
+    if (target == _shownTarget || !_cells)
         return;
     const std::optional<ServiceTarget> previous = std::exchange(_shownTarget, target);
-    auto &services = container().notifier(serviceStatusProvider);
+    auto &services = _cells->notifier(serviceStatusProvider);
     if (target)
         services.watch(*target);
     if (previous)
@@ -106,9 +109,9 @@ void ServiceStatusCard::_onTargetsChanged(const std::optional<QList<ServiceTarge
 {
     if (next.isEmpty())
         return;
-    const std::optional<QString> saved = container().read(appSettingProvider).currentService;
+    const std::optional<QString> saved = _cells->read(appSettingProvider).currentService;
     const int index = indexAfterTargetsChanged(previous, next, saved);
-    action(settingsActionProvider)->setCurrentService(next.at(index));
+    _choose(next.at(index));
     QTimer::singleShot(0, this, [this, index] {
         if (_pager->index() != index)
             _pager->jumpTo(index);
@@ -117,10 +120,11 @@ void ServiceStatusCard::_onTargetsChanged(const std::optional<QList<ServiceTarge
 
 void ServiceStatusCard::_onTargetChanged(int index)
 {
-    if (index < 0 || index >= _enabled.size())
+    const QList<ServiceTarget> &enabled = _content.enabled;
+    if (index < 0 || index >= enabled.size())
         return;
-    if (_current != _enabled.at(index))
-        action(settingsActionProvider)->setCurrentService(_enabled.at(index));
+    if (_content.current != enabled.at(index) && _choose)
+        _choose(enabled.at(index));
 }
 
 void ServiceStatusCard::_openSheet()
@@ -134,8 +138,8 @@ QCoro::Task<> ServiceStatusCard::openSheet()
     const std::optional<ServiceTarget> chosen = co_await showServiceStatusSheet(this);
     if (!self || !chosen)
         co_return;
-    const int index = int(_enabled.indexOf(*chosen));
-    if (index >= 0 && chosen != _current)
+    const int index = int(_content.enabled.indexOf(*chosen));
+    if (index >= 0 && chosen != _content.current)
         _pager->_select(index);
 }
 
@@ -165,7 +169,7 @@ void ServiceStatusCard::lookChanged()
 
 void ServiceStatusCard::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     _card->setGeometry(rect());
     layOut();
 }
@@ -186,3 +190,13 @@ void ServiceStatusCard::layOut()
     _aside->setGeometry(pagerWidth, 0, int(std::ceil(asideWidth)), bodyHeight);
 }
 
+
+DashboardCardBinding serviceStatusCard(Screen &page, QWidget *parent)
+{
+    auto *card = new ServiceStatusCard(parent);
+    card->connectTo(page.container(), [page = QPointer<Screen>(&page)](ServiceTarget target) {
+        if (page)
+            page->action(settingsActionProvider)->setCurrentService(target);
+    });
+    return {card, [card](cells::Ref &ref) { card->setContent(serviceCardContent(ref)); }};
+}

@@ -15,7 +15,9 @@
 #include "app/views/dashboard/service_page.h"
 #include "app/views/dashboard/service_pager.h"
 #include "app/views/dashboard/service_status_content.h"
-#include "app/pages/screen.h"
+#include "app/views/dashboard/dashboard_registry.h"
+
+#include "platform/cells/cells.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -40,18 +42,24 @@ class AnimationController;
 class DragRecognizer;
 } // namespace ui
 
-class ServiceStatusCard : public Screen
+class ServiceStatusCard final : public ui::View
 {
 public:
     explicit ServiceStatusCard(QWidget *parent = nullptr);
     ~ServiceStatusCard() override;
+
+    // The card's hold of the route, the service it registers under the
+    // pager and that service's node live in the page's cells; `choose`
+    // stores the service the pager settles on.
+    void connectTo(cells::ProviderContainer &cells, std::function<void(ServiceTarget)> choose);
+    void setContent(const ServiceCardContent &content);
 
     [[nodiscard]] ServicePager *pager() const { return _pager; }
     [[nodiscard]] ServiceAside *aside() const { return _aside; }
     [[nodiscard]] const ProbeStartHold &hold() const { return *_hold; }
     [[nodiscard]] std::optional<ServiceTarget> shownTarget() const { return _shownTarget; }
     [[nodiscard]] std::optional<QString> shownNode() const;
-    [[nodiscard]] std::optional<ServiceTarget> current() const { return _current; }
+    [[nodiscard]] std::optional<ServiceTarget> current() const { return _content.current; }
 
     // What a tap does.
     void _openSheet();
@@ -65,7 +73,6 @@ protected:
 
 private:
     QCoro::Task<> openSheet();
-    void build(cells::Ref &ref);
     void refresh();
     void _show(std::optional<ServiceTarget> target);
     void _onTargetsChanged(const std::optional<QList<ServiceTarget>> &previous, const QList<ServiceTarget> &next);
@@ -73,11 +80,12 @@ private:
     void layOut();
 
     DashboardMetrics _metrics;
+    cells::ProviderContainer *_cells = nullptr;
+    std::function<void(ServiceTarget)> _choose;
     std::unique_ptr<ProbeStartHold> _hold;
     std::unique_ptr<NodeAddressWatch> _nodes;
     std::optional<ServiceTarget> _shownTarget;
-    std::optional<ServiceTarget> _current;
-    QList<ServiceTarget> _enabled;
+    ServiceCardContent _content;
     bool _scrolling = false;
     CommonCard *_card;
     QWidget *_body;
@@ -85,3 +93,7 @@ private:
     ServiceAside *_aside;
     cells::Subscription _targetsListener;
 };
+
+// The card for the dashboard page: its pager's choice goes to the page's
+// settings action; `update` hands it the card's content.
+[[nodiscard]] DashboardCardBinding serviceStatusCard(Screen &page, QWidget *parent);

@@ -256,3 +256,14 @@ QList<ServiceManageItem> serviceManageContent(cells::Ref &ref)
 {
     return serviceManageItemsOf(ref.watch(serviceTargetsProvider), ref.watch(enabledServiceTargetsProvider));
 }
+
+ServiceCardContent serviceCardContent(cells::Ref &ref)
+{
+    ServiceCardContent content;
+    content.enabled = enabledServices(ref);
+    content.current = currentServiceOf(content.enabled, savedCurrentService(ref));
+    if (content.current)
+        content.entry = ref.watch(serviceStatusProvider.select(
+            [t = *content.current](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
+    return content;
+}

@@ -186,5 +186,17 @@ struct ServiceListContent
 };
 [[nodiscard]] ServiceListContent serviceListContent(cells::Ref &ref);
 
+// What the page hands the card: the enabled services, the current one and
+// its entry.
+struct ServiceCardContent
+{
+    QList<ServiceTarget> enabled;
+    std::optional<ServiceTarget> current;
+    ProbeEntry<ServiceCheck> entry;
+
+    friend bool operator==(const ServiceCardContent &, const ServiceCardContent &) = default;
+};
+[[nodiscard]] ServiceCardContent serviceCardContent(cells::Ref &ref);
+
 // The rows of the management page, from the cells.
 [[nodiscard]] QList<ServiceManageItem> serviceManageContent(cells::Ref &ref);
