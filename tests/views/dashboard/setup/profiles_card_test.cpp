@@ -4,7 +4,6 @@
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 #include "app/views/dashboard/setup/profiles_card.h"
 #include "app/views/dashboard/setup/profiles_content.h"
-#include "app/views/profiles/profile_entries.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/list.h"
 #include "app/widgets/text.h"
