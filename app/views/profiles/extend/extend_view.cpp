@@ -1,7 +1,6 @@
 #include "app/views/profiles/extend/extend_view.h"
 
 #include "app/common/foundation/unique_id.h"
-#include "app/common/ui/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/extend_action.h"
@@ -32,10 +31,9 @@ ExtendView::ExtendView(qint64 profileId, QWidget *parent)
     : Screen(parent)
     , _profileId(profileId)
 {
-    new ProfileIdProvider(this, profileId);
     // The page's body shows its bar on every platform.
     new ScrollBehaviorScope(this, std::make_shared<ShowBarScrollBehavior>());
-    // Made inside the view, so that the parts below find the profile id; the
+    // Made inside the view, so that its parts find the view's scopes; the
     // scroll view takes it afterwards.
     _body = new ui::View(this);
     auto *column = new QVBoxLayout(_body);
