@@ -152,13 +152,14 @@ public:
         }
         if (!entry.bytes)
             return {};
-        if (StringExtension::isSvg(url))
-            return svgIconImage(entry.bytes, pixels);
-        if (const std::optional<QImage> image = cachedIconImage(entry.bytes))
+        const bool svg = StringExtension::isSvg(url);
+        const QSize box = svg ? pixels : kIconDecodeBox;
+        if (const std::optional<QImage> image = cachedIconImage(entry.bytes, box))
             return *image;
-        if (!entry.decoding) {
-            entry.decoding = true;
-            cells::spawn(decode(_alive, this, entry.bytes), QStringLiteral("group icon"));
+        if (entry.decoding != box) {
+            entry.decoding = box;
+            cells::spawn(decode(_alive, this, entry.bytes, box, svg ? IconFormat::svg : IconFormat::raster),
+                         QStringLiteral("group icon"));
         }
         return {};
     }
@@ -168,7 +169,8 @@ private:
     {
         IconBytes bytes;
         bool asked = false;
-        bool decoding = false;
+        // The box a decode was started for (SVG renders at the header's size).
+        QSize decoding;
     };
 
     static QCoro::Task<> load(std::shared_ptr<bool> alive, GroupIcons *self, QString url)
@@ -179,7 +181,7 @@ private:
                 if (!*alive)
                     co_return;
                 self->_entries[url].bytes = *it;
-                self->_entries[url].decoding = false;
+                self->_entries[url].decoding = QSize();
                 self->_arrived();
             }
         } catch (...) {
@@ -189,9 +191,10 @@ private:
         }
     }
 
-    static QCoro::Task<> decode(std::shared_ptr<bool> alive, GroupIcons *self, IconBytes bytes)
+    static QCoro::Task<> decode(std::shared_ptr<bool> alive, GroupIcons *self, IconBytes bytes, QSize box,
+                                IconFormat format)
     {
-        co_await decodeAhead(std::move(bytes));
+        co_await decodeAhead(std::move(bytes), box, format);
         if (*alive)
             self->_arrived();
     }
