@@ -3,7 +3,11 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/settings_enums.h"
+
 #include "platform/cells/provider.h"
+
+#include <QList>
 
 #include <memory>
 
@@ -21,6 +25,15 @@ public:
     SettingsAction &operator=(const SettingsAction &) = delete;
 
     // The dashboard's switches.
+
+    // TUN of the core: only `tun.enable` of the patch configuration changes.
+    void setTunEnabled(bool enabled);
+    // The computer's system proxy: only that field of the network settings.
+    void setSystemProxyEnabled(bool enabled);
+    // The dashboard's cards, in display order.
+    void setDashboardWidgets(const QList<DashboardWidget> &widgets);
+    // Whether addresses are shown as "*****" everywhere.
+    void setHideIp(bool hideIp);
 
     // The service-status card.
 

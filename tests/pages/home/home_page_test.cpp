@@ -113,7 +113,7 @@ struct HomeFixture
         navigator = new ui::Navigator(window);
         if (!window)
             cells::provideContainer(navigator, scene.container());
-        home = new HomePage(navigator);
+        home = makeScreen<HomePage>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(home));
         scene.mount(navigator, QSize(width, 700));
         scene.settle();
