@@ -147,19 +147,19 @@ DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget
         binding = networkDetectionCard(page, parent);
         break;
     case DashboardWidget::outboundMode:
-        binding = selfWatching(new OutboundMode(parent));
+        binding = outboundModeCard(page, parent);
         break;
     case DashboardWidget::memoryInfo:
         binding = selfWatching(new MemoryInfo(parent));
         break;
     case DashboardWidget::serviceStatus:
-        binding = selfWatching(new ServiceStatusCard(parent));
+        binding = serviceStatusCard(page, parent);
         break;
     case DashboardWidget::proxyGroups:
-        binding = selfWatching(new ProxyGroupsCard(parent));
+        binding = proxyGroupsCard(page, parent);
         break;
     case DashboardWidget::profiles:
-        binding = selfWatching(new ProfilesCard(parent));
+        binding = profilesCard(page, parent);
         break;
     case DashboardWidget::vpnButton:
         // Offered on another platform only: a card with its title, never
