@@ -3,6 +3,7 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/settings_enums.h"
 #include "platform/cells/provider.h"
 
 #include <memory>
@@ -22,7 +23,15 @@ public:
 
     // The service-status card.
 
-    // The proxies page's look.
+    // The proxies page's look. Each stores the style with one field
+    // replaced, and only when it differs; answers whether it stored.
+
+    bool setProxiesType(ProxiesType type);
+    bool setProxiesSortType(ProxiesSortType sortType);
+    bool setProxiesLayout(ProxiesLayout layout);
+    bool setProxyCardType(ProxyCardType cardType);
+    bool setProxiesIconStyle(ProxiesIconStyle iconStyle);
+    bool setHideTimeoutProxies(bool hide);
 
 protected:
     cells::ProviderContainer &_container;
