@@ -12,8 +12,8 @@
 #include "app/views/profiles/extend/selection_page.h"
 #include "app/views/profiles/preview_profile_page.h"
 #include "app/views/profiles/profiles_page.h"
-#include "app/views/proxies/providers_page.h"
-#include "app/views/proxies/proxies_page.h"
+#include "app/views/proxies/providers_view.h"
+#include "app/views/proxies/proxies_view.h"
 
 #include "platform/cells/cells.h"
 

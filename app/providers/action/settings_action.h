@@ -47,7 +47,15 @@ public:
     // is stored in the new order.
     virtual void moveService(int from, int to);
 
-    // The proxies page's look.
+    // The proxies page's look. Each stores the style with one field
+    // replaced, and only when it differs; answers whether it stored.
+
+    bool setProxiesType(ProxiesType type);
+    bool setProxiesSortType(ProxiesSortType sortType);
+    bool setProxiesLayout(ProxiesLayout layout);
+    bool setProxyCardType(ProxyCardType cardType);
+    bool setProxiesIconStyle(ProxiesIconStyle iconStyle);
+    bool setHideTimeoutProxies(bool hide);
 
 protected:
     cells::ProviderContainer &_container;

@@ -1,6 +1,7 @@
 #include "app/views/profiles/extend/match_target_item.h"
 
 #include "app/l10n/l10n.h"
+#include "app/widgets/buttons.h"
 #include "app/widgets/list.h"
 #include "app/widgets/monospace.h"
 

@@ -29,7 +29,6 @@ class ProxiesView : public Screen
 {
 public:
     explicit ProxiesView(QWidget *parent = nullptr);
-    ~ProxiesView() override;
 
     [[nodiscard]] const ProxiesPageContent &content() const { return _content; }
     [[nodiscard]] CommonScaffold *frame() const { return _frame; }

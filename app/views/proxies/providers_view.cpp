@@ -1,9 +1,8 @@
-#include "app/views/proxies/providers_page.h"
+#include "app/views/proxies/providers_view.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/providers/app_state.h"
 #include "app/views/proxies/provider_commands.h"
 #include "app/widgets/list.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -14,6 +13,8 @@
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace providerspage {
 
@@ -50,19 +51,27 @@ ProvidersView::ProvidersView(QWidget *parent, ProviderItemCommands commands)
 }
 
 // A sheet's content is made before it is placed in the window, so the cells
-// are watched from the first show on.
+// are watched from the first show on: the list places the rows, and each
+// row's updating flag is watched by a part of its own.
 void ProvidersView::showEvent(QShowEvent *event)
 {
     if (!_watching) {
         _watching = true;
-        watch().bind(providersProvider, [this](const QList<ExternalProvider> &providers) { apply(providers); });
+        watch().keyed<QString>(
+            [this](cells::Ref &ref) {
+                apply(providersOf(ref));
+                std::vector<QString> names;
+                for (const ProvidersSectionContent &section : std::as_const(_content.sections))
+                    for (const ProviderRowContent &row : section.rows)
+                        names.push_back(row.name);
+                return names;
+            },
+            [this](const QString &name, cells::Ref &ref) {
+                if (ProviderItem *item = itemOf(name))
+                    item->setUpdating(providerUpdating(ref, item->content().updatingKey));
+            });
     }
     Screen::showEvent(event);
-}
-
-ProvidersView::~ProvidersView()
-{
-    watch().close();
 }
 
 // The title and the one action; the update of all shows no busy state.
@@ -94,6 +103,10 @@ QList<QWidget *> ProvidersView::sections() const
 
 void ProvidersView::apply(const QList<ExternalProvider> &providers)
 {
+    if (_applied && providers == _providers)
+        return;
+    _applied = true;
+    _providers = providers;
     const AppLocalizations &texts = currentAppLocalizations();
     ProvidersContent content = providersContent(texts, providers);
     if (content.title != _content.title || content.updateTooltip != _content.updateTooltip)
@@ -145,7 +158,7 @@ void ProvidersView::apply(const QList<ExternalProvider> &providers)
 
 void ProvidersView::updateAll()
 {
-    cells::spawn(runUpdateAll(action(proxiesActionProvider), container().read(providersProvider)),
+    cells::spawn(runUpdateAll(action(proxiesActionProvider), _providers),
                  QStringLiteral("update of all providers"));
 }
 
@@ -175,6 +188,6 @@ void ProvidersView::resizeEvent(QResizeEvent *event)
 
 QCoro::Task<> showProvidersSheet(QWidget *context)
 {
-    auto showing = showExtend<bool>(context, [](QWidget *parent) { return new ProvidersView(parent); });
+    auto showing = showExtend<bool>(context, [](QWidget *parent) { return makeScreen<ProvidersView>(parent); });
     co_await std::move(showing);
 }

@@ -1,8 +1,8 @@
-#include "app/views/proxies/proxies_page.h"
+#include "app/views/proxies/proxies_view.h"
 
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"
-#include "app/providers/app_state.h"
+#include "app/providers/action/proxies_action.h"
 #include "app/views/proxies/proxies_list_view.h"
 #include "app/views/proxies/proxies_setting.h"
 #include "app/views/proxies/proxies_tab_view.h"
@@ -30,11 +30,6 @@ ProxiesView::ProxiesView(QWidget *parent)
     })};
     _frame = new CommonScaffold(this, _holder, {.title = currentAppLocalizations().proxies(), .searchState = _searchState});
     watch().part([this](cells::Ref &ref) { setContent(proxiesPageContent(ref)); });
-}
-
-ProxiesView::~ProxiesView()
-{
-    watch().close();
 }
 
 ProxiesTabView *ProxiesView::tabView() const
@@ -68,10 +63,10 @@ void ProxiesView::buildBody(bool isTab)
     _tabView = nullptr;
     _listView = nullptr;
     if (isTab) {
-        _tabView = new ProxiesTabView(_holder);
+        _tabView = makeScreen<ProxiesTabView>(_holder);
         _body = _tabView;
     } else {
-        _listView = new ProxiesListView(_holder);
+        _listView = makeScreen<ProxiesListView>(_holder);
         _body = _listView;
     }
     _holder->layout()->addWidget(_body);
@@ -141,7 +136,7 @@ void ProxiesView::openProviders()
 
 void ProxiesView::onSearch(const QString &text)
 {
-    container().notifier(queryProvider(QueryTag::proxies)).setValue(text);
+    action(proxiesActionProvider)->setQuery(text);
 }
 
 void ProxiesView::resizeEvent(QResizeEvent *event)

@@ -25,7 +25,6 @@ public:
     static constexpr int kBottomGap = 16;
 
     explicit ProvidersView(QWidget *parent = nullptr, ProviderItemCommands commands = providerItemCommands());
-    ~ProvidersView() override;
 
     [[nodiscard]] const ProvidersContent &content() const { return _content; }
     [[nodiscard]] CommonScaffold *scaffold() const { return _frame; }
@@ -35,7 +34,7 @@ public:
     // The section widgets, in order.
     [[nodiscard]] QList<QWidget *> sections() const;
 
-    // The app-bar action: updates every provider of the cell.
+    // The app-bar action: updates every provider shown.
     void updateAll();
 
 protected:
@@ -57,6 +56,9 @@ private:
     QWidget *_column;
     QList<QPointer<QWidget>> _sections;
     QHash<QString, QPointer<ProviderItem>> _items;
+    // The list the rows were last placed for.
+    QList<ExternalProvider> _providers;
+    bool _applied = false;
     bool _watching = false;
 };
 
