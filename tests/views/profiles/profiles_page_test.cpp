@@ -303,6 +303,34 @@ TEST(ProfilesPage, ATapMakesTheProfileCurrent)
     EXPECT_EQ(current, std::optional<qint64>(3));
 }
 
+TEST(ProfilesPage, ACardIsPlainContentInAndIntentsOut)
+{
+    AppLocalizations::load(Locale(QStringLiteral("en")));
+    // No container above it: the card reads no cell.
+    ProfileItem item;
+    QList<ProfileMenuEntry> asked;
+    int selected = 0;
+    item.onEntry = [&](ProfileMenuEntry entry) { asked.append(entry); };
+    item.onSelect = [&] { ++selected; };
+    const Profile file = make(3, ProfileType::file, QStringLiteral("Office file"));
+    item.setContent(profileItemContent(file, 3, false));
+    EXPECT_TRUE(item.look()->card()->appearance().isSelected);
+    const auto menu = item.menuItems();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->size(), 4);
+    menu->at(0).onPressed();
+    menu->at(2).children.at(1).onPressed();
+    item.updateProfile();
+    EXPECT_EQ(asked, (QList<ProfileMenuEntry>{ProfileMenuEntry::edit, ProfileMenuEntry::exportFile}))
+        << "Sync is offered for a subscription only";
+    item.look()->card()->click();
+    EXPECT_EQ(selected, 1);
+
+    item.setContent(profileItemContent(file, std::nullopt, true));
+    EXPECT_FALSE(item.menuItems().has_value());
+    EXPECT_FALSE(item.look()->card()->appearance().isSelected);
+}
+
 TEST(ProfilesPage, CardCrossFadeFrames)
 {
     for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
