@@ -1,4 +1,4 @@
-#include "app/views/profiles/preview_profile_page.h"
+#include "app/views/profiles/preview_profile_view.h"
 
 #include "app/pages/editor/editor_page.h"
 #include "app/providers/action/setup_action.h"
@@ -40,7 +40,7 @@ void PreviewProfileView::resizeEvent(QResizeEvent *event)
 QCoro::Task<> showPreviewProfile(QWidget *context, Profile profile)
 {
     // Made under the context so that it finds the cells; the route takes it.
-    auto *page = new PreviewProfileView(std::move(profile), context);
+    auto *page = makeScreen<PreviewProfileView>(std::move(profile), context);
     const std::optional<bool> ignored = co_await BaseNavigator::push<bool>(context, page);
     (void)ignored;
 }

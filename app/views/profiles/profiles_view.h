@@ -7,62 +7,34 @@
 // the current profile; the grid reveals the current card once, after the
 // first frame in which its page is active.
 //
+// The page watches the grid (placing one card per profile) and each card
+// through its own keyed part; the cards only take content and report
+// intents, which the page turns into the profiles action and the card
+// commands.
+//
 // The grid scrolls with `sheetScrollController` and keeps its offset under
 // "profiles" in the page storage.
 
-#include "app/models/shell_state.h"
 #include "app/pages/screen.h"
-#include "app/views/profiles/profile_item.h"
+#include "app/views/profiles/profile_commands.h"
 #include "app/views/profiles/profiles_content.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 class CommonScaffold;
 struct CommonScaffoldContent;
 class NullStatusSwitcher;
+class ProfileItem;
 class ProfilesAction;
+class ProfilesGrid;
 class ScrollController;
 class ScrollView;
 struct UpdatingMessage;
-
-// The cards placed by hand: `columns` across, every row one card height,
-// the card spacing between them, inset 16 at the sides, the content top
-// inset at the top and the bottom inset + 16 below.
-class ProfilesGrid final : public ui::View
-{
-public:
-    explicit ProfilesGrid(QWidget *parent = nullptr);
-
-    // The cards in order; the grid takes them.
-    void setItems(QList<ProfileItem *> items);
-    void setInsets(double top, double bottom);
-    [[nodiscard]] const QList<QPointer<ProfileItem>> &items() const { return _items; }
-    [[nodiscard]] int columns() const;
-    [[nodiscard]] double cardHeight() const;
-    [[nodiscard]] double spacing() const;
-    [[nodiscard]] double topInset() const { return _top; }
-    [[nodiscard]] double bottomInset() const { return _bottom; }
-
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void lookChanged() override;
-
-private:
-    [[nodiscard]] int columnsFor(int width) const;
-    void place();
-
-    QList<QPointer<ProfileItem>> _items;
-    double _top = 0;
-    double _bottom = profilesgrid::kBottomGap;
-};
 
 class ProfilesView : public Screen
 {
@@ -98,21 +70,22 @@ protected:
 private:
     static QCoro::Task<> runUpdateAll(QPointer<ProfilesView> self, std::shared_ptr<ProfilesAction> action,
                                       QList<Profile> profiles);
-    void apply(const ProfilesState &state);
-    void applyLoading(bool loading);
-    void refreshFrame();
+    // Makes the cards of new profiles, drops those of profiles gone and
+    // orders the grid; answers the ids in order.
+    std::vector<qint64> placeCards(ProfilesGridContent content);
+    [[nodiscard]] ProfileItem *makeCard(qint64 id);
+    void runEntry(ProfileItem *item, ProfileMenuEntry entry);
+    void applyFrame(const ProfilesFrameContent &content);
     void placeGrid();
     void activityChanged(bool active);
     void reveal();
 
     ProfileItemCommands _commands;
     ProfilesGridContent _content;
-    bool _loading = false;
     bool _updatingAll = false;
     bool _revealed = false;
     bool _revealQueued = false;
     bool _active = true;
-    bool _refreshed = false;
     std::unique_ptr<CommonScaffoldContent> _frame;
     std::unique_ptr<ScrollController> _controller;
     ScrollView *_scroll;

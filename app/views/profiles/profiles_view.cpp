@@ -1,18 +1,17 @@
-#include "app/views/profiles/profiles_page.h"
+#include "app/views/profiles/profiles_view.h"
 
 #include "app/common/errors/user_facing_error.h"
 #include "app/icons/app_glyphs.h"
+#include "app/icons/dashboard_glyphs.h"
+#include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
-#include "app/providers/runtime.h"
-#include "app/providers/settings_cells.h"
-#include "app/providers/state/profile_state.h"
-#include "app/icons/dashboard_glyphs.h"
-#include "app/views/profiles/add_profile_page.h"
-#include "app/icons/profile_glyphs.h"
+#include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/profile_item.h"
+#include "app/views/profiles/profiles_grid.h"
 #include "app/views/profiles/reorderable_profiles_sheet.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/null_status.h"
@@ -22,108 +21,11 @@
 #include "app/widgets/snap_sheet.h"
 #include "platform/cells/task.h"
 #include "platform/ui/layout.h"
-#include "platform/ui/measure.h"
 #include "platform/ui/scopes.h"
 #include "platform/ui/scroll_position.h"
 
 #include <QResizeEvent>
 #include <QTimer>
-#include <QVBoxLayout>
-
-#include <cmath>
-
-ProfilesGrid::ProfilesGrid(QWidget *parent)
-    : View(parent)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
-
-void ProfilesGrid::setItems(QList<ProfileItem *> items)
-{
-    _items.clear();
-    for (ProfileItem *item : items) {
-        item->setParent(this);
-        item->show();
-        _items.append(item);
-    }
-    place();
-    updateGeometry();
-}
-
-void ProfilesGrid::setInsets(double top, double bottom)
-{
-    if (_top == top && _bottom == bottom)
-        return;
-    _top = top;
-    _bottom = bottom;
-    place();
-    updateGeometry();
-}
-
-double ProfilesGrid::cardHeight() const
-{
-    Measure &measure = look().measure();
-    return profileItemHeight(measure.titleMediumHeight(), measure.bodySmallHeight());
-}
-
-double ProfilesGrid::spacing() const
-{
-    return profilesCardSpacing(look().textScale());
-}
-
-int ProfilesGrid::columnsFor(int width) const
-{
-    return profilesColumnsFor(width, look().textScale());
-}
-
-int ProfilesGrid::columns() const
-{
-    return columnsFor(width());
-}
-
-int ProfilesGrid::heightForWidth(int width) const
-{
-    const int columns = columnsFor(width);
-    const int rows = int((_items.size() + columns - 1) / columns);
-    const double cards = rows > 0 ? rows * cardHeight() + (rows - 1) * spacing() : 0;
-    return int(std::ceil(_top + cards + _bottom));
-}
-
-QSize ProfilesGrid::sizeHint() const
-{
-    return {400, heightForWidth(400)};
-}
-
-void ProfilesGrid::place()
-{
-    const int columns = this->columns();
-    const double gap = spacing();
-    const double height = cardHeight();
-    const double inner = width() - 2 * profilesgrid::kSideInset;
-    const double cell = (inner - (columns - 1) * gap) / columns;
-    for (int i = 0; i < _items.size(); ++i) {
-        ProfileItem *item = _items.at(i);
-        if (!item)
-            continue;
-        const int row = i / columns;
-        const int column = i % columns;
-        const double x = profilesgrid::kSideInset + column * (cell + gap);
-        const double y = _top + row * (height + gap);
-        item->setGeometry(QRectF(x, y, cell, height).toRect());
-    }
-}
-
-void ProfilesGrid::resizeEvent(QResizeEvent *event)
-{
-    View::resizeEvent(event);
-    place();
-}
-
-void ProfilesGrid::lookChanged()
-{
-    place();
-    updateGeometry();
-}
 
 QCoro::Task<QList<UpdatingMessage>> updateProfilesSideBySide(std::shared_ptr<ProfilesAction> action,
                                                             QList<Profile> profiles)
@@ -180,13 +82,16 @@ ProfilesView::ProfilesView(QWidget *parent, ProfileItemCommands commands)
     _scaffold = new CommonScaffold(this, _switcher, *_frame);
 
     onScope<ui::PageActivityScope>([this](const bool &active) { activityChanged(active); }, true);
-    watch().bind(profilesStateProvider, [this](const ProfilesState &state) { apply(state); });
-    watch().bind(loadingProvider(LoadingTag::profiles), [this](bool loading) { applyLoading(loading); });
+    watch().part([this](cells::Ref &ref) { applyFrame(profilesFrameContent(ref)); });
+    watch().keyed<qint64>([this](cells::Ref &ref) { return placeCards(profilesGridContent(ref)); },
+                          [this](const qint64 &id, cells::Ref &ref) {
+                              if (ProfileItem *item = itemOf(id))
+                                  item->setContent(profileItemContent(ref, id));
+                          });
 }
 
 ProfilesView::~ProfilesView()
 {
-    watch().close();
     // The cards and their callbacks go before the controller they scroll.
     delete _scaffold;
     _scaffold = nullptr;
@@ -202,65 +107,79 @@ ProfileItem *ProfilesView::itemOf(qint64 id) const
     return _items.value(id);
 }
 
-void ProfilesView::apply(const ProfilesState &state)
+std::vector<qint64> ProfilesView::placeCards(ProfilesGridContent content)
 {
-    ProfilesGridContent content{.profiles = state.profiles, .currentProfileId = state.currentProfileId};
-    const bool wasEmpty = _content.profiles.isEmpty();
-    QList<qint64> order;
-    for (const Profile &profile : state.profiles)
-        order.append(profile.id);
-    QList<qint64> shown;
-    for (const Profile &profile : _content.profiles)
-        shown.append(profile.id);
-
-    const QPointer<ProfilesView> self(this);
+    const std::vector<qint64> ids = profileIdsOf(content);
+    const bool reordered = ids != profileIdsOf(_content);
     QHash<qint64, QPointer<ProfileItem>> items;
     QList<ProfileItem *> list;
-    for (const Profile &profile : state.profiles) {
-        ProfileItem *item = _items.value(profile.id);
-        if (item) {
-            item->setProfile(profile, state.currentProfileId);
-        } else {
-            item = new ProfileItem(
-                profile, state.currentProfileId,
-                [self](qint64 id) {
-                    if (self)
-                        self->container().notifier(currentProfileIdProvider).setValue(id);
-                },
-                _commands, _grid);
-        }
-        items.insert(profile.id, item);
+    for (const qint64 id : ids) {
+        ProfileItem *item = _items.value(id);
+        if (!item)
+            item = makeCard(id);
+        items.insert(id, item);
         list.append(item);
     }
-    for (const QPointer<ProfileItem> &item : std::as_const(_items))
-        if (item && !items.contains(item->profile().id))
-            delete item.data();
+    for (auto it = _items.cbegin(); it != _items.cend(); ++it)
+        if (it.value() && !items.contains(it.key()))
+            delete it.value().data();
     _items = std::move(items);
     _content = std::move(content);
-    if (order != shown)
+    if (reordered)
         _grid->setItems(list);
     _scroll->relayout();
     _switcher->setState({.isEmpty = _content.profiles.isEmpty()});
-    if (wasEmpty != _content.profiles.isEmpty() || !_refreshed)
-        refreshFrame();
+    return ids;
 }
 
-void ProfilesView::applyLoading(bool loading)
+ProfileItem *ProfilesView::makeCard(qint64 id)
 {
-    if (_loading == loading)
+    auto *item = new ProfileItem(_grid);
+    item->onSelect = [this, id] { action(profilesActionProvider)->selectProfile(id); };
+    item->onInfo = [this, item] {
+        if (_commands.subscriptionInfo)
+            _commands.subscriptionInfo(item, item->profile());
+    };
+    item->onEntry = [this, item](ProfileMenuEntry entry) { runEntry(item, entry); };
+    return item;
+}
+
+void ProfilesView::runEntry(ProfileItem *item, ProfileMenuEntry entry)
+{
+    const auto call = [item](const ProfileItemCommands::Command &command) {
+        if (command)
+            command(item, item->profile());
+    };
+    switch (entry) {
+    case ProfileMenuEntry::edit:
+        return call(_commands.edit);
+    case ProfileMenuEntry::rename:
+        return call(_commands.rename);
+    case ProfileMenuEntry::finalConfig:
+        return call(_commands.finalConfig);
+    case ProfileMenuEntry::extend:
+        return call(_commands.extend);
+    case ProfileMenuEntry::sync:
+        return call(_commands.sync);
+    case ProfileMenuEntry::copyLink:
+        return call(_commands.copyLink);
+    case ProfileMenuEntry::exportFile:
+        return call(_commands.exportFile);
+    case ProfileMenuEntry::remove:
+        return call(_commands.remove);
+    case ProfileMenuEntry::more:
         return;
-    _loading = loading;
-    refreshFrame();
+    }
 }
 
 // The title and the busy line; the actions only while profiles exist.
-void ProfilesView::refreshFrame()
+void ProfilesView::applyFrame(const ProfilesFrameContent &content)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     CommonScaffoldContent frame;
     frame.title = texts.profiles();
-    frame.isLoading = _loading;
-    if (!_content.profiles.isEmpty()) {
+    frame.isLoading = content.loading;
+    if (content.hasProfiles) {
         IconButtonData add;
         add.glyph = dashboardglyphs::plus();
         add.tooltip = texts.addProfile();
@@ -276,7 +195,6 @@ void ProfilesView::refreshFrame()
         sort.onPressed = Callback<void()>([this] { openSort(); });
         frame.barActions = {update, sort};
     }
-    _refreshed = true;
     *_frame = frame;
     _scaffold->setContent(std::move(frame));
 }

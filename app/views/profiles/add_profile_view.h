@@ -5,6 +5,7 @@
 // collects the choice; the profiles action does the adding.
 
 #include "app/pages/screen.h"
+#include "app/views/profiles/add_profile_content.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -41,9 +42,16 @@ public:
     [[nodiscard]] QCoro::Task<> toAddCustom();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Starts the watch of the stored links once the view is placed under
+    // its cells (it is made before its sheet places it).
+    void watchContent();
+
+    AddProfileContent _content;
+    bool _watching = false;
     QPointer<QWidget> _sheet;
     QPointer<QWidget> _caller;
     bool _fullPage;

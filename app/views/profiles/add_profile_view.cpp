@@ -1,11 +1,10 @@
-#include "app/views/profiles/add_profile_page.h"
+#include "app/views/profiles/add_profile_view.h"
 
 #include "app/common/tasks/timing.h"
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/dialogs.h"
-#include "app/providers/profiles.h"
 #include "app/icons/profile_glyphs.h"
 #include "app/pages/navigation/routes.h"
 #include "app/views/profiles/profiles_content.h"
@@ -56,7 +55,7 @@ public:
     AddProfileSheet(QWidget *caller, bool fullPage, QWidget *parent)
         : View(parent)
     {
-        auto *view = new AddProfileView(this, caller, fullPage);
+        auto *view = makeScreen<AddProfileView>(this, caller, fullPage);
         CommonScaffoldContent frame;
         frame.title = currentAppLocalizations().addProfile();
         _scaffold = new CommonScaffold(this, view, std::move(frame));
@@ -108,6 +107,20 @@ AddProfileView::AddProfileView(QWidget *sheet, QWidget *caller, bool fullPage, Q
     column->addStretch(1);
 }
 
+void AddProfileView::watchContent()
+{
+    if (_watching)
+        return;
+    _watching = true;
+    watch().part([this](cells::Ref &ref) { _content = addProfileContent(ref); });
+}
+
+void AddProfileView::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    watchContent();
+}
+
 void AddProfileView::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
@@ -140,13 +153,10 @@ NamedUrlsInput addProfileLinkInput(QSet<QString> knownLinks)
 
 QCoro::Task<> AddProfileView::addFromLinks()
 {
-    const QPointer<AddProfileView> self(this);
-    QSet<QString> known;
-    for (const Profile &profile : container().read(profilesProvider))
-        if (!profile.url.isEmpty())
-            known.insert(profile.url);
+    watchContent();
     const std::shared_ptr<ProfilesAction> profiles = action(profilesActionProvider);
-    const std::optional<QList<UrlEntry>> entries = co_await dialogs().showNamedUrlsInput(addProfileLinkInput(known));
+    const std::optional<QList<UrlEntry>> entries =
+        co_await dialogs().showNamedUrlsInput(addProfileLinkInput(_content.knownLinks));
     if (!entries || entries->isEmpty())
         co_return;
     if (entries->size() == 1) {

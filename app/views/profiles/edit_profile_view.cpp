@@ -1,4 +1,4 @@
-#include "app/views/profiles/edit_profile_page.h"
+#include "app/views/profiles/edit_profile_view.h"
 
 #include "app/common/files/file_reading.h"
 #include "app/common/files/profile_file.h"
@@ -214,7 +214,7 @@ EditProfileView::EditProfileView(Profile profile, QWidget *parent)
 
 EditProfileView::~EditProfileView()
 {
-    watch().close();
+    // Leaving applies the current profile again when its inputs changed.
     if (_setupAction)
         _setupAction->autoApplyProfile();
 }
@@ -367,7 +367,7 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
         co_return false;
 
     cells::ProviderContainer &container = self->container();
-    const std::shared_ptr<ProfilesAction> profiles = container.read(profilesActionProvider);
+    const std::shared_ptr<ProfilesAction> profiles = self->action(profilesActionProvider);
     const Profile stored = self->_profile;
     Profile edited = editprofile::editedProfile(stored, self->fields());
     const std::optional<QByteArray> pending = self->_pendingFile;
@@ -474,8 +474,7 @@ QCoro::Task<> EditProfileView::editProfileFile()
             co_return text;
         };
     }
-    cells::ProviderContainer &container = this->container();
-    const std::shared_ptr<ProfilesAction> profiles = container.read(profilesActionProvider);
+    const std::shared_ptr<ProfilesAction> profiles = action(profilesActionProvider);
 
     params.onSave = [profiles](QWidget *page, const QString &, const QString &content) -> std::optional<QCoro::Task<>> {
         return checkEditorText(profiles, QPointer<QWidget>(page), content);
@@ -523,7 +522,7 @@ ContextMenuRegion *EditProfileView::fileRow() const
 QCoro::Task<> showEditProfile(QWidget *context, Profile profile)
 {
     auto builder = [profile = std::move(profile)](QWidget *parent) -> QWidget * {
-        return new EditProfileView(profile, parent);
+        return makeScreen<EditProfileView>(profile, parent);
     };
     const std::optional<bool> ignored = co_await showExtend<bool>(context, std::move(builder));
     (void)ignored;
