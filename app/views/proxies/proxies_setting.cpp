@@ -138,17 +138,16 @@ ProxiesSetting::ProxiesSetting(QWidget *parent)
                  });
 
     _filter = new ConfigToggleItem(
-        {.value = [](cells::Ref &ref) {
-             return ref.watch(
-                 proxiesStyleSettingProvider.select([](const ProxiesStyleProps &p) { return p.hideTimeoutProxies; }));
-         },
-         .title = [](const AppLocalizations &t) { return t.hideTimeoutProxies(); },
+        {.title = [](const AppLocalizations &t) { return t.hideTimeoutProxies(); },
          .subtitle = [](const AppLocalizations &t) { return t.hideTimeoutProxiesDesc(); },
          .onChanged =
-             [](cells::ProviderContainer &container, const bool &on) {
-                 storeProxiesStyle(container, [on](ProxiesStyleProps &p) { p.hideTimeoutProxies = on; });
+             [this](const bool &on) {
+                 storeProxiesStyle(container(), [on](ProxiesStyleProps &p) { p.hideTimeoutProxies = on; });
              }});
-    _filter->watchIn(watch());
+    watch().part([this](cells::Ref &ref) {
+        _filter->setValue(ref.watch(
+            proxiesStyleSettingProvider.select([](const ProxiesStyleProps &p) { return p.hideTimeoutProxies; })));
+    });
     for (QWidget *w : generateSection({_filter}, texts.filter()))
         _layout->addWidget(w);
     _layout->addStretch(1);
