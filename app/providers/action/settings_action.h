@@ -3,6 +3,7 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/settings_enums.h"
 #include "platform/cells/provider.h"
 
 #include <memory>
@@ -23,6 +24,10 @@ public:
     // The service-status card.
 
     // The proxies page's look.
+
+    // The editor page's view menu.
+    virtual void setEditorFontSize(EditorFontSize size);
+    virtual void toggleEditorLineWrap();
 
 protected:
     cells::ProviderContainer &_container;
