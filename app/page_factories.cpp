@@ -7,8 +7,9 @@
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/profiles/add_profile_page.h"
 #include "app/views/profiles/edit_profile_page.h"
-#include "app/views/profiles/extend/extend_page.h"
-#include "app/views/profiles/extend/extend_rule_views.h"
+#include "app/views/profiles/extend/extend_view.h"
+#include "app/views/profiles/extend/rule_editors.h"
+#include "app/views/profiles/extend/selection_page.h"
 #include "app/views/profiles/preview_profile_page.h"
 #include "app/views/profiles/profiles_page.h"
 #include "app/views/proxies/providers_page.h"
@@ -57,12 +58,9 @@ void installPageFactories()
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 
-    table.rules.edit = [](QWidget *context, std::optional<Rule> rule) {
-        return extendview::ExtendRuleViews::instance().editRule(context, std::move(rule));
-    };
-    table.rules.selectText = [](QWidget *context, extendview::TextSelection selection) {
-        return extendview::ExtendRuleViews::instance().selectText(context, std::move(selection));
-    };
+    // Presets, added rules and scripts are not offered yet.
+    table.rules.edit = &extendview::editRuleLine;
+    table.rules.selectText = &extendview::showTextSelection;
 
     (void)installRoutes(std::move(table));
 }

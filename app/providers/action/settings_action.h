@@ -8,6 +8,8 @@
 
 #include <memory>
 
+enum class ServiceTarget;
+
 class SettingsAction : public std::enable_shared_from_this<SettingsAction>
 {
 public:
@@ -22,6 +24,16 @@ public:
     // The dashboard's switches.
 
     // The service-status card.
+
+    // The service the card shows and the sheet marks.
+    virtual void setCurrentService(ServiceTarget target);
+    // Shows (true) or hides a service on the card and the sheet. A stored
+    // list covering every service counts as empty first (it stands for all
+    // of them enabled); each id is stored once.
+    virtual void setServiceEnabled(ServiceTarget target, bool enabled);
+    // Moves the service at `from` of the full order to `to`; every service
+    // is stored in the new order.
+    virtual void moveService(int from, int to);
 
     // The proxies page's look.
 

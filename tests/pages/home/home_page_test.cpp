@@ -62,9 +62,9 @@ struct TestPages
     {
         if (!install)
             return;
-        _routes.emplace([this](Routes &table) { install(table); });
+        _routes.emplace([this](Routes &table) { addPages(table); });
     }
-    void install(Routes &table)
+    void addPages(Routes &table)
     {
         table.pages[L::proxies] = [](QWidget *parent) {
             auto *area = new QScrollArea(parent);

@@ -1,21 +1,23 @@
 #pragma once
 
 // "Edit global rules": the global added rules as switch rows, each on while
-// the rule is in force for one profile, with a search over the rules.
+// the rule is in force for one profile, with a search over the rules. It
+// reads through `globalRulesLists`, filters with `globalRulesContent` and
+// switches rules with `ExtendAction::setGlobalRuleEnabled`.
+//
+//   navigator.pushRoute(std::make_unique<CommonDesktopRoute>(makeScreen<EditGlobalAddedRules>(profileId)));
 
 #include "app/common/foundation/search_query.h"
 #include "app/pages/screen.h"
 #include "app/views/profiles/extend/extend_content.h"
-#include "app/views/profiles/extend/extend_rule_views.h"
-
-#include <QPointer>
 
 class CommonScaffold;
-class MoreActionButton;
 class NullStatusSwitcher;
 class QVBoxLayout;
 
 namespace extendview {
+
+class RuleSwitchRow;
 
 class EditGlobalAddedRules : public Screen
 {
@@ -28,7 +30,7 @@ public:
     [[nodiscard]] QList<RuleSwitchRow *> rows() const { return _rows; }
     // A new search text, as the app bar's field reports it.
     void setQuery(const QString &text);
-    // Switches the rule on or off for the profile.
+    // Switches the rule on or off for the profile, as its row's switch.
     void setEnabled(qint64 ruleId, bool enabled);
 
 private:
@@ -45,9 +47,8 @@ private:
     QList<RuleSwitchRow *> _rows;
     QList<qint64> _rowIds;
     SearchQuery _query;
-    // The lists as last heard; none while loading.
-    std::optional<QList<Rule>> _rules;
-    std::optional<QList<qint64>> _disabled;
+    // The lists as last read.
+    GlobalRulesLists _lists;
 };
 
 } // namespace extendview

@@ -1,8 +1,11 @@
-#include "app/views/profiles/extend/global_added_rules_page.h"
+#include "app/views/profiles/extend/edit_global_added_rules.h"
 
 #include "app/common/ui/page_scopes.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/rules.h"
+#include "app/pages/navigation/routes.h"
+#include "app/providers/action/extend_action.h"
+#include "app/views/profiles/extend/rule_editors.h"
+#include "app/views/profiles/extend/rule_row.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/list.h"
 #include "app/widgets/null_status.h"
@@ -18,7 +21,7 @@ EditGlobalAddedRules::EditGlobalAddedRules(qint64 profileId, QWidget *parent)
     , _profileId(profileId)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    const bool pageAvailable = ExtendRuleViews::instance().addedRulesAvailable();
+    const bool pageAvailable = bool(routeTable().rules.addedRules);
 
     auto *list = new ui::View;
     auto *column = new QVBoxLayout(list);
@@ -56,10 +59,7 @@ EditGlobalAddedRules::EditGlobalAddedRules(qint64 profileId, QWidget *parent)
     page->addWidget(_scaffold);
 
     watch().part([this](cells::Ref &ref) {
-        const cells::AsyncValue<QList<Rule>> rules = ref.watch(globalRulesProvider);
-        const cells::AsyncValue<QList<qint64>> disabled = ref.watch(profileDisabledRuleIdsProvider(_profileId));
-        _rules = rules.valueOrNull() ? std::optional(*rules.valueOrNull()) : std::nullopt;
-        _disabled = disabled.valueOrNull() ? std::optional(*disabled.valueOrNull()) : std::nullopt;
+        _lists = globalRulesLists(ref, _profileId);
         recompute();
     });
 }
@@ -75,8 +75,8 @@ void EditGlobalAddedRules::setQuery(const QString &text)
 
 void EditGlobalAddedRules::recompute()
 {
-    refresh(globalRulesContent(_rules ? &*_rules : nullptr, _disabled ? &*_disabled : nullptr, _query,
-                               _searchTexts));
+    refresh(globalRulesContent(_lists.rules ? &*_lists.rules : nullptr,
+                               _lists.disabled ? &*_lists.disabled : nullptr, _query, _searchTexts));
 }
 
 void EditGlobalAddedRules::refresh(GlobalRulesContent content)
@@ -93,8 +93,7 @@ void EditGlobalAddedRules::refresh(GlobalRulesContent content)
             const qint64 id = ids.at(i);
             auto *host = new ui::View;
             new ItemPositionProvider(host, itemPositionOf(i, int(ids.size())));
-            RuleSwitchRow *row =
-                ExtendRuleViews::instance().ruleSwitchRow([this, id](bool on) { setEnabled(id, on); }, host);
+            auto *row = new RuleSwitchRow([this, id](bool on) { setEnabled(id, on); }, host);
             auto *column = new QVBoxLayout(host);
             column->setContentsMargins(0, 0, 0, 0);
             column->addWidget(row);
@@ -111,16 +110,12 @@ void EditGlobalAddedRules::refresh(GlobalRulesContent content)
 
 void EditGlobalAddedRules::setEnabled(qint64 ruleId, bool enabled)
 {
-    ProfileDisabledRuleIds &disabled = container().notifier(profileDisabledRuleIdsProvider(_profileId));
-    if (enabled)
-        disabled.del(ruleId);
-    else
-        disabled.put(ruleId);
+    action(extendActionProvider)->setGlobalRuleEnabled(_profileId, ruleId, enabled);
 }
 
 void EditGlobalAddedRules::openAddedRules()
 {
-    openPageInSheet(this, ExtendRuleViews::instance().addedRulesPage());
+    openPageInSheet(this, routeTable().rules.addedRules);
 }
 
 } // namespace extendview
