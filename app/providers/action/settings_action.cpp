@@ -165,3 +165,19 @@ void SettingsAction::moveService(int from, int to)
         return next;
     });
 }
+
+// The editor page's view menu.
+
+void SettingsAction::setEditorFontSize(EditorFontSize size)
+{
+    _container.notifier(appSettingProvider).update([size](const AppSettingProps &settings) {
+        return settings.copyWith([size](AppSettingProps &s) { s.editorFontSize = size; });
+    });
+}
+
+void SettingsAction::toggleEditorLineWrap()
+{
+    _container.notifier(appSettingProvider).update([](const AppSettingProps &settings) {
+        return settings.copyWith([](AppSettingProps &s) { s.editorLineWrap = !s.editorLineWrap; });
+    });
+}

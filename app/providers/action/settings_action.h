@@ -57,6 +57,10 @@ public:
     bool setProxiesIconStyle(ProxiesIconStyle iconStyle);
     bool setHideTimeoutProxies(bool hide);
 
+    // The editor page's view menu.
+    virtual void setEditorFontSize(EditorFontSize size);
+    virtual void toggleEditorLineWrap();
+
 protected:
     cells::ProviderContainer &_container;
 };

@@ -485,7 +485,7 @@ QCoro::Task<> EditProfileView::editProfileFile()
     };
 
     // Made under the view so that it finds the cells; the route takes it.
-    auto *page = new EditorPage(std::move(params), this);
+    auto *page = makeScreen<EditorPage>(std::move(params), this);
     _editing = true;
     const std::optional<QString> text = co_await BaseNavigator::push<QString>(this, page);
     if (!self)

@@ -28,7 +28,7 @@ PreviewProfileView::PreviewProfileView(Profile profile, QWidget *parent)
                             .language = Language::yaml,
                             .readOnly = true,
                             .schema = EditorSchema::config};
-    _editor = new EditorPage(std::move(params), this);
+    _editor = makeScreen<EditorPage>(std::move(params), this);
 }
 
 void PreviewProfileView::resizeEvent(QResizeEvent *event)

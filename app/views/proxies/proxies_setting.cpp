@@ -123,14 +123,13 @@ ProxiesSetting::ProxiesSetting(QWidget *parent)
     watch().part([this](cells::Ref &ref) { setContent(proxiesSettingContent(ref)); });
 
     _filter = new ConfigToggleItem(
-        {.value = [](cells::Ref &ref) { return proxiesSettingContent(ref).style.hideTimeoutProxies; },
-         .title = [](const AppLocalizations &t) { return t.hideTimeoutProxies(); },
+        {.title = [](const AppLocalizations &t) { return t.hideTimeoutProxies(); },
          .subtitle = [](const AppLocalizations &t) { return t.hideTimeoutProxiesDesc(); },
          .onChanged =
-             [](cells::ProviderContainer &container, const bool &on) {
-                 container.read(settingsActionProvider)->setHideTimeoutProxies(on);
+             [this](const bool &on) {
+                 action(settingsActionProvider)->setHideTimeoutProxies(on);
              }});
-    _filter->watchIn(watch());
+    watch().part([this](cells::Ref &ref) { _filter->setValue(proxiesSettingContent(ref).style.hideTimeoutProxies); });
     for (QWidget *w : generateSection({_filter}, texts.filter()))
         _layout->addWidget(w);
     _layout->addStretch(1);

@@ -1,13 +1,10 @@
-#include "app/views/connection/connections_page.h"
+#include "app/views/connection/connections_view.h"
 
-#include "app/common/foundation/common_print.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/core/core_controller.h"
-#include "app/core/core_handler_provider.h"
-#include "app/core/core_method.h"
-#include "app/icons/tracker_glyphs.h"
 #include "app/features/tracker/tracker_info_list.h"
+#include "app/icons/tracker_glyphs.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/action/connections_action.h"
 #include "app/views/connection/connections_content.h"
 #include "app/views/connection/tracker_frame.h"
 #include "app/widgets/null_status.h"
@@ -60,7 +57,6 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
 
 ConnectionsView::~ConnectionsView()
 {
-    watch().close();
     // The rows and their callbacks go before the list state and the
     // controller they use.
     delete _scaffold;
@@ -70,26 +66,10 @@ ConnectionsView::~ConnectionsView()
 QCoro::Task<> ConnectionsView::poll(ActivePolling::IsCurrent isCurrent)
 {
     const QPointer<ConnectionsView> self(this);
-    std::optional<QList<TrackerInfo>> list = co_await _readConnections();
+    std::optional<QList<TrackerInfo>> list = co_await action(connectionsActionProvider)->readConnections();
     if (!self || !isCurrent() || !list)
         co_return;
     _hold.updateWhenRouteSettled([this, list = std::move(*list)] { _applyConnections(list); });
-}
-
-QCoro::Task<std::optional<QList<TrackerInfo>>> ConnectionsView::_readConnections()
-{
-    CoreController *core = container().read(coreHandlerProvider);
-    if (!core)
-        co_return std::nullopt;
-    std::exception_ptr failure;
-    try {
-        co_return co_await core->getConnections();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    commonPrint().log(QStringLiteral("updateConnections error: ") + compactError(failure),
-                      coreFailureLogLevel(failure));
-    co_return std::nullopt;
 }
 
 void ConnectionsView::_applyConnections(const QList<TrackerInfo> &list)
@@ -98,42 +78,22 @@ void ConnectionsView::_applyConnections(const QList<TrackerInfo> &list)
     _state.setAnswer(_ranker.rank(list, now));
 }
 
-QCoro::Task<> ConnectionsView::_refreshConnections()
-{
-    const QPointer<ConnectionsView> self(this);
-    std::optional<QList<TrackerInfo>> list = co_await _readConnections();
-    if (!self || !list)
-        co_return;
-    _applyConnections(*list);
-}
-
+// After a close, what remains is shown at once, outside the polling rhythm
+// and the hold; the close's own answer is not shown.
 QCoro::Task<> ConnectionsView::_handleBlockConnection(QString id)
 {
-    const CloseCall close = [id](CoreController &core) { return core.closeConnection(id); };
-    co_await _closeThenRefresh(close, QStringLiteral("closeConnection"));
+    const QPointer<ConnectionsView> self(this);
+    std::optional<QList<TrackerInfo>> remaining = co_await action(connectionsActionProvider)->closeConnection(id);
+    if (self && remaining)
+        self->_applyConnections(*remaining);
 }
 
 QCoro::Task<> ConnectionsView::_handleCloseConnections()
 {
-    const CloseCall close = [](CoreController &core) { return core.closeConnections(); };
-    co_await _closeThenRefresh(close, QStringLiteral("closeConnections"));
-}
-
-QCoro::Task<> ConnectionsView::_closeThenRefresh(CloseCall close, QString what)
-{
     const QPointer<ConnectionsView> self(this);
-    CoreController *core = container().read(coreHandlerProvider);
-    if (!core)
-        co_return;
-    try {
-        co_await close(*core);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        commonPrint().log(what + QStringLiteral(" error: ") + compactError(failure), coreFailureLogLevel(failure));
-    }
-    // The answer is not shown: the refresh shows what remains.
-    if (self)
-        co_await self->_refreshConnections();
+    std::optional<QList<TrackerInfo>> remaining = co_await action(connectionsActionProvider)->closeConnections();
+    if (self && remaining)
+        self->_applyConnections(*remaining);
 }
 
 void ConnectionsView::showState()

@@ -1,11 +1,8 @@
-#include "app/views/connection/requests_page.h"
+#include "app/views/connection/requests_view.h"
 
 #include "app/common/tasks/timing.h"
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
-#include "app/providers/runtime.h"
-#include "app/views/connection/requests_content.h"
 #include "app/views/connection/tracker_frame.h"
 #include "app/widgets/floating_scroll_bar.h"
 #include "app/widgets/null_status.h"
@@ -72,20 +69,22 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
 
 void RequestsView::startFeed()
 {
-    _state.setTrackerInfos(currentRequests());
-    // Every new version of the feed asks the throttle; the first call is
-    // the current value, already shown.
-    watch().bind(requestsProvider.select([](const FixedList<TrackerInfoPtr> &feed) { return feed.version(); }),
-                 [this](qint64) {
-                     if (_listening)
-                         updateRequestsThrottler();
-                     _listening = true;
-                 });
+    // Every new version of the feed asks the throttle, whose refresh takes
+    // the feed as it is then; the first is shown at once.
+    watch().part([this](cells::Ref &ref) {
+        const qint64 shownVersion = _feed.version;
+        _feed = requestsContent(ref);
+        if (!_listening) {
+            _listening = true;
+            _state.setTrackerInfos(_feed.requests);
+        } else if (_feed.version != shownVersion) {
+            updateRequestsThrottler();
+        }
+    });
 }
 
 RequestsView::~RequestsView()
 {
-    watch().close();
     delete _scaffold;
     _scaffold = nullptr;
 }
@@ -100,11 +99,6 @@ void RequestsView::updateRequestsThrottler()
                 self->refresh();
         },
         kRefreshPeriod);
-}
-
-QList<TrackerInfoPtr> RequestsView::currentRequests()
-{
-    return container().read(requestsProvider).list();
 }
 
 void RequestsView::refresh()

@@ -1,5 +1,5 @@
 #include "app/features/tracker/tracker_info_list.h"
-#include "app/views/connection/connections_page.h"
+#include "app/views/connection/connections_view.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -199,7 +199,7 @@ TEST_F(ConnectionsPage, PollsDuringARouteTransitionApplyOnceWhenItSettlesAndOnly
     auto *navigator = scene->mount(new ui::Navigator(&scene->window()), QSize(800, 600));
     navigator->add(std::make_unique<TestRoute>(new QWidget, 300ms));
     openUpload(1'000);
-    page = new ConnectionsView;
+    page = makeScreen<ConnectionsView>();
     QSignalSpy changes(&page->listState(), &LiveListSignals::changed);
     navigator->pushRoute(std::make_unique<TestRoute>(page, 5000ms));
     scene->clock().advance(100ms);

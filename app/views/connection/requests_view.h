@@ -13,6 +13,7 @@
 
 #include "app/models/live_lists.h"
 #include "app/pages/screen.h"
+#include "app/views/connection/requests_content.h"
 #include "platform/ui/route_motion.h"
 
 #include <QList>
@@ -58,13 +59,15 @@ protected:
 private:
     // Fills the list from the feed and follows its versions.
     void startFeed();
-    [[nodiscard]] QList<TrackerInfoPtr> currentRequests();
+    // The feed as last taken in.
+    [[nodiscard]] const QList<TrackerInfoPtr> &currentRequests() const { return _feed.requests; }
     void refresh();
     void showState();
 
     std::unique_ptr<ScrollController> _ownController;
     ScrollController *_controller;
     TrackerInfoListController _state;
+    RequestsContent _feed;
     std::shared_ptr<ui::FollowEndScrollPhysics> _physics;
     // The throttle key's detail: one window per page.
     QString _throttleDetail;

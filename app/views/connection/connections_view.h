@@ -21,12 +21,10 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class CommonScaffold;
-class CoreController;
 class NullStatusSwitcher;
 class ScrollController;
 class TrackerInfoAnimatedList;
@@ -51,17 +49,9 @@ public:
     [[nodiscard]] const ui::RouteMotionHold &routeHold() const { return _hold; }
 
 private:
-    // The open connections; none when the read failed (logged).
-    [[nodiscard]] QCoro::Task<std::optional<QList<TrackerInfo>>> _readConnections();
     void _applyConnections(const QList<TrackerInfo> &list);
-    // A read and apply at once, outside the polling rhythm and the hold.
-    [[nodiscard]] QCoro::Task<> _refreshConnections();
     [[nodiscard]] QCoro::Task<> _handleBlockConnection(QString id);
     [[nodiscard]] QCoro::Task<> _handleCloseConnections();
-    using CloseCall = std::function<QCoro::Task<>(CoreController &core)>;
-    // Runs `close` on the core (a failure logged under `what`), then
-    // refreshes.
-    [[nodiscard]] QCoro::Task<> _closeThenRefresh(CloseCall close, QString what);
     void showState();
 
     std::unique_ptr<ScrollController> _ownController;

@@ -6,7 +6,7 @@
 #include "app/providers/runtime.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/connection/requests_content.h"
-#include "app/views/connection/requests_page.h"
+#include "app/views/connection/requests_view.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/paged_sheet.h"
 #include "platform/cells/task.h"
@@ -66,7 +66,7 @@ protected:
 
     RequestsView *mount(ScrollController *controller = nullptr, QSize size = QSize(1000, 700))
     {
-        return scene.mount(new RequestsView(&scene.window(), controller), size);
+        return scene.mount(makeScreen<RequestsView>(&scene.window(), controller), size);
     }
 
     [[nodiscard]] static ui::ScrubbableScrollPosition &positionOf(RequestsView *page)
@@ -200,8 +200,8 @@ TEST_F(RequestsPage, TwoPagesOpenTogetherBothRefresh)
 {
     auto *row = new QWidget(&scene.window());
     auto *layout = new QHBoxLayout(row);
-    auto *navigationPage = new RequestsView(row);
-    auto *sheetPage = new RequestsView(row);
+    auto *navigationPage = makeScreen<RequestsView>(row);
+    auto *sheetPage = makeScreen<RequestsView>(row);
     layout->addWidget(navigationPage);
     layout->addWidget(sheetPage);
     scene.mount(row, QSize(1000, 600));
