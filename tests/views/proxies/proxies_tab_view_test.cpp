@@ -42,8 +42,7 @@ namespace proxiestabviewtest {
 
 using namespace statetest;
 
-// The tab state the view reads, set by the test; the controller state is
-// derived from it as the app derives it.
+// The tab state the view reads, set by the test.
 class TabStateHolder : public StartsFromDefault<ProxiesTabState>
 {
 };
@@ -148,14 +147,6 @@ struct TabScene
         return {
             isMobileViewProvider.overrideWithValue(mobile),
             proxiesTabStateProvider.overrideWith([](cells::Ref &ref) { return ref.watch(tabStateCell); }),
-            proxiesTabControllerStateProvider.overrideWith([](cells::Ref &ref) {
-                const ProxiesTabState state = ref.watch(tabStateCell);
-                ProxiesTabControllerState controller;
-                for (const Group &group : state.groups)
-                    controller.groupNames.append(group.name);
-                controller.currentGroupName = state.currentGroupName;
-                return controller;
-            }),
             selectedProxyNameProvider.overrideWith(
                 [](cells::Ref &ref, const QString &) { return ref.watch(selectedCell); }),
             proxiesActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ProxiesAction> {
