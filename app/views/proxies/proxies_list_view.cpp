@@ -4,7 +4,7 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/widgets/icon_bytes_cache.h"
 #include "app/widgets/list/pinned_strip.h"

@@ -6,7 +6,7 @@
 #include "app/models/record_kit/enum_table.h"
 #include "app/icons/proxies_glyphs.h"
 #include "app/views/proxies/proxies_list_content.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/widgets/card.h"
 #include "app/widgets/expand_icon.h"
 #include "app/widgets/loading.h"

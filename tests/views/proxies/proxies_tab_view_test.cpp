@@ -5,7 +5,7 @@
 #include "app/providers/state/proxy_selection.h"
 #include "app/views/proxies/group_picker.h"
 #include "app/views/proxies/proxies_tab_view.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/views/proxies/proxy_tab_pages.h"
