@@ -263,7 +263,7 @@ TEST_F(BrannockEndToEnd, AnUnsupportedProxyTypeIsUnreachable)
     EXPECT_EQ(origin.hits("/hello"), 0);
 }
 
-TEST_F(BrannockEndToEnd, DelayTestsGiveAValueThroughALiveUpstreamAndNullThroughAClosedPort)
+TEST_F(BrannockEndToEnd, DelayTestsGiveAValueThroughALiveUpstreamAndAFailureThroughAClosedPort)
 {
     origin.serve("/generate_204", "", 204);
     struct Case
@@ -281,7 +281,7 @@ TEST_F(BrannockEndToEnd, DelayTestsGiveAValueThroughALiveUpstreamAndNullThroughA
         if (c.value)
             EXPECT_TRUE(delay["value"].is_number_integer() && delay["value"].get<int>() > 0) << c.proxy << delay.dump();
         else
-            EXPECT_TRUE(delay["value"].is_null()) << c.proxy << delay.dump();
+            EXPECT_EQ(delay["value"], -2) << c.proxy << delay.dump();
     }
     EXPECT_EQ(origin.hits("/generate_204"), 4);
     const Json proxies = core.result("getProxies");
