@@ -253,7 +253,7 @@ Application::Application(ApplicationParts parts, QWidget *window)
     auto *navigator = new ui::Navigator(this);
     _navigator = navigator;
     cells::provideContainer(navigator, cells);
-    navigator->add(std::make_unique<ui::PageRoute>(new HomePage(navigator)));
+    navigator->add(std::make_unique<ui::PageRoute>(makeScreen<HomePage>(navigator)));
     ui::setRootNavigator(navigator);
 
     ConnectivitySource *connectivity = parts.connectivity;

@@ -5,14 +5,15 @@
 #include "app/pages/screen.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
-#include "app/views/profiles/add_profile_page.h"
-#include "app/views/profiles/edit_profile_page.h"
-#include "app/views/profiles/extend/extend_page.h"
-#include "app/views/profiles/extend/extend_rule_views.h"
-#include "app/views/profiles/preview_profile_page.h"
-#include "app/views/profiles/profiles_page.h"
-#include "app/views/proxies/providers_page.h"
-#include "app/views/proxies/proxies_page.h"
+#include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/edit_profile_view.h"
+#include "app/views/profiles/extend/extend_view.h"
+#include "app/views/profiles/extend/rule_editors.h"
+#include "app/views/profiles/extend/selection_page.h"
+#include "app/views/profiles/preview_profile_view.h"
+#include "app/views/profiles/profiles_view.h"
+#include "app/views/proxies/providers_view.h"
+#include "app/views/proxies/proxies_view.h"
 
 #include "platform/cells/cells.h"
 
@@ -57,12 +58,9 @@ void installPageFactories()
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 
-    table.rules.edit = [](QWidget *context, std::optional<Rule> rule) {
-        return extendview::ExtendRuleViews::instance().editRule(context, std::move(rule));
-    };
-    table.rules.selectText = [](QWidget *context, extendview::TextSelection selection) {
-        return extendview::ExtendRuleViews::instance().selectText(context, std::move(selection));
-    };
+    // Presets, added rules and scripts are not offered yet.
+    table.rules.edit = &extendview::editRuleLine;
+    table.rules.selectText = &extendview::showTextSelection;
 
     (void)installRoutes(std::move(table));
 }

@@ -9,7 +9,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
-#include "app/views/proxies/proxies_page.h"
+#include "app/views/proxies/proxies_view.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/helpers/proxy_groups.h"
 #include "bench/side_by_side.h"
@@ -73,7 +73,7 @@ void openPage(Cells &cells, QImage &image)
     window.setAttribute(Qt::WA_DontShowOnScreen);
     cells::provideContainer(&window, cells.container);
     window.resize(kViewSize);
-    auto *page = new ProxiesView(&window);
+    auto *page = makeScreen<ProxiesView>(&window);
     page->setGeometry(QRect(QPoint(0, 0), kViewSize));
     window.show();
     QCoreApplication::sendPostedEvents();

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent: packages already
 # present are skipped, and the package lists are refreshed at most once a run.
+# With --fuzz, what scripts/fuzz.sh needs on top: clang and libFuzzer.
 set -euo pipefail
+
+if [ "${1:-}" = --fuzz ]; then
+  "$0"
+  fuzz_packages=(clang libclang-rt-14-dev)
+fi
 
 packages=(
   g++ cmake ninja-build ccache pkg-config make
@@ -50,6 +56,10 @@ packages=(
   # its monospaced font
   libqscintilla2-qt6-dev fonts-jetbrains-mono
 )
+
+if [ -n "${fuzz_packages+x}" ]; then
+  packages=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

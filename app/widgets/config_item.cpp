@@ -19,17 +19,6 @@ ConfigItemBase::ConfigItemBase(QWidget *leading, QWidget *parent)
 
 ConfigItemBase::~ConfigItemBase() = default;
 
-std::function<void(cells::Ref &)> ConfigItemBase::part()
-{
-    return [self = QPointer<ConfigItemBase>(this)](cells::Ref &ref) {
-        if (!self)
-            return;
-        self->_container = &ref.container();
-        if (self->readValue(ref))
-            self->rebuild();
-    };
-}
-
 QWidget *ConfigItemBase::takeLeading()
 {
     // The row that held it goes later: the leading widget moves on first.
@@ -67,7 +56,7 @@ bool ConfigItemBase::event(QEvent *event)
 {
     // Moved into a section after its row was built: the row learns its
     // place (card or tile) only when it is made, so it is made again.
-    if (event->type() == QEvent::ParentChange && _item && container())
+    if (event->type() == QEvent::ParentChange && _item)
         rebuild();
     return View::event(event);
 }

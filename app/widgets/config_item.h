@@ -1,23 +1,21 @@
 #pragma once
 
-// The rows of the core option screens: each binds one setting to a settings
+// The rows of the core option screens: each shows one setting as a settings
 // row (a switch, an input dialog, an options dialog or a list page) and
-// writes a new value back through its callback. The value is read by a
-// function of the cell reference, watched through the screen that holds the
-// row:
+// reports the value the user chose through `onChanged`. The screen that
+// holds a row hands it the value from its watch and turns the change into
+// an action:
 //
-//   auto *port = new ConfigTextItem(
-//       {.value = [](cells::Ref &ref) { return ref.watch(mixedPortProvider); },
-//        .title = [](const AppLocalizations &t) { return t.port(); },
-//        .onChanged = [](cells::ProviderContainer &c, const QString &v) { c.notifier(...).setPort(v); }},
+//   _port = new ConfigTextItem(
+//       {.title = [](const AppLocalizations &t) { return t.port(); },
+//        .onChanged = [this](const QString &v) { action(settingsActionProvider)->setMixedPort(v); }},
 //       {.maxLength = 5, .validator = validatePortRange, .normalize = trimmed});
-//   port->watchIn(watch());      // in a Screen
+//   watch().part([this](cells::Ref &ref) { _port->setValue(coreOptionsContent(ref).mixedPort); });
 //
-// The row keeps no value of its own beyond what it last read; it rebuilds
-// its settings row when that value changes.
+// The row keeps no value of its own beyond the last one handed to it; it
+// rebuilds its settings row when that value changes.
 
 #include "app/widgets/list.h"
-#include "platform/cells/ref.h"
 #include "platform/ui/view.h"
 
 #include <QList>
@@ -47,12 +45,11 @@ using ConfigValidator = std::function<std::optional<QString>(const QString &text
 template <class T>
 struct ConfigItemFields
 {
-    // The value shown, read (and watched) through the reference.
-    std::function<T(cells::Ref &ref)> value;
     ConfigText title;
     // A fixed second line; none when absent.
     ConfigText subtitle;
-    std::function<void(cells::ProviderContainer &container, const T &value)> onChanged;
+    // The value the user chose.
+    std::function<void(const T &value)> onChanged;
     // Before the title; the row takes it over.
     QWidget *leading = nullptr;
 };
@@ -62,17 +59,7 @@ class ConfigItemBase : public ui::View
 public:
     ~ConfigItemBase() override;
 
-    // The watching part: reads the value, keeps the container for writes
-    // and rebuilds the row when the value has changed.
-    [[nodiscard]] std::function<void(cells::Ref &)> part();
-    // Watches through a screen's watch (anything with `part(fn)`).
-    template <class Watch>
-    void watchIn(Watch &watch)
-    {
-        watch.part(part());
-    }
-
-    // The settings row shown now.
+    // The settings row shown now; none before the first value.
     [[nodiscard]] ListItem *item() const { return _item; }
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -81,28 +68,34 @@ public:
 protected:
     explicit ConfigItemBase(QWidget *leading, QWidget *parent);
 
-    // Reads the value; true when it differs from the last one.
-    virtual bool readValue(cells::Ref &ref) = 0;
     [[nodiscard]] virtual ListItem *buildItem(const AppLocalizations &texts) = 0;
     // The leading widget for a new row (taken back from the old one).
     [[nodiscard]] QWidget *takeLeading();
-    [[nodiscard]] cells::ProviderContainer *container() const { return _container; }
+    // Builds the row again for the current value.
+    void rebuild();
 
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
-
     QPointer<QWidget> _leading;
     ListItem *_item = nullptr;
-    cells::ProviderContainer *_container = nullptr;
 };
 
 template <class T>
 class ConfigItem : public ConfigItemBase
 {
 public:
+    // Shows `value`: the row is built again when it differs from the last
+    // one.
+    void setValue(T value)
+    {
+        if (_value && *_value == value)
+            return;
+        _value = std::move(value);
+        rebuild();
+    }
+    // The value shown; none before the first.
     [[nodiscard]] const std::optional<T> &value() const { return _value; }
 
 protected:
@@ -112,19 +105,10 @@ protected:
     {
     }
 
-    bool readValue(cells::Ref &ref) override
-    {
-        T next = _fields.value(ref);
-        if (_value && *_value == next)
-            return false;
-        _value = std::move(next);
-        return true;
-    }
-
     void write(const T &value)
     {
-        if (container() && _fields.onChanged)
-            _fields.onChanged(*container(), value);
+        if (_fields.onChanged)
+            _fields.onChanged(value);
     }
 
     [[nodiscard]] QString titleText(const AppLocalizations &texts) const { return _fields.title(texts); }

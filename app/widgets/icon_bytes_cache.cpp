@@ -5,17 +5,23 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
+#include <QCoroSignal>
+
+#include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <string_view>
 
 namespace icon_bytes_cache_detail {
 
@@ -89,19 +95,205 @@ DecodedImages &decodedImages()
     return *images;
 }
 
-// An SVG may name files or addresses in href attributes; only fragments
-// and inline data are allowed.
-bool svgIsSelfContained(const QByteArray &bytes)
+// What the first bytes of a buffer announce, of the raster formats icons
+// accept: the name of Qt's reader for it, or null.
+const char *rasterFormatOf(const QByteArray &bytes)
 {
-    static const QRegularExpression href(QStringLiteral(R"(href\s*=\s*["']\s*([^"']*))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QString text = QString::fromUtf8(bytes);
-    for (auto it = href.globalMatch(text); it.hasNext();) {
-        const QString target = it.next().captured(1);
-        if (!target.startsWith(QLatin1Char('#')) && !target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP")
+        return "webp";
+    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)))
+        return "ico";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    return nullptr;
+}
+
+bool isGzip(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x1f\x8b");
+}
+
+// The one gzip member that is all of `bytes`, inflated; none when it is
+// broken, followed by more bytes (which another inflater might read on) or
+// larger than `limit`.
+std::optional<QByteArray> gunzip(const QByteArray &bytes, qsizetype limit)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    QByteArray out;
+    char chunk[16384];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        if (out.size() > limit || (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0))
+            result = Z_DATA_ERROR;
+    }
+    const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole ? std::optional(std::move(out)) : std::nullopt;
+}
+
+// The bytes the SVG check may still inflate or decode for one icon, nested
+// images included.
+struct SvgBudget
+{
+    qsizetype bytes = kMaxSvgDocumentBytes;
+    int depth = 0;
+};
+constexpr int kMaxSvgNesting = 4;
+
+std::optional<QByteArray> checkedSvg(const QByteArray &bytes, SvgBudget &budget);
+
+// Whether every url(...) in `text` names a fragment of the document.
+bool urlsAreFragments(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u"url(", 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
+        QStringView target = text.sliced(at + 4).trimmed();
+        if (target.startsWith(u'"') || target.startsWith(u'\''))
+            target = target.sliced(1).trimmed();
+        if (!target.startsWith(u'#'))
             return false;
     }
-    return !text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive);
+    return true;
+}
+
+// A style sheet or style attribute: no imports, no escapes (which could
+// spell either), every url() a fragment.
+bool cssIsSelfContained(QStringView css)
+{
+    return !css.contains(u"@import", Qt::CaseInsensitive) && !css.contains(u'\\') && urlsAreFragments(css);
+}
+
+// The elements whose href Qt Svg takes as a reference into the document.
+// It reads the href of <image> as a file name unless it is inline data, a
+// fragment included ("#x" opens the file "#x").
+bool refersWithin(QStringView element)
+{
+    static constexpr std::u16string_view referring[] = {
+        u"use",  u"lineargradient", u"radialgradient", u"pattern", u"filter",           u"textpath", u"tref",
+        u"mpath", u"a",             u"set",            u"animate", u"animatemotion",    u"animatecolor",
+        u"animatetransform",
+    };
+    for (const std::u16string_view name : referring) {
+        if (element.compare(QStringView(name.data(), qsizetype(name.size())), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// An href: a fragment where the element refers within the document, or the
+// inline data of an <image> as Qt Svg reads it: it decodes whatever follows
+// the last "base64," and lets QImage find the format, so the payload must be
+// a raster of the accepted formats or a self-contained SVG. Inline data
+// without "base64," loads nothing.
+bool hrefIsSelfContained(QStringView element, QStringView href, SvgBudget &budget)
+{
+    if (href.startsWith(u'#'))
+        return refersWithin(element);
+    if (element.compare(u"image", Qt::CaseInsensitive) != 0 || !href.startsWith(u"data:"))
+        return false;
+    const qsizetype marker = href.lastIndexOf(u"base64,");
+    if (marker < 0)
+        return true;
+    const QByteArray payload = QByteArray::fromBase64(href.sliced(marker + 7).toLatin1());
+    if (rasterFormatOf(payload))
+        return true;
+    ++budget.depth;
+    const bool nested = checkedSvg(payload, budget).has_value();
+    --budget.depth;
+    return nested;
+}
+
+bool attributeIsSelfContained(QStringView element, const QXmlStreamAttribute &attribute, SvgBudget &budget)
+{
+    const QStringView name = attribute.qualifiedName();
+    const QStringView value = attribute.value();
+    if (name.endsWith(u"href", Qt::CaseInsensitive) && !hrefIsSelfContained(element, value, budget))
+        return false;
+    if (name.compare(u"style", Qt::CaseInsensitive) == 0)
+        return cssIsSelfContained(value);
+    return urlsAreFragments(value);
+}
+
+// The document Qt Svg reads from `bytes` when it is self-contained (see
+// selfContainedSvg). It is read with QXmlStreamReader over the same bytes,
+// as Qt Svg reads it, so both see one encoding and one expansion of the
+// internal entities; anything the reader cannot read is refused.
+std::optional<QByteArray> checkedSvg(const QByteArray &bytes, SvgBudget &budget)
+{
+    if (budget.depth > kMaxSvgNesting || bytes.size() > budget.bytes)
+        return std::nullopt;
+    QByteArray document = bytes;
+    if (isGzip(bytes)) {
+        std::optional<QByteArray> inflated = gunzip(bytes, budget.bytes);
+        if (!inflated || isGzip(*inflated))
+            return std::nullopt;
+        document = std::move(*inflated);
+    }
+    budget.bytes -= document.size();
+
+    QXmlStreamReader xml(document);
+    // The text of the <style> elements open, read as one sheet when the
+    // element ends: the reader may hand it over in pieces.
+    int styleDepth = 0;
+    QString sheet;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            for (const QXmlStreamEntityDeclaration &entity : xml.entityDeclarations()) {
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty() || !entity.notationName().isEmpty())
+                    return std::nullopt;
+            }
+            break;
+        case QXmlStreamReader::EntityReference:
+            return std::nullopt;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (xml.processingInstructionTarget().compare(u"xml-stylesheet", Qt::CaseInsensitive) == 0)
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                if (!attributeIsSelfContained(xml.name(), attribute, budget))
+                    return std::nullopt;
+            }
+            if (xml.name().compare(u"style", Qt::CaseInsensitive) == 0)
+                ++styleDepth;
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (styleDepth > 0)
+                sheet += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (styleDepth > 0 && xml.name().compare(u"style", Qt::CaseInsensitive) == 0 && --styleDepth == 0) {
+                if (!cssIsSelfContained(sheet))
+                    return std::nullopt;
+                sheet.clear();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError() || !cssIsSelfContained(sheet))
+        return std::nullopt;
+    return document;
 }
 
 QString digestKey(const QString &text)
@@ -193,7 +385,8 @@ IconBytes decodeIcon(const QString &text)
         return *known;
     IconBytes bytes;
     if (text.size() <= kMaxDataUrlLength) {
-        if (std::optional<QByteArray> payload = StringExtension::getBase64(text))
+        // One Base64 character alone decodes to nothing: no icon either.
+        if (std::optional<QByteArray> payload = StringExtension::getBase64(text); payload && !payload->isEmpty())
             bytes = std::make_shared<const QByteArray>(std::move(*payload));
     }
     decodedIcons().store(key, bytes);
@@ -240,10 +433,16 @@ QImage decodeRasterIcon(const QByteArray &bytes, QSize box)
     static std::once_flag limitSet;
     std::call_once(limitSet, [] { QImageReader::setAllocationLimit(icon_bytes_cache_detail::kAllocationLimitMb); });
     ++icon_bytes_cache_detail::decodeCount;
+    // Named readers only: the content detection would hand SVG to the SVG
+    // image plugin, which reads whatever files the document names.
+    const char *format = icon_bytes_cache_detail::rasterFormatOf(bytes);
+    if (!format)
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
@@ -256,11 +455,27 @@ QImage decodeRasterIcon(const QByteArray &bytes, QSize box)
     return image;
 }
 
+std::optional<QByteArray> selfContainedSvg(const QByteArray &bytes)
+{
+    icon_bytes_cache_detail::SvgBudget budget;
+    return icon_bytes_cache_detail::checkedSvg(bytes, budget);
+}
+
+bool svgIsSelfContained(const QByteArray &bytes)
+{
+    return selfContainedSvg(bytes).has_value();
+}
+
 QImage renderSvgIcon(const QByteArray &bytes, QSize size)
 {
-    if (size.isEmpty() || !icon_bytes_cache_detail::svgIsSelfContained(bytes))
+    if (size.isEmpty())
         return {};
-    QSvgRenderer renderer(bytes);
+    // Qt Svg reads the checked document itself: inflated already, so it
+    // reads the same bytes the check read.
+    const std::optional<QByteArray> document = selfContainedSvg(bytes);
+    if (!document)
+        return {};
+    QSvgRenderer renderer(*document);
     if (!renderer.isValid())
         return {};
     QSizeF natural = renderer.viewBoxF().size();
@@ -291,14 +506,39 @@ QCoro::Task<QImage> readyImage(QImage image)
     co_return image;
 }
 
+// The image of icon bytes on any thread: SVG through the checked render,
+// a raster through the named readers; raster bytes that are none of those
+// formats may still be SVG served under another name.
+QImage decodeIconImage(const QByteArray &bytes, QSize box, IconFormat format)
+{
+    if (bytes.size() > kMaxIconBytes)
+        return {};
+    if (format == IconFormat::raster && rasterFormatOf(bytes))
+        return decodeRasterIcon(bytes, box);
+    return renderSvgIcon(bytes, box);
+}
+
+// A decode that has not finished by then is given up: the worker ends on
+// its own, and the icon shows its fallback.
+constexpr std::chrono::seconds kDecodeTimeLimit{10};
+
 // Decodes on a worker and keeps the image under the buffer's identity while
 // the buffer lives; the worker gets the data, not the identity.
-QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QByteArray data, QSize box)
+QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QByteArray data, QSize box,
+                                  IconFormat format)
 {
-    // A named future: GCC 12 destroys a lambda temporary in a co_await
-    // operand twice, which would drop a reference of the captured bytes.
-    QFuture<QImage> decoding = QtConcurrent::run(&decodeRasterIcon, data, box);
-    QImage image = co_await decoding;
+    QFuture<QImage> decoding = QtConcurrent::run(&decodeIconImage, data, box, format);
+    if (!decoding.isFinished()) {
+        QFutureWatcher<QImage> watcher;
+        // Named, not a temporary of the awaited expression (GCC 12 destroys
+        // those twice).
+        auto finishing = qCoro(&watcher, &QFutureWatcherBase::finished, kDecodeTimeLimit);
+        watcher.setFuture(decoding);
+        const auto finished = co_await std::move(finishing);
+        if (!finished)
+            co_return QImage();
+    }
+    QImage image = decoding.result();
     if (const IconBytes bytes = identity.lock(); bytes && !image.isNull())
         decodedImages().put(bytes, box, image);
     co_return image;
@@ -306,30 +546,23 @@ QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QByt
 
 } // namespace icon_bytes_cache_detail
 
-QCoro::Task<QImage> iconImage(IconBytes bytes, QSize box)
+QCoro::Task<QImage> iconImage(IconBytes bytes, QSize box, IconFormat format)
 {
-    if (!bytes)
+    if (!bytes || box.isEmpty())
         return icon_bytes_cache_detail::readyImage(QImage());
     if (std::optional<QImage> cached = cachedIconImage(bytes, box))
         return icon_bytes_cache_detail::readyImage(*cached);
-    return icon_bytes_cache_detail::decodeAndKeep(bytes, *bytes, box);
+    return icon_bytes_cache_detail::decodeAndKeep(bytes, *bytes, box, format);
 }
 
-QImage svgIconImage(const IconBytes &bytes, QSize size)
+QCoro::Task<QImage> svgIconImage(IconBytes bytes, QSize size)
 {
-    if (!bytes)
-        return {};
-    if (std::optional<QImage> cached = icon_bytes_cache_detail::decodedImages().find(bytes, size))
-        return *cached;
-    QImage image = renderSvgIcon(*bytes, size);
-    if (!image.isNull())
-        icon_bytes_cache_detail::decodedImages().put(bytes, size, image);
-    return image;
+    return iconImage(std::move(bytes), size, IconFormat::svg);
 }
 
-QCoro::Task<> decodeAhead(IconBytes bytes)
+QCoro::Task<> decodeAhead(IconBytes bytes, QSize box, IconFormat format)
 {
-    (void)co_await iconImage(std::move(bytes));
+    (void)co_await iconImage(std::move(bytes), box, format);
 }
 
 int iconDecodeCount()

@@ -76,7 +76,8 @@ inline constexpr qsizetype kMaxDataUrlLength = (IconBytesCache::kDefaultMaxBytes
 
 // The payload of a data URL ("base64," in the text), remembered in
 // decodedIcons() whether or not it decoded; null when the text is no data
-// URL, its payload is invalid, or it is too long.
+// URL, its payload is invalid (decoding to nothing included), or it is too
+// long.
 [[nodiscard]] IconBytes decodeIcon(const QString &text);
 
 // Reads the files of a remote icon: zero, one or two buffers, then the end.
@@ -91,26 +92,52 @@ RemoteIconReader setRemoteIconReader(RemoteIconReader reader);
 
 // Raster icons decode to fit within this box, never enlarged.
 inline constexpr QSize kIconDecodeBox{192, 192};
+// The largest icon buffer that is decoded at all, and the largest SVG
+// document (compressed, or once inflated, nested images included).
+inline constexpr qsizetype kMaxIconBytes = IconBytesCache::kDefaultMaxBytes;
+inline constexpr qsizetype kMaxSvgDocumentBytes = qsizetype(4) * 1024 * 1024;
 
 // Decodes a raster image scaled to fit `box` (aspect kept, never enlarged)
-// under an allocation limit; a null image when it cannot be decoded. Pure:
+// under an allocation limit; a null image when it cannot be decoded. Only
+// PNG, JPEG, WebP, GIF, ICO and BMP are read, each by its own reader as its
+// first bytes announce it: SVG and other formats give a null image. Pure:
 // runs on any thread.
 [[nodiscard]] QImage decodeRasterIcon(const QByteArray &bytes, QSize box = kIconDecodeBox);
-// Renders an SVG contained and centred in `size`; a null image when it
-// cannot be rendered or refers to anything outside itself.
+
+// The document Qt Svg reads from `bytes` when it refers to nothing outside
+// itself; none otherwise. It is judged as Qt Svg reads it: inflated when
+// gzip-compressed, in the encoding its byte-order mark or declaration
+// names, entities expanded. Every href must be a fragment ("#id") or an
+// inline image that is a raster of the formats above or again such an SVG
+// (decoded as Qt Svg decodes it, from the last "base64,"); every url() in an
+// attribute or a style sheet a fragment; no @import, no external entity,
+// no style-sheet instruction.
+[[nodiscard]] std::optional<QByteArray> selfContainedSvg(const QByteArray &bytes);
+[[nodiscard]] bool svgIsSelfContained(const QByteArray &bytes);
+// Renders an SVG contained and centred in `size` from the document
+// selfContainedSvg() gives; a null image when it cannot be rendered or
+// refers to anything outside itself. Pure: runs on any thread.
 [[nodiscard]] QImage renderSvgIcon(const QByteArray &bytes, QSize size);
 
-// The raster image of `bytes` through the decoded-image cache (keyed by the
+enum class IconFormat { raster, svg };
+
+// The image of `bytes` through the decoded-image cache (keyed by the
 // buffer's identity and the box; the cache does not keep the buffer alive),
-// decoded off the UI thread when missing. A null image on failure.
-[[nodiscard]] QCoro::Task<QImage> iconImage(IconBytes bytes, QSize box = kIconDecodeBox);
-// The image of an SVG buffer at `size`, cached the same way.
-[[nodiscard]] QImage svgIconImage(const IconBytes &bytes, QSize size);
-// The cached raster image of `bytes`, if decoded before.
+// decoded off the UI thread when missing: a raster fitted to `box`, or an
+// SVG rendered at `box`. Raster bytes that hold SVG go through the SVG
+// check as well. A null image on failure, for a buffer over kMaxIconBytes,
+// and when the decode does not finish within a few seconds (it then ends
+// on its own, unseen).
+[[nodiscard]] QCoro::Task<QImage> iconImage(IconBytes bytes, QSize box = kIconDecodeBox,
+                                            IconFormat format = IconFormat::raster);
+// The image of an SVG buffer at `size`, cached and rendered the same way.
+[[nodiscard]] QCoro::Task<QImage> svgIconImage(IconBytes bytes, QSize size);
+// The cached image of `bytes` at `box`, if decoded before.
 [[nodiscard]] std::optional<QImage> cachedIconImage(const IconBytes &bytes, QSize box = kIconDecodeBox);
-// Resolves iconImage(bytes) into the cache; completes when it is decoded
-// or failed.
-[[nodiscard]] QCoro::Task<> decodeAhead(IconBytes bytes);
+// Resolves iconImage(bytes, box, format) into the cache; completes when it
+// is decoded or failed.
+[[nodiscard]] QCoro::Task<> decodeAhead(IconBytes bytes, QSize box = kIconDecodeBox,
+                                        IconFormat format = IconFormat::raster);
 // How many raster decodes have run in this process.
 [[nodiscard]] int iconDecodeCount();
 // Empties the decoded-image cache (tests start from nothing).

@@ -226,17 +226,16 @@ void BytesImage::setBytes(IconBytes bytes, bool isSvg)
         fail();
         return;
     }
-    if (_isSvg) {
-        _image = QImage();
-        if (svgIconImage(_bytes, pixelSize()).isNull()) {
-            fail();
-            return;
-        }
-        _state = State::shown;
-        update();
-        return;
-    }
-    if (std::optional<QImage> cached = cachedIconImage(_bytes)) {
+    decodeForSize();
+}
+
+void BytesImage::decodeForSize()
+{
+    // A decode started for another size no longer counts.
+    ++_generation;
+    // SVG renders at the widget's pixel size, a raster within the decode box.
+    const QSize box = _isSvg ? pixelSize() : kIconDecodeBox;
+    if (std::optional<QImage> cached = cachedIconImage(_bytes, box)) {
         _image = *cached;
         _state = State::shown;
         update();
@@ -244,12 +243,20 @@ void BytesImage::setBytes(IconBytes bytes, bool isSvg)
     }
     // The picture before stays until the new one is ready.
     _state = State::decoding;
-    static_cast<void>(decode(this, _generation, _bytes));
+    static_cast<void>(decode(this, _generation, _bytes, box, _isSvg ? IconFormat::svg : IconFormat::raster));
 }
 
-QCoro::Task<> BytesImage::decode(QPointer<BytesImage> self, int generation, IconBytes bytes)
+void BytesImage::iconThemeChanged()
 {
-    const QImage image = co_await iconImage(std::move(bytes));
+    // A new side renders an SVG again; the picture before stays meanwhile.
+    if (_isSvg && _bytes && _state != State::failed && _image.size() != pixelSize())
+        decodeForSize();
+}
+
+QCoro::Task<> BytesImage::decode(QPointer<BytesImage> self, int generation, IconBytes bytes, QSize box,
+                                 IconFormat format)
+{
+    const QImage image = co_await iconImage(std::move(bytes), box, format);
     if (!self || self->_generation != generation)
         co_return;
     if (image.isNull()) {
@@ -274,7 +281,7 @@ void BytesImage::paintEvent(QPaintEvent *)
 {
     if (_state == State::failed)
         return;
-    const QImage image = _isSvg ? svgIconImage(_bytes, pixelSize()) : _image;
+    const QImage &image = _image;
     if (image.isNull())
         return;
     const QSizeF logical = QSizeF(image.size()) / (_isSvg ? devicePixelRatioF() : 1.0);

@@ -118,9 +118,9 @@ private:
     QString _mark;
 };
 
-// A buffer drawn contained and centred. Rasters are decoded (within
-// kIconDecodeBox) off the UI thread; a new buffer keeps the old picture
-// until its own is ready. SVG renders at the widget's pixel size.
+// A buffer drawn contained and centred, decoded off the UI thread: rasters
+// within kIconDecodeBox, SVG at the widget's pixel size; a new buffer keeps
+// the old picture until its own is ready.
 class BytesImage final : public TargetIconBox
 {
 public:
@@ -139,9 +139,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void iconThemeChanged() override;
 
 private:
-    static QCoro::Task<> decode(QPointer<BytesImage> self, int generation, IconBytes bytes);
+    static QCoro::Task<> decode(QPointer<BytesImage> self, int generation, IconBytes bytes, QSize box,
+                                IconFormat format);
+    void decodeForSize();
     void fail();
     [[nodiscard]] QSize pixelSize() const;
 

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace screentest {
 
@@ -45,7 +47,7 @@ struct ScreenScene
 
 // A screen showing how many log lines there are, refreshed at most once a
 // frame; it notes the frame of each run.
-class LogCountScreen final : public Screen
+class LogCountScreen : public Screen
 {
 public:
     explicit LogCountScreen(QWidget *parent, ui::FrameTicker &frames)
@@ -88,7 +90,7 @@ TEST(ScreenFeeds, APerFramePartTakesAThousandLogEventsInOneFrameAsOneRunWithinTh
     auto state = CoreContainerState::create(scene.container, std::make_shared<RecordingCoreManagerActions>(),
                                             [] { return true; });
     state->setUp(events);
-    auto *screen = new LogCountScreen(&scene.window, scene.frames);
+    auto *screen = makeScreen<LogCountScreen>(&scene.window, scene.frames);
     ASSERT_EQ(screen->runs(), 1) << "the first run is at once";
     EXPECT_EQ(screen->shown(), 0);
 
@@ -126,7 +128,7 @@ TEST(ScreenFeeds, APerFramePartTakesAThousandLogEventsInOneFrameAsOneRunWithinTh
 TEST(ScreenFeeds, APerFramePartRunsAtMostOnceAFrame)
 {
     ScreenScene scene;
-    auto *screen = new LogCountScreen(&scene.window, scene.frames);
+    auto *screen = makeScreen<LogCountScreen>(&scene.window, scene.frames);
     auto &logs = scene.container.notifier(logsProvider);
     for (int i = 0; i < 6000; ++i)
         logs.add(std::make_shared<const Log>(Log{.payload = QString::number(i)}));
@@ -156,7 +158,7 @@ TEST(Screen, ImmediatePartsRunInTheDeliveryAndEverythingEndsLastMadeFirst)
     QStringList ended;
     int immediateRuns = 0;
     int bound = -1;
-    auto *screen = new Screen(&scene.window);
+    auto *screen = makeScreen<Screen>(&scene.window);
     const auto ends = [&ended](cells::Ref &ref, QString name) {
         ref.onDispose([&ended, name] { ended.append(name); });
     };
@@ -189,7 +191,7 @@ TEST(Screen, ImmediatePartsRunInTheDeliveryAndEverythingEndsLastMadeFirst)
 
 // A screen with a label its parts write to, and a way to change the cell
 // they watch while it is destroyed.
-class LabelScreen final : public Screen
+class LabelScreen : public Screen
 {
 public:
     enum class Trigger {
@@ -265,7 +267,7 @@ TEST(Screen, APartSetOffDuringTheScreensDestructionReachesNoDestroyedChild)
         SCOPED_TRACE(c.name);
         ScreenScene scene;
         LabelScreen::Probe probe;
-        auto *screen = new LabelScreen(&scene.window, c.rate, c.trigger, source, probe);
+        auto *screen = makeScreen<LabelScreen>(&scene.window, c.rate, c.trigger, source, probe);
         ASSERT_EQ(probe.runs, 1);
         const int before = scene.container.read(source);
         if (c.trigger == LabelScreen::Trigger::pendingFrame)
@@ -278,6 +280,89 @@ TEST(Screen, APartSetOffDuringTheScreensDestructionReachesNoDestroyedChild)
         EXPECT_EQ(probe.runsWithoutLabel, 0);
         EXPECT_EQ(probe.runs, 1);
     }
+}
+
+// A screen whose own member writes the watched cell as it goes, and whose
+// part reads another member: made through makeScreen, the watch ends before
+// either member goes, so the write reaches no part (ASan would report the
+// part reading the freed member).
+class MemberWritesScreen : public Screen
+{
+public:
+    struct Writer
+    {
+        cells::ProviderContainer *cells = nullptr;
+        const SettableProvider<int> *source = nullptr;
+        ~Writer() { cells->notifier(*source).setValue(cells->read(*source) + 1); }
+    };
+
+    MemberWritesScreen(QWidget *parent, const SettableProvider<int> &source, int &runs)
+        : Screen(parent)
+    {
+        _writer.cells = &container();
+        _writer.source = &source;
+        watch().part([this, &source, &runs](cells::Ref &ref) {
+            _seen.push_back(ref.watch(source));
+            ++runs;
+        });
+    }
+
+private:
+    std::vector<int> _seen;
+    Writer _writer;
+};
+
+TEST(Screen, AMemberWhoseDestructorWritesACellTearsDownWithoutRunningAPart)
+{
+    const SettableProvider<int> source{"source", cells::Lifetime::keepAlive};
+    ScreenScene scene;
+    int runs = 0;
+    auto *screen = makeScreen<MemberWritesScreen>(&scene.window, source, runs);
+    scene.container.notifier(source).setValue(1);
+    ASSERT_EQ(runs, 2);
+    delete screen;
+    EXPECT_EQ(scene.container.read(source), 2) << "the member did write";
+    EXPECT_EQ(runs, 2);
+}
+
+// One part per key: parts open for new keys and end for keys gone, and a
+// change reaches the key's part once, at the next frame.
+TEST(Screen, KeyedPartsFollowTheKeysAndRunOnceAFrame)
+{
+    const SettableProvider<std::vector<int>> keys{"keys", cells::Lifetime::keepAlive};
+    const SettableProvider<int> tick{"tick", cells::Lifetime::keepAlive};
+    ScreenScene scene;
+    scene.container.notifier(keys).setValue({1, 2});
+    std::map<int, int> runs;
+    QStringList ended;
+    auto *screen = makeScreen<Screen>(&scene.window);
+    screen->watch().keyed<int>([&](cells::Ref &ref) { return ref.watch(keys); },
+                               [&](const int &key, cells::Ref &ref) {
+                                   ref.watch(tick);
+                                   ++runs[key];
+                                   ref.onDispose([&ended, key] { ended.append(QString::number(key)); });
+                               });
+    EXPECT_EQ(runs, (std::map<int, int>{{1, 1}, {2, 1}})) << "each part runs when it opens";
+
+    scene.container.notifier(tick).setValue(1);
+    scene.container.notifier(tick).setValue(2);
+    EXPECT_EQ(runs[1], 1) << "not in the delivery";
+    scene.nextFrame();
+    EXPECT_EQ(runs, (std::map<int, int>{{1, 2}, {2, 2}})) << "once at the next frame";
+
+    ended.clear();
+    scene.container.notifier(keys).setValue({2, 3});
+    EXPECT_EQ(ended, QStringList{"1"});
+    EXPECT_EQ(runs[3], 1);
+    EXPECT_EQ(runs[2], 2) << "a kept key's part does not run again";
+
+    ended.clear();
+    scene.container.notifier(tick).setValue(3);
+    delete screen;
+    scene.nextFrame();
+    ended.sort();
+    EXPECT_EQ(ended, (QStringList{"2", "3"}));
+    EXPECT_EQ(runs[2], 2) << "the pending frame finds the parts gone";
 }
 
 } // namespace screentest

@@ -3,7 +3,14 @@
 #include "app/common/foundation/message_exception.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <optional>
+
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace confined_path_detail {
 
@@ -22,6 +29,95 @@ bool isWithin(const QString &folder, const QString &path)
         QStringLiteral("Refused to write \"%1\": it lies outside the application's data folder").arg(path));
 }
 
+// The links the system follows on one path before it gives up (ELOOP).
+constexpr int kMaxLinks = 40;
+
+QString childOf(const QString &folder, const QString &name)
+{
+    return folder == u"/" ? u'/' + name : folder + u'/' + name;
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.first(slash);
+}
+
+// The text of the link at `path`; none when it cannot be read.
+std::optional<QString> linkText(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(name.constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(target, qsizetype(length)));
+}
+
+// Where the system takes the absolute `path`: component by component from
+// the top, each link replaced by its target (read as the system reads it,
+// relative to the link's folder) and ".." taken from the folder reached, so
+// that "out/../x" with `out` a link lands beside the link's target. Once a
+// component does not exist, the rest is kept as written, and a ".." there
+// is refused: what a later write creates decides where it leads. The last
+// component is followed only with `followLast`. None when refused.
+std::optional<QString> resolvedPath(const QString &path, bool followLast)
+{
+    QStringList pending = path.split(u'/', Qt::SkipEmptyParts);
+    QString current = QStringLiteral("/");
+    bool existing = true;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (!existing)
+                return std::nullopt;
+            current = parentOf(current);
+            continue;
+        }
+        const QString candidate = childOf(current, part);
+        if (!existing) {
+            current = candidate;
+            continue;
+        }
+        struct stat status{};
+        if (::lstat(QFile::encodeName(candidate).constData(), &status) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return std::nullopt;
+            existing = false;
+            current = candidate;
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode) || (pending.isEmpty() && !followLast)) {
+            current = candidate;
+            continue;
+        }
+        const std::optional<QString> target = linkText(candidate);
+        if (!target || ++links > kMaxLinks)
+            return std::nullopt;
+        if (target->startsWith(u'/'))
+            current = QStringLiteral("/");
+        pending = target->split(u'/', Qt::SkipEmptyParts) + pending;
+    }
+    return current;
+}
+
+// Raises unless `path` (relative to `root` when not absolute) resolves to
+// an entry below the place `root` resolves to.
+void ensureResolvedInside(const QString &root, const QString &path, bool followLast)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        refusePath(path);
+    const QString absoluteRoot = QDir(root).absolutePath();
+    const QString absolutePath = QDir::isAbsolutePath(path) ? path : absoluteRoot + u'/' + path;
+    const std::optional<QString> resolvedRoot = resolvedPath(absoluteRoot, true);
+    const std::optional<QString> resolved = resolvedPath(absolutePath, followLast);
+    if (!resolvedRoot || !resolved || *resolved == *resolvedRoot || !isWithin(*resolvedRoot, *resolved))
+        refusePath(path);
+}
+
 } // namespace confined_path_detail
 
 QString confinedFileName(const QString &name)
@@ -36,21 +132,10 @@ QString confinedFileName(const QString &name)
 
 void ensureInsideFolder(const QString &root, const QString &path)
 {
-    using namespace confined_path_detail;
-    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
-    const QString cleanPath = QDir::cleanPath(QDir(cleanRoot).absoluteFilePath(path));
-    if (cleanPath == cleanRoot || !isWithin(cleanRoot, cleanPath))
-        refusePath(path);
+    confined_path_detail::ensureResolvedInside(root, path, false);
+}
 
-    if (!QFileInfo::exists(cleanRoot))
-        return; // nothing below a folder not yet made can lead away
-    // The nearest entry on the way that exists (a dangling link counts)
-    // decides where the file lands; the walk ends at the root at the latest.
-    QString existing = QFileInfo(cleanPath).absolutePath();
-    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink())
-        existing = QFileInfo(existing).absolutePath();
-    const QString canonicalRoot = QFileInfo(cleanRoot).canonicalFilePath();
-    const QString canonicalExisting = QFileInfo(existing).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || canonicalExisting.isEmpty() || !isWithin(canonicalRoot, canonicalExisting))
-        refusePath(path);
+void ensureTargetInsideFolder(const QString &root, const QString &path)
+{
+    confined_path_detail::ensureResolvedInside(root, path, true);
 }

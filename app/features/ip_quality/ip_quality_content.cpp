@@ -142,17 +142,3 @@ IpQualityDetail ipQualityDetail(cells::Ref &ref, const QString &address)
     return ipQualityDetailOf(address, answer ? std::optional<IpQuality>(*answer) : std::nullopt, lookup.isLoading(),
                              lookup.error(), hideIp);
 }
-
-void retryIpQuality(cells::ProviderContainer &container, const QString &address)
-{
-    container.invalidate(ipQualityProvider(address));
-}
-
-void setHideIp(cells::ProviderContainer &container, bool hideIp)
-{
-    container.notifier(appSettingProvider).update([hideIp](const AppSettingProps &settings) {
-        AppSettingProps next = settings;
-        next.hideIp = hideIp;
-        return next;
-    });
-}

@@ -72,7 +72,3 @@ struct IpQualityDetail
 [[nodiscard]] IpQualityDetail ipQualityDetailOf(const QString &address, const std::optional<IpQuality> &answer,
                                                 bool running, const std::exception_ptr &failure, bool hideIp);
 [[nodiscard]] IpQualityDetail ipQualityDetail(cells::Ref &ref, const QString &address);
-
-// Looks the address up again, the old answer shown meanwhile.
-void retryIpQuality(cells::ProviderContainer &container, const QString &address);
-void setHideIp(cells::ProviderContainer &container, bool hideIp);

@@ -3,6 +3,8 @@
 #include "app/features/ip_quality/ip_quality_text.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/sheet_page_host.h"
+#include "app/providers/action/outbound_ip_action.h"
+#include "app/providers/action/settings_action.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
@@ -72,7 +74,7 @@ QCoro::Task<> showIpQualitySheet(QPointer<QWidget> context, QString address)
     // the container.
     cells::ProviderContainer *cells = &cells::containerOf(context);
     PagedSheetBuilder builder = [cells, address](QWidget *, ScrollController *) -> QWidget * {
-        return SheetPageHost::make(*cells, [address](QWidget *host) { return new IpQualitySheet(address, host); });
+        return SheetPageHost::make(*cells, [address](QWidget *host) { return makeScreen<IpQualitySheet>(address, host); });
     };
     (void)co_await showInSheet<bool>(context, std::move(builder));
 }
@@ -91,14 +93,9 @@ IpQualitySheet::IpQualitySheet(QString address, QWidget *parent)
     watch().part([this](cells::Ref &ref) { apply(ipQualityDetail(ref, _address)); });
 }
 
-IpQualitySheet::~IpQualitySheet()
-{
-    watch().close();
-}
-
 void IpQualitySheet::retry()
 {
-    retryIpQuality(container(), _address);
+    action(outboundIpActionProvider)->retryIpQuality(_address);
 }
 
 void IpQualitySheet::apply(IpQualityDetail detail)
@@ -135,7 +132,8 @@ void IpQualitySheet::rebuild()
                                         .style = l.textTheme().bodySmall.withColor(
                                             l.color(&colour::ColorScheme::onSurfaceVariant))}));
 
-    QList<QWidget *> basic{new DetailRow(texts.ipAddress(), new IpQualityText(_address, std::nullopt, false, _body), _address)};
+    auto *address = makeScreen<IpQualityText>(_address, std::nullopt, false, _body);
+    QList<QWidget *> basic{new DetailRow(texts.ipAddress(), address, _address)};
     switch (d.form) {
     case Form::failed:
         basic.append(new DetailRow(texts.ipType(),
@@ -178,7 +176,7 @@ void IpQualitySheet::rebuild()
         _column->addWidget(generateSectionV3(rows, texts.ipQualitySources()));
     }
 
-    auto *hide = ListItem::toggle(RowText::title(texts.hideIp()), d.hideIp, [this](bool value) { setHideIp(container(), value); });
+    auto *hide = ListItem::toggle(RowText::title(texts.hideIp()), d.hideIp, [this](bool value) { action(settingsActionProvider)->setHideIp(value); });
     _column->addWidget(generateSectionV3({hide}, texts.other()));
     _column->addStretch(1);
 }

@@ -24,7 +24,6 @@ class IpQualitySheet : public Screen
 {
 public:
     IpQualitySheet(QString address, QWidget *parent = nullptr);
-    ~IpQualitySheet() override;
 
     [[nodiscard]] const IpQualityDetail &detail() const { return _detail; }
     [[nodiscard]] CommonScaffold *scaffold() const { return _frame; }

@@ -28,10 +28,7 @@ IpQualityText::IpQualityText(QString address, std::optional<ui::TextStyle> style
     watch().part([this](cells::Ref &ref) { apply(ipQualityTextContent(ref, _address)); });
 }
 
-IpQualityText::~IpQualityText()
-{
-    watch().close();
-}
+IpQualityText::~IpQualityText() = default;
 
 ui::TextStyle IpQualityText::shownStyle() const
 {

@@ -1,10 +1,10 @@
 #include "app/pages/editor/editor_page.h"
 
 #include "app/l10n/l10n.h"
+#include "app/pages/editor/editor_page_content.h"
 #include "app/pages/editor/editor_styles.h"
 #include "app/pages/editor/editor_view.h"
-#include "app/providers/app_state.h"
-#include "app/providers/settings_cells.h"
+#include "app/providers/action/settings_action.h"
 #include "app/state/global_state.h"
 #include "app/widgets/popup_menu.h"
 #include "app/widgets/scaffold/actions.h"
@@ -18,7 +18,6 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QShortcut>
 
 namespace editorpage {
@@ -121,18 +120,16 @@ EditorPage::EditorPage(EditorPageParams params, QWidget *parent)
     addShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), true, [this] { handleSearch(true); });
 
     watch().part([this](cells::Ref &ref) {
-        const AppSettingProps &settings = ref.watch(appSettingProvider);
-        const bool mobile = ref.watch(isMobileViewProvider);
-        _fontSize = settings.editorFontSize;
-        _lineWrap = settings.editorLineWrap;
-        _view->setSettings({.fontSize = _fontSize, .lineWrap = _lineWrap, .isMobile = mobile});
+        const EditorPageContent content = editorPageContent(ref);
+        _fontSize = content.fontSize;
+        _lineWrap = content.lineWrap;
+        _view->setSettings({.fontSize = _fontSize, .lineWrap = _lineWrap, .isMobile = content.isMobile});
         rebuildBar();
     });
 }
 
 EditorPage::~EditorPage()
 {
-    watch().close();
     _undo.onChanged = nullptr;
     // The view and its editor go before the history they report to.
     delete _scaffold;
@@ -216,28 +213,25 @@ QList<CommonPopupMenuItem> EditorPage::menuItems() const
                                                               self->_undo.redo();
                                                       })
                                                                         : nullptr});
-    auto writeSettings = [self](std::function<void(AppSettingProps &)> change) {
-        if (!self)
-            return;
-        self->container().notifier(appSettingProvider).update([change](const AppSettingProps &settings) {
-            return settings.copyWith(change);
-        });
-    };
     QList<CommonPopupMenuItem> sizes;
     const std::pair<EditorFontSize, QString> choices[] = {{EditorFontSize::standard, texts.standard()},
                                                           {EditorFontSize::large, texts.large()},
                                                           {EditorFontSize::extraLarge, texts.extraLarge()}};
     for (const auto &[size, label] : choices)
         sizes.append({.label = label,
-                      .onPressed = [writeSettings, size] {
-                          writeSettings([size](AppSettingProps &s) { s.editorFontSize = size; });
-                      },
+                      .onPressed =
+                          [self, size] {
+                              if (self)
+                                  self->action(settingsActionProvider)->setEditorFontSize(size);
+                          },
                       .checked = size == _fontSize});
     items.append({.label = texts.fontSize(), .children = sizes});
     items.append({.label = texts.lineWrap(),
-                  .onPressed = [writeSettings] {
-                      writeSettings([](AppSettingProps &s) { s.editorLineWrap = !s.editorLineWrap; });
-                  },
+                  .onPressed =
+                      [self] {
+                          if (self)
+                              self->action(settingsActionProvider)->toggleEditorLineWrap();
+                      },
                   .checked = _lineWrap});
     return items;
 }

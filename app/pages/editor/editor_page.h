@@ -7,7 +7,7 @@
 // or decide whether the page may close with changes; storing is always the
 // caller's work.
 //
-//   navigator.pushRoute(std::make_unique<ui::PageRoute>(new EditorPage({
+//   navigator.pushRoute(std::make_unique<ui::PageRoute>(makeScreen<EditorPage>(EditorPageParams{
 //       .title = label, .loader = [=] { return readProvider(path); }, .titleEditable = true,
 //       .onSave = [=](QWidget *page, QString title, QString text) { return save(page, title, text); },
 //       .onPop = [=](QWidget *page, QString title, QString text) { return askToSave(page, title, text); },

@@ -129,10 +129,7 @@ HomePage::HomePage(QWidget *parent)
     watch().part([this](cells::Ref &ref) { apply(homeContent(ref)); });
 }
 
-HomePage::~HomePage()
-{
-    watch().close();
-}
+HomePage::~HomePage() = default;
 
 QWidget *HomePage::viewOf(PageLabel label) const
 {
@@ -218,7 +215,7 @@ void HomePage::apply(const HomeContent &content)
     const bool wantsStart = homecontent::dockShowsStartButton(content);
     QWidget *trailing = _dockStart;
     if (wantsStart && !_dockStart)
-        trailing = _dockStart = new StartButton(this);
+        trailing = _dockStart = makeScreen<StartButton>(this);
     else if (!wantsStart)
         trailing = nullptr;
     const auto select = [this](int i) {

@@ -95,7 +95,8 @@ struct Routes
     {
         // The rule dialog over a rule or a new one; the rule answered.
         std::function<QCoro::Task<std::optional<Rule>>(QWidget *context, std::optional<Rule> rule)> edit;
-        // The presets the user confirmed, parsed, in order.
+        // The presets the user confirmed, parsed, in order; an empty one is
+        // not offered.
         std::function<QCoro::Task<QList<Rule>>(QWidget *context)> presets;
         // The selection sheet; the picked text.
         std::function<QCoro::Task<std::optional<QString>>(QWidget *context, extendview::TextSelection selection)> selectText;

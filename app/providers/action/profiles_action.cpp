@@ -535,6 +535,11 @@ QCoro::Task<> ProfilesAction::clearEffect(qint64 id)
     }
 }
 
+void ProfilesAction::reorderProfiles(const QList<Profile> &profiles)
+{
+    _container.notifier(profilesProvider).reorder(profiles);
+}
+
 void ProfilesAction::selectProfile(qint64 id)
 {
     _container.notifier(currentProfileIdProvider).setValue(std::optional<qint64>(id));

@@ -75,6 +75,8 @@ public:
     [[nodiscard]] virtual qint64 addCustomProfile(const QString &label);
     // Stores the profile and makes it current when none is.
     virtual void putProfile(const Profile &profile);
+    // Stores the list in the given order (the sort sheet's Save).
+    virtual void reorderProfiles(const QList<Profile> &profiles);
 
     // Updating.
 

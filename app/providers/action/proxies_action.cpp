@@ -509,6 +509,11 @@ void ProxiesAction::updateCurrentUnfoldSet(const OrderedSet<QString> &names)
     _container.notifier(profilesProvider).put(profile->copyWith([&](Profile &p) { p.unfoldSet = names; }));
 }
 
+void ProxiesAction::setQuery(const QString &text)
+{
+    _container.notifier(queryProvider(QueryTag::proxies)).setValue(text);
+}
+
 QCoro::Task<QString> ProxiesAction::_withProviderMark(const ExternalProvider &provider,
                                                       std::function<QCoro::Task<QString>()> work)
 {

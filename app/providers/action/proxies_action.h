@@ -90,6 +90,11 @@ public:
     // Always written while there is a current profile.
     virtual void updateCurrentUnfoldSet(const OrderedSet<QString> &names);
 
+    // Search.
+
+    // The proxies page's search text, as typed ("" when the search closes).
+    virtual void setQuery(const QString &text);
+
     // External providers. Each answers "" on success, else the core's text;
     // a failed call is raised.
 

@@ -1,9 +1,183 @@
 #include "app/providers/action/settings_action.h"
 
+#include "app/common/probes/service_probes.h"
+#include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 
 #include "platform/cells/cells.h"
 
+#include <algorithm>
+
+// The dashboard's switches.
+
+void SettingsAction::setTunEnabled(bool enabled)
+{
+    _container.notifier(patchClashConfigProvider).update([enabled](const PatchClashConfig &config) {
+        PatchClashConfig next = config;
+        next.tun.enable = enabled;
+        return next;
+    });
+}
+
+void SettingsAction::setSystemProxyEnabled(bool enabled)
+{
+    _container.notifier(networkSettingProvider).update([enabled](const NetworkProps &props) {
+        NetworkProps next = props;
+        next.systemProxy = enabled;
+        return next;
+    });
+}
+
+void SettingsAction::setDashboardWidgets(const QList<DashboardWidget> &widgets)
+{
+    _container.notifier(appSettingProvider).update([&widgets](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.dashboardWidgets = widgets;
+        return next;
+    });
+}
+
+void SettingsAction::setHideIp(bool hideIp)
+{
+    _container.notifier(appSettingProvider).update([hideIp](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.hideIp = hideIp;
+        return next;
+    });
+}
+
+// The proxies page's look.
+
+namespace {
+
+// Stores `change` applied to a copy of the proxies style when the copy
+// differs; answers whether it did.
+template <class Change>
+bool updateProxiesStyle(cells::ProviderContainer &container, Change change)
+{
+    const ProxiesStyleProps current = container.read(proxiesStyleSettingProvider);
+    ProxiesStyleProps next = current;
+    change(next);
+    if (next == current)
+        return false;
+    container.notifier(proxiesStyleSettingProvider).setValue(std::move(next));
+    return true;
+}
+
+} // namespace
+
+bool SettingsAction::setProxiesType(ProxiesType type)
+{
+    return updateProxiesStyle(_container, [type](ProxiesStyleProps &p) { p.type = type; });
+}
+
+bool SettingsAction::setProxiesSortType(ProxiesSortType sortType)
+{
+    return updateProxiesStyle(_container, [sortType](ProxiesStyleProps &p) { p.sortType = sortType; });
+}
+
+bool SettingsAction::setProxiesLayout(ProxiesLayout layout)
+{
+    return updateProxiesStyle(_container, [layout](ProxiesStyleProps &p) { p.layout = layout; });
+}
+
+bool SettingsAction::setProxyCardType(ProxyCardType cardType)
+{
+    return updateProxiesStyle(_container, [cardType](ProxiesStyleProps &p) { p.cardType = cardType; });
+}
+
+bool SettingsAction::setProxiesIconStyle(ProxiesIconStyle iconStyle)
+{
+    return updateProxiesStyle(_container, [iconStyle](ProxiesStyleProps &p) { p.iconStyle = iconStyle; });
+}
+
+bool SettingsAction::setHideTimeoutProxies(bool hide)
+{
+    return updateProxiesStyle(_container, [hide](ProxiesStyleProps &p) { p.hideTimeoutProxies = hide; });
+}
+
 const cells::Provider<std::shared_ptr<SettingsAction>> settingsActionProvider{
     "settingsActionProvider", [](cells::Ref &ref) { return std::make_shared<SettingsAction>(ref.container()); },
     cells::Lifetime::keepAlive};
+
+// The service-status card.
+
+namespace {
+
+QList<QString> toggledDisabledServices(const QList<QString> &disabled, ServiceTarget target, bool value)
+{
+    QList<QString> ids;
+    for (const QString &id : disabled)
+        if (!ids.contains(id))
+            ids.append(id);
+    const QList<ServiceTarget> every = orderServiceTargets({});
+    const bool coversAll = std::all_of(every.begin(), every.end(),
+                                       [&ids](ServiceTarget t) { return ids.contains(serviceTargetId(t)); });
+    if (coversAll)
+        ids.clear();
+    const QString id = serviceTargetId(target);
+    if (value)
+        ids.removeAll(id);
+    else if (!ids.contains(id))
+        ids.append(id);
+    return ids;
+}
+
+QList<QString> reorderedServiceOrder(const QList<ServiceTarget> &all, int from, int to)
+{
+    QList<ServiceTarget> order = all;
+    if (from >= 0 && from < order.size()) {
+        const ServiceTarget moved = order.takeAt(from);
+        order.insert(std::clamp(to, 0, int(order.size())), moved);
+    }
+    QList<QString> ids;
+    for (ServiceTarget target : order)
+        ids.append(serviceTargetId(target));
+    return ids;
+}
+
+} // namespace
+
+void SettingsAction::setCurrentService(ServiceTarget target)
+{
+    _container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.currentService = serviceTargetId(target);
+        return next;
+    });
+}
+
+void SettingsAction::setServiceEnabled(ServiceTarget target, bool enabled)
+{
+    _container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.disabledServices = toggledDisabledServices(settings.disabledServices, target, enabled);
+        return next;
+    });
+}
+
+void SettingsAction::moveService(int from, int to)
+{
+    const QList<ServiceTarget> all = _container.read(serviceTargetsProvider);
+    _container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.serviceOrder = reorderedServiceOrder(all, from, to);
+        return next;
+    });
+}
+
+// The editor page's view menu.
+
+void SettingsAction::setEditorFontSize(EditorFontSize size)
+{
+    _container.notifier(appSettingProvider).update([size](const AppSettingProps &settings) {
+        return settings.copyWith([size](AppSettingProps &s) { s.editorFontSize = size; });
+    });
+}
+
+void SettingsAction::toggleEditorLineWrap()
+{
+    _container.notifier(appSettingProvider).update([](const AppSettingProps &settings) {
+        return settings.copyWith([](AppSettingProps &s) { s.editorLineWrap = !s.editorLineWrap; });
+    });
+}

@@ -3,9 +3,15 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/settings_enums.h"
+
 #include "platform/cells/provider.h"
 
+#include <QList>
+
 #include <memory>
+
+enum class ServiceTarget;
 
 class SettingsAction : public std::enable_shared_from_this<SettingsAction>
 {
@@ -20,9 +26,40 @@ public:
 
     // The dashboard's switches.
 
+    // TUN of the core: only `tun.enable` of the patch configuration changes.
+    void setTunEnabled(bool enabled);
+    // The computer's system proxy: only that field of the network settings.
+    void setSystemProxyEnabled(bool enabled);
+    // The dashboard's cards, in display order.
+    void setDashboardWidgets(const QList<DashboardWidget> &widgets);
+    // Whether addresses are shown as "*****" everywhere.
+    void setHideIp(bool hideIp);
+
     // The service-status card.
 
-    // The proxies page's look.
+    // The service the card shows and the sheet marks.
+    virtual void setCurrentService(ServiceTarget target);
+    // Shows (true) or hides a service on the card and the sheet. A stored
+    // list covering every service counts as empty first (it stands for all
+    // of them enabled); each id is stored once.
+    virtual void setServiceEnabled(ServiceTarget target, bool enabled);
+    // Moves the service at `from` of the full order to `to`; every service
+    // is stored in the new order.
+    virtual void moveService(int from, int to);
+
+    // The proxies page's look. Each stores the style with one field
+    // replaced, and only when it differs; answers whether it stored.
+
+    bool setProxiesType(ProxiesType type);
+    bool setProxiesSortType(ProxiesSortType sortType);
+    bool setProxiesLayout(ProxiesLayout layout);
+    bool setProxyCardType(ProxyCardType cardType);
+    bool setProxiesIconStyle(ProxiesIconStyle iconStyle);
+    bool setHideTimeoutProxies(bool hide);
+
+    // The editor page's view menu.
+    virtual void setEditorFontSize(EditorFontSize size);
+    virtual void toggleEditorLineWrap();
 
 protected:
     cells::ProviderContainer &_container;

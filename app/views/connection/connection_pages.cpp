@@ -1,7 +1,7 @@
 #include "app/views/connection/connection_pages.h"
 
-#include "app/views/connection/connections_page.h"
-#include "app/views/connection/requests_page.h"
+#include "app/views/connection/connections_view.h"
+#include "app/views/connection/requests_view.h"
 
 QWidget *buildConnectionsPage(QWidget *parent, ScrollController *controller)
 {

@@ -2,9 +2,18 @@
 
 #include "app/common/foundation/date_helpers.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/app_state.h"
+#include "app/providers/runtime.h"
+#include "platform/cells/ref.h"
 
 #include <algorithm>
 #include <cmath>
+
+RequestsContent requestsContent(cells::Ref &ref)
+{
+    const FixedList<TrackerInfoPtr> &feed = ref.watch(requestsProvider);
+    return {.requests = feed.list(), .version = feed.version()};
+}
 
 namespace requests {
 

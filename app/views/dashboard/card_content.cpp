@@ -63,22 +63,20 @@ bool systemProxyEnabled(cells::Ref &ref)
     return ref.watch(networkSettingProvider.select([](const NetworkProps &props) { return props.systemProxy; }));
 }
 
-void setTunEnabled(cells::ProviderContainer &container, bool enabled)
+qint64 requestCount(cells::Ref &ref)
 {
-    container.notifier(patchClashConfigProvider).update([enabled](const PatchClashConfig &config) {
-        PatchClashConfig next = config;
-        next.tun.enable = enabled;
-        return next;
-    });
+    return ref.watch(requestCountProvider);
 }
 
-void setSystemProxyEnabled(cells::ProviderContainer &container, bool enabled)
+qint64 dnsQueryCount(cells::Ref &ref)
 {
-    container.notifier(networkSettingProvider).update([enabled](const NetworkProps &props) {
-        NetworkProps next = props;
-        next.systemProxy = enabled;
-        return next;
-    });
+    return ref.watch(dnsQueryCountProvider);
+}
+
+ConnectionsCardContent connectionsCardContent(cells::Ref &ref)
+{
+    return {.connected = ref.watch(coreStatusProvider) == CoreStatus::connected,
+            .windowShown = ref.watch(appVisibleProvider)};
 }
 
 DashboardContent dashboardContent(cells::Ref &ref)
@@ -88,13 +86,4 @@ DashboardContent dashboardContent(cells::Ref &ref)
         .hasProfile =
             ref.watch(profilesProvider.select([](const QList<Profile> &profiles) { return !profiles.isEmpty(); })),
     };
-}
-
-void saveDashboardWidgets(cells::ProviderContainer &container, const QList<DashboardWidget> &widgets)
-{
-    container.notifier(appSettingProvider).update([&widgets](const AppSettingProps &settings) {
-        AppSettingProps next = settings;
-        next.dashboardWidgets = widgets;
-        return next;
-    });
 }

@@ -68,9 +68,21 @@ struct IntranetIpContent
 // The quick switches: whether the setting is on.
 [[nodiscard]] bool tunEnabled(cells::Ref &ref);
 [[nodiscard]] bool systemProxyEnabled(cells::Ref &ref);
-// Writes only the switch's field, every other field kept.
-void setTunEnabled(cells::ProviderContainer &container, bool enabled);
-void setSystemProxyEnabled(cells::ProviderContainer &container, bool enabled);
+
+// The counter cells of the requests and DNS-queries cards.
+[[nodiscard]] qint64 requestCount(cells::Ref &ref);
+[[nodiscard]] qint64 dnsQueryCount(cells::Ref &ref);
+
+// What the connections card polls by: it asks the core only while the core
+// is connected, and polls only while the window is shown.
+struct ConnectionsCardContent
+{
+    bool connected = false;
+    bool windowShown = true;
+
+    friend bool operator==(const ConnectionsCardContent &, const ConnectionsCardContent &) = default;
+};
+[[nodiscard]] ConnectionsCardContent connectionsCardContent(cells::Ref &ref);
 
 // The page: the stored cards, whether a profile exists.
 struct DashboardContent
@@ -81,5 +93,3 @@ struct DashboardContent
     friend bool operator==(const DashboardContent &, const DashboardContent &) = default;
 };
 [[nodiscard]] DashboardContent dashboardContent(cells::Ref &ref);
-// Replaces the stored card list.
-void saveDashboardWidgets(cells::ProviderContainer &container, const QList<DashboardWidget> &widgets);

@@ -124,10 +124,7 @@ CoreStatusButton::CoreStatusButton(QWidget *parent, TimerSource *timers)
     });
 }
 
-CoreStatusButton::~CoreStatusButton()
-{
-    watch().close();
-}
+CoreStatusButton::~CoreStatusButton() = default;
 
 QCoro::Task<> CoreStatusButton::_handleConnection()
 {

@@ -6,6 +6,7 @@
 #include "app/l10n/l10n.h"
 #include "app/icons/page_glyphs.h"
 #include "app/pages/navigation/routes.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/providers/app_state.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/fade_box.h"
@@ -83,20 +84,14 @@ bool openCounterSheet(QWidget *context, PageLabel label, bool atEnd)
 }
 
 RunTimeCard::RunTimeCard(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().runTime(), dashboardglyphs::runTime()}, 1, parent)
+    : DashboardCard({currentAppLocalizations().runTime(), dashboardglyphs::runTime()}, 1, parent)
     , _text(new TooltipText)
 {
     frame()->setOnPressed([] {});
     frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
-    watch().part([this](cells::Ref &ref) { showText(runTimeText(ref)); }, PartRate::perFrame);
 }
 
-RunTimeCard::~RunTimeCard()
-{
-    watch().close();
-}
-
-void RunTimeCard::showText(QString text)
+void RunTimeCard::setContent(QString text)
 {
     if (text == _shown && !_text->content().text.isEmpty())
         return;
@@ -110,17 +105,17 @@ void RunTimeCard::lookChanged()
 }
 
 IntranetIP::IntranetIP(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().intranetIP(), dashboardglyphs::monitor()}, 1, parent)
+    : DashboardCard({currentAppLocalizations().intranetIP(), dashboardglyphs::monitor()}, 1, parent)
     , _box(new FadeBox(nullptr, Qt::AlignLeft | Qt::AlignVCenter))
 {
     frame()->setOnPressed([] {});
     frame()->setContent(_box, DashboardCardFrame::Placement::valueLine);
-    watch().part([this](cells::Ref &ref) { apply(intranetIpContent(ref), false); });
+    apply({}, false);
 }
 
-IntranetIP::~IntranetIP()
+void IntranetIP::setContent(IntranetIpContent content)
 {
-    watch().close();
+    apply(std::move(content), false);
 }
 
 void IntranetIP::apply(IntranetIpContent content, bool force)
@@ -144,23 +139,29 @@ void IntranetIP::lookChanged()
 }
 
 ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
-    : DashboardCardScreen({currentAppLocalizations().liveConnections(), pageglyphs::connections()}, 1, parent)
+    : DashboardCard({currentAppLocalizations().liveConnections(), pageglyphs::connections()}, 1, parent)
     , _reader(std::move(reader))
     , _text(new TooltipText)
 {
     if (!_reader)
         _reader = [] { return coreController().getConnectionCount(); };
-    frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::connections, false); });
+    frame()->setOnPressed([this] {
+        if (onOpen)
+            onOpen();
+    });
     frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
     showCount(0);
-    _polling = pollWhileShown(
+    _polling = std::make_unique<CardPolling>(
         this, kInterval, [this](std::function<bool()> isCurrent) { return poll(std::move(isCurrent)); },
         QStringLiteral("ConnectionsCard"));
 }
 
-ConnectionsCard::~ConnectionsCard()
+void ConnectionsCard::setContent(ConnectionsCardContent content)
 {
-    watch().close();
+    const bool shownChanged = content.windowShown != _content.windowShown;
+    _content = content;
+    if (shownChanged)
+        _polling->setWindowShown(_content.windowShown);
 }
 
 QCoro::Task<> ConnectionsCard::poll(std::function<bool()> isCurrent)
@@ -174,7 +175,7 @@ QCoro::Task<> ConnectionsCard::poll(std::function<bool()> isCurrent)
 
 QCoro::Task<std::optional<qint64>> ConnectionsCard::_readCount()
 {
-    if (container().read(coreStatusProvider) != CoreStatus::connected)
+    if (!_content.connected)
         co_return qint64(0);
     const CountReader reader = _reader;
     try {
@@ -202,17 +203,56 @@ void ConnectionsCard::lookChanged()
 }
 
 RequestsCard::RequestsCard(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().recentRequests(), pageglyphs::requests()}, 1, parent)
-    , _feed(new ThrottledFeedCount(requestCountProvider, this))
+    : DashboardCard({currentAppLocalizations().recentRequests(), pageglyphs::requests()}, 1, parent)
+    , _feed(new ThrottledFeedCount(this))
 {
-    frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::requests, true); });
+    frame()->setOnPressed([this] {
+        if (onOpen)
+            onOpen();
+    });
     frame()->setContent(_feed, DashboardCardFrame::Placement::valueLine);
 }
 
 DnsQueriesCard::DnsQueriesCard(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().dnsQueries(), pageglyphs::dns()}, 1, parent)
-    , _feed(new ThrottledFeedCount(dnsQueryCountProvider, this))
+    : DashboardCard({currentAppLocalizations().dnsQueries(), pageglyphs::dns()}, 1, parent)
+    , _feed(new ThrottledFeedCount(this))
 {
-    frame()->setOnPressed([this] { openCounterSheet(this, PageLabel::dns, true); });
+    frame()->setOnPressed([this] {
+        if (onOpen)
+            onOpen();
+    });
     frame()->setContent(_feed, DashboardCardFrame::Placement::valueLine);
+}
+
+DashboardCardBinding runTimeCard(Screen &, QWidget *parent)
+{
+    auto *card = new RunTimeCard(parent);
+    return {card, [card](cells::Ref &ref) { card->setContent(runTimeText(ref)); }};
+}
+
+DashboardCardBinding intranetIpCard(Screen &, QWidget *parent)
+{
+    auto *card = new IntranetIP(parent);
+    return {card, [card](cells::Ref &ref) { card->setContent(intranetIpContent(ref)); }};
+}
+
+DashboardCardBinding connectionsCard(Screen &, QWidget *parent)
+{
+    auto *card = new ConnectionsCard(parent);
+    card->onOpen = [card] { openCounterSheet(card, PageLabel::connections, false); };
+    return {card, [card](cells::Ref &ref) { card->setContent(connectionsCardContent(ref)); }};
+}
+
+DashboardCardBinding requestsCard(Screen &, QWidget *parent)
+{
+    auto *card = new RequestsCard(parent);
+    card->onOpen = [card] { openCounterSheet(card, PageLabel::requests, true); };
+    return {card, [card](cells::Ref &ref) { card->setContent(requestCount(ref)); }};
+}
+
+DashboardCardBinding dnsQueriesCard(Screen &, QWidget *parent)
+{
+    auto *card = new DnsQueriesCard(parent);
+    card->onOpen = [card] { openCounterSheet(card, PageLabel::dns, true); };
+    return {card, [card](cells::Ref &ref) { card->setContent(dnsQueryCount(ref)); }};
 }

@@ -10,11 +10,12 @@
 // - ConnectionsCard: the open connections, polled every 2 s while the card
 //   is shown, the window in front and its page active; 0 without a call
 //   while the core is not connected; a failed count keeps the number.
-// - RequestsCard, DnsQueriesCard: their counter cells, redrawn at most once
-//   every 300 ms.
+// - RequestsCard, DnsQueriesCard: the counts they are given, redrawn at
+//   most once every 300 ms.
 //
-// The last three open their page in a snap sheet (requests and DNS queries
-// at the list's end) when the page registry has a sheet form of it.
+// The last three report a press (`onOpen`); the page opens their page in a
+// snap sheet (requests and DNS queries at the list's end) when the route
+// table has a sheet form of it.
 
 #include "app/enum/ui_enums.h"
 #include "app/views/dashboard/card_content.h"
@@ -29,30 +30,28 @@ class ActivePolling;
 class FadeBox;
 class TooltipText;
 
-class RunTimeCard final : public DashboardCardScreen
+class RunTimeCard final : public DashboardCard
 {
 public:
     explicit RunTimeCard(QWidget *parent = nullptr);
-    ~RunTimeCard() override;
 
+    void setContent(QString text);
     [[nodiscard]] TooltipText *valueText() const { return _text; }
 
 protected:
     void lookChanged() override;
 
 private:
-    void showText(QString text);
-
     QString _shown;
     TooltipText *_text;
 };
 
-class IntranetIP final : public DashboardCardScreen
+class IntranetIP final : public DashboardCard
 {
 public:
     explicit IntranetIP(QWidget *parent = nullptr);
-    ~IntranetIP() override;
 
+    void setContent(IntranetIpContent content);
     [[nodiscard]] const IntranetIpContent &content() const { return _content; }
     [[nodiscard]] FadeBox *valueBox() const { return _box; }
 
@@ -66,7 +65,7 @@ private:
     FadeBox *_box;
 };
 
-class ConnectionsCard final : public DashboardCardScreen
+class ConnectionsCard final : public DashboardCard
 {
 public:
     static constexpr std::chrono::milliseconds kInterval{2000};
@@ -75,10 +74,14 @@ public:
 
     // Without a reader the card asks the process's core controller.
     explicit ConnectionsCard(QWidget *parent = nullptr, CountReader reader = {});
-    ~ConnectionsCard() override;
+
+    // Whether the core is connected and the window shown.
+    void setContent(ConnectionsCardContent content);
+    // A press on the card.
+    std::function<void()> onOpen;
 
     [[nodiscard]] qint64 count() const { return _count; }
-    [[nodiscard]] const ActivePolling &polling() const { return *_polling; }
+    [[nodiscard]] const ActivePolling &polling() const { return _polling->polling(); }
     [[nodiscard]] TooltipText *valueText() const { return _text; }
 
     // One poll; `isCurrent` tells whether it still counts when it ends.
@@ -94,34 +97,54 @@ private:
     void showCount(qint64 count);
 
     CountReader _reader;
+    ConnectionsCardContent _content;
     qint64 _count = 0;
     TooltipText *_text;
-    ActivePolling *_polling;
+    std::unique_ptr<CardPolling> _polling;
 };
 
-class RequestsCard final : public DashboardCardScreen
+class RequestsCard final : public DashboardCard
 {
 public:
     explicit RequestsCard(QWidget *parent = nullptr);
 
+    void setContent(qint64 count) { _feed->receive(count); }
+    // A press on the card.
+    std::function<void()> onOpen;
+
     [[nodiscard]] ThrottledFeedCount *feed() const { return _feed; }
 
 private:
     ThrottledFeedCount *_feed;
 };
 
-class DnsQueriesCard final : public DashboardCardScreen
+class DnsQueriesCard final : public DashboardCard
 {
 public:
     explicit DnsQueriesCard(QWidget *parent = nullptr);
 
+    void setContent(qint64 count) { _feed->receive(count); }
+    // A press on the card.
+    std::function<void()> onOpen;
+
     [[nodiscard]] ThrottledFeedCount *feed() const { return _feed; }
 
 private:
     ThrottledFeedCount *_feed;
 };
 
-// Opens the sheet form of `label`'s page from the page registry in a snap
+// Opens the sheet form of `label`'s page from the route table in a snap
 // sheet, at its end when `atEnd`; false (and nothing opened) while that
 // page has no sheet form.
 bool openCounterSheet(QWidget *context, PageLabel label, bool atEnd);
+
+class Screen;
+struct DashboardCardBinding;
+
+// The cards as the dashboard page shows them: made under `parent`, kept
+// current by the binding's update.
+[[nodiscard]] DashboardCardBinding runTimeCard(Screen &page, QWidget *parent);
+[[nodiscard]] DashboardCardBinding intranetIpCard(Screen &page, QWidget *parent);
+[[nodiscard]] DashboardCardBinding connectionsCard(Screen &page, QWidget *parent);
+[[nodiscard]] DashboardCardBinding requestsCard(Screen &page, QWidget *parent);
+[[nodiscard]] DashboardCardBinding dnsQueriesCard(Screen &page, QWidget *parent);

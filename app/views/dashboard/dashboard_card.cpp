@@ -308,7 +308,7 @@ QString feedCountText(qint64 count)
 }
 
 ThrottledFeedCount::ThrottledFeedCount(QWidget *parent)
-    : Screen(parent)
+    : View(parent)
     , _text(new TooltipText(this))
 {
     onScope<ui::PageActivityScope>(
@@ -320,10 +320,7 @@ ThrottledFeedCount::ThrottledFeedCount(QWidget *parent)
         true);
 }
 
-ThrottledFeedCount::~ThrottledFeedCount()
-{
-    watch().close();
-}
+ThrottledFeedCount::~ThrottledFeedCount() = default;
 
 qint64 ThrottledFeedCount::shown() const
 {
@@ -366,7 +363,7 @@ void ThrottledFeedCount::lookChanged()
 
 void ThrottledFeedCount::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     const int h = _text->heightForWidth(width());
     _text->setGeometry(0, (height() - h) / 2, width(), h);
 }
@@ -393,6 +390,30 @@ ActivePolling *pollWhileShown(DashboardCardScreen *card, std::chrono::millisecon
             polling->stopPolling();
     });
     return polling;
+}
+
+CardPolling::CardPolling(ui::View *card, std::chrono::milliseconds interval,
+                         std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName)
+    : _visible(std::make_shared<bool>(true))
+{
+    // As pollWhileShown: no poll runs while the window is hidden (the kit
+    // may start one when the page becomes active).
+    _polling = new ActivePolling(
+        card, interval,
+        [poll = std::move(poll), visible = _visible](ActivePolling::IsCurrent isCurrent) -> QCoro::Task<> {
+            if (*visible)
+                co_await poll(std::move(isCurrent));
+        },
+        std::move(typeName));
+}
+
+void CardPolling::setWindowShown(bool shown)
+{
+    *_visible = shown;
+    if (shown)
+        _polling->startPolling();
+    else
+        _polling->stopPolling();
 }
 
 namespace dashboardcard {

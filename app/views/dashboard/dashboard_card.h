@@ -10,11 +10,12 @@
 //   plus 2), filling the room below the header, or as a bottom row of a
 //   given height centred on the value line. Every size follows the
 //   dashboard metrics above the frame.
-// - DashboardCardScreen: the base of a card that watches cells: a screen
-//   filled by its frame.
+// - DashboardCard: the base of a card: a plain view filled by its frame,
+//   its content in and its intents out.
 // - FeedThrottle: the rule of a count redrawn at most once every 300 ms.
-// - ThrottledFeedCount: a counter cell's value through a FeedThrottle on
+// - ThrottledFeedCount: the counts it is given through a FeedThrottle on
 //   the app's timer source, stopped while its page is inactive.
+// - CardPolling: a card's polling, stopped too while the window is hidden.
 //
 //   auto *card = new DashboardCardFrame({texts.runTime(), glyph}, 1, this);
 //   card->setContent(valueText, DashboardCardFrame::Placement::valueLine);
@@ -125,6 +126,8 @@ private:
     DashboardCardFrame *_frame;
 };
 
+// A card that still watches cells itself (the setup cards until they take
+// their content from the page).
 class DashboardCardScreen : public Screen
 {
 public:
@@ -177,17 +180,15 @@ private:
     bool _active = true;
 };
 
-class ThrottledFeedCount : public Screen
+class ThrottledFeedCount final : public ui::View
 {
 public:
-    // Follows `source`, a cell of a count.
-    template <class Source>
-    ThrottledFeedCount(const Source &source, QWidget *parent = nullptr)
-        : ThrottledFeedCount(parent)
-    {
-        watch().bind(source, [this](qint64 value) { receive(value); });
-    }
+    explicit ThrottledFeedCount(QWidget *parent = nullptr);
     ~ThrottledFeedCount() override;
+
+    // A new count: the first is shown at once, later ones through the
+    // throttle.
+    void receive(qint64 value);
 
     [[nodiscard]] qint64 shown() const;
     [[nodiscard]] TooltipText *text() const { return _text; }
@@ -201,8 +202,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    explicit ThrottledFeedCount(QWidget *parent);
-    void receive(qint64 value);
     void showCount(qint64 value);
 
     TooltipText *_text;
@@ -218,6 +217,22 @@ private:
 // whether it is still current.
 ActivePolling *pollWhileShown(DashboardCardScreen *card, std::chrono::milliseconds interval,
                               std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName);
+
+// The same rules for a plain card, told whether the window is shown by its
+// content (`setWindowShown`); the polling is the card's child.
+class CardPolling final
+{
+public:
+    CardPolling(ui::View *card, std::chrono::milliseconds interval,
+                std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName);
+
+    void setWindowShown(bool shown);
+    [[nodiscard]] const ActivePolling &polling() const { return *_polling; }
+
+private:
+    std::shared_ptr<bool> _visible;
+    ActivePolling *_polling;
+};
 
 // Opens the sheet a card shows: `make` builds its content under the
 // sheet, which is handed the card's cells before it joins the window.

@@ -13,6 +13,9 @@
 #include "app/views/dashboard/setup/proxy_groups_card.h"
 #include "app/views/dashboard/traffic_cards.h"
 
+#include "app/pages/screen.h"
+
+#include <QPointer>
 #include <QSet>
 
 #include <map>
@@ -21,11 +24,11 @@ namespace dashboardregistry {
 
 // A kind offered on another platform only: its frame and title, never shown
 // here.
-class PlainCard final : public DashboardCardScreen
+class PlainCard final : public DashboardCard
 {
 public:
     PlainCard(const QString &title, int units, QWidget *parent)
-        : DashboardCardScreen({title, pageglyphs::dashboard()}, units, parent)
+        : DashboardCard({title, pageglyphs::dashboard()}, units, parent)
     {
         frame()->setOnPressed([] {});
     }
@@ -98,59 +101,77 @@ QList<DashboardWidget> dashboardWidgetsOf(const std::vector<GridItem> &items)
     return kinds;
 }
 
-QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent)
+namespace dashboardregistry {
+
+// A card that still follows its cells itself: nothing to hand it.
+[[nodiscard]] DashboardCardBinding selfWatching(QWidget *card)
 {
+    return {card, [](cells::Ref &) {}};
+}
+
+} // namespace dashboardregistry
+
+DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget *parent)
+{
+    using dashboardregistry::selfWatching;
+    DashboardCardBinding binding;
     switch (kind) {
     case DashboardWidget::networkSpeed:
-        return new NetworkSpeed(parent);
+        binding = networkSpeedCard(page, parent);
+        break;
     case DashboardWidget::trafficUsage:
-        return new TrafficUsage(parent);
+        binding = trafficUsageCard(page, parent);
+        break;
     case DashboardWidget::tunButton:
-        return new TUNButton(parent);
+        binding = tunButtonCard(page, parent);
+        break;
     case DashboardWidget::systemProxyButton:
-        return new SystemProxyButton(parent);
+        binding = systemProxyButtonCard(page, parent);
+        break;
     case DashboardWidget::intranetIp:
-        return new IntranetIP(parent);
+        binding = intranetIpCard(page, parent);
+        break;
     case DashboardWidget::dnsQueries:
-        return new DnsQueriesCard(parent);
+        binding = dnsQueriesCard(page, parent);
+        break;
     case DashboardWidget::requests:
-        return new RequestsCard(parent);
+        binding = requestsCard(page, parent);
+        break;
     case DashboardWidget::connections:
-        return new ConnectionsCard(parent);
+        binding = connectionsCard(page, parent);
+        break;
     case DashboardWidget::runTime:
-        return new RunTimeCard(parent);
-    case DashboardWidget::outboundMode:
-        return new OutboundMode(parent);
+        binding = runTimeCard(page, parent);
+        break;
     case DashboardWidget::networkDetection:
-        return new NetworkDetection(parent);
+        binding = networkDetectionCard(page, parent);
+        break;
+    case DashboardWidget::outboundMode:
+        binding = outboundModeCard(page, parent);
+        break;
     case DashboardWidget::memoryInfo:
-        return new MemoryInfo(parent);
+        binding = selfWatching(new MemoryInfo(parent));
+        break;
     case DashboardWidget::serviceStatus:
-        return new ServiceStatusCard(parent);
+        binding = serviceStatusCard(page, parent);
+        break;
     case DashboardWidget::proxyGroups:
-        return new ProxyGroupsCard(parent);
+        binding = proxyGroupsCard(page, parent);
+        break;
     case DashboardWidget::profiles:
-        return new ProfilesCard(parent);
+        binding = profilesCard(page, parent);
+        break;
     case DashboardWidget::vpnButton:
+        // Offered on another platform only: a card with its title, never
+        // shown here.
+        binding = selfWatching(new dashboardregistry::PlainCard(QStringLiteral("VPN"), 1, parent));
         break;
     }
-    // Offered on another platform only: a card with its title, never shown
-    // here.
-    return new dashboardregistry::PlainCard(QStringLiteral("VPN"), 1, parent);
-}
-
-GridItem dashboardGridItemOf(DashboardWidget kind, QWidget *parent)
-{
-    QWidget *card = dashboardWidgetCardOf(kind, parent);
-    card->setObjectName(dashboardKeyOf(kind));
-    return GridItem{card, dashboardKeyOf(kind), dashboardSpanOf(kind)};
-}
-
-std::vector<GridItem> dashboardGridItemsOf(const QList<DashboardWidget> &kinds, QWidget *parent)
-{
-    std::vector<GridItem> items;
-    items.reserve(kinds.size());
-    for (DashboardWidget kind : kinds)
-        items.push_back(dashboardGridItemOf(kind, parent));
-    return items;
+    binding.card->setObjectName(dashboardKeyOf(kind));
+    // A card the grid removed is not handed content again.
+    binding.update = [card = QPointer<QWidget>(binding.card), update = std::move(binding.update)](cells::Ref &ref) {
+        if (card)
+            update(ref);
+    };
+    return binding;
 }

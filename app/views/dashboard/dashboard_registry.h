@@ -6,7 +6,8 @@
 // this platform does not offer is never shown and never offered, so the
 // first committed edit drops it from the stored list.
 //
-//   grid->setItems(dashboardGridItemsOf(shownDashboardWidgets(stored), grid));
+//   DashboardCardBinding binding = dashboardCardOf(kind, page, grid);
+//   grid->setItems({GridItem{binding.card, dashboardKeyOf(kind), dashboardSpanOf(kind)}});
 //   store(dashboardWidgetsOf(grid->items()));
 
 #include "app/enum/settings_enums.h"
@@ -52,10 +53,3 @@ struct DashboardCardBinding
 };
 // The card of `kind` for `page` (its intents call the page's actions).
 [[nodiscard]] DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget *parent = nullptr);
-
-// A new card of `kind`.
-[[nodiscard]] QWidget *dashboardWidgetCardOf(DashboardWidget kind, QWidget *parent = nullptr);
-// One item per kind: its key, span and a new card.
-[[nodiscard]] GridItem dashboardGridItemOf(DashboardWidget kind, QWidget *parent = nullptr);
-[[nodiscard]] std::vector<GridItem> dashboardGridItemsOf(const QList<DashboardWidget> &kinds,
-                                                         QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "app/views/dashboard/dashboard_view.h"
 
 #include "app/l10n/l10n.h"
+#include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/views/dashboard/dashboard_metrics.h"
@@ -26,6 +27,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace dashboardview {
@@ -151,10 +153,12 @@ private:
 class AddedContainer final : public ui::View
 {
 public:
-    AddedContainer(DashboardWidget kind, std::function<void(DashboardWidget, QRectF)> onAdd, QWidget *parent)
+    AddedContainer(DashboardWidget kind, Screen &sheet, std::function<void(DashboardWidget, QRectF)> onAdd,
+                   QWidget *parent)
         : View(parent)
     {
-        _card = dashboardWidgetCardOf(kind, this);
+        _binding = dashboardCardOf(kind, sheet, this);
+        _card = _binding.card;
         _card->setAttribute(Qt::WA_TransparentForMouseEvents);
         _card->setFocusPolicy(Qt::NoFocus);
         _badge = new CornerBadgeButton(dashboardglyphs::plusCircle(), currentAppLocalizations().add(),
@@ -170,6 +174,7 @@ public:
 
     [[nodiscard]] QWidget *card() const { return _card; }
     [[nodiscard]] CornerBadgeButton *badge() const { return _badge; }
+    [[nodiscard]] const DashboardCardBinding &binding() const { return _binding; }
 
     [[nodiscard]] int heightForWidth(int width) const override
     {
@@ -189,6 +194,7 @@ protected:
     }
 
 private:
+    DashboardCardBinding _binding;
     QWidget *_card;
     CornerBadgeButton *_badge;
 };
@@ -211,9 +217,17 @@ public:
         scroll->setWidget(column);
         _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().add()});
         column->installEventFilter(this);
-        watch().part([this](cells::Ref &ref) { show(addableDashboardWidgets(dashboardContent(ref).stored)); });
+        // The sheet shows the real cards: it hands each its content.
+        watch().keyed<DashboardWidget>(
+            [this](cells::Ref &ref) {
+                show(addableDashboardWidgets(dashboardContent(ref).stored));
+                return std::vector<DashboardWidget>(_shown.begin(), _shown.end());
+            },
+            [this](const DashboardWidget &kind, cells::Ref &ref) {
+                if (const auto it = _cards.find(kind); it != _cards.end() && it->second)
+                    it->second->binding().update(ref);
+            });
     }
-    ~AddSheet() override { watch().close(); }
 
     [[nodiscard]] Grid *grid() const { return _grid; }
 
@@ -239,10 +253,11 @@ private:
             return;
         _built = true;
         _shown = addable;
+        _cards.clear();
         std::vector<GridItem> items;
         for (DashboardWidget kind : addable) {
             auto *cell = new AddedContainer(
-                kind,
+                kind, *this,
                 [this](DashboardWidget picked, QRectF from) {
                     // Queued: the addition rebuilds this sheet's cards,
                     // the pressed badge among them.
@@ -255,6 +270,7 @@ private:
                         Qt::QueuedConnection);
                 },
                 _grid);
+            _cards[kind] = cell;
             items.push_back(GridItem{cell, dashboardKeyOf(kind), dashboardSpanOf(kind)});
         }
         _grid->setItems(std::move(items));
@@ -274,6 +290,7 @@ private:
     Grid *_grid;
     CommonScaffold *_frame;
     QList<DashboardWidget> _shown;
+    std::map<DashboardWidget, QPointer<AddedContainer>> _cards;
     bool _built = false;
 };
 
@@ -284,7 +301,7 @@ QCoro::Task<> showAddSheet(QPointer<DashboardView> view)
     cells::ProviderContainer *cells = &view->container();
     SnapSheetBuilder builder = [view, cells](QWidget *parent, ScrollController *controller) -> QWidget * {
         cells::provideContainer(parent, *cells);
-        return new AddSheet(view, controller, parent);
+        return makeScreen<AddSheet>(view, controller, parent);
     };
     const std::vector<double> detents{0.85};
     if (!view)
@@ -298,12 +315,12 @@ DashboardView::DashboardView(QWidget *parent)
     : Screen(parent)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    _start = new StartButton(this);
+    _start = makeScreen<StartButton>(this);
     auto *actions = new QWidget(this);
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    _coreStatus = new CoreStatusButton(actions);
+    _coreStatus = makeScreen<CoreStatusButton>(actions);
     _add = new Button(ButtonKind::icon, actions);
     _add->setIcon(dashboardglyphs::plusCircle());
     _add->setTooltip(texts.addWidget());
@@ -326,13 +343,21 @@ DashboardView::DashboardView(QWidget *parent)
 
     refreshModeButton();
     refreshActions();
-    watch().part([this](cells::Ref &ref) { apply(dashboardContent(ref)); });
+    // The stored list places the cards; each shown card has a part of its
+    // own that hands it its content.
+    watch().keyed<DashboardWidget>(
+        [this](cells::Ref &ref) {
+            apply(dashboardContent(ref));
+            const QList<DashboardWidget> shown = shownDashboardWidgets(_content.stored);
+            return std::vector<DashboardWidget>(shown.begin(), shown.end());
+        },
+        [this](const DashboardWidget &kind, cells::Ref &ref) {
+            if (const auto it = _bindings.find(kind); it != _bindings.end())
+                it->second.update(ref);
+        });
 }
 
-DashboardView::~DashboardView()
-{
-    watch().close();
-}
+DashboardView::~DashboardView() = default;
 
 void DashboardView::apply(DashboardContent content)
 {
@@ -343,12 +368,19 @@ void DashboardView::apply(DashboardContent content)
         return;
     _addable = addableDashboardWidgets(_content.stored);
     // Cards already on the grid keep their widgets; only new kinds are made.
+    const QList<DashboardWidget> shown = shownDashboardWidgets(_content.stored);
     std::vector<GridItem> items;
-    for (DashboardWidget kind : shownDashboardWidgets(_content.stored)) {
+    std::map<DashboardWidget, DashboardCardBinding> bindings;
+    for (DashboardWidget kind : shown) {
         QWidget *card = cardOf(kind);
-        items.push_back(card ? GridItem{card, dashboardKeyOf(kind), dashboardSpanOf(kind)}
-                             : dashboardGridItemOf(kind, _grid));
+        const auto kept = _bindings.find(kind);
+        if (card && kept != _bindings.end() && kept->second.card == card)
+            bindings[kind] = std::move(kept->second);
+        else
+            bindings[kind] = dashboardCardOf(kind, *this, _grid);
+        items.push_back(GridItem{bindings[kind].card, dashboardKeyOf(kind), dashboardSpanOf(kind)});
     }
+    _bindings = std::move(bindings);
     _grid->setItems(std::move(items));
     refreshActions();
     _body->updateGeometry();
@@ -367,7 +399,7 @@ QWidget *DashboardView::cardOf(DashboardWidget kind) const
 
 void DashboardView::_saveDashboardWidgets(const std::vector<GridItem> &items)
 {
-    saveDashboardWidgets(container(), dashboardWidgetsOf(items));
+    action(settingsActionProvider)->setDashboardWidgets(dashboardWidgetsOf(items));
 }
 
 void DashboardView::_handleEnterEdit()
@@ -405,7 +437,11 @@ void DashboardView::_addWidget(QWidget *sheetContext, DashboardWidget kind, cons
     if (!_grid)
         return;
     ui::safeNestedPop(sheetContext);
-    _grid->addItem(dashboardGridItemOf(kind, _grid), fromGlobal);
+    // Its part opens when the grid's new list is stored.
+    DashboardCardBinding binding = dashboardCardOf(kind, *this, _grid);
+    QWidget *card = binding.card;
+    _bindings[kind] = std::move(binding);
+    _grid->addItem(GridItem{card, dashboardKeyOf(kind), dashboardSpanOf(kind)}, fromGlobal);
 }
 
 Button *DashboardView::modeButton() const

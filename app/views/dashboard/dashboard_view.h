@@ -14,11 +14,13 @@
 #include "app/enum/settings_enums.h"
 #include "app/pages/screen.h"
 #include "app/views/dashboard/card_content.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/widgets/grid.h"
 
 #include <QPointer>
 #include <QRectF>
 
+#include <map>
 #include <memory>
 
 class Button;
@@ -85,6 +87,8 @@ private:
     void layOutBody();
 
     DashboardContent _content;
+    // The shown cards and how each is kept current.
+    std::map<DashboardWidget, DashboardCardBinding> _bindings;
     QList<DashboardWidget> _addable;
     bool _editing = false;
     bool _applied = false;

@@ -4,7 +4,8 @@
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/dialogs.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/action/outbound_ip_action.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/probe_start_hold.h"
 #include "app/views/dashboard/route_card_body.h"
@@ -14,6 +15,8 @@
 #include "app/widgets/fade_box.h"
 #include "app/widgets/loading.h"
 #include "app/widgets/text.h"
+
+#include "app/pages/screen.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/look_styles.h"
@@ -36,7 +39,7 @@ QCoro::Task<> showTip()
 } // namespace networkdetection
 
 NetworkDetection::NetworkDetection(QWidget *parent)
-    : Screen(parent)
+    : View(parent)
     , _body(new RouteCardBody([this] { layOut(); }))
 {
     _card = new CommonCard({.type = CommonCardType::plain, .padding = QMarginsF()}, _body, this);
@@ -52,28 +55,27 @@ NetworkDetection::NetworkDetection(QWidget *parent)
     _value = new FadeThroughBox(_body);
     onScope<DashboardWidgetMetrics>([this](double) { lookChanged(); }, 0.0);
 
-    _hold = std::make_unique<ProbeStartHold>(container(), [this] { apply(currentContent(), false); });
-    container().notifier(outboundIpProbeProvider).watch(QString());
-    watch().part([this](cells::Ref &ref) { apply(networkDetectionContent(ref, _hold->isActive()), false); });
+    _hold = std::make_unique<ProbeStartHold>(
+        [this] { apply(networkDetectionOf(_source.entry, _hold && _hold->isActive()), false); });
+    apply(networkDetectionOf(_source.entry, false), false);
 }
 
 NetworkDetection::~NetworkDetection()
 {
-    watch().close();
-    container().notifier(outboundIpProbeProvider).unwatch(QString());
     _hold.reset();
 }
 
-NetworkDetectionContent NetworkDetection::currentContent()
+void NetworkDetection::setContent(NetworkDetectionSource source)
 {
-    return networkDetectionOf(container().read(outboundIpProbeProvider).entryOf(QString()),
-                              _hold && _hold->isActive());
+    _source = std::move(source);
+    _hold->setProxied(_source.proxied);
+    apply(networkDetectionOf(_source.entry, _hold->isActive()), false);
 }
 
 void NetworkDetection::tap()
 {
-    if (_content.canRetry())
-        container().notifier(outboundIpProbeProvider).retry(QString());
+    if (_content.canRetry() && onRetry)
+        onRetry();
 }
 
 void NetworkDetection::showTip()
@@ -105,7 +107,8 @@ void NetworkDetection::apply(NetworkDetectionContent content, bool force)
         switch (_content.form) {
         case Form::address: {
             const ui::TextStyle style = l.textTheme().bodyMedium.adjustSize(1);
-            _value->setChild(new IpQualityText(_content.ip->ip, style, true, _value), QStringLiteral("address"));
+            _value->setChild(makeScreen<IpQualityText>(_content.ip->ip, style, true, _value),
+                             QStringLiteral("address"));
             break;
         }
         case Form::timeout:
@@ -171,12 +174,12 @@ bool NetworkDetection::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest)
         layOut();
-    return Screen::event(event);
+    return View::event(event);
 }
 
 void NetworkDetection::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     _card->setGeometry(rect());
     layOut();
 }
@@ -211,4 +214,20 @@ void NetworkDetection::layOut()
     _value->setGeometry(
         QRectF(padding.left(), h - padding.bottom() - line, std::max(0.0, w - padding.left() - padding.right()), line)
             .toRect());
+}
+
+DashboardCardBinding networkDetectionCard(Screen &page, QWidget *parent)
+{
+    auto *card = new NetworkDetection(parent);
+    const std::weak_ptr<OutboundIpAction> probes = page.action(outboundIpActionProvider);
+    probes.lock()->watchRoute(QString());
+    QObject::connect(card, &QObject::destroyed, [probes] {
+        if (const auto alive = probes.lock())
+            alive->unwatchRoute(QString());
+    });
+    card->onRetry = [probes] {
+        if (const auto alive = probes.lock())
+            alive->retryRoute(QString());
+    };
+    return {card, [card](cells::Ref &ref) { card->setContent(networkDetectionSource(ref)); }};
 }

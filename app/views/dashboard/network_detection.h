@@ -2,15 +2,17 @@
 
 // The network-detection card: the public address the computer reaches the
 // internet through over the current route, with its flag, coloured by its
-// reputation; "Timeout" when the lookup failed, and a tap then tries again.
-// The card registers the default route's key with the outbound-IP cell for
-// its lifetime and never looks anything up itself; the start hold keeps a
-// fresh proxied route from flashing "Timeout".
+// reputation; "Timeout" when the lookup failed, and a tap then reports a
+// retry (`onRetry`). The card is given the default route's entry and looks
+// nothing up itself: the page registers the route's key with the
+// outbound-IP probe for the card's lifetime. The start hold keeps a fresh
+// proxied route from flashing "Timeout".
 
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/network_detection_content.h"
-#include "app/pages/screen.h"
+#include "platform/ui/view.h"
 
+#include <functional>
 #include <memory>
 
 class Button;
@@ -21,11 +23,15 @@ class GlyphIcon;
 class ProbeStartHold;
 class TooltipText;
 
-class NetworkDetection : public Screen
+class NetworkDetection final : public ui::View
 {
 public:
     explicit NetworkDetection(QWidget *parent = nullptr);
     ~NetworkDetection() override;
+
+    void setContent(NetworkDetectionSource source);
+    // A tap after "Timeout".
+    std::function<void()> onRetry;
 
     [[nodiscard]] const NetworkDetectionContent &content() const { return _content; }
     [[nodiscard]] const ProbeStartHold &hold() const { return *_hold; }
@@ -49,9 +55,9 @@ protected:
 private:
     // `force`: shown again even when unchanged.
     void apply(NetworkDetectionContent content, bool force);
-    [[nodiscard]] NetworkDetectionContent currentContent();
     void layOut();
 
+    NetworkDetectionSource _source;
     NetworkDetectionContent _content;
     bool _applied = false;
     DashboardMetrics _metrics;
@@ -64,3 +70,10 @@ private:
     Button *_info;
     FadeThroughBox *_value;
 };
+
+class Screen;
+struct DashboardCardBinding;
+
+// The card as the dashboard page shows it: it follows the default route
+// while it lives.
+[[nodiscard]] DashboardCardBinding networkDetectionCard(Screen &page, QWidget *parent);

@@ -1,6 +1,7 @@
 #include "app/views/dashboard/network_detection_content.h"
 
 #include "app/providers/outbound_ip_probe.h"
+#include "app/providers/route_tracker.h"
 #include "app/views/dashboard/probe_start_hold.h"
 
 NetworkDetectionContent networkDetectionOf(const ProbeEntry<IpInfo> &entry, bool held)
@@ -22,4 +23,13 @@ NetworkDetectionContent networkDetectionContent(cells::Ref &ref, bool held)
     const auto entry = ref.watch(outboundIpProbeProvider.select(
         [](const RoutedProbeState<QString, IpInfo> &state) { return state.entryOf(QString()); }));
     return networkDetectionOf(entry, held);
+}
+
+NetworkDetectionSource networkDetectionSource(cells::Ref &ref)
+{
+    NetworkDetectionSource source;
+    source.entry = ref.watch(outboundIpProbeProvider.select(
+        [](const RoutedProbeState<QString, IpInfo> &state) { return state.entryOf(QString()); }));
+    source.proxied = ref.watch(routeTrackerProvider.select([](const RouteState &route) { return route.proxied; }));
+    return source;
 }

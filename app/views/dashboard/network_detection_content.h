@@ -28,3 +28,14 @@ struct NetworkDetectionContent
 [[nodiscard]] NetworkDetectionContent networkDetectionOf(const ProbeEntry<IpInfo> &entry, bool held);
 // Follows the entry of the empty key.
 [[nodiscard]] NetworkDetectionContent networkDetectionContent(cells::Ref &ref, bool held);
+
+// What the card is given: the default route's entry and whether the route
+// is proxied (for the start hold).
+struct NetworkDetectionSource
+{
+    ProbeEntry<IpInfo> entry;
+    bool proxied = false;
+
+    friend bool operator==(const NetworkDetectionSource &, const NetworkDetectionSource &) = default;
+};
+[[nodiscard]] NetworkDetectionSource networkDetectionSource(cells::Ref &ref);

@@ -11,6 +11,20 @@ ProbeStartHold::ProbeStartHold(cells::ProviderContainer &container, std::functio
                               [this](bool proxied) { _rearm(proxied); });
 }
 
+ProbeStartHold::ProbeStartHold(std::function<void()> changed, TimerSource &timers)
+    : _timers(timers)
+    , _changed(std::move(changed))
+{
+}
+
+void ProbeStartHold::setProxied(bool proxied)
+{
+    const std::optional<bool> before = _proxied;
+    _proxied = proxied;
+    if (before && *before != proxied)
+        _rearm(proxied);
+}
+
 ProbeStartHold::~ProbeStartHold()
 {
     _route.close();

@@ -9,6 +9,9 @@
 //
 //   _hold = std::make_unique<ProbeStartHold>(container(), [this] { refresh(); });
 //   const ProbePhase shown = shownPhase(entry.phase, _hold->isActive());
+//
+// A plain widget is told the route instead: `setProxied` with each value
+// its content brings (the first starts no hold).
 
 #include "app/common/tasks/timer_source.h"
 #include "app/enum/ui_enums.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ProbeStartHold final
 {
@@ -28,11 +32,16 @@ public:
     // the hold starts or ends. Timers come from `timers`.
     ProbeStartHold(cells::ProviderContainer &container, std::function<void()> changed,
                    TimerSource &timers = appTimerSource());
+    // Told the route by `setProxied`.
+    explicit ProbeStartHold(std::function<void()> changed, TimerSource &timers = appTimerSource());
     ~ProbeStartHold();
     ProbeStartHold(const ProbeStartHold &) = delete;
     ProbeStartHold &operator=(const ProbeStartHold &) = delete;
 
     [[nodiscard]] bool isActive() const { return _holdTimer != nullptr; }
+
+    // The route now: a change rearms the hold, the first value starts none.
+    void setProxied(bool proxied);
 
     // Restarts the hold for a new value of `proxied`: 5 s when true, none
     // when false.
@@ -43,6 +52,7 @@ private:
     std::function<void()> _changed;
     std::unique_ptr<TimerSource::Timer> _holdTimer;
     cells::Subscription _route;
+    std::optional<bool> _proxied;
 };
 
 // The phase a view shows: a failed entry reads as probing while held.

@@ -1,7 +1,9 @@
 #include "app/views/dashboard/quick_switches.h"
 
 #include "app/l10n/l10n.h"
+#include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/card_content.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/input.h"
 #include "app/widgets/list.h"
@@ -35,33 +37,32 @@ namespace quickswitches {
     return kind == QuickSwitchKind::tun ? tunEnabled(ref) : systemProxyEnabled(ref);
 }
 
-void write(QuickSwitchKind kind, cells::ProviderContainer &container, bool value)
+void write(Screen &page, QuickSwitchKind kind, bool value)
 {
+    const auto settings = page.action(settingsActionProvider);
     if (kind == QuickSwitchKind::tun)
-        setTunEnabled(container, value);
+        settings->setTunEnabled(value);
     else
-        setSystemProxyEnabled(container, value);
+        settings->setSystemProxyEnabled(value);
 }
 
 // The one switch row of a sheet whose sections have not landed.
-class SwitchRow : public Screen
+class SwitchRow final : public ui::View
 {
 public:
-    SwitchRow(QuickSwitchKind kind, QWidget *parent)
-        : Screen(parent)
-        , _kind(kind)
+    SwitchRow(QuickSwitchKind kind, std::function<void(bool)> onToggle, QWidget *parent)
+        : View(parent)
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         auto *title = new TooltipText({.text = titleOf(kind), .maxLines = 1, .overflow = TextOverflow::ellipsis});
-        _item = ListItem::toggle(title, false, [this](bool value) { write(_kind, container(), value); });
+        _item = ListItem::toggle(title, false, std::move(onToggle));
         column->addWidget(_item);
-        watch().part([this](cells::Ref &ref) { _item->setValue(valueOf(_kind, ref)); });
     }
-    ~SwitchRow() override { watch().close(); }
+
+    void setValue(bool value) { _item->setValue(value); }
 
 private:
-    QuickSwitchKind _kind;
     ListItem *_item;
 };
 
@@ -92,7 +93,7 @@ QCoro::Task<> showNetworkSheet(QPointer<QWidget> context, QuickSwitchKind kind)
     cells::ProviderContainer *cells = &cells::containerOf(context);
     SheetBuilder builder = [kind, cells](QWidget *parent) {
         cells::provideContainer(parent, *cells);
-        return new NetworkSheet(kind, parent);
+        return makeScreen<NetworkSheet>(kind, parent);
     };
     const SheetProps props;
     if (!context)
@@ -109,29 +110,35 @@ std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> &networkSheetSections()
 }
 
 QuickSwitchCard::QuickSwitchCard(QuickSwitchKind kind, QWidget *parent)
-    : DashboardCardScreen({quickswitches::titleOf(kind), quickswitches::glyphOf(kind)}, 1, parent)
+    : DashboardCard({quickswitches::titleOf(kind), quickswitches::glyphOf(kind)}, 1, parent)
     , _kind(kind)
     , _row(new quickswitches::Row([this] { layOutRow(); }))
     , _status(new TooltipText(_row))
-    , _switch(new CommonSwitch(false, [this](bool value) { quickswitches::write(_kind, container(), value); }, _row))
+    , _switch(new CommonSwitch(
+          false,
+          [this](bool value) {
+              if (onToggle)
+                  onToggle(value);
+          },
+          _row))
 {
-    frame()->setOnPressed([this] { openSheet(); });
+    frame()->setOnPressed([this] { press(); });
     frame()->setRowHeight(40);
     frame()->setContent(_row, DashboardCardFrame::Placement::bottomRow);
-    watch().part([this](cells::Ref &ref) { apply(quickswitches::valueOf(_kind, ref)); });
 }
 
-QuickSwitchCard::~QuickSwitchCard()
+void QuickSwitchCard::press()
 {
-    watch().close();
+    if (onOpen)
+        onOpen();
 }
 
-void QuickSwitchCard::openSheet()
+void openNetworkSheet(QWidget *context, QuickSwitchKind kind)
 {
-    cells::spawn(quickswitches::showNetworkSheet(this, _kind), QStringLiteral("network sheet"));
+    cells::spawn(quickswitches::showNetworkSheet(context, kind), QStringLiteral("network sheet"));
 }
 
-void QuickSwitchCard::apply(bool value)
+void QuickSwitchCard::setContent(bool value)
 {
     const bool first = _status->content().text.isEmpty();
     if (value == _value && !first)
@@ -155,7 +162,7 @@ void QuickSwitchCard::lookChanged()
 {
     const bool value = _value;
     _status->setContent({});
-    apply(value);
+    setContent(value);
 }
 
 void QuickSwitchCard::layOutRow()
@@ -184,10 +191,14 @@ NetworkSheet::NetworkSheet(QuickSwitchKind kind, QWidget *parent)
     // The sections are made in the tree: screens among them find their
     // container from their constructors.
     const auto &registry = networkSheetSections();
-    if (const auto it = registry.find(kind); it != registry.end() && it->second)
+    if (const auto it = registry.find(kind); it != registry.end() && it->second) {
         _sections = it->second(body);
-    else
-        _sections = {new quickswitches::SwitchRow(kind, body)};
+    } else {
+        auto *row = new quickswitches::SwitchRow(
+            kind, [this, kind](bool value) { quickswitches::write(*this, kind, value); }, body);
+        _sections = {row};
+        watch().part([row, kind](cells::Ref &ref) { row->setValue(quickswitches::valueOf(kind, ref)); });
+    }
     for (QWidget *section : _sections)
         column->addWidget(section);
     column->addStretch(1);
@@ -203,4 +214,31 @@ void NetworkSheet::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _frame->setGeometry(rect());
+}
+
+namespace quickswitches {
+
+[[nodiscard]] DashboardCardBinding cardOf(QuickSwitchKind kind, Screen &page, QWidget *parent)
+{
+    QuickSwitchCard *card = kind == QuickSwitchKind::tun ? static_cast<QuickSwitchCard *>(new TUNButton(parent))
+                                                         : new SystemProxyButton(parent);
+    QPointer<Screen> owner(&page);
+    card->onToggle = [owner, kind](bool value) {
+        if (owner)
+            write(*owner, kind, value);
+    };
+    card->onOpen = [card, kind] { openNetworkSheet(card, kind); };
+    return {card, [card, kind](cells::Ref &ref) { card->setContent(valueOf(kind, ref)); }};
+}
+
+} // namespace quickswitches
+
+DashboardCardBinding tunButtonCard(Screen &page, QWidget *parent)
+{
+    return quickswitches::cardOf(QuickSwitchKind::tun, page, parent);
+}
+
+DashboardCardBinding systemProxyButtonCard(Screen &page, QWidget *parent)
+{
+    return quickswitches::cardOf(QuickSwitchKind::systemProxy, page, parent);
 }

@@ -2,8 +2,10 @@
 
 // The quick switches: one-unit cards that switch one networking setting
 // (TUN of the core, the computer's system proxy) with "Enabled" or
-// "Disabled" beside a switch. The switch writes only the setting; a press
-// anywhere else on the card opens the setting's sheet (`NetworkSheet`).
+// "Disabled" beside a switch. The card is given the setting's value and
+// reports a flip of the switch (`onToggle`: the page writes only the
+// setting) and a press anywhere else (`onOpen`: the page opens the
+// setting's sheet, `NetworkSheet`).
 //
 // The sheet's sections belong to the network page; it takes them from
 // `networkSheetSections()`, which that page fills, and until then shows
@@ -23,24 +25,27 @@ enum class QuickSwitchKind { tun, systemProxy };
 using NetworkSheetSectionsBuilder = std::function<QList<QWidget *>(QWidget *parent)>;
 [[nodiscard]] std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> &networkSheetSections();
 
-class QuickSwitchCard : public DashboardCardScreen
+class QuickSwitchCard : public DashboardCard
 {
 public:
     QuickSwitchCard(QuickSwitchKind kind, QWidget *parent = nullptr);
-    ~QuickSwitchCard() override;
+
+    // Whether the setting is on.
+    void setContent(bool value);
+    std::function<void(bool value)> onToggle;
+    std::function<void()> onOpen;
 
     [[nodiscard]] QuickSwitchKind kind() const { return _kind; }
     [[nodiscard]] bool value() const { return _value; }
     [[nodiscard]] CommonSwitch *toggle() const { return _switch; }
     [[nodiscard]] TooltipText *statusText() const { return _status; }
-    // What a press on the card does: opens the sheet.
-    void openSheet();
+    // What a press on the card does.
+    void press();
 
 protected:
     void lookChanged() override;
 
 private:
-    void apply(bool value);
     void layOutRow();
 
     QuickSwitchKind _kind;
@@ -68,8 +73,20 @@ public:
     }
 };
 
+// Opens the sheet of a quick switch over `context`.
+void openNetworkSheet(QWidget *context, QuickSwitchKind kind);
+
+class Screen;
+struct DashboardCardBinding;
+
+// The cards as the dashboard page shows them.
+[[nodiscard]] DashboardCardBinding tunButtonCard(Screen &page, QWidget *parent);
+[[nodiscard]] DashboardCardBinding systemProxyButtonCard(Screen &page, QWidget *parent);
+
 // The page of a quick switch's sheet: "TUN" or "System proxy" over its
 // sections, 16 at the sides and the bottom, the content top padding above.
+// Until the network page's sections land it shows the one switch row of
+// its setting, which it watches.
 class NetworkSheet : public Screen
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "app/common/ui/page_scopes.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/service_status.h"
+#include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/widgets/effect.h"
 #include "app/widgets/input.h"
@@ -83,8 +83,7 @@ ServiceManageView::ServiceManageView(QWidget *parent)
     auto *body = new AppBarClearance(nullptr, scroll);
     _frame = new CommonScaffold(this, body, {.title = currentAppLocalizations().serviceManage()});
     watch().part([this](cells::Ref &ref) {
-        QList<ServiceManageItem> items =
-            serviceManageItemsOf(ref.watch(serviceTargetsProvider), ref.watch(enabledServiceTargetsProvider));
+        QList<ServiceManageItem> items = serviceManageContent(ref);
         if (items == _items)
             return;
         const bool counted = items.size() == _items.size();
@@ -94,11 +93,6 @@ ServiceManageView::ServiceManageView(QWidget *parent)
         else
             _list->setItemCount(int(_items.size()));
     });
-}
-
-ServiceManageView::~ServiceManageView()
-{
-    watch().close();
 }
 
 ServiceManageRow *ServiceManageView::rowAt(int index) const
@@ -119,12 +113,12 @@ QWidget *ServiceManageView::itemAt(int index)
 
 void ServiceManageView::toggle(ServiceTarget target, bool value)
 {
-    toggleService(container(), target, value);
+    action(settingsActionProvider)->setServiceEnabled(target, value);
 }
 
 void ServiceManageView::reorder(int oldIndex, int newIndex)
 {
-    reorderServices(container(), oldIndex, newIndex);
+    action(settingsActionProvider)->moveService(oldIndex, newIndex);
 }
 
 QSize ServiceManageView::sizeHint() const

@@ -49,7 +49,6 @@ public:
     static constexpr double kAutoScrollFactor = 50;
 
     explicit ServiceManageView(QWidget *parent = nullptr);
-    ~ServiceManageView() override;
 
     [[nodiscard]] const QList<ServiceManageItem> &items() const { return _items; }
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }

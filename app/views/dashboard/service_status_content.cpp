@@ -3,6 +3,7 @@
 #include "app/common/foundation/date_helpers.h"
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/list.h"
@@ -217,66 +218,6 @@ QList<ServiceManageItem> serviceManageItemsOf(const QList<ServiceTarget> &all, c
     return items;
 }
 
-QList<QString> toggledDisabledServices(const QList<QString> &disabled, ServiceTarget target, bool value)
-{
-    QList<QString> ids;
-    for (const QString &id : disabled)
-        if (!ids.contains(id))
-            ids.append(id);
-    const QList<ServiceTarget> every = orderServiceTargets({});
-    const bool coversAll = std::all_of(every.begin(), every.end(),
-                                       [&ids](ServiceTarget t) { return ids.contains(serviceTargetId(t)); });
-    if (coversAll)
-        ids.clear();
-    const QString id = serviceTargetId(target);
-    if (value)
-        ids.removeAll(id);
-    else if (!ids.contains(id))
-        ids.append(id);
-    return ids;
-}
-
-QList<QString> reorderedServiceOrder(const QList<ServiceTarget> &all, int from, int to)
-{
-    QList<ServiceTarget> order = all;
-    if (from >= 0 && from < order.size()) {
-        const ServiceTarget moved = order.takeAt(from);
-        order.insert(std::clamp(to, 0, int(order.size())), moved);
-    }
-    QList<QString> ids;
-    for (ServiceTarget target : order)
-        ids.append(serviceTargetId(target));
-    return ids;
-}
-
-void toggleService(cells::ProviderContainer &container, ServiceTarget target, bool value)
-{
-    container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
-        AppSettingProps next = settings;
-        next.disabledServices = toggledDisabledServices(settings.disabledServices, target, value);
-        return next;
-    });
-}
-
-void reorderServices(cells::ProviderContainer &container, int from, int to)
-{
-    const QList<ServiceTarget> all = container.read(serviceTargetsProvider);
-    container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
-        AppSettingProps next = settings;
-        next.serviceOrder = reorderedServiceOrder(all, from, to);
-        return next;
-    });
-}
-
-void saveCurrentService(cells::ProviderContainer &container, ServiceTarget target)
-{
-    container.notifier(appSettingProvider).update([&](const AppSettingProps &settings) {
-        AppSettingProps next = settings;
-        next.currentService = serviceTargetId(target);
-        return next;
-    });
-}
-
 QList<ServiceTarget> enabledServices(cells::Ref &ref)
 {
     return ref.watch(enabledServiceTargetsProvider);
@@ -285,4 +226,44 @@ QList<ServiceTarget> enabledServices(cells::Ref &ref)
 std::optional<QString> savedCurrentService(cells::Ref &ref)
 {
     return ref.watch(appSettingProvider.select([](const AppSettingProps &s) { return s.currentService; }));
+}
+
+ServiceEntries serviceEntriesOf(cells::Ref &ref, ServiceTarget target)
+{
+    ServiceEntries entries;
+    entries.check = ref.watch(serviceStatusProvider.select(
+        [target](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(target); }));
+    if (const std::optional<QString> node = entries.node())
+        entries.ip = ref.watch(outboundIpProbeProvider.select(
+            [node = *node](const RoutedProbeState<QString, IpInfo> &s) { return s.entryOf(node); }));
+    return entries;
+}
+
+ServiceListContent serviceListContent(cells::Ref &ref)
+{
+    ServiceListContent content;
+    content.enabled = enabledServices(ref);
+    content.current = currentServiceOf(content.enabled, savedCurrentService(ref));
+    const QList<ServiceTarget> &enabled = content.enabled;
+    content.checking = ref.watch(serviceStatusProvider.select(
+        [enabled](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) {
+            return std::any_of(enabled.begin(), enabled.end(), [&s](ServiceTarget t) { return s.isLoading(t); });
+        }));
+    return content;
+}
+
+QList<ServiceManageItem> serviceManageContent(cells::Ref &ref)
+{
+    return serviceManageItemsOf(ref.watch(serviceTargetsProvider), ref.watch(enabledServiceTargetsProvider));
+}
+
+ServiceCardContent serviceCardContent(cells::Ref &ref)
+{
+    ServiceCardContent content;
+    content.enabled = enabledServices(ref);
+    content.current = currentServiceOf(content.enabled, savedCurrentService(ref));
+    if (content.current)
+        content.entry = ref.watch(serviceStatusProvider.select(
+            [t = *content.current](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
+    return content;
 }

@@ -1,15 +1,16 @@
 #pragma once
 
 // What the service-status card, its sheet and the service management page
-// show, from the cells: plain values tested without widgets, and the
-// single settings updates the three make.
+// show, from the cells: plain values tested without widgets. Their writes
+// are SettingsAction's (the chosen service, the shown services, their
+// order).
 //
 // - The current service: the saved one when it is enabled, else the first
 //   enabled one (the sheet resolves it the same way).
 // - A result's label and tone (`_statusOf`), the outbound-IP line, a page of
 //   the pager, the aside and the page dots.
 // - The sheet row's trailing delay and time.
-// - The management rows and their settings updates.
+// - The management rows.
 
 #include "app/common/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
@@ -156,19 +157,46 @@ struct ServiceManageItem
                                                             const QList<ServiceTarget> &enabled);
 [[nodiscard]] ServiceManageItem serviceManageItemAt(const QList<ServiceTarget> &all,
                                                     const QList<ServiceTarget> &enabled, int index);
-// The stored disabled ids after switching `target` on (true) or off, each
-// id once; a stored list covering every service counts as empty first (it
-// stands for all of them enabled).
-[[nodiscard]] QList<QString> toggledDisabledServices(const QList<QString> &disabled, ServiceTarget target,
-                                                     bool value);
-// The ids of every service after moving the one at `from` to `to`.
-[[nodiscard]] QList<QString> reorderedServiceOrder(const QList<ServiceTarget> &all, int from, int to);
-
-// Single settings updates: every other field kept.
-void toggleService(cells::ProviderContainer &container, ServiceTarget target, bool value);
-void reorderServices(cells::ProviderContainer &container, int from, int to);
-void saveCurrentService(cells::ProviderContainer &container, ServiceTarget target);
-
 // The cells the card and the sheet follow.
 [[nodiscard]] QList<ServiceTarget> enabledServices(cells::Ref &ref);
 [[nodiscard]] std::optional<QString> savedCurrentService(cells::Ref &ref);
+
+// What a page of the card and a row of the sheet follow: the service's last
+// check and the outbound address of the node that served it (empty without
+// a node).
+struct ServiceEntries
+{
+    ProbeEntry<ServiceCheck> check;
+    ProbeEntry<IpInfo> ip;
+
+    [[nodiscard]] std::optional<QString> node() const { return check.value ? check.value->node() : std::nullopt; }
+    friend bool operator==(const ServiceEntries &, const ServiceEntries &) = default;
+};
+[[nodiscard]] ServiceEntries serviceEntriesOf(cells::Ref &ref, ServiceTarget target);
+
+// The enabled services and the current one, as the card and the sheet
+// resolve them; `checking` when any enabled service is being checked.
+struct ServiceListContent
+{
+    QList<ServiceTarget> enabled;
+    std::optional<ServiceTarget> current;
+    bool checking = false;
+
+    friend bool operator==(const ServiceListContent &, const ServiceListContent &) = default;
+};
+[[nodiscard]] ServiceListContent serviceListContent(cells::Ref &ref);
+
+// What the page hands the card: the enabled services, the current one and
+// its entry.
+struct ServiceCardContent
+{
+    QList<ServiceTarget> enabled;
+    std::optional<ServiceTarget> current;
+    ProbeEntry<ServiceCheck> entry;
+
+    friend bool operator==(const ServiceCardContent &, const ServiceCardContent &) = default;
+};
+[[nodiscard]] ServiceCardContent serviceCardContent(cells::Ref &ref);
+
+// The rows of the management page, from the cells.
+[[nodiscard]] QList<ServiceManageItem> serviceManageContent(cells::Ref &ref);

@@ -108,7 +108,7 @@ QCoro::Task<std::optional<ServiceTarget>> showServiceStatusSheet(QPointer<QWidge
     SheetBuilder builder = [cells](QWidget *parent) -> QWidget * {
         cells::provideContainer(parent, *cells);
         return new NestedPagedSheet(parent, [cells](QWidget *, ScrollController *) {
-            return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceStatusSheet(host); });
+            return SheetPageHost::make(*cells, [](QWidget *host) { return makeScreen<ServiceStatusSheet>(host); });
         });
     };
     SheetProps props;
@@ -117,10 +117,10 @@ QCoro::Task<std::optional<ServiceTarget>> showServiceStatusSheet(QPointer<QWidge
     co_return co_await showSheet<ServiceTarget>(context, std::move(builder), props);
 }
 
-ServiceRow::ServiceRow(ServiceTarget target, QWidget *parent)
-    : Screen(parent)
+ServiceRow::ServiceRow(ServiceTarget target, Intents intents, QWidget *parent)
+    : View(parent)
     , _target(target)
-    , _nodes(std::make_unique<NodeAddressWatch>(container()))
+    , _intents(std::move(intents))
 {
     _badge = new ServiceBadge({.target = target, .size = 40, .radius = 12});
     _title = new ServiceTitle(label(target), nullptr);
@@ -140,32 +140,6 @@ ServiceRow::ServiceRow(ServiceTarget target, QWidget *parent)
                                     .padding = QMarginsF(16, 0, 16, 0),
                                     .onTap = [this] { tap(); }},
                                    this);
-    watch().part([this](cells::Ref &ref) {
-        const auto entry = ref.watch(serviceStatusProvider.select(
-            [t = _target](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));
-        const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
-        // Registering changes a cell, which a watching part may not do.
-        cells::queueMicrotask(this, [this, node] {
-            if (_nodes)
-                _nodes->_showNode(node);
-        });
-        const ProbeEntry<IpInfo> ipEntry =
-            node ? ref.watch(outboundIpProbeProvider.select(
-                       [n = *node](const RoutedProbeState<QString, IpInfo> &s) { return s.entryOf(n); }))
-                 : ProbeEntry<IpInfo>{};
-        showEntry(entry, ipEntry);
-    });
-}
-
-ServiceRow::~ServiceRow()
-{
-    watch().close();
-    _nodes.reset();
-}
-
-std::optional<QString> ServiceRow::shownNode() const
-{
-    return _nodes->shownNode();
 }
 
 QString ServiceRow::trailingTooltip() const
@@ -182,24 +156,32 @@ void ServiceRow::setCurrent(bool current)
 
 void ServiceRow::tap()
 {
-    ui::safeNestedPop(this, _target);
+    if (_intents.tapped)
+        _intents.tapped();
 }
 
 void ServiceRow::check()
 {
-    container().notifier(serviceStatusProvider).refresh({_target});
+    if (_intents.check)
+        _intents.check();
+}
+
+void ServiceRow::setContent(const ServiceEntries &entries)
+{
+    _entries = entries;
+    present();
 }
 
 void ServiceRow::lookChanged()
 {
-    if (_entry)
-        showEntry(*_entry, _ipEntry);
+    if (_entries)
+        present();
 }
 
-void ServiceRow::showEntry(const ProbeEntry<ServiceCheck> &entry, const ProbeEntry<IpInfo> &ipEntry)
+void ServiceRow::present()
 {
-    _entry = entry;
-    _ipEntry = ipEntry;
+    const ProbeEntry<ServiceCheck> &entry = _entries->check;
+    const ProbeEntry<IpInfo> &ipEntry = _entries->ip;
     const ui::Look &l = look();
     // The sheet shows failures at once: no hold here.
     const bool loading = entry.phase == ProbePhase::probing;
@@ -250,7 +232,7 @@ int ServiceRow::heightForWidth(int width) const
 
 void ServiceRow::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     _item->setGeometry(rect());
 }
 
@@ -264,19 +246,46 @@ ServiceStatusSheet::ServiceStatusSheet(QWidget *parent)
     scroll->setWidget(_body);
     _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().serviceStatus()});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);
-    watch().part([this](cells::Ref &ref) {
-        const QList<ServiceTarget> enabled = enabledServices(ref);
-        const std::optional<ServiceTarget> current = currentServiceOf(enabled, savedCurrentService(ref));
-        const auto state = ref.watch(serviceStatusProvider);
-        const bool checking = std::any_of(enabled.begin(), enabled.end(),
-                                          [&state](ServiceTarget t) { return state.isLoading(t); });
-        apply(enabled, current, checking);
-    });
+    watch().keyed<ServiceTarget>([this](cells::Ref &ref) { return apply(serviceListContent(ref)); },
+                                 [this](const ServiceTarget &target, cells::Ref &ref) {
+                                     const ServiceEntries entries = serviceEntriesOf(ref, target);
+                                     _entries[target] = entries;
+                                     if (ServiceRow *row = rowOf(target))
+                                         row->setContent(entries);
+                                     // Registering changes a cell, which a watching part may not do.
+                                     cells::queueMicrotask(this, [this, target, node = entries.node()] {
+                                         showNode(target, node);
+                                     });
+                                 });
 }
 
-ServiceStatusSheet::~ServiceStatusSheet()
+// The rows' registrations end before the rows and the watch go.
+ServiceStatusSheet::~ServiceStatusSheet() = default;
+
+ServiceRow *ServiceStatusSheet::rowOf(ServiceTarget target) const
 {
-    watch().close();
+    for (ServiceRow *row : _rows)
+        if (row->target() == target)
+            return row;
+    return nullptr;
+}
+
+void ServiceStatusSheet::showNode(ServiceTarget target, const std::optional<QString> &node)
+{
+    if (!rowOf(target)) {
+        _nodes.erase(target);
+        return;
+    }
+    std::unique_ptr<NodeAddressWatch> &watch = _nodes[target];
+    if (!watch)
+        watch = std::make_unique<NodeAddressWatch>(container());
+    watch->_showNode(node);
+}
+
+std::optional<QString> ServiceStatusSheet::shownNodeOf(ServiceTarget target) const
+{
+    const auto it = _nodes.find(target);
+    return it == _nodes.end() ? std::nullopt : it->second->shownNode();
 }
 
 void ServiceStatusSheet::checkAll()
@@ -288,13 +297,15 @@ void ServiceStatusSheet::openManage()
 {
     cells::ProviderContainer *cells = &container();
     (void)ui::navigatorOf(this).push<bool>(std::make_unique<PagedSheetRoute>([cells](QWidget *, ScrollController *) {
-        return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceManageView(host); });
+        return SheetPageHost::make(*cells, [](QWidget *host) { return makeScreen<ServiceManageView>(host); });
     }));
 }
 
-void ServiceStatusSheet::apply(const QList<ServiceTarget> &enabled, std::optional<ServiceTarget> current,
-                               bool checking)
+std::vector<ServiceTarget> ServiceStatusSheet::apply(const ServiceListContent &content)
 {
+    const QList<ServiceTarget> &enabled = content.enabled;
+    const std::optional<ServiceTarget> current = content.current;
+    const bool checking = content.checking;
     if (!_built || checking != _checking) {
         const AppLocalizations &texts = currentAppLocalizations();
         _frame->setContent(
@@ -317,17 +328,31 @@ void ServiceStatusSheet::apply(const QList<ServiceTarget> &enabled, std::optiona
         _rows.clear();
         QList<QWidget *> rows;
         for (ServiceTarget target : enabled) {
-            auto *row = new ServiceRow(target, _body);
+            auto *row = new ServiceRow(target,
+                                       {.tapped = [this, target] { ui::safeNestedPop(this, target); },
+                                        .check = [this, target] {
+                                            container().notifier(serviceStatusProvider).refresh({target});
+                                        }},
+                                       _body);
+            // A row made again for a service already followed shows its
+            // entries at once; a new service's part fills its row.
+            if (const auto it = _entries.find(target); it != _entries.end())
+                row->setContent(it->second);
             _rows.append(row);
             rows.append(row);
         }
         _column->addWidget(generateSectionV3(rows));
         _column->addStretch(1);
+        for (auto it = _nodes.begin(); it != _nodes.end();)
+            it = enabled.contains(it->first) ? std::next(it) : _nodes.erase(it);
+        for (auto it = _entries.begin(); it != _entries.end();)
+            it = enabled.contains(it->first) ? std::next(it) : _entries.erase(it);
     }
     _built = true;
     _current = current;
     for (ServiceRow *row : _rows)
         row->setCurrent(current && row->target() == *current);
+    return {enabled.begin(), enabled.end()};
 }
 
 QSize ServiceStatusSheet::sizeHint() const

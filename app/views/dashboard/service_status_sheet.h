@@ -3,19 +3,21 @@
 // The service sheet: every enabled service with its last result; "Check
 // all" and a row's "Check" force checks, "Manage services" opens the
 // management page inside the sheet, and a tapped row closes the sheet with
-// its service. The sheet registers no service; each row registers its
-// check's node while it is shown.
+// its service. The sheet registers no service; it registers each row's
+// check's node while the row is shown, and watches every row through one
+// keyed part.
 
-#include "app/common/probes/service_probes.h"
-#include "app/models/outbound_ip.h"
-#include "app/providers/routed_probe.h"
+#include "app/views/dashboard/service_status_content.h"
 #include "app/pages/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Button;
 class CommonScaffold;
@@ -28,17 +30,26 @@ class ServiceTitle;
 // The service of the row tapped; none when the sheet was closed otherwise.
 QCoro::Task<std::optional<ServiceTarget>> showServiceStatusSheet(QPointer<QWidget> context);
 
-class ServiceRow : public Screen
+// One service of the sheet: its tile, name, status pill, outbound-IP line,
+// the delay and time of its last check and a "Check" button (inactive
+// while its check runs). A row is plain: the sheet hands it the service's
+// entries and hears its tap and its check.
+class ServiceRow final : public ui::View
 {
 public:
-    ServiceRow(ServiceTarget target, QWidget *parent);
-    ~ServiceRow() override;
+    struct Intents
+    {
+        std::function<void()> tapped;
+        std::function<void()> check;
+    };
 
+    ServiceRow(ServiceTarget target, Intents intents, QWidget *parent = nullptr);
+
+    void setContent(const ServiceEntries &entries);
     void setCurrent(bool current);
     [[nodiscard]] ServiceTarget target() const { return _target; }
     [[nodiscard]] Button *checkButton() const { return _check; }
     [[nodiscard]] DecorationListItem *item() const { return _item; }
-    [[nodiscard]] std::optional<QString> shownNode() const;
     [[nodiscard]] QString trailingTooltip() const;
 
     // The row's tap: the sheet closes with its service.
@@ -53,12 +64,11 @@ protected:
     void lookChanged() override;
 
 private:
-    void showEntry(const ProbeEntry<ServiceCheck> &entry, const ProbeEntry<IpInfo> &ipEntry);
+    void present();
 
     ServiceTarget _target;
-    std::optional<ProbeEntry<ServiceCheck>> _entry;
-    ProbeEntry<IpInfo> _ipEntry;
-    std::unique_ptr<NodeAddressWatch> _nodes;
+    Intents _intents;
+    std::optional<ServiceEntries> _entries;
     DecorationListItem *_item = nullptr;
     Button *_check = nullptr;
     QWidget *_trailing = nullptr;
@@ -77,6 +87,8 @@ public:
     ~ServiceStatusSheet() override;
 
     [[nodiscard]] const QList<ServiceRow *> &rows() const { return _rows; }
+    // The node whose address the row of `target` has registered.
+    [[nodiscard]] std::optional<QString> shownNodeOf(ServiceTarget target) const;
     [[nodiscard]] CommonScaffold *scaffold() const { return _frame; }
     [[nodiscard]] bool isChecking() const { return _checking; }
 
@@ -91,13 +103,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void apply(const QList<ServiceTarget> &enabled, std::optional<ServiceTarget> current, bool checking);
+    // Places the rows of the enabled services; their keys.
+    std::vector<ServiceTarget> apply(const ServiceListContent &content);
+    [[nodiscard]] ServiceRow *rowOf(ServiceTarget target) const;
+    void showNode(ServiceTarget target, const std::optional<QString> &node);
 
     QList<ServiceTarget> _enabled;
     std::optional<ServiceTarget> _current;
     bool _checking = false;
     bool _built = false;
     QList<ServiceRow *> _rows;
+    // The node address each row registers, the new one before the old goes.
+    std::map<ServiceTarget, std::unique_ptr<NodeAddressWatch>> _nodes;
+    // The entries each row showed last.
+    std::map<ServiceTarget, ServiceEntries> _entries;
     CommonScaffold *_frame;
     QWidget *_body;
     QVBoxLayout *_column;

@@ -124,10 +124,7 @@ StartButton::StartButton(QWidget *parent)
     watch().part([this](cells::Ref &ref) { apply(startButtonContent(ref)); });
 }
 
-StartButton::~StartButton()
-{
-    watch().close();
-}
+StartButton::~StartButton() = default;
 
 void StartButton::handleSwitchStart()
 {

@@ -1,5 +1,7 @@
 #include "app/views/dashboard/traffic_cards.h"
 
+#include "app/views/dashboard/dashboard_registry.h"
+
 #include "app/common/foundation/number_helpers.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
@@ -154,7 +156,7 @@ double trafficLegendWidthOf(const ui::Look &look)
 }
 
 NetworkSpeed::NetworkSpeed(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().networkSpeed(), dashboardglyphs::speedometer()}, 2, parent)
+    : DashboardCard({currentAppLocalizations().networkSpeed(), dashboardglyphs::speedometer()}, 2, parent)
     , _speed(new TooltipText)
     , _chart(new LineChart)
 {
@@ -165,12 +167,6 @@ NetworkSpeed::NetworkSpeed(QWidget *parent)
     frame()->setHeaderTrailing(_speed);
     frame()->setContent(_chart, DashboardCardFrame::Placement::fill);
     frame()->setFill(16, true);
-    watch().part([this](cells::Ref &ref) { apply(networkSpeedContent(ref)); }, PartRate::perFrame);
-}
-
-NetworkSpeed::~NetworkSpeed()
-{
-    watch().close();
 }
 
 bool NetworkSpeed::eventFilter(QObject *watched, QEvent *event)
@@ -180,10 +176,10 @@ bool NetworkSpeed::eventFilter(QObject *watched, QEvent *event)
         const QRectF card(_chart->mapFrom(frame(), QPoint(0, 0)), QSizeF(frame()->size()));
         _chart->setClipShape(ui::superellipsePath(card, ui::BorderRadius{r, r, r, r}));
     }
-    return DashboardCardScreen::eventFilter(watched, event);
+    return DashboardCard::eventFilter(watched, event);
 }
 
-void NetworkSpeed::apply(NetworkSpeedContent content)
+void NetworkSpeed::setContent(NetworkSpeedContent content)
 {
     const bool textChanged = content.speedText != _content.speedText || _speed->content().text.isEmpty();
     _content = std::move(content);
@@ -208,21 +204,20 @@ void NetworkSpeed::refreshSpeedText()
 void NetworkSpeed::lookChanged()
 {
     refreshSpeedText();
-    apply(_content);
+    setContent(_content);
 }
 
 TrafficUsage::TrafficUsage(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().trafficUsage(), dashboardglyphs::pie()}, 2, parent)
+    : DashboardCard({currentAppLocalizations().trafficUsage(), dashboardglyphs::pie()}, 2, parent)
     , _body(new trafficcards::UsageBody(nullptr))
 {
     frame()->setOnPressed([] {});
     frame()->setContent(_body, DashboardCardFrame::Placement::fill);
-    watch().part([this](cells::Ref &ref) { _body->setContent(trafficUsageContent(ref)); }, PartRate::perFrame);
 }
 
-TrafficUsage::~TrafficUsage()
+void TrafficUsage::setContent(TrafficUsageContent content)
 {
-    watch().close();
+    _body->setContent(content);
 }
 
 const TrafficUsageContent &TrafficUsage::content() const
@@ -238,4 +233,16 @@ DonutChart *TrafficUsage::donut() const
 TrafficChartLayout TrafficUsage::chartLayout() const
 {
     return _body->layout;
+}
+
+DashboardCardBinding networkSpeedCard(Screen &, QWidget *parent)
+{
+    auto *card = new NetworkSpeed(parent);
+    return {card, [card](cells::Ref &ref) { card->setContent(networkSpeedContent(ref)); }};
+}
+
+DashboardCardBinding trafficUsageCard(Screen &, QWidget *parent)
+{
+    auto *card = new TrafficUsage(parent);
+    return {card, [card](cells::Ref &ref) { card->setContent(trafficUsageContent(ref)); }};
 }

@@ -9,9 +9,9 @@
 //   colour) with its legend while there is room, and the two totals
 //   written out under it.
 //
-// Each follows only its own cell, so a traffic tick repaints the card
-// whose cell changed and nothing around it. A press shows the card's
-// feedback and does nothing else.
+// Each is given only its own content (its part follows only its own cell),
+// so a traffic tick repaints the card whose cell changed and nothing around
+// it. A press shows the card's feedback and does nothing else.
 
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/dashboard_card.h"
@@ -24,11 +24,12 @@ namespace trafficcards {
 class UsageBody;
 } // namespace trafficcards
 
-class NetworkSpeed final : public DashboardCardScreen
+class NetworkSpeed final : public DashboardCard
 {
 public:
     explicit NetworkSpeed(QWidget *parent = nullptr);
-    ~NetworkSpeed() override;
+
+    void setContent(NetworkSpeedContent content);
 
     [[nodiscard]] const NetworkSpeedContent &content() const { return _content; }
     [[nodiscard]] LineChart *chart() const { return _chart; }
@@ -39,7 +40,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void apply(NetworkSpeedContent content);
     void refreshSpeedText();
 
     NetworkSpeedContent _content;
@@ -47,11 +47,12 @@ private:
     LineChart *_chart;
 };
 
-class TrafficUsage final : public DashboardCardScreen
+class TrafficUsage final : public DashboardCard
 {
 public:
     explicit TrafficUsage(QWidget *parent = nullptr);
-    ~TrafficUsage() override;
+
+    void setContent(TrafficUsageContent content);
 
     [[nodiscard]] const TrafficUsageContent &content() const;
     [[nodiscard]] DonutChart *donut() const;
@@ -65,3 +66,10 @@ private:
 // The legend's width: the wider of "Upload" and "Download" in the small
 // body style, plus 24.
 [[nodiscard]] double trafficLegendWidthOf(const ui::Look &look);
+
+class Screen;
+struct DashboardCardBinding;
+
+// The cards as the dashboard page shows them.
+[[nodiscard]] DashboardCardBinding networkSpeedCard(Screen &page, QWidget *parent);
+[[nodiscard]] DashboardCardBinding trafficUsageCard(Screen &page, QWidget *parent);

@@ -3,11 +3,38 @@
 #include "app/common/foundation/number_helpers.h"
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
+#include "app/models/shell_state.h"
+#include "app/providers/app_state.h"
+#include "app/providers/state/profile_state.h"
 #include "app/widgets/layout.h"
 #include "app/widgets/source_icon.h"
 
+#include "platform/cells/cells.h"
+
 #include <algorithm>
 #include <cmath>
+
+ProfilesGridContent profilesGridContent(cells::Ref &ref)
+{
+    const ProfilesState &state = ref.watch(profilesStateProvider);
+    return {.profiles = state.profiles, .currentProfileId = state.currentProfileId};
+}
+
+ProfilesFrameContent profilesFrameContent(cells::Ref &ref)
+{
+    return {.hasProfiles = ref.watch(profilesStateProvider.select(
+                [](const ProfilesState &state) { return !state.profiles.isEmpty(); })),
+            .loading = ref.watch(loadingProvider(LoadingTag::profiles))};
+}
+
+std::vector<qint64> profileIdsOf(const ProfilesGridContent &content)
+{
+    std::vector<qint64> ids;
+    ids.reserve(content.profiles.size());
+    for (const Profile &profile : content.profiles)
+        ids.push_back(profile.id);
+    return ids;
+}
 
 double profilesSizeFactor(double textScale)
 {
@@ -78,6 +105,26 @@ ProfileCardContent profileCardContent(const Profile &profile, std::optional<qint
             card.traffic = profileTrafficText(info);
     }
     return card;
+}
+
+ProfileItemContent profileItemContent(const Profile &profile, std::optional<qint64> currentProfileId, bool updating)
+{
+    return {.profile = profile, .card = profileCardContent(profile, currentProfileId, updating)};
+}
+
+ProfileItemContent profileItemContent(cells::Ref &ref, qint64 id)
+{
+    const ProfilesState &state = ref.watch(profilesStateProvider);
+    const auto found = std::find_if(state.profiles.cbegin(), state.profiles.cend(),
+                                    [id](const Profile &profile) { return profile.id == id; });
+    Profile profile;
+    if (found != state.profiles.cend()) {
+        profile = *found;
+    } else {
+        profile.id = id;
+    }
+    const bool updating = ref.watch(isUpdatingProvider(profile.updatingKey()));
+    return profileItemContent(profile, state.currentProfileId, updating);
 }
 
 QList<ProfileMenuNode> profileMenuEntries(ProfileType type)

@@ -1,12 +1,14 @@
 #pragma once
 
-// The pure parts of the profiles page: the grid's columns, card height and
-// reveal offset, each card's content, the menu entries by profile type, the
-// texts of the delete question and the link check, and the file name that
-// an export proposes. Nothing here touches a widget or a cell.
+// The content of the profiles page: the adapters that read the page's
+// cells (the grid, the frame, one card), and the pure parts: the grid's
+// columns, card height and reveal offset, each card's content, the menu
+// entries by profile type, the texts of the delete question and the link
+// check, and the file name that an export proposes. Nothing here touches a
+// widget or writes a cell.
 //
+//   watch().part([this](cells::Ref &ref) { applyFrame(profilesFrameContent(ref)); });
 //   const int columns = profilesColumnsFor(width, look.textScale());
-//   const ProfileCardContent card = profileCardContent(texts, profile, current, updating);
 //   for (const ProfileMenuNode &node : profileMenuEntries(profile.type)) ...
 
 #include "app/enum/settings_enums.h"
@@ -18,9 +20,13 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class AppLocalizations;
 enum class SourceKind;
+namespace cells {
+class Ref;
+}
 
 namespace profilesgrid {
 
@@ -38,16 +44,29 @@ inline constexpr double kVerticalPadding = 20;
 
 } // namespace profilesgrid
 
-// What the grid shows: the profiles in list order, the current id and the
-// ids of the profiles being updated.
+// What the grid shows: the profiles in list order and the current id.
 struct ProfilesGridContent
 {
     QList<Profile> profiles;
     std::optional<qint64> currentProfileId;
-    QSet<qint64> updating;
 
     friend bool operator==(const ProfilesGridContent &, const ProfilesGridContent &) = default;
 };
+
+// What the page's frame shows: the bar's actions while a profile exists,
+// the busy line while the profiles are busy.
+struct ProfilesFrameContent
+{
+    bool hasProfiles = false;
+    bool loading = false;
+
+    friend bool operator==(const ProfilesFrameContent &, const ProfilesFrameContent &) = default;
+};
+
+[[nodiscard]] ProfilesGridContent profilesGridContent(cells::Ref &ref);
+[[nodiscard]] ProfilesFrameContent profilesFrameContent(cells::Ref &ref);
+// The ids of the grid's cards, in order.
+[[nodiscard]] std::vector<qint64> profileIdsOf(const ProfilesGridContent &content);
 
 // The size factor of the text scale: 1 + (scale - 1) / 2.
 [[nodiscard]] double profilesSizeFactor(double textScale);
@@ -106,6 +125,21 @@ struct ProfileCardContent
 [[nodiscard]] QString profileTrafficText(const SubscriptionInfo &info);
 [[nodiscard]] ProfileCardContent profileCardContent(const Profile &profile, std::optional<qint64> currentProfileId,
                                                     bool updating);
+
+// One card of the grid: the profile its commands act on and its look.
+struct ProfileItemContent
+{
+    Profile profile;
+    ProfileCardContent card;
+
+    friend bool operator==(const ProfileItemContent &, const ProfileItemContent &) = default;
+};
+
+[[nodiscard]] ProfileItemContent profileItemContent(const Profile &profile, std::optional<qint64> currentProfileId,
+                                                    bool updating);
+// The card of the profile `id` as the list holds it now, with its updating
+// key; an id no longer listed gives an empty profile of that id.
+[[nodiscard]] ProfileItemContent profileItemContent(cells::Ref &ref, qint64 id);
 
 enum class ProfileMenuEntry { edit, rename, finalConfig, extend, sync, more, copyLink, exportFile, remove };
 

@@ -3,7 +3,7 @@
 #include "app/common/foundation/collection_helpers.h"
 #include "app/common/ui/page_scopes.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/profiles.h"
+#include "app/providers/action/profiles_action.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/effect.h"
 #include "app/widgets/list.h"
@@ -12,7 +12,6 @@
 #include "app/widgets/sheet.h"
 #include "app/widgets/sort_handle.h"
 #include "app/widgets/super_reorderable_list.h"
-#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/route.h"
 #include "platform/ui/navigator.h"
@@ -66,10 +65,9 @@ private:
 
 using namespace reorderprofiles;
 
-ReorderableProfilesSheet::ReorderableProfilesSheet(QList<Profile> profiles, Store store, QWidget *parent)
-    : View(parent)
+ReorderableProfilesSheet::ReorderableProfilesSheet(QList<Profile> profiles, QWidget *parent)
+    : Screen(parent)
     , _profiles(std::move(profiles))
-    , _store(std::move(store))
     , _scroll(new ScrollView)
 {
     SuperSliverReorderableList::Options options;
@@ -119,11 +117,11 @@ void ReorderableProfilesSheet::move(int from, int to)
 void ReorderableProfilesSheet::save()
 {
     const QList<Profile> order = _profiles;
-    const Store store = _store;
+    // Taken before the pop, which may end the sheet.
+    const std::shared_ptr<ProfilesAction> profiles = action(profilesActionProvider);
     if (ui::Route *route = ui::Route::of(this); route && route->isCurrent())
         route->navigator()->pop(true);
-    if (store)
-        store(order);
+    profiles->reorderProfiles(order);
 }
 
 int ReorderableProfilesSheet::heightForWidth(int width) const
@@ -142,7 +140,7 @@ QSize ReorderableProfilesSheet::sizeHint() const
 // once the sheet is shown.
 void ReorderableProfilesSheet::showEvent(QShowEvent *event)
 {
-    View::showEvent(event);
+    Screen::showEvent(event);
     if (_shown)
         return;
     _shown = true;
@@ -151,18 +149,14 @@ void ReorderableProfilesSheet::showEvent(QShowEvent *event)
 
 void ReorderableProfilesSheet::resizeEvent(QResizeEvent *event)
 {
-    View::resizeEvent(event);
+    Screen::resizeEvent(event);
     _scaffold->setGeometry(rect());
 }
 
 QCoro::Task<> showReorderableProfilesSheet(QWidget *context, QList<Profile> profiles)
 {
-    const QPointer<QWidget> caller(context);
-    auto showing = showSheet<bool>(context, [caller, profiles](QWidget *parent) {
-        return new ReorderableProfilesSheet(profiles, [caller](const QList<Profile> &order) {
-            if (caller)
-                cells::containerOf(caller).notifier(profilesProvider).reorder(order);
-        }, parent);
+    auto showing = showSheet<bool>(context, [profiles](QWidget *parent) -> QWidget * {
+        return makeScreen<ReorderableProfilesSheet>(profiles, parent);
     });
     co_await std::move(showing);
 }

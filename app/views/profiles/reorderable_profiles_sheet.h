@@ -4,10 +4,11 @@
 // taken when the sheet opens, as one grouped section of rows on the kit's
 // reorderable list, each row dragged at once by its 48 × 48 handle and
 // lifted with the shared drag decoration. "Save" closes the sheet first and
-// then stores the order; any other way out drops it.
+// then stores the order through the profiles action; any other way out
+// drops it.
 
 #include "app/models/profile.h"
-#include "platform/ui/view.h"
+#include "app/pages/screen.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,13 +19,10 @@ class CommonScaffold;
 class SuperSliverReorderableList;
 class ScrollView;
 
-class ReorderableProfilesSheet final : public ui::View
+class ReorderableProfilesSheet : public Screen
 {
 public:
-    // What Save stores; the profile list's reorder in the sheet.
-    using Store = std::function<void(const QList<Profile> &profiles)>;
-
-    ReorderableProfilesSheet(QList<Profile> profiles, Store store, QWidget *parent = nullptr);
+    ReorderableProfilesSheet(QList<Profile> profiles, QWidget *parent = nullptr);
     ~ReorderableProfilesSheet() override;
 
     // The working copy in its current order.
@@ -50,13 +48,11 @@ private:
     [[nodiscard]] QWidget *rowOf(int index);
 
     QList<Profile> _profiles;
-    Store _store;
     ScrollView *_scroll;
     SuperSliverReorderableList *_list;
     CommonScaffold *_scaffold;
     bool _shown = false;
 };
 
-// Opens the sort sheet over `context` with `profiles`; Save stores the order
-// through the profile list of the container of `context`.
+// Opens the sort sheet over `context` with `profiles`; Save stores the order.
 QCoro::Task<> showReorderableProfilesSheet(QWidget *context, QList<Profile> profiles);

@@ -101,7 +101,7 @@ EditorPage *makeProviderPreviewPage(QWidget *parent, QString home, ExternalProvi
     params.readOnly = true;
     params.loader = [home = std::move(home), path = provider.path.value_or(QString()), kind,
                      dump = std::move(dump)]() { return editprovider::previewText(home, path, kind, dump); };
-    return new EditorPage(std::move(params), parent);
+    return makeScreen<EditorPage>(std::move(params), parent);
 }
 
 EditorPage *makeProviderEditorPage(QWidget *parent, std::shared_ptr<ProxiesAction> action, QString home,
@@ -126,6 +126,6 @@ EditorPage *makeProviderEditorPage(QWidget *parent, std::shared_ptr<ProxiesActio
         return editprovider::saveText(session, text);
     };
     params.onPop = [session](QWidget *, const QString &, const QString &text) { return session->pop(text); };
-    *page = new EditorPage(std::move(params), parent);
+    *page = makeScreen<EditorPage>(std::move(params), parent);
     return *page;
 }

@@ -17,14 +17,9 @@
 
 void ensureProviderPath(const QString &home, const QString &path)
 {
+    // Writes replace the file (a link included); reads follow its link.
     ensureInsideFolder(home, path);
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        // A dangling link has no canonical path: refuse it rather than let
-        // a later write create its target.
-        const QString target = info.canonicalFilePath();
-        ensureInsideFolder(home, target.isEmpty() ? info.symLinkTarget() : target);
-    }
+    ensureTargetInsideFolder(home, path);
 }
 
 ProviderFile probeProviderFile(const QString &home, const std::optional<QString> &path)

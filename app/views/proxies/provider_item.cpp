@@ -230,7 +230,7 @@ ProviderItemCommands providerItemCommands()
 
 ProviderItem::ProviderItem(ExternalProvider provider, ProviderRowContent content, ProviderItemCommands commands,
                            QWidget *parent)
-    : Screen(parent)
+    : ui::View(parent)
     , _provider(std::move(provider))
     , _content(std::move(content))
     , _commands(std::move(commands))
@@ -240,17 +240,16 @@ ProviderItem::ProviderItem(ExternalProvider provider, ProviderRowContent content
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     provideritem::fill(this)->addWidget(_region);
-    watch().bind(isUpdatingProvider(_content.updatingKey), [this](bool updating) {
-        _updating = updating;
-        refresh();
-    });
     refresh();
     startProbe();
 }
 
-ProviderItem::~ProviderItem()
+void ProviderItem::setUpdating(bool updating)
 {
-    watch().close();
+    if (updating == _updating)
+        return;
+    _updating = updating;
+    refresh();
 }
 
 void ProviderItem::setProvider(ExternalProvider provider, ProviderRowContent content)
@@ -340,7 +339,7 @@ void ProviderItem::refresh()
 
 bool ProviderItem::event(QEvent *event)
 {
-    const bool handled = Screen::event(event);
+    const bool handled = ui::View::event(event);
     if (event->type() == QEvent::ParentChange)
         _look->placeChanged();
     return handled;

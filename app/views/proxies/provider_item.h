@@ -9,15 +9,18 @@
 //   update. It takes plain content and a press handler.
 // - ProviderItem: the sheet's row of one provider, keyed by its name. It
 //   probes the provider's file when made and whenever the path or the update
-//   time changes, watches the provider's updating flag, and offers the
-//   preview on a press and the row menu (Edit, Preview, Upload, Sync,
-//   Subscription info) while the provider is not updating.
+//   time changes, shows the updating flag it is handed (the sheet watches
+//   it, one keyed part per row), and offers the preview on a press and the
+//   row menu (Edit, Preview, Upload, Sync, Subscription info) while the
+//   provider is not updating. It watches no cell.
 
-#include "app/pages/screen.h"
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
 #include "app/views/proxies/providers_content.h"
 
+#include "platform/ui/view.h"
+
+#include <QCoroTask>
 #include <QPointer>
 
 #include <functional>
@@ -87,16 +90,19 @@ struct ProviderItemCommands
 // surface-container colour (16 across, 12 down) and one "Confirm".
 [[nodiscard]] QWidget *makeSubscriptionInfoDialog(SubscriptionInfo info);
 
-class ProviderItem : public Screen
+class ProviderItem final : public ui::View
 {
 public:
     ProviderItem(ExternalProvider provider, ProviderRowContent content, ProviderItemCommands commands,
                  QWidget *parent = nullptr);
-    ~ProviderItem() override;
 
     // The same provider (by name) as the cell holds it now; probes again
     // when its path or update time changed.
     void setProvider(ExternalProvider provider, ProviderRowContent content);
+    // Whether the provider is being updated now (its key `content().updatingKey`).
+    void setUpdating(bool updating);
+
+    [[nodiscard]] const ProviderRowContent &content() const { return _content; }
 
     [[nodiscard]] const QString &name() const { return _provider.name; }
     [[nodiscard]] const ExternalProvider &provider() const { return _provider; }
@@ -120,7 +126,6 @@ private:
     void startProbe();
     // Runs the command of a menu entry.
     void run(ProviderMenuEntry entry);
-    void watchUpdating();
     void refresh();
 
     ExternalProvider _provider;

@@ -2,6 +2,9 @@
 
 #include "app/common/foundation/number_helpers.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/app_state.h"
+
+#include "platform/cells/cells.h"
 
 namespace providerscontent {
 
@@ -98,4 +101,14 @@ QString providerMenuLabel(const AppLocalizations &texts, ProviderMenuEntry entry
         return texts.subscriptionInfo();
     }
     return {};
+}
+
+QList<ExternalProvider> providersOf(cells::Ref &ref)
+{
+    return ref.watch(providersProvider);
+}
+
+bool providerUpdating(cells::Ref &ref, const QString &updatingKey)
+{
+    return ref.watch(isUpdatingProvider(updatingKey));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the providers sheet shows: the core's proxy providers and rule
-// providers as two sections of row content. A pure function of the cell's
-// list and the loaded language.
+// providers as two sections of row content, a pure function of the cell's
+// list and the loaded language; and the reads of that list and of each
+// row's updating flag.
 
 #include "app/enum/ui_enums.h"
 #include "app/models/core_results.h"
@@ -15,6 +16,15 @@
 #include <optional>
 
 class AppLocalizations;
+
+namespace cells {
+class Ref;
+}
+
+// The core's providers, as the sheet shows them.
+[[nodiscard]] QList<ExternalProvider> providersOf(cells::Ref &ref);
+// Whether the provider under `updatingKey` is being updated.
+[[nodiscard]] bool providerUpdating(cells::Ref &ref, const QString &updatingKey);
 
 // One row: the provider's name with its subscription's expiry beside it,
 // its count in words and the time of its last update.

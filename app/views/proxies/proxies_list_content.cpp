@@ -3,6 +3,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
+#include "app/providers/state/proxy_selection.h"
 
 #include "platform/cells/cells.h"
 
@@ -25,6 +26,23 @@ ProxiesListContent proxiesListContent(cells::Ref &ref)
         return !query.simplified().isEmpty();
     }));
     return content;
+}
+
+ProxiesListLive proxiesListLive(cells::Ref &ref)
+{
+    const QList<QString> names = ref.watch(proxiesListStateProvider.select([](const ProxiesListState &state) {
+        QList<QString> out;
+        out.reserve(state.groups.size());
+        for (const Group &group : state.groups)
+            out.append(group.name);
+        return out;
+    }));
+    const QSet<QString> testing = ref.watch(delayTestingGroupsProvider);
+    ProxiesListLive live;
+    live.headers.reserve(names.size());
+    for (const QString &name : names)
+        live.headers.insert(name, {ref.watch(selectedProxyNameProvider(name)), testing.contains(name)});
+    return live;
 }
 
 double GroupOffsets::offsetOf(const QString &name) const

@@ -15,6 +15,7 @@
 #include "app/models/record_kit/collections.h"
 #include "app/views/proxies/proxy_geometry.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -43,6 +44,28 @@ struct ProxiesListContent
 };
 
 [[nodiscard]] ProxiesListContent proxiesListContent(cells::Ref &ref);
+
+// What a group's header shows that changes without a new layout.
+struct ProxiesListHeaderLive
+{
+    // The group's selected proxy as stored (the header shows it trimmed).
+    std::optional<QString> selected;
+    bool testing = false;
+
+    friend bool operator==(const ProxiesListHeaderLive &, const ProxiesListHeaderLive &) = default;
+};
+
+// The live part of every shown group's header, by group name.
+struct ProxiesListLive
+{
+    QHash<QString, ProxiesListHeaderLive> headers;
+
+    friend bool operator==(const ProxiesListLive &, const ProxiesListLive &) = default;
+};
+
+// Watches only the group names, the testing groups and each group's
+// selection, so that a selection repaints a header without a new layout.
+[[nodiscard]] ProxiesListLive proxiesListLive(cells::Ref &ref);
 
 // The start of each group's block, measured from the end of the top spacer.
 struct GroupOffsets

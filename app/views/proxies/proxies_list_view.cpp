@@ -4,9 +4,6 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/providers/app_state.h"
-#include "app/providers/state/groups_view.h"
-#include "app/providers/state/proxy_selection.h"
 #include "app/views/proxies/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/widgets/icon_bytes_cache.h"
@@ -152,13 +149,14 @@ public:
         }
         if (!entry.bytes)
             return {};
-        if (StringExtension::isSvg(url))
-            return svgIconImage(entry.bytes, pixels);
-        if (const std::optional<QImage> image = cachedIconImage(entry.bytes))
+        const bool svg = StringExtension::isSvg(url);
+        const QSize box = svg ? pixels : kIconDecodeBox;
+        if (const std::optional<QImage> image = cachedIconImage(entry.bytes, box))
             return *image;
-        if (!entry.decoding) {
-            entry.decoding = true;
-            cells::spawn(decode(_alive, this, entry.bytes), QStringLiteral("group icon"));
+        if (entry.decoding != box) {
+            entry.decoding = box;
+            cells::spawn(decode(_alive, this, entry.bytes, box, svg ? IconFormat::svg : IconFormat::raster),
+                         QStringLiteral("group icon"));
         }
         return {};
     }
@@ -168,7 +166,8 @@ private:
     {
         IconBytes bytes;
         bool asked = false;
-        bool decoding = false;
+        // The box a decode was started for (SVG renders at the header's size).
+        QSize decoding;
     };
 
     static QCoro::Task<> load(std::shared_ptr<bool> alive, GroupIcons *self, QString url)
@@ -179,7 +178,7 @@ private:
                 if (!*alive)
                     co_return;
                 self->_entries[url].bytes = *it;
-                self->_entries[url].decoding = false;
+                self->_entries[url].decoding = QSize();
                 self->_arrived();
             }
         } catch (...) {
@@ -189,9 +188,10 @@ private:
         }
     }
 
-    static QCoro::Task<> decode(std::shared_ptr<bool> alive, GroupIcons *self, IconBytes bytes)
+    static QCoro::Task<> decode(std::shared_ptr<bool> alive, GroupIcons *self, IconBytes bytes, QSize box,
+                                IconFormat format)
     {
-        co_await decodeAhead(std::move(bytes));
+        co_await decodeAhead(std::move(bytes), box, format);
         if (*alive)
             self->_arrived();
     }
@@ -271,27 +271,11 @@ ProxiesListView::ProxiesListView(QWidget *parent)
     onScope<ui::FloatingBarScope>([this](double) { refresh(); }, 0.0);
 
     watch().part([this](cells::Ref &ref) { setContent(proxiesListContent(ref)); });
-    watch().part([this](cells::Ref &ref) {
-        const QList<QString> names = ref.watch(proxiesListStateProvider.select([](const ProxiesListState &state) {
-            QList<QString> out;
-            out.reserve(state.groups.size());
-            for (const Group &group : state.groups)
-                out.append(group.name);
-            return out;
-        }));
-        const QSet<QString> testing = ref.watch(delayTestingGroupsProvider);
-        QHash<QString, HeaderLive> live;
-        live.reserve(names.size());
-        for (const QString &name : names)
-            live.insert(name, {ref.watch(selectedProxyNameProvider(name)).value_or(QString()).trimmed(),
-                               testing.contains(name)});
-        setLive(std::move(live));
-    });
+    watch().part([this](cells::Ref &ref) { setLive(proxiesListLive(ref)); });
 }
 
 ProxiesListView::~ProxiesListView()
 {
-    watch().close();
     stopEnterAnimated();
     _ticker.reset();
     // The list goes before the controller it scrolls on, telling this view
@@ -323,7 +307,7 @@ void ProxiesListView::setContent(ProxiesListContent content)
     updateTicking();
 }
 
-void ProxiesListView::setLive(QHash<QString, HeaderLive> live)
+void ProxiesListView::setLive(ProxiesListLive live)
 {
     if (live == _live)
         return;
@@ -386,10 +370,10 @@ int ProxiesListView::headerRowOf(const QString &name) const
 ProxyGroupHeaderContent ProxiesListView::headerContent(int group) const
 {
     const Group &g = _content.groups[group];
-    const HeaderLive live = _live.value(g.name);
+    const ProxiesListHeaderLive live = _live.headers.value(g.name);
     return {.name = g.name,
             .type = g.type,
-            .selected = live.selected,
+            .selected = live.selected.value_or(QString()).trimmed(),
             .expanded = _content.expanded.contains(g.name),
             .testing = live.testing,
             .iconStyle = _content.iconStyle};
@@ -486,7 +470,7 @@ void ProxiesListView::handleChange(const QString &name)
         static_cast<void>(expanded.insert(name));
         startEnterAnimated(name);
     }
-    container().read(proxiesActionProvider)->updateCurrentUnfoldSet(expanded);
+    action(proxiesActionProvider)->updateCurrentUnfoldSet(expanded);
 }
 
 void ProxiesListView::startEnterAnimated(const QString &name)
@@ -512,7 +496,7 @@ bool ProxiesListView::scrollToGroupSelected(const QString &name)
     const std::optional<Group> group = _offsets.groupOf(name);
     if (!group)
         return false;
-    const std::optional<QString> selected = container().read(selectedProxyNameProvider(name));
+    const std::optional<QString> selected = _live.headers.value(name).selected;
     const double pitch = getRowExtent(ProxyLineHeights::of(look().measure()), _content.cardType);
     const std::optional<double> row = selectedRowOffset(_columns, group->all, selected, pitch);
     return row && animateScrollTo(*_controller, groupOffset(name) + *row);
@@ -520,7 +504,7 @@ bool ProxiesListView::scrollToGroupSelected(const QString &name)
 
 void ProxiesListView::delayTestGroup(const QString &name)
 {
-    cells::spawn(container().read(proxiesActionProvider)->delayTestPageGroup(name),
+    cells::spawn(action(proxiesActionProvider)->delayTestPageGroup(name),
                  QStringLiteral("delay test of group %1").arg(name));
 }
 
@@ -530,7 +514,7 @@ void ProxiesListView::updateTicking()
     for (auto it = _turns.begin(); it != _turns.end();)
         it = now - it->start >= std::chrono::microseconds(200ms) ? _turns.erase(it) : std::next(it);
     bool testing = false;
-    for (const HeaderLive &live : std::as_const(_live))
+    for (const ProxiesListHeaderLive &live : std::as_const(_live.headers))
         testing = testing || live.testing;
     const bool wanted = (testing || !_turns.isEmpty()) && !ui::reduceMotion();
     if (!wanted) {

@@ -99,12 +99,6 @@ protected:
 private:
     friend class proxieslistview::HeaderRows;
 
-    struct HeaderLive
-    {
-        QString selected;
-        bool testing = false;
-        friend bool operator==(const HeaderLive &, const HeaderLive &) = default;
-    };
     struct Turn
     {
         double from = 0;
@@ -113,7 +107,7 @@ private:
     };
 
     void setContent(ProxiesListContent content);
-    void setLive(QHash<QString, HeaderLive> live);
+    void setLive(ProxiesListLive live);
     void refresh();
     void autoScrollToGroup(const QString &name);
     void startEnterAnimated(const QString &name);
@@ -126,7 +120,7 @@ private:
 
     ProxiesListContent _content;
     bool _hasContent = false;
-    QHash<QString, HeaderLive> _live;
+    ProxiesListLive _live;
     QHash<QString, Turn> _turns;
     std::unique_ptr<ScrollController> _controller;
     NullStatusSwitcher *_switcher = nullptr;

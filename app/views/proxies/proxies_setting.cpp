@@ -2,7 +2,7 @@
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/settings_cells.h"
+#include "app/providers/action/settings_action.h"
 #include "app/icons/proxies_glyphs.h"
 #include "app/widgets/config_item.h"
 #include "app/widgets/list.h"
@@ -18,17 +18,6 @@
 #include <QVBoxLayout>
 
 #include <utility>
-
-bool storeProxiesStyle(cells::ProviderContainer &container, const std::function<void(ProxiesStyleProps &)> &change)
-{
-    const ProxiesStyleProps current = container.read(proxiesStyleSettingProvider);
-    ProxiesStyleProps next = current;
-    change(next);
-    if (next == current)
-        return false;
-    container.notifier(proxiesStyleSettingProvider).setValue(std::move(next));
-    return true;
-}
 
 namespace proxiessetting {
 
@@ -109,46 +98,38 @@ ProxiesSetting::ProxiesSetting(QWidget *parent)
     addOptions<ProxiesType>(ProxiesSettingSection::style, texts.style(), true,
                             options<ProxiesType>({{ProxiesType::tab, texts.tab(), g::tabLayout()},
                                                   {ProxiesType::list, texts.list(), g::listLayout()}}),
-                            &ProxiesStyleProps::type);
+                            &ProxiesStyleProps::type, &SettingsAction::setProxiesType);
     addOptions<ProxiesSortType>(ProxiesSettingSection::sort, texts.sort(), false,
                                 options<ProxiesSortType>({{ProxiesSortType::none, texts.defaultText(), g::sortDefault()},
                                                           {ProxiesSortType::delay, texts.delay(), AppGlyphs::lightning()},
                                                           {ProxiesSortType::name, texts.name(), g::sortName()}}),
-                                &ProxiesStyleProps::sortType);
+                                &ProxiesStyleProps::sortType, &SettingsAction::setProxiesSortType);
     addOptions<ProxiesLayout>(ProxiesSettingSection::layout, texts.layout(), false,
                               options<ProxiesLayout>({{ProxiesLayout::loose, texts.loose(), g::layoutLoose()},
                                                       {ProxiesLayout::standard, texts.standard(), g::layoutStandard()},
                                                       {ProxiesLayout::tight, texts.tight(), g::layoutTight()}}),
-                              &ProxiesStyleProps::layout);
+                              &ProxiesStyleProps::layout, &SettingsAction::setProxiesLayout);
     addOptions<ProxyCardType>(ProxiesSettingSection::size, texts.size(), false,
                               options<ProxyCardType>({{ProxyCardType::expand, texts.expand(), g::cardExpand()},
                                                       {ProxyCardType::shrink, texts.shrink(), g::cardShrink()},
                                                       {ProxyCardType::min, texts.min(), g::cardMin()}}),
-                              &ProxiesStyleProps::cardType);
+                              &ProxiesStyleProps::cardType, &SettingsAction::setProxyCardType);
     addOptions<ProxiesIconStyle>(
         ProxiesSettingSection::iconStyle, texts.iconStyle(), false,
         options<ProxiesIconStyle>({{ProxiesIconStyle::filled, texts.iconStyleFilled(), g::iconFilled()},
                                    {ProxiesIconStyle::plain, texts.iconStylePlain(), g::iconPlain()},
                                    {ProxiesIconStyle::hidden, texts.iconStyleHidden(), g::iconHidden()}}),
-        &ProxiesStyleProps::iconStyle);
-    watch().bind(proxiesStyleSettingProvider.select([](const ProxiesStyleProps &p) { return p.type == ProxiesType::list; }),
-                 [this](bool list) {
-                     for (QWidget *w : _sections[int(ProxiesSettingSection::iconStyle)].widgets)
-                         w->setVisible(list);
-                 });
+        &ProxiesStyleProps::iconStyle, &SettingsAction::setProxiesIconStyle);
+    watch().part([this](cells::Ref &ref) { setContent(proxiesSettingContent(ref)); });
 
     _filter = new ConfigToggleItem(
-        {.value = [](cells::Ref &ref) {
-             return ref.watch(
-                 proxiesStyleSettingProvider.select([](const ProxiesStyleProps &p) { return p.hideTimeoutProxies; }));
-         },
-         .title = [](const AppLocalizations &t) { return t.hideTimeoutProxies(); },
+        {.title = [](const AppLocalizations &t) { return t.hideTimeoutProxies(); },
          .subtitle = [](const AppLocalizations &t) { return t.hideTimeoutProxiesDesc(); },
          .onChanged =
-             [](cells::ProviderContainer &container, const bool &on) {
-                 storeProxiesStyle(container, [on](ProxiesStyleProps &p) { p.hideTimeoutProxies = on; });
+             [this](const bool &on) {
+                 action(settingsActionProvider)->setHideTimeoutProxies(on);
              }});
-    _filter->watchIn(watch());
+    watch().part([this](cells::Ref &ref) { _filter->setValue(proxiesSettingContent(ref).style.hideTimeoutProxies); });
     for (QWidget *w : generateSection({_filter}, texts.filter()))
         _layout->addWidget(w);
     _layout->addStretch(1);
@@ -159,30 +140,36 @@ ProxiesSetting::ProxiesSetting(QWidget *parent)
     outer->addWidget(scroll);
 }
 
-ProxiesSetting::~ProxiesSetting()
-{
-    watch().close();
-}
-
 template <class T>
 void ProxiesSetting::addOptions(ProxiesSettingSection section, const QString &title, bool first,
-                                QList<std::pair<T, SettingInfoCard *>> options, T ProxiesStyleProps::*field)
+                                QList<std::pair<T, SettingInfoCard *>> options, T ProxiesStyleProps::*field,
+                                bool (SettingsAction::*store)(T))
 {
     Section &s = _sections[int(section)];
     QList<T> values;
     for (auto &[value, card] : options) {
         values.append(value);
         s.cards.append(card);
-        card->card()->setOnPressed([this, field, value] {
-            storeProxiesStyle(container(), [field, value](ProxiesStyleProps &p) { p.*field = value; });
-        });
+        card->card()->setOnPressed([this, store, value] { (*action(settingsActionProvider).*store)(value); });
     }
     auto *row = new proxiessetting::OptionRow(s.cards);
     s.widgets = generateSection({row}, title, first);
     for (QWidget *w : s.widgets)
         _layout->addWidget(w);
-    watch().bind(proxiesStyleSettingProvider.select([field](const ProxiesStyleProps &p) { return p.*field; }),
-                 [this, section, values](const T &value) { select(section, int(values.indexOf(value))); });
+    s.selectedOf = [field, values](const ProxiesSettingContent &content) {
+        return int(values.indexOf(content.style.*field));
+    };
+}
+
+void ProxiesSetting::setContent(const ProxiesSettingContent &content)
+{
+    for (int section = 0; section < int(std::size(_sections)); ++section) {
+        const int index = _sections[section].selectedOf(content);
+        if (index != _sections[section].selected)
+            select(ProxiesSettingSection(section), index);
+    }
+    for (QWidget *w : _sections[int(ProxiesSettingSection::iconStyle)].widgets)
+        w->setVisible(content.showsIconStyle);
 }
 
 void ProxiesSetting::select(ProxiesSettingSection section, int index)
@@ -220,6 +207,6 @@ bool ProxiesSetting::isSectionShown(ProxiesSettingSection section) const
 QWidget *ProxiesSetting::sheetPage(QWidget *parent)
 {
     // Made under `parent` first, where it finds the cells; the frame takes it.
-    auto *sheet = new ProxiesSetting(parent);
+    auto *sheet = makeScreen<ProxiesSetting>(parent);
     return new BaseScaffold(parent, currentAppLocalizations().settings(), sheet);
 }

@@ -4,16 +4,16 @@
 // horizontally scrolling row of choice cards (view type, sort order,
 // density, card size and, in the list layout only, the group icon style),
 // then the switch that hides timed-out proxies. Each row watches only its
-// own field; a choice stores a copy of the style with that one field
-// replaced, and only when the copy differs, so the selected card stores
-// nothing.
+// own field of the style (read by `proxiesSettingContent`); a choice calls
+// the settings action of that field, which stores only a change, so the
+// selected card stores nothing.
 //
 //   cells::spawn(showSheet<bool>(page, [](QWidget *parent) {
 //       return ProxiesSetting::sheetPage(parent);
 //   }), "proxies settings");
 
-#include "app/models/appearance_props.h"
 #include "app/pages/screen.h"
+#include "app/views/proxies/proxies_setting_content.h"
 
 #include <QList>
 
@@ -21,14 +21,7 @@
 
 class ConfigToggleItem;
 class SettingInfoCard;
-
-namespace cells {
-class ProviderContainer;
-}
-
-// Stores `change` applied to a copy of the current style when the copy
-// differs; answers whether it did.
-bool storeProxiesStyle(cells::ProviderContainer &container, const std::function<void(ProxiesStyleProps &)> &change);
+class SettingsAction;
 
 enum class ProxiesSettingSection { style, sort, layout, size, iconStyle };
 
@@ -36,7 +29,6 @@ class ProxiesSetting : public Screen
 {
 public:
     explicit ProxiesSetting(QWidget *parent = nullptr);
-    ~ProxiesSetting() override;
 
     // The sheet's page: a frame titled "Settings" around the sheet.
     [[nodiscard]] static QWidget *sheetPage(QWidget *parent);
@@ -58,10 +50,14 @@ private:
         QList<QWidget *> widgets;
         QList<SettingInfoCard *> cards;
         int selected = -1;
+        // The index of the card of the content's value; -1 for none.
+        std::function<int(const ProxiesSettingContent &)> selectedOf;
     };
     template <class T>
     void addOptions(ProxiesSettingSection section, const QString &title, bool first,
-                    QList<std::pair<T, SettingInfoCard *>> options, T ProxiesStyleProps::*field);
+                    QList<std::pair<T, SettingInfoCard *>> options, T ProxiesStyleProps::*field,
+                    bool (SettingsAction::*store)(T));
+    void setContent(const ProxiesSettingContent &content);
     void select(ProxiesSettingSection section, int index);
 
     QWidget *_column;

@@ -49,7 +49,6 @@ ProxiesTabView::ProxiesTabView(QWidget *parent)
 
 ProxiesTabView::~ProxiesTabView()
 {
-    watch().close();
     if (_tabs)
         _pages->setController(nullptr);
 }

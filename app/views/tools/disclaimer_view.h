@@ -31,6 +31,9 @@
 class Button;
 class CommonScaffold;
 class ScrollView;
+namespace disclaimerparts {
+class ConsentBar;
+} // namespace disclaimerparts
 
 class DisclaimerView : public Screen
 {
@@ -38,7 +41,6 @@ class DisclaimerView : public Screen
 
 public:
     explicit DisclaimerView(bool consentMode, QWidget *parent = nullptr);
-    ~DisclaimerView() override;
 
     [[nodiscard]] bool isConsentMode() const { return _consentMode; }
     [[nodiscard]] bool reachedEnd() const { return _reachedEnd; }
@@ -64,13 +66,10 @@ public:
     [[nodiscard]] bool isAnswered() const { return _answered; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class ConsentBar;
-
     void applyWidth(double width);
     void placeColumn();
     void checkReachedEnd();
@@ -84,7 +83,7 @@ private:
     ScrollView *_body = nullptr;
     QWidget *_heading = nullptr;
     QWidget *_consentBox = nullptr;
-    ConsentBar *_bar = nullptr;
+    disclaimerparts::ConsentBar *_bar = nullptr;
     Button *_agree = nullptr;
     Button *_exit = nullptr;
     CommonScaffold *_scaffold = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,9 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/within")));
     ASSERT_TRUE(QFile::link(scratch.path() + QStringLiteral("/missing"), root + QStringLiteral("/dangling")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/f"), root + QStringLiteral("/file-link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub/later"), root + QStringLiteral("/later-link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), root + QStringLiteral("/relative-away")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop"), root + QStringLiteral("/loop")));
 
     const struct
     {
@@ -72,9 +76,13 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
         bool accepted;
     } cases[] = {
         {root + QStringLiteral("/scripts/1.js"), true},
-        {root + QStringLiteral("/sub/./x/../y.js"), true},
+        {root + QStringLiteral("/sub/./y.js"), true},
         {root + QStringLiteral("/within/y.js"), true},
         {root + QStringLiteral("/file-link"), true},
+        {root + QStringLiteral("/within/../y.js"), true},
+        {root + QStringLiteral("/sub/../y.js"), true},
+        {root + QStringLiteral("/later-link/x.js"), true},
+        {QStringLiteral("sub/y.js"), true},
         {root, false},
         {root + QStringLiteral("/../outside/x"), false},
         {root + QStringLiteral("-sibling/x"), false},
@@ -82,6 +90,17 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
         {root + QStringLiteral("/away/x.js"), false},
         {root + QStringLiteral("/away/deeper/x.js"), false},
         {root + QStringLiteral("/dangling/x.js"), false},
+        {root + QStringLiteral("/away/../x.yaml"), false},
+        {root + QStringLiteral("/within/../../outside/x"), false},
+        {root + QStringLiteral("/relative-away/x"), false},
+        // What a later write makes of a missing folder decides where ".." leads.
+        {root + QStringLiteral("/new/../x.js"), false},
+        {root + QStringLiteral("/sub/./x/../y.js"), false},
+        {root + QStringLiteral("/loop/x.js"), false},
+        {root + QStringLiteral("/sub/..") , false},
+        {QStringLiteral("away/x"), false},
+        {QString(), false},
+        {root + QStringLiteral("/a") + QChar(0) + QStringLiteral("/../../outside/x"), false},
     };
     for (const auto &c : cases) {
         if (c.accepted)
@@ -92,6 +111,49 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
     // A root not made yet has nothing below it that could lead away.
     const QString notMade = scratch.path() + QStringLiteral("/new");
     EXPECT_NO_THROW(ensureInsideFolder(notMade, notMade + QStringLiteral("/a")));
+}
+
+QString outsideInput(const char *name)
+{
+    QFile file(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return QString::fromUtf8(file.readAll());
+}
+
+// "out/../x.yaml" cleaned as text is "x.yaml"; with `out` a link to a folder
+// outside, the system takes ".." from the link's target and lands outside.
+// The path is refused for writing (the file replaced) and for reading (its
+// link followed), while the same path through a real folder is accepted.
+TEST(ConfinedPathTest, ALinkLeadsOutBeforeDotDotIsTaken)
+{
+    QTemporaryDir scratch;
+    const QString home = scratch.path() + QStringLiteral("/home");
+    const QString outside = scratch.path() + QStringLiteral("/elsewhere/outside");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, home + QStringLiteral("/out")));
+    QFile beside(scratch.path() + QStringLiteral("/elsewhere/x.yaml"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+
+    const QString path = outsideInput("provider-path-through-link.txt");
+    ASSERT_EQ(path, QStringLiteral("out/../x.yaml"));
+    ASSERT_TRUE(QFileInfo::exists(home + u'/' + path)) << "the system resolves it beside the link's target";
+    for (const QString &given : {path, home + u'/' + path}) {
+        SCOPED_TRACE(given.toStdString());
+        EXPECT_THROW(ensureInsideFolder(home, given), MessageException);
+        EXPECT_THROW(ensureTargetInsideFolder(home, given), MessageException);
+    }
+
+    // A link to the file outside is the app's own to replace, not to read.
+    ASSERT_TRUE(QFile::link(beside.fileName(), home + QStringLiteral("/x.yaml")));
+    EXPECT_NO_THROW(ensureInsideFolder(home, home + QStringLiteral("/x.yaml")));
+    EXPECT_THROW(ensureTargetInsideFolder(home, home + QStringLiteral("/x.yaml")), MessageException);
+
+    ASSERT_TRUE(QFile::remove(home + QStringLiteral("/out")));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/out")));
+    EXPECT_NO_THROW(ensureInsideFolder(home, path));
+    EXPECT_NO_THROW(ensureTargetInsideFolder(home, home + QStringLiteral("/out/../out")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -115,6 +116,14 @@ TEST_F(ProviderFileMovesTest, NeverMovesOutsideTheProviderFolders)
          {apppath::getProviderDirPath(home(), 7, QStringLiteral("proxies")) + QStringLiteral("/old"),
           apppath::getProviderDirPath(home(), 7, QStringLiteral("proxies")) + QStringLiteral("/new")},
          outside() + QStringLiteral("/proxies/old")},
+        {"to \"..\" after a link that leads out",
+         [&] {
+             put(provider("old"), "kept");
+             QDir().mkpath(outside());
+             QFile::link(outside(), apppath::getProvidersRootPath(home()) + QStringLiteral("/out"));
+         },
+         {provider("old"), apppath::getProvidersRootPath(home()) + QStringLiteral("/out/../x.yaml")},
+         provider("old")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "app/common/probes/ip_quality.h"
 #include "app/features/ip_quality/ip_quality_sheet.h"
 #include "app/features/ip_quality/ip_quality_text.h"
+#include "app/providers/action/outbound_ip_action.h"
+#include "app/providers/action/settings_action.h"
 #include "app/providers/ip_quality_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/monospace.h"
@@ -80,13 +82,13 @@ protected:
     }
     IpQualitySheet *mountSheet(QSize size = QSize(400, 720))
     {
-        auto *sheet = scene.mount(new IpQualitySheet(kAddress, &scene.window()), size);
+        auto *sheet = scene.mount(makeScreen<IpQualitySheet>(kAddress, &scene.window()), size);
         settle();
         return sheet;
     }
     void setHideIp(bool hide)
     {
-        ::setHideIp(scene.container(), hide);
+        scene.container().read(settingsActionProvider)->setHideIp(hide);
         settle();
     }
     template <class T>
@@ -108,7 +110,7 @@ TEST_F(IpQualityTest, HideIpMasksEveryAddressWhileCopyingStillYieldsIt)
 {
     lookups->replies = {[] { return answerOf(kAddress, IpType::residential); }};
     IpQualitySheet *sheet = mountSheet();
-    auto *extra = new IpQualityText(kAddress, std::nullopt, true, sheet);
+    auto *extra = makeScreen<IpQualityText>(kAddress, std::nullopt, true, sheet);
     extra->show();
     settle();
     ASSERT_GE(all<IpQualityText>().size(), 2);
@@ -138,7 +140,7 @@ TEST_F(IpQualityTest, ATappableAddressIsDrawnAtEightyPercentUntilHovered)
 {
     lookups->replies = {[] { return answerOf(kAddress, IpType::residential); }};
     mountSheet();
-    auto *text = scene.mount(new IpQualityText(kAddress, std::nullopt, true, &scene.window()), QSize(200, 40));
+    auto *text = scene.mount(makeScreen<IpQualityText>(kAddress, std::nullopt, true, &scene.window()), QSize(200, 40));
     settle();
     EXPECT_EQ(text->content().tone, IpQualityTone::success);
     // The offscreen pointer may rest on the new widget; start from away.
@@ -220,7 +222,7 @@ TEST_F(IpQualityTest, AnsweredRunningAndFailedWithSourcesWideAndNarrowLightAndDa
             release();
             lookups->replies.clear();
             // A new lookup for the next case.
-            scene.container().invalidate(ipQualityProvider(kAddress));
+            scene.container().read(outboundIpActionProvider)->retryIpQuality(kAddress);
             settle();
         }
     }

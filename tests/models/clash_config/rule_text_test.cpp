@@ -1,5 +1,9 @@
 #include "app/models/clash_config/rule_text.h"
 
+#include "tests/support/heap_watch.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -83,61 +87,115 @@ TEST(RuleListDecode, ReadsItemsWithTheirLineNumbers)
 struct FailureCase
 {
     const char *name;
-    const char *text;
+    std::string text;
     qint64 line;
+    RuleLineFault fault;
 };
 
 const std::string deepFlow = "- 'a': " + std::string(100000, '[');
 
-TEST(RuleListDecode, RefusesTheFirstLineOfAnUnknownType)
+// The first line the list cannot write back as the core reads it is refused
+// with its reason rather than changed on the next save.
+TEST(RuleListDecode, RefusesTheFirstLineItCannotWriteBack)
 {
+    using enum RuleLineFault;
     const FailureCase cases[] = {
-        {"list item holding a comment", "- # note", 1},
-        {"header with a comment", "rules: # note", 1},
-        {"header with text after the colon", "rules:x", 1},
-        {"longer word before the colon", "rulesx:", 1},
-        {"header without colon", "rules", 1},
-        {"flow list", "[DOMAIN,lan,DIRECT]", 1},
-        {"bare hyphen", "-", 1},
-        {"unclosed quote", "- 'DOMAIN,lan,DIRECT", 1},
-        {"quoted key of a map", "- 'DOMAIN,lan': DIRECT", 1},
-        {"unknown type", "- FOO,lan,DIRECT", 1},
-        {"deeply nested quoted item", deepFlow.c_str(), 1},
-        {"fifth line", "- DOMAIN,a,b\n\n# x\n- DOMAIN,c,d\n- FOO,x,y\n- BAR,x,y", 5},
+        {"list item holding a comment", "- # note", 1, unknownType},
+        {"header with a comment", "rules: # note", 1, unknownType},
+        {"header with text after the colon", "rules:x", 1, unknownType},
+        {"longer word before the colon", "rulesx:", 1, unknownType},
+        {"header without colon", "rules", 1, unknownType},
+        {"flow list", "[DOMAIN,lan,DIRECT]", 1, unknownType},
+        {"unclosed quote", "- 'DOMAIN,lan,DIRECT", 1, unknownType},
+        {"quoted key of a map", "- 'DOMAIN,lan': DIRECT", 1, unknownType},
+        {"unknown type", "- FOO,lan,DIRECT", 1, unknownType},
+        {"deeply nested quoted item", deepFlow, 1, unknownType},
+        {"fifth line", "- DOMAIN,a,b\n\n# x\n- DOMAIN,c,d\n- FOO,x,y\n- BAR,x,y", 5, unknownType},
+        {"bare hyphen", "-", 1, missingType},
+        {"empty quoted item", "- ''", 1, missingType},
+        {"blank quoted item", "- \" \"", 1, missingType},
+        {"nothing before the first comma", "- ,DOMAIN,a,DIRECT", 1, missingType},
+        {"payload of a comma alone", "- OR,,,", 1, emptyItem},
+        {"sub-rule payload ending in a comma", "- SUB-RULE,(OR,,", 1, emptyItem},
+        {"empty payload before a target", "- DOMAIN,,DIRECT", 1, emptyItem},
+        {"blank payload before a target", "- AND,\f,<", 1, emptyItem},
+        {"empty target before a parameter", "- IP-CIDR,10.0.0.0/8,,no-resolve", 1, emptyItem},
+        {"logic payload without a target", "- AND,((DOMAIN,a)),((NETWORK,udp)),", 1, emptyItem},
+        {"comma payload item without a target", "- DOMAIN-REGEX,^a$,", 1, emptyItem},
+        {"parameter the rule does not keep", "- IP-CIDR,10.0.0.0/8,DIRECT,NO-RESOLVE", 1, changesWhenWritten},
+        {"line break inside quotes", "- \"DOMAIN,a\\nb,DIRECT\"", 1, changesWhenWritten},
+        {"after good lines", "- DOMAIN,a,DIRECT\n- MATCH,Proxy\n- NOT,x,", 3, emptyItem},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         try {
-            (void)decodeRuleList(QString::fromUtf8(c.text), {});
-            ADD_FAILURE() << c.name << ": decoded";
+            (void)decodeRuleList(QString::fromStdString(c.text), {});
+            ADD_FAILURE() << "decoded";
         } catch (const RuleLineException &e) {
-            EXPECT_EQ(e.line(), c.line) << c.name;
-            EXPECT_EQ(e.fault(), RuleLineFault::unknownType) << c.name;
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.fault(), c.fault) << e.what();
         }
     }
 }
 
-// A line whose rule the list would write as another rule is refused rather
-// than changed on the next save.
-TEST(RuleListDecode, RefusesALineWhoseRuleChangesWhenWritten)
+QString outsideInput(const char *name)
 {
-    const FailureCase cases[] = {
-        {"payload of a comma alone", "- OR,,,", 1},
-        {"sub-rule payload ending in a comma", "- SUB-RULE,(OR,,", 1},
-        {"empty payload before a target", "- DOMAIN,,DIRECT", 1},
-        {"logic payload without a target", "- AND,((DOMAIN,a)),((NETWORK,udp)),", 1},
-        {"comma payload item without a target", "- DOMAIN-REGEX,^a$,", 1},
-        {"line break inside quotes", "- \"DOMAIN,a\\nb,DIRECT\"", 1},
-        {"after good lines", "- DOMAIN,a,DIRECT\n- MATCH,Proxy\n- NOT,x,", 3},
+    QFile file(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return QString::fromUtf8(file.readAll());
+}
+
+// The lines that once came back changed: "AND,\f,<" was written "AND,<",
+// the empty line "DOMAIN,DIRECT" (a payload where the target was) and
+// "AND,,," "AND,,". Each is refused, as a line and as a quoted item.
+TEST(RuleListDecode, RefusesTheLinesThatOnceCameBackChanged)
+{
+    const std::pair<const char *, RuleLineFault> inputs[] = {
+        {"rule-line-and-empty-part.txt", RuleLineFault::emptyItem},
+        {"rule-line-empty.txt", RuleLineFault::missingType},
+        {"rule-line-and-commas.txt", RuleLineFault::emptyItem},
     };
-    for (const auto &c : cases) {
-        try {
-            (void)decodeRuleList(QString::fromUtf8(c.text), {});
-            ADD_FAILURE() << c.name << ": decoded";
-        } catch (const RuleLineException &e) {
-            EXPECT_EQ(e.line(), c.line) << c.name;
-            EXPECT_EQ(e.fault(), RuleLineFault::changesWhenWritten) << c.name;
+    for (const auto &[name, fault] : inputs) {
+        SCOPED_TRACE(name);
+        const QString line = outsideInput(name);
+        EXPECT_EQ(ruleLineFault(line), fault);
+        QString quoted = line;
+        quoted.replace(u'\'', QLatin1String("''"));
+        for (const QString &text : {QStringLiteral("- DOMAIN,a,DIRECT\n") + line,
+                                    QStringLiteral("- DOMAIN,a,DIRECT\n- '") + quoted + u'\''}) {
+            if (line.trimmed().isEmpty() && !text.endsWith(u'\''))
+                continue; // a blank line of the text is no item
+            try {
+                (void)decodeRuleList(text, {});
+                ADD_FAILURE() << text.toStdString() << " decoded";
+            } catch (const RuleLineException &e) {
+                EXPECT_EQ(e.line(), 2);
+                EXPECT_EQ(e.fault(), fault) << e.what();
+            }
         }
     }
+}
+
+// A quoted item goes through the YAML loader, where runs of "''" once lost
+// 32 bytes for every byte of the item.
+TEST(RuleListDecode, ReadsQuotedItemsWithoutLosingMemory)
+{
+    const QString quotes = outsideInput("yaml-leak-escaped-quotes.yaml");
+    const QString large = QStringLiteral("- '") + QString(100 * 1024, u'\'') + u'\'';
+    const std::size_t before = heapwatch::liveBytes();
+    for (const QString &text : {QStringLiteral("- ") + quotes, large}) {
+        for (int i = 0; i < 200; ++i) {
+            try {
+                (void)decodeRuleList(text, {});
+                ADD_FAILURE() << "decoded";
+            } catch (const RuleLineException &e) {
+                ASSERT_EQ(e.fault(), RuleLineFault::unknownType);
+            }
+        }
+    }
+    const std::size_t after = heapwatch::liveBytes();
+    EXPECT_LT(after > before ? after - before : 0, std::size_t(50) * 1024 * 1024);
+    EXPECT_FALSE(heapwatch::leaksFound());
 }
 
 // Every rule-line form of the codec's and the parser's tests: either the
@@ -159,8 +217,8 @@ TEST(RuleListDecode, EveryAcceptedTextIsStableThroughEncoding)
         "DOMAIN-KEYWORD,a: b,DIRECT", "DOMAIN-KEYWORD,it's: b,DIRECT", "DOMAIN,a,DIRECT:", "DOMAIN,a #b,DIRECT",
         "DOMAIN,a#b,DIRECT", "DOMAIN,it's,DIRECT", "GEOIP,CN,DIRECT", "DOMAIN,a #b,Proxy:",
         "AND,((DOMAIN,a),(NETWORK,udp)),REJECT", "DST-PORT,80/443,Proxy", "DST-PORT,80,443,Proxy",
-        // the two that did not survive
-        "OR,,,", "SUB-RULE,(OR,,",
+        // the ones that did not survive
+        "OR,,,", "SUB-RULE,(OR,,", "AND,\f,<", "AND,,,", "AND,,<",
     };
     QStringList texts;
     for (const char *line : lines) {

@@ -64,7 +64,7 @@ struct PageScene
             tenlowtest::ensureInitialised();
         navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(1000, 640));
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
-        page = new EditorPage(std::move(params), &scene.window());
+        page = makeScreen<EditorPage>(std::move(params), &scene.window());
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
         settle();
     }

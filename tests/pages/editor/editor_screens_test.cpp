@@ -140,13 +140,13 @@ TEST(EditorScreens, ThePageWithItsBar)
                           {.overrides = {isMobileViewProvider.overrideWithValue(narrow)}, .brightness = brightness});
         auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(width, 640));
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
-        auto *page = new EditorPage(
-            {.title = QStringLiteral("Tokyo profile"),
-             .content = editortest::yamlDocument(),
-             .titleEditable = true,
-             .onSave = [](QWidget *, const QString &, const QString &) -> std::optional<QCoro::Task<>> {
-                 return std::nullopt;
-             }},
+        auto *page = makeScreen<EditorPage>(
+            EditorPageParams{.title = QStringLiteral("Tokyo profile"),
+                             .content = editortest::yamlDocument(),
+                             .titleEditable = true,
+                             .onSave = [](QWidget *, const QString &, const QString &) -> std::optional<QCoro::Task<>> {
+                                 return std::nullopt;
+                             }},
             &scene.window());
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
         scene.settle();

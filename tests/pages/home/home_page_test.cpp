@@ -62,9 +62,9 @@ struct TestPages
     {
         if (!install)
             return;
-        _routes.emplace([this](Routes &table) { install(table); });
+        _routes.emplace([this](Routes &table) { addPages(table); });
     }
-    void install(Routes &table)
+    void addPages(Routes &table)
     {
         table.pages[L::proxies] = [](QWidget *parent) {
             auto *area = new QScrollArea(parent);
@@ -113,7 +113,7 @@ struct HomeFixture
         navigator = new ui::Navigator(window);
         if (!window)
             cells::provideContainer(navigator, scene.container());
-        home = new HomePage(navigator);
+        home = makeScreen<HomePage>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(home));
         scene.mount(navigator, QSize(width, 700));
         scene.settle();

@@ -10,7 +10,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/core/core_handler_provider.h"
 #include "app/features/tracker/tracker_info_list.h"
-#include "app/views/connection/connections_page.h"
+#include "app/views/connection/connections_view.h"
 #include "platform/ui/app_lifecycle.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/providers/action/action_core_support.h"
@@ -130,7 +130,7 @@ protected:
 
     ConnectionsView *mount(QSize size = QSize(1000, 700))
     {
-        page = scene->mount(new ConnectionsView(&scene->window()), size);
+        page = scene->mount(makeScreen<ConnectionsView>(&scene->window()), size);
         return page;
     }
 

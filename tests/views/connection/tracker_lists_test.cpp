@@ -2,15 +2,17 @@
 #include "app/features/tracker/tracker_info_detail_view.h"
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/page_registry.h"
+#include "app/providers/app_state.h"
+#include "app/providers/runtime.h"
 #include "app/icons/tracker_glyphs.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/connection/connections_content.h"
 #include "app/views/connection/requests_content.h"
-#include "app/views/connection/connections_page.h"
-#include "app/views/connection/requests_page.h"
+#include "app/views/connection/connections_view.h"
+#include "app/views/connection/requests_view.h"
 #include "app/widgets/record.h"
 #include "app/widgets/scaffold/scaffold.h"
+#include "platform/cells/cells.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
 #include "tests/common/ui/service/service_test_support.h"
@@ -96,30 +98,27 @@ TEST(TrackerLists, EveryDetailValueCopiesItself)
         EXPECT_TRUE(row->copyText().has_value() && !row->copyText()->isEmpty()) << "no empty value is shown";
 }
 
-TEST(TrackerLists, TheHomePagesRegistryBuildsBothPages)
+TEST(TrackerLists, TheBuildersMakeBothPagesInBothForms)
 {
     ScreenScene scene(QStringLiteral("trackers"));
-    PageRegistry registry;
-    registerConnectionPages(registry);
-    EXPECT_TRUE(registry.hasFactory(PageLabel::connections));
-    EXPECT_TRUE(registry.hasFactory(PageLabel::requests));
-    QWidget *connections = registry.build(PageLabel::connections, &scene.window());
-    QWidget *requests = registry.build(PageLabel::requests, &scene.window());
-    EXPECT_NE(dynamic_cast<ConnectionsView *>(connections), nullptr);
-    EXPECT_NE(dynamic_cast<RequestsView *>(requests), nullptr);
+    // The page form scrolls with a controller of its own.
+    auto *connections = dynamic_cast<ConnectionsView *>(buildConnectionsPage(&scene.window()));
+    auto *requests = dynamic_cast<RequestsView *>(buildRequestsPage(&scene.window()));
+    ASSERT_NE(connections, nullptr);
+    ASSERT_NE(requests, nullptr);
+    EXPECT_NE(connections->scrollController(), nullptr);
+    EXPECT_NE(requests->scrollController(), nullptr);
     delete connections;
     delete requests;
 
     // The sheet form, as the dashboard's counter cards open it, scrolls with
     // the opener's controller and leaves it.
     ScrollController opener;
-    ASSERT_TRUE(registry.hasSheetFactory(PageLabel::connections));
-    ASSERT_TRUE(registry.hasSheetFactory(PageLabel::requests));
-    auto *page = dynamic_cast<ConnectionsView *>(registry.buildSheetPage(PageLabel::connections, &scene.window(), &opener));
+    auto *page = dynamic_cast<ConnectionsView *>(buildConnectionsPage(&scene.window(), &opener));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->scrollController(), &opener);
     delete page;
-    auto *feed = dynamic_cast<RequestsView *>(registry.buildSheetPage(PageLabel::requests, &scene.window(), &opener));
+    auto *feed = dynamic_cast<RequestsView *>(buildRequestsPage(&scene.window(), &opener));
     ASSERT_NE(feed, nullptr);
     EXPECT_EQ(feed->scrollController(), &opener);
     delete feed;
@@ -151,6 +150,27 @@ TEST(ConnectionsContent, TheTextsAndTheBlockTarget)
     EXPECT_EQ(target.glyphExtent, 16);
     target.onTap();
     EXPECT_EQ(taps, 1);
+}
+
+const cells::Provider<RequestsContent> requestsCell{"requestsContentTest",
+                                                  [](cells::Ref &ref) { return requestsContent(ref); }};
+
+TEST(RequestsContent, TheFeedOldestFirstWithTheVersionOfEachBatch)
+{
+    cells::ProviderContainer container;
+    const auto sub = container.listen(requestsCell, [](const RequestsContent &) {});
+    EXPECT_EQ(container.read(requestsCell), RequestsContent{});
+
+    const TrackerInfoPtr first = record();
+    TrackerInfo later = *first;
+    later.id = QStringLiteral("c8");
+    const auto second = std::make_shared<const TrackerInfo>(later);
+    const auto third = std::make_shared<const TrackerInfo>(later);
+    container.notifier(requestsProvider).addRequests({first});
+    EXPECT_EQ(container.read(requestsCell), (RequestsContent{.requests = {first}, .version = 1}));
+    container.notifier(requestsProvider).addRequests({second, third});
+    EXPECT_EQ(container.read(requestsCell), (RequestsContent{.requests = {first, second, third}, .version = 2}))
+        << "one batch is one version";
 }
 
 } // namespace trackerliststest

@@ -6,8 +6,8 @@
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
 #include "app/views/connection/connections_content.h"
-#include "app/views/connection/connections_page.h"
-#include "app/views/connection/requests_page.h"
+#include "app/views/connection/connections_view.h"
+#include "app/views/connection/requests_view.h"
 #include "app/widgets/floating_scroll_bar.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll.h"
@@ -143,7 +143,7 @@ TEST_F(TrackerScreens, RequestRowsOnTheRequestsPage)
             unique.append(std::make_shared<const TrackerInfo>(info));
         }
         scene.container().notifier(requestsProvider).addRequests(unique);
-        scene.mount(new RequestsView(&scene.window()), size);
+        scene.mount(makeScreen<RequestsView>(&scene.window()), size);
         expectLightAndDark(scene, sized("requests", size));
     }
 }
@@ -160,7 +160,7 @@ TEST_F(TrackerScreens, TheRequestsListWithTheHintPill)
         entries.append(std::make_shared<const TrackerInfo>(info));
     }
     scene.container().notifier(requestsProvider).addRequests(entries);
-    auto *page = scene.mount(new RequestsView(&scene.window()), kWide);
+    auto *page = scene.mount(makeScreen<RequestsView>(&scene.window()), kWide);
     CommonScrollBar *bar = page->scrollbar()->bar();
     ASSERT_NE(bar, nullptr);
     const auto send = [bar](QEvent::Type type, QPointF at) {
@@ -212,12 +212,12 @@ TEST_F(TrackerScreens, BothEmptyStates)
             // No core: nothing to read, the empty state stays.
             ScreenScene scene(QStringLiteral("trackers"),
                               {.overrides = {coreHandlerProvider.overrideWithValue(nullptr)}});
-            scene.mount(new ConnectionsView(&scene.window()), size);
+            scene.mount(makeScreen<ConnectionsView>(&scene.window()), size);
             expectLightAndDark(scene, sized("connections-empty", size));
         }
         {
             ScreenScene scene(QStringLiteral("trackers"));
-            scene.mount(new RequestsView(&scene.window()), size);
+            scene.mount(makeScreen<RequestsView>(&scene.window()), size);
             expectLightAndDark(scene, sized("requests-empty", size));
         }
     }

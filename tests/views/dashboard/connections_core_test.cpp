@@ -71,7 +71,8 @@ TEST(ConnectionsCardOnCore, OneConnectionHeldThroughTheMixedPortShowsOne)
                                      return controller.getConnectionCount();
                                  }),
                                  QSize(271, 120));
-        scene.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+        // As the page hands it: the core is connected.
+        card->setContent({.connected = true, .windowShown = true});
         scene.settle();
         EXPECT_TRUE(spinUntil([&] {
             scene.clock().advance(100ms);

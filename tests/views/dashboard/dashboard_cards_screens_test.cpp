@@ -18,7 +18,7 @@ namespace dashboardcardsscreenstest {
 
 using namespace std::chrono_literals;
 using dashboardtest::expectLightAndDark;
-using dashboardtest::mountCard;
+using dashboardtest::mountBoundCard;
 
 // Speeds that rise and fall over the chart's window.
 void fillTraffic(ScreenScene &scene)
@@ -40,7 +40,7 @@ struct Card
 {
     const char *name;
     int span;
-    std::function<QWidget *(QWidget *)> make;
+    dashboardtest::CardHost::Bind make;
     // Gives the card its live values; none: it stays empty.
     std::function<void(ScreenScene &)> live;
 };
@@ -54,12 +54,12 @@ TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
 {
     ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
     const Card cards[] = {
-        {"network-speed", 8, [](QWidget *p) { return new NetworkSpeed(p); }, fillTraffic},
-        {"traffic-usage", 4, [](QWidget *p) { return new TrafficUsage(p); },
+        {"network-speed", 8, networkSpeedCard, fillTraffic},
+        {"traffic-usage", 4, trafficUsageCard,
          [](ScreenScene &s) {
              s.container().notifier(totalTrafficProvider).setValue(Traffic{.up = 356'000'000, .down = 1'900'000'000});
          }},
-        {"tun", 4, [](QWidget *p) { return new TUNButton(p); },
+        {"tun", 4, tunButtonCard,
          [](ScreenScene &s) {
              s.container().notifier(patchClashConfigProvider).update([](const PatchClashConfig &c) {
                  PatchClashConfig next = c;
@@ -67,7 +67,7 @@ TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
                  return next;
              });
          }},
-        {"system-proxy", 4, [](QWidget *p) { return new SystemProxyButton(p); },
+        {"system-proxy", 4, systemProxyButtonCard,
          [](ScreenScene &s) {
              s.container().notifier(networkSettingProvider).update([](const NetworkProps &n) {
                  NetworkProps next = n;
@@ -75,20 +75,25 @@ TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
                  return next;
              });
          }},
-        {"intranet-ip", 4, [](QWidget *p) { return new IntranetIP(p); },
+        {"intranet-ip", 4, intranetIpCard,
          [](ScreenScene &s) { s.container().notifier(localIpProvider).setValue(QString("192.168.31.204")); }},
-        {"run-time", 4, [](QWidget *p) { return new RunTimeCard(p); },
+        {"run-time", 4, runTimeCard,
          [](ScreenScene &s) { s.container().notifier(runTimeProvider).setValue(qint64(3 * 3'600'000 + 25'000)); }},
-        {"connections", 4, [](QWidget *p) { return new ConnectionsCard(p, fortyTwo); },
+        {"connections", 4,
+         [](Screen &, QWidget *p) {
+             auto *card = new ConnectionsCard(p, fortyTwo);
+             return DashboardCardBinding{card,
+                                         [card](cells::Ref &ref) { card->setContent(connectionsCardContent(ref)); }};
+         },
          [](ScreenScene &s) {
              s.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
              s.clock().advance(2s);
          }},
-        {"requests", 4, [](QWidget *p) { return new RequestsCard(p); },
+        {"requests", 4, requestsCard,
          [](ScreenScene &s) {
              s.container().notifier(requestCountProvider).setValue(12'480);
          }},
-        {"dns-queries", 4, [](QWidget *p) { return new DnsQueriesCard(p); },
+        {"dns-queries", 4, dnsQueriesCard,
          [](ScreenScene &s) { s.container().notifier(dnsQueryCountProvider).setValue(356); }},
     };
     for (const Card &card : cards) {
@@ -97,7 +102,7 @@ TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
             SteppedTimerSource timers;
             ScopedTimerSource installed(timers);
             ScreenScene scene("dashboard");
-            mountCard<QWidget>(scene, card.span, 1120, card.make);
+            mountBoundCard<QWidget>(scene, card.span, 1120, card.make);
             if (live) {
                 card.live(scene);
                 scene.settle();
@@ -113,9 +118,9 @@ TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
 TEST(DashboardCardScreens, SmallestUnitAndALargeTextScale)
 {
     ScreenScene scene("dashboard", {.textScale = 1.4});
-    mountCard<QWidget>(scene, 4, 400, [](QWidget *p) { return new TUNButton(p); });
+    mountBoundCard<QWidget>(scene, 4, 400, tunButtonCard);
     scene.expectLooksLike("card-tun-compact-large-text");
-    mountCard<QWidget>(scene, 4, 400, [](QWidget *p) { return new TrafficUsage(p); });
+    mountBoundCard<QWidget>(scene, 4, 400, trafficUsageCard);
     scene.container().notifier(totalTrafficProvider).setValue(Traffic{.up = 1024, .down = 4096});
     scene.expectLooksLike("card-traffic-usage-compact-large-text");
 }

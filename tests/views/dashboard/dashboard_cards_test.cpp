@@ -26,7 +26,7 @@
 namespace dashboardcardstest {
 
 using namespace std::chrono_literals;
-using dashboardtest::mountCard;
+using dashboardtest::mountBoundCard;
 
 QList<Traffic> samples(std::initializer_list<std::pair<qint64, qint64>> list)
 {
@@ -39,7 +39,7 @@ QList<Traffic> samples(std::initializer_list<std::pair<qint64, qint64>> list)
 TEST(NetworkSpeed, NoSamplesShowTheZeroTextAndAFlatChartThenASampleInItsSpeedForm)
 {
     ScreenScene scene("dashboard");
-    auto *card = mountCard<NetworkSpeed>(scene, 8, 1120, [](QWidget *p) { return new NetworkSpeed(p); });
+    auto *card = mountBoundCard<NetworkSpeed>(scene, 8, 1120, networkSpeedCard);
     EXPECT_EQ(card->speedLabel()->content().text, Traffic{}.speedText());
     EXPECT_EQ(card->speedLabel()->content().text, QString::fromUtf8("↑ 0B/s   ↓ 0B/s"));
     ASSERT_TRUE(card->chart()->series());
@@ -85,7 +85,7 @@ TEST(TrafficUsage, LegendRuleAtTheEdgeOfItsRoom)
 TEST(TrafficUsage, ZeroTotalsFillNoSliceAndANarrowCardDropsTheLegend)
 {
     ScreenScene scene("dashboard");
-    auto *card = mountCard<TrafficUsage>(scene, 4, 1120, [](QWidget *p) { return new TrafficUsage(p); });
+    auto *card = mountBoundCard<TrafficUsage>(scene, 4, 1120, trafficUsageCard);
     EXPECT_EQ(card->content(), (TrafficUsageContent{0, 0}));
     for (double fraction : card->donut()->targetFractions())
         EXPECT_EQ(fraction, 0);
@@ -96,7 +96,7 @@ TEST(TrafficUsage, ZeroTotalsFillNoSliceAndANarrowCardDropsTheLegend)
     EXPECT_EQ(card->donut()->targetFractions(), (std::vector<double>{0.75, 0.25}));
 
     // Half a compact grid's width leaves no room beside the legend.
-    auto *narrow = mountCard<TrafficUsage>(scene, 4, 300, [](QWidget *p) { return new TrafficUsage(p); });
+    auto *narrow = mountBoundCard<TrafficUsage>(scene, 4, 300, trafficUsageCard);
     EXPECT_FALSE(narrow->chartLayout().legend);
     EXPECT_DOUBLE_EQ(narrow->chartLayout().side, 96);
     EXPECT_EQ(narrow->donut()->width(), narrow->donut()->height());
@@ -105,7 +105,7 @@ TEST(TrafficUsage, ZeroTotalsFillNoSliceAndANarrowCardDropsTheLegend)
 TEST(CounterCards, RunTimeAndIntranetAddressForms)
 {
     ScreenScene scene("dashboard");
-    auto *run = mountCard<RunTimeCard>(scene, 4, 1120, [](QWidget *p) { return new RunTimeCard(p); });
+    auto *run = mountBoundCard<RunTimeCard>(scene, 4, 1120, runTimeCard);
     const std::pair<std::optional<qint64>, const char *> times[] = {
         {std::nullopt, "00:00:00"}, {3'600'000, "01:00:00"}, {360'000'000, "100:00:00"}};
     for (const auto &[value, text] : times) {
@@ -114,7 +114,7 @@ TEST(CounterCards, RunTimeAndIntranetAddressForms)
         EXPECT_EQ(run->valueText()->content().text, text);
     }
 
-    auto *ip = mountCard<IntranetIP>(scene, 4, 1120, [](QWidget *p) { return new IntranetIP(p); });
+    auto *ip = mountBoundCard<IntranetIP>(scene, 4, 1120, intranetIpCard);
     EXPECT_EQ(ip->content().form, IntranetIpContent::Form::loading);
     EXPECT_EQ(dynamic_cast<TooltipText *>(ip->valueBox()->child()), nullptr);
     const std::pair<QString, IntranetIpContent> forms[] = {
@@ -155,7 +155,14 @@ struct ConnectionsScene
     {
         ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
         host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(300, 120));
-        card = new ConnectionsCard(host, reader.function());
+        auto *watcher = makeScreen<dashboardtest::CardHost>(host);
+        card = static_cast<ConnectionsCard *>(watcher->host(
+            [this](Screen &, QWidget *parent) {
+                auto *made = new ConnectionsCard(parent, reader.function());
+                return DashboardCardBinding{made,
+                                            [made](cells::Ref &ref) { made->setContent(connectionsCardContent(ref)); }};
+            },
+            host));
         card->setGeometry(0, 0, 271, 120);
         card->show();
         scene.settle();
@@ -235,7 +242,7 @@ TEST(QuickSwitches, TheSwitchWritesOnlyItsSettingAndOpensNoSheet)
     config.tun.device = "utun9";
     config.tun.mtu = 1400;
     config.tun.autoRoute = true;
-    auto *tun = mountCard<TUNButton>(scene, 4, 1120, [](QWidget *p) { return new TUNButton(p); });
+    auto *tun = mountBoundCard<TUNButton>(scene, 4, 1120, tunButtonCard);
     // Set while the card watches: unwatched, the cell starts over.
     scene.container().notifier(patchClashConfigProvider).setValue(config);
     scene.settle();
@@ -251,7 +258,7 @@ TEST(QuickSwitches, TheSwitchWritesOnlyItsSettingAndOpensNoSheet)
     EXPECT_EQ(tun->statusText()->content().text, "Enabled");
     EXPECT_FALSE(tun->frame()->card()->state().pressed);
 
-    auto *proxy = mountCard<SystemProxyButton>(scene, 4, 1120, [](QWidget *p) { return new SystemProxyButton(p); });
+    auto *proxy = mountBoundCard<SystemProxyButton>(scene, 4, 1120, systemProxyButtonCard);
     const NetworkProps before = scene.container().read(networkSettingProvider);
     ASSERT_TRUE(proxy->value());
     proxy->toggle()->click();
@@ -263,7 +270,7 @@ TEST(QuickSwitches, TheSwitchWritesOnlyItsSettingAndOpensNoSheet)
 TEST(QuickSwitches, ALargeTextScaleCutsTheStatusBeforeItReachesTheSwitch)
 {
     ScreenScene scene("dashboard", {.textScale = 1.4});
-    auto *tun = mountCard<TUNButton>(scene, 4, 300, [](QWidget *p) { return new TUNButton(p); });
+    auto *tun = mountBoundCard<TUNButton>(scene, 4, 300, tunButtonCard);
     const QRect card = tun->rect();
     const QRect toggle(tun->toggle()->mapTo(tun, QPoint(0, 0)), tun->toggle()->size());
     const QRect status(tun->statusText()->mapTo(tun, QPoint(0, 0)), tun->statusText()->size());

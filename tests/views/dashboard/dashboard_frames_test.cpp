@@ -69,26 +69,26 @@ TEST(FeedThrottle, AChangeWhileInactiveShowsAtOnceOnActivation)
     EXPECT_EQ(throttle.shown(), 2);
 }
 
-TEST(ThrottledFeedCount, FollowsItsCellAtMostEveryIntervalAndStopsWhileItsPageIsInactive)
+TEST(ThrottledFeedCount, ShowsTheFirstCountAtOnceThenAtMostEveryIntervalAndStopsWhileItsPageIsInactive)
 {
     SteppedTimerSource timers;
     ScopedTimerSource installed(timers);
     ScreenScene scene("dashboard");
-    scene.container().notifier(requestCountProvider).setValue(1200);
     auto *host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(200, 40));
-    auto *feed = new ThrottledFeedCount(requestCountProvider, host);
+    auto *feed = new ThrottledFeedCount(host);
     feed->setGeometry(0, 0, 200, 40);
     feed->show();
+    feed->receive(1200);
     EXPECT_EQ(feed->shown(), 1200);
     EXPECT_EQ(feed->text()->content().text, "1.2K");
     for (qint64 v = 1201; v <= 1205; ++v)
-        scene.container().notifier(requestCountProvider).setValue(v);
+        feed->receive(v);
     EXPECT_EQ(feed->shown(), 1200);
     timers.advance(300ms);
     EXPECT_EQ(feed->shown(), 1205);
 
     host->scope->setValue(false);
-    scene.container().notifier(requestCountProvider).setValue(9);
+    feed->receive(9);
     timers.advance(1s);
     EXPECT_EQ(feed->shown(), 1205);
     host->scope->setValue(true);

@@ -38,7 +38,7 @@ struct PageScene
         : scene("dashboard", std::move(options))
     {
         navigator = scene.mount(new ui::Navigator, size);
-        view = new DashboardView(navigator);
+        view = makeScreen<DashboardView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(view));
         // Set while the page watches (unwatched, these cells start over),
         // once the profile list has been read.

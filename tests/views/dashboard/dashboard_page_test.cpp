@@ -1,4 +1,3 @@
-#include "app/pages/navigation/page_registry.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/views/dashboard/dashboard_card.h"
@@ -13,6 +12,7 @@
 
 #include "platform/ui/scroll_position.h"
 
+#include "tests/support/scoped_routes.h"
 #include "tests/views/dashboard/dashboard_page_support.h"
 #include "tests/widgets/scaffold/frame_scene.h"
 
@@ -174,10 +174,12 @@ TEST(DashboardPage, ACounterOpensItsPageOnlyWhenThePageHasLanded)
     EXPECT_FALSE(openCounterSheet(s.view, PageLabel::requests, true));
     int built = 0;
     ScrollController *given = nullptr;
-    pageRegistry().setSheetFactory(PageLabel::requests, [&](QWidget *parent, ScrollController *controller) {
-        ++built;
-        given = controller;
-        return new QWidget(parent);
+    ScopedRoutes routes([&](Routes &table) {
+        table.sheetPages[PageLabel::requests] = [&](QWidget *parent, ScrollController *controller) {
+            ++built;
+            given = controller;
+            return new QWidget(parent);
+        };
     });
     auto *card = dynamic_cast<RequestsCard *>(s.view->cardOf(W::requests));
     ASSERT_TRUE(card);
@@ -185,14 +187,6 @@ TEST(DashboardPage, ACounterOpensItsPageOnlyWhenThePageHasLanded)
     s.scene.settle();
     EXPECT_EQ(built, 1);
     EXPECT_NE(given, nullptr);
-    pageRegistry().setSheetFactory(PageLabel::requests, {});
-}
-
-TEST(DashboardPage, TheDashboardIsThePageOfItsLabel)
-{
-    installDashboardPage();
-    EXPECT_TRUE(pageRegistry().hasFactory(PageLabel::dashboard));
-    pageRegistry().setFactory(PageLabel::dashboard, {});
 }
 
 TEST(DashboardPage, AnAddedCardIsAppendedShownAndFliesFromTheSheet)

@@ -3,7 +3,9 @@
 // A dashboard card on the look's surface, inside the metrics of a grid of
 // a given width, as the page shows it; the card widths of that grid.
 
+#include "app/pages/screen.h"
 #include "app/views/dashboard/dashboard_metrics.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/widgets/grid.h"
 
 #include "platform/ui/scopes.h"
@@ -72,6 +74,46 @@ C *mountCard(ScreenScene &scene, int span, double gridWidth, const std::function
 {
     auto *page = scene.mount(new CardPage(&scene.window(), dashboardUnitHeight(gridWidth)), QSize(200, 200));
     C *card = make(page->box);
+    page->box->setChild(card);
+    const int w = cardWidthOf(span, gridWidth);
+    scene.resize(QSize(w + 2 * kMargin, card->heightForWidth(w) + 2 * kMargin));
+    scene.settle();
+    return card;
+}
+
+// Hands one card its content as the dashboard page does: one keyed part
+// that runs the card's update.
+class CardHost : public Screen
+{
+public:
+    using Bind = std::function<DashboardCardBinding(Screen &page, QWidget *parent)>;
+
+    explicit CardHost(QWidget *parent)
+        : Screen(parent)
+    {
+        setFixedSize(0, 0);
+    }
+
+    // The card made by `bind` under `parent`, watched from now on.
+    QWidget *host(const Bind &bind, QWidget *parent)
+    {
+        binding = bind(*this, parent);
+        watch().keyed<int>([](cells::Ref &) { return std::vector<int>{0}; },
+                           [this](const int &, cells::Ref &ref) { binding.update(ref); });
+        return binding.card;
+    }
+
+    DashboardCardBinding binding;
+};
+
+// The card `bind` makes, watched by a CardHost beside it, at the width of
+// `span` columns of a `gridWidth` grid.
+template <class C>
+C *mountBoundCard(ScreenScene &scene, int span, double gridWidth, const CardHost::Bind &bind)
+{
+    auto *page = scene.mount(new CardPage(&scene.window(), dashboardUnitHeight(gridWidth)), QSize(200, 200));
+    auto *host = makeScreen<CardHost>(page);
+    auto *card = static_cast<C *>(host->host(bind, page->box));
     page->box->setChild(card);
     const int w = cardWidthOf(span, gridWidth);
     scene.resize(QSize(w + 2 * kMargin, card->heightForWidth(w) + 2 * kMargin));

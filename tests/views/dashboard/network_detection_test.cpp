@@ -24,8 +24,7 @@ class NetworkDetectionTest : public ::testing::Test
 protected:
     NetworkDetection *mount(int gridWidth = 1120)
     {
-        return dashboardtest::mountCard<NetworkDetection>(s.scene, 4, gridWidth,
-                                                          [](QWidget *p) { return new NetworkDetection(p); });
+        return dashboardtest::mountBoundCard<NetworkDetection>(s.scene, 4, gridWidth, networkDetectionCard);
     }
     [[nodiscard]] int lookups() const { return int(s.core->argumentsOf(CoreMethod::outboundIp).size()); }
 

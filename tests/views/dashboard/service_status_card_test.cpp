@@ -6,6 +6,7 @@
 #include "app/views/dashboard/service_status_card.h"
 #include "app/views/dashboard/service_status_parts.h"
 
+#include "tests/views/dashboard/card_binding_host.h"
 #include "tests/views/dashboard/dashboard_test_support.h"
 #include "tests/views/dashboard/route_cards_test_support.h"
 
@@ -31,7 +32,7 @@ protected:
     ServiceStatusCard *mount(int gridWidth = 1120)
     {
         return dashboardtest::mountCard<ServiceStatusCard>(s.scene, 8, gridWidth,
-                                                           [](QWidget *p) { return new ServiceStatusCard(p); });
+                                                           dashboardtest::boundCard<ServiceStatusCard>(serviceStatusCard));
     }
     [[nodiscard]] std::optional<QString> saved() { return s.scene.container().read(appSettingProvider).currentService; }
     [[nodiscard]] int unsubscribes() const

@@ -1,3 +1,4 @@
+#include "app/providers/action/settings_action.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/service_status_content.h"
@@ -205,6 +206,8 @@ protected:
     }
 
     cells::ProviderContainer container;
+    // The management page's writes.
+    std::shared_ptr<SettingsAction> settingsAction = container.read(settingsActionProvider);
 };
 
 TEST_F(ServiceManageTest, TheLastEnabledServiceIsLockedUntilASecondIsSwitchedOn)
@@ -216,7 +219,7 @@ TEST_F(ServiceManageTest, TheLastEnabledServiceIsLockedUntilASecondIsSwitchedOn)
     EXPECT_TRUE(rows[1].locked);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto &r) { return r.locked; }), 1);
 
-    toggleService(container, T::google, true);
+    settingsAction->setServiceEnabled(T::google, true);
     rows = items();
     EXPECT_FALSE(rows[0].locked);
     EXPECT_FALSE(rows[1].locked);
@@ -232,7 +235,7 @@ TEST_F(ServiceManageTest, EverythingStoredAsDisabledShowsAllOnAndSwitchingOneOff
     for (const ServiceManageItem &row : items())
         EXPECT_TRUE(row.enabled) << serviceTargetId(row.target).toStdString();
 
-    toggleService(container, T::youtube, false);
+    settingsAction->setServiceEnabled(T::youtube, false);
     EXPECT_EQ(settings().disabledServices, QList<QString>{"youtube"});
     const QList<T> enabled = container.read(enabledServiceTargetsProvider);
     EXPECT_EQ(enabled.size(), 12);
@@ -242,21 +245,21 @@ TEST_F(ServiceManageTest, EverythingStoredAsDisabledShowsAllOnAndSwitchingOneOff
 TEST_F(ServiceManageTest, ToggleKeepsIdsOnceAndReorderStoresAllThirteen)
 {
     store({}, {"netflix", "netflix", "unknown"});
-    toggleService(container, T::spotify, false);
+    settingsAction->setServiceEnabled(T::spotify, false);
     EXPECT_EQ(settings().disabledServices, (QList<QString>{"netflix", "unknown", "spotify"}));
-    toggleService(container, T::netflix, true);
+    settingsAction->setServiceEnabled(T::netflix, true);
     EXPECT_EQ(settings().disabledServices, (QList<QString>{"unknown", "spotify"}));
 
     const AppSettingProps before = settings();
-    reorderServices(container, 2, 0);
+    settingsAction->moveService(2, 0);
     const QList<QString> order = settings().serviceOrder;
     ASSERT_EQ(order.size(), 13);
     EXPECT_EQ(order.mid(0, 3), (QList<QString>{"youtube", "google", "github"}));
     EXPECT_EQ(settings().disabledServices, before.disabledServices) << "one field per update";
 
     // Off then on again: the order is untouched, so the place is kept.
-    toggleService(container, T::youtube, false);
-    toggleService(container, T::youtube, true);
+    settingsAction->setServiceEnabled(T::youtube, false);
+    settingsAction->setServiceEnabled(T::youtube, true);
     EXPECT_EQ(container.read(enabledServiceTargetsProvider).first(), T::youtube);
 }
 

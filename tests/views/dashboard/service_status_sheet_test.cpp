@@ -106,7 +106,7 @@ TEST_F(ServiceSheetTest, ARowShowsTheTimeOfItsCheckAndRegistersItsNodeUntilTheSh
     s.settle();
     ServiceRow *google = sheet->rows().at(0);
     EXPECT_EQ(google->trailingTooltip(), "Checked at 2026-01-02 03:04:05");
-    EXPECT_EQ(google->shownNode(), "Tokyo 01");
+    EXPECT_EQ(sheet->shownNodeOf(T::google), "Tokyo 01");
     const int lookups = int(s.core->argumentsOf(CoreMethod::outboundIp).size());
     EXPECT_GE(lookups, 1);
 
@@ -165,7 +165,7 @@ class ServiceManagePage : public ServiceSheetTest
 protected:
     ServiceManageView *mount(QSize size = QSize(400, 900))
     {
-        auto *view = s.scene.mount(new ServiceManageView(&s.scene.window()), size);
+        auto *view = s.scene.mount(makeScreen<ServiceManageView>(&s.scene.window()), size);
         s.settle();
         return view;
     }

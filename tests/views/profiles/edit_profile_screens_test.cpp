@@ -3,7 +3,7 @@
 
 #include "app/pages/editor/editor_view.h"
 #include "app/providers/settings_cells.h"
-#include "app/views/profiles/preview_profile_page.h"
+#include "app/views/profiles/preview_profile_view.h"
 #include "app/widgets/context_menu.h"
 #include "app/widgets/list.h"
 

@@ -18,7 +18,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
-#include "app/views/profiles/edit_profile_page.h"
+#include "app/views/profiles/edit_profile_view.h"
 #include "app/widgets/wall_clock.h"
 #include "platform/cells/clock.h"
 #include "platform/cells/task.h"

@@ -10,9 +10,9 @@
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/profiles.h"
 #include "app/providers/state/profile_state.h"
-#include "app/views/profiles/add_profile_page.h"
+#include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/profile_item.h"
-#include "app/views/profiles/profiles_page.h"
+#include "app/views/profiles/profiles_view.h"
 #include "app/widgets/list.h"
 #include "app/widgets/page_storage.h"
 #include "app/widgets/scroll.h"
@@ -175,7 +175,7 @@ TEST(AddProfileRows, EachRowReachesItsAction)
                                          })}});
     auto dialogs = std::make_shared<LinkDialogs>();
     auto previous = installDialogs(dialogs);
-    auto *view = scene.mount(new AddProfileView(nullptr, nullptr, true, &scene.window()), QSize(400, 420));
+    auto *view = scene.mount(makeScreen<AddProfileView>(nullptr, nullptr, true, &scene.window()), QSize(400, 420));
     view->addFromQrCode();
     view->addFromFile();
     ASSERT_NE(action, nullptr);
@@ -236,7 +236,7 @@ struct RevealScene
         navigator = new ui::Navigator(host);
         scene.mount(host, QSize(400, 600));
         navigator->setGeometry(host->rect());
-        page = new ProfilesView(navigator);
+        page = makeScreen<ProfilesView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
         drain();
     }

@@ -8,7 +8,7 @@
 
 #include <QLineEdit>
 #include "app/providers/settings_cells.h"
-#include "app/views/profiles/preview_profile_page.h"
+#include "app/views/profiles/preview_profile_view.h"
 
 #include "tests/views/profiles/edit_profile_test_support.h"
 

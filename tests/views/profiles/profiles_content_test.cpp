@@ -1,11 +1,17 @@
-// The pure parts of the profiles page: the column rule, the card height, the
-// reveal offset, the cards of the three profile types, the menu entries,
-// the delete question, the link check and the proposed export name.
+// The content of the profiles page: its adapters over a plain container,
+// and the pure parts: the column rule, the card height, the reveal offset,
+// the cards of the three profile types, the menu entries, the delete
+// question, the link check and the proposed export name.
 
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
+#include "app/models/shell_state.h"
+#include "app/providers/app_state.h"
+#include "app/providers/state/profile_state.h"
 #include "app/views/profiles/profiles_content.h"
 #include "app/widgets/source_icon.h"
+
+#include "platform/cells/cells.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,45 @@ Profile profileOf(ProfileType type, const QString &label, const QString &url = {
     profile.id = 7;
     profile.type = type;
     return profile;
+}
+
+TEST(ProfilesAdapters, TheGridTheFrameAndEachCardFollowTheirCells)
+{
+    Profile first = profileOf(ProfileType::url, QStringLiteral("First"), QStringLiteral("https://a.example/s"));
+    first.id = 1;
+    Profile second = profileOf(ProfileType::file, QStringLiteral("Second"));
+    second.id = 2;
+    cells::ProviderContainer container({profilesStateProvider.overrideWithValue(
+        ProfilesState{.profiles = {second, first}, .currentProfileId = 1})});
+
+    ProfilesGridContent grid;
+    ProfilesFrameContent frame;
+    ProfileItemContent card;
+    ProfileItemContent gone;
+    auto watching = container.effect([&](cells::Ref &ref) {
+        grid = profilesGridContent(ref);
+        frame = profilesFrameContent(ref);
+        card = profileItemContent(ref, 1);
+        gone = profileItemContent(ref, 9);
+    });
+    EXPECT_EQ(profileIdsOf(grid), (std::vector<qint64>{2, 1}));
+    EXPECT_EQ(grid.currentProfileId, std::optional<qint64>(1));
+    EXPECT_EQ(frame, (ProfilesFrameContent{.hasProfiles = true, .loading = false}));
+    EXPECT_EQ(card, profileItemContent(first, 1, false));
+    EXPECT_TRUE(card.card.selected);
+    // An id no longer listed keeps its id and takes nothing of another.
+    EXPECT_EQ(gone.profile.id, 9);
+    EXPECT_EQ(gone.card.id, 9);
+    EXPECT_TRUE(gone.profile.url.isEmpty());
+    EXPECT_FALSE(gone.card.selected);
+
+    // The card follows its own updating key, the frame the busy flag.
+    container.notifier(updatingKeysProvider).start(second.updatingKey());
+    EXPECT_FALSE(card.card.updating);
+    container.notifier(updatingKeysProvider).start(first.updatingKey());
+    EXPECT_TRUE(card.card.updating);
+    container.notifier(loadingProvider(LoadingTag::profiles)).start();
+    EXPECT_TRUE(frame.loading);
 }
 
 TEST(ProfilesGrid, ColumnsOnBothSidesOfEachBoundary)

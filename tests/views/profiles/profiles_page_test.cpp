@@ -7,16 +7,17 @@
 #include "app/common/foundation/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
-#include "app/pages/navigation/page_registry.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
-#include "app/views/profiles/add_profile_page.h"
+#include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/profile_item.h"
-#include "app/views/profiles/profile_screens.h"
-#include "app/views/profiles/profiles_page.h"
+#include "app/views/profiles/profile_card.h"
+#include "app/views/profiles/profile_commands.h"
+#include "app/views/profiles/profiles_grid.h"
+#include "app/views/profiles/profiles_view.h"
 #include "app/views/profiles/reorderable_profiles_sheet.h"
 #include "app/widgets/card.h"
 #include "app/widgets/context_menu.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/route.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/profiles/profiles_test_support.h"
 
@@ -103,12 +105,20 @@ public:
         deleted.append(id);
         co_return;
     }
+    void reorderProfiles(const QList<Profile> &order) override
+    {
+        QList<qint64> ids;
+        for (const Profile &profile : order)
+            ids.append(profile.id);
+        reordered.append(ids);
+    }
 
     QHash<qint64, QString> failures;
     QHash<qint64, int> delays;
     QList<Profile> users;
     QList<qint64> started;
     QList<qint64> deleted;
+    QList<QList<qint64>> reordered;
     int running = 0;
     int maxRunning = 0;
 };
@@ -132,7 +142,7 @@ struct PageScene
         AppLocalizations::load(Locale(QStringLiteral("en")));
         (void)scene.container().read(profilesActionProvider);
         navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(width, 720));
-        page = new ProfilesView(navigator);
+        page = makeScreen<ProfilesView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
         drain();
     }
@@ -262,19 +272,6 @@ TEST(ProfilesPage, TheCardMenuWithMoreOpen)
     }
 }
 
-TEST(ProfilesPage, RegisteredForItsPageLabel)
-{
-    PageRegistry registry;
-    EXPECT_FALSE(registry.hasFactory(PageLabel::profiles));
-    installProfilesPage(registry);
-    ASSERT_TRUE(registry.hasFactory(PageLabel::profiles));
-    ScreenScene scene(QStringLiteral("profiles"),
-                      {.overrides = {profilesStateProvider.overrideWithValue(ProfilesState{})}});
-    QWidget *page = registry.build(PageLabel::profiles, &scene.window());
-    EXPECT_NE(dynamic_cast<ProfilesView *>(page), nullptr);
-    delete page;
-}
-
 TEST(ProfilesPage, TheSortSheetOverThePage)
 {
     for (const int width : {400, 1300}) {
@@ -304,6 +301,34 @@ TEST(ProfilesPage, ATapMakesTheProfileCurrent)
     file->look()->card()->click();
     page.drain();
     EXPECT_EQ(current, std::optional<qint64>(3));
+}
+
+TEST(ProfilesPage, ACardIsPlainContentInAndIntentsOut)
+{
+    AppLocalizations::load(Locale(QStringLiteral("en")));
+    // No container above it: the card reads no cell.
+    ProfileItem item;
+    QList<ProfileMenuEntry> asked;
+    int selected = 0;
+    item.onEntry = [&](ProfileMenuEntry entry) { asked.append(entry); };
+    item.onSelect = [&] { ++selected; };
+    const Profile file = make(3, ProfileType::file, QStringLiteral("Office file"));
+    item.setContent(profileItemContent(file, 3, false));
+    EXPECT_TRUE(item.look()->card()->appearance().isSelected);
+    const auto menu = item.menuItems();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->size(), 4);
+    menu->at(0).onPressed();
+    menu->at(2).children.at(1).onPressed();
+    item.updateProfile();
+    EXPECT_EQ(asked, (QList<ProfileMenuEntry>{ProfileMenuEntry::edit, ProfileMenuEntry::exportFile}))
+        << "Sync is offered for a subscription only";
+    item.look()->card()->click();
+    EXPECT_EQ(selected, 1);
+
+    item.setContent(profileItemContent(file, std::nullopt, true));
+    EXPECT_FALSE(item.menuItems().has_value());
+    EXPECT_FALSE(item.look()->card()->appearance().isSelected);
 }
 
 TEST(ProfilesPage, CardCrossFadeFrames)
@@ -429,37 +454,47 @@ TEST(ProfilesPage, DeleteAsksNamingProviderUsersAndCancelKeeps)
 
 TEST(ProfilesPage, EmptyScreenEntriesShowNothingAndLogOneLineEach)
 {
-    const ProfileScreens previous = setProfileScreens({});
-    LogCapture log;
     const Profile custom = make(4, ProfileType::custom, QStringLiteral("Mixed"));
-    profileItemCommands().edit(nullptr, custom);
-    profileItemCommands().rename(nullptr, custom);
-    profilescreens::addCustom(nullptr, QStringLiteral("Unnamed"), true);
-    EXPECT_EQ(log.lines().size(), 3) << log.lines().join(QLatin1Char('\n')).toStdString();
+    {
+        ScopedRoutes empty([](Routes &table) { table.profile = {}; });
+        LogCapture log;
+        profileItemCommands().edit(nullptr, custom);
+        profileItemCommands().rename(nullptr, custom);
+        routes::addCustomProfile(nullptr, QStringLiteral("Unnamed"), true);
+        EXPECT_EQ(log.lines().size(), 3) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
 
-    // An installed entry is called instead, with the profile.
-    ProfileScreens screens;
-    QList<qint64> edited;
-    screens.editCustom = [&](QWidget *, const Profile &profile) { edited.append(profile.id); };
-    setProfileScreens(screens);
+    // A filled entry is called instead, with the profile: a custom profile's
+    // Edit opens the custom editor, any other the edit view.
+    QList<qint64> customEdits, edited;
+    ScopedRoutes filled([&](Routes &table) {
+        table.profile.editCustom = [&](QWidget *, const Profile &profile) { customEdits.append(profile.id); };
+        table.profile.edit = [&](QWidget *, const Profile &profile) { edited.append(profile.id); };
+    });
     profileItemCommands().edit(nullptr, custom);
-    EXPECT_EQ(edited, QList<qint64>{4});
-    setProfileScreens(previous);
+    profileItemCommands().edit(nullptr, make(3, ProfileType::file, QStringLiteral("Office file")));
+    EXPECT_EQ(customEdits, QList<qint64>{4});
+    EXPECT_EQ(edited, QList<qint64>{3});
 }
 
 TEST(ProfilesSortSheet, WorkingCopyIsStoredOnlyOnSave)
 {
     for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
-        ScreenScene scene(QStringLiteral("profiles"), {.brightness = brightness});
+        ScriptedProfilesAction *action = nullptr;
+        ScreenScene scene(QStringLiteral("profiles"),
+                          {.overrides = {profilesActionProvider.overrideWith(
+                               [&](cells::Ref &ref) -> std::shared_ptr<ProfilesAction> {
+                                   auto made = std::make_shared<ScriptedProfilesAction>(ref.container());
+                                   action = made.get();
+                                   return made;
+                               })},
+                           .brightness = brightness});
         AppLocalizations::load(Locale(QStringLiteral("en")));
-        QList<QList<qint64>> stored;
+        (void)scene.container().read(profilesActionProvider);
+        ASSERT_NE(action, nullptr);
+        const QList<QList<qint64>> &stored = action->reordered;
         auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(400, 520));
-        auto *sheet = new ReorderableProfilesSheet(everyKind(), [&](const QList<Profile> &order) {
-            QList<qint64> ids;
-            for (const Profile &p : order)
-                ids.append(p.id);
-            stored.append(ids);
-        }, navigator);
+        auto *sheet = makeScreen<ReorderableProfilesSheet>(everyKind(), navigator);
         navigator->add(std::make_unique<ui::PageRoute>(sheet));
         scene.settle();
         sheet->move(0, 3);
@@ -586,11 +621,11 @@ TEST(AddProfileSheet, CustomReplacesAFullPageAndWaitsBesideASideSheet)
         SteppedTimerSource timers;
         ScopedTimerSource useTimers(timers);
         QList<CustomCall> calls;
-        ProfileScreens screens;
-        screens.addCustom = [&](QWidget *context, const QString &label, bool replace) {
-            calls.append({context, label, replace});
-        };
-        const ProfileScreens previous = setProfileScreens(screens);
+        ScopedRoutes customRoute([&](Routes &table) {
+            table.profile.addCustom = [&](QWidget *context, const QString &label, bool replace) {
+                calls.append({context, label, replace});
+            };
+        });
 
         AddScene add(c.width);
         add.open();
@@ -623,7 +658,6 @@ TEST(AddProfileSheet, CustomReplacesAFullPageAndWaitsBesideASideSheet)
             }
             EXPECT_EQ(profilestest::findWidget<AddProfileView>(add.scene.window()), nullptr);
         }
-        setProfileScreens(previous);
     }
 }
 

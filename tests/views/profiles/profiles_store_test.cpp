@@ -19,8 +19,10 @@
 #include "app/providers/proxy_groups.h"
 #include "app/models/clash_config/proxy_group.h"
 #include "app/providers/settings_cells.h"
-#include "app/views/profiles/add_profile_page.h"
-#include "app/views/profiles/profiles_page.h"
+#include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/profile_card.h"
+#include "app/views/profiles/profile_item.h"
+#include "app/views/profiles/profiles_view.h"
 #include "app/common/system/picker.h"
 #include "app/views/profiles/reorderable_profiles_sheet.h"
 #include "app/widgets/fade_box.h"
@@ -123,7 +125,7 @@ protected:
         navigator = new ui::Navigator(host);
         scene.mount(host, QSize(width, 720));
         navigator->setGeometry(host->rect());
-        page = new ProfilesView(navigator);
+        page = makeScreen<ProfilesView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
         scene.settle();
     }
@@ -174,8 +176,12 @@ TEST_F(ProfilesStoreTest, UpdateAllDownloadsSideBySideAndNamesTheOneThatFailed)
 
     page->updateAll();
     QCoreApplication::processEvents();
-    // Every card shows its spinner while its download runs.
-    EXPECT_TRUE(spinUntil([&] { return page->itemOf(1)->isUpdating() && page->itemOf(3)->isUpdating(); }));
+    // Every card shows its spinner while its download runs (a card takes
+    // its content at the next frame).
+    EXPECT_TRUE(spinUntil([&] {
+        scene.settle();
+        return page->itemOf(1)->isUpdating() && page->itemOf(3)->isUpdating();
+    }));
     ASSERT_TRUE(spinUntil([&] { return !page->isUpdatingAll(); }));
     scene.settle();
 
@@ -347,7 +353,7 @@ TEST_F(ProfilesStoreTest, TheQrCodeAndFileRowsAddWhatThePickerGives)
     picker().setService(service);
     host = new QWidget(&scene.window());
     cells::provideContainer(host, cells());
-    auto *view = new AddProfileView(nullptr, nullptr, true, host);
+    auto *view = makeScreen<AddProfileView>(nullptr, nullptr, true, host);
     scene.mount(host, QSize(400, 420));
     view->setGeometry(host->rect());
 

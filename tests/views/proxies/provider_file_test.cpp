@@ -120,6 +120,14 @@ TEST(ProviderFileProbe, FollowsTheRulesOnTheFirstBytes)
              return f.inHome(QStringLiteral("dangling.yaml"));
          },
          ProviderFile::binary},
+        {"\"..\" after a link in the home folder that leads out",
+         [](const Folders &f) {
+             filetest::put(f.outside + QStringLiteral("/secret.txt"), "token\n");
+             QDir().mkpath(f.outside + QStringLiteral("/deeper"));
+             QFile::link(f.outside + QStringLiteral("/deeper"), f.inHome(QStringLiteral("out")));
+             return f.inHome(QStringLiteral("out/../secret.txt"));
+         },
+         ProviderFile::binary},
         {"a link inside the home folder",
          [](const Folders &f) {
              filetest::put(f.inHome(QStringLiteral("real.yaml")), "a: 1\n");
@@ -182,8 +190,12 @@ TEST(ProviderFileRead, GivesTheTextOrSaysWhyNot)
     } catch (const MessageException &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), currentAppLocalizations().nonTextProviderFile());
     }
+    QDir().mkpath(folders.outside + QStringLiteral("/deeper"));
+    QFile::link(folders.outside + QStringLiteral("/deeper"), folders.inHome(QStringLiteral("out")));
+    ASSERT_TRUE(QFile::exists(folders.inHome(QStringLiteral("out/../secret.txt"))));
     for (const QString &outside : {folders.home + QStringLiteral("/../outside/secret.txt"),
-                                   folders.inHome(QStringLiteral("link.yaml"))}) {
+                                   folders.inHome(QStringLiteral("link.yaml")),
+                                   folders.inHome(QStringLiteral("out/../secret.txt"))}) {
         SCOPED_TRACE(outside.toStdString());
         EXPECT_THROW(awaitTask(readProviderText(folders.home, outside)), MessageException);
     }

@@ -3,7 +3,7 @@
 // by a local HTTP server on 127.0.0.1. Only the reading of the groups
 // afterwards is counted instead of run.
 
-#include "app/views/proxies/providers_page.h"
+#include "app/views/proxies/providers_view.h"
 
 #include "app/core/core_handler_provider.h"
 #include "app/providers/action/clash_providers_action.h"
@@ -127,7 +127,7 @@ rules:
         scene->container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
         ASSERT_TRUE(loadProviders());
         navigator = scene->mount(new ui::Navigator(&scene->window()), QSize(400, 700));
-        page = new ProvidersView(navigator);
+        page = makeScreen<ProvidersView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
         ASSERT_TRUE(spinUntil([this] { return probed(); }));
     }
@@ -301,6 +301,8 @@ TEST_F(ProvidersCoreTest, UpdateUpdatesEveryProviderEachRowSpinningWhileItsOwnRu
     ASSERT_TRUE(server.answerHeld(held, TestReply{.body = kRules}));
     ASSERT_TRUE(spinUntil([&] { return action->groupReads == 1; }));
     EXPECT_TRUE(dialogs.notices().isEmpty());
+    // The row shows its flag from the next frame on.
+    scene->settle();
     EXPECT_FALSE(page->itemOf(QStringLiteral("ads"))->isUpdating());
 }
 

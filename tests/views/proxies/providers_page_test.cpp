@@ -1,4 +1,4 @@
-#include "app/views/proxies/providers_page.h"
+#include "app/views/proxies/providers_view.h"
 
 #include "app/pages/editor/editor_page.h"
 #include "app/pages/editor/editor_view.h"
@@ -167,7 +167,7 @@ struct SheetScene
         };
         (void)scene.container().read(proxiesActionProvider);
         navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(width, 900));
-        page = new ProvidersView(navigator, recordingCommands(script, log));
+        page = makeScreen<ProvidersView>(navigator, recordingCommands(script, log));
         navigator->add(std::make_unique<ui::PageRoute>(page));
         drain();
     }

@@ -173,7 +173,7 @@ struct ListScene
         new ui::FloatingBarScope(host, 0);
         auto *layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new ProxiesListView(host);
+        view = makeScreen<ProxiesListView>(host);
         layout->addWidget(view);
         scene.mount(host, size);
         return view;

@@ -2,8 +2,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
-#include "app/pages/navigation/page_registry.h"
-#include "app/views/proxies/proxies_page.h"
+#include "app/views/proxies/proxies_view.h"
 #include "app/views/proxies/proxies_setting.h"
 #include "app/views/proxies/proxies_tab_view.h"
 #include "app/widgets/config_item.h"
@@ -19,6 +18,7 @@
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/providers/state/state_test_support.h"
+#include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,9 @@ struct PageScene
 
     void style(const std::function<void(ProxiesStyleProps &)> &change)
     {
-        storeProxiesStyle(scene.container(), change);
+        ProxiesStyleProps props = scene.container().read(proxiesStyleSettingProvider);
+        change(props);
+        scene.container().notifier(proxiesStyleSettingProvider).setValue(props);
         scene.settle();
     }
 
@@ -244,7 +246,7 @@ TEST(ProxiesPage, SwapsBodyAndTabButtonsWithTheViewType)
 {
     PageScene s;
     s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
-    auto *page = new ProxiesView(&s.scene.window());
+    auto *page = makeScreen<ProxiesView>(&s.scene.window());
     s.mount(page, QSize(1000, 700));
 
     EXPECT_EQ(page->tabView(), nullptr);
@@ -274,7 +276,7 @@ TEST(ProxiesPage, TheSettingsSheetSwitchesTheViewBehindIt)
 {
     PageScene s;
     s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
-    auto *page = new ProxiesView(&s.scene.window());
+    auto *page = makeScreen<ProxiesView>(&s.scene.window());
     s.mount(page, QSize(1000, 700));
     page->frameContent().menuItems[0].onPressed();
     s.scene.settle();
@@ -297,12 +299,12 @@ TEST(ProxiesPage, TheSettingsSheetSwitchesTheViewBehindIt)
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
 }
 
-TEST(ProxiesPage, ProvidersEntryFollowsTheCoreAndCallsTheOpener)
+TEST(ProxiesPage, ProvidersEntryFollowsTheCoreAndOpensTheProvidersRoute)
 {
     PageScene s;
     QList<QWidget *> opened;
-    ProxiesView::setProvidersOpener([&opened](QWidget *page) { opened.append(page); });
-    auto *page = new ProxiesView(&s.scene.window());
+    ScopedRoutes routes([&opened](Routes &table) { table.providers = [&opened](QWidget *page) { opened.append(page); }; });
+    auto *page = makeScreen<ProxiesView>(&s.scene.window());
     s.mount(page, QSize(1000, 700));
     auto labels = [page] {
         QList<QString> out;
@@ -319,13 +321,12 @@ TEST(ProxiesPage, ProvidersEntryFollowsTheCoreAndCallsTheOpener)
     s.scene.container().notifier(providersProvider).setValue({});
     s.scene.settle();
     EXPECT_EQ(labels(), QList<QString>{"Settings"});
-    ProxiesView::setProvidersOpener({});
 }
 
 TEST(ProxiesPage, BusyWhileTheShownGroupIsTested)
 {
     PageScene s;
-    auto *page = new ProxiesView(&s.scene.window());
+    auto *page = makeScreen<ProxiesView>(&s.scene.window());
     s.mount(page, QSize(1000, 700));
     ASSERT_TRUE(page->frameContent().primaryAction.has_value());
     EXPECT_FALSE(page->frameContent().primaryAction->isLoading);
@@ -357,7 +358,7 @@ TEST(ProxiesPage, SearchNarrowsTheGroupsAndClearingRestoresThem)
         SCOPED_TRACE(enumName(type).toStdString());
         PageScene s;
         s.style([type](ProxiesStyleProps &p) { p.type = type; });
-        auto *page = new ProxiesView(&s.scene.window());
+        auto *page = makeScreen<ProxiesView>(&s.scene.window());
         s.mount(page, QSize(1000, 700));
         cells::ProviderContainer &container = s.scene.container();
         ASSERT_EQ(page->tabView() != nullptr, type == ProxiesType::tab);
@@ -386,7 +387,7 @@ TEST(ProxiesPage, LooksInListModeAndWithItsMenuOpen)
     QList<Profile> profiles = s.scene.container().read(profilesProvider);
     profiles[0].unfoldSet = OrderedSet<QString>{QStringLiteral("Auto"), QStringLiteral("Media")};
     s.scene.container().notifier(profilesProvider).setValue(profiles);
-    auto *page = new ProxiesView(&s.scene.window());
+    auto *page = makeScreen<ProxiesView>(&s.scene.window());
     s.mount(page, QSize(480, 800));
     ASSERT_NE(page->listView(), nullptr);
     EXPECT_TRUE(s.scene.expectLooksLike("list-480"));
@@ -420,21 +421,27 @@ TEST(ProxiesPage, LooksInListModeAndWithItsMenuOpen)
     }
 }
 
-TEST(ProxiesPage, IsRegisteredForItsLabel)
+TEST(ProxiesPage, OpensThroughTheRouteTableAndTearsDownWhileWatching)
 {
     PageScene s;
-    registerProxiesPage();
-    ASSERT_TRUE(pageRegistry().hasFactory(PageLabel::proxies));
-    QWidget *built = pageRegistry().build(PageLabel::proxies, &s.scene.window());
-    EXPECT_NE(dynamic_cast<ProxiesView *>(built), nullptr);
+    ScopedRoutes routes(
+        [](Routes &table) { table.pages[PageLabel::proxies] = [](QWidget *parent) { return makeScreen<ProxiesView>(parent); }; });
+    QWidget *built = routes::page(PageLabel::proxies, &s.scene.window());
+    auto *page = dynamic_cast<ProxiesView *>(built);
+    ASSERT_NE(page, nullptr);
+    // Destroyed while both bodies' cells are live and a search is stored.
+    page->onSearch(QStringLiteral("tokyo"));
+    s.style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+    ASSERT_NE(page->listView(), nullptr);
     delete built;
-    pageRegistry().setFactory(PageLabel::proxies, {});
+    s.scene.container().notifier(groupsProvider).setValue({});
+    s.scene.settle();
 }
 
 TEST(ProxiesPage, LooksInTabModeNarrowAndWide)
 {
     PageScene s;
-    auto *page = new ProxiesView(&s.scene.window());
+    auto *page = makeScreen<ProxiesView>(&s.scene.window());
     s.mount(page, QSize(1000, 700));
     EXPECT_TRUE(s.scene.expectLooksLike("tab-1000"));
     s.scene.resize(QSize(480, 800));

@@ -187,7 +187,7 @@ struct TabScene
     // `made` sees it before any frame has run.
     ProxiesTabView *mount(QSize size, const std::function<void(ProxiesTabView *)> &made = {})
     {
-        view = new ProxiesTabView(&scene.window());
+        view = makeScreen<ProxiesTabView>(&scene.window());
         if (made)
             made(view);
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);

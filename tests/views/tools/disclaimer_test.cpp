@@ -303,7 +303,7 @@ TEST(DisclaimerReading, ThePageHasNoBarAndChangesNoSetting)
 {
     ScreenScene scene(QStringLiteral("disclaimer"));
     const AppSettingProps before = scene.container().read(appSettingProvider);
-    auto *page = scene.mount(new DisclaimerView(false, &scene.window()), kWide);
+    auto *page = scene.mount(makeScreen<DisclaimerView>(false, &scene.window()), kWide);
     EXPECT_FALSE(page->isConsentMode());
     EXPECT_EQ(page->agreeButton(), nullptr);
     EXPECT_EQ(page->exitButton(), nullptr);
@@ -338,7 +338,7 @@ TEST(DisclaimerScreens, ConsentAtTheTopAndTheEndNarrowAndWideAndTheReadingPage)
         SCOPED_TRACE(name);
         ScreenScene scene(QStringLiteral("disclaimer"));
         QPointer<ui::Navigator> navigator = scene.mount(new ui::Navigator(&scene.window()), size);
-        navigator->add(std::make_unique<ui::PageRoute>(new DisclaimerView(false)));
+        navigator->add(std::make_unique<ui::PageRoute>(makeScreen<DisclaimerView>(false)));
         scene.expectLooksLike(QStringLiteral("reading-%1-light").arg(QLatin1String(name)));
         scene.setBrightness(colour::Brightness::dark);
         scene.expectLooksLike(QStringLiteral("reading-%1-dark").arg(QLatin1String(name)));

@@ -40,13 +40,12 @@ TEST(ConfigTextItem, EntriesAndWhatTheyWrite)
         SCOPED_TRACE(c.name);
         RowsScene scene;
         scene.container().notifier(textCell).setValue(QStringLiteral("7890"));
-        auto *row = scene.add(new ConfigTextItem({.value = [](cells::Ref &ref) { return ref.watch(textCell); },
-                                                  .title = fixed("Port"),
+        auto *row = scene.add(new ConfigTextItem({.title = fixed("Port"),
                                                   .onChanged = scene.writer(textCell)},
                                                  {.maxLength = 16,
                                                   .validator = validatePortRange,
                                                   .normalize = trimmed,
-                                                  .allowEmpty = c.allowEmpty}));
+                                                  .allowEmpty = c.allowEmpty}), textCell);
         scene.show();
         ASSERT_NE(row->item(), nullptr);
         EXPECT_EQ(row->subtitleFor(QStringLiteral("7890")), std::optional<QString>(QStringLiteral("7890")));
@@ -75,11 +74,10 @@ TEST(ConfigTextItem, ADismissedDialogWritesNothingAndTheRowFollowsItsCell)
 {
     RowsScene scene;
     scene.container().notifier(textCell).setValue(QString());
-    auto *row = scene.add(new ConfigTextItem({.value = [](cells::Ref &ref) { return ref.watch(textCell); },
-                                              .title = fixed("Name"),
+    auto *row = scene.add(new ConfigTextItem({.title = fixed("Name"),
                                               .subtitle = fixed("Not set"),
                                               .onChanged = scene.writer(textCell)},
-                                             {.maxLength = 64, .normalize = trimmed}));
+                                             {.maxLength = 64, .normalize = trimmed}), textCell);
     scene.show();
     EXPECT_EQ(row->subtitleFor(QString()), std::optional<QString>(QStringLiteral("Not set")));
     row->apply(std::nullopt);
@@ -96,11 +94,10 @@ TEST(ConfigTextItem, AMaskedRowNeverShowsItsValue)
     const QString secret = QStringLiteral("hunter2-secret");
     RowsScene scene;
     scene.container().notifier(textCell).setValue(secret);
-    auto *row = scene.add(new ConfigTextItem({.value = [](cells::Ref &ref) { return ref.watch(textCell); },
-                                              .title = fixed("Secret"),
+    auto *row = scene.add(new ConfigTextItem({.title = fixed("Secret"),
                                               .subtitle = fixed("Not set"),
                                               .onChanged = scene.writer(textCell)},
-                                             {.maxLength = 128, .normalize = trimmed, .masked = true}));
+                                             {.maxLength = 128, .normalize = trimmed, .masked = true}), textCell);
     scene.show();
     EXPECT_EQ(row->subtitleFor(secret), std::optional<QString>(ConfigTextItem::kMask.toString()));
     EXPECT_EQ(row->subtitleFor(QStringLiteral("x")), row->subtitleFor(secret)) << "the mask tells no length";
@@ -131,9 +128,8 @@ TEST(ConfigToggleItem, ASwitchWritesTheNewFlag)
 {
     RowsScene scene;
     scene.container().notifier(flagCell).setValue(false);
-    auto *row = scene.add(new ConfigToggleItem({.value = [](cells::Ref &ref) { return ref.watch(flagCell); },
-                                                .title = fixed("IPv6"),
-                                                .onChanged = scene.writer(flagCell)}));
+    auto *row = scene.add(new ConfigToggleItem({.title = fixed("IPv6"),
+                                                .onChanged = scene.writer(flagCell)}), flagCell);
     scene.show();
     ASSERT_NE(row->item()->toggleControl(), nullptr);
     EXPECT_FALSE(row->item()->toggleControl()->value());
@@ -164,10 +160,10 @@ TEST(ConfigOptionsItem, AChoiceOfNothingOrNoChoiceWritesNothing)
         RowsScene scene;
         scene.container().notifier(choiceCell).setValue(QStringLiteral("rule"));
         auto *row = scene.add(new ConfigOptionsItem<std::optional<QString>>(
-            {.value = [](cells::Ref &ref) { return ref.watch(choiceCell); },
-             .title = fixed("Mode"),
+            {.title = fixed("Mode"),
              .onChanged = scene.writer(choiceCell)},
-            options, [](const std::optional<QString> &o) { return o.value_or(QStringLiteral("Default")); }));
+            options, [](const std::optional<QString> &o) { return o.value_or(QStringLiteral("Default")); }),
+            choiceCell);
         scene.show();
         row->item()->tap();
         scene.edit.settle();
@@ -208,11 +204,10 @@ TEST(ConfigListEditItem, TheSubtitleCountsTheItems)
         SCOPED_TRACE(c.expected.toStdString());
         RowsScene scene;
         scene.container().notifier(listCell).setValue(c.value);
-        auto *row = scene.add(new ConfigListEditItem({.value = [](cells::Ref &ref) { return ref.watch(listCell); },
-                                                      .title = fixed("Bypass"),
+        auto *row = scene.add(new ConfigListEditItem({.title = fixed("Bypass"),
                                                       .subtitle = c.subtitle,
                                                       .onChanged = scene.writer(listCell)},
-                                                     {.maxLength = 64}));
+                                                     {.maxLength = 64}), listCell);
         scene.show();
         EXPECT_EQ(row->subtitleFor(currentAppLocalizations(), c.value), c.expected);
     }
@@ -226,10 +221,9 @@ TEST(ConfigListEditItem, ThePageWritesOnlyAChangedList)
         RowsScene scene(size);
         const QStringList stored{"a.com", "b.com"};
         scene.container().notifier(listCell).setValue(stored);
-        auto *row = scene.add(new ConfigListEditItem({.value = [](cells::Ref &ref) { return ref.watch(listCell); },
-                                                      .title = fixed("Bypass"),
+        auto *row = scene.add(new ConfigListEditItem({.title = fixed("Bypass"),
                                                       .onChanged = scene.writer(listCell)},
-                                                     {.maxLength = 64, .itemValidator = validateHost}));
+                                                     {.maxLength = 64, .itemValidator = validateHost}), listCell);
         scene.show();
         const int routes = scene.edit.routeCount();
 
@@ -263,10 +257,9 @@ TEST(ConfigTextItem, ANumericRowTakesDigitsOnly)
 {
     RowsScene scene;
     scene.container().notifier(textCell).setValue(QStringLiteral("10"));
-    auto *row = scene.add(new ConfigTextItem({.value = [](cells::Ref &ref) { return ref.watch(textCell); },
-                                              .title = fixed("Retries"),
+    auto *row = scene.add(new ConfigTextItem({.title = fixed("Retries"),
                                               .onChanged = scene.writer(textCell)},
-                                             {.maxLength = 4, .numeric = true, .normalize = trimmed}));
+                                             {.maxLength = 4, .numeric = true, .normalize = trimmed}), textCell);
     scene.show();
     row->item()->tap();
     scene.edit.settle();

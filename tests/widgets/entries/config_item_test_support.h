@@ -1,7 +1,8 @@
 #pragma once
 
-// Option rows in a page pushed over a first page, watching test cells of
-// the scene's container; every write is counted and stored in its cell.
+// Option rows in a page pushed over a first page. The scene does what a
+// screen does with them: it hands each row the value of a test cell of the
+// scene's container and stores each change in that cell, counting them.
 
 #include "app/widgets/config_item.h"
 
@@ -12,6 +13,7 @@
 #include "tests/widgets/entries/edit_view_test_support.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -31,14 +33,6 @@ inline const cells::NotifierProvider<Stored<std::optional<QString>>> choiceCell{
                                                                           cells::Lifetime::keepAlive};
 inline const cells::NotifierProvider<Stored<QStringList>> listCell{"configTestList", cells::Lifetime::keepAlive};
 
-// What a screen's watch does with a part, over the scene's container.
-struct TestWatch
-{
-    cells::ProviderContainer &container;
-    std::vector<cells::Subscription> parts;
-    void part(std::function<void(cells::Ref &)> fn) { parts.push_back(container.effect(std::move(fn))); }
-};
-
 // A page painted in the window's background colour.
 class Page final : public ui::View
 {
@@ -49,24 +43,37 @@ protected:
     }
 };
 
-// Rows in a page pushed over the first page; every write is counted and
+// Rows in a page pushed over the first page; every change is counted and
 // stored in its cell.
 struct RowsScene
 {
     explicit RowsScene(QSize size = QSize(1000, 800))
         : edit(size)
-        , watch{edit.dialogs.scene.container(), {}}
     {
         page = new Page;
         column = new QVBoxLayout(page);
         column->setContentsMargins(16, 8, 16, 8);
     }
 
+    // A row in the column, shown without a cell behind it.
     template <class R>
     R *add(R *row)
     {
         column->addWidget(row);
-        row->watchIn(watch);
+        return row;
+    }
+
+    // A row in the column that shows the cell's value as it changes.
+    template <class R, class T>
+    R *add(R *row, const cells::NotifierProvider<Stored<T>> &cell)
+    {
+        column->addWidget(row);
+        const QPointer<R> held(row);
+        parts.push_back(container().effect([held, &cell](cells::Ref &ref) {
+            T value = ref.watch(cell);
+            if (held)
+                held->setValue(std::move(value));
+        }));
         return row;
     }
 
@@ -79,9 +86,9 @@ struct RowsScene
     template <class T>
     auto writer(const cells::NotifierProvider<Stored<T>> &cell)
     {
-        return [this, &cell](cells::ProviderContainer &container, const T &value) {
+        return [this, &cell](const T &value) {
             ++writes;
-            container.notifier(cell).setValue(value);
+            container().notifier(cell).setValue(value);
         };
     }
 
@@ -95,7 +102,7 @@ struct RowsScene
     [[nodiscard]] cells::ProviderContainer &container() { return edit.dialogs.scene.container(); }
 
     editviewtest::EditScene edit;
-    TestWatch watch;
+    std::vector<cells::Subscription> parts;
     ui::View *page;
     QVBoxLayout *column;
     int writes = 0;

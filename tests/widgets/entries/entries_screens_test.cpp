@@ -164,29 +164,28 @@ TEST(EntriesScreens, ConfigurationRows)
         scene.container().notifier(listCell).setValue({"localhost", "*.lan"});
         const QString port = QStringLiteral("7890");
         QList<QWidget *> rows{
-            scene.add(new ConfigToggleItem({.value = [](cells::Ref &ref) { return ref.watch(flagCell); },
-                                            .title = fixed("Allow LAN"),
+            scene.add(new ConfigToggleItem({.title = fixed("Allow LAN"),
                                             .subtitle = fixed("Accept connections from other devices"),
-                                            .onChanged = scene.writer(flagCell)})),
-            scene.add(new ConfigTextItem({.value = [port](cells::Ref &) { return port; },
-                                          .title = fixed("Mixed port"),
-                                          .onChanged = [](cells::ProviderContainer &, const QString &) {}},
-                                         {.maxLength = 5, .validator = validatePortRange, .normalize = trimmed})),
-            scene.add(new ConfigTextItem({.value = [](cells::Ref &ref) { return ref.watch(textCell); },
-                                          .title = fixed("Secret"),
+                                            .onChanged = scene.writer(flagCell)}), flagCell),
+            [&] {
+                auto *row = scene.add(
+                    new ConfigTextItem({.title = fixed("Mixed port"), .onChanged = [](const QString &) {}},
+                                       {.maxLength = 5, .validator = validatePortRange, .normalize = trimmed}));
+                row->setValue(port);
+                return row;
+            }(),
+            scene.add(new ConfigTextItem({.title = fixed("Secret"),
                                           .subtitle = fixed("Not set"),
                                           .onChanged = scene.writer(textCell)},
-                                         {.maxLength = 128, .normalize = trimmed, .masked = true})),
+                                         {.maxLength = 128, .normalize = trimmed, .masked = true}), textCell),
             scene.add(new ConfigOptionsItem<std::optional<QString>>(
-                {.value = [](cells::Ref &ref) { return ref.watch(choiceCell); },
-                 .title = fixed("Mode"),
+                {.title = fixed("Mode"),
                  .onChanged = scene.writer(choiceCell)},
                 {std::nullopt, QStringLiteral("Rule"), QStringLiteral("Global")},
-                [](const std::optional<QString> &o) { return o.value_or(QStringLiteral("Default")); })),
-            scene.add(new ConfigListEditItem({.value = [](cells::Ref &ref) { return ref.watch(listCell); },
-                                              .title = fixed("Bypass domains"),
+                [](const std::optional<QString> &o) { return o.value_or(QStringLiteral("Default")); }), choiceCell),
+            scene.add(new ConfigListEditItem({.title = fixed("Bypass domains"),
                                               .onChanged = scene.writer(listCell)},
-                                             {.maxLength = 255})),
+                                             {.maxLength = 255}), listCell),
         };
         // The rows as one grouped section of card rows.
         for (QWidget *row : rows)

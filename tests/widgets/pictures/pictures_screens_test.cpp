@@ -51,6 +51,9 @@ QList<CommonTargetIcon *> addIconRow(QGridLayout *grid, int row, const IconServe
 
 bool settledIcon(CommonTargetIcon *icon)
 {
+    // A data URL's picture decodes off the UI thread as well.
+    if (auto *bytes = dynamic_cast<BytesImage *>(icon->shownWidget()))
+        return bytes->state() != BytesImage::State::decoding;
     auto *remote = dynamic_cast<ImageCacheWidget *>(icon->shownWidget());
     if (!remote)
         return true;

@@ -118,7 +118,8 @@ TEST(TargetIconDataUrls, SvgIsDecodedOnceAndDrawnAsSvg)
     auto *again = dynamic_cast<BytesImage *>(second->shownWidget());
     ASSERT_TRUE(image && again);
     EXPECT_TRUE(image->isSvg());
-    EXPECT_EQ(image->state(), BytesImage::State::shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::shown; }, kWaitMs))
+        << "rendered off the UI thread";
     EXPECT_EQ(image->bytes().get(), again->bytes().get()) << "the second is served from the decoded payloads";
     EXPECT_EQ(decodedIcons().keys().size(), 1);
     const QImage drawn = first->grab().toImage();
@@ -155,7 +156,8 @@ TEST(TargetIconBytes, NewBytesKeepTheOldPictureUntilTheirsIsReady)
     EXPECT_EQ(errors, 1);
     EXPECT_NE(dynamic_cast<ImagePlaceholder *>(image->child()), nullptr);
     image->setBytes(std::make_shared<const QByteArray>("<svg"), true);
-    EXPECT_EQ(image->state(), BytesImage::State::failed) << "an SVG that does not render fails at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::failed; }, kWaitMs))
+        << "an SVG that does not render fails";
     EXPECT_EQ(errors, 2);
 }
 

@@ -241,10 +241,6 @@ MemoryInfo::MemoryInfo(QWidget *parent, MemorySources sources)
         QStringLiteral("MemoryInfo"));
 }
 
-MemoryInfo::~MemoryInfo()
-{
-    watch().close();
-}
 
 QCoro::Task<> MemoryInfo::poll(std::function<bool()> isCurrent)
 {

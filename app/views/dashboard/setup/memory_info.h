@@ -89,7 +89,6 @@ public:
     static constexpr std::chrono::milliseconds kInterval{2000};
 
     explicit MemoryInfo(QWidget *parent = nullptr, MemorySources sources = {});
-    ~MemoryInfo() override;
 
     [[nodiscard]] const MemorySnapshot &snapshot() const { return _holder->snapshot(); }
     [[nodiscard]] const std::shared_ptr<MemoryHolder> &holder() const { return _holder; }

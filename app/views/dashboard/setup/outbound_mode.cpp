@@ -206,22 +206,33 @@ void ModeRows::paintEvent(QPaintEvent *)
     }
 }
 
-OutboundMode::OutboundMode(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().outboundMode(), setupglyphs::branches()}, 2, parent)
-    , _rows(new ModeRows([this](Mode mode) { action(setupActionProvider)->changeMode(mode); }))
+OutboundMode::OutboundMode(QWidget *parent, std::function<void(Mode)> chosen)
+    : DashboardCard({currentAppLocalizations().outboundMode(), setupglyphs::branches()}, 2, parent)
+    , _rows(new ModeRows([chosen = std::move(chosen)](Mode mode) {
+        if (chosen)
+            chosen(mode);
+    }))
 {
     frame()->setContent(_rows, DashboardCardFrame::Placement::fill);
     frame()->setFill(look().mAp(8), true);
-    watch().part([this](cells::Ref &ref) { _rows->setMode(outboundModeContent(ref)); });
 }
 
-OutboundMode::~OutboundMode()
+void OutboundMode::setContent(Mode mode)
 {
-    watch().close();
+    _rows->setMode(mode);
 }
 
 void OutboundMode::lookChanged()
 {
-    DashboardCardScreen::lookChanged();
+    DashboardCard::lookChanged();
     frame()->setFill(look().mAp(8), true);
+}
+
+DashboardCardBinding outboundModeCard(Screen &page, QWidget *parent)
+{
+    auto *card = new OutboundMode(parent, [page = QPointer<Screen>(&page)](Mode mode) {
+        if (page)
+            page->action(setupActionProvider)->changeMode(mode);
+    });
+    return {card, [card](cells::Ref &ref) { card->setContent(outboundModeContent(ref)); }};
 }

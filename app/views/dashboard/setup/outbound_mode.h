@@ -12,6 +12,7 @@
 
 #include "app/enum/core_enums.h"
 #include "app/views/dashboard/dashboard_card.h"
+#include "app/views/dashboard/dashboard_registry.h"
 
 #include "platform/ui/control.h"
 
@@ -83,12 +84,13 @@ private:
     double _to = 0;
 };
 
-class OutboundMode final : public DashboardCardScreen
+// Plain: the page hands it the mode; a chosen row calls `chosen`.
+class OutboundMode final : public DashboardCard
 {
 public:
-    explicit OutboundMode(QWidget *parent = nullptr);
-    ~OutboundMode() override;
+    explicit OutboundMode(QWidget *parent = nullptr, std::function<void(Mode)> chosen = {});
 
+    void setContent(Mode mode);
     [[nodiscard]] ModeRows *modeRows() const { return _rows; }
 
 protected:
@@ -97,3 +99,7 @@ protected:
 private:
     ModeRows *_rows;
 };
+
+// The card for the dashboard page: a chosen mode goes to the page's setup
+// action; `update` hands it the mode.
+[[nodiscard]] DashboardCardBinding outboundModeCard(Screen &page, QWidget *parent);

@@ -185,11 +185,6 @@ ProfileDetailSheet::ProfileDetailSheet(QWidget *parent, AppliedConfigReader read
         cells::spawn(_load(true), QStringLiteral("profile counts"));
 }
 
-ProfileDetailSheet::~ProfileDetailSheet()
-{
-    watch().close();
-}
-
 void ProfileDetailSheet::groupsChanged()
 {
     // The groups are read again after every apply: a moved MD5 means the
@@ -373,7 +368,7 @@ void ProfileDetailSheet::lookChanged()
 
 void showProfileDetailSheet(QWidget *context)
 {
-    showCardSheet(context, [](QWidget *parent) { return new ProfileDetailSheet(parent); },
+    showCardSheet(context, [](QWidget *parent) { return makeScreen<ProfileDetailSheet>(parent); },
                   QStringLiteral("profile detail sheet"));
 }
 

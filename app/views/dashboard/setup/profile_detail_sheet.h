@@ -57,7 +57,6 @@ public:
 
     // Without a reader the sheet asks the process's core controller.
     explicit ProfileDetailSheet(QWidget *parent = nullptr, AppliedConfigReader reader = {});
-    ~ProfileDetailSheet() override;
 
     [[nodiscard]] const ProfileDetailContent &content() const { return _content; }
     [[nodiscard]] const std::optional<ConfigCounts> &counts() const { return _counts; }

@@ -1,6 +1,7 @@
 #include "app/views/dashboard/setup/profiles_card.h"
 
 #include "app/l10n/l10n.h"
+#include "app/providers/action/profiles_action.h"
 #include "app/views/dashboard/row_card.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 #include "app/icons/setup_glyphs.h"
@@ -86,21 +87,15 @@ void ProfileLine::layOut()
 }
 
 ProfilesCard::ProfilesCard(QWidget *parent)
-    : DashboardCardScreen({currentAppLocalizations().profiles(), setupglyphs::document()}, 1, parent)
+    : DashboardCard({currentAppLocalizations().profiles(), setupglyphs::document()}, 1, parent)
     , _line(new ProfileLine)
 {
     frame()->setOnPressed([this] { press(); });
     frame()->setContent(_line, DashboardCardFrame::Placement::valueLine);
     lookChanged();
-    watch().part([this](cells::Ref &ref) { apply(profilesCardContent(ref)); });
 }
 
-ProfilesCard::~ProfilesCard()
-{
-    watch().close();
-}
-
-void ProfilesCard::apply(ProfilesCardContent content)
+void ProfilesCard::setContent(ProfilesCardContent content)
 {
     const bool switchChanged = content.canSwitch != (_switch != nullptr);
     _content = std::move(content);
@@ -161,7 +156,7 @@ void ProfilesCard::press()
 
 void ProfilesCard::showPicker()
 {
-    showCardSheet(this, [](QWidget *parent) { return new ProfilePickerSheet(parent); }, QStringLiteral("profile picker"));
+    showCardSheet(this, [](QWidget *parent) { return makeScreen<ProfilePickerSheet>(parent); }, QStringLiteral("profile picker"));
 }
 
 ProfilePickerSheet::ProfilePickerSheet(QWidget *parent)
@@ -177,11 +172,6 @@ ProfilePickerSheet::ProfilePickerSheet(QWidget *parent)
     _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().switchProfile()});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);
     watch().part([this](cells::Ref &ref) { apply(profilePickerContent(ref)); });
-}
-
-ProfilePickerSheet::~ProfilePickerSheet()
-{
-    watch().close();
 }
 
 void ProfilePickerSheet::apply(ProfilePickerContent content)
@@ -217,7 +207,7 @@ void ProfilePickerSheet::choose(qint64 id)
     if (_chosen)
         return;
     _chosen = true;
-    chooseProfile(container(), id);
+    action(profilesActionProvider)->selectProfile(id);
     ui::safeNestedPop(this, true);
 }
 
@@ -235,4 +225,10 @@ void ProfilePickerSheet::resizeEvent(QResizeEvent *event)
 void ProfilePickerSheet::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), look().color(&colour::ColorScheme::surface));
+}
+
+DashboardCardBinding profilesCard(Screen &, QWidget *parent)
+{
+    auto *card = new ProfilesCard(parent);
+    return {card, [card](cells::Ref &ref) { card->setContent(profilesCardContent(ref)); }};
 }

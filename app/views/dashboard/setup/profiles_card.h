@@ -7,7 +7,9 @@
 // detail sheet. The picker sheet lists every profile as a radio row; a
 // choice sets the current profile and closes it.
 
+#include "app/pages/screen.h"
 #include "app/views/dashboard/dashboard_card.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/profiles_content.h"
 
 class Button;
@@ -44,11 +46,13 @@ private:
     Tooltip *_usageTip;
 };
 
-class ProfilesCard final : public DashboardCardScreen
+// Plain: the page hands it the content; its presses open screens.
+class ProfilesCard final : public DashboardCard
 {
 public:
     explicit ProfilesCard(QWidget *parent = nullptr);
-    ~ProfilesCard() override;
+
+    void setContent(ProfilesCardContent content);
 
     [[nodiscard]] const ProfilesCardContent &content() const { return _content; }
     // Null while fewer than two profiles exist.
@@ -62,7 +66,6 @@ protected:
     void lookChanged() override;
 
 private:
-    void apply(ProfilesCardContent content);
     void styleSwitch();
 
     ProfilesCardContent _content;
@@ -74,7 +77,6 @@ class ProfilePickerSheet : public Screen
 {
 public:
     explicit ProfilePickerSheet(QWidget *parent = nullptr);
-    ~ProfilePickerSheet() override;
 
     [[nodiscard]] const ProfilePickerContent &content() const { return _content; }
     // The radio rows, in list order.
@@ -99,3 +101,6 @@ private:
     QList<ListItem *> _rows;
     bool _chosen = false;
 };
+
+// The card for the dashboard page; `update` hands it the card's content.
+[[nodiscard]] DashboardCardBinding profilesCard(Screen &page, QWidget *parent);

@@ -59,8 +59,3 @@ ProfilePickerContent profilePickerContent(cells::Ref &ref)
     content.currentId = ref.watch(currentProfileIdProvider);
     return content;
 }
-
-void chooseProfile(cells::ProviderContainer &container, qint64 id)
-{
-    container.notifier(currentProfileIdProvider).setValue(std::optional<qint64>(id));
-}

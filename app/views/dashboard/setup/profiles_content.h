@@ -66,5 +66,3 @@ struct ProfilePickerContent
     friend bool operator==(const ProfilePickerContent &, const ProfilePickerContent &) = default;
 };
 [[nodiscard]] ProfilePickerContent profilePickerContent(cells::Ref &ref);
-// Makes `id` the current profile (the same id again changes nothing).
-void chooseProfile(cells::ProviderContainer &container, qint64 id);

@@ -240,16 +240,15 @@ void GroupsPane::layOut()
 }
 
 ProxyGroupsCard::ProxyGroupsCard(QWidget *parent)
-    : Screen(parent)
+    : View(parent)
     , _pane(new GroupsPane([this](const QString &name) { openGroup(name); }))
 {
     _frame = new RowCardFrame(_pane, this);
-    watch().part([this](cells::Ref &ref) { _pane->setGroups(proxyGroupsContent(ref)); }, PartRate::perFrame);
 }
 
-ProxyGroupsCard::~ProxyGroupsCard()
+void ProxyGroupsCard::setContent(const QList<GroupSummary> &groups)
 {
-    watch().close();
+    _pane->setGroups(groups);
 }
 
 void ProxyGroupsCard::openGroup(const QString &name)
@@ -269,7 +268,7 @@ QSize ProxyGroupsCard::sizeHint() const
 
 void ProxyGroupsCard::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     _frame->setGeometry(rect());
 }
 
@@ -280,11 +279,6 @@ ProxyGroupSheet::ProxyGroupSheet(QString groupName, QWidget *parent)
 {
     _frame = new CommonScaffold(this, _bodyHost, {.title = _name});
     watch().part([this](cells::Ref &ref) { apply(groupSheetContent(ref, _name)); });
-}
-
-ProxyGroupSheet::~ProxyGroupSheet()
-{
-    watch().close();
 }
 
 void ProxyGroupSheet::apply(GroupSheetContent content)
@@ -396,6 +390,12 @@ void ProxyGroupSheet::paintEvent(QPaintEvent *)
 
 void showProxyGroupSheet(QWidget *context, const QString &name)
 {
-    showCardSheet(context, [name](QWidget *parent) { return new ProxyGroupSheet(name, parent); },
+    showCardSheet(context, [name](QWidget *parent) { return makeScreen<ProxyGroupSheet>(name, parent); },
                   QStringLiteral("proxy group sheet"));
+}
+
+DashboardCardBinding proxyGroupsCard(Screen &, QWidget *parent)
+{
+    auto *card = new ProxyGroupsCard(parent);
+    return {card, [card](cells::Ref &ref) { card->setContent(proxyGroupsContent(ref)); }};
 }

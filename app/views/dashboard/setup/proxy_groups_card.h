@@ -7,6 +7,7 @@
 // chosen proxy, and "Delay test" for the whole group.
 
 #include "app/pages/screen.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/proxy_groups_content.h"
 #include "app/widgets/scroll.h"
 
@@ -104,12 +105,13 @@ private:
     bool _built = false;
 };
 
-class ProxyGroupsCard : public Screen
+// Plain: the page hands it the groups; a tapped group opens its sheet.
+class ProxyGroupsCard final : public ui::View
 {
 public:
     explicit ProxyGroupsCard(QWidget *parent = nullptr);
-    ~ProxyGroupsCard() override;
 
+    void setContent(const QList<GroupSummary> &groups);
     [[nodiscard]] GroupsPane *pane() const { return _pane; }
     void openGroup(const QString &name);
 
@@ -128,7 +130,6 @@ class ProxyGroupSheet : public Screen
 {
 public:
     explicit ProxyGroupSheet(QString groupName, QWidget *parent = nullptr);
-    ~ProxyGroupSheet() override;
 
     [[nodiscard]] const QString &groupName() const { return _name; }
     [[nodiscard]] const GroupSheetContent &content() const { return _content; }
@@ -167,3 +168,6 @@ private:
 
 // Opens the sheet of the group named `name`.
 void showProxyGroupSheet(QWidget *context, const QString &name);
+
+// The card for the dashboard page; `update` hands it the groups.
+[[nodiscard]] DashboardCardBinding proxyGroupsCard(Screen &page, QWidget *parent);

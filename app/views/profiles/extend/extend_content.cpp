@@ -4,6 +4,10 @@
 #include "app/enum/core_enums.h"
 #include "app/enum/rule_enums.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/rules.h"
+#include "app/providers/app_state.h"
+#include "app/providers/scripts.h"
+#include "app/providers/state/profile_state.h"
 
 namespace extendview {
 
@@ -15,11 +19,6 @@ TitleContent titleContent(const AppLocalizations &texts, ExtendType current)
                   {ExtendType::script, texts.script(), current == ExtendType::script}},
         .description = current == ExtendType::script ? texts.scriptModeDesc() : texts.standardModeDesc(),
     };
-}
-
-QString selectionKeyOf(qint64 ruleId)
-{
-    return QString::number(ruleId);
 }
 
 QString ruleRowText(const AppLocalizations &texts, const Rule &rule)
@@ -38,6 +37,7 @@ AddedRulesContent addedRulesContent(const AppLocalizations &texts, const QList<R
         out.selecting = out.selecting || selected;
         out.rows.append({rule.id, ruleRowText(texts, rule), selected});
     }
+    out.rules = rules;
     // A selection of rules no longer shown offers nothing to delete.
     if (out.selecting)
         out.actions = {HeaderAction::remove, HeaderAction::selectAll};
@@ -45,35 +45,6 @@ AddedRulesContent addedRulesContent(const AppLocalizations &texts, const QList<R
         out.actions = {HeaderAction::quickActions, HeaderAction::add};
     else
         out.actions = {HeaderAction::add};
-    return out;
-}
-
-QSet<QString> selectAllToggled(const QList<Rule> &rules, const QSet<QString> &selection)
-{
-    QSet<QString> all;
-    for (const Rule &rule : rules)
-        all.insert(selectionKeyOf(rule.id));
-    if (!all.isEmpty() && selection.contains(all))
-        return {};
-    return all;
-}
-
-QSet<QString> selectionToggled(const QSet<QString> &selection, qint64 ruleId)
-{
-    QSet<QString> next = selection;
-    const QString key = selectionKeyOf(ruleId);
-    if (!next.remove(key))
-        next.insert(key);
-    return next;
-}
-
-QList<qint64> selectedIds(const QList<Rule> &rules, const QSet<QString> &selection)
-{
-    QList<qint64> out;
-    for (const Rule &rule : rules) {
-        if (selection.contains(selectionKeyOf(rule.id)))
-            out.append(rule.id);
-    }
     return out;
 }
 
@@ -184,11 +155,67 @@ QList<ScriptOptionContent> scriptOptions(const QList<Script> &scripts, const std
     return out;
 }
 
-std::optional<qint64> scriptIdAfterTap(const std::optional<qint64> &current, qint64 tapped)
+ExtendType extendTypeOf(cells::Ref &ref, qint64 profileId)
 {
-    if (current == tapped)
-        return std::nullopt;
-    return tapped;
+    return ref.watch(extendTypeProvider(profileId));
+}
+
+TitleContent titleContent(cells::Ref &ref, qint64 profileId)
+{
+    return titleContent(currentAppLocalizations(), extendTypeOf(ref, profileId));
+}
+
+AddedRulesContent addedRulesContent(cells::Ref &ref, qint64 profileId, const QString &selectionKey,
+                                    bool presetsAvailable)
+{
+    const cells::AsyncValue<QList<Rule>> rules = ref.watch(profileRulesProvider(profileId));
+    const QSet<QString> selection = ref.watch(itemsProvider(selectionKey));
+    return addedRulesContent(currentAppLocalizations(), rules.valueOrNull() ? *rules.valueOrNull() : QList<Rule>(),
+                             selection, presetsAvailable);
+}
+
+namespace content_detail {
+
+std::optional<QString> storedMatchTarget(cells::Ref &ref, qint64 profileId)
+{
+    const std::optional<Profile> profile = ref.watch(profileProvider(profileId));
+    return profile ? profile->matchTarget : std::nullopt;
+}
+
+} // namespace content_detail
+
+MatchTargetContent matchTargetContent(cells::Ref &ref, qint64 profileId)
+{
+    const std::optional<QString> stored = content_detail::storedMatchTarget(ref, profileId);
+    const cells::AsyncValue<ClashConfig> config = ref.watch(clashConfigProvider(profileId));
+    return matchTargetContent(currentAppLocalizations(), stored, config.valueOrNull());
+}
+
+QList<SelectionSectionContent> matchTargetSections(cells::Ref &ref, qint64 profileId)
+{
+    const cells::AsyncValue<ClashConfig> config = ref.watch(clashConfigProvider(profileId));
+    return matchTargetSections(currentAppLocalizations(), config.valueOrNull());
+}
+
+QString markedMatchTarget(cells::Ref &ref, qint64 profileId)
+{
+    return markedMatchTarget(content_detail::storedMatchTarget(ref, profileId));
+}
+
+GlobalRulesLists globalRulesLists(cells::Ref &ref, qint64 profileId)
+{
+    const cells::AsyncValue<QList<Rule>> rules = ref.watch(globalRulesProvider);
+    const cells::AsyncValue<QList<qint64>> disabled = ref.watch(profileDisabledRuleIdsProvider(profileId));
+    return {rules.valueOrNull() ? std::optional(*rules.valueOrNull()) : std::nullopt,
+            disabled.valueOrNull() ? std::optional(*disabled.valueOrNull()) : std::nullopt};
+}
+
+QList<ScriptOptionContent> scriptOptions(cells::Ref &ref, qint64 profileId)
+{
+    const cells::AsyncValue<QList<Script>> scripts = ref.watch(scriptsProvider);
+    const std::optional<Profile> profile = ref.watch(profileProvider(profileId));
+    return scriptOptions(scripts.valueOrNull() ? *scripts.valueOrNull() : QList<Script>(),
+                         profile ? profile->scriptId : std::nullopt);
 }
 
 } // namespace extendview

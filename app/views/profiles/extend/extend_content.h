@@ -2,13 +2,15 @@
 
 // What the extend view shows, as plain values: the mode header, the added
 // rules with their selection, the MATCH target and its sheet, the global
-// rules of "Edit global rules" and the script choice. Pure functions of the
-// cells' values; the pages hand the results to the kit's widgets.
+// rules of "Edit global rules" and the script choice. The adapters taking a
+// `cells::Ref` only read; the rest are pure functions of the cells' values.
+// The views hand the results to their widgets.
 
 #include "app/enum/settings_enums.h"
 #include "app/models/clash_config/clash_config.h"
 #include "app/models/clash_config/rule.h"
 #include "app/models/script.h"
+#include "app/providers/action/extend_action.h"
 
 #include <QHash>
 #include <QList>
@@ -19,8 +21,20 @@
 
 class AppLocalizations;
 class SearchQuery;
+namespace cells {
+class Ref;
+} // namespace cells
 
 namespace extendview {
+
+using extendselection::scriptIdAfterTap;
+using extendselection::selectAllToggled;
+using extendselection::selectedIds;
+using extendselection::selectionKeyOf;
+using extendselection::selectionToggled;
+
+// The profile's extend mode.
+[[nodiscard]] ExtendType extendTypeOf(cells::Ref &ref, qint64 profileId);
 
 struct ModeCardContent
 {
@@ -40,6 +54,7 @@ struct TitleContent
 };
 
 [[nodiscard]] TitleContent titleContent(const AppLocalizations &texts, ExtendType current);
+[[nodiscard]] TitleContent titleContent(cells::Ref &ref, qint64 profileId);
 
 // The buttons at the end of the "Added rules" header, in order.
 enum class HeaderAction { quickActions, add, remove, selectAll };
@@ -59,11 +74,10 @@ struct AddedRulesContent
     QList<RuleRowContent> rows;
     // Some row is selected: a tap toggles instead of editing.
     bool selecting = false;
+    // The rules shown, in order: what the rule dialog edits.
+    QList<Rule> rules;
     friend bool operator==(const AddedRulesContent &, const AddedRulesContent &) = default;
 };
-
-// The selection cell holds rule ids as text.
-[[nodiscard]] QString selectionKeyOf(qint64 ruleId);
 
 // The line a rule row shows: the rule's line, with a MATCH target (in any
 // case) written as the `matchTarget` message.
@@ -71,14 +85,9 @@ struct AddedRulesContent
 
 [[nodiscard]] AddedRulesContent addedRulesContent(const AppLocalizations &texts, const QList<Rule> &rules,
                                                 const QSet<QString> &selection, bool presetsAvailable);
-
-// Select all: none when every shown rule is selected already, else all of
-// them.
-[[nodiscard]] QSet<QString> selectAllToggled(const QList<Rule> &rules, const QSet<QString> &selection);
-// The selection with the rule added, or taken out when it was in.
-[[nodiscard]] QSet<QString> selectionToggled(const QSet<QString> &selection, qint64 ruleId);
-// The ids of the selected rules among those shown, in their order.
-[[nodiscard]] QList<qint64> selectedIds(const QList<Rule> &rules, const QSet<QString> &selection);
+// The profile's added rules with the selection held under `selectionKey`.
+[[nodiscard]] AddedRulesContent addedRulesContent(cells::Ref &ref, qint64 profileId, const QString &selectionKey,
+                                                  bool presetsAvailable);
 
 struct MatchTargetContent
 {
@@ -95,6 +104,7 @@ struct MatchTargetContent
 // `config` is null while the profile's configuration has not been read.
 [[nodiscard]] MatchTargetContent matchTargetContent(const AppLocalizations &texts,
                                                     const std::optional<QString> &stored, const ClashConfig *config);
+[[nodiscard]] MatchTargetContent matchTargetContent(cells::Ref &ref, qint64 profileId);
 
 struct SelectionItem
 {
@@ -116,8 +126,10 @@ struct SelectionSectionContent
 // two are empty.
 [[nodiscard]] QList<SelectionSectionContent> matchTargetSections(const AppLocalizations &texts,
                                                                  const ClashConfig *config);
+[[nodiscard]] QList<SelectionSectionContent> matchTargetSections(cells::Ref &ref, qint64 profileId);
 // The item the sheet marks: the stored target, or the empty text.
 [[nodiscard]] QString markedMatchTarget(const std::optional<QString> &stored);
+[[nodiscard]] QString markedMatchTarget(cells::Ref &ref, qint64 profileId);
 // What a pick stores: none for the empty text.
 [[nodiscard]] std::optional<QString> matchTargetOfPick(const QString &picked);
 
@@ -158,6 +170,18 @@ private:
 [[nodiscard]] GlobalRulesContent globalRulesContent(const QList<Rule> *rules, const QList<qint64> *disabled,
                                                     const SearchQuery &query, RuleSearchTexts &texts);
 
+// The two lists "Edit global rules" shows, as read; the search is applied
+// by `globalRulesContent` when the lists or the query change.
+struct GlobalRulesLists
+{
+    // None while loading.
+    std::optional<QList<Rule>> rules;
+    std::optional<QList<qint64>> disabled;
+    friend bool operator==(const GlobalRulesLists &, const GlobalRulesLists &) = default;
+};
+
+[[nodiscard]] GlobalRulesLists globalRulesLists(cells::Ref &ref, qint64 profileId);
+
 struct ScriptOptionContent
 {
     qint64 id = 0;
@@ -168,8 +192,6 @@ struct ScriptOptionContent
 
 [[nodiscard]] QList<ScriptOptionContent> scriptOptions(const QList<Script> &scripts,
                                                        const std::optional<qint64> &scriptId);
-// A tap on a script's row or radio: the chosen one is cleared, another is
-// chosen.
-[[nodiscard]] std::optional<qint64> scriptIdAfterTap(const std::optional<qint64> &current, qint64 tapped);
+[[nodiscard]] QList<ScriptOptionContent> scriptOptions(cells::Ref &ref, qint64 profileId);
 
 } // namespace extendview

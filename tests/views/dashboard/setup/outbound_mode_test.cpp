@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include "tests/views/dashboard/card_binding_host.h"
+
 #include <gtest/gtest.h>
 
 namespace outboundmodetest {
@@ -93,7 +95,7 @@ TEST(OutboundMode, ATapOnTheCurrentModeStillCallsTheActionAndNothingMoves)
 {
     std::shared_ptr<RecordingSetupAction> setup;
     ScreenScene scene("dashboard_setup", {.overrides = {recordingSetup(setup)}});
-    auto *card = mountCard<OutboundMode>(scene, 4, 1120, [](QWidget *p) { return new OutboundMode(p); });
+    auto *card = mountCard<OutboundMode>(scene, 4, 1120, dashboardtest::boundCard<OutboundMode>(outboundModeCard));
     ModeRows *rows = card->modeRows();
     const QRectF before = rows->highlightRect();
     ui::MotionScope motion(false);
@@ -116,7 +118,7 @@ TEST(OutboundMode, ATapOnTheCurrentModeStillCallsTheActionAndNothingMoves)
 TEST(OutboundMode, RuleToDirectSlidesAcrossGlobalWithTheBlendOfGlobalAndDirect)
 {
     ScreenScene scene("dashboard_setup");
-    auto *card = mountCard<OutboundMode>(scene, 4, 1120, [](QWidget *p) { return new OutboundMode(p); });
+    auto *card = mountCard<OutboundMode>(scene, 4, 1120, dashboardtest::boundCard<OutboundMode>(outboundModeCard));
     ModeRows *rows = card->modeRows();
     const double pitch = rows->rowHeight() + rows->gap();
     ASSERT_GT(rows->rowHeight(), 0);
@@ -180,7 +182,7 @@ TEST(OutboundModeScreens, EachModeLightAndDarkWideAndNarrow)
         for (const Mode mode : kOutboundModes) {
             ScreenScene scene("dashboard_setup");
             auto *card =
-                mountCard<OutboundMode>(scene, 4, width.grid, [](QWidget *p) { return new OutboundMode(p); });
+                mountCard<OutboundMode>(scene, 4, width.grid, dashboardtest::boundCard<OutboundMode>(outboundModeCard));
             setuptest::setMode(scene.container(), mode);
             scene.settle();
             EXPECT_EQ(card->modeRows()->position(), modeIndexOf(mode));

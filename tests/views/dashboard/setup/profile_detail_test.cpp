@@ -110,7 +110,7 @@ struct DetailScene
     ProfileDetailSheet *open()
     {
         delete sheet;
-        sheet = new ProfileDetailSheet(host, core.reader());
+        sheet = makeScreen<ProfileDetailSheet>(host, core.reader());
         sheet->setGeometry(host->rect());
         sheet->show();
         // Set while the sheet watches, once the list has been read:

@@ -4,12 +4,14 @@
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 #include "app/views/dashboard/setup/profiles_card.h"
 #include "app/views/dashboard/setup/profiles_content.h"
-#include "app/views/profiles/profile_entries.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/list.h"
 #include "app/widgets/text.h"
 
 #include "tests/views/dashboard/setup/setup_test_support.h"
+
+#include "tests/support/scoped_routes.h"
+#include "tests/views/dashboard/card_binding_host.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +26,23 @@ Profile profile(qint64 id, ProfileType type, QString label, std::optional<Subscr
     return Profile{.id = id, .type = type, .label = std::move(label), .subscriptionInfo = info};
 }
 
-// Entries that record what they were asked to open; the table is emptied
-// again when the test ends.
+// Routes that record what they were asked to open; the table is put back
+// when the test ends.
 struct RecordingEntries
 {
-    RecordingEntries()
-    {
-        profileEntries().showAddProfilePage = [this](QWidget *) { opened << "add"; };
-        profileEntries().showCustomProfileSheet = [this](QWidget *, qint64 id) {
-            opened << QStringLiteral("custom %1").arg(id);
-        };
-    }
-    ~RecordingEntries() { profileEntries() = {}; }
     QStringList opened;
+    ScopedRoutes routes{[this](Routes &table) {
+        table.profile.add = [this](QWidget *) { opened << "add"; };
+        table.profile.editCustom = [this](QWidget *, const Profile &profile) {
+            opened << QStringLiteral("custom %1").arg(profile.id);
+        };
+    }};
 };
 
 struct ProfilesScene
 {
     explicit ProfilesScene(QSize size = {1200, 800})
-        : page(scene, size, 4, [](QWidget *p) { return new ProfilesCard(p); })
+        : page(scene, size, 4, dashboardtest::boundCard<ProfilesCard>(profilesCard))
     {
     }
     ~ProfilesScene()
@@ -142,7 +142,7 @@ TEST(ProfilesCard, ACustomProfileOpensItsEditorAnyOtherTheDetailSheet)
 
 TEST(ProfilesCard, AnEmptyEntryOpensNothingAndLogs)
 {
-    profileEntries() = {};
+    ScopedRoutes routes([](Routes &table) { table.profile.add = {}; });
     ProfilesScene s;
     s.setProfiles({}, std::nullopt);
     s.page.card->press();
@@ -177,12 +177,12 @@ TEST(ProfilesScreens, CardPickerLightAndDarkWideAndNarrow)
         const QSize size = QString(width.name) == "wide" ? QSize(1200, 800) : QSize(400, 800);
         {
             ScreenScene scene("dashboard_setup");
-            dashboardtest::mountCard<ProfilesCard>(scene, 4, width.grid, [](QWidget *p) { return new ProfilesCard(p); });
+            dashboardtest::mountCard<ProfilesCard>(scene, 4, width.grid, dashboardtest::boundCard<ProfilesCard>(profilesCard));
             dashboardtest::expectLightAndDark(scene, QStringLiteral("profiles-card-empty-%1").arg(width.name));
         }
         {
             ScreenScene scene("dashboard_setup", {.overrides = {profilesProvider.overrideWithValue(QList<Profile>{})}});
-            dashboardtest::mountCard<ProfilesCard>(scene, 4, width.grid, [](QWidget *p) { return new ProfilesCard(p); });
+            dashboardtest::mountCard<ProfilesCard>(scene, 4, width.grid, dashboardtest::boundCard<ProfilesCard>(profilesCard));
             scene.container().notifier(profilesProvider).setValue(
                 {profile(1, ProfileType::url, "Subscription with a rather long name", info),
                  profile(2, ProfileType::file, "Home")});

@@ -26,6 +26,8 @@
 
 #include <QWheelEvent>
 
+#include "tests/views/dashboard/card_binding_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,7 +134,7 @@ struct GroupsScene
     }
     ProxyGroupSheet *mountSheet(const QString &name, QSize size)
     {
-        auto *sheet = scene.mount(new ProxyGroupSheet(name, &scene.window()), size);
+        auto *sheet = scene.mount(makeScreen<ProxyGroupSheet>(name, &scene.window()), size);
         scene.settle();
         return sheet;
     }
@@ -171,7 +173,7 @@ TEST(ProxyGroupsCard, NoDelayATimeoutAndA650msDelay)
 {
     GroupsScene s;
     auto *card =
-        dashboardtest::mountCard<ProxyGroupsCard>(s.scene, 4, 1120, [](QWidget *p) { return new ProxyGroupsCard(p); });
+        dashboardtest::mountCard<ProxyGroupsCard>(s.scene, 4, 1120, dashboardtest::boundCard<ProxyGroupsCard>(proxyGroupsCard));
     s.setGroups({group("Untested", 2), group("Lost", 2), group("Slow", 2)});
     s.scene.container().notifier(delaysCell).setValue({{"Lost", -1}, {"Slow", 650}});
     s.select("Slow", "  P1  ");
@@ -199,7 +201,7 @@ TEST(ProxyGroupsCard, AWheelStepOrAFlingEndsOnAWholeRow)
 {
     GroupsScene s;
     auto *card =
-        dashboardtest::mountCard<ProxyGroupsCard>(s.scene, 4, 1120, [](QWidget *p) { return new ProxyGroupsCard(p); });
+        dashboardtest::mountCard<ProxyGroupsCard>(s.scene, 4, 1120, dashboardtest::boundCard<ProxyGroupsCard>(proxyGroupsCard));
     QList<Group> groups;
     for (int i = 0; i < 12; ++i)
         groups.append(group(QStringLiteral("Group %1").arg(i), 1));
@@ -295,7 +297,7 @@ TEST(ProxyGroupsScreens, CardWithGroupsAndEmptyAndTheSheetLightAndDark)
         for (const bool empty : {true, false}) {
             GroupsScene s;
             dashboardtest::mountCard<ProxyGroupsCard>(s.scene, 4, width.grid,
-                                                      [](QWidget *p) { return new ProxyGroupsCard(p); });
+                                                      dashboardtest::boundCard<ProxyGroupsCard>(proxyGroupsCard));
             if (!empty) {
                 s.setGroups({group("Proxy", 6), group("Streaming with a long name", 3), group("Auto", 5)});
                 s.scene.container().notifier(delaysCell).setValue({{"Proxy", 84}, {"Streaming with a long name", -1},

@@ -136,7 +136,7 @@ TEST(SetupCardsOnCore, TheProfileDetailCountsTheAppliedConfigurationOnceUntilThe
         auto *host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(500, 800));
         scene.container().notifier(currentProfileIdProvider).setValue(1);
         for (int opening = 0; opening < 2; ++opening) {
-            auto *sheet = new ProfileDetailSheet(host, reader);
+            auto *sheet = makeScreen<ProfileDetailSheet>(host, reader);
             sheet->setGeometry(host->rect());
             sheet->show();
             ASSERT_TRUE(spinUntil([&] {

@@ -13,7 +13,10 @@
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_test_support.h"
 
-#include "app/views/dashboard/setup/setup_cards.h"
+#include "app/views/dashboard/setup/memory_info.h"
+#include "app/views/dashboard/setup/outbound_mode.h"
+#include "app/views/dashboard/setup/profiles_card.h"
+#include "app/views/dashboard/setup/proxy_groups_card.h"
 
 #include "platform/ui/app_lifecycle.h"
 #include "platform/ui/navigation.h"

@@ -1,5 +1,5 @@
 #include "app/views/profiles/extend/extend_content.h"
-#include "app/views/profiles/extend/extend_rule_views.h"
+#include "app/views/profiles/extend/rule_editors.h"
 
 #include "app/common/foundation/search_query.h"
 #include "app/l10n/l10n.h"

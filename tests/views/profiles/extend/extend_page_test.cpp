@@ -4,7 +4,12 @@
 #include "app/providers/rules.h"
 #include "app/providers/scripts.h"
 #include "app/providers/state/profile_state.h"
-#include "app/views/profiles/extend/global_added_rules_page.h"
+#include "app/views/profiles/extend/edit_global_added_rules.h"
+#include "app/views/profiles/extend/match_target_item.h"
+#include "app/views/profiles/extend/rule_editors.h"
+#include "app/views/profiles/extend/rule_row.h"
+#include "app/views/profiles/extend/script_content.h"
+#include "app/views/profiles/extend/extend_title.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/card.h"
 #include "app/widgets/dialog.h"
@@ -389,7 +394,7 @@ protected:
     EditGlobalAddedRules *openPage(qint64 profileId)
     {
         openScene();
-        auto *page = new EditGlobalAddedRules(profileId, navigator);
+        auto *page = makeScreen<EditGlobalAddedRules>(profileId, navigator);
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
         settleUntil([&] { return !page->content().loading; });
         return page;
@@ -550,8 +555,8 @@ TEST_F(ExtendScript, WithoutScriptsOnlyTheHeaderRemains)
     EXPECT_FALSE(view->scriptContent()->scriptsButton()) << "the scripts page is not available yet";
 }
 
-// The stand-in rule dialog, opened over a page.
-class StandInRuleDialog : public ExtendViewTest
+// The plain rule dialog, opened over a page.
+class PlainRuleDialog : public ExtendViewTest
 {
 protected:
     std::optional<std::optional<Rule>> answer;
@@ -561,13 +566,13 @@ protected:
         auto *page = new QWidget(navigator);
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
         settle();
-        storeResult(makeStandInRuleViews()->editRule(page, std::move(rule)), answer);
+        storeResult(editRuleLine(page, std::move(rule)), answer);
         settle();
         return descendantOf<InputDialog>(&scene->window());
     }
 };
 
-TEST_F(StandInRuleDialog, AnswersTheParsedRuleWithTheEditedIdentity)
+TEST_F(PlainRuleDialog, AnswersTheParsedRuleWithTheEditedIdentity)
 {
     InputDialog *dialog = open(keyedRule(42, "DOMAIN,old.com,REJECT", "a7"));
     ASSERT_TRUE(dialog);
@@ -588,7 +593,7 @@ TEST_F(StandInRuleDialog, AnswersTheParsedRuleWithTheEditedIdentity)
     EXPECT_EQ((*answer)->rawValue(), "DOMAIN-SUFFIX,example.com,DIRECT");
 }
 
-TEST_F(StandInRuleDialog, AnswersNoneWhenDismissed)
+TEST_F(PlainRuleDialog, AnswersNoneWhenDismissed)
 {
     InputDialog *dialog = open(std::nullopt);
     ASSERT_TRUE(dialog);

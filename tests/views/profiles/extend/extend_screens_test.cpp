@@ -1,7 +1,12 @@
 #include "tests/views/profiles/extend/extend_test_support.h"
 
 #include "app/providers/state/profile_state.h"
-#include "app/views/profiles/extend/global_added_rules_page.h"
+#include "app/views/profiles/extend/edit_global_added_rules.h"
+#include "app/views/profiles/extend/match_target_item.h"
+#include "app/views/profiles/extend/rule_editors.h"
+#include "app/views/profiles/extend/rule_row.h"
+#include "app/views/profiles/extend/script_content.h"
+#include "app/views/profiles/extend/extend_title.h"
 
 namespace extendscreenstest {
 
@@ -47,7 +52,7 @@ TEST_F(ExtendScreens, EditGlobalRulesWithSwitchesAndEmpty)
     storeRule(keyedRule(22, "GEOIP,LAN,DIRECT", "a2"), std::nullopt);
     const auto openPage = [&](QSize size) {
         openScene(size);
-        auto *page = new EditGlobalAddedRules(1, navigator);
+        auto *page = makeScreen<EditGlobalAddedRules>(1, navigator);
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
         settleUntil([&] { return !page->content().loading; });
         return page;

@@ -4,8 +4,8 @@
 // screen scene's container reads and writes that database, the stand-in
 // core runs as a child process and reads each stored profile's file (the
 // text in `configYaml`), the setup action counts the re-applies it is asked
-// for, and the rule views record what the view asks of them while the
-// stand-ins draw the rows and sheets.
+// for, and the rule routes record what the view asks of them while the
+// plain selection sheet answers picks.
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
@@ -20,8 +20,9 @@
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
 #include "app/providers/state/derived_sources.h"
-#include "app/views/profiles/extend/extend_page.h"
-#include "app/views/profiles/extend/extend_rule_views.h"
+#include "app/views/profiles/extend/extend_view.h"
+#include "app/views/profiles/extend/selection_page.h"
+#include "app/views/profiles/extend/standard_content.h"
 #include "tests/core/core_test_support.h"
 #include "tests/database/database_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -29,6 +30,7 @@
 #include "tests/support/descendants.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
 
 #include "platform/ui/navigator.h"
@@ -52,41 +54,37 @@ public:
     int autoApplies = 0;
 };
 
-// Records the dialog and preset requests and answers as told; the rows
-// and the selection sheet are the stand-ins'.
-class RecordingRuleViews final : public ExtendRuleViews
+// The rule routes of the view: the dialog and the presets record what they
+// are asked and answer as told; the selection sheet is the plain one; the
+// presets and the two pages are offered only when asked to be.
+class RecordingRuleRoutes final
 {
 public:
-    QCoro::Task<std::optional<Rule>> editRule(QWidget *, std::optional<Rule> rule) override
+    void fill(Routes &table)
+    {
+        table.rules.edit = [this](QWidget *context, std::optional<Rule> rule) {
+            return editRule(context, std::move(rule));
+        };
+        table.rules.presets = withPresets ? [this](QWidget *context) { return presets(context); }
+                                          : std::function<QCoro::Task<QList<Rule>>(QWidget *)>();
+        table.rules.selectText = &showTextSelection;
+        table.rules.addedRules = withPages ? namedPage(QStringLiteral("addedRulesPage")) : SheetPageFactory();
+        table.rules.scripts = withPages ? namedPage(QStringLiteral("scriptsPage")) : SheetPageFactory();
+    }
+
+    QCoro::Task<std::optional<Rule>> editRule(QWidget *, std::optional<Rule> rule)
     {
         edited.append(rule);
         co_return nextRule;
     }
-    bool presetsAvailable() const override { return withPresets; }
-    QCoro::Task<QList<Rule>> presets(QWidget *) override
+    QCoro::Task<QList<Rule>> presets(QWidget *)
     {
         ++presetRequests;
         co_return presetRules;
     }
-    QCoro::Task<std::optional<QString>> selectText(QWidget *context, TextSelection selection) override
-    {
-        return standIns->selectText(context, std::move(selection));
-    }
-    RuleRow *ruleRow(RuleRowActions actions, QWidget *parent) override
-    {
-        return standIns->ruleRow(std::move(actions), parent);
-    }
-    RuleSwitchRow *ruleSwitchRow(std::function<void(bool)> onChanged, QWidget *parent) override
-    {
-        return standIns->ruleSwitchRow(std::move(onChanged), parent);
-    }
-    bool addedRulesAvailable() const override { return withPages; }
-    PagedSheetBuilder addedRulesPage() override { return namedPage(QStringLiteral("addedRulesPage")); }
-    bool scriptsAvailable() const override { return withPages; }
-    PagedSheetBuilder scriptsPage() override { return namedPage(QStringLiteral("scriptsPage")); }
 
     // A blank page of the given object name, counted when built.
-    PagedSheetBuilder namedPage(QString name)
+    SheetPageFactory namedPage(QString name)
     {
         return [this, name](QWidget *parent, ScrollController *) {
             ++pagesBuilt;
@@ -97,7 +95,6 @@ public:
         };
     }
 
-    std::shared_ptr<ExtendRuleViews> standIns = makeStandInRuleViews();
     QList<std::optional<Rule>> edited;
     std::optional<Rule> nextRule;
     bool withPresets = false;
@@ -134,8 +131,7 @@ protected:
     void SetUp() override
     {
         (void)english();
-        views = std::make_shared<RecordingRuleViews>();
-        ExtendRuleViews::install(views);
+        views = std::make_shared<RecordingRuleRoutes>();
         dialogsBefore = installDialogs(recordingDialogs);
         core = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("extend")));
         ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
@@ -143,8 +139,8 @@ protected:
     void TearDown() override
     {
         closeScene();
+        routes.reset();
         installDialogs(dialogsBefore);
-        ExtendRuleViews::install(nullptr);
         if (core)
             awaitTask(core->close());
     }
@@ -178,9 +174,12 @@ protected:
     void drain() { awaitTask(db().customSelect(QStringLiteral("SELECT 1"), {}, {}).get()); }
 
     // A scene with a navigator whose first page is blank; nothing pushed.
+    // The rule routes are those `views` offers now.
     void openScene(QSize size = QSize(400, 800))
     {
         closeScene();
+        routes.reset();
+        routes = std::make_unique<ScopedRoutes>([this](Routes &table) { views->fill(table); });
         scene = std::make_unique<ScreenScene>(
             QStringLiteral("extend"),
             ScreenScene::Options{.overrides = {
@@ -202,7 +201,7 @@ protected:
     {
         if (!scene)
             openScene(size);
-        view = new ExtendView(profileId, navigator);
+        view = makeScreen<ExtendView>(profileId, navigator);
         navigator->pushRoute(std::make_unique<ui::PageRoute>(view.data()));
         settleUntil([&] { return !scene->container().read(profilesProvider).isEmpty(); });
         settle();
@@ -238,7 +237,8 @@ protected:
 
     [[nodiscard]] StandardContent &standard() { return *view->standardContent(); }
 
-    std::shared_ptr<RecordingRuleViews> views;
+    std::shared_ptr<RecordingRuleRoutes> views;
+    std::unique_ptr<ScopedRoutes> routes;
     std::shared_ptr<RecordingDialogs> recordingDialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
     std::shared_ptr<CountingSetupAction> setup;

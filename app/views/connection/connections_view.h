@@ -1,0 +1,66 @@
+#pragma once
+
+// The live connections: what the core carries right now, busiest first,
+// read once a second while the page can be seen (ActivePolling: shown, in
+// front, the active page; the first read after the first frame, never two
+// at once). A read that lands while the route moves is held, only the
+// newest one, until the route settles. The user searches, adds a chain as
+// a keyword from a row, opens a row's details, closes one connection from
+// its row's button or closes them all from the bar.
+//
+// In a dashboard sheet it scrolls with the sheet's controller; otherwise it
+// makes its own and releases only that one.
+
+#include "app/features/tracker/tracker_speed_ranker.h"
+#include "app/models/live_lists.h"
+#include "app/pages/screen.h"
+#include "app/widgets/polling.h"
+#include "platform/ui/route_motion.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class CommonScaffold;
+class NullStatusSwitcher;
+class ScrollController;
+class TrackerInfoAnimatedList;
+
+class ConnectionsView : public Screen
+{
+public:
+    static constexpr std::chrono::milliseconds kPollInterval{1000};
+
+    explicit ConnectionsView(QWidget *parent = nullptr, ScrollController *controller = nullptr);
+    ~ConnectionsView() override;
+
+    // One poll: a read, applied through the route hold while still current.
+    [[nodiscard]] QCoro::Task<> poll(ActivePolling::IsCurrent isCurrent);
+
+    [[nodiscard]] const TrackerInfoListController &listState() const { return _state; }
+    [[nodiscard]] ActivePolling &polling() const { return *_polling; }
+    [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
+    [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
+    [[nodiscard]] TrackerInfoAnimatedList *list() const { return _list; }
+    [[nodiscard]] ScrollController *scrollController() const { return _controller; }
+    [[nodiscard]] const ui::RouteMotionHold &routeHold() const { return _hold; }
+
+private:
+    void _applyConnections(const QList<TrackerInfo> &list);
+    [[nodiscard]] QCoro::Task<> _handleBlockConnection(QString id);
+    [[nodiscard]] QCoro::Task<> _handleCloseConnections();
+    void showState();
+
+    std::unique_ptr<ScrollController> _ownController;
+    ScrollController *_controller;
+    TrackerInfoListController _state;
+    TrackerSpeedRanker _ranker;
+    TrackerInfoAnimatedList *_list = nullptr;
+    NullStatusSwitcher *_switcher = nullptr;
+    CommonScaffold *_scaffold = nullptr;
+    ui::RouteMotionHold _hold{this};
+    ActivePolling *_polling = nullptr;
+};

@@ -1,0 +1,84 @@
+#include "app/views/profiles/extend/rule_row.h"
+
+#include "app/widgets/input.h"
+#include "app/widgets/list.h"
+#include "app/widgets/list_selected.h"
+#include "app/widgets/monospace.h"
+
+#include "platform/ui/look.h"
+#include "platform/ui/look_styles.h"
+#include "platform/ui/measure.h"
+
+#include <QVBoxLayout>
+
+namespace extendview {
+
+double ruleItemHeight(const ui::Look &look)
+{
+    return look.measure().listTitleHeight() + look.measure().listSubtitleHeight() + 14;
+}
+
+namespace rowdetail {
+
+RowText::StyleOf monospaceTitle()
+{
+    return [](const ui::ThemeContext &theme) { return toJetBrainsMono(theme.textTheme.bodyLarge); };
+}
+
+} // namespace rowdetail
+
+RuleRow::RuleRow(RuleRowActions actions, QWidget *parent)
+    : ui::View(parent)
+    , _text(new RowText({}, rowdetail::monospaceTitle(), 1))
+    , _item(new SelectedDecorationListItem(
+          {.title = _text, .onSelected = std::move(actions.onCheck), .onPressed = std::move(actions.onTap)}, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_item);
+}
+
+void RuleRow::setContent(const RuleRowContent &content, bool selecting)
+{
+    _text->setText(content.text);
+    _text->setToolTip(content.text);
+    _item->setSelection(content.selected, selecting);
+}
+
+void RuleRow::lookChanged()
+{
+    setFixedHeight(qRound(ruleItemHeight(look())));
+}
+
+RuleSwitchRow::RuleSwitchRow(std::function<void(bool)> onChanged, QWidget *parent)
+    : ui::View(parent)
+    , _onChanged(std::move(onChanged))
+    , _text(new RowText({}, rowdetail::monospaceTitle(), 1))
+    , _switch(new CommonSwitch(true, [this](bool on) { changed(on); }))
+    , _item(new DecorationListItem({.title = _text, .trailing = _switch, .onTap = [this] { changed(!_on); }}, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_item);
+}
+
+void RuleSwitchRow::setContent(const GlobalRuleRowContent &content)
+{
+    _on = content.enabled;
+    _text->setText(content.text);
+    _text->setToolTip(content.text);
+    _switch->setValue(content.enabled);
+}
+
+void RuleSwitchRow::lookChanged()
+{
+    setFixedHeight(qRound(ruleItemHeight(look())));
+}
+
+void RuleSwitchRow::changed(bool on)
+{
+    if (_onChanged)
+        _onChanged(on);
+}
+
+} // namespace extendview

@@ -1,0 +1,229 @@
+#include "app/features/tracker/tracker_info_list.h"
+#include "app/views/connection/connections_view.h"
+#include "app/widgets/null_status.h"
+#include "app/widgets/scaffold/app_bar_action_button.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "platform/ui/motion.h"
+#include "platform/ui/navigator.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/views/connection/connections_test_support.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace connectionspagetest {
+
+using connectionstest::ConnectionsCoreTest;
+using namespace std::chrono_literals;
+
+using ConnectionsPage = ConnectionsCoreTest;
+
+// Presses a part of the row shown at `row` the way a click does.
+void activate(ConnectionsView *page, int row, int part)
+{
+    PaintedList *list = page->list()->list();
+    list->painter()->activate(list->model()->index(row, 0), part);
+}
+
+TEST_F(ConnectionsPage, OpenConnectionsAppearBusiestFirstOnceTrafficFlows)
+{
+    QTcpSocket *early = openUpload(20'000);
+    QTcpSocket *late = openUpload(1'000);
+    mount();
+    waitForRead(0);
+    ASSERT_EQ(shown().size(), 2);
+    const QString earlyId = shown()[0]->id;
+    const QString lateId = shown()[1]->id;
+    EXPECT_GE(shown()[0]->upload, 20'000) << "the first read orders by bytes";
+    EXPECT_EQ(shown()[0]->uploadSpeed, 0);
+    EXPECT_EQ(shown()[1]->uploadSpeed, 0);
+
+    send(late, 200'000);
+    nextPoll();
+    EXPECT_EQ(shownIds(), (QStringList{lateId, earlyId})) << "the busier one goes first";
+    EXPECT_GE(shown()[0]->uploadSpeed.value_or(0), 200'000);
+    EXPECT_LT(shown()[0]->uploadSpeed.value_or(0), 210'000);
+    EXPECT_EQ(shown()[1]->uploadSpeed, 0);
+    // The rows on screen follow the list, each with its block button.
+    const KeyedAnimatedList<TrackerRow> *rows = page->list()->keyedList();
+    ASSERT_EQ(rows->entries().size(), 2u);
+    EXPECT_EQ(rows->entries()[0].key, lateId);
+    EXPECT_EQ(page->list()->list()->painter()->toolTip(rows->model()->index(0, 0), RecordPart::trailing),
+              "Block connection");
+    (void)early;
+}
+
+TEST_F(ConnectionsPage, TheBlockButtonEndsOneAndItsRowLeavesWithoutWaitingForAPoll)
+{
+    openUpload(5'000);
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    ASSERT_EQ(shown().size(), 2);
+    const QString blocked = shown()[0]->id;
+    const QString kept = shown()[1]->id;
+    const qsizetype readsBefore = reads();
+
+    activate(page, 0, RecordPart::trailing);
+    ASSERT_TRUE(spinUntil([&] { return shownIds() == QStringList{kept}; }));
+    EXPECT_EQ(core.relay->calls(QStringLiteral("closeConnection")).size(), 1);
+    EXPECT_TRUE(core.relay->calls(QStringLiteral("closeConnection"))[0].arguments.contains(blocked));
+    EXPECT_EQ(reads(), readsBefore + 1) << "one refresh after the close, no poll";
+    EXPECT_EQ(coreCount(), 1);
+    scene->settle();
+    ASSERT_EQ(page->list()->keyedList()->entries().size(), 1u);
+    EXPECT_EQ(page->list()->keyedList()->entries()[0].key, kept);
+}
+
+TEST_F(ConnectionsPage, CloseConnectionsEmptiesTheList)
+{
+    openUpload(1'000);
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    ASSERT_EQ(shown().size(), 2);
+    AppBarActionButton *button = nullptr;
+    for (AppBarActionButton *candidate : page->scaffold()->findChildren<AppBarActionButton *>()) {
+        if (candidate->data().tooltip == u"Close connections")
+            button = candidate;
+    }
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return shown().isEmpty(); }));
+    EXPECT_EQ(core.relay->count(QStringLiteral("closeConnections")), 1);
+    EXPECT_EQ(coreCount(), 0);
+    scene->settle();
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
+}
+
+TEST_F(ConnectionsPage, AnEmptyPageShowsTheEmptyStateForAtLeast400msWhenTheFirstPollFillsIt)
+{
+    openUpload(1'000);
+    mount();
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
+    EXPECT_EQ(page->switcher()->nullStatus()->content().title, "No Connections yet");
+    waitForRead(0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty) << "held";
+    scene->clock().advance(300ms);
+    scene->settle();
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty) << "still held";
+    scene->clock().advance(150ms);
+    scene->settle();
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::content);
+}
+
+TEST_F(ConnectionsPage, ASearchWithoutMatchesAndItsClearingMakeNoRead)
+{
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    scene->clock().advance(500ms);
+    scene->settle();
+    ASSERT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::content);
+    const qsizetype readsBefore = reads();
+
+    page->scaffold()->handleToSearch();
+    scene->settle();
+    QLineEdit *field = page->scaffold()->titleSearchField();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, "nothing-matches-this");
+    scene->settle();
+    EXPECT_EQ(page->listState().state().query, "nothing-matches-this");
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::noResults);
+    ASSERT_NE(page->switcher()->noResults(), nullptr);
+    EXPECT_EQ(page->switcher()->noResults()->content().title, "No matching results");
+
+    page->scaffold()->handleClear();
+    scene->settle();
+    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::content);
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_EQ(reads(), readsBefore);
+}
+
+TEST_F(ConnectionsPage, AChainChipAddsItsNameAsAKeyword)
+{
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    activate(page, 0, RecordPart::firstChip);
+    scene->settle();
+    EXPECT_EQ(page->scaffold()->keywords(), QStringList{"DIRECT"});
+    EXPECT_EQ(page->listState().state().keywords, QList<QString>{"DIRECT"});
+    EXPECT_EQ(shown().size(), 1) << "the row's own chain matches";
+}
+
+TEST_F(ConnectionsPage, InTheBackgroundNoReadIsMadeAndBackInFrontOneIsMadeAtOnce)
+{
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    ui::AppLifecycle::instance().setState(Qt::ApplicationHidden);
+    const qsizetype readsBefore = reads();
+    for (int i = 0; i < 3; ++i) {
+        scene->clock().advance(1000ms);
+        scene->settle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(reads(), readsBefore);
+    EXPECT_FALSE(page->polling().isPolling());
+
+    ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
+    scene->settle();
+    waitForRead(readsBefore);
+    EXPECT_EQ(reads(), readsBefore + 1);
+}
+
+TEST_F(ConnectionsPage, AFailedReadKeepsTheListAndLogsTheLine)
+{
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    ASSERT_EQ(shown().size(), 1);
+    const QList<TrackerInfoPtr> before = shown();
+    LogCapture log;
+    core.relay->failOnce.insert(CoreMethod::getConnections);
+    nextPoll();
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                            [](const QString &line) { return line.contains("updateConnections error: "); }))
+        << log.lines().join('\n').toStdString();
+}
+
+TEST_F(ConnectionsPage, PollsDuringARouteTransitionApplyOnceWhenItSettlesAndOnlyTheNewest)
+{
+    ui::MotionScope motion(false);
+    auto *navigator = scene->mount(new ui::Navigator(&scene->window()), QSize(800, 600));
+    navigator->add(std::make_unique<TestRoute>(new QWidget, 300ms));
+    openUpload(1'000);
+    page = makeScreen<ConnectionsView>();
+    QSignalSpy changes(&page->listState(), &LiveListSignals::changed);
+    navigator->pushRoute(std::make_unique<TestRoute>(page, 5000ms));
+    scene->clock().advance(100ms);
+    waitForRead(0, false);
+    ASSERT_TRUE(page->routeHold().isRouteMoving());
+    EXPECT_TRUE(page->routeHold().hasHeldUpdate());
+    EXPECT_TRUE(shown().isEmpty()) << "held while the route moves";
+
+    openUpload(1'000);
+    const qsizetype readsBefore = reads();
+    timers.advance(1000ms);
+    scene->clock().advance(1000ms);
+    waitForRead(readsBefore, false);
+    EXPECT_TRUE(page->routeHold().isRouteMoving());
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(changes.count(), 0);
+
+    // No further polls: only what was held is applied when the route settles.
+    ui::AppLifecycle::instance().setState(Qt::ApplicationHidden);
+    scene->clock().advance(4000ms);
+    scene->settle();
+    EXPECT_FALSE(page->routeHold().isRouteMoving());
+    EXPECT_EQ(changes.count(), 1) << "applied once";
+    EXPECT_EQ(shown().size(), 2) << "the newest read";
+}
+
+} // namespace connectionspagetest
