@@ -1,7 +1,8 @@
 // Start, idle and SIGTERM of the built program, again and again: the ordered
 // exit ends with code 0 every time. Offscreen, in a private home per start;
-// a run either waits on the first start's statement of terms (no profile)
-// or restarts a home where a profile is current and the proxy runs.
+// a run either waits on the first start's statement of terms (no profile),
+// restarts a home where a profile is current and the proxy runs, or is
+// ended while its start-up still runs.
 
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
@@ -169,7 +170,7 @@ private:
     std::string _failure;
 };
 
-enum class Kind { noProfile, profile };
+enum class Kind { noProfile, profile, duringStartUp };
 
 // One start: ready (the statement of terms waits, or the start-up ended),
 // an idle pause of up to 1.5 s, SIGTERM, and the exit.
@@ -184,15 +185,17 @@ void startIdleAndTerminate(Kind kind, int start)
         ASSERT_TRUE(seeded.failure().empty()) << seeded.failure();
         ASSERT_TRUE(copyTree(seeded.dataDir(), dataDirOf(home.path())));
     }
-    const QString ready =
-        kind == Kind::profile ? QStringLiteral("start-up step attached") : QStringLiteral("step _handlerDisclaimer");
+    const QString ready = kind == Kind::profile       ? QStringLiteral("start-up step attached")
+                          : kind == Kind::noProfile ? QStringLiteral("step _handlerDisclaimer")
+                                                    : QStringLiteral("start-up step TenlowLib.init");
 
     e2e::Program app(program(), env);
     ASSERT_TRUE(app.waitFor([&] { return app.output().contains(ready.toUtf8()); })) << app.output().constData();
     if (kind == Kind::profile)
         ASSERT_TRUE(app.waitFor([&] { return app.output().contains("[APP] IPC Connected"); }))
             << app.output().constData();
-    const int idleMs = int(QRandomGenerator::global()->bounded(1500));
+    // Idle a moment; during start-up the signal comes at some step of it.
+    const int idleMs = int(QRandomGenerator::global()->bounded(kind == Kind::duringStartUp ? 600 : 1500));
     e2e::waitUntil([] { return false; }, idleMs);
     ASSERT_TRUE(app.running()) << "start " << start << " ended by itself:\n" << app.output().constData();
     ::kill(pid_t(app.pid()), SIGTERM);
@@ -200,7 +203,16 @@ void startIdleAndTerminate(Kind kind, int start)
     EXPECT_EQ(app.exitCode(), 0) << "start " << start << " after " << idleMs << " ms idle:\n"
                                  << app.output().constData();
     EXPECT_TRUE(app.output().contains("[APP] SIGTERM received, exiting")) << app.output().constData();
-    EXPECT_TRUE(app.leftInSession().isEmpty()) << "the core ended with the program";
+    // What is left of the session once the exit has been reaped: nothing
+    // (a child ended with the program may take a moment to be reaped).
+    QList<qint64> left;
+    e2e::waitUntil([&] { return (left = app.leftInSession()).isEmpty(); }, 2000);
+    for (const qint64 pid : left) {
+        const std::optional<e2e::ProcessStat> stat = e2e::statOf(pid);
+        ADD_FAILURE() << "left running after the exit: " << pid << " " << (stat ? stat->name.constData() : "?")
+                      << " (" << (stat ? stat->state : '?') << ", parent " << (stat ? stat->parent : 0) << ")\n"
+                      << app.output().constData();
+    }
 }
 
 class ExitLoop : public ::testing::TestWithParam<int>
@@ -218,5 +230,17 @@ TEST_P(ExitLoop, WithARunningProfileSigtermExitsWithZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ExitLoop, ::testing::Range(0, startsPerKind));
+
+// A SIGTERM while start-up still runs takes the same ordered exit.
+class ExitDuringStartUp : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ExitDuringStartUp, SigtermExitsWithZero)
+{
+    startIdleAndTerminate(Kind::duringStartUp, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ExitDuringStartUp, ::testing::Range(0, 10));
 
 } // namespace
