@@ -200,8 +200,10 @@ void ServiceRow::present()
     } else {
         const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
         const std::optional<QString> region = entry.value ? entry.value->region : std::nullopt;
-        _subtitle = new OutboundIpLine(outboundIpLineOf(ipEntry.value, region, ipLoadingOf(node, ipEntry, false), node),
-                                       servicestatussheet::lineStyle(l), _subtitleBox);
+        OutboundIpLineContent line = outboundIpLineOf(ipEntry.value, region, ipLoadingOf(node, ipEntry, false), node);
+        if (line.ip)
+            line.ipText = _entries->ipText;
+        _subtitle = new OutboundIpLine(std::move(line), servicestatussheet::lineStyle(l), _subtitleBox);
     }
     _subtitleBox->layout()->addWidget(_subtitle);
 
