@@ -3,6 +3,7 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/sheet_page_host.h"
+#include "app/providers/action/service_status_action.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
@@ -292,7 +293,7 @@ std::optional<QString> ServiceStatusSheet::shownNodeOf(ServiceTarget target) con
 
 void ServiceStatusSheet::checkAll()
 {
-    container().notifier(serviceStatusProvider).refresh(container().read(enabledServiceTargetsProvider));
+    action(serviceStatusActionProvider)->checkAllServices();
 }
 
 void ServiceStatusSheet::openManage()
@@ -333,7 +334,7 @@ std::vector<ServiceTarget> ServiceStatusSheet::apply(const ServiceListContent &c
             auto *row = new ServiceRow(target,
                                        {.tapped = [this, target] { ui::safeNestedPop(this, target); },
                                         .check = [this, target] {
-                                            container().notifier(serviceStatusProvider).refresh({target});
+                                            action(serviceStatusActionProvider)->checkService(target);
                                         }},
                                        _body);
             // A row made again for a service already followed shows its
