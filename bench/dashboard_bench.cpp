@@ -45,7 +45,7 @@ struct Page
         window.resize(kWindow);
         auto *navigator = new ui::Navigator(&window);
         navigator->setGeometry(QRect(QPoint(0, 0), kWindow));
-        view = new DashboardView(navigator);
+        view = makeScreen<DashboardView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(view));
         window.show();
         settle();

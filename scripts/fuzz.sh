@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds a fuzz target of tests/fuzz with clang's libFuzzer (AddressSanitizer
 # with leak detection, UndefinedBehaviorSanitizer) under build/fuzz and runs
-# it for a while on a working copy of its seed corpus. Inputs that fail land
-# in build/fuzz/artifacts/<target>/; the final lines give the executions,
-# the coverage and the corpus size.
+# it for a while on a working corpus beside its seed corpus (and its
+# dictionary, tests/fuzz/<target>.dict, where there is one). Inputs that
+# fail land in build/fuzz/artifacts/<target>/; the final lines give the
+# executions, the coverage and the corpus size.
 #
 #   scripts/fuzz.sh <target> [seconds] [libFuzzer options...]   (default 300 s)
 #   scripts/fuzz.sh --list
@@ -48,6 +49,9 @@ mkdir -p "$corpus" "$artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/")
+if [ -f "$root/tests/fuzz/$target.dict" ]; then
+  options+=(-dict="$root/tests/fuzz/$target.dict")
+fi
 cd "$build"
-exec "./fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$@" "$corpus" "$root/tests/fuzz/corpus/$target"
+exec "./fuzz_$target" "${options[@]}" "$@" "$corpus" "$root/tests/fuzz/corpus/$target"

@@ -6,7 +6,7 @@
 // size.
 //
 //   PagedSheetBuilder builder = [cells](QWidget *, ScrollController *) {
-//       return SheetPageHost::make(*cells, [](QWidget *host) { return new ServiceManageView(host); });
+//       return SheetPageHost::make(*cells, [](QWidget *host) { return makeScreen<ServiceManageView>(host); });
 //   };
 
 #include "platform/cells/container.h"

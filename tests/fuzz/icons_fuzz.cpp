@@ -3,6 +3,7 @@
 // every open64() (Qt's way to open files) during a decode is seen here, and
 // one outside the system's own folders (plug-ins, fonts) aborts.
 
+#include "app/common/foundation/common_print.h"
 #include "app/widgets/icon_bytes_cache.h"
 
 #include <QGuiApplication>
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication *const app = new QGuiApplication(*argc, *argv);
     (void)app;
+    // The data-URL reader logs every invalid payload.
+    (void)commonPrint().setConsoleWriter([](const QString &) {});
     return 0;
 }
 

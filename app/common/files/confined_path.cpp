@@ -58,8 +58,9 @@ std::optional<QString> linkText(const QString &path)
 // the top, each link replaced by its target (read as the system reads it,
 // relative to the link's folder) and ".." taken from the folder reached, so
 // that "out/../x" with `out` a link lands beside the link's target. Once a
-// component does not exist, the rest is kept as written, and a ".." there
-// is refused: what a later write creates decides where it leads. The last
+// component does not exist (or is a file with more below it), the rest is
+// kept as written, and a ".." there is refused: what a later write creates
+// decides where it leads. The last
 // component is followed only with `followLast`. None when refused.
 std::optional<QString> resolvedPath(const QString &path, bool followLast)
 {
@@ -91,6 +92,9 @@ std::optional<QString> resolvedPath(const QString &path, bool followLast)
             continue;
         }
         if (!S_ISLNK(status.st_mode) || (pending.isEmpty() && !followLast)) {
+            // Below a file the system resolves nothing (ENOTDIR); what may
+            // replace the file later decides, as for a missing folder.
+            existing = S_ISDIR(status.st_mode) || pending.isEmpty();
             current = candidate;
             continue;
         }

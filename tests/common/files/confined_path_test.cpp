@@ -69,6 +69,9 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
     ASSERT_TRUE(QFile::link(QStringLiteral("sub/later"), root + QStringLiteral("/later-link")));
     ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), root + QStringLiteral("/relative-away")));
     ASSERT_TRUE(QFile::link(QStringLiteral("loop"), root + QStringLiteral("/loop")));
+    QFile notes(root + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
 
     const struct
     {
@@ -79,6 +82,7 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
         {root + QStringLiteral("/sub/./y.js"), true},
         {root + QStringLiteral("/within/y.js"), true},
         {root + QStringLiteral("/file-link"), true},
+        {root + QStringLiteral("/notes.txt"), true},
         {root + QStringLiteral("/within/../y.js"), true},
         {root + QStringLiteral("/sub/../y.js"), true},
         {root + QStringLiteral("/later-link/x.js"), true},
@@ -96,6 +100,7 @@ TEST(ConfinedPathTest, PathsMustLandInsideTheRoot)
         // What a later write makes of a missing folder decides where ".." leads.
         {root + QStringLiteral("/new/../x.js"), false},
         {root + QStringLiteral("/sub/./x/../y.js"), false},
+        {root + QStringLiteral("/within/../notes.txt/../notes.txt"), false},
         {root + QStringLiteral("/loop/x.js"), false},
         {root + QStringLiteral("/sub/..") , false},
         {QStringLiteral("away/x"), false},
