@@ -139,6 +139,11 @@ HomePage::HomePage(QWidget *parent)
 
 HomePage::~HomePage() = default;
 
+StartButton *HomePage::dockStartButton() const
+{
+    return _dockStart;
+}
+
 QWidget *HomePage::viewOf(PageLabel label) const
 {
     const auto it = _views.find(label);

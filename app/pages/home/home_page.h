@@ -53,7 +53,7 @@ public:
     [[nodiscard]] QWidget *pageArea() const { return _pageArea; }
     [[nodiscard]] HomeBackScopeContainer *backScope() const { return _back; }
     // The start button in the dock's trailing slot, or null.
-    [[nodiscard]] StartButton *dockStartButton() const { return _dockStart; }
+    [[nodiscard]] StartButton *dockStartButton() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
