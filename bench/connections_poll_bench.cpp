@@ -8,8 +8,12 @@
 //   side in the same iterations;
 // - BM_AnswerRead: the read of the core's answer (the bounded JSON parse of
 //   the frame and the records made from it) against a bare parse of the
-//   same text with nlohmann ("ratio_to_parse").
+//   same text with nlohmann ("ratio_to_parse");
+// - BM_AnswerReadByThread: the same answer as the client reads it now: the
+//   UI thread only peeks the id at the frame's head to route it ("ui_us"),
+//   a worker reads the frame and builds the records ("worker_us").
 #include "app/common/foundation/bounded_json.h"
+#include "app/core/desktop/core_wire.h"
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/models/live_lists.h"
 #include "app/views/connection/connections_ranking.h"
@@ -112,6 +116,29 @@ void BM_AnswerRead(benchmark::State &state)
     addFrames(state, "read_us", "read_frames");
 }
 BENCHMARK(BM_AnswerRead)->Unit(benchmark::kMillisecond);
+
+void BM_AnswerReadByThread(benchmark::State &state)
+{
+    Json connections = Json::array();
+    for (const TrackerInfo &info : answer(1))
+        connections.push_back(info.toJson());
+    const QByteArray bytes = QByteArray::fromStdString(
+        Json{{"id", "1"}, {"result", {{"connections", std::move(connections)}}}, {"error", nullptr}}.dump());
+    runSideBySide(
+        state,
+        [&] {
+            const CoreFrame frame = corewire::readFrame(bytes);
+            QList<TrackerInfo> out;
+            for (const Json &item : std::get<CoreMethodResponse>(frame).result.get()["connections"])
+                out.append(TrackerInfo::fromJson(item));
+            benchmark::DoNotOptimize(out);
+        },
+        [&] { benchmark::DoNotOptimize(corewire::peekResponseId(bytes)); }, "worker_us", "ui_us",
+        "ratio_worker_to_ui");
+    addFrames(state, "worker_us", "worker_frames");
+    addFrames(state, "ui_us", "ui_frames");
+}
+BENCHMARK(BM_AnswerReadByThread)->Unit(benchmark::kMillisecond);
 
 } // namespace connectionspollbench
 
