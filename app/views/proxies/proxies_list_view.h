@@ -19,7 +19,7 @@
 // - With no groups the empty state shows: "No matching results" while the
 //   search has terms, else "No Proxies yet".
 //
-//   auto *list = new ProxiesListView(page);
+//   auto *list = makeScreen<ProxiesListView>(page);
 
 #include "app/pages/screen.h"
 #include "app/views/proxies/proxies_list_content.h"

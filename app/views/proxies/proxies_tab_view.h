@@ -14,7 +14,7 @@
 // - With no groups the empty state shows: "No matching results" while the
 //   search has terms, else "No Proxies yet".
 //
-//   auto *tabs = new ProxiesTabView(page);
+//   auto *tabs = makeScreen<ProxiesTabView>(page);
 //   testButton->onPressed([tabs] { cells::spawn(tabs->delayTestCurrentGroup(), "test group"); });
 
 #include "app/models/group.h"
