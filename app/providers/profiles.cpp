@@ -234,6 +234,10 @@ QCoro::Task<> Profiles::remove(std::shared_ptr<Profiles> self, qint64 id)
 
 QCoro::Task<> Profiles::rewriteNow(std::shared_ptr<Profiles> self, RewriteJob compute)
 {
+    // Queued behind other writes: the cell (and the database under it) may
+    // be gone by the time its turn comes, as a put of a gone cell stops.
+    if (!self->mounted())
+        co_return;
     auto applied = std::make_shared<std::optional<Applied>>();
     TransactionBody body = [self, compute, applied](SqlExecutor &tx) { return rewriteIn(self, compute, applied, tx); };
     std::exception_ptr failure;

@@ -4,6 +4,7 @@
 #include "app/pages/home/home_bottom_bar.h"
 #include "app/pages/home/home_page_view.h"
 #include "app/pages/navigation/routes.h"
+#include "app/providers/action/shell_action.h"
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
@@ -122,7 +123,7 @@ HomePage::HomePage(QWidget *parent)
         refreshSafeArea();
     }, QMarginsF());
     _back = new HomeBackScopeContainer(
-        this, [this] { return viewOf(container().read(shownPageLabelProvider)); },
+        this, [this] { return viewOf(_content.shown); },
         [this]() -> QCoro::Task<> {
             const std::shared_ptr<SystemAction> system = action(systemActionProvider);
             co_await system->handleClose();
@@ -212,12 +213,7 @@ void HomePage::apply(const HomeContent &content)
     };
     std::function<void()> toggle;
     if (content.viewMode == ViewMode::desktop) {
-        toggle = [this] {
-            container().notifier(appSettingProvider).update([](AppSettingProps props) {
-                props.sidebarExpanded = !props.sidebarExpanded;
-                return props;
-            });
-        };
+        toggle = [this] { action(shellActionProvider)->toggleSidebar(); };
     }
     _sidebar->setContent(sidebar, [this](int i) { handleSidebarToPage(i); }, toggle);
     _sidebarBox->setVisibility(!mobile);
@@ -293,7 +289,7 @@ void HomePage::setDocked(bool docked)
 
 void HomePage::handleToPage(PageLabel label)
 {
-    container().notifier(currentPageLabelProvider).setValue(label);
+    action(shellActionProvider)->showPage(label);
 }
 
 void HomePage::handleSidebarToPage(int index)
@@ -352,10 +348,8 @@ bool HomePage::eventFilter(QObject *watched, QEvent *event)
             layoutShell();
         if (watched == _pageArea && !_content.empty) {
             // After the frame: a layout may run while a part builds.
-            ui::FrameTicker::of(this).addPostFrameCallback([this] {
-                const double side = container().read(viewSizeProvider).width - _pageArea->width();
-                container().notifier(sideWidthProvider).setValue(std::max(0.0, side));
-            }, this);
+            ui::FrameTicker::of(this).addPostFrameCallback(
+                [this] { action(shellActionProvider)->setPageAreaWidth(_pageArea->width()); }, this);
         }
     }
     return Screen::eventFilter(watched, event);
