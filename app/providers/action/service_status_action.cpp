@@ -18,3 +18,13 @@ void ServiceStatusAction::checkAllServices()
 {
     _container.notifier(serviceStatusProvider).refresh(_container.read(enabledServiceTargetsProvider));
 }
+
+void ServiceStatusAction::watchService(ServiceTarget target)
+{
+    _container.notifier(serviceStatusProvider).watch(target);
+}
+
+void ServiceStatusAction::unwatchService(ServiceTarget target)
+{
+    _container.notifier(serviceStatusProvider).unwatch(target);
+}

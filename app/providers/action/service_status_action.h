@@ -1,7 +1,7 @@
 #pragma once
 
 // What the screens ask of the service-status checks: a check of one
-// service again, or of every enabled one.
+// service again, or of every enabled one, and which services are shown.
 
 #include "platform/cells/provider.h"
 
@@ -24,6 +24,9 @@ public:
     virtual void checkService(ServiceTarget target);
     // Checks every enabled service again.
     virtual void checkAllServices();
+    // The service is shown (its checks run) until unwatched as often.
+    virtual void watchService(ServiceTarget target);
+    virtual void unwatchService(ServiceTarget target);
 
 protected:
     cells::ProviderContainer &_container;

@@ -1,8 +1,7 @@
 #include "app/views/dashboard/service_status_card.h"
 
+#include "app/providers/action/service_status_action.h"
 #include "app/providers/action/settings_action.h"
-#include "app/providers/service_status.h"
-#include "app/providers/settings_cells.h"
 #include "app/views/dashboard/probe_start_hold.h"
 #include "app/pages/screen.h"
 #include "app/views/dashboard/route_card_body.h"
@@ -40,30 +39,34 @@ ServiceStatusCard::ServiceStatusCard(QWidget *parent)
     onScope<DashboardWidgetMetrics>([this](double) { lookChanged(); }, 0.0);
 }
 
-void ServiceStatusCard::connectTo(cells::ProviderContainer &cells, std::function<void(ServiceTarget)> choose)
+void ServiceStatusCard::connectTo(cells::ProviderContainer &cells, Intents intents)
 {
-    _cells = &cells;
-    _choose = std::move(choose);
+    _intents = std::move(intents);
     _hold = std::make_unique<ProbeStartHold>(cells, [this] { refresh(); });
     _nodes = std::make_unique<NodeAddressWatch>(cells);
-    _targetsListener = cells.listen(
-        enabledServiceTargetsProvider,
-        [this](const std::optional<QList<ServiceTarget>> &previous, const QList<ServiceTarget> &next) {
-            _onTargetsChanged(previous, next);
-        });
 }
 
 void ServiceStatusCard::setContent(const ServiceCardContent &content)
 {
+    const std::optional<QList<ServiceTarget>> previous = std::exchange(_enabled, content.enabled);
+    const bool targetsChanged = previous && *previous != content.enabled;
     _content = content;
-    // Registering keys changes cells, which the page's watching part may not
-    // do: the card follows right after it.
-    cells::queueMicrotask(this, [this] { refresh(); });
+    // Registering keys and storing the choice change cells, which the page's
+    // watching part may not do: the card follows right after it.
+    cells::queueMicrotask(this, [this, previous, targetsChanged, saved = content.saved] {
+        // A new choice comes back as the next content; showing this one
+        // would register its service for a frame.
+        if (targetsChanged) {
+            const std::optional<ServiceTarget> chosen = _onTargetsChanged(previous, _content.enabled, saved);
+            if (chosen && chosen != _content.current && _intents.choose)
+                return;
+        }
+        refresh();
+    });
 }
 
 ServiceStatusCard::~ServiceStatusCard()
 {
-    _targetsListener.close();
     _show(std::nullopt);
     _nodes.reset();
     _hold.reset();
@@ -94,28 +97,29 @@ void ServiceStatusCard::refresh()
 
 void ServiceStatusCard::_show(std::optional<ServiceTarget> target)
 {
-    if (target == _shownTarget || !_cells)
+    if (target == _shownTarget || !_intents.watch)
         return;
     const std::optional<ServiceTarget> previous = std::exchange(_shownTarget, target);
-    auto &services = _cells->notifier(serviceStatusProvider);
     if (target)
-        services.watch(*target);
-    if (previous)
-        services.unwatch(*previous);
+        _intents.watch(*target);
+    if (previous && _intents.unwatch)
+        _intents.unwatch(*previous);
 }
 
-void ServiceStatusCard::_onTargetsChanged(const std::optional<QList<ServiceTarget>> &previous,
-                                          const QList<ServiceTarget> &next)
+std::optional<ServiceTarget> ServiceStatusCard::_onTargetsChanged(const std::optional<QList<ServiceTarget>> &previous,
+                                                                  const QList<ServiceTarget> &next,
+                                                                  const std::optional<QString> &saved)
 {
     if (next.isEmpty())
-        return;
-    const std::optional<QString> saved = _cells->read(appSettingProvider).currentService;
+        return std::nullopt;
     const int index = indexAfterTargetsChanged(previous, next, saved);
-    _choose(next.at(index));
+    if (_intents.choose)
+        _intents.choose(next.at(index));
     QTimer::singleShot(0, this, [this, index] {
         if (_pager->index() != index)
             _pager->jumpTo(index);
     });
+    return next.at(index);
 }
 
 void ServiceStatusCard::_onTargetChanged(int index)
@@ -123,8 +127,8 @@ void ServiceStatusCard::_onTargetChanged(int index)
     const QList<ServiceTarget> &enabled = _content.enabled;
     if (index < 0 || index >= enabled.size())
         return;
-    if (_content.current != enabled.at(index) && _choose)
-        _choose(enabled.at(index));
+    if (_content.current != enabled.at(index) && _intents.choose)
+        _intents.choose(enabled.at(index));
 }
 
 void ServiceStatusCard::_openSheet()
@@ -194,9 +198,17 @@ void ServiceStatusCard::layOut()
 DashboardCardBinding serviceStatusCard(Screen &page, QWidget *parent)
 {
     auto *card = new ServiceStatusCard(parent);
-    card->connectTo(page.container(), [page = QPointer<Screen>(&page)](ServiceTarget target) {
-        if (page)
-            page->action(settingsActionProvider)->setCurrentService(target);
-    });
+    const QPointer<Screen> screen(&page);
+    // The card releases its service as it goes, after its page's parts: it
+    // keeps the action rather than reaching it through the page.
+    const std::shared_ptr<ServiceStatusAction> services = page.action(serviceStatusActionProvider);
+    card->connectTo(page.container(),
+                    {.choose =
+                         [screen](ServiceTarget target) {
+                             if (screen)
+                                 screen->action(settingsActionProvider)->setCurrentService(target);
+                         },
+                     .watch = [services](ServiceTarget target) { services->watchService(target); },
+                     .unwatch = [services](ServiceTarget target) { services->unwatchService(target); }});
     return {card, [card](cells::Ref &ref) { card->setContent(serviceCardContent(ref)); }};
 }

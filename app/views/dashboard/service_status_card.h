@@ -48,10 +48,21 @@ public:
     explicit ServiceStatusCard(QWidget *parent = nullptr);
     ~ServiceStatusCard() override;
 
-    // The card's hold of the route, the service it registers under the
-    // pager and that service's node live in the page's cells; `choose`
-    // stores the service the pager settles on.
-    void connectTo(cells::ProviderContainer &cells, std::function<void(ServiceTarget)> choose);
+    // What the card asks of its page: `choose` stores the service the pager
+    // settles on; `watch` and `unwatch` register the service under the
+    // pager with the checks (the new one before the old one goes).
+    struct Intents
+    {
+        std::function<void(ServiceTarget)> choose;
+        std::function<void(ServiceTarget)> watch;
+        std::function<void(ServiceTarget)> unwatch;
+    };
+
+    // The card's hold of the route and the node of the shown service's
+    // check live in the page's cells.
+    void connectTo(cells::ProviderContainer &cells, Intents intents);
+    // A change of the enabled list moves the pager to the current service's
+    // new place (or its old place clamped) and stores that choice.
     void setContent(const ServiceCardContent &content);
 
     [[nodiscard]] ServicePager *pager() const { return _pager; }
@@ -75,25 +86,30 @@ private:
     QCoro::Task<> openSheet();
     void refresh();
     void _show(std::optional<ServiceTarget> target);
-    void _onTargetsChanged(const std::optional<QList<ServiceTarget>> &previous, const QList<ServiceTarget> &next);
+    // Stores and returns the service to show after the enabled list moved
+    // from `previous` to `next`; none for an empty list.
+    std::optional<ServiceTarget> _onTargetsChanged(const std::optional<QList<ServiceTarget>> &previous,
+                                                   const QList<ServiceTarget> &next,
+                                                   const std::optional<QString> &saved);
     void _onTargetChanged(int index);
     void layOut();
 
     DashboardMetrics _metrics;
-    cells::ProviderContainer *_cells = nullptr;
-    std::function<void(ServiceTarget)> _choose;
+    Intents _intents;
     std::unique_ptr<ProbeStartHold> _hold;
     std::unique_ptr<NodeAddressWatch> _nodes;
     std::optional<ServiceTarget> _shownTarget;
     ServiceCardContent _content;
+    // The enabled list of the last content, to see it change.
+    std::optional<QList<ServiceTarget>> _enabled;
     bool _scrolling = false;
     CommonCard *_card;
     QWidget *_body;
     ServicePager *_pager;
     ServiceAside *_aside;
-    cells::Subscription _targetsListener;
 };
 
 // The card for the dashboard page: its pager's choice goes to the page's
-// settings action; `update` hands it the card's content.
+// settings action, the shown service's registration to its service-status
+// action; `update` hands it the card's content.
 [[nodiscard]] DashboardCardBinding serviceStatusCard(Screen &page, QWidget *parent);

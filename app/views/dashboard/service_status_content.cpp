@@ -263,7 +263,8 @@ ServiceCardContent serviceCardContent(cells::Ref &ref)
 {
     ServiceCardContent content;
     content.enabled = enabledServices(ref);
-    content.current = currentServiceOf(content.enabled, savedCurrentService(ref));
+    content.saved = savedCurrentService(ref);
+    content.current = currentServiceOf(content.enabled, content.saved);
     if (content.current)
         content.entry = ref.watch(serviceStatusProvider.select(
             [t = *content.current](const RoutedProbeState<ServiceTarget, ServiceCheck> &s) { return s.entryOf(t); }));

@@ -191,11 +191,12 @@ struct ServiceListContent
 };
 [[nodiscard]] ServiceListContent serviceListContent(cells::Ref &ref);
 
-// What the page hands the card: the enabled services, the current one and
-// its entry.
+// What the page hands the card: the enabled services, the saved current
+// service, the current one and its entry.
 struct ServiceCardContent
 {
     QList<ServiceTarget> enabled;
+    std::optional<QString> saved;
     std::optional<ServiceTarget> current;
     ProbeEntry<ServiceCheck> entry;
 

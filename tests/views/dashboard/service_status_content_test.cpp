@@ -210,6 +210,28 @@ protected:
     std::shared_ptr<SettingsAction> settingsAction = container.read(settingsActionProvider);
 };
 
+const cells::Provider<ServiceCardContent> cardCell{"serviceCardContentTest",
+                                                   [](cells::Ref &ref) { return serviceCardContent(ref); }};
+
+// The card sees the enabled list change in its content and places the saved
+// service by it, so the content carries the saved id even when it names a
+// service switched off.
+TEST_F(ServiceManageTest, TheCardContentCarriesTheSavedServiceBesideTheResolvedOne)
+{
+    store({}, routecardstest::idsExcept({"github", "claude"}));
+    settingsAction->setCurrentService(T::claude);
+    ServiceCardContent content = container.read(cardCell);
+    EXPECT_EQ(content.enabled, (QList<T>{T::github, T::claude}));
+    EXPECT_EQ(content.saved, "claude");
+    EXPECT_EQ(content.current, T::claude);
+
+    store({}, routecardstest::idsExcept({"github"}));
+    content = container.read(cardCell);
+    EXPECT_EQ(content.enabled, QList<T>{T::github});
+    EXPECT_EQ(content.saved, "claude") << "kept until the card chooses again";
+    EXPECT_EQ(content.current, T::github);
+}
+
 TEST_F(ServiceManageTest, TheLastEnabledServiceIsLockedUntilASecondIsSwitchedOn)
 {
     store({}, routecardstest::idsExcept({"github"}));
