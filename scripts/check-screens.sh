@@ -5,8 +5,9 @@
 #     task.h and microtask.h, holds no state and stays allowed);
 #   - a content adapter (*_content.cpp) writes a cell: adapters only read,
 #     every write is an action method;
-#   - a screen (app/views, app/features) reads the core handle: it talks to
-#     the core through an action;
+#   - a screen (app/views, app/features) reads the core handle or calls the
+#     process's core controller (`coreController()`): it talks to the core
+#     through an action;
 #   - anything but the screen base ends a watch by hand: teardown is the
 #     base's job (makeScreen's Closing).
 #
@@ -37,6 +38,8 @@ adapters=$(find app -type f -name '*_content.cpp' 2>/dev/null | sort)
 screens=$(sources app/views app/features)
 [[ -n "$screens" ]] && report "a screen reads the core handle; call an action instead" \
   "$(grep -Hn 'coreHandlerProvider' $screens | cut -d: -f1,2)"
+[[ -n "$screens" ]] && report "a screen calls the core; call an action instead" \
+  "$(grep -HnE '(^|[^[:alnum:]_])coreController\(\)' $screens | cut -d: -f1,2)"
 
 everything=$(sources app | grep -v '^app/pages/screen\.\(h\|cpp\)$')
 [[ -n "$everything" ]] && report "a watch is closed by hand; screens made with makeScreen close it first" \

@@ -48,6 +48,11 @@ echo 'void LogsPage::refresh() { container().read(coreHandlerProvider)->getLogs(
 expect "a screen reads the core handle" 1 "app/views/logs/logs_page.cpp:2: a screen reads the core handle"
 
 clean_tree
+echo 'QCoro::Task<qint64> LogsPage::count() { return coreController().getConnectionCount(); }' \
+  >>"$tree/app/views/logs/logs_page.cpp"
+expect "a screen calls the core" 1 "app/views/logs/logs_page.cpp:2: a screen calls the core"
+
+clean_tree
 echo 'LogsPage::~LogsPage() { watch().close(); }' >>"$tree/app/views/logs/logs_page.cpp"
 expect "a page closes its watch" 1 "app/views/logs/logs_page.cpp:2: a watch is closed by hand"
 

@@ -373,3 +373,9 @@ QCoro::Task<QList<Profile>> ClashProvidersAction::profilesReferencing(ProviderKi
     }
     co_return out;
 }
+
+QCoro::Task<QString> ClashProvidersAction::dumpRuleSet(QString path)
+{
+    CoreController *core = _container.read(coreHandlerProvider);
+    return (core ? *core : coreController()).dumpRuleSet(std::move(path));
+}

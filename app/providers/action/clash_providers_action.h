@@ -78,6 +78,9 @@ public:
     // The profiles that refer to the rule set, in list order.
     [[nodiscard]] virtual QCoro::Task<QList<Profile>> profilesUsing(ClashProvider provider);
     [[nodiscard]] virtual QCoro::Task<QList<Profile>> profilesReferencing(ProviderKind kind, QString label);
+    // The rules of the rule-set file at `path` as the core reads them; a
+    // failure is the caller's.
+    [[nodiscard]] virtual QCoro::Task<QString> dumpRuleSet(QString path);
 
 private:
     // The row of that id, from the loaded list when there is one, else from

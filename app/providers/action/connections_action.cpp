@@ -70,3 +70,9 @@ QCoro::Task<std::optional<QList<TrackerInfo>>> ConnectionsAction::_closeThenRead
     std::optional<QList<TrackerInfo>> remaining = co_await self->readConnections();
     co_return remaining;
 }
+
+QCoro::Task<qint64> ConnectionsAction::connectionCount()
+{
+    CoreController *core = _container.read(coreHandlerProvider);
+    return (core ? *core : coreController()).getConnectionCount();
+}

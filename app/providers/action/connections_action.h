@@ -33,6 +33,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<QList<TrackerInfo>>> readConnections();
     [[nodiscard]] virtual QCoro::Task<std::optional<QList<TrackerInfo>>> closeConnection(QString id);
     [[nodiscard]] virtual QCoro::Task<std::optional<QList<TrackerInfo>>> closeConnections();
+    // How many connections the core holds now; a failure is the caller's.
+    [[nodiscard]] virtual QCoro::Task<qint64> connectionCount();
 
 private:
     // Runs `close` on the core, then reads what remains unless the action

@@ -977,3 +977,9 @@ QCoro::Task<QString> SetupAction::getProfileWithId(qint64 id)
     dialogs().showNotifier(userFacingErrorMessage(failure), MessageLevel::error);
     co_return QString();
 }
+
+QCoro::Task<JsonMap> SetupAction::appliedConfig()
+{
+    CoreController *core = _container.read(coreHandlerProvider);
+    return (core ? *core : coreController()).getAppliedConfig();
+}

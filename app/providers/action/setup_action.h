@@ -33,6 +33,7 @@
 #include <optional>
 
 class ClashProvidersAction;
+class JsonMap;
 struct PatchClashConfig;
 struct Profile;
 struct ProxyGroup;
@@ -133,6 +134,9 @@ public:
     // The configuration that applying profile `id` would send, from the
     // saved settings; "" after a failure, which is shown as a notice.
     [[nodiscard]] virtual QCoro::Task<QString> getProfileWithId(qint64 id);
+    // The configuration the core runs now, as it reports it; a failure is
+    // the caller's.
+    [[nodiscard]] virtual QCoro::Task<JsonMap> appliedConfig();
     // Builds the final configuration (on a worker thread) and its MD5; empty
     // texts for a setup state without a profile.
     [[nodiscard]] virtual QCoro::Task<RealProfile> getProfile(PatchClashConfig patch, SetupState setupState);

@@ -1,8 +1,8 @@
 #include "app/views/dashboard/counter_cards.h"
 
 #include "app/common/foundation/common_print.h"
-#include "app/core/core_controller.h"
 #include "app/core/core_method.h"
+#include "app/providers/action/connections_action.h"
 #include "app/l10n/l10n.h"
 #include "app/icons/page_glyphs.h"
 #include "app/pages/navigation/routes.h"
@@ -143,8 +143,6 @@ ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
     , _reader(std::move(reader))
     , _text(new TooltipText)
 {
-    if (!_reader)
-        _reader = [] { return coreController().getConnectionCount(); };
     frame()->setOnPressed([this] {
         if (onOpen)
             onOpen();
@@ -236,9 +234,11 @@ DashboardCardBinding intranetIpCard(Screen &, QWidget *parent)
     return {card, [card](cells::Ref &ref) { card->setContent(intranetIpContent(ref)); }};
 }
 
-DashboardCardBinding connectionsCard(Screen &, QWidget *parent)
+DashboardCardBinding connectionsCard(Screen &page, QWidget *parent)
 {
-    auto *card = new ConnectionsCard(parent);
+    auto *card = new ConnectionsCard(parent, [connections = page.action(connectionsActionProvider)] {
+        return connections->connectionCount();
+    });
     card->onOpen = [card] { openCounterSheet(card, PageLabel::connections, false); };
     return {card, [card](cells::Ref &ref) { card->setContent(connectionsCardContent(ref)); }};
 }

@@ -72,8 +72,8 @@ public:
     // The core's count of open connections.
     using CountReader = std::function<QCoro::Task<qint64>()>;
 
-    // Without a reader the card asks the process's core controller.
-    explicit ConnectionsCard(QWidget *parent = nullptr, CountReader reader = {});
+    // `reader` asks the core (the page's connections action).
+    ConnectionsCard(QWidget *parent, CountReader reader);
 
     // Whether the core is connected and the window shown.
     void setContent(ConnectionsCardContent content);

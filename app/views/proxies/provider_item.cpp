@@ -2,7 +2,6 @@
 
 #include "app/common/files/app_path.h"
 #include "app/common/system/picker.h"
-#include "app/core/core_controller.h"
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/clash_providers_action.h"
@@ -49,7 +48,9 @@ QCoro::Task<> openPreview(QPointer<QWidget> context, ExternalProvider provider, 
     const QString home = co_await appPath().homeDirPath();
     if (!context)
         co_return;
-    RuleSetDump dump = [](QString path) { return coreController().dumpRuleSet(std::move(path)); };
+    RuleSetDump dump = [clash = cells::containerOf(context).read(clashProvidersActionProvider)](QString path) {
+        return clash->dumpRuleSet(std::move(path));
+    };
     EditorPage *page = makeProviderPreviewPage(context->window(), home, std::move(provider), kind, std::move(dump));
     auto pushing = pushPage(context, page);
     co_await std::move(pushing);

@@ -1,11 +1,11 @@
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 
 #include "app/common/foundation/common_print.h"
-#include "app/core/core_controller.h"
 #include "app/core/core_method.h"
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/profiles_action.h"
+#include "app/providers/action/setup_action.h"
 #include "app/providers/app_state.h"
 #include "app/state/global_state.h"
 #include "app/views/dashboard/dashboard_card.h"
@@ -165,7 +165,7 @@ ProfileDetailSheet::ProfileDetailSheet(QWidget *parent, AppliedConfigReader read
     , _stats(new ProfileStatsGrid)
 {
     if (!_reader)
-        _reader = [] { return coreController().getAppliedConfig(); };
+        _reader = [this] { return action(setupActionProvider)->appliedConfig(); };
     _column->setSpacing(0);
     _column->addWidget(_stats);
     _column->addStretch(1);

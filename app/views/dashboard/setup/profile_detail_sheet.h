@@ -57,7 +57,8 @@ class ProfileDetailSheet : public Screen
 public:
     using AppliedConfigReader = std::function<QCoro::Task<JsonMap>()>;
 
-    // Without a reader the sheet asks the process's core controller.
+    // Without a reader the sheet asks the setup action for the configuration
+    // the core runs.
     explicit ProfileDetailSheet(QWidget *parent = nullptr, AppliedConfigReader reader = {});
 
     [[nodiscard]] const ProfileDetailContent &content() const { return _content; }
