@@ -37,19 +37,7 @@ const QSize kViewSize(1000, 800);
 
 QList<TrackerInfo> answer(int poll)
 {
-    const QDateTime start(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
-    QList<TrackerInfo> out;
-    out.reserve(kCount);
-    for (int i = 0; i < kCount; ++i) {
-        TrackerInfo info = benchconnections::connection(i);
-        info.start = start.addSecs(i);
-        // A tenth of the connections carry traffic, each poll a new tenth.
-        const bool busy = (i + poll) % 10 == 0;
-        info.upload = qint64(i) * 64 + (busy ? qint64(poll) * 4096 : 0);
-        info.download = qint64(i) * 512 + (busy ? qint64(poll) * 65536 : 0);
-        out.append(info);
-    }
-    return out;
+    return benchconnections::answer(kCount, poll);
 }
 
 void addFrames(benchmark::State &state, const char *us, const char *frames)

@@ -5,6 +5,9 @@
 
 #include "app/models/tracker_info.h"
 
+#include <QDateTime>
+#include <QList>
+
 namespace benchconnections {
 
 inline TrackerInfo connection(int i)
@@ -26,6 +29,24 @@ inline TrackerInfo connection(int i)
                        .chains = {QStringLiteral("Node %1").arg(i % 12), QStringLiteral("Auto")},
                        .rule = QStringLiteral("DOMAIN-SUFFIX"),
                        .rulePayload = QStringLiteral("example.com")};
+}
+
+// The core's answer at the `poll`th poll: `count` connections started a
+// second apart, a tenth of them carrying traffic, each poll a new tenth.
+inline QList<TrackerInfo> answer(int count, int poll)
+{
+    const QDateTime start(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
+    QList<TrackerInfo> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        TrackerInfo info = connection(i);
+        info.start = start.addSecs(i);
+        const bool busy = (i + poll) % 10 == 0;
+        info.upload = qint64(i) * 64 + (busy ? qint64(poll) * 4096 : 0);
+        info.download = qint64(i) * 512 + (busy ? qint64(poll) * 65536 : 0);
+        out.append(info);
+    }
+    return out;
 }
 
 } // namespace benchconnections

@@ -31,22 +31,7 @@ namespace trackersbench {
 
 const QSize kViewSize(1000, 800);
 
-QList<TrackerInfo> answer(int count, int poll)
-{
-    const QDateTime start(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
-    QList<TrackerInfo> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        TrackerInfo info = benchconnections::connection(i);
-        info.start = start.addSecs(i);
-        // A tenth of the connections carry traffic, each poll a new tenth.
-        const bool busy = (i + poll) % 10 == 0;
-        info.upload = qint64(i) * 64 + (busy ? qint64(poll) * 4096 : 0);
-        info.download = qint64(i) * 512 + (busy ? qint64(poll) * 65536 : 0);
-        out.append(info);
-    }
-    return out;
-}
+using benchconnections::answer;
 
 // A painted list in a window of the view's size, and a QListView over the
 // same rows' titles in another.
