@@ -31,15 +31,7 @@ struct ChangelogEntry : Record<ChangelogEntry>
     std::optional<QString> scope;
     QString text;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ChangelogEntry::id, "id").require(),
-            field(&ChangelogEntry::scope, "scope"),
-            field(&ChangelogEntry::text, "text"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ChangelogEntry";
 
     [[nodiscard]] Json toJson() const;
@@ -54,14 +46,7 @@ struct ChangelogGroup : Record<ChangelogGroup>
     ChangelogType type = ChangelogType::unknown;
     QList<ChangelogEntry> entries;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ChangelogGroup::type, "type").orFallback(ChangelogType::unknown),
-            field(&ChangelogGroup::entries, "entries"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ChangelogGroup";
 
     [[nodiscard]] Json toJson() const;
@@ -79,17 +64,7 @@ struct ChangelogVersion : Record<ChangelogVersion>
     bool prerelease = false;
     QList<ChangelogGroup> groups;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ChangelogVersion::version, "version").require(),
-            field(&ChangelogVersion::tag, "tag").require(),
-            field(&ChangelogVersion::date, "date"),
-            field(&ChangelogVersion::prerelease, "prerelease"),
-            field(&ChangelogVersion::groups, "groups"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ChangelogVersion";
 
     [[nodiscard]] Json toJson() const;
@@ -108,14 +83,7 @@ struct Changelog : Record<Changelog>
     qint64 schemaVersion = 0;
     QList<ChangelogVersion> versions;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&Changelog::schemaVersion, "schemaVersion"),
-            field(&Changelog::versions, "versions"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "Changelog";
 
     [[nodiscard]] Json toJson() const;

@@ -2,6 +2,104 @@
 
 #include "app/models/record_kit/record_json.h"
 
+auto ChangeProxyResult::fields()
+{
+    using namespace rec;
+    return std::tuple{
+        field(&ChangeProxyResult::message, "message"),
+        field(&ChangeProxyResult::changed, "changed"),
+    };
+}
+
+auto ProxiesData::fields()
+{
+    using namespace rec;
+    return std::tuple{
+        field(&ProxiesData::proxies, "proxies").require(),
+        field(&ProxiesData::all, "all").require(),
+    };
+}
+
+auto Delay::fields()
+{
+    using namespace rec;
+    return std::tuple{
+        field(&Delay::name, "name").require(),
+        field(&Delay::url, "url").require(),
+        field(&Delay::value, "value"),
+    };
+}
+
+auto RouteSnapshot::fields()
+{
+    using namespace rec;
+    return std::tuple{
+        field(&RouteSnapshot::coreEpoch, "coreEpoch", "core-epoch"),
+        field(&RouteSnapshot::picksVersion, "picksVersion", "picks-version"),
+        field(&RouteSnapshot::picks, "picks"),
+    };
+}
+
+auto ExternalProvider::fields()
+{
+    using namespace rec;
+    using P = ExternalProvider;
+    return std::tuple{
+        field(&P::name, "name").require(),
+        field(&P::type, "type").require(),
+        field(&P::path, "path"),
+        field(&P::count, "count").require(),
+        // Read from the core's capitalised form, written in the record's own.
+        field(&P::subscriptionInfo, "subscriptionInfo", "subscription-info").readWith(&readSubscriptionInfo),
+        field(&P::vehicleType, "vehicleType", "vehicle-type").require(),
+        field(&P::updateAt, "updateAt", "update-at").require(),
+    };
+}
+
+auto CoreMemoryStats::fields()
+{
+    using namespace rec;
+    using S = CoreMemoryStats;
+    return std::tuple{
+        field(&S::rss, "rss"),
+        field(&S::heapInuse, "heapInuse"),
+        field(&S::heapIdle, "heapIdle"),
+        field(&S::stackInuse, "stackInuse"),
+        field(&S::runtimeOther, "runtimeOther"),
+    };
+}
+
+auto OutboundIpResult::fields()
+{
+    using namespace rec;
+    using O = OutboundIpResult;
+    return std::tuple{
+        field(&O::url, "url"),
+        field(&O::body, "body"),
+        field(&O::delay, "delay"),
+        field(&O::chains, "chains"),
+        field(&O::error, "error"),
+        field(&O::coreEpoch, "coreEpoch", "core-epoch"),
+        field(&O::picksVersion, "picksVersion", "picks-version"),
+    };
+}
+
+auto ServiceCheckItem::fields()
+{
+    using namespace rec;
+    using S = ServiceCheckItem;
+    return std::tuple{
+        field(&S::name, "name"),
+        field(&S::status, "status"),
+        field(&S::region, "region"),
+        field(&S::delay, "delay"),
+        field(&S::chains, "chains"),
+        field(&S::checkedAt, "checkedAt", "checked-at"),
+        field(&S::coreEpoch, "coreEpoch", "core-epoch"),
+        field(&S::picksVersion, "picksVersion", "picks-version"),
+    };
+}
+
 REC_INSTANTIATE(ChangeProxyResult);
 REC_INSTANTIATE(ProxiesData);
 REC_INSTANTIATE(Delay);

@@ -15,14 +15,7 @@ struct ChangeProxyResult : Record<ChangeProxyResult>
     QString message;
     bool changed = false;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ChangeProxyResult::message, "message"),
-            field(&ChangeProxyResult::changed, "changed"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ChangeProxyResult";
 
     [[nodiscard]] Json toJson() const;
@@ -39,14 +32,7 @@ struct ProxiesData : Record<ProxiesData>
     OrderedMap<QString, JsonValue> proxies;
     QList<QString> all;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ProxiesData::proxies, "proxies").require(),
-            field(&ProxiesData::all, "all").require(),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ProxiesData";
 
     [[nodiscard]] Json toJson() const;
@@ -64,15 +50,7 @@ struct Delay : Record<Delay>
     // Milliseconds.
     std::optional<qint64> value;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&Delay::name, "name").require(),
-            field(&Delay::url, "url").require(),
-            field(&Delay::value, "value"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "Delay";
 
     [[nodiscard]] Json toJson() const;
@@ -89,15 +67,7 @@ struct RouteSnapshot : Record<RouteSnapshot>
     qint64 picksVersion = 0;
     OrderedMap<QString, QString> picks;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&RouteSnapshot::coreEpoch, "coreEpoch", "core-epoch"),
-            field(&RouteSnapshot::picksVersion, "picksVersion", "picks-version"),
-            field(&RouteSnapshot::picks, "picks"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "RouteSnapshot";
 
     [[nodiscard]] Json toJson() const;
@@ -124,21 +94,7 @@ struct ExternalProvider : Record<ExternalProvider>
     QString vehicleType;
     QDateTime updateAt;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using P = ExternalProvider;
-        return std::tuple{
-            field(&P::name, "name").require(),
-            field(&P::type, "type").require(),
-            field(&P::path, "path"),
-            field(&P::count, "count").require(),
-            // Read from the core's capitalised form, written in the record's own.
-            field(&P::subscriptionInfo, "subscriptionInfo", "subscription-info").readWith(&readSubscriptionInfo),
-            field(&P::vehicleType, "vehicleType", "vehicle-type").require(),
-            field(&P::updateAt, "updateAt", "update-at").require(),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ExternalProvider";
 
     [[nodiscard]] Json toJson() const;
@@ -166,18 +122,7 @@ struct CoreMemoryStats : Record<CoreMemoryStats>
     qint64 stackInuse = 0;
     qint64 runtimeOther = 0;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using S = CoreMemoryStats;
-        return std::tuple{
-            field(&S::rss, "rss"),
-            field(&S::heapInuse, "heapInuse"),
-            field(&S::heapIdle, "heapIdle"),
-            field(&S::stackInuse, "stackInuse"),
-            field(&S::runtimeOther, "runtimeOther"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "CoreMemoryStats";
 
     [[nodiscard]] Json toJson() const;
@@ -198,20 +143,7 @@ struct OutboundIpResult : Record<OutboundIpResult>
     qint64 coreEpoch = 0;
     qint64 picksVersion = 0;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using O = OutboundIpResult;
-        return std::tuple{
-            field(&O::url, "url"),
-            field(&O::body, "body"),
-            field(&O::delay, "delay"),
-            field(&O::chains, "chains"),
-            field(&O::error, "error"),
-            field(&O::coreEpoch, "coreEpoch", "core-epoch"),
-            field(&O::picksVersion, "picksVersion", "picks-version"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "OutboundIpResult";
 
     [[nodiscard]] Json toJson() const;
@@ -235,21 +167,7 @@ struct ServiceCheckItem : Record<ServiceCheckItem>
     qint64 coreEpoch = 0;
     qint64 picksVersion = 0;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using S = ServiceCheckItem;
-        return std::tuple{
-            field(&S::name, "name"),
-            field(&S::status, "status"),
-            field(&S::region, "region"),
-            field(&S::delay, "delay"),
-            field(&S::chains, "chains"),
-            field(&S::checkedAt, "checkedAt", "checked-at"),
-            field(&S::coreEpoch, "coreEpoch", "core-epoch"),
-            field(&S::picksVersion, "picksVersion", "picks-version"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ServiceCheckItem";
 
     [[nodiscard]] Json toJson() const;

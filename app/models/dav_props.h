@@ -17,16 +17,7 @@ struct DAVProps : Record<DAVProps>
 
     static QString passwordFromJson(const Json &object);
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&DAVProps::uri, "uri").require(),
-            field(&DAVProps::user, "user").require(),
-            field(&DAVProps::password, "password").credential().readWith(&DAVProps::passwordFromJson),
-            field(&DAVProps::fileName, "fileName"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "DAVProps";
 
     [[nodiscard]] Json toJson() const;

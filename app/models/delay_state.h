@@ -14,11 +14,7 @@ struct DelayState : Record<DelayState>
     // Whether the delay was looked up through a group's selection.
     bool group = false;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{field(&DelayState::delay, "delay"), field(&DelayState::group, "group")};
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "DelayState";
 
     // The sort order of delays: measured ones first (fastest first), then

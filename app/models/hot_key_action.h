@@ -13,15 +13,7 @@ struct HotKeyAction : Record<HotKeyAction>
     std::optional<qint64> key;
     OrderedSet<KeyboardModifier> modifiers;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&HotKeyAction::action, "action").require(),
-            field(&HotKeyAction::key, "key"),
-            field(&HotKeyAction::modifiers, "modifiers"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "HotKeyAction";
 
     [[nodiscard]] Json toJson() const;

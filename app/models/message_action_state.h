@@ -12,12 +12,7 @@ struct MessageActionState : Record<MessageActionState>
     QString actionText;
     Callback<void()> action;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{field(&MessageActionState::actionText, "actionText"),
-                          field(&MessageActionState::action, "action")};
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "MessageActionState";
 };
 REC_EXTERN(MessageActionState);

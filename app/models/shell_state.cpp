@@ -6,6 +6,91 @@
 
 #include <cmath>
 
+auto TrayState::fields()
+{
+    using namespace rec;
+    using T = TrayState;
+    return std::tuple{
+        field(&T::mode, "mode"),
+        field(&T::port, "port"),
+        field(&T::autoLaunch, "autoLaunch"),
+        field(&T::systemProxy, "systemProxy"),
+        field(&T::tunEnable, "tunEnable"),
+        field(&T::isStart, "isStart"),
+        field(&T::groups, "groups"),
+        field(&T::selectedMap, "selectedMap"),
+        field(&T::showTrayTitle, "showTrayTitle"),
+        field(&T::safeMode, "safeMode"),
+        field(&T::hotKeys, "hotKeys"),
+    };
+}
+
+auto TrayTitleState::fields()
+{
+    using namespace rec;
+    return std::tuple{field(&TrayTitleState::traffic, "traffic"),
+                      field(&TrayTitleState::showTrayTitle, "showTrayTitle")};
+}
+
+auto NavigationState::fields()
+{
+    using namespace rec;
+    using N = NavigationState;
+    return std::tuple{
+        field(&N::pageLabel, "pageLabel"),   field(&N::navigationItems, "navigationItems"),
+        field(&N::viewMode, "viewMode"),     field(&N::locale, "locale"),
+        field(&N::currentIndex, "currentIndex"),
+    };
+}
+
+auto MoreToolsSelectorState::fields()
+{
+    return std::tuple{rec::field(&MoreToolsSelectorState::navigationItems, "navigationItems")};
+}
+
+auto ProfilesState::fields()
+{
+    using namespace rec;
+    return std::tuple{field(&ProfilesState::profiles, "profiles"),
+                      field(&ProfilesState::currentProfileId, "currentProfileId")};
+}
+
+auto ThemeColorsSelectorState::fields()
+{
+    using namespace rec;
+    using T = ThemeColorsSelectorState;
+    return std::tuple{
+        field(&T::primaryColor, "primaryColor"),
+        field(&T::primaryColors, "primaryColors"),
+        field(&T::schemeVariant, "schemeVariant"),
+        field(&T::isDefault, "isDefault"),
+    };
+}
+
+auto CommonMessage::fields()
+{
+    using namespace rec;
+    using M = CommonMessage;
+    return std::tuple{
+        field(&M::id, "id"),       field(&M::text, "text"),
+        field(&M::level, "level"), field(&M::duration, "duration"),
+        field(&M::actionState, "actionState"),
+    };
+}
+
+auto AppBarSearchState::fields()
+{
+    using namespace rec;
+    return std::tuple{field(&AppBarSearchState::onSearch, "onSearch"), field(&AppBarSearchState::query, "query")};
+}
+
+auto MessageActionState::fields()
+{
+    using namespace rec;
+    return std::tuple{field(&MessageActionState::actionText, "actionText"),
+                      field(&MessageActionState::action, "action")};
+}
+
 REC_INSTANTIATE(TrayState);
 REC_INSTANTIATE(TrayTitleState);
 REC_INSTANTIATE(NavigationItemsState);

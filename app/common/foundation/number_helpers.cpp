@@ -8,6 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+auto TrafficShow::fields()
+{
+    using namespace rec;
+    return std::tuple{field(&TrafficShow::value, "value"), field(&TrafficShow::unit, "unit")};
+}
+
 REC_INSTANTIATE(TrafficShow);
 
 namespace number_helpers_detail {

@@ -17,18 +17,7 @@ struct Ntp : Record<Ntp>
     QString dialerProxy;
     bool writeToSystem = false;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&Ntp::enable, "enable"),
-            field(&Ntp::server, "server"),
-            field(&Ntp::port, "port"),
-            field(&Ntp::interval, "interval"),
-            field(&Ntp::dialerProxy, "dialerProxy", "dialer-proxy"),
-            field(&Ntp::writeToSystem, "writeToSystem", "write-to-system"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "Ntp";
 
     [[nodiscard]] Json toJson() const;

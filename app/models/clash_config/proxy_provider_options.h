@@ -14,17 +14,7 @@ struct ProviderHealthCheck : Record<ProviderHealthCheck>
     std::optional<bool> lazy;
     std::optional<QString> expectedStatus;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ProviderHealthCheck::url, "url"),
-            field(&ProviderHealthCheck::interval, "interval"),
-            field(&ProviderHealthCheck::timeout, "timeout"),
-            field(&ProviderHealthCheck::lazy, "lazy"),
-            field(&ProviderHealthCheck::expectedStatus, "expectedStatus", "expected-status"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ProviderHealthCheck";
 
     [[nodiscard]] Json toJson() const;
@@ -41,17 +31,7 @@ struct ProviderOverride : Record<ProviderOverride>
     std::optional<bool> skipCertVerify;
     std::optional<IpVersion> ipVersion;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ProviderOverride::additionalPrefix, "additionalPrefix", "additional-prefix"),
-            field(&ProviderOverride::additionalSuffix, "additionalSuffix", "additional-suffix"),
-            field(&ProviderOverride::udp, "udp"),
-            field(&ProviderOverride::skipCertVerify, "skipCertVerify", "skip-cert-verify"),
-            field(&ProviderOverride::ipVersion, "ipVersion", "ip-version"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ProviderOverride";
 
     [[nodiscard]] Json toJson() const;
@@ -70,17 +50,7 @@ struct ProxyProviderOptions : Record<ProxyProviderOptions>
     // The member editor's order of filter kinds; never sent to the core.
     std::optional<QList<QString>> memberLayout;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&ProxyProviderOptions::healthCheck, "healthCheck", "health-check"),
-            field(&ProxyProviderOptions::filter, "filter"),
-            field(&ProxyProviderOptions::excludeFilter, "excludeFilter", "exclude-filter"),
-            field(&ProxyProviderOptions::proxyOverride, "proxyOverride", "override"),
-            field(&ProxyProviderOptions::memberLayout, "memberLayout"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ProxyProviderOptions";
 
     [[nodiscard]] Json toJson() const;

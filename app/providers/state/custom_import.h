@@ -29,14 +29,7 @@ struct CustomImportSource : Record<CustomImportSource>
     QString ageSecretKey;
     QString url;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&CustomImportSource::ageSecretKey, "ageSecretKey").hidden(),
-            field(&CustomImportSource::url, "url"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "CustomImportSource";
 };
 REC_EXTERN(CustomImportSource);
@@ -56,19 +49,7 @@ struct CustomImportApp : Record<CustomImportApp>
     // The URL of each rule provider that has one (no secret) to its label.
     OrderedMap<CustomImportSource, QString> ruleProviderSources;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using A = CustomImportApp;
-        return std::tuple{
-            field(&A::groupNames, "groupNames"),
-            field(&A::profileLabels, "profileLabels"),
-            field(&A::profileSources, "profileSources"),
-            field(&A::proxies, "proxies"),
-            field(&A::ruleProviderLabels, "ruleProviderLabels"),
-            field(&A::ruleProviderSources, "ruleProviderSources"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "CustomImportApp";
 };
 REC_EXTERN(CustomImportApp);
@@ -78,14 +59,7 @@ struct CustomImportArgs : Record<CustomImportArgs>
     CustomImportApp app;
     QByteArray bytes;
 
-    static auto fields()
-    {
-        using namespace rec;
-        return std::tuple{
-            field(&CustomImportArgs::app, "app"),
-            field(&CustomImportArgs::bytes, "bytes"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "CustomImportArgs";
 };
 REC_EXTERN(CustomImportArgs);
@@ -102,17 +76,7 @@ struct CustomImportProvider : Record<CustomImportProvider>
     // Empty for a provider without a URL.
     QString url;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using P = CustomImportProvider;
-        return std::tuple{
-            field(&P::ageSecretKey, "ageSecretKey").hidden(),
-            field(&P::content, "content"),
-            field(&P::label, "label"),
-            field(&P::url, "url"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "CustomImportProvider";
 };
 REC_EXTERN(CustomImportProvider);
@@ -131,20 +95,7 @@ struct CustomProfileImport : Record<CustomProfileImport>
     QList<Rule> rules;
     ProfileOverrides overrides;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using I = CustomProfileImport;
-        return std::tuple{
-            field(&I::proxyProviders, "proxyProviders"),
-            field(&I::ruleProviders, "ruleProviders"),
-            field(&I::proxies, "proxies"),
-            field(&I::dialers, "dialers"),
-            field(&I::groups, "groups"),
-            field(&I::rules, "rules"),
-            field(&I::overrides, "overrides"),
-        };
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "CustomProfileImport";
 };
 REC_EXTERN(CustomProfileImport);

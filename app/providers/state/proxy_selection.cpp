@@ -8,6 +8,15 @@
 
 #include <algorithm>
 
+auto DelayKey::fields()
+{
+    using namespace rec;
+    return std::tuple{
+        field(&DelayKey::proxyName, "proxyName"),
+        field(&DelayKey::testUrl, "testUrl"),
+    };
+}
+
 REC_INSTANTIATE(DelayKey);
 
 namespace proxy_selection_detail {

@@ -27,13 +27,7 @@ struct DynamicColorSeeds : Record<DynamicColorSeeds>
     std::optional<qint64> darkSeed;
     std::optional<qint64> lightSeed;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using D = DynamicColorSeeds;
-        return std::tuple{field(&D::accentColor, "accentColor"), field(&D::darkSeed, "darkSeed"),
-                          field(&D::lightSeed, "lightSeed")};
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "DynamicColorSeeds";
 };
 REC_EXTERN(DynamicColorSeeds);
@@ -52,13 +46,7 @@ struct ColorSchemeKey : Record<ColorSchemeKey>
     // None: the theme settings' choice.
     std::optional<bool> pureBlack;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using K = ColorSchemeKey;
-        return std::tuple{field(&K::brightness, "brightness"), field(&K::color, "color"),
-                          field(&K::ignoreConfig, "ignoreConfig"), field(&K::pureBlack, "pureBlack")};
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "ColorSchemeKey";
 };
 REC_EXTERN(ColorSchemeKey);
@@ -72,13 +60,7 @@ struct WindowBlurRequest : Record<WindowBlurRequest>
     // ARGB.
     qint64 tint = 0;
 
-    static auto fields()
-    {
-        using namespace rec;
-        using W = WindowBlurRequest;
-        return std::tuple{field(&W::brightness, "brightness"), field(&W::enabled, "enabled"),
-                          field(&W::tint, "tint")};
-    }
+    static auto fields();
     static constexpr std::string_view typeName = "WindowBlurRequest";
 };
 REC_EXTERN(WindowBlurRequest);
