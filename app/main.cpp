@@ -13,6 +13,7 @@
 #include "app/common/system/picker.h"
 #include "app/common/system/system.h"
 #include "app/common/system/system_dns_coordinator.h"
+#include "app/common/system/terminate_signals.h"
 #include "app/common/tasks/timing.h"
 #include "app/common/ui/service/dialog_service.h"
 #include "app/common/ui/service/file_picker.h"
@@ -174,6 +175,8 @@ void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink
 
 void larkmoorAppMain(HostServices &host)
 {
+    // From here on SIGTERM takes the ordered exit, also while start-up runs.
+    TerminateSignals::catchEarly();
     installFailureLog();
     installPageFactories();
     QWidget *window = &host.mainWindow;

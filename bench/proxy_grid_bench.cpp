@@ -10,7 +10,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/helpers/proxy_groups.h"

@@ -2,6 +2,7 @@
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/constants.h"
+#include "app/common/tasks/background_tasks.h"
 #include "app/common/tasks/timing.h"
 #include "app/models/record_kit/record_json.h"
 
@@ -65,6 +66,28 @@ const Json &memberOf(const Json &object, const char *key)
     static const Json none;
     const auto it = object.find(key);
     return it == object.end() ? none : *it;
+}
+
+// An answer with this many records is read into them on a worker thread,
+// and let go there too: a tree of thousands of objects takes as long to
+// free as to build.
+constexpr std::size_t offThreadRecords = 256;
+
+// The connection objects of a `getConnections` answer, others dropped. Takes
+// the answer so that its last holder lets it go on the thread that runs this.
+QList<TrackerInfo> connectionsOf(JsonValue answer)
+{
+    const JsonValue held = std::move(answer);
+    QList<TrackerInfo> out;
+    const Json &connections = memberOf(held.get(), "connections");
+    if (!connections.is_array())
+        return out;
+    out.reserve(qsizetype(connections.size()));
+    for (const Json &item : connections) {
+        if (item.is_object())
+            out.append(TrackerInfo::fromJson(item));
+    }
+    return out;
 }
 
 // One call of `invokeMethod`, for the watch hook. A named type: a closure
@@ -282,19 +305,14 @@ QCoro::Task<QList<ServiceCheckItem>> CoreHandlerInterface::serviceCheck(ServiceC
 
 QCoro::Task<QList<TrackerInfo>> CoreHandlerInterface::getConnections()
 {
-    const JsonValue answer =
+    JsonValue answer =
         co_await _invokeMethod(CoreMethod::getConnections, JsonValue(), std::nullopt, CoreAnswerType::object);
-    QList<TrackerInfo> out;
     if (answer.isNull())
-        co_return out;
+        co_return QList<TrackerInfo>();
     const Json &connections = memberOf(answer.get(), "connections");
-    if (!connections.is_array())
-        co_return out;
-    for (const Json &item : connections) {
-        if (item.is_object())
-            out.append(TrackerInfo::fromJson(item));
-    }
-    co_return out;
+    if (connections.is_array() && connections.size() >= offThreadRecords)
+        co_return co_await runBackgroundJob(&connectionsOf, std::move(answer));
+    co_return connectionsOf(std::move(answer));
 }
 
 QCoro::Task<qint64> CoreHandlerInterface::getConnectionCount()

@@ -15,6 +15,7 @@
 #include "platform/cells/cells.h"
 
 #include <QObject>
+#include <QTimer>
 
 namespace window_container_detail {
 
@@ -73,6 +74,11 @@ void WindowContainerState::setUp(DesktopWindow &desktop, TerminateSignals *exitS
         _signalContext = std::make_unique<QObject>();
         QObject::connect(exitSignals, &TerminateSignals::terminateRequested, _signalContext.get(),
                          cells::guarded(QStringLiteral("SIGTERM"), [this] { onTerminateSignal(); }));
+        // A SIGTERM during start-up waited for this listener; it runs on the
+        // next turn, once the stack being built is in place.
+        if (exitSignals->takePending())
+            QTimer::singleShot(0, _signalContext.get(),
+                               cells::guarded(QStringLiteral("SIGTERM"), [this] { onTerminateSignal(); }));
     }
 }
 

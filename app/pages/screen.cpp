@@ -89,5 +89,8 @@ void Screen::closeWatch()
 
 Screen::~Screen()
 {
+    // Closing<T> ended the watch before the members of T went; a screen
+    // made with a plain `new` would have run its parts into them.
+    Q_ASSERT_X(_closed, "Screen", "a screen must be made with makeScreen<T>()");
     _watch->close();
 }

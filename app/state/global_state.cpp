@@ -21,13 +21,30 @@ constexpr int batchCapacity = 4;
 
 using Failures = QList<std::optional<UpdatingMessage>>;
 
-// "<label> ===> <error>, <stack>", or without a label "<error>, <stack>".
+// A server that answered with an error status (a 404, a 503) did what
+// servers do: an outcome to tell, not a fault of the program to trace.
+bool isExpectedOutcome(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpException &http) {
+        return http.kind() == HttpFailureKind::badResponse && http.response().has_value();
+    } catch (...) {
+    }
+    return false;
+}
+
+// "<label> ===> <error>, <stack>", or without a label "<error>, <stack>";
+// an expected outcome is one line at info without the stack.
 void logFailure(const std::optional<QString> &label, const std::exception_ptr &error)
 {
-    QString line = compactError(error) + QStringLiteral(", ") + stackTraceOf(error);
+    const bool expected = isExpectedOutcome(error);
+    QString line = compactError(error);
+    if (!expected)
+        line += QStringLiteral(", ") + stackTraceOf(error);
     if (label)
         line = *label + QStringLiteral(" ===> ") + line;
-    commonPrint().log(line, LogLevel::warning);
+    commonPrint().log(line, expected ? LogLevel::info : LogLevel::warning);
 }
 
 void report(const std::exception_ptr &error, const std::optional<QString> &title, bool silence)

@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include <utility>
+
 namespace {
 
 constexpr char32_t kZeroWidthJoiner = 0x200D;
@@ -24,6 +26,38 @@ bool isKeycapBase(char32_t c)
 bool isTag(char32_t c)
 {
     return c >= 0xE0020 && c <= 0xE007F;
+}
+
+// The code point at `at` and the number of UTF-16 units it takes.
+std::pair<char32_t, qsizetype> pointAt(const QString &text, qsizetype at)
+{
+    const QChar unit = text[at];
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(unit, text[at + 1]), 2};
+    return {unit.unicode(), 1};
+}
+
+// The end of a flag starting at `start`: a pair of regional indicators and
+// the marks that extend it, or -1 when no pair starts there. Qt 6.4's
+// grapheme finder splits a pair that follows a pictograph ("⚡🇯🇵" gives
+// ⚡|🇯|🇵), so pairs are counted here from the start of their run.
+qsizetype flagEnd(const QString &text, qsizetype start)
+{
+    const auto [first, firstUnits] = pointAt(text, start);
+    if (!has(first, UCHAR_REGIONAL_INDICATOR) || start + firstUnits >= text.size())
+        return -1;
+    const auto [second, secondUnits] = pointAt(text, start + firstUnits);
+    if (!has(second, UCHAR_REGIONAL_INDICATOR))
+        return -1;
+    qsizetype end = start + firstUnits + secondUnits;
+    while (end < text.size()) {
+        const auto [point, units] = pointAt(text, end);
+        const auto kind = u_getIntPropertyValue(UChar32(point), UCHAR_GRAPHEME_CLUSTER_BREAK);
+        if (kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK)
+            break;
+        end += units;
+    }
+    return end;
 }
 
 } // namespace
@@ -71,9 +105,14 @@ std::vector<EmojiRun> emojiRuns(const QString &text)
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = clusters.toNextBoundary();
-        if (end <= start)
-            end = text.size();
+        qsizetype end = flagEnd(text, start);
+        if (end > 0) {
+            clusters.setPosition(end);
+        } else {
+            end = clusters.toNextBoundary();
+            if (end <= start)
+                end = text.size();
+        }
         const bool emoji = isEmojiCluster(QStringView(text).mid(start, end - start));
         if (!runs.empty() && runs.back().emoji == emoji)
             runs.back().length += end - start;

@@ -38,7 +38,6 @@ Json ConnectionTracker::toJson(const QString &id, const ConnectionInfo &info, co
 QString ConnectionTracker::open(ConnectionInfo info, std::function<void()> closer)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    _events.push("request", toJson(id, info, nullptr));
     _live.insert(id, Live{id, std::move(info), std::move(closer)});
     return id;
 }
@@ -71,7 +70,11 @@ void ConnectionTracker::addBytes(const QString &id, qint64 up, qint64 down)
 
 void ConnectionTracker::closed(const QString &id)
 {
-    _live.remove(id);
+    const auto it = _live.find(id);
+    if (it == _live.end())
+        return;
+    _events.push("request", toJson(id, it->info, &*it));
+    _live.erase(it);
 }
 
 bool ConnectionTracker::close(const QString &id)
@@ -80,6 +83,7 @@ bool ConnectionTracker::close(const QString &id)
     if (it == _live.end())
         return false;
     auto closer = it->closer;
+    _events.push("request", toJson(id, it->info, &*it));
     _live.erase(it);
     if (closer)
         closer();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The connections the core carries: their records, byte counts, rates, and
-// the traffic totals. Every new connection is reported as a `request` event.
+// the traffic totals. Every connection is reported as a `request` event once
+// it ends, with the bytes it carried.
 
 #include "external/brannock-core/json_types.h"
 
@@ -41,6 +42,7 @@ public:
     // A connection that was refused or failed: only reported.
     void report(ConnectionInfo info);
     void addBytes(const QString &id, qint64 up, qint64 down);
+    // The connection ended by itself: reported and forgotten.
     void closed(const QString &id);
 
     bool close(const QString &id);

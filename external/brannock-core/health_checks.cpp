@@ -15,9 +15,7 @@ Json delayValue(const ProbeResult &result)
 {
     if (result.error.isEmpty())
         return std::max<qint64>(1, result.elapsedMs);
-    if (result.timedOut)
-        return -1;
-    return nullptr;
+    return result.timedOut ? -1 : -2;
 }
 
 HealthChecks::HealthChecks(Core &core, QObject *parent)

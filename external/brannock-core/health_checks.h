@@ -18,8 +18,9 @@ namespace brannock {
 class Core;
 struct ProbeResult;
 
-// The value of a delay result: milliseconds, -1 for a timeout, null for a
-// test that failed otherwise.
+// The value of a delay result: milliseconds, -1 for a timeout, -2 for a
+// test that failed otherwise (refused, reset, a broken answer). A failure is
+// a value, so the client can tell a failed test from one never run.
 [[nodiscard]] Json delayValue(const ProbeResult &result);
 
 class HealthChecks : public QObject

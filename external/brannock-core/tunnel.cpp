@@ -33,7 +33,7 @@ Tunnel::Tunnel(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &toUps
     connect(_upstream, &QTcpSocket::disconnected, this, [this] { sideEnded(_upstream, _client); });
     if (!toUpstream.isEmpty()) {
         _upstream->write(toUpstream);
-        _uncounted = toUpstream.size();
+        _uncountedUp = toUpstream.size();
     }
     // Bytes may already wait on either side.
     pump(_client, _upstream);
@@ -47,8 +47,20 @@ Tunnel::Tunnel(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &toUps
 void Tunnel::setId(const QString &id)
 {
     _id = id;
-    _tracker.addBytes(_id, _uncounted, 0);
-    _uncounted = 0;
+    _tracker.addBytes(_id, _uncountedUp, _uncountedDown);
+    _uncountedUp = _uncountedDown = 0;
+}
+
+void Tunnel::count(QTcpSocket *from, qint64 bytes)
+{
+    const qint64 up = from == _client ? bytes : 0;
+    const qint64 down = from == _upstream ? bytes : 0;
+    if (_id.isEmpty()) {
+        _uncountedUp += up;
+        _uncountedDown += down;
+        return;
+    }
+    _tracker.addBytes(_id, up, down);
 }
 
 void Tunnel::pump(QTcpSocket *from, QTcpSocket *to)
@@ -59,8 +71,7 @@ void Tunnel::pump(QTcpSocket *from, QTcpSocket *to)
             break;
         if (to->state() == QAbstractSocket::ConnectedState)
             to->write(data);
-        if (!_id.isEmpty())
-            _tracker.addBytes(_id, from == _client ? data.size() : 0, from == _upstream ? data.size() : 0);
+        count(from, data.size());
     }
 }
 
@@ -70,8 +81,7 @@ void Tunnel::sideEnded(QTcpSocket *ended, QTcpSocket *other)
     const QByteArray rest = ended->readAll();
     if (!rest.isEmpty() && other->state() == QAbstractSocket::ConnectedState) {
         other->write(rest);
-        if (!_id.isEmpty())
-            _tracker.addBytes(_id, ended == _client ? rest.size() : 0, ended == _upstream ? rest.size() : 0);
+        count(ended, rest.size());
     }
     if (other->state() == QAbstractSocket::ConnectedState)
         other->disconnectFromHost();

@@ -28,6 +28,8 @@ public:
 
 private:
     void pump(QTcpSocket *from, QTcpSocket *to);
+    // Counts bytes read from `from` on the record, or keeps them until it exists.
+    void count(QTcpSocket *from, qint64 bytes);
     void sideEnded(QTcpSocket *ended, QTcpSocket *other);
     void finishIfDone();
 
@@ -35,7 +37,9 @@ private:
     QTcpSocket *_upstream;
     ConnectionTracker &_tracker;
     QString _id;
-    qint64 _uncounted = 0;
+    // Bytes carried before the record existed: up, down.
+    qint64 _uncountedUp = 0;
+    qint64 _uncountedDown = 0;
     bool _closing = false;
     bool _done = false;
 };

@@ -130,6 +130,10 @@ public:
         // A disabled row is never highlighted.
         if (hint == SH_Menu_AllowActiveAndDisabled)
             return 0;
+        // A menu taller than the screen scrolls in one column (arrows and
+        // wheel), as native menus do, instead of spreading into columns.
+        if (hint == SH_Menu_Scrollable)
+            return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };

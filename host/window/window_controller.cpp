@@ -173,6 +173,20 @@ QSize WindowController::frameExtra() const
     return _window->frameGeometry().size() - _window->geometry().size();
 }
 
+void WindowController::applyPendingFrameSize()
+{
+    if (!_pendingFrameSize || !_window->isVisible())
+        return;
+    const QSize extra = frameExtra();
+    if (extra.isEmpty())
+        return;
+    const QSize frame = *_pendingFrameSize;
+    _pendingFrameSize.reset();
+    if (_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    _window->resize(frame - extra);
+}
+
 QRectF WindowController::getBounds() const
 {
     return QRectF(requireWindow().frameGeometry());
@@ -182,8 +196,16 @@ void WindowController::setBounds(std::optional<double> x, std::optional<double> 
                                  std::optional<double> height)
 {
     QWidget &window = requireWindow();
-    if (width && height)
-        window.resize(QSize(qRound(*width), qRound(*height)) - frameExtra());
+    if (width && height) {
+        const QSize frame(qRound(*width), qRound(*height));
+        window.resize(frame - frameExtra());
+        // Before the window is on the screen its frame is not known yet (a
+        // decorated window reports none): the size is made whole again once
+        // the frame appears, so the frame that is read back is the one set.
+        _pendingFrameSize.reset();
+        if (!window.isVisible())
+            _pendingFrameSize = frame;
+    }
     if (x && y)
         window.move(qRound(*x), qRound(*y));
 }
@@ -313,11 +335,15 @@ bool WindowController::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::Resize:
+        applyPendingFrameSize();
         scheduleGeometryChanged();
         trackZoom();
         break;
     case QEvent::Move:
-        scheduleGeometryChanged();
+    case QEvent::Show:
+        applyPendingFrameSize();
+        if (event->type() == QEvent::Move)
+            scheduleGeometryChanged();
         break;
     case QEvent::ActivationChange:
         send(_window->isActiveWindow() ? QStringLiteral("focus") : QStringLiteral("blur"));

@@ -106,6 +106,9 @@ private:
     void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
     // The outer frame's size beyond the window's own.
     [[nodiscard]] QSize frameExtra() const;
+    // Resizes to the frame size set while the window was hidden, once the
+    // desktop has given the window its frame.
+    void applyPendingFrameSize();
 
     TimerSource &_timers;
     QPointer<QWidget> _window;
@@ -113,6 +116,7 @@ private:
     WindowStyle _style;
     bool _wasZoomed = false;
     std::unique_ptr<TimerSource::Timer> _geometrySettle;
+    std::optional<QSize> _pendingFrameSize;
 };
 
 } // namespace hostwindow

@@ -148,6 +148,8 @@ TEST_F(BootstrapTest, ASecondCopyEndsQuietlyBeforeAnythingElse)
     EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
     EXPECT_EQ(l.exits, QList<int>{0});
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[APP] another instance owns the data directory, exiting")));
+    // The friendly line is the only one: a running copy is no failure.
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("lock acquire failed")).isEmpty()) << log.lines().join(u'\n').toStdString();
     EXPECT_FALSE(l.state.hasContainer());
     EXPECT_TRUE(l.window->calls.isEmpty());
 }

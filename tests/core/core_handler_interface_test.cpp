@@ -1,6 +1,9 @@
 #include "app/core/core_handler_interface.h"
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_core_handler.h"
+#include "tests/support/await_task.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,30 @@ TEST(CoreHandlerInterfaceTest, ChannelFailuresAndCoreErrorsPropagate)
         EXPECT_EQ(run(core.isInit()), expected);
         core.fail(failure);
         EXPECT_EQ(run(core.getProxies()), expected);
+    }
+}
+
+// A long list of connections is read on a worker, by the same rule as a
+// short one: the objects in order, other items dropped.
+TEST(CoreHandlerInterfaceTest, ALongConnectionListReadsAsAShortOne)
+{
+    for (const int count : {3, 600}) {
+        Json connections = Json::array();
+        for (int i = 0; i < count; ++i) {
+            connections.push_back(
+                TrackerInfo{.id = QStringLiteral("c%1").arg(i), .upload = i, .start = QDateTime::fromSecsSinceEpoch(i)}
+                    .toJson());
+            connections.push_back(i);
+        }
+        const std::string answer = Json{{"connections", connections}}.dump();
+        FakeCoreHandler core;
+        core.answer(answer.c_str());
+        const QList<TrackerInfo> read = awaitTask(core.getConnections());
+        ASSERT_EQ(read.size(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(read[i].id, QStringLiteral("c%1").arg(i));
+            EXPECT_EQ(read[i].upload, i);
+        }
     }
 }
 

@@ -271,6 +271,22 @@ TEST_F(WindowContainerStateTest, LaunchAtLoginToggledTwiceWithinTheQuietTimeUpda
     EXPECT_EQ(launchHost.callsOf(setEnabled)[0].argument, QVariant(QVariantMap{{"setEnabledValue", true}}));
 }
 
+// A SIGTERM that came while start-up ran, before anyone listened, is not
+// lost: the listener runs the ordered exit once when it arrives.
+TEST_F(WindowContainerStateTest, ASigtermBeforeTheListenerRunsTheExitOnceItListens)
+{
+    TerminateSignals::catchEarly();
+    ::raise(SIGTERM);
+    TerminateSignals sigterm;
+    settle();
+    EXPECT_TRUE(actions.isEmpty());
+    start(&sigterm);
+    ASSERT_TRUE(spinUntil([&] { return actions.size() == 1; }));
+    settle();
+    EXPECT_EQ(actions, QStringList{"exit"});
+    EXPECT_FALSE(sigterm.takePending());
+}
+
 TEST_F(WindowContainerStateTest, AfterDisposalNoEventSignalOrLateAnswerReachesAnything)
 {
     TerminateSignals sigterm;

@@ -325,6 +325,20 @@ TEST(Screen, AMemberWhoseDestructorWritesACellTearsDownWithoutRunningAPart)
     EXPECT_EQ(runs, 2);
 }
 
+TEST(ScreenDeathTest, AScreenNotMadeThroughMakeScreenFailsWhenDestroyed)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "the check is an assertion";
+#else
+    EXPECT_DEATH(
+        {
+            ScreenScene scene;
+            delete new Screen(&scene.window);
+        },
+        "makeScreen");
+#endif
+}
+
 // One part per key: parts open for new keys and end for keys gone, and a
 // change reaches the key's part once, at the next frame.
 TEST(Screen, KeyedPartsFollowTheKeysAndRunOnceAFrame)

@@ -1,6 +1,8 @@
 #include "app/state/global_state.h"
 
+#include "app/common/foundation/common_print.h"
 #include "app/common/foundation/message_exception.h"
+#include "app/common/net/http_client.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
 #include "app/models/config.h"
@@ -106,6 +108,49 @@ TEST_F(GlobalStateTest, SafeRunReportsAFailureOnceAndAnswersNone)
             EXPECT_EQ(shown.messages().front().text, QStringLiteral("The profile is broken"));
             EXPECT_EQ(shown.messages().front().title, c.title.value_or(QStringLiteral("Tip")));
         }
+    }
+}
+
+// A server's error status is an outcome: one line at info, no stack; a
+// transport failure is a fault and keeps its stack at warning.
+TEST_F(GlobalStateTest, SafeRunLogsAnErrorStatusInOneLineAndAFaultWithItsStack)
+{
+    const QUrl url(QStringLiteral("http://127.0.0.1:9/sub.yaml"));
+    struct Case
+    {
+        const char *name;
+        HttpException error;
+        LogLevel level;
+        bool stack;
+    };
+    const Case cases[] = {
+        {"404", HttpException(HttpFailureKind::badResponse, url, QStringLiteral("The server answered with status 404"),
+                              std::nullopt, HttpResponse{.statusCode = 404}),
+         LogLevel::info, false},
+        {"refused", HttpException(HttpFailureKind::connectionError, url, QStringLiteral("Connection refused"),
+                                  TransportError{TransportError::Kind::socket, QStringLiteral("Connection refused")}),
+         LogLevel::warning, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<std::pair<LogLevel, QString>> logged;
+        commonPrint().attach([&logged](LogLevel level, const QString &line) { logged.append({level, line}); });
+        SafeRunOptions options;
+        options.title = QStringLiteral("Update");
+        const HttpException error = c.error;
+        const std::optional<int> answer = awaitTask(state.safeRun(
+            [error]() -> QCoro::Task<int> {
+                throw error;
+                co_return 0;
+            },
+            std::move(options)));
+        commonPrint().detach();
+        EXPECT_FALSE(answer);
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged.front().first, c.level);
+        EXPECT_TRUE(logged.front().second.startsWith(QStringLiteral("[APP] Update ===> HttpException(")))
+            << logged.front().second.toStdString();
+        EXPECT_EQ(logged.front().second.contains(QStringLiteral("\n#1 ")), c.stack) << logged.front().second.toStdString();
     }
 }
 

@@ -162,6 +162,9 @@ TEST(EmojiRuns, EachEmojiFormIsOneRunAndLookalikesStayText)
         {"pictograph with emoji selector", u("☺️hi"), {{u("☺️"), true}, {u("hi"), false}}},
         {"text selector", u("❤︎ love"), {{u("❤︎ love"), false}}},
         {"two flags side by side", u("x🇺🇸🇯🇵y"), {{u("x"), false}, {u("🇺🇸🇯🇵"), true}, {u("y"), false}}},
+        {"flag after a pictograph", u("⚡🇯🇵 Tokyo"), {{u("⚡🇯🇵"), true}, {u(" Tokyo"), false}}},
+        {"flag after a surrogate emoji", u("🚀🇯🇵"), {{u("🚀🇯🇵"), true}}},
+        {"three indicators pair from the left", u("⚡🇯🇵🇺 x"), {{u("⚡🇯🇵"), true}, {u("🇺 x"), false}}},
         {"empty", QString(), {}},
     };
     for (const Case &c : cases)

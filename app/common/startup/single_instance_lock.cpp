@@ -64,7 +64,10 @@ QCoro::Task<bool> SingleInstanceLock::acquire()
     } catch (const std::exception &e) {
         failure.text = compactError(e);
     }
-    commonPrint().log(QStringLiteral("single instance lock acquire failed ") + failure.text, LogLevel::warning);
+    // A running copy holding the lock is an expected outcome, told by the
+    // caller in one line; only a lock that cannot be taken at all warns.
+    if (failure.kind != LockFailure::heldByAnotherProcess)
+        commonPrint().log(QStringLiteral("single instance lock acquire failed ") + failure.text, LogLevel::warning);
     _failure = failure;
     co_return false;
 }

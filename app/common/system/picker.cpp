@@ -30,9 +30,11 @@ FilePickerService &Picker::service() const
     return *_service;
 }
 
-QCoro::Task<std::optional<PickedFile>> Picker::pickerFile()
+QCoro::Task<std::optional<PickedFile>> Picker::pickerFile(PickKind kind)
 {
-    co_return co_await service().pickFile();
+    // Never the process's working folder: the one downloads land in.
+    const QString folder = co_await appPath().downloadDirPath();
+    co_return co_await service().pickFileIn(kind, folder);
 }
 
 QCoro::Task<std::optional<QString>> Picker::openSaveDialog(QString fileName, QByteArray bytes)

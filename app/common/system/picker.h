@@ -22,6 +22,12 @@ struct PickedFile
     [[nodiscard]] QCoro::Task<QByteArray> readBytes() const;
 };
 
+// What an open dialog offers first; every kind lets any file be chosen.
+enum class PickKind {
+    any,
+    profile, // *.yaml *.yml, then all files
+};
+
 class FilePickerService
 {
 public:
@@ -29,6 +35,14 @@ public:
 
     // The open dialog for one file of any type; none when cancelled.
     [[nodiscard]] virtual QCoro::Task<std::optional<PickedFile>> pickFile() = 0;
+    // The same, offering the files of `kind` first and starting in
+    // `initialDirectory`; services without kinds or folders open `pickFile`.
+    [[nodiscard]] virtual QCoro::Task<std::optional<PickedFile>> pickFileIn(PickKind kind, QString initialDirectory)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(initialDirectory);
+        return pickFile();
+    }
     // The save dialog, suggesting `fileName` in `initialDirectory`: writes
     // `bytes` to the chosen file and answers its URI; none when cancelled.
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>> saveFile(QString fileName, QByteArray bytes,
@@ -42,7 +56,8 @@ class Picker
 public:
     void setService(std::shared_ptr<FilePickerService> service) { _service = std::move(service); }
 
-    [[nodiscard]] QCoro::Task<std::optional<PickedFile>> pickerFile();
+    // The open dialog in the downloads folder, the files of `kind` first.
+    [[nodiscard]] QCoro::Task<std::optional<PickedFile>> pickerFile(PickKind kind = PickKind::any);
     // The save dialog in the downloads folder; a "file" URI answered is
     // also written here. Gives the dialog's answer.
     [[nodiscard]] QCoro::Task<std::optional<QString>> saveFile(QString fileName, QByteArray bytes);

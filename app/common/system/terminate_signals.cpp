@@ -2,6 +2,7 @@
 
 #include "app/common/foundation/common_print.h"
 
+#include <QMetaMethod>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace terminate_signals_detail {
 
@@ -24,24 +26,43 @@ void onSigterm(int)
     errno = saved;
 }
 
-} // namespace terminate_signals_detail
-
-using namespace terminate_signals_detail;
-
-TerminateSignals::TerminateSignals(QObject *parent)
-    : QObject(parent)
+bool catchSigterm()
 {
+    if (signalPipe[0] >= 0)
+        return true;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        commonPrint().log(QStringLiteral("SIGTERM cannot be watched: no socket pair"), LogLevel::warning);
-        return;
+        signalPipe[0] = signalPipe[1] = -1;
+        return false;
     }
-    _notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(_notifier, &QSocketNotifier::activated, this, &TerminateSignals::drain);
     struct sigaction action = {};
     action.sa_handler = &onSigterm;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
+    return true;
+}
+
+} // namespace terminate_signals_detail
+
+using namespace terminate_signals_detail;
+
+void TerminateSignals::catchEarly()
+{
+    if (!catchSigterm())
+        commonPrint().log(QStringLiteral("SIGTERM cannot be watched: no socket pair"), LogLevel::warning);
+}
+
+TerminateSignals::TerminateSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (!catchSigterm()) {
+        commonPrint().log(QStringLiteral("SIGTERM cannot be watched: no socket pair"), LogLevel::warning);
+        return;
+    }
+    // Level-triggered: a signal already waiting in the pipe wakes the first
+    // turn of the loop.
+    _notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(_notifier, &QSocketNotifier::activated, this, &TerminateSignals::drain);
 }
 
 TerminateSignals::~TerminateSignals()
@@ -60,6 +81,16 @@ void TerminateSignals::drain()
     bool received = false;
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0)
         received = true;
-    if (received)
-        emit terminateRequested();
+    if (!received)
+        return;
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TerminateSignals::terminateRequested))) {
+        _pending = true;
+        return;
+    }
+    emit terminateRequested();
+}
+
+bool TerminateSignals::takePending()
+{
+    return std::exchange(_pending, false);
 }

@@ -16,6 +16,15 @@ public:
     explicit TerminateSignals(QObject *parent = nullptr);
     ~TerminateSignals() override;
 
+    // Takes SIGTERM over from the start of the process, before the event
+    // loop or this object exist: a signal then waits in the pipe and is
+    // delivered once one is made. Idempotent.
+    static void catchEarly();
+
+    // True once when a request came while nobody listened (a SIGTERM during
+    // start-up): its listener runs it when it arrives.
+    [[nodiscard]] bool takePending();
+
 signals:
     // Once per wake-up: signals that arrive together are one request.
     void terminateRequested();
@@ -24,4 +33,5 @@ private:
     void drain();
 
     QSocketNotifier *_notifier = nullptr;
+    bool _pending = false;
 };

@@ -33,6 +33,14 @@ JsonValue valueOf(const Json &object, const char *key)
     return found == object.end() ? JsonValue() : JsonValue(*found);
 }
 
+// The member moved out of the object, not copied: an answer can be the
+// bulk of a frame of many megabytes.
+JsonValue takeValue(Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? JsonValue() : JsonValue(std::move(*found));
+}
+
 QString requiredText(const Json &object, const char *key)
 {
     const auto found = object.find(key);
@@ -55,9 +63,9 @@ CoreMethodCall readCall(const Json &object)
     return call;
 }
 
-CoreMethodResponse readResponse(const Json &object)
+CoreMethodResponse readResponse(Json &object)
 {
-    CoreMethodResponse response{.id = readId(object), .result = valueOf(object, "result")};
+    CoreMethodResponse response{.id = readId(object), .result = takeValue(object, "result")};
     // Only an object is an error; null, a text or a number count as success.
     if (const auto error = object.find("error"); error != object.end() && error->is_object()) {
         response.error = CoreMethodError{.code = requiredText(*error, "code"),
@@ -89,12 +97,28 @@ QByteArray encodeCall(const CoreMethodCall &call)
 CoreFrame readFrame(const QByteArray &frame)
 {
     // The parser's failures quote nothing of the frame.
-    const Json value = parseBoundedJson(QByteArrayView(frame), frameLimits);
+    Json value = parseBoundedJson(QByteArrayView(frame), frameLimits);
     if (!value.is_object())
         throw FormatException(QStringLiteral("Core transport data is not an object"));
     if (value.contains("method"))
         return readCall(value);
     return readResponse(value);
+}
+
+std::optional<QString> peekResponseId(const QByteArray &frame)
+{
+    static constexpr QByteArrayView head = "{\"id\":\"";
+    if (!frame.startsWith(head))
+        return std::nullopt;
+    qsizetype end = head.size();
+    while (end < frame.size() && end - head.size() < 20 && frame[end] >= '0' && frame[end] <= '9')
+        ++end;
+    if (end == head.size())
+        return std::nullopt;
+    const QByteArrayView rest = QByteArrayView(frame).sliced(end);
+    if (!rest.startsWith(QByteArrayView("\",\"result\":")) && !rest.startsWith(QByteArrayView("\",\"error\":")))
+        return std::nullopt;
+    return QString::fromLatin1(frame.constData() + head.size(), end - head.size());
 }
 
 } // namespace corewire

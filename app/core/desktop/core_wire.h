@@ -50,4 +50,11 @@ namespace corewire {
 // unknown method.
 [[nodiscard]] CoreFrame readFrame(const QByteArray &frame);
 
+// The id of a response frame read from its first bytes alone, without
+// parsing it: the frame must begin `{"id":"<digits>","result":` or
+// `{"id":"<digits>","error":`, as the core writes its answers. None for any
+// other frame. A frame that begins so but reads otherwise in full (a later
+// "method" or a repeated "id") is still a frame of that other kind.
+[[nodiscard]] std::optional<QString> peekResponseId(const QByteArray &frame);
+
 } // namespace corewire

@@ -1,6 +1,7 @@
 #include "app/core/desktop/rpc_client.h"
 
 #include "app/common/foundation/common_print.h"
+#include "app/common/tasks/background_tasks.h"
 #include "app/core/completion.h"
 #include "app/core/core_event_manager.h"
 #include "app/core/core_failures.h"
@@ -53,6 +54,38 @@ QString typeName(CoreAnswerType type)
     return QString::fromLatin1(names[int(type)]);
 }
 
+// A response frame this long is read by its waiter on a worker thread; the
+// event loop only routes it by the id at its head. Below it, the read costs
+// less than the hop.
+constexpr qsizetype offThreadFrameBytes = qsizetype(64) << 10;
+
+// What came for a call: the result of a frame read on the event loop, or a
+// long frame routed to the call unread, with the slot the call waits on
+// should the frame read as no answer of it.
+struct Arrived
+{
+    JsonValue result;
+    QByteArray unread;
+    std::shared_ptr<const Completion<Arrived>> next;
+};
+
+// The read of a long frame on a worker; none when it is not JSON of a
+// frame's shape (the failure is logged on the event loop, as for any frame).
+struct WorkerRead
+{
+    std::optional<CoreFrame> frame;
+    QString failure;
+};
+
+WorkerRead readOnWorker(QByteArray bytes)
+{
+    try {
+        return {.frame = corewire::readFrame(bytes)};
+    } catch (const std::exception &e) {
+        return {.failure = compactError(e)};
+    }
+}
+
 CoreMethodException closedFailure()
 {
     return CoreMethodException(QStringLiteral("transport_disconnected"), QStringLiteral("Core RPC client is closed"));
@@ -65,7 +98,7 @@ struct CoreRpcClient::State
     std::shared_ptr<DesktopCoreTransportBinding> binding;
     CoreEventManager &eventManager;
     TimerSource &timers;
-    QHash<QString, Completion<JsonValue>> waiting;
+    QHash<QString, Completion<Arrived>> waiting;
     qint64 calls = 0;
     // Restarted by every frame read as a response.
     milliseconds lastResponse;
@@ -93,7 +126,7 @@ struct CoreRpcClient::State
     {
         const auto calls = std::exchange(waiting, {});
         const std::exception_ptr error = std::make_exception_ptr(failure);
-        for (const Completion<JsonValue> &call : calls)
+        for (const Completion<Arrived> &call : calls)
             call.fail(error);
     }
 
@@ -101,22 +134,52 @@ struct CoreRpcClient::State
     void forget(const QString &id)
     {
         if (const auto call = waiting.find(id); call != waiting.end()) {
-            call->complete(JsonValue());
+            call->complete(Arrived{});
             waiting.erase(call);
         }
     }
 
     void handleFrame(const QByteArray &bytes)
     {
+        if (bytes.size() >= offThreadFrameBytes && routeUnread(bytes))
+            return;
         try {
-            const CoreFrame frame = corewire::readFrame(bytes);
-            if (const auto *call = std::get_if<CoreMethodCall>(&frame))
-                handleCall(*call);
-            else
-                handleResponse(std::get<CoreMethodResponse>(frame));
+            handleRead(corewire::readFrame(bytes));
         } catch (const std::exception &e) {
-            commonPrint().log(QStringLiteral("Failed to parse transport data: ") + compactError(e), LogLevel::error);
+            logUnreadable(compactError(e));
         }
+    }
+
+    static void logUnreadable(const QString &failure)
+    {
+        commonPrint().log(QStringLiteral("Failed to parse transport data: ") + failure, LogLevel::error);
+    }
+
+    void handleRead(const CoreFrame &frame)
+    {
+        if (const auto *call = std::get_if<CoreMethodCall>(&frame))
+            handleCall(*call);
+        else
+            handleResponse(std::get<CoreMethodResponse>(frame));
+    }
+
+    // Hands a long response frame to its waiting call unread; false when
+    // its head names no waiting call (the frame is then read here).
+    bool routeUnread(const QByteArray &bytes)
+    {
+        const std::optional<QString> id = corewire::peekResponseId(bytes);
+        if (!id)
+            return false;
+        const auto call = waiting.find(*id);
+        if (call == waiting.end())
+            return false;
+        lastResponse = timers.now();
+        const Completion<Arrived> answer = *call;
+        // The call stays in the table while its frame is read, so that an
+        // answer after a frame that reads as no answer of it still finds it.
+        *call = Completion<Arrived>();
+        answer.complete(Arrived{.unread = bytes, .next = std::make_shared<const Completion<Arrived>>(*call)});
+        return true;
     }
 
     void handleResponse(const CoreMethodResponse &response)
@@ -129,12 +192,12 @@ struct CoreRpcClient::State
         const auto call = waiting.find(*response.id);
         if (call == waiting.end())
             return;
-        const Completion<JsonValue> answer = *call;
+        const Completion<Arrived> answer = *call;
         waiting.erase(call);
         if (response.error)
             answer.fail(std::make_exception_ptr(CoreMethodException(*response.error)));
         else
-            answer.complete(response.result);
+            answer.complete(Arrived{.result = response.result});
     }
 
     void handleCall(const CoreMethodCall &call)
@@ -228,7 +291,7 @@ struct CoreRpcClient::State
 
     // Waits for the answer under the deadline rule; raises TimeoutFailure
     // when it expires.
-    static QCoro::Task<> awaitAnswer(std::shared_ptr<State> self, Completion<JsonValue> answer, QString name,
+    static QCoro::Task<> awaitAnswer(std::shared_ptr<State> self, Completion<Arrived> answer, QString name,
                                      milliseconds started, milliseconds limit)
     {
         const milliseconds cap = std::min(3 * limit, limit + milliseconds(30'000));
@@ -255,7 +318,7 @@ struct CoreRpcClient::State
             throw closedFailure();
         const QString id = QString::number(++self->calls);
         const QString name = enumName(method);
-        const Completion<JsonValue> answer;
+        Completion<Arrived> answer;
         self->waiting.insert(id, answer);
         const milliseconds started = self->timers.now();
         std::exception_ptr failure;
@@ -277,7 +340,32 @@ struct CoreRpcClient::State
                 self->binding->send(corewire::encodeCall({.id = id, .method = method, .arguments = arguments}));
                 co_await awaitAnswer(self, answer, name, started, limit);
             }
-            JsonValue result = answer.result();
+            Arrived arrived = answer.result();
+            // A long frame routed here unread is read on a worker. One that
+            // reads as no answer of this call is handled as any frame, and
+            // the call waits on.
+            while (!arrived.unread.isEmpty()) {
+                const Completion<Arrived> next = *arrived.next;
+                QByteArray unread = std::exchange(arrived.unread, {});
+                WorkerRead read = co_await runBackgroundJob(&readOnWorker, std::move(unread));
+                const auto *response = read.frame ? std::get_if<CoreMethodResponse>(&*read.frame) : nullptr;
+                if (response && response->id == id) {
+                    self->waiting.remove(id);
+                    if (response->error)
+                        throw CoreMethodException(*response->error);
+                    arrived.result = response->result;
+                    break;
+                }
+                if (read.frame)
+                    self->handleRead(*read.frame);
+                else
+                    logUnreadable(read.failure);
+                answer = next;
+                if (!answer.isSettled())
+                    co_await awaitAnswer(self, answer, name, started, limit);
+                arrived = answer.result();
+            }
+            JsonValue result = std::move(arrived.result);
             if (!result.isNull() && !hasType(result.get(), type))
                 throw AnswerTypeError(QStringLiteral("Core answered %1 with something other than %2")
                                           .arg(name, typeName(type)));

@@ -132,7 +132,8 @@ void IpQualitySheet::rebuild()
                                         .style = l.textTheme().bodySmall.withColor(
                                             l.color(&colour::ColorScheme::onSurfaceVariant))}));
 
-    auto *address = makeScreen<IpQualityText>(_address, std::nullopt, false, _body);
+    auto *address = new IpQualityText(_address, std::nullopt, false, _body);
+    address->setContent(d.address);
     QList<QWidget *> basic{new DetailRow(texts.ipAddress(), address, _address)};
     switch (d.form) {
     case Form::failed:

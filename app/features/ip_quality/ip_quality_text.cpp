@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 
 IpQualityText::IpQualityText(QString address, std::optional<ui::TextStyle> style, bool tappable, QWidget *parent)
-    : Screen(parent)
+    : View(parent)
     , _address(std::move(address))
     , _style(std::move(style))
     , _tappable(tappable)
@@ -25,7 +25,6 @@ IpQualityText::IpQualityText(QString address, std::optional<ui::TextStyle> style
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }
-    watch().part([this](cells::Ref &ref) { apply(ipQualityTextContent(ref, _address)); });
 }
 
 IpQualityText::~IpQualityText() = default;
@@ -55,7 +54,7 @@ ui::TextStyle IpQualityText::shownStyle() const
     return style;
 }
 
-void IpQualityText::apply(IpQualityTextContent content)
+void IpQualityText::setContent(IpQualityTextContent content)
 {
     if (content == _content && !_text->content().text.isEmpty())
         return;
@@ -93,14 +92,14 @@ void IpQualityText::lookChanged()
 
 void IpQualityText::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     const int h = std::min(height(), _text->heightForWidth(width()));
     _text->setGeometry(0, (height() - h) / 2, width(), h);
 }
 
 void IpQualityText::enterEvent(QEnterEvent *event)
 {
-    Screen::enterEvent(event);
+    View::enterEvent(event);
     if (!_tappable || _hovered)
         return;
     _hovered = true;
@@ -109,7 +108,7 @@ void IpQualityText::enterEvent(QEnterEvent *event)
 
 void IpQualityText::leaveEvent(QEvent *event)
 {
-    Screen::leaveEvent(event);
+    View::leaveEvent(event);
     _pressed = false;
     if (!_hovered)
         return;
@@ -120,7 +119,7 @@ void IpQualityText::leaveEvent(QEvent *event)
 void IpQualityText::mousePressEvent(QMouseEvent *event)
 {
     if (!_tappable || event->button() != Qt::LeftButton) {
-        Screen::mousePressEvent(event);
+        View::mousePressEvent(event);
         return;
     }
     _pressed = true;
@@ -130,7 +129,7 @@ void IpQualityText::mousePressEvent(QMouseEvent *event)
 void IpQualityText::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!_tappable || !_pressed) {
-        Screen::mouseReleaseEvent(event);
+        View::mouseReleaseEvent(event);
         return;
     }
     _pressed = false;

@@ -3,10 +3,11 @@
 // An address coloured by its reputation: "*****" in the monospace style
 // while the user hides addresses, the level's colour once the lookup
 // answered. A tappable one is drawn at 80 % of its colour until hovered
-// and opens the IP-quality sheet of the address.
+// and opens the IP-quality sheet of the address. It shows the content it
+// is given (`ipQualityTextContent` of its address).
 
 #include "app/features/ip_quality/ip_quality_content.h"
-#include "app/pages/screen.h"
+#include "platform/ui/view.h"
 
 #include "platform/ui/text_style.h"
 
@@ -15,12 +16,14 @@
 class TooltipText;
 class Tooltip;
 
-class IpQualityText : public Screen
+class IpQualityText final : public ui::View
 {
 public:
     IpQualityText(QString address, std::optional<ui::TextStyle> style = std::nullopt, bool tappable = false,
                   QWidget *parent = nullptr);
     ~IpQualityText() override;
+
+    void setContent(IpQualityTextContent content);
 
     [[nodiscard]] const QString &address() const { return _address; }
     [[nodiscard]] const IpQualityTextContent &content() const { return _content; }
@@ -43,7 +46,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void apply(IpQualityTextContent content);
     void refresh();
 
     QString _address;

@@ -96,8 +96,9 @@ public:
 
     TrackerInfoAnimatedList(ScrollController *controller, TrailingBuilder trailing, QWidget *parent = nullptr);
 
-    // The records in order, their times relative to `now`.
-    void setInfos(const QList<TrackerInfoPtr> &infos, const QDateTime &now = QDateTime::currentDateTime());
+    // The records in order, their times relative to `now` (UTC: a local
+    // time is converted through the zone again for every row).
+    void setInfos(const QList<TrackerInfoPtr> &infos, const QDateTime &now = QDateTime::currentDateTimeUtc());
     [[nodiscard]] KeyedAnimatedList<TrackerRow> *keyedList() const { return _list; }
 
 private:

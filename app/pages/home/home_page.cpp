@@ -4,6 +4,7 @@
 #include "app/pages/home/home_bottom_bar.h"
 #include "app/pages/home/home_page_view.h"
 #include "app/pages/navigation/routes.h"
+#include "app/providers/action/common_action.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
@@ -126,10 +127,22 @@ HomePage::HomePage(QWidget *parent)
             const std::shared_ptr<SystemAction> system = action(systemActionProvider);
             co_await system->handleClose();
         });
+    // The dock's start button, while there is one, shows what this part
+    // read last.
+    watch().part([this](cells::Ref &ref) {
+        _startContent = startButtonContent(ref);
+        if (_dockStart)
+            _dockStart->setContent(_startContent);
+    });
     watch().part([this](cells::Ref &ref) { apply(homeContent(ref)); });
 }
 
 HomePage::~HomePage() = default;
+
+StartButton *HomePage::dockStartButton() const
+{
+    return _dockStart;
+}
 
 QWidget *HomePage::viewOf(PageLabel label) const
 {
@@ -214,9 +227,12 @@ void HomePage::apply(const HomeContent &content)
     const bool dockShown = homecontent::dockShown(content);
     const bool wantsStart = homecontent::dockShowsStartButton(content);
     QWidget *trailing = _dockStart;
-    if (wantsStart && !_dockStart)
-        trailing = _dockStart = makeScreen<StartButton>(this);
-    else if (!wantsStart)
+    if (wantsStart && !_dockStart) {
+        _dockStart = new StartButton(this);
+        _dockStart->onToggle = [this] { action(commonActionProvider)->toggleRunning(); };
+        _dockStart->setContent(_startContent);
+        trailing = _dockStart;
+    } else if (!wantsStart)
         trailing = nullptr;
     const auto select = [this](int i) {
         if (i >= 0 && i < _content.items.size())

@@ -10,6 +10,7 @@
 
 #include "app/pages/home/home_content.h"
 #include "app/pages/screen.h"
+#include "app/views/dashboard/start_button_content.h"
 
 #include <QMarginsF>
 #include <QPointer>
@@ -22,6 +23,7 @@ class HomeBottomBar;
 class HomePageView;
 class NavigationDock;
 class NavigationSidebar;
+class StartButton;
 
 namespace ui {
 class BottomInsetScope;
@@ -51,7 +53,7 @@ public:
     [[nodiscard]] QWidget *pageArea() const { return _pageArea; }
     [[nodiscard]] HomeBackScopeContainer *backScope() const { return _back; }
     // The start button in the dock's trailing slot, or null.
-    [[nodiscard]] QWidget *dockStartButton() const { return _dockStart; }
+    [[nodiscard]] StartButton *dockStartButton() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,7 +88,8 @@ private:
     AnimatedVisibility *_barBox;
     HomeBottomBar *_bar;
     HomeBackScopeContainer *_back;
-    QPointer<QWidget> _dockStart;
+    QPointer<StartButton> _dockStart;
+    StartButtonContent _startContent;
     std::map<PageLabel, QPointer<QWidget>> _views;
     std::map<PageLabel, QPointer<ui::DockedPageScope>> _docked;
     ui::BottomInsetScope *_inset;

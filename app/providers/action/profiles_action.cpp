@@ -293,7 +293,7 @@ QCoro::Task<> addFileBytes(Scope scope, QString name, QByteArray bytes)
 
 QCoro::Task<std::optional<PickedFile>> pickFileWithBytes(std::shared_ptr<QByteArray> into)
 {
-    std::optional<PickedFile> picked = co_await picker().pickerFile();
+    std::optional<PickedFile> picked = co_await picker().pickerFile(PickKind::profile);
     if (picked)
         *into = co_await picked->readBytes();
     co_return picked;

@@ -6,6 +6,7 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/connections_action.h"
 #include "app/views/connection/connections_content.h"
+#include "app/views/connection/connections_ranking.h"
 #include "app/views/connection/tracker_frame.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -14,6 +15,27 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace connections_view_detail {
+
+// Ranks an answer on a worker: the page's ranker and rows go in as copies,
+// the page takes the result when it applies it.
+QCoro::Task<RankedConnections> rankOffThread(TrackerSpeedRanker ranker, QList<TrackerInfoPtr> previous,
+                                             QList<TrackerInfo> answer)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(appTimerSource().now());
+    QFuture<RankedConnections> job =
+        QtConcurrent::run(&rankConnections, std::move(ranker), std::move(previous), std::move(answer), now);
+    RankedConnections ranked = co_await job;
+    co_return ranked;
+}
+
+} // namespace connections_view_detail
+
+using connections_view_detail::rankOffThread;
 
 ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
     : Screen(parent)
@@ -69,13 +91,31 @@ QCoro::Task<> ConnectionsView::poll(ActivePolling::IsCurrent isCurrent)
     std::optional<QList<TrackerInfo>> list = co_await action(connectionsActionProvider)->readConnections();
     if (!self || !isCurrent() || !list)
         co_return;
-    _hold.updateWhenRouteSettled([this, list = std::move(*list)] { _applyConnections(list); });
+    ++_ranking;
+    RankedConnections ranked = co_await rankOffThread(_ranker, _state.state().trackerInfos, std::move(*list));
+    if (!self)
+        co_return;
+    --_ranking;
+    if (!isCurrent())
+        co_return;
+    _hold.updateWhenRouteSettled([this, ranked = std::move(ranked)] { _applyConnections(ranked); });
 }
 
-void ConnectionsView::_applyConnections(const QList<TrackerInfo> &list)
+void ConnectionsView::_applyConnections(const RankedConnections &ranked)
 {
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(appTimerSource().now());
-    _state.setAnswer(_ranker.rank(list, now));
+    _ranker = ranked.ranker;
+    _state.setTrackerInfos(ranked.rows);
+}
+
+QCoro::Task<> ConnectionsView::_rankAndApply(QList<TrackerInfo> list)
+{
+    const QPointer<ConnectionsView> self(this);
+    ++_ranking;
+    RankedConnections ranked = co_await rankOffThread(_ranker, _state.state().trackerInfos, std::move(list));
+    if (!self)
+        co_return;
+    --_ranking;
+    _applyConnections(ranked);
 }
 
 // After a close, what remains is shown at once, outside the polling rhythm
@@ -85,7 +125,7 @@ QCoro::Task<> ConnectionsView::_handleBlockConnection(QString id)
     const QPointer<ConnectionsView> self(this);
     std::optional<QList<TrackerInfo>> remaining = co_await action(connectionsActionProvider)->closeConnection(id);
     if (self && remaining)
-        self->_applyConnections(*remaining);
+        co_await self->_rankAndApply(std::move(*remaining));
 }
 
 QCoro::Task<> ConnectionsView::_handleCloseConnections()
@@ -93,12 +133,14 @@ QCoro::Task<> ConnectionsView::_handleCloseConnections()
     const QPointer<ConnectionsView> self(this);
     std::optional<QList<TrackerInfo>> remaining = co_await action(connectionsActionProvider)->closeConnections();
     if (self && remaining)
-        self->_applyConnections(*remaining);
+        co_await self->_rankAndApply(std::move(*remaining));
 }
 
 void ConnectionsView::showState()
 {
     const TrackerInfosState &state = _state.state();
-    _list->setInfos(state.list());
+    // UTC: the rows' relative times are differences of instants, and a
+    // local "now" would look the zone up again for every row.
+    _list->setInfos(state.list(), QDateTime::currentDateTimeUtc());
     _switcher->setState(trackerSwitcherState(state));
 }

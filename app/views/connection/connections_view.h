@@ -4,9 +4,11 @@
 // read once a second while the page can be seen (ActivePolling: shown, in
 // front, the active page; the first read after the first frame, never two
 // at once). A read that lands while the route moves is held, only the
-// newest one, until the route settles. The user searches, adds a chain as
-// a keyword from a row, opens a row's details, closes one connection from
-// its row's button or closes them all from the bar.
+// newest one, until the route settles. The ranking of an answer runs on a
+// worker; the UI thread only hands the ranked rows to the list. The user
+// searches, adds a chain as a keyword from a row, opens a row's details,
+// closes one connection from its row's button or closes them all from the
+// bar.
 //
 // In a dashboard sheet it scrolls with the sheet's controller; otherwise it
 // makes its own and releases only that one.
@@ -28,6 +30,7 @@ class CommonScaffold;
 class NullStatusSwitcher;
 class ScrollController;
 class TrackerInfoAnimatedList;
+struct RankedConnections;
 
 class ConnectionsView : public Screen
 {
@@ -47,9 +50,13 @@ public:
     [[nodiscard]] TrackerInfoAnimatedList *list() const { return _list; }
     [[nodiscard]] ScrollController *scrollController() const { return _controller; }
     [[nodiscard]] const ui::RouteMotionHold &routeHold() const { return _hold; }
+    // Whether an answer is being ranked on a worker now.
+    [[nodiscard]] bool isRanking() const { return _ranking > 0; }
 
 private:
-    void _applyConnections(const QList<TrackerInfo> &list);
+    void _applyConnections(const RankedConnections &ranked);
+    // Ranks `list` off the UI thread and applies it at once.
+    [[nodiscard]] QCoro::Task<> _rankAndApply(QList<TrackerInfo> list);
     [[nodiscard]] QCoro::Task<> _handleBlockConnection(QString id);
     [[nodiscard]] QCoro::Task<> _handleCloseConnections();
     void showState();
@@ -63,4 +70,5 @@ private:
     CommonScaffold *_scaffold = nullptr;
     ui::RouteMotionHold _hold{this};
     ActivePolling *_polling = nullptr;
+    int _ranking = 0;
 };

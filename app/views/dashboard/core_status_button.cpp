@@ -3,8 +3,7 @@
 #include "app/common/errors/user_facing_error.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/core_action.h"
-#include "app/providers/app_state.h"
+#include "platform/cells/task.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/kit_curves.h"
 #include "app/widgets/loading.h"
@@ -109,7 +108,7 @@ private:
 } // namespace corestatusbutton
 
 CoreStatusButton::CoreStatusButton(QWidget *parent, TimerSource *timers)
-    : Screen(parent)
+    : View(parent)
     , _follower(std::make_unique<CoreStatusFollower>(timers ? *timers : appTimerSource(), [this] { refresh(); }))
     , _face(new corestatusbutton::Face(*this))
     , _loading(new CommonCircleLoading(_face))
@@ -118,10 +117,15 @@ CoreStatusButton::CoreStatusButton(QWidget *parent, TimerSource *timers)
     setObjectName(QStringLiteral("coreStatus"));
     _loading->hide();
     _form = coreStatusFormOf(CoreStatus::disconnected, currentAppLocalizations());
-    watch().bind(coreStatusProvider, [this](const CoreStatus &status) {
-        _follower->setStatus(status);
-        refresh();
-    });
+}
+
+void CoreStatusButton::setContent(CoreStatus status)
+{
+    if (status == _status)
+        return;
+    _status = status;
+    _follower->setStatus(status);
+    refresh();
 }
 
 CoreStatusButton::~CoreStatusButton() = default;
@@ -130,15 +134,16 @@ QCoro::Task<> CoreStatusButton::_handleConnection()
 {
     const AppLocalizations &texts = currentAppLocalizations();
     const std::optional<MessageDialog> question =
-        restartQuestionOf(container().read(coreStatusProvider), _follower->isHeld(), texts);
-    if (!question)
+        restartQuestionOf(_status.value_or(CoreStatus::disconnected), _follower->isHeld(), texts);
+    if (!question || !onRestart)
         co_return;
-    const std::shared_ptr<CoreAction> core = action(coreActionProvider);
+    // The restart is asked for even when the button goes meanwhile.
+    const std::function<QCoro::Task<bool>()> restart = onRestart;
     const std::optional<bool> answer = co_await dialogs().showMessage(*question);
     if (answer != true)
         co_return;
     try {
-        (void)co_await core->restartCore();
+        (void)co_await restart();
     } catch (...) {
         dialogs().showNotifier(userFacingErrorMessage(std::current_exception()), MessageLevel::error);
     }
@@ -169,7 +174,7 @@ void CoreStatusButton::lookChanged()
 
 void CoreStatusButton::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     _face->setGeometry(rect());
     const QRectF icon = _face->iconBox().adjusted(2, 2, -2, -2);
     _loading->setGeometry(icon.toAlignedRect());

@@ -3,15 +3,18 @@
 // The core-status button among the dashboard's app-bar actions: a round
 // check on the success colour while connected, "Connecting…" with a small
 // loading indicator while connecting (and for 600 ms after connecting
-// began), "Disconnected" with a restart arrow on the error colour. A press
-// asks whether to restart the core and restarts it; a failed restart shows
-// an error notice.
+// began), "Disconnected" with a restart arrow on the error colour. It
+// shows the core's status it is given (core_status_content); a press asks
+// whether to restart the core and reports the answer as `onRestart`; a
+// failed restart shows an error notice.
 
-#include "app/pages/screen.h"
+#include "platform/ui/view.h"
 #include "app/views/dashboard/core_status_content.h"
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+#include <optional>
 #include <memory>
 
 class CommonCircleLoading;
@@ -26,7 +29,7 @@ namespace corestatusbutton {
 class Face;
 } // namespace corestatusbutton
 
-class CoreStatusButton : public Screen
+class CoreStatusButton final : public ui::View
 {
 public:
     static constexpr double kHeight = 40;
@@ -37,6 +40,11 @@ public:
     // The connecting hold runs on `timers`.
     explicit CoreStatusButton(QWidget *parent = nullptr, TimerSource *timers = nullptr);
     ~CoreStatusButton() override;
+
+    // The core's status as it arrives.
+    void setContent(CoreStatus status);
+    // The restart a confirmed press asks for; true when it took effect.
+    std::function<QCoro::Task<bool>()> onRestart;
 
     // Asks, then restarts the core; nothing while held or connecting.
     QCoro::Task<> _handleConnection();
@@ -60,6 +68,7 @@ private:
     [[nodiscard]] double iconSide() const;
 
     std::unique_ptr<CoreStatusFollower> _follower;
+    std::optional<CoreStatus> _status;
     CoreStatusForm _form;
     corestatusbutton::Face *_face = nullptr;
     CommonCircleLoading *_loading = nullptr;

@@ -1,5 +1,7 @@
 #include "app/views/dashboard/core_status_content.h"
 
+#include "app/providers/app_state.h"
+
 #include "app/l10n/l10n.h"
 
 CoreStatusFollower::CoreStatusFollower(TimerSource &timers, std::function<void()> changed)
@@ -52,4 +54,9 @@ std::optional<MessageDialog> restartQuestionOf(CoreStatus current, bool held, co
         .text = current == CoreStatus::connected ? texts.forceRestartCoreTip() : texts.restartCoreTip(),
         .title = texts.tip(),
     };
+}
+
+CoreStatus coreStatusButtonContent(cells::Ref &ref)
+{
+    return ref.watch(coreStatusProvider);
 }

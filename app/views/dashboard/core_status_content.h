@@ -9,6 +9,8 @@
 #include "app/enum/core_enums.h"
 #include "app/providers/dialogs.h"
 
+#include "platform/cells/ref.h"
+
 #include <QString>
 
 #include <chrono>
@@ -70,3 +72,6 @@ struct CoreStatusForm
 // connected, else the restart question.
 [[nodiscard]] std::optional<MessageDialog> restartQuestionOf(CoreStatus current, bool held,
                                                             const AppLocalizations &texts);
+
+// The core's status as the button is given it.
+[[nodiscard]] CoreStatus coreStatusButtonContent(cells::Ref &ref);

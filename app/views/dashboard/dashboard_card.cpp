@@ -227,36 +227,6 @@ bool DashboardCard::event(QEvent *event)
     return View::event(event);
 }
 
-DashboardCardScreen::DashboardCardScreen(Info info, int units, QWidget *parent)
-    : Screen(parent)
-    , _frame(new DashboardCardFrame(std::move(info), units, this))
-{
-}
-
-int DashboardCardScreen::heightForWidth(int width) const
-{
-    return _frame->heightForWidth(width);
-}
-
-QSize DashboardCardScreen::sizeHint() const
-{
-    return _frame->sizeHint();
-}
-
-void DashboardCardScreen::resizeEvent(QResizeEvent *event)
-{
-    Screen::resizeEvent(event);
-    _frame->setGeometry(rect());
-}
-
-bool DashboardCardScreen::event(QEvent *event)
-{
-    // The frame's height follows the metrics: the grid above asks again.
-    if (event->type() == QEvent::LayoutRequest)
-        updateGeometry();
-    return Screen::event(event);
-}
-
 ui::TextStyle dashboardValueStyle(const ui::Look &look)
 {
     return look.textTheme().bodyMedium.withColor(look.color(&colour::ColorScheme::onSurface)).toLight().adjustSize(1);
@@ -368,36 +338,13 @@ void ThrottledFeedCount::resizeEvent(QResizeEvent *event)
     _text->setGeometry(0, (height() - h) / 2, width(), h);
 }
 
-ActivePolling *pollWhileShown(DashboardCardScreen *card, std::chrono::milliseconds interval,
-                              std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName)
-{
-    // The polling kit follows the application's state and the page; a
-    // hidden window stops it too, and no poll runs while it is hidden
-    // (the kit may start one when the page becomes active).
-    auto visible = std::make_shared<bool>(true);
-    auto *polling = new ActivePolling(
-        card, interval,
-        [poll = std::move(poll), visible](ActivePolling::IsCurrent isCurrent) -> QCoro::Task<> {
-            if (*visible)
-                co_await poll(std::move(isCurrent));
-        },
-        std::move(typeName));
-    card->watch().bind(appVisibleProvider, [polling, visible](bool shown) {
-        *visible = shown;
-        if (shown)
-            polling->startPolling();
-        else
-            polling->stopPolling();
-    });
-    return polling;
-}
-
 CardPolling::CardPolling(ui::View *card, std::chrono::milliseconds interval,
                          std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName)
     : _visible(std::make_shared<bool>(true))
 {
-    // As pollWhileShown: no poll runs while the window is hidden (the kit
-    // may start one when the page becomes active).
+    // The polling kit follows the application's state and the page; no
+    // poll runs while the window is hidden (the kit may start one when the
+    // page becomes active).
     _polling = new ActivePolling(
         card, interval,
         [poll = std::move(poll), visible = _visible](ActivePolling::IsCurrent isCurrent) -> QCoro::Task<> {

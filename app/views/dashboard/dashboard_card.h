@@ -126,26 +126,6 @@ private:
     DashboardCardFrame *_frame;
 };
 
-// A card that still watches cells itself (the setup cards until they take
-// their content from the page).
-class DashboardCardScreen : public Screen
-{
-public:
-    DashboardCardScreen(Info info, int units, QWidget *parent = nullptr);
-
-    [[nodiscard]] DashboardCardFrame *frame() const { return _frame; }
-
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    DashboardCardFrame *_frame;
-};
-
 // The value text of a card: the light body style one step larger, one line,
 // cut with an ellipsis.
 [[nodiscard]] ui::TextStyle dashboardValueStyle(const ui::Look &look);
@@ -212,14 +192,10 @@ private:
 // A count in the locale's compact form, as the feed cards write it.
 [[nodiscard]] QString feedCountText(qint64 count);
 
-// The polling of a card: ActivePolling's rules, and stopped too while the
-// window is hidden (`appVisibleProvider` false). `poll` gets the test of
-// whether it is still current.
-ActivePolling *pollWhileShown(DashboardCardScreen *card, std::chrono::milliseconds interval,
-                              std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName);
-
-// The same rules for a plain card, told whether the window is shown by its
-// content (`setWindowShown`); the polling is the card's child.
+// The polling of a plain card: ActivePolling's rules, and stopped too
+// while the window is hidden, as its content tells (`setWindowShown`).
+// `poll` gets the test of whether it is still current; the polling is the
+// card's child.
 class CardPolling final
 {
 public:

@@ -101,19 +101,8 @@ QList<DashboardWidget> dashboardWidgetsOf(const std::vector<GridItem> &items)
     return kinds;
 }
 
-namespace dashboardregistry {
-
-// A card that still follows its cells itself: nothing to hand it.
-[[nodiscard]] DashboardCardBinding selfWatching(QWidget *card)
-{
-    return {card, [](cells::Ref &) {}};
-}
-
-} // namespace dashboardregistry
-
 DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget *parent)
 {
-    using dashboardregistry::selfWatching;
     DashboardCardBinding binding;
     switch (kind) {
     case DashboardWidget::networkSpeed:
@@ -150,7 +139,7 @@ DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget
         binding = outboundModeCard(page, parent);
         break;
     case DashboardWidget::memoryInfo:
-        binding = selfWatching(new MemoryInfo(parent));
+        binding = memoryInfoCard(page, parent);
         break;
     case DashboardWidget::serviceStatus:
         binding = serviceStatusCard(page, parent);
@@ -164,7 +153,7 @@ DashboardCardBinding dashboardCardOf(DashboardWidget kind, Screen &page, QWidget
     case DashboardWidget::vpnButton:
         // Offered on another platform only: a card with its title, never
         // shown here.
-        binding = selfWatching(new dashboardregistry::PlainCard(QStringLiteral("VPN"), 1, parent));
+        binding = {new dashboardregistry::PlainCard(QStringLiteral("VPN"), 1, parent), [](cells::Ref &) {}};
         break;
     }
     binding.card->setObjectName(dashboardKeyOf(kind));

@@ -1,6 +1,8 @@
 #include "app/views/dashboard/dashboard_view.h"
 
 #include "app/l10n/l10n.h"
+#include "app/providers/action/common_action.h"
+#include "app/providers/action/core_action.h"
 #include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/icons/dashboard_glyphs.h"
@@ -315,12 +317,14 @@ DashboardView::DashboardView(QWidget *parent)
     : Screen(parent)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    _start = makeScreen<StartButton>(this);
+    _start = new StartButton(this);
+    _start->onToggle = [this] { action(commonActionProvider)->toggleRunning(); };
     auto *actions = new QWidget(this);
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    _coreStatus = makeScreen<CoreStatusButton>(actions);
+    _coreStatus = new CoreStatusButton(actions);
+    _coreStatus->onRestart = [core = action(coreActionProvider)] { return core->restartCore(); };
     _add = new Button(ButtonKind::icon, actions);
     _add->setIcon(dashboardglyphs::plusCircle());
     _add->setTooltip(texts.addWidget());
@@ -343,6 +347,8 @@ DashboardView::DashboardView(QWidget *parent)
 
     refreshModeButton();
     refreshActions();
+    watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
+    watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
     // The stored list places the cards; each shown card has a part of its
     // own that hands it its content.
     watch().keyed<DashboardWidget>(
@@ -411,6 +417,8 @@ void DashboardView::_handleEnterEdit()
     _backLayer = new ui::BackLayerScope(_box, [this] { _handleExitEdit(); });
     refreshModeButton();
     refreshActions();
+    watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
+    watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
 }
 
 void DashboardView::_handleExitEdit()
@@ -425,6 +433,8 @@ void DashboardView::_handleExitEdit()
     _backLayer = nullptr;
     refreshModeButton();
     refreshActions();
+    watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
+    watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
 }
 
 void DashboardView::_showAddWidgetsModal()

@@ -70,6 +70,8 @@ void NetworkDetection::setContent(NetworkDetectionSource source)
     _source = std::move(source);
     _hold->setProxied(_source.proxied);
     apply(networkDetectionOf(_source.entry, _hold->isActive()), false);
+    if (_address)
+        _address->setContent(_source.address);
 }
 
 void NetworkDetection::tap()
@@ -107,8 +109,9 @@ void NetworkDetection::apply(NetworkDetectionContent content, bool force)
         switch (_content.form) {
         case Form::address: {
             const ui::TextStyle style = l.textTheme().bodyMedium.adjustSize(1);
-            _value->setChild(makeScreen<IpQualityText>(_content.ip->ip, style, true, _value),
-                             QStringLiteral("address"));
+            _address = new IpQualityText(_content.ip->ip, style, true, _value);
+            _address->setContent(_source.address);
+            _value->setChild(_address, QStringLiteral("address"));
             break;
         }
         case Form::timeout:

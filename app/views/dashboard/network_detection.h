@@ -12,6 +12,8 @@
 #include "app/views/dashboard/network_detection_content.h"
 #include "platform/ui/view.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,7 @@ class CommonCard;
 class EmojiText;
 class FadeThroughBox;
 class GlyphIcon;
+class IpQualityText;
 class ProbeStartHold;
 class TooltipText;
 
@@ -69,6 +72,7 @@ private:
     TooltipText *_title;
     Button *_info;
     FadeThroughBox *_value;
+    QPointer<IpQualityText> _address;
 };
 
 class Screen;

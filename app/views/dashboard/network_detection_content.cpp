@@ -31,5 +31,7 @@ NetworkDetectionSource networkDetectionSource(cells::Ref &ref)
     source.entry = ref.watch(outboundIpProbeProvider.select(
         [](const RoutedProbeState<QString, IpInfo> &state) { return state.entryOf(QString()); }));
     source.proxied = ref.watch(routeTrackerProvider.select([](const RouteState &route) { return route.proxied; }));
+    if (source.entry.value)
+        source.address = ipQualityTextContent(ref, source.entry.value->ip);
     return source;
 }

@@ -4,6 +4,7 @@
 // address: the address (whatever the phase, once known), "Timeout" after
 // a failure that is not held, else a loading indicator.
 
+#include "app/features/ip_quality/ip_quality_content.h"
 #include "app/models/outbound_ip.h"
 #include "app/providers/routed_probe.h"
 #include "app/views/dashboard/service_status_content.h"
@@ -29,12 +30,14 @@ struct NetworkDetectionContent
 // Follows the entry of the empty key.
 [[nodiscard]] NetworkDetectionContent networkDetectionContent(cells::Ref &ref, bool held);
 
-// What the card is given: the default route's entry and whether the route
-// is proxied (for the start hold).
+// What the card is given: the default route's entry, whether the route is
+// proxied (for the start hold) and how the address is written.
 struct NetworkDetectionSource
 {
     ProbeEntry<IpInfo> entry;
     bool proxied = false;
+    // The address's text, once the entry holds one.
+    IpQualityTextContent address;
 
     friend bool operator==(const NetworkDetectionSource &, const NetworkDetectionSource &) = default;
 };

@@ -53,10 +53,17 @@ void ServicePage::present(bool force)
 {
     ServicePageContent content =
         servicePageOf(_target, _entries.check, _entries.ip, _flags.isCurrent, _flags.held, _flags.scrolling);
+    if (content.ipLine.ip)
+        content.ipLine.ipText = _entries.ipText;
     if (_shown && content == _content && !force)
         return;
-    const bool formChanged = force || !_shown || content.loading != _content.loading || content.ipLine != _content.ipLine
-                             || content.status != _content.status;
+    // A new text of the same address is handed to the line as it stands.
+    const auto lineForm = [](OutboundIpLineContent line) {
+        line.ipText = {};
+        return line;
+    };
+    const bool formChanged = force || !_shown || content.loading != _content.loading
+                             || lineForm(content.ipLine) != lineForm(_content.ipLine) || content.status != _content.status;
     _content = std::move(content);
     _shown = true;
     ++_builds;
@@ -82,8 +89,10 @@ void ServicePage::present(bool force)
         if (_content.loading)
             _second = new SkeletonText({.width = 96, .style = servicepage::lineStyle(l)}, this);
         else
-            _second = new OutboundIpLine(_content.ipLine, servicepage::lineStyle(l), this);
+            _second = _line = new OutboundIpLine(_content.ipLine, servicepage::lineStyle(l), this);
         _second->show();
+    } else if (_line) {
+        _line->setContent(_content.ipLine);
     }
     layOut();
 }

@@ -9,6 +9,9 @@
 #include "app/views/dashboard/service_status_content.h"
 #include "app/pages/screen.h"
 
+#include <QPointer>
+
+class OutboundIpLine;
 class ServiceBadge;
 class ServiceTitle;
 
@@ -63,4 +66,6 @@ private:
     ServiceBadge *_badge;
     ServiceTitle *_title;
     QWidget *_second = nullptr;
+    // The second line while it is the outbound address.
+    QPointer<OutboundIpLine> _line;
 };

@@ -236,6 +236,8 @@ ServiceEntries serviceEntriesOf(cells::Ref &ref, ServiceTarget target)
     if (const std::optional<QString> node = entries.node())
         entries.ip = ref.watch(outboundIpProbeProvider.select(
             [node = *node](const RoutedProbeState<QString, IpInfo> &s) { return s.entryOf(node); }));
+    if (entries.ip.value)
+        entries.ipText = ipQualityTextContent(ref, entries.ip.value->ip);
     return entries;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/common/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
+#include "app/features/ip_quality/ip_quality_content.h"
 #include "app/models/outbound_ip.h"
 #include "app/providers/routed_probe.h"
 
@@ -70,6 +71,8 @@ struct OutboundIpLineContent
     std::optional<QString> ip;
     bool loading = false;
     std::optional<QString> node;
+    // How the address is written (masked, coloured by its reputation).
+    IpQualityTextContent ipText;
 
     [[nodiscard]] bool isEmpty() const { return !flag && !ip && !loading && !node; }
     friend bool operator==(const OutboundIpLineContent &, const OutboundIpLineContent &) = default;
@@ -168,6 +171,8 @@ struct ServiceEntries
 {
     ProbeEntry<ServiceCheck> check;
     ProbeEntry<IpInfo> ip;
+    // The address's text, once the entry holds one.
+    IpQualityTextContent ipText;
 
     [[nodiscard]] std::optional<QString> node() const { return check.value ? check.value->node() : std::nullopt; }
     friend bool operator==(const ServiceEntries &, const ServiceEntries &) = default;

@@ -291,7 +291,16 @@ void OutboundIpLine::setContent(OutboundIpLineContent content)
 {
     if (content == _content)
         return;
+    // Only the address's text changed: the pieces stay.
+    const bool textOnly = _ip && content.ip == _content.ip && content.flag == _content.flag &&
+                          content.loading == _content.loading && content.node == _content.node;
     _content = std::move(content);
+    if (textOnly) {
+        _ip->setContent(_content.ipText);
+        layOut();
+        updateGeometry();
+        return;
+    }
     rebuild();
 }
 
@@ -335,6 +344,7 @@ void OutboundIpLine::rebuild()
     }
     if (_content.ip) {
         _ip = new IpQualityText(*_content.ip, style, false, this);
+        _ip->setContent(_content.ipText);
         _ip->setAttribute(Qt::WA_TransparentForMouseEvents);
     } else if (_content.loading) {
         _placeholder = new SkeletonText({.width = 88, .style = _style}, this);

@@ -3,6 +3,7 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/sheet_page_host.h"
+#include "app/providers/action/service_status_action.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
@@ -200,8 +201,10 @@ void ServiceRow::present()
     } else {
         const std::optional<QString> node = entry.value ? entry.value->node() : std::nullopt;
         const std::optional<QString> region = entry.value ? entry.value->region : std::nullopt;
-        _subtitle = new OutboundIpLine(outboundIpLineOf(ipEntry.value, region, ipLoadingOf(node, ipEntry, false), node),
-                                       servicestatussheet::lineStyle(l), _subtitleBox);
+        OutboundIpLineContent line = outboundIpLineOf(ipEntry.value, region, ipLoadingOf(node, ipEntry, false), node);
+        if (line.ip)
+            line.ipText = _entries->ipText;
+        _subtitle = new OutboundIpLine(std::move(line), servicestatussheet::lineStyle(l), _subtitleBox);
     }
     _subtitleBox->layout()->addWidget(_subtitle);
 
@@ -290,7 +293,7 @@ std::optional<QString> ServiceStatusSheet::shownNodeOf(ServiceTarget target) con
 
 void ServiceStatusSheet::checkAll()
 {
-    container().notifier(serviceStatusProvider).refresh(container().read(enabledServiceTargetsProvider));
+    action(serviceStatusActionProvider)->checkAllServices();
 }
 
 void ServiceStatusSheet::openManage()
@@ -331,7 +334,7 @@ std::vector<ServiceTarget> ServiceStatusSheet::apply(const ServiceListContent &c
             auto *row = new ServiceRow(target,
                                        {.tapped = [this, target] { ui::safeNestedPop(this, target); },
                                         .check = [this, target] {
-                                            container().notifier(serviceStatusProvider).refresh({target});
+                                            action(serviceStatusActionProvider)->checkService(target);
                                         }},
                                        _body);
             // A row made again for a service already followed shows its

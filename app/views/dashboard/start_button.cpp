@@ -3,9 +3,6 @@
 #include "app/icons/app_glyphs.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/common_action.h"
-#include "app/providers/app_state.h"
-#include "app/providers/state/run_state.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/kit_curves.h"
@@ -110,7 +107,7 @@ private:
 using startbutton::LabelSample;
 
 StartButton::StartButton(QWidget *parent)
-    : Screen(parent)
+    : View(parent)
     , _face(new startbutton::Face(*this))
 {
     setObjectName(QStringLiteral("startButton"));
@@ -121,16 +118,15 @@ StartButton::StartButton(QWidget *parent)
         _docked = docked;
         refreshForm();
     }, false);
-    watch().part([this](cells::Ref &ref) { apply(startButtonContent(ref)); });
 }
 
 StartButton::~StartButton() = default;
 
 void StartButton::handleSwitchStart()
 {
-    if (isPlaceholder())
+    if (isPlaceholder() || !onToggle)
         return;
-    action(commonActionProvider)->toggleRunning();
+    onToggle();
 }
 
 void StartButton::ensureControllers()
@@ -147,11 +143,11 @@ void StartButton::ensureControllers()
         connect(controller, &ui::Animation::valueChanged, this, [this] { relayout(); });
     for (ui::AnimationController *controller : {_morph.get(), _iconSwitch.get()})
         connect(controller, &ui::Animation::valueChanged, this, [this] { refreshForm(); });
-    // A closing run that ends at rest takes the run time the cell holds now.
+    // A closing run that ends at rest takes the run time given last.
     connect(_expand.get(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
         if (status != ui::AnimationStatus::dismissed)
             return;
-        const std::optional<qint64> now = container().read(runTimeProvider);
+        const std::optional<qint64> now = _content.runTime;
         if (now != _shownRunTime) {
             _shownRunTime = now;
             refreshLabelWidth(true);
@@ -160,8 +156,10 @@ void StartButton::ensureControllers()
     });
 }
 
-void StartButton::apply(const StartButtonContent &content)
+void StartButton::setContent(const StartButtonContent &content)
 {
+    if (!_first && content == _content)
+        return;
     const StartButtonContent old = _content;
     _content = content;
     ensureControllers();
@@ -312,7 +310,7 @@ void StartButton::lookChanged()
 
 void StartButton::resizeEvent(QResizeEvent *event)
 {
-    Screen::resizeEvent(event);
+    View::resizeEvent(event);
     _face->setGeometry(rect());
     if (_dockedButton)
         _dockedButton->setGeometry(rect());

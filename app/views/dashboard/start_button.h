@@ -7,11 +7,14 @@
 // (with the last run time on it) when it stops. The icon morphs between
 // play and pause, and shows a struck-through signal while suspended.
 // Without a profile it is an invisible placeholder that takes no presses.
+// It shows the content it is given (start_button_content) and reports a
+// press as `onToggle`.
 
-#include "app/pages/screen.h"
+#include "platform/ui/view.h"
 #include "app/views/dashboard/start_button_content.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,7 +28,7 @@ namespace startbutton {
 class Face;
 } // namespace startbutton
 
-class StartButton : public Screen
+class StartButton final : public ui::View
 {
 public:
     static constexpr std::chrono::milliseconds kExpandDuration{200};
@@ -41,7 +44,10 @@ public:
     explicit StartButton(QWidget *parent = nullptr);
     ~StartButton() override;
 
-    // Calls `CommonAction.toggleRunning` without waiting.
+    void setContent(const StartButtonContent &content);
+    // A press while a profile exists: start or stop.
+    std::function<void()> onToggle;
+
     void handleSwitchStart();
 
     [[nodiscard]] const StartButtonContent &content() const { return _content; }
@@ -73,7 +79,6 @@ private:
     friend class startbutton::Face;
 
     void ensureControllers();
-    void apply(const StartButtonContent &content);
     void followStart(bool started);
     void followRunTime(std::optional<qint64> value);
     void refreshLabelWidth(bool animated);

@@ -501,7 +501,7 @@ QCoro::Task<> EditProfileView::uploadProfileFile()
 {
     QPointer<EditProfileView> self(this);
     auto pick = []() -> QCoro::Task<std::optional<QByteArray>> {
-        const std::optional<PickedFile> file = co_await picker().pickerFile();
+        const std::optional<PickedFile> file = co_await picker().pickerFile(PickKind::profile);
         if (!file)
             co_return std::nullopt;
         co_return co_await file->readBytes();

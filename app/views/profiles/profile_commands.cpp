@@ -10,7 +10,7 @@
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/views/profiles/profiles_content.h"
-#include "app/views/proxies/provider_item.h"
+#include "app/widgets/list/provider_row.h"
 #include "app/widgets/dialog.h"
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"

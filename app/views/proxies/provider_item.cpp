@@ -23,7 +23,6 @@
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 
-#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -37,24 +36,6 @@ QVBoxLayout *fill(QWidget *host)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     return column;
-}
-
-// The time since the last update, or the loading indicator in its 24 × 24.
-QWidget *trailingOf(bool updating, const std::optional<QDateTime> &updateAt)
-{
-    if (updating) {
-        auto *loading = new CommonCircleLoading;
-        loading->setFixedSize(ExternalProviderItem::kIndicatorSide, ExternalProviderItem::kIndicatorSide);
-        return loading;
-    }
-    auto *time = new LastUpdateTimeText;
-    time->setContent(LastUpdateTimeContent{.lastUpdate = updateAt});
-    return time;
-}
-
-QString trailingKey(bool updating)
-{
-    return updating ? QStringLiteral("updating") : QStringLiteral("time");
 }
 
 QCoro::Task<> pushPage(QWidget *context, QWidget *page)
@@ -127,79 +108,6 @@ QCoro::Task<ProviderProbe> probeInHome(std::shared_ptr<ClashProvidersAction> cla
 
 using namespace provideritem;
 
-ExternalProviderItem::ExternalProviderItem(QWidget *parent)
-    : View(parent)
-    , _trailing(new FadeBox(this, Qt::AlignRight | Qt::AlignVCenter))
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    provideritem::fill(this);
-    _trailing->setChild(trailingOf(false, std::nullopt), trailingKey(false));
-    rebuildRow();
-}
-
-void ExternalProviderItem::setContent(const ProviderRowContent &content, bool updating)
-{
-    const bool rowChanged = content.name != _content.name || content.expire != _content.expire
-                            || content.subtitle != _content.subtitle;
-    const bool trailingChanged = updating != _updating || content.updateAt != _content.updateAt;
-    _content = content;
-    _updating = updating;
-    if (trailingChanged)
-        updateTrailing();
-    if (rowChanged)
-        rebuildRow();
-}
-
-void ExternalProviderItem::setOnTap(std::function<void()> onTap)
-{
-    const bool changed = bool(onTap) != bool(_onTap);
-    _onTap = std::move(onTap);
-    if (changed)
-        rebuildRow();
-}
-
-void ExternalProviderItem::placeChanged()
-{
-    rebuildRow();
-}
-
-void ExternalProviderItem::updateTrailing()
-{
-    if (!_updating) {
-        if (auto *time = dynamic_cast<LastUpdateTimeText *>(_trailing->child())) {
-            time->setContent(LastUpdateTimeContent{.lastUpdate = _content.updateAt});
-            return;
-        }
-    }
-    _trailing->setChild(trailingOf(_updating, _content.updateAt), trailingKey(_updating));
-}
-
-// The card row holds the title and subtitle widgets it was made with, so a
-// new text makes a new row; the trailing cross-fade moves over to it.
-void ExternalProviderItem::rebuildRow()
-{
-    DecorationListItem *old = _row;
-    _trailing->setParent(this);
-    DecorationListItemOptions options;
-    options.title = new ChipTitle(ChipTitleContent{.title = _content.name, .expire = _content.expire});
-    options.subtitle = RowText::subtitle(_content.subtitle);
-    options.trailing = _trailing;
-    // A row that takes no press now (updating, a binary file) keeps the
-    // colours of the others.
-    options.readOnly = true;
-    if (_onTap)
-        options.onTap = [this] {
-            if (_onTap)
-                _onTap();
-        };
-    _row = new DecorationListItem(std::move(options), this);
-    layout()->addWidget(_row);
-    _row->show();
-    _trailing->show();
-    delete old;
-    updateGeometry();
-}
-
 ProviderItemCommands providerItemCommands()
 {
     ProviderItemCommands commands;
@@ -235,7 +143,7 @@ ProviderItem::ProviderItem(ExternalProvider provider, ProviderRowContent content
     , _content(std::move(content))
     , _commands(std::move(commands))
     , _probeKey(providerProbeKey(_provider))
-    , _look(new ExternalProviderItem)
+    , _look(new ProviderRow)
     , _region(new ContextMenuRegion(this, std::nullopt, _look))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -343,46 +251,4 @@ bool ProviderItem::event(QEvent *event)
     if (event->type() == QEvent::ParentChange)
         _look->placeChanged();
     return handled;
-}
-
-namespace provideritem {
-
-// The detail view on the low surface-container colour.
-class SubscriptionPanel final : public ui::View
-{
-public:
-    static constexpr int kHorizontal = 16;
-    static constexpr int kVertical = 12;
-    static constexpr double kRadius = 16;
-
-    explicit SubscriptionPanel(SubscriptionInfo info)
-    {
-        fill(this)->addWidget(new SubscriptionInfoDetailView(std::move(info)));
-        layout()->setContentsMargins(kHorizontal, kVertical, kHorizontal, kVertical);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(look().color(&colour::ColorScheme::surfaceContainerLow));
-        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    }
-};
-
-} // namespace provideritem
-
-QWidget *makeSubscriptionInfoDialog(SubscriptionInfo info)
-{
-    const AppLocalizations &texts = currentAppLocalizations();
-    auto *dialog = new CommonDialog;
-    dialog->setTitle(texts.subscriptionInfo());
-    dialog->setContent(new provideritem::SubscriptionPanel(std::move(info)));
-    auto *confirm = new Button(ButtonKind::text);
-    confirm->setLabel(texts.confirm());
-    confirm->setOnPressed([dialog] { popDialog(dialog, true); });
-    dialog->setActions({confirm});
-    return dialog;
 }

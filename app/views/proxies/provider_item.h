@@ -1,22 +1,17 @@
 #pragma once
 
-// The row of one provider in the providers sheet.
-//
-// - ExternalProviderItem: the row's look, shared with the dashboard's profile
-//   details: a card row titled with the name and the subscription's expiry,
-//   the count in words below, and at the end a 300 ms cross-fade between a
-//   24 × 24 loading indicator (while updating) and the time since the last
-//   update. It takes plain content and a press handler.
-// - ProviderItem: the sheet's row of one provider, keyed by its name. It
-//   probes the provider's file when made and whenever the path or the update
-//   time changes, shows the updating flag it is handed (the sheet watches
-//   it, one keyed part per row), and offers the preview on a press and the
-//   row menu (Edit, Preview, Upload, Sync, Subscription info) while the
-//   provider is not updating. It watches no cell.
+// The sheet's row of one provider (a ProviderRow from the kit), keyed by
+// its name. It probes the provider's file when made and whenever the path
+// or the update time changes, shows the updating flag it is handed (the
+// sheet watches it, one keyed part per row), and offers the preview on a
+// press and the row menu (Edit, Preview, Upload, Sync, Subscription info)
+// while the provider is not updating. It watches no cell; what its entries
+// do comes in as commands.
 
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
 #include "app/views/proxies/providers_content.h"
+#include "app/widgets/list/provider_row.h"
 
 #include "platform/ui/view.h"
 
@@ -27,45 +22,7 @@
 #include <optional>
 
 class ContextMenuRegion;
-class DecorationListItem;
-class FadeBox;
 struct CommonPopupMenuItem;
-
-class ExternalProviderItem final : public ui::View
-{
-public:
-    static constexpr int kIndicatorSide = 24;
-
-    explicit ExternalProviderItem(QWidget *parent = nullptr);
-
-    // A new row is built only when the title, the subtitle or whether the
-    // row takes a press changes; the trailing part cross-fades on its own.
-    void setContent(const ProviderRowContent &content, bool updating);
-    // None: the row takes no press.
-    void setOnTap(std::function<void()> onTap);
-    // The row was moved to another place of a section: its card row is made
-    // again, so that it reads its new place (first, middle, last).
-    void placeChanged();
-
-    [[nodiscard]] const ProviderRowContent &content() const { return _content; }
-    [[nodiscard]] bool isUpdating() const { return _updating; }
-    [[nodiscard]] bool isPressable() const { return bool(_onTap); }
-    [[nodiscard]] DecorationListItem *row() const { return _row; }
-    // The cross-fade at the row's end: a CommonCircleLoading while updating,
-    // else a LastUpdateTimeText.
-    [[nodiscard]] FadeBox *trailing() const { return _trailing; }
-
-private:
-    void rebuildRow();
-    void updateTrailing();
-
-    ProviderRowContent _content;
-    bool _updating = false;
-    bool _built = false;
-    std::function<void()> _onTap;
-    FadeBox *_trailing;
-    DecorationListItem *_row = nullptr;
-};
 
 // What a row does for its menu entries and its press; the sheet's are the
 // real commands, tests give recording ones.
@@ -85,10 +42,6 @@ struct ProviderItemCommands
 // through the file picker, the sync and the subscription dialog, all inside
 // the core's home folder.
 [[nodiscard]] ProviderItemCommands providerItemCommands();
-
-// The subscription information of a provider: the detail view on the low
-// surface-container colour (16 across, 12 down) and one "Confirm".
-[[nodiscard]] QWidget *makeSubscriptionInfoDialog(SubscriptionInfo info);
 
 class ProviderItem final : public ui::View
 {
@@ -113,7 +66,7 @@ public:
     // was stored.
     [[nodiscard]] int startedProbes() const { return _generation; }
     [[nodiscard]] int storedProbes() const { return _stored; }
-    [[nodiscard]] ExternalProviderItem *look() const { return _look; }
+    [[nodiscard]] ProviderRow *look() const { return _look; }
     [[nodiscard]] ContextMenuRegion *menuRegion() const { return _region; }
     // The menu as the region offers it now (none while updating).
     [[nodiscard]] std::optional<QList<CommonPopupMenuItem>> menuItems() const;
@@ -136,6 +89,6 @@ private:
     bool _updating = false;
     int _generation = 0;
     int _stored = 0;
-    ExternalProviderItem *_look;
+    ProviderRow *_look;
     ContextMenuRegion *_region;
 };

@@ -8,6 +8,7 @@
 #include "app/enum/ui_enums.h"
 #include "app/models/core_results.h"
 #include "app/views/proxies/provider_file.h"
+#include "app/widgets/list/provider_row.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,21 +26,6 @@ class Ref;
 [[nodiscard]] QList<ExternalProvider> providersOf(cells::Ref &ref);
 // Whether the provider under `updatingKey` is being updated.
 [[nodiscard]] bool providerUpdating(cells::Ref &ref, const QString &updatingKey);
-
-// One row: the provider's name with its subscription's expiry beside it,
-// its count in words and the time of its last update.
-struct ProviderRowContent
-{
-    QString name;
-    std::optional<QDateTime> expire;
-    QString subtitle;
-    // Nothing for an update time at or before the epoch.
-    std::optional<QDateTime> updateAt;
-    QString updatingKey;
-    ItemPosition position = ItemPosition::startAndEnd;
-
-    friend bool operator==(const ProviderRowContent &, const ProviderRowContent &) = default;
-};
 
 struct ProvidersSectionContent
 {

@@ -4,9 +4,10 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/widgets/icon_bytes_cache.h"
+#include "app/widgets/list/pinned_strip.h"
 #include "app/widgets/null_status.h"
 #include "app/widgets/page_storage.h"
 #include "app/widgets/snap_sheet.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/spring_motion.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -30,91 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace proxieslistview {
-
-// The header rows of the painted list: each paints the header of its group
-// and hands its parts' presses to the view.
-class HeaderRows final : public PaintedRowPainter
-{
-public:
-    explicit HeaderRows(ProxiesListView *view)
-        : _view(view)
-    {
-    }
-
-    [[nodiscard]] double measure(const QModelIndex &, double, const ui::Look &look) const override
-    {
-        return groupHeaderExtent(ProxyLineHeights::of(look.measure()));
-    }
-
-    void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
-               const ui::Look &look) const override
-    {
-        const int group = groupOf(index);
-        if (group < 0)
-            return;
-        _view->_header.paint(painter, _view->headerContent(group), state.size,
-                             _view->headerPaint(group, state.hoveredPart, state.pressedPart, state.focusedPart), look);
-    }
-
-    [[nodiscard]] int partAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look) const override
-    {
-        const int group = groupOf(index);
-        return group < 0 ? -1 : _view->_header.partAt(_view->headerContent(group), size, at, look);
-    }
-
-    [[nodiscard]] std::vector<int> focusParts(const QModelIndex &index, double, const ui::Look &) const override
-    {
-        const int group = groupOf(index);
-        return group < 0 ? std::vector<int>{} : ProxyGroupHeader::focusParts(_view->headerContent(group));
-    }
-
-    void activate(const QModelIndex &index, int part) const override
-    {
-        const int group = groupOf(index);
-        if (group < 0)
-            return;
-        const ProxyGroupHeaderContent content = _view->headerContent(group);
-        switch (ProxyGroupHeaderPart(part)) {
-        case ProxyGroupHeaderPart::card:
-        case ProxyGroupHeaderPart::expand:
-            _view->handleChange(content.name);
-            return;
-        case ProxyGroupHeaderPart::scrollToSelected:
-            if (content.expanded)
-                _view->scrollToGroupSelected(content.name);
-            return;
-        case ProxyGroupHeaderPart::delayTest:
-            if (content.expanded && !content.testing)
-                _view->delayTestGroup(content.name);
-            return;
-        }
-    }
-
-    [[nodiscard]] QString toolTip(const QModelIndex &index, int part) const override
-    {
-        const int group = groupOf(index);
-        return group < 0 ? QString() : ProxyGroupHeader::toolTipOf(_view->headerContent(group), part);
-    }
-
-    [[nodiscard]] QString accessibleName(const QModelIndex &index, int part) const override
-    {
-        const int group = groupOf(index);
-        if (group < 0)
-            return {};
-        const ProxyGroupHeaderContent content = _view->headerContent(group);
-        const QString tip = ProxyGroupHeader::toolTipOf(content, part);
-        return tip.isEmpty() ? content.name : tip;
-    }
-
-private:
-    [[nodiscard]] int groupOf(const QModelIndex &index) const
-    {
-        const int group = _view->_grid ? _view->_grid->groupOfRow(index.row()) : -1;
-        return group >= 0 && group < _view->_content.groups.size() ? group : -1;
-    }
-
-    ProxiesListView *_view;
-};
 
 // The pictures of the group icons, from the caches behind the kit's target
 // icons: bytes already held show at once, a missing remote icon is asked
@@ -202,26 +117,6 @@ private:
     std::shared_ptr<bool> _alive;
 };
 
-// The pinned top spacer: the surface over the strip above the pinned
-// headers (under the app bar, which draws no background of its own while
-// blur is off), so that cards scrolled past a header do not show above it.
-class TopSpacer final : public ui::View
-{
-public:
-    explicit TopSpacer(QWidget *parent)
-        : ui::View(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), look().color(&colour::ColorScheme::surface));
-    }
-};
-
 // The list under its top spacer, filling the empty state's content slot.
 class Body final : public ui::View
 {
@@ -249,9 +144,23 @@ ProxiesListView::ProxiesListView(QWidget *parent)
     auto *body = new proxieslistview::Body;
     _grid = new ProxyGrid(body, _controller.get());
     body->grid = _grid;
-    _rows = std::make_shared<proxieslistview::HeaderRows>(this);
-    _grid->setHeaderPainter(_rows);
-    _spacer = new proxieslistview::TopSpacer(body);
+    _grid->setHeaderPainter(std::make_shared<ProxyGroupHeaderRows>(
+        ProxyGroupHeaderRows::Source{
+            .groupOf =
+                [this](int row) {
+                    const int group = _grid ? _grid->groupOfRow(row) : -1;
+                    return group >= 0 && group < _content.groups.size() ? group : -1;
+                },
+            .content = [this](int group) { return headerContent(group); },
+            .paint = [this](int group, int hovered, int pressed,
+                            int focused) { return headerPaint(group, hovered, pressed, focused); },
+        },
+        ProxyGroupHeaderRows::Intents{
+            .toggle = [this](const QString &name) { handleChange(name); },
+            .scrollToSelected = [this](const QString &name) { scrollToGroupSelected(name); },
+            .delayTest = [this](const QString &name) { delayTestGroup(name); },
+        }));
+    _spacer = new PinnedStrip(body);
     _spacer->hide();
     // The expand buttons' press swell, on the kit's press springs.
     _grid->canvas()->installEventFilter(this);

@@ -19,7 +19,7 @@
 // - With no groups the empty state shows: "No matching results" while the
 //   search has terms, else "No Proxies yet".
 //
-//   auto *list = new ProxiesListView(page);
+//   auto *list = makeScreen<ProxiesListView>(page);
 
 #include "app/pages/screen.h"
 #include "app/views/proxies/proxies_list_content.h"
@@ -41,10 +41,10 @@ class Spring;
 class Ticker;
 } // namespace ui
 
+class PinnedStrip;
+
 namespace proxieslistview {
-class HeaderRows;
 class GroupIcons;
-class TopSpacer;
 } // namespace proxieslistview
 
 class ProxiesListView : public Screen
@@ -97,8 +97,6 @@ protected:
     void lookChanged() override;
 
 private:
-    friend class proxieslistview::HeaderRows;
-
     struct Turn
     {
         double from = 0;
@@ -125,10 +123,8 @@ private:
     std::unique_ptr<ScrollController> _controller;
     NullStatusSwitcher *_switcher = nullptr;
     ProxyGrid *_grid = nullptr;
-    proxieslistview::TopSpacer *_spacer = nullptr;
-    std::shared_ptr<proxieslistview::HeaderRows> _rows;
+    PinnedStrip *_spacer = nullptr;
     std::unique_ptr<proxieslistview::GroupIcons> _icons;
-    ProxyGroupHeader _header;
     GroupOffsets _offsets;
     int _columns = 2;
     double _viewport = 0;

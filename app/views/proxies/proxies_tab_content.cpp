@@ -4,7 +4,8 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/providers/state/profile_state.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/providers/state/proxy_selection.h"
+#include "app/widgets/list/proxy_geometry.h"
 
 #include "platform/cells/cells.h"
 
@@ -16,8 +17,11 @@ ProxiesTabContent proxiesTabContent(cells::Ref &ref)
     ProxiesTabContent content;
     content.groups = state.groups;
     content.tabNames.reserve(state.groups.size());
-    for (const Group &group : state.groups)
+    for (const Group &group : state.groups) {
         content.tabNames.push_back(group.name);
+        if (const std::optional<QString> selected = ref.watch(selectedProxyNameProvider(group.name)))
+            content.selectedNames.insert(group.name, *selected);
+    }
     content.currentName = state.currentGroupName;
     content.cardType = state.proxyCardType;
     content.layout = ref.watch(proxiesStyleSettingProvider.select([](const ProxiesStyleProps &p) { return p.layout; }));
@@ -31,6 +35,12 @@ ProxiesTabContent proxiesTabContent(cells::Ref &ref)
         return profile ? std::optional<qint64>(profile->id) : std::nullopt;
     }));
     return content;
+}
+
+std::optional<QString> selectedNameOf(const ProxiesTabContent &content, const QString &name)
+{
+    const auto found = content.selectedNames.constFind(name);
+    return found == content.selectedNames.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 ProxiesTabBody proxiesTabBody(const ProxiesTabContent &content, bool hasController)

@@ -13,6 +13,7 @@
 #include "app/enum/settings_enums.h"
 #include "app/models/group.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,9 @@ struct ProxiesTabContent
     QList<QString> tabNames;
     // The current profile's stored tab; none when nothing is stored.
     std::optional<QString> currentName;
+    // The selected proxy of each group, by group name; a group without one
+    // has no entry.
+    QHash<QString, QString> selectedNames;
     ProxyCardType cardType = ProxyCardType::expand;
     ProxiesLayout layout = ProxiesLayout::standard;
     // Only so that a new text scale shows: the sizes come from the look.
@@ -42,6 +46,9 @@ struct ProxiesTabContent
 };
 
 [[nodiscard]] ProxiesTabContent proxiesTabContent(cells::Ref &ref);
+
+// The selected proxy of the group named `name`; none without one.
+[[nodiscard]] std::optional<QString> selectedNameOf(const ProxiesTabContent &content, const QString &name);
 
 // What fills the page below the app bar.
 enum class ProxiesTabBody {

@@ -2,8 +2,6 @@
 
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/providers/state/groups_view.h"
-#include "app/providers/state/proxy_selection.h"
 #include "app/views/proxies/group_picker.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/views/proxies/proxy_tab_pages.h"
@@ -43,8 +41,6 @@ ProxiesTabView::ProxiesTabView(QWidget *parent)
     _switcher = new NullStatusSwitcher(empty, body, {.isEmpty = true}, false, this);
 
     watch().part([this](cells::Ref &ref) { setContent(proxiesTabContent(ref)); });
-    watch().bind(proxiesTabControllerStateProvider,
-                 [this](const ProxiesTabControllerState &state) { controllerStateChanged(state); });
 }
 
 ProxiesTabView::~ProxiesTabView()
@@ -53,12 +49,12 @@ ProxiesTabView::~ProxiesTabView()
         _pages->setController(nullptr);
 }
 
-void ProxiesTabView::controllerStateChanged(const ProxiesTabControllerState &state)
+void ProxiesTabView::tabsChanged()
 {
-    const std::optional<TabControllerPlan> plan = tabControllerPlan(_names, state.groupNames, state.currentGroupName);
-    _names = state.groupNames;
+    const std::optional<TabControllerPlan> plan = tabControllerPlan(_names, _content.tabNames, _content.currentName);
+    _names = _content.tabNames;
     if (_picker)
-        _picker->setItems(groupPickerItems(state.groupNames, state.currentGroupName));
+        _picker->setItems(groupPickerItems(_content.tabNames, _content.currentName));
     if (plan)
         updateTabController(plan->length, plan->index);
 }
@@ -82,7 +78,7 @@ void ProxiesTabView::updateTabController(int length, int index)
 
 void ProxiesTabView::tabChanged(int index)
 {
-    const std::optional<Group> group = groupAtTab(container().read(proxiesTabStateProvider).groups, index);
+    const std::optional<Group> group = groupAtTab(_content.groups, index);
     if (!group)
         return;
     // After the frame, and only while the view lives (the context).
@@ -96,6 +92,7 @@ void ProxiesTabView::setContent(ProxiesTabContent content)
         return;
     _content = std::move(content);
     refresh();
+    tabsChanged();
 }
 
 void ProxiesTabView::refresh()
@@ -142,7 +139,7 @@ bool ProxiesTabView::scrollToGroupSelected()
     const std::optional<Group> group = currentGroup();
     if (!group)
         return false;
-    return page()->scrollToSelected(container().read(selectedProxyNameProvider(group->name)));
+    return page()->scrollToSelected(selectedNameOf(_content, group->name));
 }
 
 ProxyGroupView *ProxiesTabView::page() const
@@ -157,7 +154,7 @@ int ProxiesTabView::columns() const
 
 bool ProxiesTabView::pickGroup(const QString &name)
 {
-    const qsizetype index = container().read(proxiesTabControllerStateProvider).groupNames.indexOf(name);
+    const qsizetype index = _content.tabNames.indexOf(name);
     if (index < 0 || !_tabs)
         return false;
     _tabs->animateTo(int(index));
@@ -171,8 +168,7 @@ void ProxiesTabView::showGroupPicker()
     SheetBuilder builder = [self](QWidget *parent) -> QWidget * {
         auto *picker = new GroupPicker([self](const QString &name) { return self && self->pickGroup(name); }, parent);
         if (self) {
-            const ProxiesTabControllerState state = self->container().read(proxiesTabControllerStateProvider);
-            picker->setItems(groupPickerItems(state.groupNames, state.currentGroupName));
+            picker->setItems(groupPickerItems(self->_content.tabNames, self->_content.currentName));
             self->_picker = picker;
         }
         return picker;

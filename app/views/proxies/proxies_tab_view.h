@@ -14,12 +14,11 @@
 // - With no groups the empty state shows: "No matching results" while the
 //   search has terms, else "No Proxies yet".
 //
-//   auto *tabs = new ProxiesTabView(page);
+//   auto *tabs = makeScreen<ProxiesTabView>(page);
 //   testButton->onPressed([tabs] { cells::spawn(tabs->delayTestCurrentGroup(), "test group"); });
 
-#include "app/models/proxies_view_state.h"
+#include "app/models/group.h"
 #include "app/pages/screen.h"
-#include "app/models/proxies_view_state.h"
 #include "app/views/proxies/proxies_tab_content.h"
 
 #include <QCoroTask>
@@ -70,7 +69,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void controllerStateChanged(const ProxiesTabControllerState &state);
+    // The tab names or the stored tab may have changed: the controller is
+    // made again when the names did, the open picker follows.
+    void tabsChanged();
     void updateTabController(int length, int index);
     void tabChanged(int index);
     void setContent(ProxiesTabContent content);

@@ -15,7 +15,7 @@
 // canvas and hit-tests them with the same layout.
 
 #include "app/views/proxies/proxy_card_live.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/painted_text_cache.h"
 #include "app/widgets/text_block.h"
 

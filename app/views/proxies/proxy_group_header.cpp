@@ -5,6 +5,8 @@
 #include "app/l10n/l10n.h"
 #include "app/models/record_kit/enum_table.h"
 #include "app/icons/proxies_glyphs.h"
+#include "app/views/proxies/proxies_list_content.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/widgets/card.h"
 #include "app/widgets/expand_icon.h"
 #include "app/widgets/loading.h"
@@ -314,4 +316,75 @@ void ProxyGroupHeader::paintActions(QPainter &painter, const ProxyGroupHeaderCon
     painter.rotate(360 * state.turns);
     paintGlyph(painter, QRectF(-icon / 2, -icon / 2, icon, icon), CommonExpandIcon::triangle(), 1, onSurface);
     painter.restore();
+}
+
+ProxyGroupHeaderRows::ProxyGroupHeaderRows(Source source, Intents intents)
+    : _source(std::move(source))
+    , _intents(std::move(intents))
+{
+}
+
+double ProxyGroupHeaderRows::measure(const QModelIndex &, double, const ui::Look &look) const
+{
+    return groupHeaderExtent(ProxyLineHeights::of(look.measure()));
+}
+
+void ProxyGroupHeaderRows::paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
+                                 const ui::Look &look) const
+{
+    const int group = _source.groupOf(index.row());
+    if (group < 0)
+        return;
+    _header.paint(painter, _source.content(group), state.size,
+                  _source.paint(group, state.hoveredPart, state.pressedPart, state.focusedPart), look);
+}
+
+int ProxyGroupHeaderRows::partAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look) const
+{
+    const int group = _source.groupOf(index.row());
+    return group < 0 ? -1 : _header.partAt(_source.content(group), size, at, look);
+}
+
+std::vector<int> ProxyGroupHeaderRows::focusParts(const QModelIndex &index, double, const ui::Look &) const
+{
+    const int group = _source.groupOf(index.row());
+    return group < 0 ? std::vector<int>{} : ProxyGroupHeader::focusParts(_source.content(group));
+}
+
+void ProxyGroupHeaderRows::activate(const QModelIndex &index, int part) const
+{
+    const int group = _source.groupOf(index.row());
+    if (group < 0)
+        return;
+    const ProxyGroupHeaderContent content = _source.content(group);
+    switch (ProxyGroupHeaderPart(part)) {
+    case ProxyGroupHeaderPart::card:
+    case ProxyGroupHeaderPart::expand:
+        _intents.toggle(content.name);
+        return;
+    case ProxyGroupHeaderPart::scrollToSelected:
+        if (content.expanded)
+            _intents.scrollToSelected(content.name);
+        return;
+    case ProxyGroupHeaderPart::delayTest:
+        if (content.expanded && !content.testing)
+            _intents.delayTest(content.name);
+        return;
+    }
+}
+
+QString ProxyGroupHeaderRows::toolTip(const QModelIndex &index, int part) const
+{
+    const int group = _source.groupOf(index.row());
+    return group < 0 ? QString() : ProxyGroupHeader::toolTipOf(_source.content(group), part);
+}
+
+QString ProxyGroupHeaderRows::accessibleName(const QModelIndex &index, int part) const
+{
+    const int group = _source.groupOf(index.row());
+    if (group < 0)
+        return {};
+    const ProxyGroupHeaderContent content = _source.content(group);
+    const QString tip = ProxyGroupHeader::toolTipOf(content, part);
+    return tip.isEmpty() ? content.name : tip;
 }

@@ -27,12 +27,14 @@
 #include "app/models/group.h"
 #include "app/views/proxies/painted_text_cache.h"
 #include "app/views/proxies/proxy_card.h"
+#include "app/widgets/list/painted_list.h"
 
 #include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -139,4 +141,44 @@ private:
                       const ui::Look &look) const;
 
     PaintedTextCache _texts;
+};
+
+// The header rows of a painted list of groups: each row paints the header of
+// its group and reports a press on a part as an intent. The pill's buttons
+// take a press only while the group is expanded, the test button only while
+// no test of the group runs.
+class ProxyGroupHeaderRows final : public PaintedRowPainter
+{
+public:
+    struct Source
+    {
+        // The group a list row shows; -1 for none.
+        std::function<int(int row)> groupOf;
+        std::function<ProxyGroupHeaderContent(int group)> content;
+        std::function<ProxyGroupHeaderPaint(int group, int hovered, int pressed, int focused)> paint;
+    };
+    struct Intents
+    {
+        // The card or its expand button.
+        std::function<void(const QString &name)> toggle;
+        std::function<void(const QString &name)> scrollToSelected;
+        std::function<void(const QString &name)> delayTest;
+    };
+
+    ProxyGroupHeaderRows(Source source, Intents intents);
+
+    [[nodiscard]] double measure(const QModelIndex &index, double width, const ui::Look &look) const override;
+    void paint(QPainter &painter, const QModelIndex &index, const PaintedRowState &state,
+               const ui::Look &look) const override;
+    [[nodiscard]] int partAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look) const override;
+    [[nodiscard]] std::vector<int> focusParts(const QModelIndex &index, double width,
+                                              const ui::Look &look) const override;
+    void activate(const QModelIndex &index, int part) const override;
+    [[nodiscard]] QString toolTip(const QModelIndex &index, int part) const override;
+    [[nodiscard]] QString accessibleName(const QModelIndex &index, int part) const override;
+
+private:
+    ProxyGroupHeader _header;
+    Source _source;
+    Intents _intents;
 };

@@ -1,7 +1,7 @@
 #include "app/views/proxies/proxy_group_view.h"
 
 #include "app/views/proxies/proxies_tab_content.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/widgets/page_storage.h"
 #include "platform/cells/cells.h"

@@ -91,10 +91,12 @@ TEST_F(SingleInstanceLockTest, SecondProcessOnTheSameFolderIsRefused)
 
     SingleInstanceLock lock;
     EXPECT_FALSE(awaitTask(lock.acquire()));
-    expectOneWarning();
+    // A running copy is expected: the caller says so; nothing is logged here.
+    EXPECT_EQ(log.lines(), QStringList()) << log.lines().join(u'\n').toStdString();
     ASSERT_TRUE(lock.failure().has_value());
     EXPECT_EQ(lock.failure()->kind, LockFailure::heldByAnotherProcess);
-    EXPECT_TRUE(log.lines().first().endsWith(lock.failure()->text));
+    EXPECT_TRUE(lock.failure()->text.contains(QStringLiteral("Resource temporarily unavailable")))
+        << lock.failure()->text.toStdString();
 
     ::close(release[1]);
     ::close(ready[0]);

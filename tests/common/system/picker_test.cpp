@@ -5,6 +5,7 @@
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,7 +32,15 @@ public:
         co_return std::optional<QString>(saveAnswer);
     }
 
+    QCoro::Task<std::optional<PickedFile>> pickFileIn(PickKind kind, QString initialDirectory) override
+    {
+        opens.append({kind, initialDirectory});
+        co_return std::optional<PickedFile>(picked);
+    }
+
     QCoro::Task<std::optional<QString>> pickImage() override { co_return std::optional<QString>(image); }
+
+    QList<std::pair<PickKind, QString>> opens;
 
     struct Save
     {
@@ -75,6 +84,19 @@ TEST_F(PickerTest, SaveFileOpensTheDialogInDownloadsAndWritesAFileAnswer)
     EXPECT_EQ(awaitTask(picker.saveFile("a.txt", "x")), "content://documents/7");
     service->saveAnswer.reset();
     EXPECT_EQ(awaitTask(picker.saveFile("a.txt", "x")), std::nullopt);
+}
+
+TEST_F(PickerTest, TheOpenDialogStartsInDownloadsWithTheKindAskedFor)
+{
+    service->picked = PickedFile{QStringLiteral("p.yaml"), dir.filePath(QStringLiteral("p.yaml"))};
+    const std::optional<PickedFile> profile = awaitTask(picker.pickerFile(PickKind::profile));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->path, service->picked->path);
+    EXPECT_TRUE(awaitTask(picker.pickerFile()));
+    const QString downloads = awaitTask(appPath().downloadDirPath());
+    EXPECT_NE(downloads, QDir::currentPath());
+    EXPECT_EQ(service->opens, (QList<std::pair<PickKind, QString>>{{PickKind::profile, downloads},
+                                                                    {PickKind::any, downloads}}));
 }
 
 TEST_F(PickerTest, SaveFileWithPathDeletesItsSourceOnEveryWayOut)

@@ -70,6 +70,30 @@ TEST(CoreWire, ResponsesAndCallsAreReadByTheirShape)
               (CoreMethodCall{.id = QStringLiteral("c"), .method = CoreMethod::getProxies}));
 }
 
+TEST(CoreWire, AResponseIdIsPeekedOnlyFromTheHeadTheCoreWrites)
+{
+    const struct
+    {
+        const char *frame;
+        std::optional<QString> id;
+    } cases[] = {
+        {R"({"id":"12","result":{"a":1},"error":null})", QStringLiteral("12")},
+        {R"({"id":"7","error":{"code":"E","message":"m"}})", QStringLiteral("7")},
+        // A call, other key orders, spaces, escapes or an empty id: read in full instead.
+        {R"({"id":"7","method":"message","arguments":null})", std::nullopt},
+        {R"({"result":1,"id":"7"})", std::nullopt},
+        {R"({ "id":"7","result":1})", std::nullopt},
+        {"{\"id\":\"\\u0037\",\"result\":1}", std::nullopt},
+        {R"({"id":"","result":1})", std::nullopt},
+        {R"({"id":"7x","result":1})", std::nullopt},
+        {R"({"id":7,"result":1})", std::nullopt},
+        {R"({"id":"7")", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(corewire::peekResponseId(QByteArray(c.frame)), c.id) << c.frame;
+}
+
 TEST(CoreWire, MalformedFramesFailWithATextThatQuotesNothing)
 {
     const struct

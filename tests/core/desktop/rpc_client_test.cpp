@@ -231,6 +231,49 @@ TEST_F(CoreRpcClientTest, FramesThatCannotBeReadAreLoggedAndTheirCallWaits)
     EXPECT_EQ(listener->seen, (QStringList{"loaded a", "dialerLoop b", "loaded c"}));
 }
 
+// Answers past the length the event loop reads itself go to their call
+// unread and are read on a worker, under the same rules.
+TEST_F(CoreRpcClientTest, LongAnswersKeepTheRulesOfShortOnes)
+{
+    LevelLog log;
+    auto listener = std::make_shared<EventTypes>();
+    events.addListener(listener);
+    auto peer = connectPeer();
+    const QByteArray filler(100'000, 'x');
+
+    auto plain = client->invoke(CoreMethod::getConnections, {}, std::nullopt, CoreAnswerType::object);
+    peer->send(R"({"id":")" + peer->nextRequestId().toUtf8() + R"(","result":{"pad":")" + filler +
+               R"("},"error":null})");
+    EXPECT_EQ(outcomeOf(std::move(plain)), QStringLiteral(R"({"pad":")") + QString::fromLatin1(filler) + QStringLiteral("\"}"));
+
+    auto refused = client->invoke(CoreMethod::getConnections);
+    peer->send(R"({"id":")" + peer->nextRequestId().toUtf8() + R"(","error":{"code":"E1","message":"bad","details":")" +
+               filler + R"("}})");
+    EXPECT_TRUE(outcomeOf(std::move(refused)).startsWith(QLatin1String("CoreMethodException(E1, bad, ")));
+
+    auto mistyped = client->invoke(CoreMethod::getConnections, {}, std::nullopt, CoreAnswerType::list);
+    peer->send(R"({"id":")" + peer->nextRequestId().toUtf8() + R"(","result":{"pad":")" + filler + R"("}})");
+    EXPECT_EQ(outcomeOf(std::move(mistyped)),
+              QStringLiteral("CoreMethodException(transport_error, Unable to send getConnections to Core, "
+                             "Core answered getConnections with something other than a list)"));
+
+    // A head that names the call on a frame that is no answer of it: the
+    // frame is handled as any other, and the call waits for its answer.
+    auto waiting = client->invoke(CoreMethod::getConnections);
+    const QByteArray id = peer->nextRequestId().toUtf8();
+    peer->send(R"({"id":")" + id + R"(","result":"")" + filler + "\"");
+    peer->send(R"({"id":")" + id + R"(","result":null,"method":"message","arguments":[{"type":"loaded","data":")" +
+               filler + R"("}]})");
+    peer->send(R"({"id":")" + id + R"(","result":")" + filler + R"(","id":"elsewhere"})");
+    peer->answer(QString::fromLatin1(id), "7");
+    EXPECT_EQ(outcomeOf(std::move(waiting)), QStringLiteral("7"));
+    EXPECT_EQ(log.matching(QStringLiteral("Failed to parse transport data: ")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return listener->seen.size() == 1; }));
+    EXPECT_EQ(listener->seen, QStringList{QStringLiteral("loaded ") + QString::fromLatin1(filler)});
+
+}
+
 TEST_F(CoreRpcClientTest, ErrorAnswersAndAnswersOfTheWrongTypeRaise)
 {
     auto peer = connectPeer();

@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QTcpSocket>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace brannocktest {
 namespace {
@@ -263,7 +269,94 @@ TEST_F(BrannockEndToEnd, AnUnsupportedProxyTypeIsUnreachable)
     EXPECT_EQ(origin.hits("/hello"), 0);
 }
 
-TEST_F(BrannockEndToEnd, DelayTestsGiveAValueThroughALiveUpstreamAndNullThroughAClosedPort)
+// An origin that sends one body at a fixed rate: a chunk every tenth of a
+// second, as a slow server does.
+class ThrottledOrigin
+{
+public:
+    ThrottledOrigin(qint64 bytesPerSecond, qint64 size)
+        : _chunk(bytesPerSecond / 10)
+        , _size(size)
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                // The request head is read and the answer starts at once.
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(_size)
+                              + "\r\nConnection: close\r\n\r\n");
+                auto *timer = new QTimer(socket);
+                auto left = std::make_shared<qint64>(_size);
+                QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, left] {
+                    const qint64 n = std::min(_chunk, *left);
+                    socket->write(QByteArray(qsizetype(n), 'x'));
+                    *left -= n;
+                    if (*left == 0) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                    }
+                });
+                timer->start(100);
+            }
+        });
+    }
+
+    [[nodiscard]] quint16 port() const { return _server.serverPort(); }
+
+private:
+    QTcpServer _server;
+    qint64 _chunk;
+    qint64 _size;
+};
+
+// A download at a known rate: the connection's speed and the traffic speed
+// follow it while it runs, its bytes grow, and the request reported when it
+// ends carries at least the body it brought.
+TEST_F(BrannockEndToEnd, AThrottledDownloadShowsItsRateWhileItRunsAndItsBytesWhenItEnds)
+{
+    constexpr qint64 rate = 200 * 1024;
+    constexpr qint64 size = rate * 4;
+    ThrottledOrigin slow(rate, size);
+    const size_t before = core.eventCount();
+    auto download = startCurl(viaHttp() + QStringList{QStringLiteral("--output"), QStringLiteral("/dev/null"),
+                                                      QStringLiteral("http://direct.test:%1/slow").arg(slow.port())});
+    const auto within = [](qint64 value) { return value > rate * 3 / 4 && value < rate * 5 / 4; };
+    // Past the first second, whose count starts part-way.
+    pumpUntil([] { return false; }, 2200);
+    QList<qint64> connectionSpeeds;
+    QList<qint64> trafficSpeeds;
+    qint64 lastBytes = -1;
+    for (int sample = 0; sample < 3; ++sample) {
+        const Json connections = core.result("getConnections");
+        for (const Json &c : connections["connections"]) {
+            connectionSpeeds.append(c["downloadSpeed"].get<qint64>());
+            EXPECT_GT(c["download"].get<qint64>(), lastBytes) << "the bytes grow";
+            lastBytes = c["download"].get<qint64>();
+        }
+        trafficSpeeds.append(core.result("getTraffic", false)["down"].get<qint64>());
+        pumpUntil([] { return false; }, 350);
+    }
+    ASSERT_EQ(connectionSpeeds.size(), 3) << "one connection in every sample";
+    for (const qint64 speed : connectionSpeeds)
+        EXPECT_TRUE(within(speed)) << "connection speed " << speed << " for a rate of " << rate;
+    for (const qint64 speed : trafficSpeeds)
+        EXPECT_TRUE(within(speed)) << "traffic speed " << speed << " for a rate of " << rate;
+
+    ASSERT_TRUE(pumpUntil([&] { return download->state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(download->exitCode(), 0) << download->readAllStandardError().constData();
+    const Json request = core.waitEvent(
+        "request", [](const Json &r) { return r["metadata"]["host"] == "direct.test"; }, 5000, before);
+    ASSERT_TRUE(request.is_object());
+    EXPECT_GE(request["download"].get<qint64>(), size);
+    EXPECT_GT(request["upload"].get<qint64>(), 0) << "the request head went up";
+    const std::vector<Json> requests = core.events("request");
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const Json &r) { return r["metadata"]["host"] == "direct.test"; }),
+              1)
+        << "one request per connection";
+}
+
+TEST_F(BrannockEndToEnd, DelayTestsGiveAValueThroughALiveUpstreamAndAFailureThroughAClosedPort)
 {
     origin.serve("/generate_204", "", 204);
     struct Case
@@ -281,7 +374,7 @@ TEST_F(BrannockEndToEnd, DelayTestsGiveAValueThroughALiveUpstreamAndNullThroughA
         if (c.value)
             EXPECT_TRUE(delay["value"].is_number_integer() && delay["value"].get<int>() > 0) << c.proxy << delay.dump();
         else
-            EXPECT_TRUE(delay["value"].is_null()) << c.proxy << delay.dump();
+            EXPECT_EQ(delay["value"], -2) << c.proxy << delay.dump();
     }
     EXPECT_EQ(origin.hits("/generate_204"), 4);
     const Json proxies = core.result("getProxies");

@@ -181,7 +181,7 @@ TEST_F(BrannockMethods, HealthChecksReportDelaysOfTheGroupsMembers)
     const Json delay = core.waitEvent("delay", [](const Json &d) { return d["name"] == "s1"; });
     ASSERT_TRUE(delay.is_object());
     EXPECT_EQ(delay["url"], "http://127.0.0.1:1/");
-    EXPECT_TRUE(delay["value"].is_null());
+    EXPECT_EQ(delay["value"], -2) << "a refused test is a failure, not a missing value";
 }
 
 TEST_F(BrannockMethods, OutboundIpAnswersTheFirstLookupThatWorks)
@@ -252,7 +252,7 @@ proxy-groups:
 )")),
               QString());
     const Json delay = core.result("asyncTestDelay", {{"proxy-name", "a"}, {"timeout", 2000}, {"test-url", "http://127.0.0.1:1/"}});
-    EXPECT_TRUE(delay["value"].is_null());
+    EXPECT_EQ(delay["value"], -2);
     EXPECT_EQ(core.waitEvent("dialerLoop"), "a");
 }
 

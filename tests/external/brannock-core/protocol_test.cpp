@@ -4,6 +4,8 @@
 #include "tests/external/brannock-core/core_harness.h"
 #include "tests/external/brannock-core/local_servers.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,37 @@ TEST(BrannockSwitches, WritesTheGivenBytesToStandardErrorInTwoWrites)
     EXPECT_EQ(core.standardError(), bytes);
     ASSERT_GE(core.standardErrorChunks().size(), 2);
     EXPECT_EQ(core.standardErrorChunks().first(), bytes.left(12));
+}
+
+
+// SIGTERM with many tunnels open still ends the core, with code 0: closing
+// them is its own work, not a wait for the peers.
+TEST(BrannockProtocol, SigtermWithManyHeldTunnelsEndsTheCore)
+{
+    constexpr int held = 2000;
+    HttpOrigin origin;
+    CoreHarness core;
+    ASSERT_TRUE(core.waitConnected());
+    core.init();
+    const quint16 port = freePort();
+    ASSERT_EQ(core.setup(QStringLiteral("mixed-port: %1\n").arg(port)), QString());
+    ASSERT_EQ(core.result("startListener"), true);
+    ASSERT_TRUE(waitListening(port));
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    const QByteArray request = "CONNECT 127.0.0.1:" + QByteArray::number(origin.port()) + " HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < held; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, port);
+        clients.back()->write(request);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (core.result("getConnectionCount") != held && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(core.result("getConnectionCount"), held);
+    core.terminate();
+    ASSERT_TRUE(core.waitExit());
+    EXPECT_EQ(core.exitCode(), 0);
 }
 
 } // namespace

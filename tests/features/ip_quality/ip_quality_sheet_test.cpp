@@ -1,6 +1,7 @@
 #include "app/common/probes/ip_quality.h"
 #include "app/features/ip_quality/ip_quality_sheet.h"
 #include "app/features/ip_quality/ip_quality_text.h"
+#include "app/pages/screen.h"
 #include "app/providers/action/outbound_ip_action.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/ip_quality_cells.h"
@@ -41,6 +42,29 @@ IpQuality answerOf(const QString &address, IpType type, std::function<void(IpQua
     if (more)
         more(q);
     return q;
+}
+
+// An address text as a screen shows it: a hidden screen beside it, made
+// first, hands it the address's content.
+class TextHost : public Screen
+{
+public:
+    explicit TextHost(QWidget *parent)
+        : Screen(parent)
+    {
+        hide();
+    }
+    IpQualityText *follow(IpQualityText *text)
+    {
+        watch().part([text](cells::Ref &ref) { text->setContent(ipQualityTextContent(ref, text->address())); });
+        return text;
+    }
+};
+
+IpQualityText *watchedText(const QString &address, QWidget *parent)
+{
+    auto *host = makeScreen<TextHost>(parent);
+    return host->follow(new IpQualityText(address, std::nullopt, true, parent));
 }
 
 class IpQualityTest : public ::testing::Test
@@ -110,7 +134,7 @@ TEST_F(IpQualityTest, HideIpMasksEveryAddressWhileCopyingStillYieldsIt)
 {
     lookups->replies = {[] { return answerOf(kAddress, IpType::residential); }};
     IpQualitySheet *sheet = mountSheet();
-    auto *extra = makeScreen<IpQualityText>(kAddress, std::nullopt, true, sheet);
+    auto *extra = watchedText(kAddress, sheet);
     extra->show();
     settle();
     ASSERT_GE(all<IpQualityText>().size(), 2);
@@ -140,7 +164,7 @@ TEST_F(IpQualityTest, ATappableAddressIsDrawnAtEightyPercentUntilHovered)
 {
     lookups->replies = {[] { return answerOf(kAddress, IpType::residential); }};
     mountSheet();
-    auto *text = scene.mount(makeScreen<IpQualityText>(kAddress, std::nullopt, true, &scene.window()), QSize(200, 40));
+    auto *text = scene.mount(watchedText(kAddress, &scene.window()), QSize(200, 40));
     settle();
     EXPECT_EQ(text->content().tone, IpQualityTone::success);
     // The offscreen pointer may rest on the new widget; start from away.

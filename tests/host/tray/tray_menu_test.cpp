@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QOperatingSystemVersion>
 #include <QPointer>
+#include <QScreen>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,28 @@ TEST_F(TrayMenuTest, DisabledAndSubmenuRowsReportNothingButInnerRowsDo)
     EXPECT_FALSE(submenu->isVisible());
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(reports, (QStringList{"close", "1027"}));
+}
+
+TEST_F(TrayMenuTest, ALargeGroupScrollsInOneColumnWithinTheScreen)
+{
+    QVariantList proxies;
+    for (int i = 0; i < 600; ++i)
+        proxies.append(QVariantMap{{"id", 2000 + i}, {"type", "checkbox"}, {"label", QStringLiteral("Proxy %1").arg(i)},
+                                   {"detail", "45 ms"}});
+    QMenu &menu = open({QVariantMap{{"id", 1024}, {"type", "submenu"}, {"label", "Large"}, {"items", proxies}}});
+    QAction *groupRow = menu.actions().at(0);
+    clickRow(menu, groupRow);
+    QMenu *submenu = groupRow->menu();
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_TRUE(spinUntil([submenu] { return submenu->isVisible(); }));
+
+    const QRect screen = submenu->screen()->availableGeometry();
+    EXPECT_LE(submenu->height(), screen.height());
+    EXPECT_TRUE(screen.contains(submenu->geometry())) << "the submenu stays on the screen";
+    // One column: every row starts at the same left edge.
+    const int left = submenu->actionGeometry(submenu->actions().first()).left();
+    EXPECT_EQ(submenu->actionGeometry(submenu->actions().last()).left(), left);
+    EXPECT_LT(submenu->width(), 2 * submenu->actionGeometry(submenu->actions().first()).width());
 }
 
 TEST_F(TrayMenuTest, DroppingAnOpenMenuClosesItWithoutReporting)

@@ -4,6 +4,9 @@
 #include "tests/host/host_test_support.h"
 
 #include "app/common/tasks/timer_source.h"
+#include "app/common/window/window.h"
+#include "packages/window/desktop_window.h"
+#include "packages/window/screen_geometry.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -362,3 +367,57 @@ TEST_F(WindowPluginTest, FocusAndBlurFollowTheActiveWindow)
 }
 
 } // namespace
+
+namespace {
+
+// One start of the program as far as the window goes: a fresh main window
+// and plug-in, the application's window handle over the channel, restored
+// from `saved` and shown. `adjust` runs on the shown window, then the
+// geometry is captured as the exit saves it.
+std::optional<WindowProps> startShowAndSave(const WindowProps &saved,
+                                            const std::function<void(DesktopWindow &)> &adjust = {})
+{
+    // A window not yet made on the desktop, so that it has no frame until it
+    // is shown: as under X, where the window manager frames it on mapping.
+    QWidget host;
+    TestRegistrar registrar{&host};
+    SteppedTimerSource timers;
+    const std::unique_ptr<WindowPlugin> plugin = WindowPlugin::registerWith(registrar, timers);
+    DesktopWindow desktop(registrar.appEnd("window"), std::make_shared<FakeScreenGeometry>());
+    Window window(desktop, timers, {});
+    awaitTask(window.init(0, saved));
+    awaitTask(desktop.show());
+    QCoreApplication::processEvents();
+    if (adjust) {
+        adjust(desktop);
+        QCoreApplication::processEvents();
+    }
+    return awaitTask(window.captureNormalGeometry(saved));
+}
+
+} // namespace
+
+// The offscreen desktop gives a window a frame of its own once it is made on
+// the screen, and none before: the size restored before the window appears
+// must still come back as the frame that was saved.
+TEST(WindowGeometryAcrossStarts, FiveRestartsKeepTheSavedSizeExactly)
+{
+    const WindowProps defaults = WindowProps{}.copyWith([](WindowProps &p) {
+        p.width = 800;
+        p.height = 600;
+    });
+    const std::optional<WindowProps> first = startShowAndSave(defaults, [](DesktopWindow &desktop) {
+        awaitTask(desktop.setBounds(QPointF(120, 90), QSizeF(700, 520)));
+    });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 700);
+    EXPECT_EQ(first->height, 520);
+    WindowProps saved = *first;
+    for (int start = 1; start <= 5; ++start) {
+        const std::optional<WindowProps> captured = startShowAndSave(saved);
+        ASSERT_TRUE(captured) << "start " << start;
+        EXPECT_EQ(QSizeF(captured->width, captured->height), QSizeF(saved.width, saved.height)) << "start " << start;
+        EXPECT_EQ(*captured, saved) << "start " << start;
+        saved = *captured;
+    }
+}

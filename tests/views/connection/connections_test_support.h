@@ -177,7 +177,8 @@ private:
     // A read came back and the page has taken it in.
     [[nodiscard]] bool settledAfter(qsizetype before) const
     {
-        return reads() > before && core.relay->waiting(QStringLiteral("getConnections")) == 0;
+        return reads() > before && core.relay->waiting(QStringLiteral("getConnections")) == 0 &&
+               !(page && page->isRanking());
     }
 };
 

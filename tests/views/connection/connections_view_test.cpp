@@ -6,6 +6,7 @@
 #include "platform/ui/motion.h"
 #include "platform/ui/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/providers/providers_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/views/connection/connections_test_support.h"
 
@@ -224,6 +225,71 @@ TEST_F(ConnectionsPage, PollsDuringARouteTransitionApplyOnceWhenItSettlesAndOnly
     EXPECT_FALSE(page->routeHold().isRouteMoving());
     EXPECT_EQ(changes.count(), 1) << "applied once";
     EXPECT_EQ(shown().size(), 2) << "the newest read";
+}
+
+// Each answer is ranked off the UI thread; what reaches the list state is
+// the diff: rows that did not change stay the objects they were, and an
+// answer with nothing new tells nobody.
+TEST_F(ConnectionsPage, OnlyChangedRowsAreNewObjectsAndAnUnchangedAnswerTellsNobody)
+{
+    QTcpSocket *busy = openUpload(1'000);
+    openUpload(2'000);
+    mount();
+    waitForRead(0);
+    ASSERT_EQ(shown().size(), 2);
+    const QList<TrackerInfoPtr> first = shown();
+
+    QSignalSpy changes(&page->listState(), &LiveListSignals::changed);
+    nextPoll();
+    EXPECT_EQ(changes.count(), 0);
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown()[0].get(), first[0].get());
+    EXPECT_EQ(shown()[1].get(), first[1].get());
+
+    const QString busyId = first[1]->upload < first[0]->upload ? first[1]->id : first[0]->id;
+    send(busy, 50'000);
+    nextPoll();
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(shown().size(), 2);
+    for (const TrackerInfoPtr &row : shown()) {
+        const TrackerInfoPtr &before = row->id == first[0]->id ? first[0] : first[1];
+        if (row->id == busyId) {
+            EXPECT_NE(row.get(), before.get()) << "its bytes changed";
+            EXPECT_GE(row->upload, 51'000);
+        } else {
+            EXPECT_EQ(row.get(), before.get()) << "unchanged";
+        }
+    }
+    EXPECT_EQ(page->list()->keyedList()->entries().size(), 2u);
+}
+
+// A core slow to answer: the seconds that pass meanwhile start no second
+// read, and the next one comes a second after the slow one ended.
+TEST_F(ConnectionsPage, OnePollIsInFlightAtATime)
+{
+    openUpload(1'000);
+    mount();
+    waitForRead(0);
+    providertest::Gate gate;
+    core.relay->holds[CoreMethod::getConnections] = &gate;
+    const qsizetype before = reads();
+    for (int i = 0; i < 4; ++i) {
+        timers.advance(1000ms);
+        scene->clock().advance(1000ms);
+        scene->settle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(gate.holding());
+    EXPECT_EQ(reads(), before + 1);
+    EXPECT_EQ(core.relay->waiting(QStringLiteral("getConnections")), 1);
+
+    core.relay->holds.erase(CoreMethod::getConnections);
+    gate.open();
+    waitForRead(before);
+    EXPECT_EQ(reads(), before + 1);
+    EXPECT_EQ(shown().size(), 1);
+    nextPoll();
+    EXPECT_EQ(reads(), before + 2);
 }
 
 } // namespace connectionspagetest

@@ -84,7 +84,7 @@ struct StatusFixture
     StatusFixture()
         : scene("core_status_button", {.overrides = dashboardbuttonstest::recordingActions(record)})
     {
-        button = scene.mount(makeScreen<CoreStatusButton>(&scene.window(), &timers), QSize(200, 60));
+        button = scene.mount(dashboardbuttonstest::watchedCoreStatusButton(&scene.window(), &timers), QSize(200, 60));
     }
     void set(S status) { scene.container().notifier(coreStatusProvider).setValue(status); }
     void press() { QTest::mouseClick(button->pressTarget(), Qt::LeftButton, {}, QPoint(10, 10)); }

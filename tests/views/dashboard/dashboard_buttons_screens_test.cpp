@@ -53,7 +53,7 @@ TEST(DashboardButtonScreens, StartButtonStoppedRunningAtHundredHoursAndSuspended
         overrides.append(profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1}}));
         ScreenScene scene("dashboard_buttons", {.overrides = overrides});
         scene.container().notifier(runTimeProvider).setValue(c.runTime);
-        mountOnSurface<StartButton>(scene, QSize(260, 80), [](QWidget *page) { return makeScreen<StartButton>(page); });
+        mountOnSurface<StartButton>(scene, QSize(260, 80), [](QWidget *page) { return dashboardbuttonstest::watchedStartButton(page); });
         // Set while the button watches: unwatched, these cells start over.
         scene.container().notifier(excludeSSIDsProvider).setValue(QList<QString>{QStringLiteral("Cafe")});
         if (c.suspend)
@@ -75,7 +75,7 @@ TEST(DashboardButtonScreens, CoreStatusButtonInItsThreeForms)
         SteppedTimerSource timers;
         ScreenScene scene("dashboard_buttons");
         mountOnSurface<CoreStatusButton>(scene, QSize(220, 64),
-                                         [&timers](QWidget *page) { return makeScreen<CoreStatusButton>(page, &timers); });
+                                         [&timers](QWidget *page) { return dashboardbuttonstest::watchedCoreStatusButton(page, &timers); });
         if (status != CoreStatus::disconnected)
             scene.container().notifier(coreStatusProvider).setValue(CoreStatus::connecting);
         if (status == CoreStatus::connected) {

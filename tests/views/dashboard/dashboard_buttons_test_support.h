@@ -6,6 +6,11 @@
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/dialogs.h"
+#include "app/pages/screen.h"
+#include "app/views/dashboard/core_status_button.h"
+#include "app/views/dashboard/core_status_content.h"
+#include "app/views/dashboard/start_button.h"
+#include "app/views/dashboard/start_button_content.h"
 
 #include <QList>
 #include <QString>
@@ -100,5 +105,42 @@ struct DialogsScope
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<Dialogs> previous;
 };
+
+// Hands a button its content and turns its intents into the actions, as
+// the dashboard page does. Made before the button, so it (and its part)
+// goes first.
+class ButtonHost : public Screen
+{
+public:
+    explicit ButtonHost(QWidget *parent)
+        : Screen(parent)
+    {
+        hide();
+    }
+    StartButton *follow(StartButton *button)
+    {
+        button->onToggle = [this] { action(commonActionProvider)->toggleRunning(); };
+        watch().part([button](cells::Ref &ref) { button->setContent(startButtonContent(ref)); });
+        return button;
+    }
+    CoreStatusButton *follow(CoreStatusButton *button)
+    {
+        button->onRestart = [this] { return action(coreActionProvider)->restartCore(); };
+        watch().part([button](cells::Ref &ref) { button->setContent(coreStatusButtonContent(ref)); });
+        return button;
+    }
+};
+
+inline StartButton *watchedStartButton(QWidget *parent)
+{
+    auto *host = makeScreen<ButtonHost>(parent);
+    return host->follow(new StartButton(parent));
+}
+
+inline CoreStatusButton *watchedCoreStatusButton(QWidget *parent, TimerSource *timers)
+{
+    auto *host = makeScreen<ButtonHost>(parent);
+    return host->follow(new CoreStatusButton(parent, timers));
+}
 
 } // namespace dashboardbuttonstest

@@ -66,7 +66,7 @@ struct ButtonFixture
         : scene("start_button", {.overrides = overrides(hasProfile)})
     {
         scene.container().notifier(runTimeProvider).setValue(runTime);
-        button = scene.mount(makeScreen<StartButton>(&scene.window()), QSize(240, 80));
+        button = scene.mount(dashboardbuttonstest::watchedStartButton(&scene.window()), QSize(240, 80));
     }
 
     QList<cells::Override> overrides(bool hasProfile)
@@ -204,7 +204,7 @@ TEST(StartButton, InTheDockItIsTheRoundButtonWithTheIconAlone)
     ButtonFixture fixture(true, 5000);
     auto *host = new QWidget(&fixture.scene.window());
     new DockedMarker(host);
-    auto *docked = makeScreen<StartButton>(host);
+    auto *docked = dashboardbuttonstest::watchedStartButton(host);
     fixture.scene.mount(host, QSize(80, 80));
     docked->setGeometry(0, 0, 56, 56);
     fixture.scene.settle();

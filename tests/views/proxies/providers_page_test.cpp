@@ -594,7 +594,7 @@ TEST(ProvidersScreens, TheRowsEndCrossFadesToTheSpinner)
         WallClockScope clock([] { return kNowSeconds * 1000; });
         ScreenScene scene(QStringLiteral("providers"), {.brightness = brightness});
         AppLocalizations::load(Locale(QStringLiteral("en")));
-        auto *row = scene.mount(new ExternalProviderItem(&scene.window()), QSize(400, 64));
+        auto *row = scene.mount(new ProviderRow(&scene.window()), QSize(400, 64));
         const ExternalProvider p = make(QStringLiteral("Premium"), QStringLiteral("Proxy"), QStringLiteral("a.yaml"), 128,
                                         ago(1800), subscription(30 * 86400));
         row->setContent(providerRowContent(currentAppLocalizations(), p), false);

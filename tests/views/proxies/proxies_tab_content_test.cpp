@@ -55,6 +55,13 @@ TEST_F(ProxiesTabContentCells, ReadsTabsStyleSearchAndProfileFromTheirCells)
     EXPECT_EQ(content.profileId, 7);
     EXPECT_FALSE(content.hasSearchTerms);
 
+    // Each tab's selected proxy as the core reports it; a group the core does
+    // not know has none.
+    setGroups({group(QStringLiteral("Auto"), members({"Auto-a", "Auto-b"}), {.now = QStringLiteral("Auto-b")})});
+    content = container.read(contentCell);
+    EXPECT_EQ(selectedNameOf(content, QStringLiteral("Auto")), QStringLiteral("Auto-b"));
+    EXPECT_EQ(selectedNameOf(content, QStringLiteral("Media")), std::nullopt);
+
     // Blank text is no search; any word is.
     const std::pair<QString, bool> queries[] = {{"   ", false}, {"\t", false}, {" hk ", true}, {"", false}};
     for (const auto &[query, terms] : queries) {

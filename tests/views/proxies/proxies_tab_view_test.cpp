@@ -5,7 +5,7 @@
 #include "app/providers/state/proxy_selection.h"
 #include "app/views/proxies/group_picker.h"
 #include "app/views/proxies/proxies_tab_view.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/views/proxies/proxy_tab_pages.h"
@@ -42,8 +42,7 @@ namespace proxiestabviewtest {
 
 using namespace statetest;
 
-// The tab state the view reads, set by the test; the controller state is
-// derived from it as the app derives it.
+// The tab state the view reads, set by the test.
 class TabStateHolder : public StartsFromDefault<ProxiesTabState>
 {
 };
@@ -148,14 +147,6 @@ struct TabScene
         return {
             isMobileViewProvider.overrideWithValue(mobile),
             proxiesTabStateProvider.overrideWith([](cells::Ref &ref) { return ref.watch(tabStateCell); }),
-            proxiesTabControllerStateProvider.overrideWith([](cells::Ref &ref) {
-                const ProxiesTabState state = ref.watch(tabStateCell);
-                ProxiesTabControllerState controller;
-                for (const Group &group : state.groups)
-                    controller.groupNames.append(group.name);
-                controller.currentGroupName = state.currentGroupName;
-                return controller;
-            }),
             selectedProxyNameProvider.overrideWith(
                 [](cells::Ref &ref, const QString &) { return ref.watch(selectedCell); }),
             proxiesActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<ProxiesAction> {

@@ -1,6 +1,6 @@
 #include "app/providers/app_state.h"
 #include "app/views/proxies/proxies_tab_content.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/widgets/scroll.h"

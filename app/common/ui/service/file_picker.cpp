@@ -3,11 +3,13 @@
 #include "app/common/files/file_ops.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/dialogs.h"
+#include "platform/ui/look.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPalette>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -18,12 +20,45 @@
 
 namespace file_picker_detail {
 
-// The widget form of the dialog over `window`, deleted once it is closed.
-// Qt's own overwrite question would run a nested event loop, so the save
-// dialog leaves it to `saveFile`.
+// The look's colours in the roles the dialog's widgets paint with.
+QPalette paletteOf(const ui::Look &look)
+{
+    const auto c = [&look](ui::ColorRole role) { return look.color(role); };
+    using S = colour::ColorScheme;
+    QPalette palette;
+    palette.setColor(QPalette::Window, c(&S::surface));
+    palette.setColor(QPalette::WindowText, c(&S::onSurface));
+    palette.setColor(QPalette::Base, c(&S::surfaceContainerLow));
+    palette.setColor(QPalette::AlternateBase, c(&S::surfaceContainer));
+    palette.setColor(QPalette::Text, c(&S::onSurface));
+    palette.setColor(QPalette::PlaceholderText, c(&S::onSurfaceVariant));
+    palette.setColor(QPalette::Button, c(&S::surfaceContainerHigh));
+    palette.setColor(QPalette::ButtonText, c(&S::onSurface));
+    palette.setColor(QPalette::BrightText, c(&S::error));
+    palette.setColor(QPalette::Highlight, c(&S::primary));
+    palette.setColor(QPalette::HighlightedText, c(&S::onPrimary));
+    palette.setColor(QPalette::ToolTipBase, c(&S::inverseSurface));
+    palette.setColor(QPalette::ToolTipText, c(&S::surface));
+    palette.setColor(QPalette::Link, c(&S::primary));
+    palette.setColor(QPalette::Light, c(&S::surfaceBright));
+    palette.setColor(QPalette::Midlight, c(&S::surfaceContainerHighest));
+    palette.setColor(QPalette::Mid, c(&S::outlineVariant));
+    palette.setColor(QPalette::Dark, c(&S::outline));
+    palette.setColor(QPalette::Shadow, c(&S::shadow));
+    QColor disabled = c(&S::onSurface);
+    disabled.setAlphaF(0.38f);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
+
+// The widget form of the dialog over `window`, deleted once it is closed,
+// in the colours of the program's look. Qt's own overwrite question would
+// run a nested event loop, so the save dialog leaves it to `saveFile`.
 QFileDialog *makeDialog(QWidget *window, QFileDialog::AcceptMode mode)
 {
     auto *dialog = new QFileDialog(window);
+    dialog->setPalette(paletteOf(*ui::Look::current()));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setAcceptMode(mode);
@@ -99,7 +134,20 @@ DesktopFilePicker::DesktopFilePicker(QWidget *window)
 
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile()
 {
-    const std::optional<QString> path = co_await chosenIn(makeDialog(_window, QFileDialog::AcceptOpen));
+    return pickFileIn(PickKind::any, QDir::homePath());
+}
+
+QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFileIn(PickKind kind, QString initialDirectory)
+{
+    QFileDialog *dialog = makeDialog(_window, QFileDialog::AcceptOpen);
+    // A folder that is gone opens the home folder, never the working one.
+    dialog->setDirectory(QFileInfo(initialDirectory).isDir() ? initialDirectory : QDir::homePath());
+    const QString allFiles = QStringLiteral("All files (*)");
+    if (kind == PickKind::profile)
+        dialog->setNameFilters({QStringLiteral("Profiles (*.yaml *.yml)"), allFiles});
+    else
+        dialog->setNameFilter(allFiles);
+    const std::optional<QString> path = co_await chosenIn(dialog);
     if (!path)
         co_return std::nullopt;
     co_return PickedFile{QFileInfo(*path).fileName(), *path};
@@ -108,6 +156,7 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile()
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickImage()
 {
     QFileDialog *dialog = makeDialog(_window, QFileDialog::AcceptOpen);
+    dialog->setDirectory(QDir::homePath());
     dialog->setNameFilter(imageFilter());
     co_return co_await chosenIn(dialog);
 }
@@ -119,8 +168,7 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::saveFile(QString fileName
     QString proposed = fileName;
     while (true) {
         QFileDialog *dialog = makeDialog(_window, QFileDialog::AcceptSave);
-        if (!directory.isEmpty())
-            dialog->setDirectory(directory);
+        dialog->setDirectory(QFileInfo(directory).isDir() ? directory : QDir::homePath());
         dialog->selectFile(proposed);
         const std::optional<QString> path = co_await chosenIn(dialog);
         if (!path)

@@ -1,12 +1,8 @@
 #include "app/views/dashboard/setup/memory_content.h"
 
-#include "app/common/foundation/message_exception.h"
 #include "app/common/foundation/number_helpers.h"
 #include "app/l10n/l10n.h"
-
-#include <QFile>
-
-#include <unistd.h>
+#include "app/providers/app_state.h"
 
 #include <algorithm>
 
@@ -59,27 +55,9 @@ qint64 releasedBytesOf(qint64 before, const MemorySnapshot &after)
     return std::max<qint64>(before - after.total(), 0);
 }
 
-std::optional<qint64> residentMemoryOf(const QByteArray &statm, qint64 pageSize)
+MemoryCardContent memoryCardContent(cells::Ref &ref)
 {
-    const QList<QByteArray> fields = statm.simplified().split(' ');
-    if (fields.size() < 2 || pageSize <= 0)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 pages = fields.at(1).toLongLong(&ok);
-    if (!ok || pages < 0)
-        return std::nullopt;
-    return pages * pageSize;
-}
-
-qint64 currentResidentMemory()
-{
-    QFile file(QStringLiteral("/proc/self/statm"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw MessageException(QStringLiteral("cannot read /proc/self/statm"));
-    const std::optional<qint64> bytes = residentMemoryOf(file.read(4096), qint64(sysconf(_SC_PAGESIZE)));
-    if (!bytes)
-        throw MessageException(QStringLiteral("unreadable /proc/self/statm"));
-    return *bytes;
+    return {.windowShown = ref.watch(appVisibleProvider)};
 }
 
 MemoryNotice memoryReleaseNotice(std::optional<qint64> released)

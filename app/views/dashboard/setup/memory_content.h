@@ -9,13 +9,14 @@
 //   "100%", "0%" of nothing).
 // - coreMemoryRowsOf: the core's four parts and "Other" when they sum below
 //   `rss`.
-// - residentMemoryOf: the resident bytes of a `/proc/<pid>/statm` text.
+// - memoryCardContent: what the card reads of the cells.
 // - memoryReleaseNotice: the notice after "Release memory".
 
 #include "app/enum/ui_enums.h"
 #include "app/models/core_results.h"
 
-#include <QByteArray>
+#include "platform/cells/ref.h"
+
 #include <QList>
 #include <QString>
 
@@ -53,11 +54,15 @@ struct MemoryRow
 // max(before - after's total, 0).
 [[nodiscard]] qint64 releasedBytesOf(qint64 before, const MemorySnapshot &after);
 
-// Resident pages (the second field) times the page size; none for a text
-// that does not hold them.
-[[nodiscard]] std::optional<qint64> residentMemoryOf(const QByteArray &statm, qint64 pageSize);
-// This process's resident bytes; raises when the system does not tell.
-[[nodiscard]] qint64 currentResidentMemory();
+// What the card is told: whether the window is shown (no reading while
+// it is hidden).
+struct MemoryCardContent
+{
+    bool windowShown = true;
+
+    friend bool operator==(const MemoryCardContent &, const MemoryCardContent &) = default;
+};
+[[nodiscard]] MemoryCardContent memoryCardContent(cells::Ref &ref);
 
 struct MemoryNotice
 {

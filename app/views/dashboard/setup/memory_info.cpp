@@ -3,10 +3,10 @@
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/number_helpers.h"
 #include "app/common/ui/status_messages.h"
-#include "app/core/core_controller.h"
 #include "app/core/core_method.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/pages/screen.h"
+#include "app/providers/action/memory_action.h"
 #include "app/icons/setup_glyphs.h"
 #include "app/widgets/fade_box.h"
 #include "app/widgets/kit_curves.h"
@@ -19,7 +19,6 @@
 #include "platform/ui/measure.h"
 
 #include "platform/cells/task.h"
-#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/frame_ticker.h"
@@ -221,26 +220,27 @@ void MemoryTotalLine::paintEvent(QPaintEvent *)
 }
 
 MemoryInfo::MemoryInfo(QWidget *parent, MemorySources sources)
-    : DashboardCardScreen({currentAppLocalizations().memoryInfo(), setupglyphs::memoryChip()}, 1, parent)
+    : DashboardCard({currentAppLocalizations().memoryInfo(), setupglyphs::memoryChip()}, 1, parent)
     , _sources(std::move(sources))
     , _holder(std::make_shared<MemoryHolder>())
     , _total(new MemoryTotalLine)
 {
-    if (!_sources.appResident)
-        _sources.appResident = [] { return currentResidentMemory(); };
-    if (!_sources.coreStats)
-        _sources.coreStats = [] { return coreController().getMemoryStats(); };
-    if (!_sources.requestGc)
-        _sources.requestGc = [] { return coreController().requestGc(); };
     frame()->setOnPressed([this] { showDetail(); });
     frame()->setContent(_total, DashboardCardFrame::Placement::valueLine);
     // Only the total line follows the readings.
     connect(_holder.get(), &MemoryHolder::changed, _total, [this] { _total->setBytes(_holder->snapshot().total()); });
-    _polling = pollWhileShown(
+    _polling = std::make_unique<CardPolling>(
         this, kInterval, [this](std::function<bool()> isCurrent) { return poll(std::move(isCurrent)); },
         QStringLiteral("MemoryInfo"));
 }
 
+void MemoryInfo::setContent(MemoryCardContent content)
+{
+    const bool shownChanged = content.windowShown != _content.windowShown;
+    _content = content;
+    if (shownChanged)
+        _polling->setWindowShown(_content.windowShown);
+}
 
 QCoro::Task<> MemoryInfo::poll(std::function<bool()> isCurrent)
 {
@@ -253,24 +253,15 @@ QCoro::Task<> MemoryInfo::poll(std::function<bool()> isCurrent)
 
 QCoro::Task<std::optional<MemorySnapshot>> MemoryInfo::_readMemory()
 {
+    const auto read = _sources.read;
     try {
-        const MemorySnapshot snapshot = co_await _readSnapshot();
+        const MemorySnapshot snapshot = co_await read();
         co_return snapshot;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         commonPrint().log(QStringLiteral("updateMemory error: ") + compactError(failure), coreFailureLogLevel(failure));
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<MemorySnapshot> MemoryInfo::_readSnapshot()
-{
-    const qint64 app = _sources.appResident();
-    if (container().read(coreStatusProvider) != CoreStatus::connected)
-        co_return MemorySnapshot::resolve(std::nullopt, app);
-    const auto reader = _sources.coreStats;
-    const std::optional<CoreMemoryStats> stats = co_await reader();
-    co_return MemorySnapshot::resolve(stats, app);
 }
 
 QCoro::Task<qint64> MemoryInfo::_releaseMemory()
@@ -309,6 +300,24 @@ void MemoryInfo::showDetail()
             return new MemoryDetailSheet(holder, release, parent);
         },
         QStringLiteral("memory sheet"));
+}
+
+namespace memoryinfo {
+
+QCoro::Task<MemorySnapshot> readThrough(std::shared_ptr<MemoryAction> action)
+{
+    const MemoryReading reading = co_await action->readMemory();
+    co_return MemorySnapshot::resolve(reading.core, reading.app);
+}
+
+} // namespace memoryinfo
+
+DashboardCardBinding memoryInfoCard(Screen &page, QWidget *parent)
+{
+    const std::shared_ptr<MemoryAction> action = page.action(memoryActionProvider);
+    auto *card = new MemoryInfo(parent, {.read = [action] { return memoryinfo::readThrough(action); },
+                                         .requestGc = [action] { return action->releaseCoreMemory(); }});
+    return {card, [card](cells::Ref &ref) { card->setContent(memoryCardContent(ref)); }};
 }
 
 MemoryBar::MemoryBar(QWidget *parent)

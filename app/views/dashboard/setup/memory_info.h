@@ -5,9 +5,10 @@
 // - MemoryHolder: the card's current snapshot; the card's total line and an
 //   open sheet follow it.
 // - MemoryInfo: one grid unit: the total of the app and the core in the
-//   value line (the only part a reading repaints), read every 2 s while the
-//   card is shown, the window in front and its page active; the core is
-//   asked only while connected. A tap opens the sheet.
+//   value line (the only part a reading repaints), read every 2 s through
+//   the memory action while the card is shown, the window in front and its
+//   page active (the action asks the core only while it is connected). A
+//   tap opens the sheet.
 // - MemoryBar: the two-segment bar, 8 high, its weights and gaps tweened
 //   over 300 ms; an empty track while every segment is below 1 byte.
 // - MemoryDetailSheet: the overview (total, bar, note), the "App" section
@@ -17,8 +18,8 @@
 
 #include "app/models/core_results.h"
 #include "app/views/dashboard/dashboard_card.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/memory_content.h"
-#include "app/widgets/polling.h"
 
 #include "platform/ui/look.h"
 
@@ -54,12 +55,12 @@ private:
     MemorySnapshot _snapshot;
 };
 
-// Where readings come from; the card fills what is left empty with this
-// process and the process's core controller.
+// Where the card's readings come from: a reading (raised on failure) and a
+// collection of the core's garbage. The binding reads through the memory
+// action.
 struct MemorySources
 {
-    std::function<qint64()> appResident;
-    std::function<QCoro::Task<std::optional<CoreMemoryStats>>()> coreStats;
+    std::function<QCoro::Task<MemorySnapshot>()> read;
     std::function<QCoro::Task<>()> requestGc;
 };
 
@@ -83,23 +84,25 @@ private:
     qint64 _bytes = 0;
 };
 
-class MemoryInfo final : public DashboardCardScreen
+class MemoryInfo final : public DashboardCard
 {
 public:
     static constexpr std::chrono::milliseconds kInterval{2000};
 
-    explicit MemoryInfo(QWidget *parent = nullptr, MemorySources sources = {});
+    MemoryInfo(QWidget *parent, MemorySources sources);
+
+    // Whether the window is shown.
+    void setContent(MemoryCardContent content);
 
     [[nodiscard]] const MemorySnapshot &snapshot() const { return _holder->snapshot(); }
     [[nodiscard]] const std::shared_ptr<MemoryHolder> &holder() const { return _holder; }
     [[nodiscard]] MemoryTotalLine *totalLine() const { return _total; }
-    [[nodiscard]] const ActivePolling &polling() const { return *_polling; }
+    [[nodiscard]] const ActivePolling &polling() const { return _polling->polling(); }
 
     // One poll; `isCurrent` tells whether it still counts when it ends.
     QCoro::Task<> poll(std::function<bool()> isCurrent);
     // A reading, none after a failure (logged).
     QCoro::Task<std::optional<MemorySnapshot>> _readMemory();
-    QCoro::Task<MemorySnapshot> _readSnapshot();
     // Collects the core's garbage and reads again: the bytes freed. A
     // failure of the collection is raised.
     QCoro::Task<qint64> _releaseMemory();
@@ -107,10 +110,14 @@ public:
 
 private:
     MemorySources _sources;
+    MemoryCardContent _content;
     std::shared_ptr<MemoryHolder> _holder;
     MemoryTotalLine *_total;
-    ActivePolling *_polling;
+    std::unique_ptr<CardPolling> _polling;
 };
+
+// The memory card, reading through the page's memory action.
+[[nodiscard]] DashboardCardBinding memoryInfoCard(Screen &page, QWidget *parent);
 
 struct MemoryBarSegment
 {

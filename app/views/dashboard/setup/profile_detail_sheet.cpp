@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace profiledetail {
 
@@ -173,7 +174,24 @@ ProfileDetailSheet::ProfileDetailSheet(QWidget *parent, AppliedConfigReader read
     _frame = new CommonScaffold(this, _scroll, {.title = QString()});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 20);
     _counts = profilecounts::cached(globalState().lastConfigMd5);
-    watch().part([this](cells::Ref &ref) { apply(profileDetailContent(ref), false); });
+    // The content places the rows; each provider row's updating flag is
+    // watched by a part of its own.
+    watch().keyed<QString>(
+        [this](cells::Ref &ref) {
+            apply(profileDetailContent(ref), false);
+            std::vector<QString> names;
+            for (const ExternalProvider &provider : std::as_const(_content.providers))
+                names.push_back(provider.name);
+            return names;
+        },
+        [this](const QString &name, cells::Ref &ref) {
+            const QPointer<ProviderItem> row = _rows.value(name);
+            if (!row)
+                return;
+            const bool updating = providerUpdating(ref, row->content().updatingKey);
+            _updating.insert(name, updating);
+            row->setUpdating(updating);
+        });
     bool first = true;
     watch().bind(groupsProvider, [this, first](const QList<Group> &) mutable {
         if (std::exchange(first, false))
@@ -274,6 +292,7 @@ void ProfileDetailSheet::rebuildSections()
     for (const QPointer<QWidget> &section : std::as_const(_sections))
         delete section.data();
     _sections.clear();
+    _rows.clear();
     _sectionTitles.clear();
     _profileRows.clear();
     if (!_content.profile) {
@@ -313,8 +332,12 @@ void ProfileDetailSheet::rebuildSections()
         const int count = int(_content.providers.size());
         for (int i = 0; i < count; ++i) {
             const ExternalProvider &provider = _content.providers.at(i);
-            items.append(new ProviderItem(provider, providerRowContent(texts, provider, itemPositionOf(i, count)),
-                                          commands, _body));
+            auto *row = new ProviderItem(provider, providerRowContent(texts, provider, itemPositionOf(i, count)),
+                                         commands, _body);
+            // A rebuilt row shows what its part last read.
+            row->setUpdating(_updating.value(provider.name));
+            _rows.insert(provider.name, row);
+            items.append(row);
         }
         add(generateSectionV3(items, texts.providers()), texts.providers());
     }

@@ -17,12 +17,14 @@
 #include "app/views/dashboard/setup/profile_detail_content.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
 class CommonScaffold;
+class ProviderItem;
 class QVBoxLayout;
 class ScrollView;
 
@@ -103,6 +105,9 @@ private:
     QVBoxLayout *_column;
     ProfileStatsGrid *_stats;
     QList<QPointer<QWidget>> _sections;
+    // The provider rows by name, and the updating flag each row's part read.
+    QHash<QString, QPointer<ProviderItem>> _rows;
+    QHash<QString, bool> _updating;
     QStringList _sectionTitles;
     QStringList _profileRows;
     QStringList _actionTooltips;

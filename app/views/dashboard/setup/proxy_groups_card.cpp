@@ -7,7 +7,7 @@
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/row_card.h"
 #include "app/icons/setup_glyphs.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/widgets/card.h"
 #include "app/widgets/delay_color.h"

@@ -2,10 +2,13 @@
 
 #include "app/providers/dialogs.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/screen_scene.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -142,6 +145,53 @@ TEST(DesktopFilePicker, AcceptedAnswersTheFileAndRejectedAnswersNone)
         }
         EXPECT_EQ(openDialog(), nullptr);
     }
+}
+
+// The dialog starts in the folder it is given (or home, never the working
+// folder), offers profiles first and takes the program's dark look.
+TEST(DesktopFilePicker, AProfileIsPickedFromTheGivenFolderAmongYamlFilesInTheProgramsLook)
+{
+    ScreenScene scene("file-picker", {.brightness = colour::Brightness::dark});
+    DesktopFilePicker picker{&scene.window()};
+    QTemporaryDir downloads;
+    struct Case
+    {
+        const char *name;
+        PickKind kind;
+        QString folder;
+        QString opened;
+        QStringList filters;
+    };
+    const Case cases[] = {
+        {"profile", PickKind::profile, downloads.path(), downloads.path(),
+         {QStringLiteral("Profiles (*.yaml *.yml)"), QStringLiteral("All files (*)")}},
+        {"any file", PickKind::any, downloads.path(), downloads.path(), {QStringLiteral("All files (*)")}},
+        {"a folder that is gone", PickKind::any, downloads.filePath(QStringLiteral("gone")), QDir::homePath(),
+         {QStringLiteral("All files (*)")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::optional<PickedFile>> picked;
+        auto task = storeResult(picker.pickFileIn(c.kind, c.folder), picked);
+        QFileDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(c.opened).absolutePath());
+        EXPECT_EQ(dialog->nameFilters(), c.filters);
+        EXPECT_EQ(dialog->selectedNameFilter(), c.filters.first());
+        EXPECT_LT(dialog->palette().color(QPalette::Window).lightness(), 80) << "dark as the program";
+        EXPECT_GT(dialog->palette().color(QPalette::WindowText).lightness(), 170);
+        dialog->reject();
+        runPosted();
+    }
+    // Without a folder the dialog opens the home folder.
+    std::optional<std::optional<PickedFile>> picked;
+    auto task = storeResult(picker.pickFile(), picked);
+    QFileDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::home().absolutePath());
+    EXPECT_NE(dialog->directory().absolutePath(), QDir::current().absolutePath());
+    dialog->reject();
+    runPosted();
 }
 
 TEST(DesktopFilePicker, AnImageIsPickedAmongTheImageFormats)

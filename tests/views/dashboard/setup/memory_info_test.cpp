@@ -1,10 +1,12 @@
 #include "app/common/ui/status_messages.h"
+#include "app/providers/action/memory_action.h"
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/setup/memory_content.h"
 #include "app/views/dashboard/setup/memory_info.h"
 #include "app/widgets/fade_box.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/views/dashboard/card_binding_host.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
 
 #include "platform/ui/app_lifecycle.h"
@@ -129,32 +131,55 @@ struct FakeMemory
     int statsCalls = 0;
     int gcCalls = 0;
 
-    MemorySources sources()
-    {
-        return {
-            .appResident = [this] { return app; },
-            .coreStats = [this]() -> QCoro::Task<std::optional<CoreMemoryStats>> {
-                ++statsCalls;
-                if (failStats)
-                    throw std::runtime_error("stats unavailable");
-                co_return stats;
-            },
-            .requestGc = [this]() -> QCoro::Task<> {
-                ++gcCalls;
-                if (failGc)
-                    throw std::runtime_error("gc refused");
-                if (afterGc)
-                    stats = afterGc;
-                co_return;
-            },
-        };
-    }
+    // The memory action reading these instead of this process and the core.
+    [[nodiscard]] cells::Override action();
 };
+
+class FakeMemoryAction final : public MemoryAction
+{
+public:
+    FakeMemoryAction(cells::ProviderContainer &container, FakeMemory &memory)
+        : MemoryAction(container)
+        , _memory(memory)
+    {
+    }
+
+protected:
+    qint64 appResidentMemory() override { return _memory.app; }
+    QCoro::Task<std::optional<CoreMemoryStats>> coreMemoryStats() override
+    {
+        ++_memory.statsCalls;
+        if (_memory.failStats)
+            throw std::runtime_error("stats unavailable");
+        co_return _memory.stats;
+    }
+    QCoro::Task<> requestCoreGc() override
+    {
+        ++_memory.gcCalls;
+        if (_memory.failGc)
+            throw std::runtime_error("gc refused");
+        if (_memory.afterGc)
+            _memory.stats = _memory.afterGc;
+        co_return;
+    }
+
+private:
+    FakeMemory &_memory;
+};
+
+cells::Override FakeMemory::action()
+{
+    return memoryActionProvider.overrideWith([this](cells::Ref &ref) -> std::shared_ptr<MemoryAction> {
+        return std::make_shared<FakeMemoryAction>(ref.container(), *this);
+    });
+}
+
+const auto boundMemoryCard = dashboardtest::boundCard<MemoryInfo>(memoryInfoCard);
 
 struct MemoryScene
 {
     explicit MemoryScene(QSize size = {1200, 800})
-        : page(scene, size, 4, [this](QWidget *p) { return new MemoryInfo(p, memory.sources()); })
+        : page(scene, size, 4, boundMemoryCard)
     {
         new StatusMessagesScope(&scene.window(), [this](const StatusMessage &message) { notices.append(message); });
     }
@@ -180,16 +205,16 @@ struct MemoryScene
 
     FakeMemory memory;
     QList<StatusMessage> notices;
-    ScreenScene scene{"dashboard_setup"};
+    ScreenScene scene{"dashboard_setup", {.overrides = {memory.action()}}};
     CardOnPage<MemoryInfo> page;
 };
 
 TEST(MemoryInfo, ZeroBeforeTheFirstReadingThenTheAppAloneWhileTheCoreIsNotConnected)
 {
     FakeMemory memory;
-    ScreenScene scene("dashboard_setup");
+    ScreenScene scene("dashboard_setup", {.overrides = {memory.action()}});
     auto *host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(300, 120));
-    auto *card = new MemoryInfo(host, memory.sources());
+    MemoryInfo *card = boundMemoryCard(host);
     EXPECT_EQ(card->totalLine()->text(), "0 B");
     EXPECT_EQ(card->snapshot(), MemorySnapshot{});
 
@@ -218,6 +243,22 @@ TEST(MemoryInfo, AFailedReadingKeepsTheLastSnapshotAndIsLogged)
     s.after(2s);
     EXPECT_EQ(s.page.card->snapshot(), shown);
     EXPECT_TRUE(log.lines().join('\n').contains("updateMemory error: ")) << log.lines().join('\n').toStdString();
+}
+
+TEST(MemoryInfo, NoReadingWhileTheWindowIsHidden)
+{
+    MemoryScene s;
+    s.connect(true);
+    s.after(2s);
+    const int calls = s.memory.statsCalls;
+    ASSERT_GE(calls, 1);
+    s.scene.container().notifier(appVisibleProvider).setValue(false);
+    s.scene.settle();
+    s.after(6s);
+    EXPECT_EQ(s.memory.statsCalls, calls);
+    s.scene.container().notifier(appVisibleProvider).setValue(true);
+    s.after(2s);
+    EXPECT_GT(s.memory.statsCalls, calls);
 }
 
 TEST(MemoryDetailSheet, ListsTheFourCoreRowsAndOtherThenFadesToNotRunningWhenTheCoreStops)
@@ -359,9 +400,8 @@ TEST(MemoryScreens, CardAndSheetLightAndDarkWideAndNarrow)
         for (const bool reading : {false, true}) {
             ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
             FakeMemory memory;
-            ScreenScene scene("dashboard_setup");
-            dashboardtest::mountCard<MemoryInfo>(scene, 4, width.grid,
-                                                 [&memory](QWidget *p) { return new MemoryInfo(p, memory.sources()); });
+            ScreenScene scene("dashboard_setup", {.overrides = {memory.action()}});
+            dashboardtest::mountCard<MemoryInfo>(scene, 4, width.grid, boundMemoryCard);
             if (reading) {
                 scene.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
                 scene.clock().advance(2s);

@@ -244,6 +244,37 @@ TEST(ProfileDetailSheet, SyncIsBusyWhileTheProfileUpdatesAndTheProviderRowsStay)
     EXPECT_EQ(sheet->actionsBusy(), (QList<bool>{false, false}));
 }
 
+// Each provider row shows its own update, and a row rebuilt while its
+// provider updates (the profile changed) still shows it.
+TEST(ProfileDetailSheet, AProviderRowIsBusyWhileItsProviderUpdates)
+{
+    DetailScene s(subscription());
+    s.providers = {provider("a", "Proxy", 12), provider("b", "Rule", 300)};
+    ProfileDetailSheet *sheet = s.open();
+    const auto busy = [sheet] {
+        QList<bool> flags;
+        for (const ProviderItem *row : setuptest::descendantsOf<ProviderItem>(sheet))
+            flags.append(row->isUpdating());
+        return flags;
+    };
+    ASSERT_EQ(busy(), (QList<bool>{false, false}));
+    UpdatingKeys &keys = s.scene.container().notifier(updatingKeysProvider);
+    const qint64 token = keys.start(s.providers.at(1).updatingKey());
+    s.scene.settle();
+    EXPECT_EQ(busy(), (QList<bool>{false, true}));
+
+    Profile renamed = s.profile;
+    renamed.label = QStringLiteral("Renamed");
+    s.scene.container().notifier(profilesProvider).setValue({renamed});
+    s.scene.settle();
+    ASSERT_EQ(sheet->content().profile->label, QStringLiteral("Renamed"));
+    EXPECT_EQ(busy(), (QList<bool>{false, true}));
+
+    keys.stop(s.providers.at(1).updatingKey(), token);
+    s.scene.settle();
+    EXPECT_EQ(busy(), (QList<bool>{false, false}));
+}
+
 TEST(ProfileDetailScreens, TheSheetLightAndDarkWideAndNarrow)
 {
     for (const setuptest::Width &width : setuptest::kWidths) {

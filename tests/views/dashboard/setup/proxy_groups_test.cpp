@@ -10,7 +10,7 @@
 #include "app/views/dashboard/row_card.h"
 #include "app/views/dashboard/setup/proxy_groups_card.h"
 #include "app/views/dashboard/setup/proxy_groups_content.h"
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/widgets/delay_color.h"
 #include "app/widgets/null_status.h"

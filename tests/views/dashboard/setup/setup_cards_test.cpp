@@ -1,4 +1,5 @@
 #include "app/pages/navigation/routes.h"
+#include "app/providers/action/memory_action.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/memory_info.h"
 #include "app/views/dashboard/setup/outbound_mode.h"
@@ -30,6 +31,7 @@ TEST(SetupCards, EachBindingMakesItsPlainCardAndFillsItFromTheCells)
         {"outboundMode", outboundModeCard, [](QWidget *w) { return dynamic_cast<OutboundMode *>(w) != nullptr; }},
         {"proxyGroups", proxyGroupsCard, [](QWidget *w) { return dynamic_cast<ProxyGroupsCard *>(w) != nullptr; }},
         {"profiles", profilesCard, [](QWidget *w) { return dynamic_cast<ProfilesCard *>(w) != nullptr; }},
+        {"memoryInfo", memoryInfoCard, [](QWidget *w) { return dynamic_cast<MemoryInfo *>(w) != nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,12 +56,26 @@ TEST(ProfileRoutes, TheCardsOpenTheProfileScreensThroughTheRouteTable)
     EXPECT_EQ(opened, (QStringList{"preview 4", "rename 6"}));
 }
 
+// This process reads 96 MiB.
+class FixedMemoryAction final : public MemoryAction
+{
+public:
+    using MemoryAction::MemoryAction;
+
+protected:
+    qint64 appResidentMemory() override { return qint64(96) * 1024 * 1024; }
+};
+
 TEST(SetupCardsScreens, TheDashboardWithTheSetupCardsWideAndNarrow)
 {
     const QList<DashboardWidget> stored{DashboardWidget::outboundMode, DashboardWidget::proxyGroups,
                                         DashboardWidget::profiles, DashboardWidget::memoryInfo};
+    // A fixed reading instead of this process's own.
+    const cells::Override memory = memoryActionProvider.overrideWith([](cells::Ref &ref) -> std::shared_ptr<MemoryAction> {
+        return std::make_shared<FixedMemoryAction>(ref.container());
+    });
     for (const QSize size : {QSize(1200, 640), QSize(400, 900)}) {
-        dashboardpagetest::PageScene s(stored, size);
+        dashboardpagetest::PageScene s(stored, size, true, {.overrides = {memory}});
         s.scene.settle();
         dashboardtest::expectLightAndDark(s.scene, QStringLiteral("page-setup-cards-%1").arg(size.width()));
     }

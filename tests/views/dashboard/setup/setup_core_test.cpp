@@ -4,6 +4,7 @@
 #include "app/common/files/app_path.h"
 #include "app/common/ui/status_messages.h"
 #include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
 #include "app/models/profile.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
@@ -16,6 +17,7 @@
 
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/views/dashboard/card_binding_host.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
 
 #include <QDir>
@@ -69,13 +71,11 @@ TEST(SetupCardsOnCore, TheMemoryCardShowsAppAndCoreAndTheSheetListsTheCoreRows)
     ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
     {
         QList<StatusMessage> notices;
-        ScreenScene scene("dashboard_setup");
+        // The memory action reaches this core through the core handle.
+        ScreenScene scene("dashboard_setup", {.overrides = {coreHandlerProvider.overrideWithValue(&core.controller)}});
         new StatusMessagesScope(&scene.window(), [&notices](const StatusMessage &m) { notices.append(m); });
-        CoreController *controller = &core.controller;
-        setuptest::CardOnPage<MemoryInfo> page(scene, QSize(1200, 800), 4, [controller](QWidget *p) {
-            return new MemoryInfo(p, {.coreStats = [controller] { return controller->getMemoryStats(); },
-                                      .requestGc = [controller] { return controller->requestGc(); }});
-        });
+        setuptest::CardOnPage<MemoryInfo> page(scene, QSize(1200, 800), 4,
+                                               dashboardtest::boundCard<MemoryInfo>(memoryInfoCard));
         scene.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
         ASSERT_TRUE(spinUntil([&] {
             scene.clock().advance(100ms);

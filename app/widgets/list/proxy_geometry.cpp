@@ -1,4 +1,4 @@
-#include "app/views/proxies/proxy_geometry.h"
+#include "app/widgets/list/proxy_geometry.h"
 
 #include "app/widgets/scroll.h"
 #include "platform/ui/frame_ticker.h"
