@@ -3,54 +3,6 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
-auto Filter::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Filter::label, "label").require(),
-        field(&Filter::regex, "regex").require(),
-    };
-}
-
-auto AppSettingProps::fields()
-{
-    using namespace rec;
-    using A = AppSettingProps;
-    return std::tuple{
-        field(&A::locale, "locale"),
-        field(&A::dashboardWidgets, "dashboardWidgets").readWith(&A::readDashboardWidgets),
-        field(&A::onlyStatisticsProxy, "onlyStatisticsProxy"),
-        field(&A::showNotificationStopAction, "showNotificationStopAction"),
-        field(&A::autoLaunch, "autoLaunch"),
-        field(&A::silentLaunch, "silentLaunch"),
-        field(&A::autoRun, "autoRun"),
-        field(&A::openLogs, "openLogs"),
-        field(&A::closeConnections, "closeConnections"),
-        field(&A::testUrl, "testUrl"),
-        field(&A::tabAnimation, "tabAnimation").readWith(&A::readTabAnimation),
-        field(&A::floatingNavigationBar, "floatingNavigationBar"),
-        field(&A::autoCheckUpdate, "autoCheckUpdate"),
-        field(&A::sidebarExpanded, "sidebarExpanded").readWith(&A::readSidebarExpanded),
-        field(&A::acceptedDisclaimerVersion, "acceptedDisclaimerVersion"),
-        field(&A::crashlyticsTip, "crashlyticsTip"),
-        field(&A::crashlytics, "crashlytics"),
-        field(&A::minimizeOnExit, "minimizeOnExit"),
-        field(&A::hidden, "hidden"),
-        field(&A::developerMode, "developerMode"),
-        field(&A::restoreStrategy, "restoreStrategy"),
-        field(&A::showTrayTitle, "showTrayTitle"),
-        field(&A::checkCertificate, "checkCertificate"),
-        field(&A::userAgents, "userAgents").readWith(&A::readUserAgents),
-        field(&A::filters, "filters"),
-        field(&A::hideIp, "hideIp"),
-        field(&A::editorLineWrap, "editorLineWrap"),
-        field(&A::editorFontSize, "editorFontSize"),
-        field(&A::serviceOrder, "serviceOrder"),
-        field(&A::disabledServices, "disabledServices"),
-        field(&A::currentService, "currentService"),
-    };
-}
-
 REC_INSTANTIATE(Filter);
 REC_INSTANTIATE(AppSettingProps);
 

@@ -33,7 +33,11 @@ struct ViewSize : Record<ViewSize>
     double width = 0;
     double height = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&ViewSize::width, "width"), field(&ViewSize::height, "height")};
+    }
     static constexpr std::string_view typeName = "ViewSize";
 };
 REC_EXTERN(ViewSize);
@@ -76,7 +80,33 @@ struct AppState : Record<AppState>
     SystemUiOverlayStyle systemUiOverlayStyle;
     CoreStatus coreStatus = CoreStatus::connecting;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using A = AppState;
+        return std::tuple{
+            field(&A::isInit, "isInit"),
+            field(&A::pageLabel, "pageLabel"),
+            field(&A::packages, "packages"),
+            field(&A::sortNum, "sortNum"),
+            field(&A::viewSize, "viewSize"),
+            field(&A::sideWidth, "sideWidth"),
+            field(&A::delayMap, "delayMap"),
+            field(&A::groups, "groups"),
+            field(&A::brightness, "brightness"),
+            field(&A::runTime, "runTime"),
+            field(&A::providers, "providers"),
+            field(&A::localIp, "localIp"),
+            field(&A::requests, "requests"),
+            field(&A::version, "version"),
+            field(&A::logs, "logs"),
+            field(&A::traffics, "traffics"),
+            field(&A::totalTraffic, "totalTraffic"),
+            field(&A::authorizedTunEnable, "authorizedTunEnable"),
+            field(&A::systemUiOverlayStyle, "systemUiOverlayStyle"),
+            field(&A::coreStatus, "coreStatus"),
+        };
+    }
     static constexpr std::string_view typeName = "AppState";
 };
 REC_EXTERN(AppState);
@@ -95,7 +125,15 @@ struct NavigationItem : Record<NavigationItem>
     // The navigation surfaces that show the entry; empty shows it nowhere.
     QList<NavigationItemMode> modes;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using N = NavigationItem;
+        return std::tuple{
+            field(&N::glyph, "glyph"), field(&N::label, "label"), field(&N::builder, "builder"),
+            field(&N::keep, "keep"),   field(&N::modes, "modes"),
+        };
+    }
     static constexpr std::string_view typeName = "NavigationItem";
 };
 REC_EXTERN(NavigationItem);
@@ -111,7 +149,15 @@ struct Field : Record<Field>
     QString value;
     std::optional<FieldValidator> validator;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Field::label, "label"),
+            field(&Field::value, "value"),
+            field(&Field::validator, "validator"),
+        };
+    }
     static constexpr std::string_view typeName = "Field";
 };
 REC_EXTERN(Field);
@@ -122,7 +168,11 @@ struct UpdatingMessage : Record<UpdatingMessage>
     QString label;
     QString message;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&UpdatingMessage::label, "label"), field(&UpdatingMessage::message, "message")};
+    }
     static constexpr std::string_view typeName = "UpdatingMessage";
 };
 REC_EXTERN(UpdatingMessage);
@@ -138,7 +188,15 @@ struct IconButtonData : Record<IconButtonData>
     // True draws the button selected; false and none draw it plain.
     std::optional<bool> isSelected;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using B = IconButtonData;
+        return std::tuple{
+            field(&B::glyph, "glyph"),         field(&B::onPressed, "onPressed"), field(&B::tooltip, "tooltip"),
+            field(&B::isLoading, "isLoading"), field(&B::isSelected, "isSelected"),
+        };
+    }
     static constexpr std::string_view typeName = "IconButtonData";
 };
 REC_EXTERN(IconButtonData);

@@ -3,47 +3,6 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
-auto TextScale::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&TextScale::enable, "enable"), field(&TextScale::scale, "scale")};
-}
-
-auto ThemeProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ThemeProps::primaryColor, "primaryColor").readWith(&ThemeProps::primaryColorFromJson),
-        field(&ThemeProps::primaryColors, "primaryColors"),
-        field(&ThemeProps::themeMode, "themeMode"),
-        field(&ThemeProps::schemeVariant, "schemeVariant"),
-        field(&ThemeProps::pureBlack, "pureBlack"),
-        field(&ThemeProps::sidebarBlur, "sidebarBlur"),
-        field(&ThemeProps::textScale, "textScale"),
-        field(&ThemeProps::fontFamily, "fontFamily", "systemFontFamily"),
-    };
-}
-
-auto ProxiesStyleProps::fields()
-{
-    using namespace rec;
-    using P = ProxiesStyleProps;
-    return std::tuple{
-        field(&P::type, "type"),         field(&P::sortType, "sortType"),
-        field(&P::layout, "layout"),     field(&P::iconStyle, "iconStyle").readWith(&P::iconStyleFromJson),
-        field(&P::cardType, "cardType"), field(&P::hideTimeoutProxies, "hideTimeoutProxies"),
-    };
-}
-
-auto WindowProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&WindowProps::width, "width"), field(&WindowProps::height, "height"), field(&WindowProps::top, "top"),
-        field(&WindowProps::left, "left"),   field(&WindowProps::scale, "scale"),
-    };
-}
-
 REC_INSTANTIATE(TextScale);
 REC_INSTANTIATE(ThemeProps);
 REC_INSTANTIATE(ProxiesStyleProps);

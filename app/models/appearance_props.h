@@ -14,7 +14,11 @@ struct TextScale : Record<TextScale>
     bool enable = false;
     double scale = 1.0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&TextScale::enable, "enable"), field(&TextScale::scale, "scale")};
+    }
     static constexpr std::string_view typeName = "TextScale";
 
     [[nodiscard]] Json toJson() const;
@@ -43,7 +47,20 @@ struct ThemeProps : Record<ThemeProps>
 
     static std::optional<qint64> primaryColorFromJson(const Json &object);
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ThemeProps::primaryColor, "primaryColor").readWith(&ThemeProps::primaryColorFromJson),
+            field(&ThemeProps::primaryColors, "primaryColors"),
+            field(&ThemeProps::themeMode, "themeMode"),
+            field(&ThemeProps::schemeVariant, "schemeVariant"),
+            field(&ThemeProps::pureBlack, "pureBlack"),
+            field(&ThemeProps::sidebarBlur, "sidebarBlur"),
+            field(&ThemeProps::textScale, "textScale"),
+            field(&ThemeProps::fontFamily, "fontFamily", "systemFontFamily"),
+        };
+    }
     static constexpr std::string_view typeName = "ThemeProps";
 
     [[nodiscard]] Json toJson() const;
@@ -70,7 +87,16 @@ struct ProxiesStyleProps : Record<ProxiesStyleProps>
 
     static ProxiesIconStyle iconStyleFromJson(const Json &object);
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using P = ProxiesStyleProps;
+        return std::tuple{
+            field(&P::type, "type"),         field(&P::sortType, "sortType"),
+            field(&P::layout, "layout"),     field(&P::iconStyle, "iconStyle").readWith(&P::iconStyleFromJson),
+            field(&P::cardType, "cardType"), field(&P::hideTimeoutProxies, "hideTimeoutProxies"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxiesStyleProps";
 
     [[nodiscard]] Json toJson() const;
@@ -90,7 +116,14 @@ struct WindowProps : Record<WindowProps>
     std::optional<double> left;
     std::optional<double> scale;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&WindowProps::width, "width"), field(&WindowProps::height, "height"), field(&WindowProps::top, "top"),
+            field(&WindowProps::left, "left"),   field(&WindowProps::scale, "scale"),
+        };
+    }
     static constexpr std::string_view typeName = "WindowProps";
 
     [[nodiscard]] Json toJson() const;

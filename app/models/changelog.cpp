@@ -2,46 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto ChangelogEntry::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ChangelogEntry::id, "id").require(),
-        field(&ChangelogEntry::scope, "scope"),
-        field(&ChangelogEntry::text, "text"),
-    };
-}
-
-auto ChangelogGroup::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ChangelogGroup::type, "type").orFallback(ChangelogType::unknown),
-        field(&ChangelogGroup::entries, "entries"),
-    };
-}
-
-auto ChangelogVersion::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ChangelogVersion::version, "version").require(),
-        field(&ChangelogVersion::tag, "tag").require(),
-        field(&ChangelogVersion::date, "date"),
-        field(&ChangelogVersion::prerelease, "prerelease"),
-        field(&ChangelogVersion::groups, "groups"),
-    };
-}
-
-auto Changelog::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Changelog::schemaVersion, "schemaVersion"),
-        field(&Changelog::versions, "versions"),
-    };
-}
-
 REC_INSTANTIATE(ChangelogEntry);
 REC_INSTANTIATE(ChangelogGroup);
 REC_INSTANTIATE(ChangelogVersion);

@@ -31,7 +31,15 @@ struct ChangelogEntry : Record<ChangelogEntry>
     std::optional<QString> scope;
     QString text;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ChangelogEntry::id, "id").require(),
+            field(&ChangelogEntry::scope, "scope"),
+            field(&ChangelogEntry::text, "text"),
+        };
+    }
     static constexpr std::string_view typeName = "ChangelogEntry";
 
     [[nodiscard]] Json toJson() const;
@@ -46,7 +54,14 @@ struct ChangelogGroup : Record<ChangelogGroup>
     ChangelogType type = ChangelogType::unknown;
     QList<ChangelogEntry> entries;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ChangelogGroup::type, "type").orFallback(ChangelogType::unknown),
+            field(&ChangelogGroup::entries, "entries"),
+        };
+    }
     static constexpr std::string_view typeName = "ChangelogGroup";
 
     [[nodiscard]] Json toJson() const;
@@ -64,7 +79,17 @@ struct ChangelogVersion : Record<ChangelogVersion>
     bool prerelease = false;
     QList<ChangelogGroup> groups;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ChangelogVersion::version, "version").require(),
+            field(&ChangelogVersion::tag, "tag").require(),
+            field(&ChangelogVersion::date, "date"),
+            field(&ChangelogVersion::prerelease, "prerelease"),
+            field(&ChangelogVersion::groups, "groups"),
+        };
+    }
     static constexpr std::string_view typeName = "ChangelogVersion";
 
     [[nodiscard]] Json toJson() const;
@@ -83,7 +108,14 @@ struct Changelog : Record<Changelog>
     qint64 schemaVersion = 0;
     QList<ChangelogVersion> versions;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Changelog::schemaVersion, "schemaVersion"),
+            field(&Changelog::versions, "versions"),
+        };
+    }
     static constexpr std::string_view typeName = "Changelog";
 
     [[nodiscard]] Json toJson() const;

@@ -3,26 +3,6 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
-auto Config::fields()
-{
-    using namespace rec;
-    using C = Config;
-    return std::tuple{
-        field(&C::currentProfileId, "currentProfileId"),
-        field(&C::hotKeyActions, "hotKeyActions"),
-        field(&C::appSettingProps, "appSettingProps").readSection(&AppSettingProps::safeFromJson),
-        field(&C::davProps, "davProps"),
-        field(&C::networkProps, "networkProps"),
-        field(&C::vpnProps, "vpnProps"),
-        field(&C::themeProps, "themeProps").readSection(&ThemeProps::safeFromJson),
-        field(&C::proxiesStyleProps, "proxiesStyleProps"),
-        field(&C::windowProps, "windowProps"),
-        field(&C::patchClashConfig, "patchClashConfig"),
-        field(&C::excludeSSIDs, "excludeSSIDs"),
-        field(&C::lookupEndpoints, "lookupEndpoints"),
-    };
-}
-
 REC_INSTANTIATE(Config);
 
 const OrderedSet<DnsOverrideKey> &globalDnsOverrideKeys()

@@ -36,7 +36,25 @@ struct Config : Record<Config>
 
     // The app settings and the theme salvage damage inside their own section
     // (logged under their own labels); the other sections are read strictly.
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using C = Config;
+        return std::tuple{
+            field(&C::currentProfileId, "currentProfileId"),
+            field(&C::hotKeyActions, "hotKeyActions"),
+            field(&C::appSettingProps, "appSettingProps").readSection(&AppSettingProps::safeFromJson),
+            field(&C::davProps, "davProps"),
+            field(&C::networkProps, "networkProps"),
+            field(&C::vpnProps, "vpnProps"),
+            field(&C::themeProps, "themeProps").readSection(&ThemeProps::safeFromJson),
+            field(&C::proxiesStyleProps, "proxiesStyleProps"),
+            field(&C::windowProps, "windowProps"),
+            field(&C::patchClashConfig, "patchClashConfig"),
+            field(&C::excludeSSIDs, "excludeSSIDs"),
+            field(&C::lookupEndpoints, "lookupEndpoints"),
+        };
+    }
     static constexpr std::string_view typeName = "Config";
 
     [[nodiscard]] Json toJson() const;

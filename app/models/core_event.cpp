@@ -2,15 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto CoreEvent::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&CoreEvent::type, "type").require(),
-        field(&CoreEvent::data, "data"),
-    };
-}
-
 REC_INSTANTIATE(CoreEvent);
 
 REC_JSON_WRITERS(CoreEvent)

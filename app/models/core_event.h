@@ -16,7 +16,14 @@ struct CoreEvent : Record<CoreEvent>
     CoreEventType type = CoreEventType::log;
     JsonValue data;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&CoreEvent::type, "type").require(),
+            field(&CoreEvent::data, "data"),
+        };
+    }
     static constexpr std::string_view typeName = "CoreEvent";
 
     [[nodiscard]] Json toJson() const;

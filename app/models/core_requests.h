@@ -15,7 +15,14 @@ struct InitParams : Record<InitParams>
     // The operating system's major version.
     qint64 version = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&InitParams::homeDir, "homeDir", "home-dir"),
+            field(&InitParams::version, "version"),
+        };
+    }
     static constexpr std::string_view typeName = "InitParams";
 
     [[nodiscard]] Json toJson() const;
@@ -31,7 +38,15 @@ struct SetupParams : Record<SetupParams>
     QString testUrl;
     bool skipCertVerify = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&SetupParams::selectedMap, "selectedMap", "selected-map"),
+            field(&SetupParams::testUrl, "testUrl", "test-url"),
+            field(&SetupParams::skipCertVerify, "skipCertVerify", "skip-cert-verify"),
+        };
+    }
     static constexpr std::string_view typeName = "SetupParams";
 
     [[nodiscard]] Json toJson() const;
@@ -62,7 +77,29 @@ struct UpdateParams : Record<UpdateParams>
     OrderedMap<QString, QString> geoXUrl;
     bool skipCertVerify = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using U = UpdateParams;
+        return std::tuple{
+            field(&U::tun, "tun"),
+            field(&U::mixedPort, "mixedPort", "mixed-port"),
+            field(&U::allowLan, "allowLan", "allow-lan"),
+            field(&U::findProcessMode, "findProcessMode", "find-process-mode"),
+            field(&U::mode, "mode"),
+            field(&U::logLevel, "logLevel", "log-level"),
+            field(&U::ipv6, "ipv6"),
+            field(&U::tcpConcurrent, "tcpConcurrent", "tcp-concurrent"),
+            field(&U::externalController, "externalController", "external-controller"),
+            field(&U::secret, "secret").hidden(),
+            field(&U::unifiedDelay, "unifiedDelay", "unified-delay"),
+            field(&U::authentication, "authentication").hidden(),
+            field(&U::geoAutoUpdate, "geoAutoUpdate", "geo-auto-update"),
+            field(&U::geoUpdateInterval, "geoUpdateInterval", "geo-update-interval"),
+            field(&U::geoXUrl, "geoXUrl", "geox-url"),
+            field(&U::skipCertVerify, "skipCertVerify", "skip-cert-verify"),
+        };
+    }
     static constexpr std::string_view typeName = "UpdateParams";
 
     [[nodiscard]] Json toJson() const;
@@ -76,7 +113,14 @@ struct ChangeProxyParams : Record<ChangeProxyParams>
     QString groupName;
     QString proxyName;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ChangeProxyParams::groupName, "groupName", "group-name"),
+            field(&ChangeProxyParams::proxyName, "proxyName", "proxy-name"),
+        };
+    }
     static constexpr std::string_view typeName = "ChangeProxyParams";
 
     [[nodiscard]] Json toJson() const;
@@ -92,7 +136,15 @@ struct OutboundIpParams : Record<OutboundIpParams>
     // Milliseconds per lookup.
     qint64 timeout = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&OutboundIpParams::proxyName, "proxyName", "proxy-name"),
+            field(&OutboundIpParams::urls, "urls"),
+            field(&OutboundIpParams::timeout, "timeout"),
+        };
+    }
     static constexpr std::string_view typeName = "OutboundIpParams";
 
     [[nodiscard]] Json toJson() const;
@@ -108,7 +160,15 @@ struct ServiceCheckParams : Record<ServiceCheckParams>
     // Milliseconds per check.
     qint64 timeout = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ServiceCheckParams::proxyName, "proxyName", "proxy-name"),
+            field(&ServiceCheckParams::names, "names"),
+            field(&ServiceCheckParams::timeout, "timeout"),
+        };
+    }
     static constexpr std::string_view typeName = "ServiceCheckParams";
 
     [[nodiscard]] Json toJson() const;

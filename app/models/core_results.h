@@ -15,7 +15,14 @@ struct ChangeProxyResult : Record<ChangeProxyResult>
     QString message;
     bool changed = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ChangeProxyResult::message, "message"),
+            field(&ChangeProxyResult::changed, "changed"),
+        };
+    }
     static constexpr std::string_view typeName = "ChangeProxyResult";
 
     [[nodiscard]] Json toJson() const;
@@ -32,7 +39,14 @@ struct ProxiesData : Record<ProxiesData>
     OrderedMap<QString, JsonValue> proxies;
     QList<QString> all;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxiesData::proxies, "proxies").require(),
+            field(&ProxiesData::all, "all").require(),
+        };
+    }
     static constexpr std::string_view typeName = "ProxiesData";
 
     [[nodiscard]] Json toJson() const;
@@ -50,7 +64,15 @@ struct Delay : Record<Delay>
     // Milliseconds.
     std::optional<qint64> value;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Delay::name, "name").require(),
+            field(&Delay::url, "url").require(),
+            field(&Delay::value, "value"),
+        };
+    }
     static constexpr std::string_view typeName = "Delay";
 
     [[nodiscard]] Json toJson() const;
@@ -67,7 +89,15 @@ struct RouteSnapshot : Record<RouteSnapshot>
     qint64 picksVersion = 0;
     OrderedMap<QString, QString> picks;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&RouteSnapshot::coreEpoch, "coreEpoch", "core-epoch"),
+            field(&RouteSnapshot::picksVersion, "picksVersion", "picks-version"),
+            field(&RouteSnapshot::picks, "picks"),
+        };
+    }
     static constexpr std::string_view typeName = "RouteSnapshot";
 
     [[nodiscard]] Json toJson() const;
@@ -94,7 +124,21 @@ struct ExternalProvider : Record<ExternalProvider>
     QString vehicleType;
     QDateTime updateAt;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using P = ExternalProvider;
+        return std::tuple{
+            field(&P::name, "name").require(),
+            field(&P::type, "type").require(),
+            field(&P::path, "path"),
+            field(&P::count, "count").require(),
+            // Read from the core's capitalised form, written in the record's own.
+            field(&P::subscriptionInfo, "subscriptionInfo", "subscription-info").readWith(&readSubscriptionInfo),
+            field(&P::vehicleType, "vehicleType", "vehicle-type").require(),
+            field(&P::updateAt, "updateAt", "update-at").require(),
+        };
+    }
     static constexpr std::string_view typeName = "ExternalProvider";
 
     [[nodiscard]] Json toJson() const;
@@ -122,7 +166,18 @@ struct CoreMemoryStats : Record<CoreMemoryStats>
     qint64 stackInuse = 0;
     qint64 runtimeOther = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = CoreMemoryStats;
+        return std::tuple{
+            field(&S::rss, "rss"),
+            field(&S::heapInuse, "heapInuse"),
+            field(&S::heapIdle, "heapIdle"),
+            field(&S::stackInuse, "stackInuse"),
+            field(&S::runtimeOther, "runtimeOther"),
+        };
+    }
     static constexpr std::string_view typeName = "CoreMemoryStats";
 
     [[nodiscard]] Json toJson() const;
@@ -143,7 +198,20 @@ struct OutboundIpResult : Record<OutboundIpResult>
     qint64 coreEpoch = 0;
     qint64 picksVersion = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using O = OutboundIpResult;
+        return std::tuple{
+            field(&O::url, "url"),
+            field(&O::body, "body"),
+            field(&O::delay, "delay"),
+            field(&O::chains, "chains"),
+            field(&O::error, "error"),
+            field(&O::coreEpoch, "coreEpoch", "core-epoch"),
+            field(&O::picksVersion, "picksVersion", "picks-version"),
+        };
+    }
     static constexpr std::string_view typeName = "OutboundIpResult";
 
     [[nodiscard]] Json toJson() const;
@@ -167,7 +235,21 @@ struct ServiceCheckItem : Record<ServiceCheckItem>
     qint64 coreEpoch = 0;
     qint64 picksVersion = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = ServiceCheckItem;
+        return std::tuple{
+            field(&S::name, "name"),
+            field(&S::status, "status"),
+            field(&S::region, "region"),
+            field(&S::delay, "delay"),
+            field(&S::chains, "chains"),
+            field(&S::checkedAt, "checkedAt", "checked-at"),
+            field(&S::coreEpoch, "coreEpoch", "core-epoch"),
+            field(&S::picksVersion, "picksVersion", "picks-version"),
+        };
+    }
     static constexpr std::string_view typeName = "ServiceCheckItem";
 
     [[nodiscard]] Json toJson() const;

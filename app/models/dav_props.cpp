@@ -6,17 +6,6 @@
 
 #include <stdexcept>
 
-auto DAVProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&DAVProps::uri, "uri").require(),
-        field(&DAVProps::user, "user").require(),
-        field(&DAVProps::password, "password").credential().readWith(&DAVProps::passwordFromJson),
-        field(&DAVProps::fileName, "fileName"),
-    };
-}
-
 REC_INSTANTIATE(DAVProps);
 
 namespace dav_props_detail {

@@ -17,7 +17,16 @@ struct DAVProps : Record<DAVProps>
 
     static QString passwordFromJson(const Json &object);
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&DAVProps::uri, "uri").require(),
+            field(&DAVProps::user, "user").require(),
+            field(&DAVProps::password, "password").credential().readWith(&DAVProps::passwordFromJson),
+            field(&DAVProps::fileName, "fileName"),
+        };
+    }
     static constexpr std::string_view typeName = "DAVProps";
 
     [[nodiscard]] Json toJson() const;

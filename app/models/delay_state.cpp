@@ -1,11 +1,5 @@
 #include "app/models/delay_state.h"
 
-auto DelayState::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&DelayState::delay, "delay"), field(&DelayState::group, "group")};
-}
-
 REC_INSTANTIATE(DelayState);
 
 namespace delay_state_detail {

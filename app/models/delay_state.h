@@ -14,7 +14,11 @@ struct DelayState : Record<DelayState>
     // Whether the delay was looked up through a group's selection.
     bool group = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&DelayState::delay, "delay"), field(&DelayState::group, "group")};
+    }
     static constexpr std::string_view typeName = "DelayState";
 
     // The sort order of delays: measured ones first (fastest first), then

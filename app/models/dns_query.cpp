@@ -2,24 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto DnsQuery::fields()
-{
-    using namespace rec;
-    using D = DnsQuery;
-    return std::tuple{
-        field(&D::domain, "domain").require(),
-        field(&D::type, "type").require(),
-        field(&D::initiator, "initiator").orDefault(),
-        field(&D::upstream, "upstream"),
-        field(&D::cached, "cached"),
-        field(&D::answers, "answers"),
-        field(&D::rcode, "rcode"),
-        field(&D::error, "error"),
-        field(&D::delay, "delay"),
-        field(&D::time, "time").require(),
-    };
-}
-
 REC_INSTANTIATE(DnsQuery);
 
 REC_JSON_WRITERS(DnsQuery)

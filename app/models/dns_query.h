@@ -26,7 +26,23 @@ struct DnsQuery : Record<DnsQuery>
     qint64 delay = 0;
     QDateTime time;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using D = DnsQuery;
+        return std::tuple{
+            field(&D::domain, "domain").require(),
+            field(&D::type, "type").require(),
+            field(&D::initiator, "initiator").orDefault(),
+            field(&D::upstream, "upstream"),
+            field(&D::cached, "cached"),
+            field(&D::answers, "answers"),
+            field(&D::rcode, "rcode"),
+            field(&D::error, "error"),
+            field(&D::delay, "delay"),
+            field(&D::time, "time").require(),
+        };
+    }
     static constexpr std::string_view typeName = "DnsQuery";
 
     [[nodiscard]] Json toJson() const;

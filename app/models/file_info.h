@@ -12,7 +12,11 @@ struct FileInfo : Record<FileInfo>
     // Absent when the file system cannot tell it or gives a year before 1971.
     std::optional<QDateTime> lastModified;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&FileInfo::size, "size"), field(&FileInfo::lastModified, "lastModified")};
+    }
     static constexpr std::string_view typeName = "FileInfo";
 };
 REC_EXTERN(FileInfo);

@@ -2,23 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto Group::fields()
-{
-    using namespace rec;
-    using G = Group;
-    return std::tuple{
-        // Read in any letter case and in the core's other spellings;
-        // written as "select", "url-test", ...
-        field(&G::type, "type").readWith(&readType),
-        field(&G::all, "all"),
-        field(&G::now, "now"),
-        field(&G::hidden, "hidden"),
-        field(&G::testUrl, "testUrl"),
-        field(&G::icon, "icon"),
-        field(&G::name, "name").require(),
-    };
-}
-
 REC_INSTANTIATE(Group);
 
 GroupType Group::readType(const Json &object)

@@ -21,7 +21,22 @@ struct Group : Record<Group>
     QString icon;
     QString name;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using G = Group;
+        return std::tuple{
+            // Read in any letter case and in the core's other spellings;
+            // written as "select", "url-test", ...
+            field(&G::type, "type").readWith(&readType),
+            field(&G::all, "all"),
+            field(&G::now, "now"),
+            field(&G::hidden, "hidden"),
+            field(&G::testUrl, "testUrl"),
+            field(&G::icon, "icon"),
+            field(&G::name, "name").require(),
+        };
+    }
     static constexpr std::string_view typeName = "Group";
 
     [[nodiscard]] Json toJson() const;

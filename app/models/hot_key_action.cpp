@@ -2,16 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto HotKeyAction::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&HotKeyAction::action, "action").require(),
-        field(&HotKeyAction::key, "key"),
-        field(&HotKeyAction::modifiers, "modifiers"),
-    };
-}
-
 REC_INSTANTIATE(HotKeyAction);
 
 REC_JSON_WRITERS(HotKeyAction)

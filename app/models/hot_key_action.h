@@ -13,7 +13,15 @@ struct HotKeyAction : Record<HotKeyAction>
     std::optional<qint64> key;
     OrderedSet<KeyboardModifier> modifiers;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&HotKeyAction::action, "action").require(),
+            field(&HotKeyAction::key, "key"),
+            field(&HotKeyAction::modifiers, "modifiers"),
+        };
+    }
     static constexpr std::string_view typeName = "HotKeyAction";
 
     [[nodiscard]] Json toJson() const;

@@ -11,25 +11,6 @@
 #include <algorithm>
 #include <mutex>
 
-auto IconSetIcon::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&IconSetIcon::name, "name").require(), field(&IconSetIcon::url, "url").require()};
-}
-
-auto IconSet::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&IconSet::id, "id"),
-        field(&IconSet::name, "name"),
-        field(&IconSet::url, "url"),
-        field(&IconSet::icons, "icons"),
-        field(&IconSet::lastUpdateTime, "lastUpdateTime"),
-        field(&IconSet::order, "order"),
-    };
-}
-
 REC_INSTANTIATE(IconSetIcon);
 REC_INSTANTIATE(IconSet);
 

@@ -18,7 +18,11 @@ struct IconSetIcon : Record<IconSetIcon>
     // An absolute http or https URL.
     QString url;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&IconSetIcon::name, "name").require(), field(&IconSetIcon::url, "url").require()};
+    }
     static constexpr std::string_view typeName = "IconSetIcon";
 
     [[nodiscard]] Json toJson() const;
@@ -41,7 +45,18 @@ struct IconSet : Record<IconSet>
     QDateTime lastUpdateTime;
     std::optional<qint64> order;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&IconSet::id, "id"),
+            field(&IconSet::name, "name"),
+            field(&IconSet::url, "url"),
+            field(&IconSet::icons, "icons"),
+            field(&IconSet::lastUpdateTime, "lastUpdateTime"),
+            field(&IconSet::order, "order"),
+        };
+    }
     static constexpr std::string_view typeName = "IconSet";
 
     // The URL of the first icon, the set's picture in lists; empty without icons.

@@ -4,42 +4,6 @@
 
 #include <algorithm>
 
-auto TrackerInfosState::fields()
-{
-    using namespace rec;
-    using S = TrackerInfosState;
-    return std::tuple{
-        field(&S::trackerInfos, "trackerInfos"),
-        field(&S::keywords, "keywords"),
-        field(&S::query, "query"),
-        field(&S::autoScrollToEnd, "autoScrollToEnd"),
-    };
-}
-
-auto DnsQueriesState::fields()
-{
-    using namespace rec;
-    using S = DnsQueriesState;
-    return std::tuple{
-        field(&S::dnsQueries, "dnsQueries"),
-        field(&S::keywords, "keywords"),
-        field(&S::query, "query"),
-        field(&S::autoScrollToEnd, "autoScrollToEnd"),
-    };
-}
-
-auto LogsState::fields()
-{
-    using namespace rec;
-    using S = LogsState;
-    return std::tuple{
-        field(&S::logs, "logs"),
-        field(&S::keywords, "keywords"),
-        field(&S::query, "query"),
-        field(&S::autoScrollToEnd, "autoScrollToEnd"),
-    };
-}
-
 REC_INSTANTIATE(TrackerInfosState);
 REC_INSTANTIATE(DnsQueriesState);
 REC_INSTANTIATE(LogsState);

@@ -36,7 +36,17 @@ struct TrackerInfosState : Record<TrackerInfosState>
     // Whether the list follows the newest entry.
     bool autoScrollToEnd = true;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = TrackerInfosState;
+        return std::tuple{
+            field(&S::trackerInfos, "trackerInfos"),
+            field(&S::keywords, "keywords"),
+            field(&S::query, "query"),
+            field(&S::autoScrollToEnd, "autoScrollToEnd"),
+        };
+    }
     static constexpr std::string_view typeName = "TrackerInfosState";
     static constexpr auto itemsMember() { return &TrackerInfosState::trackerInfos; }
 
@@ -57,7 +67,17 @@ struct DnsQueriesState : Record<DnsQueriesState>
     QString query;
     bool autoScrollToEnd = true;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = DnsQueriesState;
+        return std::tuple{
+            field(&S::dnsQueries, "dnsQueries"),
+            field(&S::keywords, "keywords"),
+            field(&S::query, "query"),
+            field(&S::autoScrollToEnd, "autoScrollToEnd"),
+        };
+    }
     static constexpr std::string_view typeName = "DnsQueriesState";
     static constexpr auto itemsMember() { return &DnsQueriesState::dnsQueries; }
 
@@ -77,7 +97,17 @@ struct LogsState : Record<LogsState>
     QString query;
     bool autoScrollToEnd = true;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = LogsState;
+        return std::tuple{
+            field(&S::logs, "logs"),
+            field(&S::keywords, "keywords"),
+            field(&S::query, "query"),
+            field(&S::autoScrollToEnd, "autoScrollToEnd"),
+        };
+    }
     static constexpr std::string_view typeName = "LogsState";
     static constexpr auto itemsMember() { return &LogsState::logs; }
 

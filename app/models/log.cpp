@@ -3,17 +3,6 @@
 #include "app/common/foundation/date_helpers.h"
 #include "app/models/record_kit/record_json.h"
 
-auto Log::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Log::logLevel, "logLevel", "LogLevel"),
-        field(&Log::payload, "payload", "Payload"),
-        // Stamped when read: the core's own time (if any) is not taken.
-        field(&Log::dateTime, "dateTime").readWith(&stampedNow),
-    };
-}
-
 REC_INSTANTIATE(Log);
 
 QString logDateTime()

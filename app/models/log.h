@@ -17,7 +17,16 @@ struct Log : Record<Log>
     // When the line was made or received, in the form of `logDateTime`.
     QString dateTime = logDateTime();
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Log::logLevel, "logLevel", "LogLevel"),
+            field(&Log::payload, "payload", "Payload"),
+            // Stamped when read: the core's own time (if any) is not taken.
+            field(&Log::dateTime, "dateTime").readWith(&stampedNow),
+        };
+    }
     static constexpr std::string_view typeName = "Log";
 
     [[nodiscard]] Json toJson() const;

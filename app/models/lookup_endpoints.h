@@ -18,7 +18,15 @@ struct IpQualityHosts : Record<IpQualityHosts>
     QString proxyCheck = QStringLiteral("https://proxycheck.io");
     QString ipApiIs = QStringLiteral("https://api.ipapi.is");
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using H = IpQualityHosts;
+        return std::tuple{
+            field(&H::identMe, "identMe"),   field(&H::ipApiCom, "ipApiCom"),     field(&H::ipQuery, "ipQuery"),
+            field(&H::ipLocate, "ipLocate"), field(&H::proxyCheck, "proxyCheck"), field(&H::ipApiIs, "ipApiIs"),
+        };
+    }
     static constexpr std::string_view typeName = "IpQualityHosts";
 
     [[nodiscard]] Json toJson() const;
@@ -43,7 +51,16 @@ struct OutboundIpUrls : Record<OutboundIpUrls>
     QString ipQuery = QStringLiteral("https://api.ipquery.io/?format=json");
     QString identMe = QStringLiteral("https://ident.me/json");
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using U = OutboundIpUrls;
+        return std::tuple{
+            field(&U::cdnTrace, "cdnTrace"), field(&U::ipSb, "ipSb"),       field(&U::ipInfoIo, "ipInfoIo"),
+            field(&U::ipWhoIs, "ipWhoIs"),   field(&U::ipApi, "ipApi"),     field(&U::geoJs, "geoJs"),
+            field(&U::countryIs, "countryIs"), field(&U::ipQuery, "ipQuery"), field(&U::identMe, "identMe"),
+        };
+    }
     static constexpr std::string_view typeName = "OutboundIpUrls";
 
     [[nodiscard]] Json toJson() const;
@@ -63,7 +80,16 @@ struct LookupEndpoints : Record<LookupEndpoints>
     // is skipped.
     QString releaseHost;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using E = LookupEndpoints;
+        return std::tuple{
+            field(&E::ipQualityHosts, "ipQualityHosts"),
+            field(&E::outboundIpUrls, "outboundIpUrls"),
+            field(&E::releaseHost, "releaseHost"),
+        };
+    }
     static constexpr std::string_view typeName = "LookupEndpoints";
 
     [[nodiscard]] Json toJson() const;

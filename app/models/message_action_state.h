@@ -12,7 +12,12 @@ struct MessageActionState : Record<MessageActionState>
     QString actionText;
     Callback<void()> action;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&MessageActionState::actionText, "actionText"),
+                          field(&MessageActionState::action, "action")};
+    }
     static constexpr std::string_view typeName = "MessageActionState";
 };
 REC_EXTERN(MessageActionState);

@@ -28,7 +28,23 @@ struct MigrationData : Record<MigrationData>
     QList<CustomProxy> customProxies;
     QList<ProxyDialer> proxyDialers;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using M = MigrationData;
+        return std::tuple{
+            // Settings may hold credentials of older versions.
+            field(&M::configMap, "configMap").hidden(),
+            field(&M::rules, "rules"),
+            field(&M::scripts, "scripts"),
+            field(&M::profiles, "profiles"),
+            field(&M::disabledRules, "disabledRules"),
+            field(&M::proxyGroups, "proxyGroups"),
+            field(&M::clashProviders, "clashProviders"),
+            field(&M::customProxies, "customProxies"),
+            field(&M::proxyDialers, "proxyDialers"),
+        };
+    }
     static constexpr std::string_view typeName = "MigrationData";
 };
 REC_EXTERN(MigrationData);

@@ -2,56 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto AuthenticationProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&AuthenticationProps::enable, "enable"),
-        field(&AuthenticationProps::username, "username"),
-        field(&AuthenticationProps::password, "password").credential(),
-    };
-}
-
-auto NetworkProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&NetworkProps::systemProxy, "systemProxy"),
-        field(&NetworkProps::bypassDomain, "bypassDomain"),
-        field(&NetworkProps::bypassPrivateRoute, "bypassPrivateRoute"),
-        field(&NetworkProps::autoSetSystemDns, "autoSetSystemDns"),
-        field(&NetworkProps::appendSystemDns, "appendSystemDns"),
-        field(&NetworkProps::authentication, "authentication"),
-    };
-}
-
-auto AccessControlProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&AccessControlProps::enable, "enable"),
-        field(&AccessControlProps::mode, "mode"),
-        field(&AccessControlProps::acceptList, "acceptList"),
-        field(&AccessControlProps::rejectList, "rejectList"),
-        field(&AccessControlProps::sort, "sort"),
-        field(&AccessControlProps::isFilterSystemApp, "isFilterSystemApp"),
-        field(&AccessControlProps::isFilterNonInternetApp, "isFilterNonInternetApp"),
-    };
-}
-
-auto VpnProps::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&VpnProps::enable, "enable"),
-        field(&VpnProps::systemProxy, "systemProxy"),
-        field(&VpnProps::ipv6, "ipv6"),
-        field(&VpnProps::allowBypass, "allowBypass"),
-        field(&VpnProps::dnsHijacking, "dnsHijacking"),
-        field(&VpnProps::accessControlProps, "accessControlProps"),
-    };
-}
-
 REC_INSTANTIATE(AuthenticationProps);
 REC_INSTANTIATE(NetworkProps);
 REC_INSTANTIATE(AccessControlProps);

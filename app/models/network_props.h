@@ -15,7 +15,15 @@ struct AuthenticationProps : Record<AuthenticationProps>
     QString username;
     QString password;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&AuthenticationProps::enable, "enable"),
+            field(&AuthenticationProps::username, "username"),
+            field(&AuthenticationProps::password, "password").credential(),
+        };
+    }
     static constexpr std::string_view typeName = "AuthenticationProps";
 
     [[nodiscard]] Json toJson() const;
@@ -42,7 +50,18 @@ struct NetworkProps : Record<NetworkProps>
     bool appendSystemDns = false;
     AuthenticationProps authentication;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&NetworkProps::systemProxy, "systemProxy"),
+            field(&NetworkProps::bypassDomain, "bypassDomain"),
+            field(&NetworkProps::bypassPrivateRoute, "bypassPrivateRoute"),
+            field(&NetworkProps::autoSetSystemDns, "autoSetSystemDns"),
+            field(&NetworkProps::appendSystemDns, "appendSystemDns"),
+            field(&NetworkProps::authentication, "authentication"),
+        };
+    }
     static constexpr std::string_view typeName = "NetworkProps";
 
     [[nodiscard]] Json toJson() const;
@@ -62,7 +81,19 @@ struct AccessControlProps : Record<AccessControlProps>
     bool isFilterSystemApp = true;
     bool isFilterNonInternetApp = true;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&AccessControlProps::enable, "enable"),
+            field(&AccessControlProps::mode, "mode"),
+            field(&AccessControlProps::acceptList, "acceptList"),
+            field(&AccessControlProps::rejectList, "rejectList"),
+            field(&AccessControlProps::sort, "sort"),
+            field(&AccessControlProps::isFilterSystemApp, "isFilterSystemApp"),
+            field(&AccessControlProps::isFilterNonInternetApp, "isFilterNonInternetApp"),
+        };
+    }
     static constexpr std::string_view typeName = "AccessControlProps";
 
     [[nodiscard]] Json toJson() const;
@@ -83,7 +114,18 @@ struct VpnProps : Record<VpnProps>
     bool dnsHijacking = false;
     AccessControlProps accessControlProps;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&VpnProps::enable, "enable"),
+            field(&VpnProps::systemProxy, "systemProxy"),
+            field(&VpnProps::ipv6, "ipv6"),
+            field(&VpnProps::allowBypass, "allowBypass"),
+            field(&VpnProps::dnsHijacking, "dnsHijacking"),
+            field(&VpnProps::accessControlProps, "accessControlProps"),
+        };
+    }
     static constexpr std::string_view typeName = "VpnProps";
 
     [[nodiscard]] Json toJson() const;

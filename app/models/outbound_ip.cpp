@@ -5,28 +5,6 @@
 
 #include <QHash>
 
-auto IpInfo::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&IpInfo::ip, "ip"), field(&IpInfo::countryCode, "countryCode")};
-}
-
-auto IpQuality::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&IpQuality::ip, "ip"),
-        field(&IpQuality::source, "source"),
-        field(&IpQuality::type, "type"),
-        field(&IpQuality::organization, "organization"),
-        field(&IpQuality::asn, "asn"),
-        field(&IpQuality::isProxy, "isProxy"),
-        field(&IpQuality::isVpn, "isVpn"),
-        field(&IpQuality::isTor, "isTor"),
-        field(&IpQuality::isAbuser, "isAbuser"),
-    };
-}
-
 REC_INSTANTIATE(IpInfo);
 REC_INSTANTIATE(IpQuality);
 

@@ -14,7 +14,11 @@ struct IpInfo : Record<IpInfo>
     QString ip;
     QString countryCode;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&IpInfo::ip, "ip"), field(&IpInfo::countryCode, "countryCode")};
+    }
     static constexpr std::string_view typeName = "IpInfo";
 
     // One reader per kind of lookup answer, given the answer decoded as JSON.
@@ -47,7 +51,21 @@ struct IpQuality : Record<IpQuality>
     bool isTor = false;
     bool isAbuser = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&IpQuality::ip, "ip"),
+            field(&IpQuality::source, "source"),
+            field(&IpQuality::type, "type"),
+            field(&IpQuality::organization, "organization"),
+            field(&IpQuality::asn, "asn"),
+            field(&IpQuality::isProxy, "isProxy"),
+            field(&IpQuality::isVpn, "isVpn"),
+            field(&IpQuality::isTor, "isTor"),
+            field(&IpQuality::isAbuser, "isAbuser"),
+        };
+    }
     static constexpr std::string_view typeName = "IpQuality";
 
     // Tor exits and abusers are risky; otherwise the network type decides:

@@ -4,39 +4,6 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/models/record_kit/record_json.h"
 
-auto Profile::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Profile::id, "id").require(),
-        field(&Profile::type, "type"),
-        field(&Profile::label, "label"),
-        field(&Profile::currentGroupName, "currentGroupName"),
-        field(&Profile::url, "url"),
-        field(&Profile::ageSecretKey, "ageSecretKey").hidden(),
-        field(&Profile::lastUpdateDate, "lastUpdateDate"),
-        field(&Profile::autoUpdateDuration, "autoUpdateDuration").require(),
-        field(&Profile::subscriptionInfo, "subscriptionInfo"),
-        field(&Profile::autoUpdate, "autoUpdate"),
-        field(&Profile::selectedMap, "selectedMap"),
-        field(&Profile::unfoldSet, "unfoldSet"),
-        field(&Profile::extendType, "extendType"),
-        field(&Profile::scriptId, "scriptId"),
-        field(&Profile::matchTarget, "matchTarget"),
-        field(&Profile::order, "order"),
-        field(&Profile::overrides, "overrides").readSection(&ProfileOverrides::safeFromJson),
-    };
-}
-
-auto DisabledRule::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&DisabledRule::profileId, "profileId"),
-        field(&DisabledRule::ruleId, "ruleId"),
-    };
-}
-
 REC_INSTANTIATE(Profile);
 REC_INSTANTIATE(DisabledRule);
 

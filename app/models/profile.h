@@ -33,7 +33,29 @@ struct Profile : Record<Profile>
     std::optional<qint64> order;
     ProfileOverrides overrides;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Profile::id, "id").require(),
+            field(&Profile::type, "type"),
+            field(&Profile::label, "label"),
+            field(&Profile::currentGroupName, "currentGroupName"),
+            field(&Profile::url, "url"),
+            field(&Profile::ageSecretKey, "ageSecretKey").hidden(),
+            field(&Profile::lastUpdateDate, "lastUpdateDate"),
+            field(&Profile::autoUpdateDuration, "autoUpdateDuration").require(),
+            field(&Profile::subscriptionInfo, "subscriptionInfo"),
+            field(&Profile::autoUpdate, "autoUpdate"),
+            field(&Profile::selectedMap, "selectedMap"),
+            field(&Profile::unfoldSet, "unfoldSet"),
+            field(&Profile::extendType, "extendType"),
+            field(&Profile::scriptId, "scriptId"),
+            field(&Profile::matchTarget, "matchTarget"),
+            field(&Profile::order, "order"),
+            field(&Profile::overrides, "overrides").readSection(&ProfileOverrides::safeFromJson),
+        };
+    }
     static constexpr std::string_view typeName = "Profile";
 
     static constexpr std::chrono::seconds defaultAutoUpdateDuration{86400};
@@ -74,7 +96,14 @@ struct DisabledRule : Record<DisabledRule>
     qint64 profileId;
     qint64 ruleId;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&DisabledRule::profileId, "profileId"),
+            field(&DisabledRule::ruleId, "ruleId"),
+        };
+    }
     static constexpr std::string_view typeName = "DisabledRule";
 };
 REC_EXTERN(DisabledRule);

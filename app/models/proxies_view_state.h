@@ -29,7 +29,18 @@ struct ComputeGroupsState : Record<ComputeGroupsState>
     // For groups without a test URL of their own.
     QString defaultTestUrl;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = ComputeGroupsState;
+        return std::tuple{
+            field(&S::proxiesData, "proxiesData"),
+            field(&S::sortType, "sortType"),
+            field(&S::delayMap, "delayMap"),
+            field(&S::selectedMap, "selectedMap"),
+            field(&S::defaultTestUrl, "defaultTestUrl"),
+        };
+    }
     static constexpr std::string_view typeName = "ComputeGroupsState";
 };
 REC_EXTERN(ComputeGroupsState);
@@ -40,7 +51,16 @@ struct ProxiesListState : Record<ProxiesListState>
     OrderedSet<QString> currentUnfoldSet;
     ProxyCardType proxyCardType = ProxyCardType::expand;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = ProxiesListState;
+        return std::tuple{
+            field(&S::groups, "groups"),
+            field(&S::currentUnfoldSet, "currentUnfoldSet"),
+            field(&S::proxyCardType, "proxyCardType"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxiesListState";
 };
 REC_EXTERN(ProxiesListState);
@@ -52,7 +72,16 @@ struct ProxiesTabState : Record<ProxiesTabState>
     std::optional<QString> currentGroupName;
     ProxyCardType proxyCardType = ProxyCardType::expand;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = ProxiesTabState;
+        return std::tuple{
+            field(&S::groups, "groups"),
+            field(&S::currentGroupName, "currentGroupName"),
+            field(&S::proxyCardType, "proxyCardType"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxiesTabState";
 };
 REC_EXTERN(ProxiesTabState);
@@ -63,7 +92,14 @@ struct ProxiesTabControllerState : Record<ProxiesTabControllerState>
     QList<QString> groupNames;
     std::optional<QString> currentGroupName;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxiesTabControllerState::groupNames, "groupNames"),
+            field(&ProxiesTabControllerState::currentGroupName, "currentGroupName"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxiesTabControllerState";
 };
 REC_EXTERN(ProxiesTabControllerState);
@@ -78,7 +114,15 @@ struct SelectedProxyState : Record<SelectedProxyState>
     // The test URL of the last group passed on the way.
     std::optional<QString> testUrl;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&SelectedProxyState::proxyName, "proxyName"),
+            field(&SelectedProxyState::group, "group"),
+            field(&SelectedProxyState::testUrl, "testUrl"),
+        };
+    }
     static constexpr std::string_view typeName = "SelectedProxyState";
 };
 REC_EXTERN(SelectedProxyState);
@@ -92,7 +136,16 @@ struct ProxyState : Record<ProxyState>
     QList<QString> bassDomain;
     qint64 port = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxyState::isStart, "isStart"),
+            field(&ProxyState::systemProxy, "systemProxy"),
+            field(&ProxyState::bassDomain, "bassDomain"),
+            field(&ProxyState::port, "port"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxyState";
 };
 REC_EXTERN(ProxyState);
@@ -102,7 +155,14 @@ struct SystemProxySelectorState : Record<SystemProxySelectorState>
     bool systemProxy = false;
     QList<QString> bypassDomain;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&SystemProxySelectorState::systemProxy, "systemProxy"),
+            field(&SystemProxySelectorState::bypassDomain, "bypassDomain"),
+        };
+    }
     static constexpr std::string_view typeName = "SystemProxySelectorState";
 };
 REC_EXTERN(SystemProxySelectorState);

@@ -6,19 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-auto ClashProvider::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ClashProvider::id, "id"),
-        field(&ClashProvider::label, "label"),
-        field(&ClashProvider::url, "url"),
-        field(&ClashProvider::behavior, "behavior"),
-        field(&ClashProvider::format, "format"),
-        field(&ClashProvider::order, "order"),
-    };
-}
-
 REC_INSTANTIATE(ClashProvider);
 
 ClashProvider ClashProvider::create(const QString &label, const QString &url)

@@ -20,7 +20,18 @@ struct ClashProvider : Record<ClashProvider>
     RuleProviderFormat format = RuleProviderFormat::yaml;
     std::optional<qint64> order;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ClashProvider::id, "id"),
+            field(&ClashProvider::label, "label"),
+            field(&ClashProvider::url, "url"),
+            field(&ClashProvider::behavior, "behavior"),
+            field(&ClashProvider::format, "format"),
+            field(&ClashProvider::order, "order"),
+        };
+    }
     static constexpr std::string_view typeName = "ClashProvider";
 
     // A new provider with a fresh id. The real behaviour and format are

@@ -4,18 +4,6 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/models/record_kit/record_json.h"
 
-auto Script::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Script::id, "id").require(),
-        field(&Script::label, "label").require(),
-        field(&Script::lastUpdateTime, "lastUpdateTime").require(),
-        field(&Script::url, "url"),
-        field(&Script::order, "order"),
-    };
-}
-
 REC_INSTANTIATE(Script);
 
 Script Script::create(const QString &label, std::optional<QString> url)

@@ -20,7 +20,17 @@ struct Script : Record<Script>
     // Position in the user's ordering, 0 first.
     std::optional<qint64> order;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Script::id, "id").require(),
+            field(&Script::label, "label").require(),
+            field(&Script::lastUpdateTime, "lastUpdateTime").require(),
+            field(&Script::url, "url"),
+            field(&Script::order, "order"),
+        };
+    }
     static constexpr std::string_view typeName = "Script";
 
     // A new script with a fresh id, written now.

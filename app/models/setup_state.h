@@ -40,7 +40,27 @@ struct SetupState : Record<SetupState>
     OrderedMap<qint64, QString> proxyDialers;
     std::optional<QString> matchTarget;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = SetupState;
+        return std::tuple{
+            field(&S::profileId, "profileId"),
+            field(&S::profileLastUpdateDate, "profileLastUpdateDate"),
+            field(&S::profileType, "profileType"),
+            field(&S::extendType, "extendType"),
+            field(&S::rules, "rules"),
+            field(&S::proxyGroups, "proxyGroups"),
+            field(&S::addedRules, "addedRules"),
+            field(&S::script, "script"),
+            field(&S::overrides, "overrides"),
+            field(&S::clashProviders, "clashProviders"),
+            field(&S::profileProviders, "profileProviders"),
+            field(&S::appProxies, "appProxies"),
+            field(&S::proxyDialers, "proxyDialers"),
+            field(&S::matchTarget, "matchTarget"),
+        };
+    }
     static constexpr std::string_view typeName = "SetupState";
 
     // The overrides of a profile that is not custom: the general section's

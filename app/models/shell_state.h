@@ -39,7 +39,24 @@ struct TrayState : Record<TrayState>
     bool safeMode = false;
     OrderedMap<HotAction, HotKeyAction> hotKeys;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using T = TrayState;
+        return std::tuple{
+            field(&T::mode, "mode"),
+            field(&T::port, "port"),
+            field(&T::autoLaunch, "autoLaunch"),
+            field(&T::systemProxy, "systemProxy"),
+            field(&T::tunEnable, "tunEnable"),
+            field(&T::isStart, "isStart"),
+            field(&T::groups, "groups"),
+            field(&T::selectedMap, "selectedMap"),
+            field(&T::showTrayTitle, "showTrayTitle"),
+            field(&T::safeMode, "safeMode"),
+            field(&T::hotKeys, "hotKeys"),
+        };
+    }
     static constexpr std::string_view typeName = "TrayState";
 
     // The bindings the tray shows as shortcuts: those with a key and at least
@@ -56,7 +73,12 @@ struct TrayTitleState : Record<TrayTitleState>
     Traffic traffic;
     bool showTrayTitle = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&TrayTitleState::traffic, "traffic"),
+                          field(&TrayTitleState::showTrayTitle, "showTrayTitle")};
+    }
     static constexpr std::string_view typeName = "TrayTitleState";
 };
 REC_EXTERN(TrayTitleState);
@@ -83,7 +105,16 @@ struct NavigationState : Record<NavigationState>
     std::optional<QString> locale;
     qint64 currentIndex = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using N = NavigationState;
+        return std::tuple{
+            field(&N::pageLabel, "pageLabel"),   field(&N::navigationItems, "navigationItems"),
+            field(&N::viewMode, "viewMode"),     field(&N::locale, "locale"),
+            field(&N::currentIndex, "currentIndex"),
+        };
+    }
     static constexpr std::string_view typeName = "NavigationState";
 
     // The index of the last entry for `label`; 0 when there is none.
@@ -104,7 +135,10 @@ struct MoreToolsSelectorState : Record<MoreToolsSelectorState>
 {
     QList<NavigationItem> navigationItems;
 
-    static auto fields();
+    static auto fields()
+    {
+        return std::tuple{rec::field(&MoreToolsSelectorState::navigationItems, "navigationItems")};
+    }
     static constexpr std::string_view typeName = "MoreToolsSelectorState";
 };
 REC_EXTERN(MoreToolsSelectorState);
@@ -114,7 +148,12 @@ struct ProfilesState : Record<ProfilesState>
     QList<Profile> profiles;
     std::optional<qint64> currentProfileId;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&ProfilesState::profiles, "profiles"),
+                          field(&ProfilesState::currentProfileId, "currentProfileId")};
+    }
     static constexpr std::string_view typeName = "ProfilesState";
 };
 REC_EXTERN(ProfilesState);
@@ -128,7 +167,17 @@ struct ThemeColorsSelectorState : Record<ThemeColorsSelectorState>
     // The colour, the palette (in its order) and the variant are the defaults.
     bool isDefault = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using T = ThemeColorsSelectorState;
+        return std::tuple{
+            field(&T::primaryColor, "primaryColor"),
+            field(&T::primaryColors, "primaryColors"),
+            field(&T::schemeVariant, "schemeVariant"),
+            field(&T::isDefault, "isDefault"),
+        };
+    }
     static constexpr std::string_view typeName = "ThemeColorsSelectorState";
 
     // The state of these settings, `isDefault` computed.
@@ -146,7 +195,16 @@ struct CommonMessage : Record<CommonMessage>
     std::chrono::microseconds duration{0};
     std::optional<MessageActionState> actionState;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using M = CommonMessage;
+        return std::tuple{
+            field(&M::id, "id"),       field(&M::text, "text"),
+            field(&M::level, "level"), field(&M::duration, "duration"),
+            field(&M::actionState, "actionState"),
+        };
+    }
     static constexpr std::string_view typeName = "CommonMessage";
 
     // How long a message stays: info and success 3 s, warning 5 s, error
@@ -164,7 +222,11 @@ struct AppBarSearchState : Record<AppBarSearchState>
     // None while the search field is closed.
     std::optional<QString> query;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&AppBarSearchState::onSearch, "onSearch"), field(&AppBarSearchState::query, "query")};
+    }
     static constexpr std::string_view typeName = "AppBarSearchState";
 };
 REC_EXTERN(AppBarSearchState);

@@ -9,17 +9,6 @@
 #include <cmath>
 #include <limits>
 
-auto SubscriptionInfo::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&SubscriptionInfo::upload, "upload"),
-        field(&SubscriptionInfo::download, "download"),
-        field(&SubscriptionInfo::total, "total"),
-        field(&SubscriptionInfo::expire, "expire"),
-    };
-}
-
 REC_INSTANTIATE(SubscriptionInfo);
 
 namespace subscription_info_detail {

@@ -15,7 +15,16 @@ struct SubscriptionInfo : Record<SubscriptionInfo>
     qint64 total = 0;    // allowance in bytes; 0 or less: none known
     qint64 expire = 0;   // seconds since 1970 UTC; 0 or less: none known
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&SubscriptionInfo::upload, "upload"),
+            field(&SubscriptionInfo::download, "download"),
+            field(&SubscriptionInfo::total, "total"),
+            field(&SubscriptionInfo::expire, "expire"),
+        };
+    }
     static constexpr std::string_view typeName = "SubscriptionInfo";
 
     [[nodiscard]] Json toJson() const;

@@ -2,49 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto Metadata::fields()
-{
-    using namespace rec;
-    using M = Metadata;
-    return std::tuple{
-        field(&M::uid, "uid"),
-        field(&M::network, "network"),
-        field(&M::sourceIP, "sourceIP"),
-        field(&M::sourcePort, "sourcePort"),
-        field(&M::destinationIP, "destinationIP"),
-        field(&M::destinationPort, "destinationPort"),
-        field(&M::host, "host"),
-        field(&M::dnsMode, "dnsMode"),
-        field(&M::process, "process"),
-        field(&M::processPath, "processPath"),
-        field(&M::remoteDestination, "remoteDestination"),
-        field(&M::sourceGeoIP, "sourceGeoIP"),
-        field(&M::destinationGeoIP, "destinationGeoIP"),
-        field(&M::destinationIPASN, "destinationIPASN"),
-        field(&M::sourceIPASN, "sourceIPASN"),
-        field(&M::specialRules, "specialRules"),
-        field(&M::specialProxy, "specialProxy"),
-    };
-}
-
-auto TrackerInfo::fields()
-{
-    using namespace rec;
-    using T = TrackerInfo;
-    return std::tuple{
-        field(&T::id, "id").require(),
-        field(&T::upload, "upload"),
-        field(&T::download, "download"),
-        field(&T::start, "start").require(),
-        field(&T::metadata, "metadata").require(),
-        field(&T::chains, "chains").require(),
-        field(&T::rule, "rule").require(),
-        field(&T::rulePayload, "rulePayload").require(),
-        field(&T::downloadSpeed, "downloadSpeed"),
-        field(&T::uploadSpeed, "uploadSpeed"),
-    };
-}
-
 REC_INSTANTIATE(Metadata);
 REC_INSTANTIATE(TrackerInfo);
 

@@ -32,7 +32,30 @@ struct Metadata : Record<Metadata>
     QString specialRules;
     QString specialProxy;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using M = Metadata;
+        return std::tuple{
+            field(&M::uid, "uid"),
+            field(&M::network, "network"),
+            field(&M::sourceIP, "sourceIP"),
+            field(&M::sourcePort, "sourcePort"),
+            field(&M::destinationIP, "destinationIP"),
+            field(&M::destinationPort, "destinationPort"),
+            field(&M::host, "host"),
+            field(&M::dnsMode, "dnsMode"),
+            field(&M::process, "process"),
+            field(&M::processPath, "processPath"),
+            field(&M::remoteDestination, "remoteDestination"),
+            field(&M::sourceGeoIP, "sourceGeoIP"),
+            field(&M::destinationGeoIP, "destinationGeoIP"),
+            field(&M::destinationIPASN, "destinationIPASN"),
+            field(&M::sourceIPASN, "sourceIPASN"),
+            field(&M::specialRules, "specialRules"),
+            field(&M::specialProxy, "specialProxy"),
+        };
+    }
     static constexpr std::string_view typeName = "Metadata";
 
     [[nodiscard]] Json toJson() const;
@@ -56,7 +79,23 @@ struct TrackerInfo : Record<TrackerInfo>
     std::optional<qint64> downloadSpeed;
     std::optional<qint64> uploadSpeed;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using T = TrackerInfo;
+        return std::tuple{
+            field(&T::id, "id").require(),
+            field(&T::upload, "upload"),
+            field(&T::download, "download"),
+            field(&T::start, "start").require(),
+            field(&T::metadata, "metadata").require(),
+            field(&T::chains, "chains").require(),
+            field(&T::rule, "rule").require(),
+            field(&T::rulePayload, "rulePayload").require(),
+            field(&T::downloadSpeed, "downloadSpeed"),
+            field(&T::uploadSpeed, "uploadSpeed"),
+        };
+    }
     static constexpr std::string_view typeName = "TrackerInfo";
 
     [[nodiscard]] Json toJson() const;

@@ -6,12 +6,6 @@
 #include <cmath>
 #include <limits>
 
-auto Traffic::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&Traffic::up, "up"), field(&Traffic::down, "down")};
-}
-
 REC_INSTANTIATE(Traffic);
 
 qint64 JsonNumber::toInteger() const

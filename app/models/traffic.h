@@ -53,7 +53,11 @@ struct Traffic : Record<Traffic>
     JsonNumber up;
     JsonNumber down;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&Traffic::up, "up"), field(&Traffic::down, "down")};
+    }
     static constexpr std::string_view typeName = "Traffic";
 
     [[nodiscard]] Json toJson() const;

@@ -21,7 +21,25 @@ struct VpnOptions : Record<VpnOptions>
     qint64 mtu = 0;
     QString congestionController;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using V = VpnOptions;
+        return std::tuple{
+            field(&V::enable, "enable"),
+            field(&V::port, "port"),
+            field(&V::ipv6, "ipv6"),
+            field(&V::dnsHijacking, "dnsHijacking"),
+            field(&V::accessControlProps, "accessControlProps"),
+            field(&V::allowBypass, "allowBypass"),
+            field(&V::systemProxy, "systemProxy"),
+            field(&V::bypassDomain, "bypassDomain"),
+            field(&V::stack, "stack"),
+            field(&V::routeAddress, "routeAddress"),
+            field(&V::mtu, "mtu"),
+            field(&V::congestionController, "congestionController"),
+        };
+    }
     static constexpr std::string_view typeName = "VpnOptions";
 
     [[nodiscard]] Json toJson() const;

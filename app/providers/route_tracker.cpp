@@ -13,25 +13,6 @@
 #include <array>
 #include <chrono>
 
-auto RouteStamp::fields()
-{
-    using namespace rec;
-    using S = RouteStamp;
-    return std::tuple{field(&S::coreEpoch, "coreEpoch"), field(&S::picksVersion, "picksVersion"),
-                      field(&S::hostEpoch, "hostEpoch"), field(&S::proxied, "proxied"),
-                      field(&S::chains, "chains")};
-}
-
-auto RouteState::fields()
-{
-    using namespace rec;
-    using R = RouteState;
-    return std::tuple{field(&R::coreEpoch, "coreEpoch"), field(&R::picksVersion, "picksVersion"),
-                      field(&R::picks, "picks"),         field(&R::hostEpoch, "hostEpoch"),
-                      field(&R::proxied, "proxied"),     field(&R::synced, "synced"),
-                      field(&R::live, "live"),           field(&R::resumes, "resumes")};
-}
-
 REC_INSTANTIATE(RouteStamp);
 REC_INSTANTIATE(RouteState);
 

@@ -33,7 +33,14 @@ struct RouteStamp : Record<RouteStamp>
     // outermost group last; may be empty.
     QList<QString> chains;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = RouteStamp;
+        return std::tuple{field(&S::coreEpoch, "coreEpoch"), field(&S::picksVersion, "picksVersion"),
+                          field(&S::hostEpoch, "hostEpoch"), field(&S::proxied, "proxied"),
+                          field(&S::chains, "chains")};
+    }
     static constexpr std::string_view typeName = "RouteStamp";
 };
 REC_EXTERN(RouteStamp);
@@ -57,7 +64,15 @@ struct RouteState : Record<RouteState>
     // Times the host has woken since start.
     qint64 resumes = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using R = RouteState;
+        return std::tuple{field(&R::coreEpoch, "coreEpoch"), field(&R::picksVersion, "picksVersion"),
+                          field(&R::picks, "picks"),         field(&R::hostEpoch, "hostEpoch"),
+                          field(&R::proxied, "proxied"),     field(&R::synced, "synced"),
+                          field(&R::live, "live"),           field(&R::resumes, "resumes")};
+    }
     static constexpr std::string_view typeName = "RouteState";
 
     // A result taken under `stamp` still holds: synced, the same core and

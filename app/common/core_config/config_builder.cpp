@@ -13,31 +13,6 @@
 
 #include <algorithm>
 
-auto MakeRealProfileState::fields()
-{
-    using namespace rec;
-    using S = MakeRealProfileState;
-    return std::tuple{
-        field(&S::profilesPath, "profilesPath"),
-        field(&S::profileId, "profileId"),
-        // Proxy definitions carry passwords.
-        field(&S::rawConfig, "rawConfig").hidden(),
-        field(&S::realPatchConfig, "realPatchConfig"),
-        field(&S::overrides, "overrides"),
-        field(&S::keepEmptyDnsOverrides, "keepEmptyDnsOverrides"),
-        field(&S::appendSystemDns, "appendSystemDns"),
-        field(&S::proxyGroups, "proxyGroups"),
-        field(&S::rules, "rules"),
-        field(&S::addedRules, "addedRules"),
-        field(&S::defaultUA, "defaultUA"),
-        field(&S::authentication, "authentication").hidden(),
-        field(&S::injectedProxyProviders, "injectedProxyProviders"),
-        field(&S::injectedRuleProviders, "injectedRuleProviders"),
-        field(&S::matchTarget, "matchTarget"),
-        field(&S::safeMode, "safeMode"),
-    };
-}
-
 REC_INSTANTIATE(MakeRealProfileState);
 
 namespace config_builder_detail {

@@ -55,7 +55,30 @@ struct MakeRealProfileState : Record<MakeRealProfileState>
     std::optional<QString> matchTarget;
     bool safeMode = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using S = MakeRealProfileState;
+        return std::tuple{
+            field(&S::profilesPath, "profilesPath"),
+            field(&S::profileId, "profileId"),
+            // Proxy definitions carry passwords.
+            field(&S::rawConfig, "rawConfig").hidden(),
+            field(&S::realPatchConfig, "realPatchConfig"),
+            field(&S::overrides, "overrides"),
+            field(&S::keepEmptyDnsOverrides, "keepEmptyDnsOverrides"),
+            field(&S::appendSystemDns, "appendSystemDns"),
+            field(&S::proxyGroups, "proxyGroups"),
+            field(&S::rules, "rules"),
+            field(&S::addedRules, "addedRules"),
+            field(&S::defaultUA, "defaultUA"),
+            field(&S::authentication, "authentication").hidden(),
+            field(&S::injectedProxyProviders, "injectedProxyProviders"),
+            field(&S::injectedRuleProviders, "injectedRuleProviders"),
+            field(&S::matchTarget, "matchTarget"),
+            field(&S::safeMode, "safeMode"),
+        };
+    }
     static constexpr std::string_view typeName = "MakeRealProfileState";
 };
 REC_EXTERN(MakeRealProfileState);

@@ -8,12 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-auto TrafficShow::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&TrafficShow::value, "value"), field(&TrafficShow::unit, "unit")};
-}
-
 REC_INSTANTIATE(TrafficShow);
 
 namespace number_helpers_detail {

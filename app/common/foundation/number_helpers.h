@@ -27,7 +27,11 @@ struct TrafficShow : Record<TrafficShow>
     QString value;
     QString unit;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&TrafficShow::value, "value"), field(&TrafficShow::unit, "unit")};
+    }
     static constexpr std::string_view typeName = "TrafficShow";
 
     // The value directly followed by the unit.

@@ -3,18 +3,6 @@
 #include "app/core/core_controller.h"
 #include "app/models/record_kit/record_json.h"
 
-auto ServiceCheck::fields()
-{
-    using namespace rec;
-    using C = ServiceCheck;
-    return std::tuple{
-        field(&C::status, "status"),       field(&C::delay, "delay"),
-        field(&C::chains, "chains"),       field(&C::region, "region"),
-        field(&C::checkedAt, "checkedAt"), field(&C::coreEpoch, "coreEpoch"),
-        field(&C::picksVersion, "picksVersion"),
-    };
-}
-
 REC_INSTANTIATE(ServiceCheck);
 
 QString serviceTargetId(ServiceTarget target)

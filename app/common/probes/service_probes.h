@@ -102,7 +102,17 @@ struct ServiceCheck : Record<ServiceCheck>
     qint64 coreEpoch = 0;
     qint64 picksVersion = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using C = ServiceCheck;
+        return std::tuple{
+            field(&C::status, "status"),       field(&C::delay, "delay"),
+            field(&C::chains, "chains"),       field(&C::region, "region"),
+            field(&C::checkedAt, "checkedAt"), field(&C::coreEpoch, "coreEpoch"),
+            field(&C::picksVersion, "picksVersion"),
+        };
+    }
     static constexpr std::string_view typeName = "ServiceCheck";
 
     // The first proxy of the route, if any.

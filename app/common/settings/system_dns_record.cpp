@@ -2,12 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto SystemDnsRecord::fields()
-{
-    using namespace rec;
-    return std::tuple{field(&SystemDnsRecord::service, "service"), field(&SystemDnsRecord::servers, "servers")};
-}
-
 REC_INSTANTIATE(SystemDnsRecord);
 
 QString SystemDnsRecord::toString() const

@@ -13,7 +13,11 @@ struct SystemDnsRecord : Record<SystemDnsRecord>
     QString service;
     QList<QString> servers;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{field(&SystemDnsRecord::service, "service"), field(&SystemDnsRecord::servers, "servers")};
+    }
     static constexpr std::string_view typeName = "SystemDnsRecord";
 
     // "SystemDnsRecord(<service>, [<servers>])"

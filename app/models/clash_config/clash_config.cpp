@@ -2,20 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto ClashConfig::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ClashConfig::proxyGroups, "proxyGroups", "proxy-groups"),
-        field(&ClashConfig::rules, "rules"),
-        field(&ClashConfig::proxies, "proxies"),
-        field(&ClashConfig::proxyProviders, "proxyProviders", "proxy-providers"),
-        field(&ClashConfig::ruleProviders, "ruleProviders", "rule-providers"),
-        field(&ClashConfig::subRules, "subRules", "sub-rules"),
-        field(&ClashConfig::proxyTypeMap, "proxyTypeMap"),
-    };
-}
-
 REC_INSTANTIATE(ClashConfig);
 
 namespace clash_config_detail {

@@ -20,7 +20,19 @@ struct ClashConfig : Record<ClashConfig>
     // Proxy or group name to its type text.
     OrderedMap<QString, QString> proxyTypeMap;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ClashConfig::proxyGroups, "proxyGroups", "proxy-groups"),
+            field(&ClashConfig::rules, "rules"),
+            field(&ClashConfig::proxies, "proxies"),
+            field(&ClashConfig::proxyProviders, "proxyProviders", "proxy-providers"),
+            field(&ClashConfig::ruleProviders, "ruleProviders", "rule-providers"),
+            field(&ClashConfig::subRules, "subRules", "sub-rules"),
+            field(&ClashConfig::proxyTypeMap, "proxyTypeMap"),
+        };
+    }
     static constexpr std::string_view typeName = "ClashConfig";
 
     // Reads the configuration map; any part of the wrong shape (a rule that

@@ -1,17 +1,5 @@
 #include "app/models/clash_config/custom_issue.h"
 
-auto CustomProfileIssues::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&CustomProfileIssues::proxyGroups, "proxyGroups"),
-        field(&CustomProfileIssues::rules, "rules"),
-        field(&CustomProfileIssues::dialers, "dialers"),
-        field(&CustomProfileIssues::dns, "dns"),
-        field(&CustomProfileIssues::ntp, "ntp"),
-    };
-}
-
 REC_INSTANTIATE(CustomProfileIssues);
 
 QString CustomIssue::toString() const

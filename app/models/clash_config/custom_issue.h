@@ -210,7 +210,17 @@ struct CustomProfileIssues : Record<CustomProfileIssues>
     CustomIssues dns;
     CustomIssues ntp;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&CustomProfileIssues::proxyGroups, "proxyGroups"),
+            field(&CustomProfileIssues::rules, "rules"),
+            field(&CustomProfileIssues::dialers, "dialers"),
+            field(&CustomProfileIssues::dns, "dns"),
+            field(&CustomProfileIssues::ntp, "ntp"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomProfileIssues";
 };
 REC_EXTERN(CustomProfileIssues);

@@ -4,20 +4,6 @@
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/profile.h"
 
-auto CustomProfileData::fields()
-{
-    using namespace rec;
-    using D = CustomProfileData;
-    return std::tuple{
-        field(&D::proxyGroups, "proxyGroups"),
-        field(&D::proxyProviders, "proxyProviders"),
-        field(&D::ruleProviders, "ruleProviders"),
-        field(&D::ruleTargets, "ruleTargets"),
-        field(&D::proxies, "proxies"),
-        field(&D::dialers, "dialers"),
-    };
-}
-
 REC_INSTANTIATE(CustomProfileData);
 
 CustomProfileData CustomProfileData::build(const QList<ProxyGroup> &groups, const OrderedSet<QString> &proxyProviders,

@@ -39,7 +39,19 @@ struct CustomProfileData : Record<CustomProfileData>
     using Unlisted = std::tuple<Memo<OrderedSet<QString>>, Memo<std::shared_ptr<const proxyloops::StoredGroups>>,
                                 Memo<std::shared_ptr<const proxyloops::DialLoops>>>;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using D = CustomProfileData;
+        return std::tuple{
+            field(&D::proxyGroups, "proxyGroups"),
+            field(&D::proxyProviders, "proxyProviders"),
+            field(&D::ruleProviders, "ruleProviders"),
+            field(&D::ruleTargets, "ruleTargets"),
+            field(&D::proxies, "proxies"),
+            field(&D::dialers, "dialers"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomProfileData";
 
     // The data of one custom profile: `groups` in their stored order, the

@@ -4,17 +4,6 @@
 #include "app/models/clash_config/proxy_field_schema.h"
 #include "app/models/record_kit/record_json.h"
 
-auto CustomProxy::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&CustomProxy::id, "id").require(),
-        field(&CustomProxy::definition, "definition").require(),
-        field(&CustomProxy::order, "order"),
-        field(&CustomProxy::emptyOptions, "emptyOptions"),
-    };
-}
-
 REC_INSTANTIATE(CustomProxy);
 
 namespace custom_proxy_detail {

@@ -22,7 +22,16 @@ struct CustomProxy : Record<CustomProxy>
     // for them yet.
     OrderedSet<ProxyField> emptyOptions;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&CustomProxy::id, "id").require(),
+            field(&CustomProxy::definition, "definition").require(),
+            field(&CustomProxy::order, "order"),
+            field(&CustomProxy::emptyOptions, "emptyOptions"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomProxy";
 
     // Writer only: stored rows are turned into records by the database.

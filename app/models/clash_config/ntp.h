@@ -17,7 +17,18 @@ struct Ntp : Record<Ntp>
     QString dialerProxy;
     bool writeToSystem = false;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Ntp::enable, "enable"),
+            field(&Ntp::server, "server"),
+            field(&Ntp::port, "port"),
+            field(&Ntp::interval, "interval"),
+            field(&Ntp::dialerProxy, "dialerProxy", "dialer-proxy"),
+            field(&Ntp::writeToSystem, "writeToSystem", "write-to-system"),
+        };
+    }
     static constexpr std::string_view typeName = "Ntp";
 
     [[nodiscard]] Json toJson() const;

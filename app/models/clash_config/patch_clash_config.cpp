@@ -3,50 +3,9 @@
 #include "app/common/foundation/text_helpers.h"
 #include "app/models/clash_config/profile_overrides.h"
 #include "app/models/core_requests.h"
-#include "app/models/record_kit/field_count.h"
 #include "app/models/record_kit/record_json.h"
 
-auto PatchClashConfig::fields()
-{
-    using namespace rec;
-    using P = PatchClashConfig;
-    return std::tuple{
-        field(&P::mixedPort, "mixedPort", "mixed-port"),
-        field(&P::socksPort, "socksPort", "socks-port"),
-        field(&P::port, "port"),
-        field(&P::redirPort, "redirPort", "redir-port"),
-        field(&P::tproxyPort, "tproxyPort", "tproxy-port"),
-        field(&P::mode, "mode"),
-        field(&P::allowLan, "allowLan", "allow-lan"),
-        field(&P::logLevel, "logLevel", "log-level"),
-        field(&P::ipv6, "ipv6"),
-        field(&P::findProcessMode, "findProcessMode", "find-process-mode").orFallback(FindProcessMode::off),
-        field(&P::interfaceNameMode, "interfaceNameMode", "interface-name-mode")
-            .orFallback(InterfaceNameMode::clear),
-        field(&P::interfaceName, "interfaceName", "interface-name"),
-        field(&P::keepAliveInterval, "keepAliveInterval", "keep-alive-interval"),
-        field(&P::keepAliveIdle, "keepAliveIdle", "keep-alive-idle"),
-        field(&P::disableKeepAlive, "disableKeepAlive", "disable-keep-alive"),
-        field(&P::routingMark, "routingMark", "routing-mark"),
-        field(&P::unifiedDelay, "unifiedDelay", "unified-delay"),
-        field(&P::tcpConcurrent, "tcpConcurrent", "tcp-concurrent"),
-        field(&P::tun, "tun").readSection(&Tun::safeFormJson),
-        field(&P::dns, "dns").readSection(&Dns::safeDnsFromJson),
-        field(&P::dnsOverrideKeys, "dnsOverrideKeys", "dns-override-keys")
-            .readWith(&P::dnsOverrideKeysFieldFromJson),
-        field(&P::geoXUrl, "geoXUrl", "geox-url").readWith(&P::geoXUrlFieldFromJson),
-        field(&P::geodataLoader, "geodataLoader", "geodata-loader"),
-        field(&P::globalUa, "globalUa", "global-ua"),
-        field(&P::externalController, "externalController", "external-controller"),
-        field(&P::secret, "secret").hidden(),
-        field(&P::hosts, "hosts"),
-        field(&P::geoAutoUpdate, "geoAutoUpdate", "geo-auto-update"),
-        field(&P::geoUpdateInterval, "geoUpdateInterval", "geo-update-interval"),
-    };
-}
-
 REC_INSTANTIATE(PatchClashConfig);
-REC_FIELD_COUNT(PatchClashConfig);
 
 namespace patch_clash_config_detail {
 

@@ -3,24 +3,6 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
-auto ProfileOverrides::fields()
-{
-    using namespace rec;
-    using P = ProfileOverrides;
-    return std::tuple{
-        field(&P::dns, "dns").readSection(&Dns::safeDnsFromJson),
-        field(&P::dnsOverrideKeys, "dnsOverrideKeys", "dns-override-keys").readWith(&P::dnsKeysFromJson),
-        field(&P::ntp, "ntp").readSection(&Ntp::safeNtpFromJson),
-        field(&P::ntpOverrideKeys, "ntpOverrideKeys", "ntp-override-keys").readWith(&P::ntpKeysFromJson),
-        field(&P::sniffer, "sniffer").readSection(&Sniffer::safeSnifferFromJson),
-        field(&P::snifferOverrideKeys, "snifferOverrideKeys", "sniffer-override-keys")
-            .readWith(&P::snifferKeysFromJson),
-        field(&P::tun, "tun").readSection(&ProfileTun::safeFromJson),
-        field(&P::tunOverrideKeys, "tunOverrideKeys", "tun-override-keys").readWith(&P::tunKeysFromJson),
-        field(&P::proxyProviders, "proxyProviders", "proxy-providers"),
-    };
-}
-
 REC_INSTANTIATE(ProfileOverrides);
 
 namespace profile_overrides_detail {

@@ -37,7 +37,23 @@ struct ProfileOverrides : Record<ProfileOverrides>
     static OrderedSet<SnifferOverrideKey> snifferKeysFromJson(const Json &object);
     static OrderedSet<TunOverrideKey> tunKeysFromJson(const Json &object);
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using P = ProfileOverrides;
+        return std::tuple{
+            field(&P::dns, "dns").readSection(&Dns::safeDnsFromJson),
+            field(&P::dnsOverrideKeys, "dnsOverrideKeys", "dns-override-keys").readWith(&P::dnsKeysFromJson),
+            field(&P::ntp, "ntp").readSection(&Ntp::safeNtpFromJson),
+            field(&P::ntpOverrideKeys, "ntpOverrideKeys", "ntp-override-keys").readWith(&P::ntpKeysFromJson),
+            field(&P::sniffer, "sniffer").readSection(&Sniffer::safeSnifferFromJson),
+            field(&P::snifferOverrideKeys, "snifferOverrideKeys", "sniffer-override-keys")
+                .readWith(&P::snifferKeysFromJson),
+            field(&P::tun, "tun").readSection(&ProfileTun::safeFromJson),
+            field(&P::tunOverrideKeys, "tunOverrideKeys", "tun-override-keys").readWith(&P::tunKeysFromJson),
+            field(&P::proxyProviders, "proxyProviders", "proxy-providers"),
+        };
+    }
     static constexpr std::string_view typeName = "ProfileOverrides";
 
     [[nodiscard]] Json toJson() const;

@@ -3,15 +3,6 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
-auto ProfileTun::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ProfileTun::disableIcmpForwarding, "disableIcmpForwarding", "disable-icmp-forwarding"),
-        field(&ProfileTun::excludeInterface, "excludeInterface", "exclude-interface"),
-    };
-}
-
 REC_INSTANTIATE(ProfileTun);
 
 REC_JSON_WRITERS(ProfileTun)

@@ -10,7 +10,14 @@ struct ProfileTun : Record<ProfileTun>
     bool disableIcmpForwarding = false;
     QList<QString> excludeInterface;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProfileTun::disableIcmpForwarding, "disableIcmpForwarding", "disable-icmp-forwarding"),
+            field(&ProfileTun::excludeInterface, "excludeInterface", "exclude-interface"),
+        };
+    }
     static constexpr std::string_view typeName = "ProfileTun";
 
     [[nodiscard]] Json toJson() const;

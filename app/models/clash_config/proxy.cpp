@@ -2,16 +2,6 @@
 
 #include "app/models/record_kit/record_json.h"
 
-auto Proxy::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Proxy::name, "name").require(),
-        field(&Proxy::type, "type").require(),
-        field(&Proxy::now, "now"),
-    };
-}
-
 REC_INSTANTIATE(Proxy);
 
 REC_JSON_WRITERS(Proxy)

@@ -15,7 +15,15 @@ struct Proxy : Record<Proxy>
     // A member that is itself a group: its current selection.
     std::optional<QString> now;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Proxy::name, "name").require(),
+            field(&Proxy::type, "type").require(),
+            field(&Proxy::now, "now"),
+        };
+    }
     static constexpr std::string_view typeName = "Proxy";
 
     [[nodiscard]] Json toJson() const;

@@ -12,7 +12,15 @@ struct ProxyDialer : Record<ProxyDialer>
     qint64 proxyId = 0;
     QString target;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxyDialer::profileId, "profileId"),
+            field(&ProxyDialer::proxyId, "proxyId"),
+            field(&ProxyDialer::target, "target"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxyDialer";
 };
 REC_EXTERN(ProxyDialer);

@@ -7,42 +7,6 @@
 #include "app/models/record_kit/format_exception.h"
 #include "app/models/record_kit/record_json.h"
 
-auto ProxyGroup::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ProxyGroup::profileId, "profileId"),
-        field(&ProxyGroup::id, "id").readWith(&ProxyGroup::readId),
-        field(&ProxyGroup::name, "name").require(),
-        field(&ProxyGroup::type, "type").require(),
-        field(&ProxyGroup::proxies, "proxies"),
-        field(&ProxyGroup::use, "use"),
-        field(&ProxyGroup::usePosition, "usePosition", "use-position"),
-        field(&ProxyGroup::interval, "interval"),
-        field(&ProxyGroup::lazy, "lazy"),
-        field(&ProxyGroup::disableUDP, "disableUDP", "disable-udp"),
-        field(&ProxyGroup::url, "url"),
-        field(&ProxyGroup::timeout, "timeout"),
-        field(&ProxyGroup::maxFailedTimes, "maxFailedTimes", "max-failed-times"),
-        field(&ProxyGroup::filter, "filter"),
-        field(&ProxyGroup::excludeFilter, "excludeFilter", "exclude-filter"),
-        field(&ProxyGroup::excludeType, "excludeType", "exclude-type"),
-        field(&ProxyGroup::expectedStatus, "expectedStatus", "expected-status"),
-        field(&ProxyGroup::tolerance, "tolerance"),
-        field(&ProxyGroup::strategy, "strategy"),
-        field(&ProxyGroup::hashKey, "hashKey", "hash-key"),
-        field(&ProxyGroup::defaultSelected, "defaultSelected", "default-selected"),
-        field(&ProxyGroup::emptyFallback, "emptyFallback", "empty-fallback"),
-        field(&ProxyGroup::includeAll, "includeAll", "include-all"),
-        field(&ProxyGroup::includeAllProxies, "includeAllProxies", "include-all-proxies"),
-        field(&ProxyGroup::includeAllProviders, "includeAllProviders", "include-all-providers"),
-        field(&ProxyGroup::hidden, "hidden"),
-        field(&ProxyGroup::icon, "icon"),
-        field(&ProxyGroup::order, "order"),
-        field(&ProxyGroup::memberLayout, "memberLayout"),
-    };
-}
-
 REC_INSTANTIATE(ProxyGroup);
 
 namespace proxy_group_detail {

@@ -65,7 +65,41 @@ struct ProxyGroup : Record<ProxyGroup>
     // The member editor's order of member kinds; never sent to the core.
     std::optional<QList<QString>> memberLayout;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxyGroup::profileId, "profileId"),
+            field(&ProxyGroup::id, "id").readWith(&ProxyGroup::readId),
+            field(&ProxyGroup::name, "name").require(),
+            field(&ProxyGroup::type, "type").require(),
+            field(&ProxyGroup::proxies, "proxies"),
+            field(&ProxyGroup::use, "use"),
+            field(&ProxyGroup::usePosition, "usePosition", "use-position"),
+            field(&ProxyGroup::interval, "interval"),
+            field(&ProxyGroup::lazy, "lazy"),
+            field(&ProxyGroup::disableUDP, "disableUDP", "disable-udp"),
+            field(&ProxyGroup::url, "url"),
+            field(&ProxyGroup::timeout, "timeout"),
+            field(&ProxyGroup::maxFailedTimes, "maxFailedTimes", "max-failed-times"),
+            field(&ProxyGroup::filter, "filter"),
+            field(&ProxyGroup::excludeFilter, "excludeFilter", "exclude-filter"),
+            field(&ProxyGroup::excludeType, "excludeType", "exclude-type"),
+            field(&ProxyGroup::expectedStatus, "expectedStatus", "expected-status"),
+            field(&ProxyGroup::tolerance, "tolerance"),
+            field(&ProxyGroup::strategy, "strategy"),
+            field(&ProxyGroup::hashKey, "hashKey", "hash-key"),
+            field(&ProxyGroup::defaultSelected, "defaultSelected", "default-selected"),
+            field(&ProxyGroup::emptyFallback, "emptyFallback", "empty-fallback"),
+            field(&ProxyGroup::includeAll, "includeAll", "include-all"),
+            field(&ProxyGroup::includeAllProxies, "includeAllProxies", "include-all-proxies"),
+            field(&ProxyGroup::includeAllProviders, "includeAllProviders", "include-all-providers"),
+            field(&ProxyGroup::hidden, "hidden"),
+            field(&ProxyGroup::icon, "icon"),
+            field(&ProxyGroup::order, "order"),
+            field(&ProxyGroup::memberLayout, "memberLayout"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxyGroup";
 
     [[nodiscard]] Json toJson() const;

@@ -3,42 +3,6 @@
 #include "app/models/defaults.h"
 #include "app/models/record_kit/record_json.h"
 
-auto ProviderHealthCheck::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ProviderHealthCheck::url, "url"),
-        field(&ProviderHealthCheck::interval, "interval"),
-        field(&ProviderHealthCheck::timeout, "timeout"),
-        field(&ProviderHealthCheck::lazy, "lazy"),
-        field(&ProviderHealthCheck::expectedStatus, "expectedStatus", "expected-status"),
-    };
-}
-
-auto ProviderOverride::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ProviderOverride::additionalPrefix, "additionalPrefix", "additional-prefix"),
-        field(&ProviderOverride::additionalSuffix, "additionalSuffix", "additional-suffix"),
-        field(&ProviderOverride::udp, "udp"),
-        field(&ProviderOverride::skipCertVerify, "skipCertVerify", "skip-cert-verify"),
-        field(&ProviderOverride::ipVersion, "ipVersion", "ip-version"),
-    };
-}
-
-auto ProxyProviderOptions::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&ProxyProviderOptions::healthCheck, "healthCheck", "health-check"),
-        field(&ProxyProviderOptions::filter, "filter"),
-        field(&ProxyProviderOptions::excludeFilter, "excludeFilter", "exclude-filter"),
-        field(&ProxyProviderOptions::proxyOverride, "proxyOverride", "override"),
-        field(&ProxyProviderOptions::memberLayout, "memberLayout"),
-    };
-}
-
 REC_INSTANTIATE(ProviderHealthCheck);
 REC_INSTANTIATE(ProviderOverride);
 REC_INSTANTIATE(ProxyProviderOptions);

@@ -14,7 +14,17 @@ struct ProviderHealthCheck : Record<ProviderHealthCheck>
     std::optional<bool> lazy;
     std::optional<QString> expectedStatus;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProviderHealthCheck::url, "url"),
+            field(&ProviderHealthCheck::interval, "interval"),
+            field(&ProviderHealthCheck::timeout, "timeout"),
+            field(&ProviderHealthCheck::lazy, "lazy"),
+            field(&ProviderHealthCheck::expectedStatus, "expectedStatus", "expected-status"),
+        };
+    }
     static constexpr std::string_view typeName = "ProviderHealthCheck";
 
     [[nodiscard]] Json toJson() const;
@@ -31,7 +41,17 @@ struct ProviderOverride : Record<ProviderOverride>
     std::optional<bool> skipCertVerify;
     std::optional<IpVersion> ipVersion;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProviderOverride::additionalPrefix, "additionalPrefix", "additional-prefix"),
+            field(&ProviderOverride::additionalSuffix, "additionalSuffix", "additional-suffix"),
+            field(&ProviderOverride::udp, "udp"),
+            field(&ProviderOverride::skipCertVerify, "skipCertVerify", "skip-cert-verify"),
+            field(&ProviderOverride::ipVersion, "ipVersion", "ip-version"),
+        };
+    }
     static constexpr std::string_view typeName = "ProviderOverride";
 
     [[nodiscard]] Json toJson() const;
@@ -50,7 +70,17 @@ struct ProxyProviderOptions : Record<ProxyProviderOptions>
     // The member editor's order of filter kinds; never sent to the core.
     std::optional<QList<QString>> memberLayout;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&ProxyProviderOptions::healthCheck, "healthCheck", "health-check"),
+            field(&ProxyProviderOptions::filter, "filter"),
+            field(&ProxyProviderOptions::excludeFilter, "excludeFilter", "exclude-filter"),
+            field(&ProxyProviderOptions::proxyOverride, "proxyOverride", "override"),
+            field(&ProxyProviderOptions::memberLayout, "memberLayout"),
+        };
+    }
     static constexpr std::string_view typeName = "ProxyProviderOptions";
 
     [[nodiscard]] Json toJson() const;

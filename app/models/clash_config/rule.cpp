@@ -3,23 +3,6 @@
 #include "app/models/clash_config/rule_parser.h"
 #include "app/models/record_kit/record_json.h"
 
-auto Rule::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Rule::id, "id").require(),
-        field(&Rule::profileId, "profileId"),
-        field(&Rule::ruleAction, "ruleAction").require(),
-        field(&Rule::content, "content"),
-        field(&Rule::ruleTarget, "ruleTarget"),
-        field(&Rule::ruleProvider, "ruleProvider"),
-        field(&Rule::subRule, "subRule"),
-        field(&Rule::noResolve, "noResolve"),
-        field(&Rule::src, "src"),
-        field(&Rule::order, "order"),
-    };
-}
-
 REC_INSTANTIATE(Rule);
 
 namespace rule_detail {

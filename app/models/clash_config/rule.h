@@ -32,7 +32,22 @@ struct Rule : Record<Rule>
     // Fractional order key within the owning list.
     std::optional<QString> order;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Rule::id, "id").require(),
+            field(&Rule::profileId, "profileId"),
+            field(&Rule::ruleAction, "ruleAction").require(),
+            field(&Rule::content, "content"),
+            field(&Rule::ruleTarget, "ruleTarget"),
+            field(&Rule::ruleProvider, "ruleProvider"),
+            field(&Rule::subRule, "subRule"),
+            field(&Rule::noResolve, "noResolve"),
+            field(&Rule::src, "src"),
+            field(&Rule::order, "order"),
+        };
+    }
     static constexpr std::string_view typeName = "Rule";
 
     // Every field but `profileId`, which belongs to the database row.

@@ -3,31 +3,6 @@
 #include "app/common/foundation/salvage.h"
 #include "app/models/record_kit/record_json.h"
 
-auto SnifferConfig::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&SnifferConfig::ports, "ports").readWith(&SnifferConfig::portsFromJson),
-        field(&SnifferConfig::overrideDest, "overrideDest", "override-destination").omitIfAbsent(),
-    };
-}
-
-auto Sniffer::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Sniffer::enable, "enable"),
-        field(&Sniffer::overrideDest, "overrideDest", "override-destination"),
-        field(&Sniffer::forceDnsMapping, "forceDnsMapping", "force-dns-mapping"),
-        field(&Sniffer::parsePureIp, "parsePureIp", "parse-pure-ip"),
-        field(&Sniffer::forceDomain, "forceDomain", "force-domain"),
-        field(&Sniffer::skipDomain, "skipDomain", "skip-domain"),
-        field(&Sniffer::skipSrcAddress, "skipSrcAddress", "skip-src-address"),
-        field(&Sniffer::skipDstAddress, "skipDstAddress", "skip-dst-address"),
-        field(&Sniffer::sniff, "sniff"),
-    };
-}
-
 REC_INSTANTIATE(SnifferConfig);
 REC_INSTANTIATE(Sniffer);
 

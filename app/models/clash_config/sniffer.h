@@ -15,7 +15,14 @@ struct SnifferConfig : Record<SnifferConfig>
 
     static QList<QString> portsFromJson(const Json &object);
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&SnifferConfig::ports, "ports").readWith(&SnifferConfig::portsFromJson),
+            field(&SnifferConfig::overrideDest, "overrideDest", "override-destination").omitIfAbsent(),
+        };
+    }
     static constexpr std::string_view typeName = "SnifferConfig";
 
     [[nodiscard]] Json toJson() const;
@@ -38,7 +45,21 @@ struct Sniffer : Record<Sniffer>
     QList<QString> skipDstAddress;
     OrderedMap<QString, SnifferConfig> sniff;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Sniffer::enable, "enable"),
+            field(&Sniffer::overrideDest, "overrideDest", "override-destination"),
+            field(&Sniffer::forceDnsMapping, "forceDnsMapping", "force-dns-mapping"),
+            field(&Sniffer::parsePureIp, "parsePureIp", "parse-pure-ip"),
+            field(&Sniffer::forceDomain, "forceDomain", "force-domain"),
+            field(&Sniffer::skipDomain, "skipDomain", "skip-domain"),
+            field(&Sniffer::skipSrcAddress, "skipSrcAddress", "skip-src-address"),
+            field(&Sniffer::skipDstAddress, "skipDstAddress", "skip-dst-address"),
+            field(&Sniffer::sniff, "sniff"),
+        };
+    }
     static constexpr std::string_view typeName = "Sniffer";
 
     [[nodiscard]] Json toJson() const;

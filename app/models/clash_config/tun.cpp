@@ -7,24 +7,6 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
-auto Tun::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&Tun::enable, "enable"),
-        field(&Tun::device, "device"),
-        field(&Tun::autoRoute, "autoRoute", "auto-route"),
-        field(&Tun::stack, "stack"),
-        field(&Tun::dnsHijack, "dnsHijack", "dns-hijack"),
-        field(&Tun::routeAddress, "routeAddress", "route-address"),
-        field(&Tun::mtu, "mtu").readWith(&Tun::mtuFieldFromJson),
-        field(&Tun::congestionController, "congestionController", "congestion-controller")
-            .readWith(&Tun::congestionControllerFromJson),
-        field(&Tun::strictRoute, "strictRoute", "strict-route"),
-        field(&Tun::routeExcludeAddress, "routeExcludeAddress", "route-exclude-address"),
-    };
-}
-
 REC_INSTANTIATE(Tun);
 
 namespace tun_detail {

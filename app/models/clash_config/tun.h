@@ -31,7 +31,23 @@ struct Tun : Record<Tun>
     static qint64 mtuFieldFromJson(const Json &object);
     static QString congestionControllerFromJson(const Json &object);
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&Tun::enable, "enable"),
+            field(&Tun::device, "device"),
+            field(&Tun::autoRoute, "autoRoute", "auto-route"),
+            field(&Tun::stack, "stack"),
+            field(&Tun::dnsHijack, "dnsHijack", "dns-hijack"),
+            field(&Tun::routeAddress, "routeAddress", "route-address"),
+            field(&Tun::mtu, "mtu").readWith(&Tun::mtuFieldFromJson),
+            field(&Tun::congestionController, "congestionController", "congestion-controller")
+                .readWith(&Tun::congestionControllerFromJson),
+            field(&Tun::strictRoute, "strictRoute", "strict-route"),
+            field(&Tun::routeExcludeAddress, "routeExcludeAddress", "route-exclude-address"),
+        };
+    }
     static constexpr std::string_view typeName = "Tun";
 
     [[nodiscard]] Json toJson() const;

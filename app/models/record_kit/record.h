@@ -2,9 +2,10 @@
 
 // The record kit: immutable value records with one field list each.
 //
-// A record is a plain struct with default member initialisers that derives from `Record<Self>`
-// and lists its fields once, in its .cpp (the header only declares `fields()`). Equality, hash,
-// text form and `copyWith` come from here; the JSON forms from "record_json.h" (.cpp files only).
+// A record is a plain struct with default member initialisers that derives
+// from `Record<Self>` and lists its fields once. Equality, hash, the text form
+// and `copyWith` come from here; the JSON writer and strict reader come from
+// "record_json.h", which only the record's .cpp includes.
 //
 //   // sample.h
 //   struct Sample : Record<Sample>
@@ -16,7 +17,18 @@
 //       QList<QString> tags;
 //       OrderedMap<QString, QString> labels;
 //
-//       static auto fields();                  // defined in sample.cpp
+//       static auto fields()
+//       {
+//           using namespace rec;
+//           return std::tuple{
+//               field(&Sample::name, "name").require(),
+//               field(&Sample::count, "count"),
+//               field(&Sample::note, "note"),
+//               field(&Sample::level, "level").orDefault(),  // unknown text: keep default
+//               field(&Sample::tags, "tags"),
+//               field(&Sample::labels, "labels", "label-map"), // name, then JSON key
+//           };
+//       }
 //       static constexpr std::string_view typeName = "Sample";
 //
 //       [[nodiscard]] Json toJson() const;
@@ -27,18 +39,6 @@
 //
 //   // sample.cpp
 //   #include "app/models/record_kit/record_json.h"
-//   auto Sample::fields()
-//   {
-//       using namespace rec;
-//       return std::tuple{
-//           field(&Sample::name, "name").require(),
-//           field(&Sample::count, "count"),
-//           field(&Sample::note, "note"),
-//           field(&Sample::level, "level").orDefault(),  // unknown text: keep default
-//           field(&Sample::tags, "tags"),
-//           field(&Sample::labels, "labels", "label-map"), // name, then JSON key
-//       };
-//   }
 //   REC_INSTANTIATE(Sample);
 //   REC_JSON_WRITERS(Sample)  // toJson and appendJson from the field list
 //   Sample Sample::fromJson(const Json &json) { return rec::readJson<Sample>(json); }

@@ -19,65 +19,6 @@
 #include <QHash>
 #include <QSet>
 
-auto CustomImportSource::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&CustomImportSource::ageSecretKey, "ageSecretKey").hidden(),
-        field(&CustomImportSource::url, "url"),
-    };
-}
-
-auto CustomImportApp::fields()
-{
-    using namespace rec;
-    using A = CustomImportApp;
-    return std::tuple{
-        field(&A::groupNames, "groupNames"),
-        field(&A::profileLabels, "profileLabels"),
-        field(&A::profileSources, "profileSources"),
-        field(&A::proxies, "proxies"),
-        field(&A::ruleProviderLabels, "ruleProviderLabels"),
-        field(&A::ruleProviderSources, "ruleProviderSources"),
-    };
-}
-
-auto CustomImportArgs::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&CustomImportArgs::app, "app"),
-        field(&CustomImportArgs::bytes, "bytes"),
-    };
-}
-
-auto CustomImportProvider::fields()
-{
-    using namespace rec;
-    using P = CustomImportProvider;
-    return std::tuple{
-        field(&P::ageSecretKey, "ageSecretKey").hidden(),
-        field(&P::content, "content"),
-        field(&P::label, "label"),
-        field(&P::url, "url"),
-    };
-}
-
-auto CustomProfileImport::fields()
-{
-    using namespace rec;
-    using I = CustomProfileImport;
-    return std::tuple{
-        field(&I::proxyProviders, "proxyProviders"),
-        field(&I::ruleProviders, "ruleProviders"),
-        field(&I::proxies, "proxies"),
-        field(&I::dialers, "dialers"),
-        field(&I::groups, "groups"),
-        field(&I::rules, "rules"),
-        field(&I::overrides, "overrides"),
-    };
-}
-
 REC_INSTANTIATE(CustomImportSource);
 REC_INSTANTIATE(CustomImportApp);
 REC_INSTANTIATE(CustomImportArgs);

@@ -29,7 +29,14 @@ struct CustomImportSource : Record<CustomImportSource>
     QString ageSecretKey;
     QString url;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&CustomImportSource::ageSecretKey, "ageSecretKey").hidden(),
+            field(&CustomImportSource::url, "url"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomImportSource";
 };
 REC_EXTERN(CustomImportSource);
@@ -49,7 +56,19 @@ struct CustomImportApp : Record<CustomImportApp>
     // The URL of each rule provider that has one (no secret) to its label.
     OrderedMap<CustomImportSource, QString> ruleProviderSources;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using A = CustomImportApp;
+        return std::tuple{
+            field(&A::groupNames, "groupNames"),
+            field(&A::profileLabels, "profileLabels"),
+            field(&A::profileSources, "profileSources"),
+            field(&A::proxies, "proxies"),
+            field(&A::ruleProviderLabels, "ruleProviderLabels"),
+            field(&A::ruleProviderSources, "ruleProviderSources"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomImportApp";
 };
 REC_EXTERN(CustomImportApp);
@@ -59,7 +78,14 @@ struct CustomImportArgs : Record<CustomImportArgs>
     CustomImportApp app;
     QByteArray bytes;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&CustomImportArgs::app, "app"),
+            field(&CustomImportArgs::bytes, "bytes"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomImportArgs";
 };
 REC_EXTERN(CustomImportArgs);
@@ -76,7 +102,17 @@ struct CustomImportProvider : Record<CustomImportProvider>
     // Empty for a provider without a URL.
     QString url;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using P = CustomImportProvider;
+        return std::tuple{
+            field(&P::ageSecretKey, "ageSecretKey").hidden(),
+            field(&P::content, "content"),
+            field(&P::label, "label"),
+            field(&P::url, "url"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomImportProvider";
 };
 REC_EXTERN(CustomImportProvider);
@@ -95,7 +131,20 @@ struct CustomProfileImport : Record<CustomProfileImport>
     QList<Rule> rules;
     ProfileOverrides overrides;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using I = CustomProfileImport;
+        return std::tuple{
+            field(&I::proxyProviders, "proxyProviders"),
+            field(&I::ruleProviders, "ruleProviders"),
+            field(&I::proxies, "proxies"),
+            field(&I::dialers, "dialers"),
+            field(&I::groups, "groups"),
+            field(&I::rules, "rules"),
+            field(&I::overrides, "overrides"),
+        };
+    }
     static constexpr std::string_view typeName = "CustomProfileImport";
 };
 REC_EXTERN(CustomProfileImport);

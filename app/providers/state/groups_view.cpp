@@ -11,16 +11,6 @@
 
 #include <algorithm>
 
-auto NeedUpdateGroups::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&NeedUpdateGroups::isProxies, "isProxies"),
-        field(&NeedUpdateGroups::sortNum, "sortNum"),
-        field(&NeedUpdateGroups::sortType, "sortType"),
-    };
-}
-
 REC_INSTANTIATE(NeedUpdateGroups);
 
 namespace groups_view_detail {

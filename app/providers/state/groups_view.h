@@ -28,7 +28,15 @@ struct NeedUpdateGroups : Record<NeedUpdateGroups>
     qint64 sortNum = 0;
     ProxiesSortType sortType = ProxiesSortType::none;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&NeedUpdateGroups::isProxies, "isProxies"),
+            field(&NeedUpdateGroups::sortNum, "sortNum"),
+            field(&NeedUpdateGroups::sortType, "sortType"),
+        };
+    }
     static constexpr std::string_view typeName = "NeedUpdateGroups";
 };
 REC_EXTERN(NeedUpdateGroups);

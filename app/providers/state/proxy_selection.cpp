@@ -8,15 +8,6 @@
 
 #include <algorithm>
 
-auto DelayKey::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&DelayKey::proxyName, "proxyName"),
-        field(&DelayKey::testUrl, "testUrl"),
-    };
-}
-
 REC_INSTANTIATE(DelayKey);
 
 namespace proxy_selection_detail {

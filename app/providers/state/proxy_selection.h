@@ -21,7 +21,14 @@ struct DelayKey : Record<DelayKey>
     QString proxyName;
     std::optional<QString> testUrl;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&DelayKey::proxyName, "proxyName"),
+            field(&DelayKey::testUrl, "testUrl"),
+        };
+    }
     static constexpr std::string_view typeName = "DelayKey";
 };
 REC_EXTERN(DelayKey);

@@ -8,15 +8,6 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
 
-auto SetupPatch::fields()
-{
-    using namespace rec;
-    return std::tuple{
-        field(&SetupPatch::appendSystemDns, "appendSystemDns"),
-        field(&SetupPatch::patchConfig, "patchConfig"),
-    };
-}
-
 REC_INSTANTIATE(SetupPatch);
 
 namespace setup_cells_detail {

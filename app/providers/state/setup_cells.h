@@ -30,7 +30,14 @@ struct SetupPatch : Record<SetupPatch>
     // The general section with every live-update field pinned.
     PatchClashConfig patchConfig;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        return std::tuple{
+            field(&SetupPatch::appendSystemDns, "appendSystemDns"),
+            field(&SetupPatch::patchConfig, "patchConfig"),
+        };
+    }
     static constexpr std::string_view typeName = "SetupPatch";
 };
 REC_EXTERN(SetupPatch);

@@ -6,30 +6,6 @@
 
 #include <tuple>
 
-auto DynamicColorSeeds::fields()
-{
-    using namespace rec;
-    using D = DynamicColorSeeds;
-    return std::tuple{field(&D::accentColor, "accentColor"), field(&D::darkSeed, "darkSeed"),
-                      field(&D::lightSeed, "lightSeed")};
-}
-
-auto ColorSchemeKey::fields()
-{
-    using namespace rec;
-    using K = ColorSchemeKey;
-    return std::tuple{field(&K::brightness, "brightness"), field(&K::color, "color"),
-                      field(&K::ignoreConfig, "ignoreConfig"), field(&K::pureBlack, "pureBlack")};
-}
-
-auto WindowBlurRequest::fields()
-{
-    using namespace rec;
-    using W = WindowBlurRequest;
-    return std::tuple{field(&W::brightness, "brightness"), field(&W::enabled, "enabled"),
-                      field(&W::tint, "tint")};
-}
-
 REC_INSTANTIATE(DynamicColorSeeds);
 REC_INSTANTIATE(ColorSchemeKey);
 REC_INSTANTIATE(WindowBlurRequest);

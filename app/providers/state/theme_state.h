@@ -27,7 +27,13 @@ struct DynamicColorSeeds : Record<DynamicColorSeeds>
     std::optional<qint64> darkSeed;
     std::optional<qint64> lightSeed;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using D = DynamicColorSeeds;
+        return std::tuple{field(&D::accentColor, "accentColor"), field(&D::darkSeed, "darkSeed"),
+                          field(&D::lightSeed, "lightSeed")};
+    }
     static constexpr std::string_view typeName = "DynamicColorSeeds";
 };
 REC_EXTERN(DynamicColorSeeds);
@@ -46,7 +52,13 @@ struct ColorSchemeKey : Record<ColorSchemeKey>
     // None: the theme settings' choice.
     std::optional<bool> pureBlack;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using K = ColorSchemeKey;
+        return std::tuple{field(&K::brightness, "brightness"), field(&K::color, "color"),
+                          field(&K::ignoreConfig, "ignoreConfig"), field(&K::pureBlack, "pureBlack")};
+    }
     static constexpr std::string_view typeName = "ColorSchemeKey";
 };
 REC_EXTERN(ColorSchemeKey);
@@ -60,7 +72,13 @@ struct WindowBlurRequest : Record<WindowBlurRequest>
     // ARGB.
     qint64 tint = 0;
 
-    static auto fields();
+    static auto fields()
+    {
+        using namespace rec;
+        using W = WindowBlurRequest;
+        return std::tuple{field(&W::brightness, "brightness"), field(&W::enabled, "enabled"),
+                          field(&W::tint, "tint")};
+    }
     static constexpr std::string_view typeName = "WindowBlurRequest";
 };
 REC_EXTERN(WindowBlurRequest);

@@ -1,11 +1,8 @@
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/models/core_requests.h"
-#include "app/models/record_kit/field_count.h"
 #include "tests/models/record_test_support.h"
 
 #include <functional>
-
-REC_FIELD_COUNT_EXTERN(PatchClashConfig);
 
 namespace {
 
@@ -187,7 +184,7 @@ TEST(PatchClashConfigRoads, SingleFieldChanges)
             << c.field;
         EXPECT_EQ(changed.setupOnly() != base.setupOnly(), !c.live) << c.field;
     }
-    EXPECT_EQ(std::size(cases), rec::fieldCount<PatchClashConfig>()) << "every field is on a road";
+    EXPECT_EQ(std::size(cases), std::tuple_size_v<decltype(PatchClashConfig::fields())>) << "every field is on a road";
 }
 
 TEST(PatchClashConfigRoads, UpdateParamsValues)
