@@ -2,8 +2,9 @@
 # Where the build goes: a clean Debug build with sanitizers in a scratch
 # folder on an empty compiler cache of its own, every compile and link
 # measured on its own (CPU seconds, user + system, and peak memory), then
-# the compile CPU per target, the ten costliest units, the link CPU, the
-# size of bin/ and, with --tests, the test run.
+# the compile CPU per target, the twenty costliest units, the spread of peak
+# memory per unit, the link CPU, the size of bin/ and, with --tests, the
+# test run.
 #
 #   scripts/build-cost.sh [--jobs N] [--tests] [build folder]
 #       build folder: default build/cost, removed first
@@ -59,12 +60,14 @@ report() {
     END { for (t in cpu) printf "%9.1f  %4d  %6.0f  %s\n", cpu[t], n[t], mem[t] / 1024, t }' "$log" |
     sort -rn
   echo
-  echo "ten costliest units (CPU seconds, peak MB):"
+  echo "twenty costliest units (CPU seconds, peak MB):"
   awk -F'\t' '$1 == "compile" { printf "%8.1f  %6.0f  %s\n", $2 + $3, $4 / 1024, $5 }' "$log" |
-    sort -rn | head -10
+    sort -rn | head -20
   echo
-  echo "units over 1500 MB:"
-  awk -F'\t' '$1 == "compile" && $4 > 1500 * 1024 { n++ } END { print n + 0 }' "$log"
+  echo "peak memory of a unit (MB): median, 90th percentile, largest; units over 1500 and 2000 MB:"
+  awk -F'\t' '$1 == "compile" { print $4 / 1024 }' "$log" | sort -n |
+    awk '{ m[NR] = $1; if ($1 > 1500) a++; if ($1 > 2000) b++ }
+      END { printf "  %.0f  %.0f  %.0f;  %d  %d\n", m[int((NR + 1) / 2)], m[int(NR * 0.9)], m[NR], a, b }'
   echo
   echo "links (CPU seconds, peak MB), the five costliest:"
   awk -F'\t' '$1 == "link" { printf "%8.1f  %6.0f  %s\n", $2 + $3, $4 / 1024, $5 }' "$log" |
