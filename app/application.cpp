@@ -34,8 +34,8 @@
 #include "app/providers/state/theme_state.h"
 #include "app/state/global_state.h"
 #include "app/theme_cross_fade.h"
-#include "app/widgets/icon_bytes_cache.h"
-#include "app/widgets/theme_box.h"
+#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/widgets/buttons/theme_box.h"
 #include "packages/channel/method_channel.h"
 #include "packages/proxy/proxy.h"
 #include "packages/tray/tray.h"
@@ -43,9 +43,9 @@
 #include "platform/applink/link_buffer.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

@@ -16,7 +16,7 @@
 #include "app/providers/dialogs.h"
 
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/route/navigator.h"
 
 #include <QList>
 #include <QLocale>

@@ -17,7 +17,7 @@
 #include "app/state/global_state.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/tools/disclaimer_view.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 
 #include "platform/cells/cells.h"
 

@@ -1,8 +1,8 @@
 #include "app/theme_cross_fade.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/window_overlay.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/route/window_overlay.h"
 
 #include <QPainter>
 #include <QWidget>

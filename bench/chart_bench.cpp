@@ -1,7 +1,7 @@
 // The line chart's series fed 10,000 samples one at a time with capacity 30,
 // appending each new sample, against rebuilding the series from the bounded
 // list for every sample in the same iterations ("ratio_to_rebuild").
-#include "app/widgets/chart.h"
+#include "app/widgets/charts/chart.h"
 
 #include "side_by_side.h"
 

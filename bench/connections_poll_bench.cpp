@@ -20,7 +20,7 @@
 #include "bench/generated_connections.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QImage>
 #include <QWidget>

@@ -14,12 +14,12 @@
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/look.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QApplication>
 

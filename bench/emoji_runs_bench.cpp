@@ -2,7 +2,7 @@
 // joined emoji, against a bare grapheme walk of the same names in the same
 // iterations ("ratio_to_grapheme_walk": what classifying each cluster and
 // building the runs adds to walking the clusters at all).
-#include "app/widgets/emoji_runs.h"
+#include "app/widgets/text/emoji_runs.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>

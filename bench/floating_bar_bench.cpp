@@ -5,7 +5,7 @@
 // ("ratio_to_untinted").
 #include "app/widgets/navigation/floating_navigation_bar.h"
 #include "bench/helpers/gui_bench_main.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -12,11 +12,11 @@
 // before it, which both switches do; BM_KitVsPlainOnScreen measures that
 // path (switch, then the update requests) and counts the paints per button.
 #include "bench/helpers/gui_bench_main.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/control.h"
-#include "platform/ui/look.h"
-#include "platform/ui/view.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/controls/view.h"
 
 #include <QApplication>
 #include <QImage>

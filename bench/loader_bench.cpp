@@ -4,13 +4,13 @@
 // of the same size; side by side in the same iterations ("ratio_to_paths";
 // the cost of building the path each frame and of the widget over bare
 // path filling).
-#include "app/widgets/loading.h"
+#include "app/widgets/feedback/loading.h"
 
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QApplication>
 #include <QImage>

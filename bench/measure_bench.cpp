@@ -3,10 +3,10 @@
 // QFontMetricsF::boundingRect calls on the same texts in the same font,
 // side by side in the same iterations ("ratio_to_raw_metrics"; below 1 means
 // the measurer is faster).
-#include "platform/ui/measure.h"
+#include "platform/ui/look/measure.h"
 
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/colors.h"
+#include "platform/ui/look/colors.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -13,13 +13,13 @@
 // - BM_ReplaceKeys: 1,000 records are replaced by records of new keys (more
 //   than 50 added and removed: the painted list's instant path; the list
 //   view's model resets).
-#include "app/widgets/keyed_animated_list.h"
-#include "app/widgets/record.h"
+#include "app/widgets/lists/keyed_animated_list.h"
+#include "app/widgets/lists/record_rows.h"
 #include "bench/generated_connections.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
-#include "platform/ui/look.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

@@ -4,10 +4,10 @@
 // the content's snapshot plainly at the same place, side by side in the same
 // iterations ("ratio_to_plain"). The surface changes size every frame of a
 // real morph, so the shadow masks are made anew in each iteration here too.
-#include "app/widgets/popup.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "bench/helpers/gui_bench_main.h"
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <QApplication>
 #include <QImage>

@@ -15,7 +15,7 @@
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QApplication>
 #include <QImage>

@@ -10,15 +10,15 @@
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
-#include "app/widgets/list/proxy_geometry.h"
+#include "app/widgets/proxy/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/helpers/proxy_groups.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/look.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QApplication>
 #include <QImage>

@@ -14,8 +14,8 @@
 #include "bench/generated_connections.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/scroll_position.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/scroll/scroll_position.h"
 
 #include <QApplication>
 #include <QImage>

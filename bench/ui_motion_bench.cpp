@@ -2,8 +2,8 @@
 // over the same spring formulas, measured side by side in the same
 // iterations ("ratio_to_plain_loop"); and the frame timer's wake-ups while
 // nothing moves, counted ("idle_wake_ups" must stay 0).
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/spring_motion.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/spring_motion.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -71,7 +71,8 @@ layer bootstrap      widgets "$bootstrap"         "$upto_bootstrap"
 layer top            widgets "$top"               "$upto_bootstrap $top"
 layer platform       data    "platform/cells platform/colour platform/networksetup platform/autostart
   platform/process platform/fonts platform/qrcode platform/applink platform/ui/shapes" ""
-layer toolkit        widgets "platform/ui platform/cells_widgets" ""
+layer toolkit        widgets "platform/ui platform/ui/controls platform/ui/focus platform/ui/look
+  platform/ui/motion platform/ui/route platform/ui/scope platform/ui/scroll platform/cells_widgets" ""
 layer external       data    "" ""
 
 # Folders whose subfolders belong to them.

@@ -1,8 +1,8 @@
 #include "app/icons/animated_glyph.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/curves.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/curves.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <cmath>
 #include <numbers>

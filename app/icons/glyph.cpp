@@ -1,7 +1,7 @@
 #include "app/icons/glyph.h"
 
 #include "app/icons/path_data.h"
-#include "platform/ui/app_shape.h"
+#include "platform/ui/shapes/app_shape.h"
 
 #include <QLineF>
 

@@ -11,7 +11,7 @@
 
 #include "app/icons/glyph_painter.h"
 #include "app/icons/icon_theme.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <optional>
 

@@ -2,12 +2,12 @@
 
 // What glyph icons below a widget take when they are not told: their size,
 // colour, opacity and fill. Buttons, rows and bars set it for their icons;
-// everything else of the theme is the look (platform/ui/look.h).
+// everything else of the theme is the look (platform/ui/look/look.h).
 //
 //   new IconTheme(button, {.size = 20, .color = look.color(&ColorScheme::onPrimary)});
 //   const IconThemeData theme = IconTheme::of(icon);   // empty without a scope
 
-#include "platform/ui/scope.h"
+#include "platform/ui/scope/scope.h"
 
 #include <QColor>
 

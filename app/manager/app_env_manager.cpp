@@ -2,7 +2,7 @@
 
 #include "app/manager/manager_layer.h"
 #include "app/providers/app_state.h"
-#include "app/widgets/corner_ribbon.h"
+#include "app/widgets/scaffold/corner_ribbon.h"
 
 #include "platform/cells/cells.h"
 

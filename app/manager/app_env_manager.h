@@ -5,7 +5,7 @@
 // above every page and layer; the pointer passes through it. It shows its
 // one child unchanged.
 
-#include "app/widgets/corner_ribbon.h"
+#include "app/widgets/scaffold/corner_ribbon.h"
 
 #include <QPointer>
 #include <QString>

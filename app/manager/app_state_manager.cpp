@@ -19,7 +19,7 @@
 
 #include "platform/cells/cells.h"
 #include "platform/cells/microtask.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/motion.h"
 
 
 #include <array>

@@ -11,8 +11,8 @@
 #include "packages/tenlow/tenlow_errors.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,14 +3,14 @@
 #include "app/common/foundation/common_print.h"
 #include "app/icons/glyph_painter.h"
 #include "app/models/glyph.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/kit_curves.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/style/kit_curves.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/box_shadow.h"
-#include "platform/ui/drag_recognizer.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/shapes/box_shadow.h"
+#include "platform/ui/controls/drag_recognizer.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QPainter>
 #include <QPaintEvent>

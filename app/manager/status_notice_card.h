@@ -13,9 +13,9 @@
 // button.
 
 #include "app/models/shell_state.h"
-#include "app/widgets/text_block.h"
+#include "app/widgets/text/text_block.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QImage>
 #include <QMarginsF>

@@ -1,11 +1,11 @@
 #include "app/manager/status_notice_layer.h"
 
-#include "app/widgets/kit_curves.h"
+#include "app/widgets/style/kit_curves.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/scopes.h"
-#include "platform/ui/window_overlay.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/scope/scopes.h"
+#include "platform/ui/route/window_overlay.h"
 
 #include <QEvent>
 

@@ -19,7 +19,7 @@
 #include "app/manager/status_manager_state.h"
 #include "app/manager/status_notice_card.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QPointer>
 

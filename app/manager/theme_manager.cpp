@@ -9,9 +9,9 @@
 #include "app/widgets/scaffold/window_controls.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/look.h"
-#include "platform/ui/navigation.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/route/ui_navigation.h"
 
 
 namespace theme_manager_detail {

@@ -12,7 +12,7 @@
 
 #include "app/models/appearance_props.h"
 
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <QMarginsF>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/common/foundation/constants.h"
 #include "app/manager/window_caption_controller.h"
 #include "app/providers/app_state.h"
-#include "app/widgets/window_header_bar.h"
+#include "app/widgets/scaffold/window_header_bar.h"
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"

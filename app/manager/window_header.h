@@ -8,7 +8,7 @@
 // window when dragged and toggles maximised on a double click.
 
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,11 +4,11 @@
 #include "app/l10n/l10n.h"
 
 #include "platform/cells/task.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/control.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -9,7 +9,7 @@
 
 #include "app/pages/init_error_content.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QCoroTask>
 

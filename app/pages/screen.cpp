@@ -1,7 +1,7 @@
 #include "app/pages/screen.h"
 
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QPointer>
 

@@ -32,7 +32,7 @@
 
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/keyed_parts.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 //   };
 
 #include "platform/cells/container.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 

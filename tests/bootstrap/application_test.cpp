@@ -23,17 +23,17 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
 #include "app/theme_cross_fade.h"
-#include "app/widgets/theme_box.h"
+#include "app/widgets/buttons/theme_box.h"
 #include "tests/bootstrap/startup_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/screen_scene.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/look.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/route.h"
-#include "platform/ui/window_overlay.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/route/window_overlay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // one outside the system's own folders (plug-ins, fonts) aborts.
 
 #include "app/common/foundation/common_print.h"
-#include "app/widgets/icon_bytes_cache.h"
+#include "app/widgets/pictures/icon_bytes_cache.h"
 
 #include <QGuiApplication>
 

@@ -5,7 +5,7 @@
 // illustrations that draw it.
 
 #include "app/models/glyph.h"
-#include "app/widgets/empty_illustration.h"
+#include "app/widgets/feedback/empty_illustration.h"
 
 #include <QList>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "tests/icons/glyph_fixtures.h"
 #include "tests/support/screen_scene.h"
 
-#include "platform/ui/app_shape.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "app/icons/animated_glyph.h"
 #include "app/icons/glyph_icon.h"
 
-#include "platform/ui/curves.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/curves.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QImage>
 #include <QWidget>

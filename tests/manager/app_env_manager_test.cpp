@@ -3,12 +3,12 @@
 
 #include "app/manager/app_env_manager.h"
 #include "app/providers/app_state.h"
-#include "app/widgets/corner_ribbon.h"
+#include "app/widgets/scaffold/corner_ribbon.h"
 #include "tests/support/screen_scene.h"
 
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
-#include "platform/ui/view.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/controls/view.h"
 
 #include <QPainter>
 

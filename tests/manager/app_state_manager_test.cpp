@@ -24,9 +24,9 @@
 #include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -9,12 +9,12 @@
 #include "tests/manager/recording_hot_key_manager_actions.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/pop_scope.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/route.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/pop_scope.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -13,10 +13,10 @@
 #include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/common_theme.h"
-#include "platform/ui/look.h"
-#include "platform/ui/measure.h"
-#include "platform/ui/navigation.h"
+#include "platform/ui/look/common_theme.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/look/measure.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include <QCoreApplication>
 #include <QWidget>

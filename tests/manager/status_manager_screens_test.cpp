@@ -8,7 +8,7 @@
 #include "app/manager/status_notice_layer.h"
 #include "app/providers/app_state.h"
 
-#include "platform/ui/animation.h"
+#include "platform/ui/motion/animation.h"
 
 #include "tests/platform/ui/drag_pointer.h"
 #include "tests/support/screen_scene.h"

@@ -3,7 +3,7 @@
 // action button, and the column's place above every route and overlay entry.
 
 #include "app/common/ui/service/dialog_service.h"
-#include "app/widgets/dialog.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "app/common/ui/status_messages.h"
 #include "app/manager/status_manager.h"
 #include "app/manager/status_manager_state.h"
@@ -11,13 +11,13 @@
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/state/navigation_state.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/side_sheet.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/sheets/side_sheet.h"
 
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/route.h"
-#include "platform/ui/window_overlay.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/route/window_overlay.h"
 
 #include "tests/platform/ui/drag_pointer.h"
 #include "tests/support/screen_scene.h"

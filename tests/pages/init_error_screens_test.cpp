@@ -1,6 +1,6 @@
 #include "app/pages/init_error_page.h"
 
-#include "platform/ui/control.h"
+#include "platform/ui/controls/control.h"
 #include "tests/support/screen_scene.h"
 
 #include <QTemporaryDir>

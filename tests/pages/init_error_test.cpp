@@ -2,10 +2,10 @@
 #include "app/pages/init_error_page.h"
 
 #include "app/l10n/l10n.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/control.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QApplication>
 #include <QTest>

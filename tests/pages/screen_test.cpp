@@ -6,8 +6,8 @@
 #include "app/models/log.h"
 #include "app/providers/app_state.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/scope/scopes.h"
 #include "tests/manager/recording_core_manager_actions.h"
 #include "tests/platform/cells/cells_test_support.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/scopes.h"
-#include "platform/ui/view.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/scope/scopes.h"
+#include "platform/ui/controls/view.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "tests/support/screen_scene.h"
 
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QCoreApplication>
 #include <QPixmap>

@@ -23,9 +23,9 @@
 
 #include "platform/cells/container.h"
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/look.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/motion/motion.h"
 #include "tests/support/golden_check.h"
 #include "tests/support/image_diff.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/test_env.h"
 
 #ifdef LARKMOOR_TEST_GUI
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/motion.h"
 #endif
 
 #if defined(LARKMOOR_TEST_HOST)

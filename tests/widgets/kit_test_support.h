@@ -28,7 +28,7 @@ inline void activate(QWidget &window)
 } // namespace kittest
 
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 #include "tests/support/screen_scene.h"
 
 #include <QPainter>

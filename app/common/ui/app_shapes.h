@@ -5,8 +5,8 @@
 // buttons and fields are drawn with.
 
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/input_border.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/shapes/input_border.h"
 
 namespace AppShapes {
 

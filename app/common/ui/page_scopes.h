@@ -4,7 +4,7 @@
 // page: the place of a row in its section and the profile being edited.
 
 #include "app/enum/ui_enums.h"
-#include "platform/ui/scope.h"
+#include "platform/ui/scope/scope.h"
 
 #include <QtGlobal>
 

@@ -6,7 +6,7 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/models/message_action_state.h"
-#include "platform/ui/scope.h"
+#include "platform/ui/scope/scope.h"
 
 #include <QString>
 

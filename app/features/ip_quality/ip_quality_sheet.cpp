@@ -6,18 +6,18 @@
 #include "app/providers/action/outbound_ip_action.h"
 #include "app/providers/action/settings_action.h"
 #include "app/icons/dashboard_glyphs.h"
-#include "app/widgets/input.h"
-#include "app/widgets/list.h"
-#include "app/widgets/paged_sheet.h"
-#include "app/widgets/record.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/sheets/paged_sheet.h"
+#include "app/widgets/lists/record_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/skeleton_text.h"
-#include "app/widgets/text.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/feedback/skeleton_text.h"
+#include "app/widgets/text/text.h"
 
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

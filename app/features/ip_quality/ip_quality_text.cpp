@@ -1,12 +1,12 @@
 #include "app/features/ip_quality/ip_quality_text.h"
 
 #include "app/features/ip_quality/ip_quality_sheet.h"
-#include "app/widgets/monospace.h"
-#include "app/widgets/text.h"
-#include "app/widgets/tooltip.h"
+#include "app/widgets/text/monospace.h"
+#include "app/widgets/text/text.h"
+#include "app/widgets/popups/tooltip.h"
 
 #include "platform/cells/task.h"
-#include "platform/ui/colors.h"
+#include "platform/ui/look/colors.h"
 
 #include <QMouseEvent>
 

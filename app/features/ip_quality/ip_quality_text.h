@@ -7,9 +7,9 @@
 // is given (`ipQualityTextContent` of its address).
 
 #include "app/features/ip_quality/ip_quality_content.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
-#include "platform/ui/text_style.h"
+#include "platform/ui/look/text_style.h"
 
 #include <optional>
 

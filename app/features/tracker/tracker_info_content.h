@@ -7,7 +7,7 @@
 // the list that shows the rows.
 
 #include "app/models/tracker_info.h"
-#include "app/widgets/record.h"
+#include "app/widgets/lists/record_rows.h"
 
 #include <QDateTime>
 #include <QList>

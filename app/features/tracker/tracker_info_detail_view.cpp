@@ -1,13 +1,13 @@
 #include "app/features/tracker/tracker_info_detail_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/list.h"
-#include "app/widgets/paged_sheet.h"
-#include "app/widgets/record.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/sheets/paged_sheet.h"
+#include "app/widgets/lists/record_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
+#include "app/widgets/scroll/scroll.h"
 #include "platform/cells/task.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <QPainter>
 #include <QPaintEvent>

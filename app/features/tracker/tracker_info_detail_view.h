@@ -6,7 +6,7 @@
 // element to its first, wrapped and aligned to the end.
 
 #include "app/features/tracker/tracker_info_content.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QList>
 #include <QString>

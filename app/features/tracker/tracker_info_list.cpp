@@ -2,11 +2,11 @@
 
 #include "app/features/tracker/tracker_info_detail_view.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/layout.h"
-#include "platform/ui/scroll_physics.h"
-#include "platform/ui/scroll_position.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/ui_layout.h"
+#include "platform/ui/scroll/scroll_physics.h"
+#include "platform/ui/scroll/scroll_position.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

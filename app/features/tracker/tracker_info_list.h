@@ -16,9 +16,9 @@
 // enclosing frame's search.
 
 #include "app/features/tracker/tracker_info_content.h"
-#include "app/widgets/keyed_animated_list.h"
-#include "app/widgets/list/painted_list.h"
-#include "platform/ui/view.h"
+#include "app/widgets/lists/keyed_animated_list.h"
+#include "app/widgets/lists/painted_list.h"
+#include "platform/ui/controls/view.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -6,15 +6,15 @@
 #include "app/pages/editor/editor_view.h"
 #include "app/providers/action/settings_action.h"
 #include "app/state/global_state.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/actions.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/cells/task.h"
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/navigation.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/pop_scope.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/route/ui_navigation.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/pop_scope.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

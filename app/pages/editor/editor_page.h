@@ -21,7 +21,7 @@
 #include "app/pages/editor/editor_completion.h"
 #include "app/pages/editor/editor_undo.h"
 #include "app/pages/screen.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/pages/editor/editor_styles.h"
 
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <QLineEdit>
 

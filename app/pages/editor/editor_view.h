@@ -18,9 +18,9 @@
 #include "app/enum/settings_enums.h"
 #include "app/enum/ui_enums.h"
 #include "app/pages/editor/editor_completion.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QCoroTask>
 #include <QPointer>

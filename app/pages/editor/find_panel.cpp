@@ -3,13 +3,13 @@
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_styles.h"
 #include "app/pages/editor/find_controller.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/actions.h"
-#include "app/widgets/theme_box.h"
+#include "app/widgets/buttons/theme_box.h"
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/measure.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 //   auto *panel = new FindPanel(controller, view);
 //   panel->setOptions({.readOnly = false, .isMobile = narrow, .topInset = ui::appBarInset(view)});
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "app/pages/home/home_back_scope.h"
 
-#include "platform/ui/navigator.h"
-#include "platform/ui/pop_scope.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/pop_scope.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "app/pages/home/home_bottom_bar.h"
 
 #include "app/icons/animated_glyph.h"
-#include "platform/ui/control.h"
+#include "platform/ui/controls/control.h"
 
 #include <QPainter>
 #include <QPainterPath>

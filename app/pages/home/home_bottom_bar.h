@@ -6,7 +6,7 @@
 
 #include "app/widgets/navigation/navigation_dock_destination.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 

@@ -10,15 +10,15 @@
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/start_button.h"
-#include "app/widgets/animated_visibility.h"
+#include "app/widgets/boxes/animated_visibility.h"
 #include "app/widgets/navigation/navigation_dock.h"
 #include "app/widgets/navigation/navigation_sidebar.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/keyboard_inset_hold.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/page_focus.h"
-#include "platform/ui/route.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/scope/keyboard_inset_hold.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/focus/page_focus.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/pages/home/home_page_view.h"
 
-#include "app/widgets/kit_curves.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/frame_ticker.h"
+#include "app/widgets/style/kit_curves.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QPainter>
 #include <QResizeEvent>

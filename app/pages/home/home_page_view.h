@@ -9,8 +9,8 @@
 
 #include "app/pages/home/page_strip_motion.h"
 
-#include "platform/ui/keep_scope.h"
-#include "platform/ui/view.h"
+#include "platform/ui/route/keep_scope.h"
+#include "platform/ui/controls/view.h"
 
 #include <QPixmap>
 

@@ -1,6 +1,6 @@
 #include "app/pages/navigation/installed_simple_mode.h"
 
-#include "app/pages/navigation/navigation.h"
+#include "app/pages/navigation/pages_navigation.h"
 
 void InstalledSimpleModeFlag::setOn(bool on)
 {

@@ -3,7 +3,7 @@
 #include "app/common/foundation/common_print.h"
 #include "app/enum/enum_labels.h"
 #include "app/l10n/l10n.h"
-#include "app/widgets/navigation.h"
+#include "app/widgets/navigation/widgets_navigation.h"
 #include "app/widgets/scaffold/scaffold.h"
 
 #include "platform/cells/cells.h"

@@ -5,8 +5,8 @@
 // shows. The requests page shares the shapes.
 
 #include "app/models/live_lists.h"
-#include "app/widgets/null_status.h"
-#include "app/widgets/record.h"
+#include "app/widgets/feedback/null_status.h"
+#include "app/widgets/lists/record_rows.h"
 
 #include <functional>
 

@@ -8,9 +8,9 @@
 #include "app/views/connection/connections_content.h"
 #include "app/views/connection/connections_ranking.h"
 #include "app/views/connection/tracker_frame.h"
-#include "app/widgets/null_status.h"
+#include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/snap_sheet.h"
+#include "app/widgets/sheets/snap_sheet.h"
 #include "platform/cells/task.h"
 
 #include <QPointer>

@@ -16,8 +16,8 @@
 #include "app/features/tracker/tracker_speed_ranker.h"
 #include "app/models/live_lists.h"
 #include "app/pages/screen.h"
-#include "app/widgets/polling.h"
-#include "platform/ui/route_motion.h"
+#include "app/widgets/clock/polling.h"
+#include "platform/ui/route/route_motion.h"
 
 #include <QCoroTask>
 #include <QList>

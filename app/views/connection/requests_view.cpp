@@ -4,13 +4,13 @@
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/views/connection/tracker_frame.h"
-#include "app/widgets/floating_scroll_bar.h"
-#include "app/widgets/null_status.h"
+#include "app/widgets/scroll/floating_scroll_bar.h"
+#include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll_to_end.h"
-#include "app/widgets/snap_sheet.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/scroll_physics.h"
+#include "app/widgets/scroll/scroll_to_end.h"
+#include "app/widgets/sheets/snap_sheet.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/scroll/scroll_physics.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

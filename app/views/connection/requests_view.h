@@ -14,7 +14,7 @@
 #include "app/models/live_lists.h"
 #include "app/pages/screen.h"
 #include "app/views/connection/requests_content.h"
-#include "platform/ui/route_motion.h"
+#include "platform/ui/route/route_motion.h"
 
 #include <QList>
 #include <QString>

@@ -5,14 +5,14 @@
 #include "app/l10n/l10n.h"
 #include "platform/cells/task.h"
 #include "app/icons/dashboard_glyphs.h"
-#include "app/widgets/kit_curves.h"
-#include "app/widgets/loading.h"
-#include "app/widgets/tooltip.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/control.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/measure.h"
+#include "app/widgets/style/kit_curves.h"
+#include "app/widgets/feedback/loading.h"
+#include "app/widgets/popups/tooltip.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/measure.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -8,7 +8,7 @@
 // whether to restart the core and reports the answer as `onRestart`; a
 // failed restart shows an error notice.
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 #include "app/views/dashboard/core_status_content.h"
 
 #include <QCoro/QCoroTask>

@@ -9,16 +9,16 @@
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/providers/app_state.h"
 #include "app/icons/dashboard_glyphs.h"
-#include "app/widgets/fade_box.h"
-#include "app/widgets/loading.h"
-#include "app/widgets/paged_sheet.h"
-#include "app/widgets/polling.h"
-#include "app/widgets/sheet.h"
-#include "app/widgets/text.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/feedback/loading.h"
+#include "app/widgets/sheets/paged_sheet.h"
+#include "app/widgets/clock/polling.h"
+#include "app/widgets/sheets/sheet.h"
+#include "app/widgets/text/text.h"
 
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/look/measure.h"
 
 #include <QResizeEvent>
 

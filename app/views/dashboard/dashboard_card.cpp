@@ -2,14 +2,14 @@
 
 #include "app/common/foundation/number_helpers.h"
 #include "app/providers/app_state.h"
-#include "app/widgets/polling.h"
-#include "app/widgets/sheet.h"
-#include "app/widgets/text.h"
+#include "app/widgets/clock/polling.h"
+#include "app/widgets/sheets/sheet.h"
+#include "app/widgets/text/text.h"
 
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 
-#include "platform/ui/measure.h"
+#include "platform/ui/look/measure.h"
 
 #include <QEvent>
 #include <QResizeEvent>

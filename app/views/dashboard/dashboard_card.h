@@ -22,7 +22,7 @@
 
 #include "app/pages/screen.h"
 #include "app/views/dashboard/dashboard_metrics.h"
-#include "app/widgets/card.h"
+#include "app/widgets/cards/card.h"
 
 #include "app/common/tasks/timer_source.h"
 

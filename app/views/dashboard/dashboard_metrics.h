@@ -11,8 +11,8 @@
 //   card->setFixedHeight(qRound(m.heightOf(2)));
 //   painter.drawRoundedRect(rect(), m.radius(), m.radius());
 
-#include "platform/ui/scope.h"
-#include "platform/ui/view.h"
+#include "platform/ui/scope/scope.h"
+#include "platform/ui/controls/view.h"
 
 #include <QMarginsF>
 

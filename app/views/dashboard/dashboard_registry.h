@@ -11,7 +11,7 @@
 //   store(dashboardWidgetsOf(grid->items()));
 
 #include "app/enum/settings_enums.h"
-#include "app/widgets/grid.h"
+#include "app/widgets/grid/grid.h"
 
 #include "platform/cells/ref.h"
 

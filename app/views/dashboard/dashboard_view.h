@@ -15,7 +15,7 @@
 #include "app/pages/screen.h"
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/dashboard_registry.h"
-#include "app/widgets/grid.h"
+#include "app/widgets/grid/grid.h"
 
 #include <QPointer>
 #include <QRectF>

@@ -10,17 +10,17 @@
 #include "app/views/dashboard/probe_start_hold.h"
 #include "app/views/dashboard/route_card_body.h"
 #include "app/icons/route_glyphs.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/card.h"
-#include "app/widgets/fade_box.h"
-#include "app/widgets/loading.h"
-#include "app/widgets/text.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/cards/card.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/feedback/loading.h"
+#include "app/widgets/text/text.h"
 
 #include "app/pages/screen.h"
 
 #include "platform/cells/task.h"
-#include "platform/ui/look_styles.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/look/look_styles.h"
+#include "platform/ui/look/measure.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -10,7 +10,7 @@
 
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/network_detection_content.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QPointer>
 

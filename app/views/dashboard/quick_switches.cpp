@@ -5,16 +5,16 @@
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/icons/dashboard_glyphs.h"
-#include "app/widgets/input.h"
-#include "app/widgets/list.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/sheet.h"
-#include "app/widgets/text.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet.h"
+#include "app/widgets/text/text.h"
 
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <QPointer>
 #include <QResizeEvent>

@@ -5,7 +5,7 @@
 //
 //   _body = new RouteCardBody([this] { layOut(); });
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QResizeEvent>
 

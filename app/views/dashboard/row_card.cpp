@@ -1,7 +1,7 @@
 #include "app/views/dashboard/row_card.h"
 
-#include "platform/ui/app_shape.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/measure.h"
 
 #include <QPainter>
 #include <QPainterPath>

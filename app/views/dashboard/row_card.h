@@ -22,11 +22,11 @@
 //   card header.
 
 #include "app/views/dashboard/dashboard_metrics.h"
-#include "app/widgets/empty_illustration.h"
-#include "app/widgets/text.h"
+#include "app/widgets/feedback/empty_illustration.h"
+#include "app/widgets/text/text.h"
 
-#include "platform/ui/control.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 

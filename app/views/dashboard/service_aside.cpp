@@ -1,7 +1,7 @@
 #include "app/views/dashboard/service_aside.h"
 
 #include "app/views/dashboard/service_pager.h"
-#include "app/widgets/skeleton_text.h"
+#include "app/widgets/feedback/skeleton_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -6,7 +6,7 @@
 
 #include "app/views/dashboard/service_status_content.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 class ServicePager;
 class SkeletonText;

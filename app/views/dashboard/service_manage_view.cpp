@@ -4,13 +4,13 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/service_status_parts.h"
-#include "app/widgets/effect.h"
-#include "app/widgets/input.h"
-#include "app/widgets/list.h"
+#include "app/widgets/boxes/effect.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/super_reorderable_list.h"
-#include "app/widgets/text.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/text/text.h"
 
 #include <QResizeEvent>
 

@@ -1,7 +1,7 @@
 #include "app/views/dashboard/service_page.h"
 
 #include "app/views/dashboard/service_status_parts.h"
-#include "app/widgets/skeleton_text.h"
+#include "app/widgets/feedback/skeleton_text.h"
 
 #include <QResizeEvent>
 

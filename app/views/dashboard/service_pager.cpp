@@ -2,11 +2,11 @@
 
 #include "app/l10n/l10n.h"
 #include "app/views/dashboard/service_page.h"
-#include "app/widgets/kit_curves.h"
+#include "app/widgets/style/kit_curves.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/drag_recognizer.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/controls/drag_recognizer.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>

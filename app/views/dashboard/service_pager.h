@@ -7,7 +7,7 @@
 
 #include "app/common/probes/service_probes.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QList>
 

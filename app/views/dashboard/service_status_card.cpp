@@ -7,7 +7,7 @@
 #include "app/views/dashboard/route_card_body.h"
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/views/dashboard/service_status_sheet.h"
-#include "app/widgets/card.h"
+#include "app/widgets/cards/card.h"
 
 #include "platform/cells/microtask.h"
 #include "platform/cells/task.h"

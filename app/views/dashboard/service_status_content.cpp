@@ -6,7 +6,7 @@
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
-#include "app/widgets/list.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include <QSet>
 

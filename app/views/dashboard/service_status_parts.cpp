@@ -4,13 +4,13 @@
 #include "app/features/ip_quality/ip_quality_text.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/outbound_ip_probe.h"
-#include "app/widgets/skeleton_text.h"
-#include "app/widgets/text.h"
-#include "app/widgets/tooltip.h"
+#include "app/widgets/feedback/skeleton_text.h"
+#include "app/widgets/text/text.h"
+#include "app/widgets/popups/tooltip.h"
 
 #include "platform/cells/task.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/colors.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,9 +7,9 @@
 
 #include "app/views/dashboard/service_status_content.h"
 
-#include "platform/ui/look.h"
-#include "platform/ui/text_style.h"
-#include "platform/ui/view.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/look/text_style.h"
+#include "platform/ui/controls/view.h"
 
 #include <QImage>
 #include <QPointer>

@@ -4,14 +4,14 @@
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "app/icons/dashboard_glyphs.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/kit_curves.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/style/kit_curves.h"
 #include "app/widgets/navigation/navigation_dock.h"
-#include "app/widgets/tooltip.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/control.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/measure.h"
+#include "app/widgets/popups/tooltip.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/measure.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -10,7 +10,7 @@
 // It shows the content it is given (start_button_content) and reports a
 // press as `onToggle`.
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 #include "app/views/dashboard/start_button_content.h"
 
 #include <chrono>

@@ -6,12 +6,12 @@
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "app/icons/dashboard_glyphs.h"
-#include "app/widgets/chart.h"
-#include "app/widgets/text.h"
+#include "app/widgets/charts/chart.h"
+#include "app/widgets/text/text.h"
 
-#include "platform/ui/common_theme.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/look/common_theme.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/measure.h"
 
 #include <QPainter>
 #include <QPainterPath>

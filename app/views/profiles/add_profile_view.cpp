@@ -8,15 +8,15 @@
 #include "app/icons/profile_glyphs.h"
 #include "app/pages/navigation/routes.h"
 #include "app/views/profiles/profiles_content.h"
-#include "app/widgets/list.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/sheet.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet.h"
 #include "platform/cells/task.h"
-#include "platform/ui/layout.h"
-#include "platform/ui/navigation.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/look/ui_layout.h"
+#include "platform/ui/route/ui_navigation.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

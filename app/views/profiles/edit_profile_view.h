@@ -14,7 +14,7 @@
 #include "app/models/profile.h"
 #include "app/pages/screen.h"
 #include "app/views/profiles/edit_profile_content.h"
-#include "app/widgets/input.h"
+#include "app/widgets/inputs/input.h"
 
 #include <QByteArray>
 #include <QCoroTask>

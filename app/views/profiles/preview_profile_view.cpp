@@ -3,7 +3,7 @@
 #include "app/pages/editor/editor_page.h"
 #include "app/providers/action/setup_action.h"
 #include "app/views/profiles/edit_profile_content.h"
-#include "app/widgets/navigation.h"
+#include "app/widgets/navigation/widgets_navigation.h"
 
 #include <QCoroFuture>
 #include <QPointer>

@@ -1,14 +1,14 @@
 #include "app/views/profiles/profile_card.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/card.h"
-#include "app/widgets/chip.h"
-#include "app/widgets/fade_box.h"
-#include "app/widgets/list.h"
-#include "app/widgets/loading.h"
-#include "app/widgets/source_icon.h"
-#include "app/widgets/text.h"
-#include "platform/ui/measure.h"
+#include "app/widgets/cards/card.h"
+#include "app/widgets/chips/chip.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/feedback/loading.h"
+#include "app/widgets/pictures/source_icon.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/look/measure.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -8,7 +8,7 @@
 // spinner while updating and the short time since the last update.
 
 #include "app/views/profiles/profiles_content.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 

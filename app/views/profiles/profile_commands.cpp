@@ -10,8 +10,8 @@
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/views/profiles/profiles_content.h"
-#include "app/widgets/list/provider_row.h"
-#include "app/widgets/dialog.h"
+#include "app/widgets/proxy/provider_row.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 

@@ -4,8 +4,8 @@
 #include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/views/profiles/profile_card.h"
-#include "app/widgets/context_menu.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/context_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

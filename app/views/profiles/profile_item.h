@@ -8,7 +8,7 @@
 // card watches for it and turns the intents into commands.
 
 #include "app/views/profiles/profiles_content.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 #include <optional>

@@ -6,8 +6,8 @@
 #include "app/models/shell_state.h"
 #include "app/providers/app_state.h"
 #include "app/providers/state/profile_state.h"
-#include "app/widgets/layout.h"
-#include "app/widgets/source_icon.h"
+#include "app/widgets/style/widgets_layout.h"
+#include "app/widgets/pictures/source_icon.h"
 
 #include "platform/cells/cells.h"
 

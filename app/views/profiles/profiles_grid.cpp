@@ -1,7 +1,7 @@
 #include "app/views/profiles/profiles_grid.h"
 
 #include "app/views/profiles/profile_item.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/look/measure.h"
 
 #include <QResizeEvent>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/views/profiles/profiles_content.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QList>
 #include <QPointer>

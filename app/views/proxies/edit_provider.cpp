@@ -7,8 +7,8 @@
 #include "app/state/global_state.h"
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <QPointer>
 

@@ -2,13 +2,13 @@
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/setting.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/cards/setting.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
-#include "platform/ui/layout.h"
-#include "platform/ui/look.h"
+#include "platform/ui/look/ui_layout.h"
+#include "platform/ui/look/look.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -12,7 +12,7 @@
 //       return picker;
 //   });
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 #include "app/views/proxies/proxies_tab_content.h"
 
 #include <QList>

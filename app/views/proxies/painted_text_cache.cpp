@@ -1,6 +1,6 @@
 #include "app/views/proxies/painted_text_cache.h"
 
-#include "app/widgets/text.h"
+#include "app/widgets/text/text.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 //   const TextBlock &name = texts.get({proxy.name, kName, width, scale}, style, 2, true);
 //   name.paint(painter, origin, colour);
 
-#include "app/widgets/text_block.h"
+#include "app/widgets/text/text_block.h"
 
 #include <QHash>
 #include <QRgb>

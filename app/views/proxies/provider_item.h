@@ -11,9 +11,9 @@
 #include "app/views/proxies/provider_commands.h"
 #include "app/views/proxies/provider_file.h"
 #include "app/views/proxies/providers_content.h"
-#include "app/widgets/list/provider_row.h"
+#include "app/widgets/proxy/provider_row.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -4,12 +4,12 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/views/proxies/provider_commands.h"
-#include "app/widgets/list.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/sheet.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet.h"
 #include "platform/cells/task.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -9,7 +9,7 @@
 //   frame->setContent({.primaryAction = proxiesPrimaryAction(content, texts, test), ...});
 
 #include "app/models/app_state.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 
 #include <QList>
 #include <QString>

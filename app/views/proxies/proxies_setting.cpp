@@ -4,13 +4,13 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/settings_action.h"
 #include "app/icons/proxies_glyphs.h"
-#include "app/widgets/config_item.h"
-#include "app/widgets/list.h"
+#include "app/widgets/core_options/config_item.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/setting.h"
-#include "platform/ui/horizontal_drag.h"
-#include "platform/ui/layout.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/cards/setting.h"
+#include "platform/ui/controls/horizontal_drag.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

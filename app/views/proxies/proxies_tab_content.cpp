@@ -5,7 +5,7 @@
 #include "app/providers/state/groups_view.h"
 #include "app/providers/state/profile_state.h"
 #include "app/providers/state/proxy_selection.h"
-#include "app/widgets/list/proxy_geometry.h"
+#include "app/widgets/proxy/proxy_geometry.h"
 
 #include "platform/cells/cells.h"
 

@@ -5,13 +5,13 @@
 #include "app/views/proxies/group_picker.h"
 #include "app/views/proxies/proxy_group_view.h"
 #include "app/views/proxies/proxy_tab_pages.h"
-#include "app/widgets/null_status.h"
+#include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/sheet.h"
+#include "app/widgets/sheets/sheet.h"
 #include "app/widgets/tabs/scrollable_tab_bar.h"
 #include "app/widgets/tabs/tab_controller.h"
 #include "platform/cells/task.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

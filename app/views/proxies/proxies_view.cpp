@@ -7,7 +7,7 @@
 #include "app/views/proxies/proxies_setting.h"
 #include "app/views/proxies/proxies_tab_view.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/sheet.h"
+#include "app/widgets/sheets/sheet.h"
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 

@@ -3,13 +3,13 @@
 #include "app/common/proxies/delay_text.h"
 #include "app/icons/app_glyphs.h"
 #include "app/icons/glyph_painter.h"
-#include "app/widgets/card.h"
-#include "app/widgets/delay_color.h"
-#include "app/widgets/loading.h"
-#include "app/widgets/text.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/look.h"
-#include "platform/ui/measure.h"
+#include "app/widgets/cards/card.h"
+#include "app/widgets/proxy/delay_color.h"
+#include "app/widgets/feedback/loading.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/look/measure.h"
 
 #include <QPainter>
 #include <QPainterPath>

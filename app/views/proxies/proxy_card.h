@@ -15,9 +15,9 @@
 // canvas and hit-tests them with the same layout.
 
 #include "app/views/proxies/proxy_card_live.h"
-#include "app/widgets/list/proxy_geometry.h"
+#include "app/widgets/proxy/proxy_geometry.h"
 #include "app/views/proxies/painted_text_cache.h"
-#include "app/widgets/text_block.h"
+#include "app/widgets/text/text_block.h"
 
 #include <QColor>
 #include <QHash>

@@ -4,15 +4,15 @@
 #include "app/providers/action/proxies_action.h"
 #include "app/views/proxies/proxies_list_content.h"
 #include "app/views/proxies/select_group_proxy.h"
-#include "app/widgets/loading.h"
+#include "app/widgets/feedback/loading.h"
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/cells_widgets/keyed_parts.h"
-#include "platform/ui/curves.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/spring.h"
-#include "platform/ui/view.h"
+#include "platform/ui/motion/curves.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/motion/spring.h"
+#include "platform/ui/controls/view.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>

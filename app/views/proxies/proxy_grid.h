@@ -27,8 +27,8 @@
 
 #include "app/views/proxies/proxy_card.h"
 #include "app/views/proxies/proxy_card_live.h"
-#include "app/widgets/fade_box.h"
-#include "app/widgets/list/painted_list.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/lists/painted_list.h"
 
 #include <QHash>
 #include <QSet>

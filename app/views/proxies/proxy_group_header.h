@@ -27,7 +27,7 @@
 #include "app/models/group.h"
 #include "app/views/proxies/painted_text_cache.h"
 #include "app/views/proxies/proxy_card.h"
-#include "app/widgets/list/painted_list.h"
+#include "app/widgets/lists/painted_list.h"
 
 #include <QHash>
 #include <QImage>

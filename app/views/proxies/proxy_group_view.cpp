@@ -1,13 +1,13 @@
 #include "app/views/proxies/proxy_group_view.h"
 
 #include "app/views/proxies/proxies_tab_content.h"
-#include "app/widgets/list/proxy_geometry.h"
+#include "app/widgets/proxy/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
-#include "app/widgets/page_storage.h"
+#include "app/widgets/scroll/page_storage.h"
 #include "platform/cells/cells.h"
-#include "app/widgets/scroll.h"
-#include "platform/ui/look.h"
-#include "platform/ui/scopes.h"
+#include "app/widgets/scroll/scroll.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QPainter>
 

@@ -15,7 +15,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/group.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 
 #include "app/views/proxies/proxies_tab_content.h"
 #include "app/views/proxies/proxy_grid.h"
-#include "app/widgets/page_storage.h"
+#include "app/widgets/scroll/page_storage.h"
 #include "app/widgets/tabs/tab_controller.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/drag_recognizer.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/controls/drag_recognizer.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

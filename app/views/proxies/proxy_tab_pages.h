@@ -12,7 +12,7 @@
 //   pages->setContent({.groups = groups, .cardType = type, .layout = layout, .profileId = id});
 
 #include "app/views/proxies/proxy_group_view.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QHash>
 #include <QList>

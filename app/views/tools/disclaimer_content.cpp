@@ -2,7 +2,7 @@
 
 #include "app/l10n/l10n.h"
 
-#include "platform/ui/navigation.h"
+#include "platform/ui/route/ui_navigation.h"
 
 namespace disclaimer {
 

@@ -3,9 +3,9 @@
 #include "app/icons/glyph_icon.h"
 #include "app/icons/tools_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/widgets/buttons.h"
+#include "app/widgets/buttons/buttons.h"
 
-#include "platform/ui/app_shape.h"
+#include "platform/ui/shapes/app_shape.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,9 +5,9 @@
 // They take plain values and report intents; the page composes them.
 
 #include "app/views/tools/disclaimer_content.h"
-#include "app/widgets/text.h"
+#include "app/widgets/text/text.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 #include <optional>

@@ -2,14 +2,14 @@
 
 #include "app/l10n/l10n.h"
 #include "app/views/tools/disclaimer_parts.h"
-#include "app/widgets/navigation.h"
+#include "app/widgets/navigation/widgets_navigation.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
+#include "app/widgets/scroll/scroll.h"
 
-#include "platform/ui/layout.h"
-#include "platform/ui/navigation.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/look/ui_layout.h"
+#include "platform/ui/route/ui_navigation.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 #include "app/widgets/navigation/dock_geometry.h"
 
-#include "app/widgets/kit_curves.h"
-#include "platform/ui/spring_motion.h"
+#include "app/widgets/style/kit_curves.h"
+#include "platform/ui/motion/spring_motion.h"
 
 #include <algorithm>
 #include <cmath>

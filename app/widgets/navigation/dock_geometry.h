@@ -9,7 +9,7 @@
 //   dock::indexAt(p);                                       // 2
 //   dock::lensRect(72, 54, 0, 0, 0);                        // QRectF(0, 0, 72, 54)
 
-#include "platform/ui/box_shadow.h"
+#include "platform/ui/shapes/box_shadow.h"
 
 #include <QColor>
 #include <QPointF>

@@ -1,17 +1,17 @@
 #include "app/widgets/navigation/floating_navigation_bar.h"
 
 #include "app/icons/glyph_painter.h"
-#include "app/widgets/accessibility.h"
-#include "app/widgets/haptics.h"
+#include "app/widgets/accessibility/accessibility.h"
+#include "app/widgets/feedback/haptics.h"
 #include "app/widgets/navigation/dock_geometry.h"
-#include "app/widgets/tooltip.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/box_shadow.h"
-#include "platform/ui/elastic_press.h"
-#include "platform/ui/focus_highlight.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/spring_motion.h"
+#include "app/widgets/popups/tooltip.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/shapes/box_shadow.h"
+#include "platform/ui/controls/elastic_press.h"
+#include "platform/ui/focus/focus_highlight.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/spring_motion.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetricsF>

@@ -24,8 +24,8 @@
 #include "app/widgets/navigation/bar_gesture.h"
 #include "app/widgets/navigation/lens_tint.h"
 #include "app/widgets/navigation/navigation_dock_destination.h"
-#include "platform/ui/drag_recognizer.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/drag_recognizer.h"
+#include "platform/ui/controls/view.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,16 +1,16 @@
 #include "app/widgets/navigation/navigation_dock.h"
 
-#include "app/widgets/buttons.h"
+#include "app/widgets/buttons/buttons.h"
 #include "app/widgets/navigation/dock_geometry.h"
-#include "app/widgets/snapshot.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/box_blur.h"
-#include "platform/ui/box_shadow.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/look.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/scopes.h"
-#include "platform/ui/spring_motion.h"
+#include "app/widgets/boxes/snapshot.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/shapes/box_blur.h"
+#include "platform/ui/shapes/box_shadow.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/scope/scopes.h"
+#include "platform/ui/motion/spring_motion.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -16,7 +16,7 @@
 
 #include "app/widgets/navigation/floating_navigation_bar.h"
 
-#include "platform/ui/scope.h"
+#include "platform/ui/scope/scope.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "app/widgets/navigation/navigation_sidebar.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/curved_animation.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/page_focus.h"
-#include "platform/ui/scopes.h"
-#include "platform/ui/window_overlay.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/curved_animation.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/focus/page_focus.h"
+#include "platform/ui/scope/scopes.h"
+#include "platform/ui/route/window_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>

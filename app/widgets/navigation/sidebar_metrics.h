@@ -8,7 +8,7 @@
 //   const sidebar::PaneMetrics m = sidebar::paneMetrics(0.5, {78, 32}, 14, 1);
 //   // m.collapsedWidth 78, m.inset 12, m.width 149, m.labelOpacity 1/6
 
-#include "platform/ui/curves.h"
+#include "platform/ui/motion/curves.h"
 
 #include <QSizeF>
 

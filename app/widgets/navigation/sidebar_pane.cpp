@@ -5,13 +5,13 @@
 #include "app/icons/glyph_icon.h"
 #include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
-#include "app/widgets/accessibility.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/scroll_behavior.h"
-#include "app/widgets/tooltip.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/measure.h"
+#include "app/widgets/accessibility/accessibility.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/scroll/scroll_behavior.h"
+#include "app/widgets/popups/tooltip.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/measure.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

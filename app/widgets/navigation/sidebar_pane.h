@@ -20,9 +20,9 @@
 
 #include "app/models/glyph.h"
 #include "app/widgets/navigation/sidebar_metrics.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/control.h"
-#include "platform/ui/text_style.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/look/text_style.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "app/widgets/scaffold/actions.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/sortable.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/lists/sortable.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 //   // plan.overflow: import and export as menu rows.
 
 #include "app/models/app_state.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
 #include "app/widgets/scaffold/actions_row.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/popup_box.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/popups/popup_box.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 
 #include <QHBoxLayout>

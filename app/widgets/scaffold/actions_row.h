@@ -9,9 +9,9 @@
 //   auto *row = new AppBarActionsRow(bar);
 //   row->setContent({.plan = planActionRow(input, texts), .widgets = pageWidgets});
 
-#include "app/widgets/popup_box.h"
+#include "app/widgets/popups/popup_box.h"
 #include "app/widgets/scaffold/actions.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QList>
 #include <QPointer>

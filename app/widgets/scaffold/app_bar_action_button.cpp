@@ -1,8 +1,8 @@
 #include "app/widgets/scaffold/app_bar_action_button.h"
 
-#include "app/widgets/loading.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/look.h"
+#include "app/widgets/feedback/loading.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/look/look.h"
 
 namespace appbaractionbutton_detail {
 

@@ -8,7 +8,7 @@
 //   refresh->setData(refreshAction.copyWith(...isLoading = true...));
 
 #include "app/models/app_state.h"
-#include "app/widgets/buttons.h"
+#include "app/widgets/buttons/buttons.h"
 
 class CommonCircleLoading;
 

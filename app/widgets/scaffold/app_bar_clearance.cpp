@@ -1,6 +1,6 @@
 #include "app/widgets/scaffold/scaffold.h"
 
-#include "platform/ui/layout.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // asks these functions which leading button, floating button and insets it
 // shows.
 
-#include "platform/ui/scopes.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <optional>
 

@@ -8,20 +8,20 @@
 
 #include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/inherited.h"
-#include "app/widgets/loading.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/scaffold/inherited.h"
+#include "app/widgets/feedback/loading.h"
 #include "app/widgets/scaffold/actions.h"
 #include "app/widgets/scaffold/actions_row.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 #include "app/widgets/scaffold/keyword_chips.h"
 #include "app/widgets/scaffold/search_field.h"
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/curves.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/navigation.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/curves.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include <QLineEdit>
 #include <QPainter>

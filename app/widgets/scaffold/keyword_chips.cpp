@@ -1,6 +1,6 @@
 #include "app/widgets/scaffold/keyword_chips.h"
 
-#include "app/widgets/chip.h"
+#include "app/widgets/chips/chip.h"
 
 #include <algorithm>
 

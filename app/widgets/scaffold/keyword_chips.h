@@ -7,7 +7,7 @@
 //   auto *chips = new KeywordChips(column);
 //   chips->setContent({.keywords = keywords, .onDelete = [this](const QString &k) { deleteKeyword(k); }});
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QList>
 #include <QStringList>

@@ -19,10 +19,10 @@
 
 #include "app/models/app_state.h"
 #include "app/models/shell_state.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/frame_form.h"
-#include "platform/ui/scopes.h"
-#include "platform/ui/view.h"
+#include "platform/ui/scope/scopes.h"
+#include "platform/ui/controls/view.h"
 
 #include <QColor>
 #include <QList>

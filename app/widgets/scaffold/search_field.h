@@ -9,7 +9,7 @@
 //   auto *field = new SearchField(sheet, [state](const QString &text) { state.onSearch(text); });
 //   field->setText(shared);      // reports nothing
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QLineEdit>
 

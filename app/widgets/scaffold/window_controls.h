@@ -4,7 +4,7 @@
 // publishes the OS major version (macOS 11 and later draw traffic lights
 // over a full-size content view); tests set it.
 
-#include "platform/ui/scope.h"
+#include "platform/ui/scope/scope.h"
 
 class WindowControlsScope final : public ui::InheritedScope<WindowControlsScope, int>
 {

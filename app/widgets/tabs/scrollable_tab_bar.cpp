@@ -2,9 +2,9 @@
 
 #include "app/l10n/l10n.h"
 #include "app/models/glyph.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/text.h"
-#include "platform/ui/look.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/look/look.h"
 
 #include <QApplication>
 #include <QLinearGradient>

@@ -13,7 +13,7 @@
 //   bar->setOnTab([tabs](int index) { tabs->animateTo(index); });
 //   bar->setOnMore([page] { page->showPicker(); });
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QImage>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/widgets/tabs/tab_controller.h"
 
-#include "app/widgets/kit_curves.h"
-#include "platform/ui/animation.h"
+#include "app/widgets/style/kit_curves.h"
+#include "platform/ui/motion/animation.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

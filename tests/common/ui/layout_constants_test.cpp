@@ -1,7 +1,7 @@
 #include "app/common/ui/layout_constants.h"
 #include "app/common/ui/page_scopes.h"
 #include "app/common/ui/text_scale.h"
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <QWidget>
 

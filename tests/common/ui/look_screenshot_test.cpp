@@ -1,6 +1,6 @@
 #include "app/common/ui/app_shapes.h"
-#include "app/widgets/delay_color.h"
-#include "platform/ui/look_styles.h"
+#include "app/widgets/proxy/delay_color.h"
+#include "platform/ui/look/look_styles.h"
 
 #include "tests/common/ui/look_test_support.h"
 

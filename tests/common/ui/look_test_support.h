@@ -4,8 +4,8 @@
 // type scale in DejaVu Sans (installed with fontconfig's defaults).
 
 #include "platform/colour/color_scheme.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/theme_context.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/look/theme_context.h"
 
 namespace looktest {
 

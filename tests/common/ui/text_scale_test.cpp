@@ -1,6 +1,6 @@
 #include "app/common/ui/text_scale.h"
 
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <gtest/gtest.h>
 

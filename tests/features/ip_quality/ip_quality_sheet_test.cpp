@@ -6,10 +6,10 @@
 #include "app/providers/action/settings_action.h"
 #include "app/providers/ip_quality_cells.h"
 #include "app/providers/settings_cells.h"
-#include "app/widgets/monospace.h"
-#include "app/widgets/record.h"
-#include "app/widgets/text.h"
-#include "app/widgets/tooltip.h"
+#include "app/widgets/text/monospace.h"
+#include "app/widgets/lists/record_rows.h"
+#include "app/widgets/text/text.h"
+#include "app/widgets/popups/tooltip.h"
 
 #include "platform/cells/microtask.h"
 

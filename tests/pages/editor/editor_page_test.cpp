@@ -1,7 +1,7 @@
 #include "app/pages/editor/editor_page.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
-#include "app/widgets/popup.h"
+#include "app/widgets/popups/popup.h"
 #include "app/widgets/scaffold/scaffold.h"
 
 #include "tests/pages/editor/editor_test_support.h"

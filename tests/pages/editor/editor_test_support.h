@@ -9,8 +9,8 @@
 #include "app/pages/editor/editor_view.h"
 #include "app/pages/editor/find_controller.h"
 #include "app/pages/editor/find_panel.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
 #include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/support/screen_scene.h"

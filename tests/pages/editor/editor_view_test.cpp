@@ -1,8 +1,8 @@
 #include "app/pages/editor/editor_styles.h"
-#include "app/widgets/floating_scroll_bar.h"
-#include "app/widgets/null_status.h"
-#include "app/widgets/popup.h"
-#include "platform/ui/motion.h"
+#include "app/widgets/scroll/floating_scroll_bar.h"
+#include "app/widgets/feedback/null_status.h"
+#include "app/widgets/popups/popup.h"
+#include "platform/ui/motion/motion.h"
 
 #include "tests/pages/editor/editor_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"

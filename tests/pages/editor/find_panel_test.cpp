@@ -1,4 +1,4 @@
-#include "app/widgets/buttons.h"
+#include "app/widgets/buttons/buttons.h"
 
 #include "tests/pages/editor/editor_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "app/pages/home/home_content.h"
 #include "app/pages/navigation/installed_simple_mode.h"
-#include "app/pages/navigation/navigation.h"
+#include "app/pages/navigation/pages_navigation.h"
 #include "app/icons/page_glyphs.h"
 #include "tests/support/scoped_routes.h"
 #include "app/providers/app_state.h"

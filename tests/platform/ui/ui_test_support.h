@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/route.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -11,7 +11,7 @@
 #include "app/core/core_handler_provider.h"
 #include "app/features/tracker/tracker_info_list.h"
 #include "app/views/connection/connections_view.h"
-#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/scope/app_lifecycle.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/providers/action/action_core_support.h"
 #include "tests/support/screen_scene.h"

@@ -6,9 +6,9 @@
 #include "app/core/core_controller.h"
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/counter_cards.h"
-#include "app/widgets/text.h"
+#include "app/widgets/text/text.h"
 
-#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/scope/app_lifecycle.h"
 
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"

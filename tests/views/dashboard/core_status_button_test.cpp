@@ -2,7 +2,7 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/core_status_button.h"
-#include "app/widgets/tooltip.h"
+#include "app/widgets/popups/tooltip.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_buttons_test_support.h"

@@ -4,7 +4,7 @@
 #include "app/views/dashboard/quick_switches.h"
 #include "app/views/dashboard/traffic_cards.h"
 
-#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/scope/app_lifecycle.h"
 
 #include "tests/views/dashboard/dashboard_test_support.h"
 

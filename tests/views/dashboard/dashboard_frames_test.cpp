@@ -1,10 +1,10 @@
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/row_card.h"
-#include "app/widgets/text.h"
+#include "app/widgets/text/text.h"
 
-#include "platform/ui/measure.h"
-#include "platform/ui/scopes.h"
+#include "platform/ui/look/measure.h"
+#include "platform/ui/scope/scopes.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_test_support.h"

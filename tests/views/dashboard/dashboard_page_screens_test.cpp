@@ -1,7 +1,7 @@
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/dashboard_card.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/super_grid_flight.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/grid/super_grid_flight.h"
 
 #include "tests/views/dashboard/dashboard_page_support.h"
 

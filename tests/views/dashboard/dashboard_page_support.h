@@ -8,10 +8,10 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/dashboard_view.h"
-#include "app/widgets/super_grid.h"
+#include "app/widgets/grid/super_grid.h"
 
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
 #include "tests/support/screen_scene.h"
 

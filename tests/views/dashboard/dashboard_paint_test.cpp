@@ -1,6 +1,6 @@
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/start_button.h"
-#include "app/widgets/motion_grid.h"
+#include "app/widgets/grid/motion_grid.h"
 
 #include "tests/views/dashboard/dashboard_page_support.h"
 

@@ -6,9 +6,9 @@
 #include "app/pages/screen.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/dashboard_registry.h"
-#include "app/widgets/grid.h"
+#include "app/widgets/grid/grid.h"
 
-#include "platform/ui/scopes.h"
+#include "platform/ui/scope/scopes.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"

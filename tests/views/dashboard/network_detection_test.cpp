@@ -3,8 +3,8 @@
 #include "app/providers/outbound_ip_probe.h"
 #include "app/views/dashboard/network_detection.h"
 #include "app/views/dashboard/probe_start_hold.h"
-#include "app/widgets/fade_box.h"
-#include "app/widgets/text.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/text/text.h"
 
 #include "tests/support/recording_dialogs.h"
 #include "tests/views/dashboard/dashboard_test_support.h"

@@ -15,7 +15,7 @@
 #include "app/providers/settings_cells.h"
 
 #include "platform/cells/microtask.h"
-#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/scope/app_lifecycle.h"
 
 #include "tests/support/screen_scene.h"
 
@@ -211,8 +211,8 @@ inline Json serviceAnswers(const QList<ServiceAnswer> &items)
 } // namespace routecardstest
 
 #include "platform/cells/task.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
 namespace routecardstest {
 

@@ -5,8 +5,8 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/start_button.h"
 #include "app/widgets/navigation/navigation_dock.h"
-#include "platform/ui/measure.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/look/measure.h"
+#include "platform/ui/motion/motion.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_buttons_test_support.h"

@@ -4,8 +4,8 @@
 #include "app/pages/editor/editor_view.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/profiles/preview_profile_view.h"
-#include "app/widgets/context_menu.h"
-#include "app/widgets/list.h"
+#include "app/widgets/popups/context_menu.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include "tests/views/profiles/edit_profile_test_support.h"
 

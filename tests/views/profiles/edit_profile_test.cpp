@@ -3,9 +3,9 @@
 // questions it asks, Back with a pending file, and the re-apply when the
 // view goes.
 
-#include "app/widgets/context_menu.h"
-#include "app/widgets/list.h"
-#include "app/widgets/popup_menu.h"
+#include "app/widgets/popups/context_menu.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/popups/popup_menu.h"
 
 #include "tests/views/profiles/edit_profile_test_support.h"
 

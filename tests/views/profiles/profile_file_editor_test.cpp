@@ -4,7 +4,7 @@
 
 #include "app/models/network_props.h"
 #include "app/pages/editor/editor_view.h"
-#include "platform/ui/navigation.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include <QLineEdit>
 #include "app/providers/settings_cells.h"

@@ -9,7 +9,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/profiles_content.h"
-#include "app/widgets/source_icon.h"
+#include "app/widgets/pictures/source_icon.h"
 
 #include "platform/cells/cells.h"
 

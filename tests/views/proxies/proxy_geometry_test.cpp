@@ -1,10 +1,10 @@
-#include "app/widgets/list/proxy_geometry.h"
-#include "app/widgets/scroll.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
-#include "platform/ui/scope.h"
-#include "platform/ui/scopes.h"
-#include "platform/ui/scroll_physics.h"
+#include "app/widgets/proxy/proxy_geometry.h"
+#include "app/widgets/scroll/scroll.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
+#include "platform/ui/scope/scope.h"
+#include "platform/ui/scope/scopes.h"
+#include "platform/ui/scroll/scroll_physics.h"
 
 #include <QScrollBar>
 #include <QWidget>

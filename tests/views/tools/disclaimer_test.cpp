@@ -2,11 +2,11 @@
 
 #include "app/l10n/l10n.h"
 #include "app/providers/settings_cells.h"
-#include "app/widgets/buttons.h"
+#include "app/widgets/buttons/buttons.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
+#include "app/widgets/scroll/scroll.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/icon_bytes_cache.h"
+#include "app/widgets/pictures/icon_bytes_cache.h"
 #include "tests/support/await_task.h"
 
 #include <QBuffer>

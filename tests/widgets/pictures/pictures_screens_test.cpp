@@ -1,6 +1,6 @@
-#include "app/widgets/source_icon.h"
-#include "app/widgets/subscription_info.h"
-#include "app/widgets/target_icon.h"
+#include "app/widgets/pictures/source_icon.h"
+#include "app/widgets/profile/subscription_info_view.h"
+#include "app/widgets/pictures/target_icon.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"

@@ -1,6 +1,6 @@
-#include "app/widgets/source_icon.h"
-#include "app/widgets/buttons.h"
-#include "platform/ui/colors.h"
+#include "app/widgets/pictures/source_icon.h"
+#include "app/widgets/buttons/buttons.h"
+#include "platform/ui/look/colors.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 #include <QPainter>

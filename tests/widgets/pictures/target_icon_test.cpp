@@ -1,4 +1,4 @@
-#include "app/widgets/target_icon.h"
+#include "app/widgets/pictures/target_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/l10n/l10n.h"
-#include "app/widgets/popup_box.h"
+#include "app/widgets/popups/popup_box.h"
 #include "app/widgets/scaffold/actions_row.h"
 
 #include "tests/support/screen_scene.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/loading.h"
+#include "app/widgets/feedback/loading.h"
 #include "app/widgets/scaffold/actions.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 

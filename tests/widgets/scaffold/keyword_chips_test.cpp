@@ -1,4 +1,4 @@
-#include "app/widgets/chip.h"
+#include "app/widgets/chips/chip.h"
 #include "app/widgets/scaffold/keyword_chips.h"
 
 #include "tests/support/screen_scene.h"

@@ -1,8 +1,8 @@
 #include "app/widgets/scaffold/scaffold.h"
 
 #include "app/widgets/scaffold/search_field.h"
-#include "app/widgets/sheet.h"
-#include "platform/ui/motion.h"
+#include "app/widgets/sheets/sheet.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QVBoxLayout>
 #include "tests/widgets/kit_test_support.h"

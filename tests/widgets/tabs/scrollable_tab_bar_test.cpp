@@ -1,7 +1,7 @@
-#include "app/widgets/buttons.h"
+#include "app/widgets/buttons/buttons.h"
 #include "app/widgets/tabs/scrollable_tab_bar.h"
-#include "app/widgets/tooltip.h"
-#include "platform/ui/look.h"
+#include "app/widgets/popups/tooltip.h"
+#include "platform/ui/look/look.h"
 
 #include "tests/support/screen_scene.h"
 

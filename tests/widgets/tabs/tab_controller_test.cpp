@@ -1,6 +1,6 @@
 #include "app/widgets/tabs/tab_controller.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/motion.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
 
 #include <QSignalSpy>
 

@@ -7,15 +7,15 @@
 #include "app/common/ui/status_messages.h"
 #include "app/l10n/l10n.h"
 #include "app/models/record_kit/format_exception.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/dialog.h"
-#include "app/widgets/list.h"
-#include "app/widgets/sheet.h"
-#include "app/widgets/subscription_info.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/sheets/sheet.h"
+#include "app/widgets/profile/subscription_info_view.h"
 
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "app/common/ui/text_scale.h"
 #include "app/l10n/l10n.h"
-#include "app/widgets/list.h"
-#include "app/widgets/scroll.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/scroll/scroll.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/text.h"
-#include "platform/ui/layout.h"
-#include "platform/ui/scopes.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/look/ui_layout.h"
+#include "platform/ui/scope/scopes.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -5,7 +5,7 @@
 // as rows and the message as the section's footer.
 
 #include "app/models/app_state.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/common/files/file_ops.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/dialogs.h"
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -8,21 +8,21 @@
 #include "app/pages/screen.h"
 #include "app/providers/action/memory_action.h"
 #include "app/icons/setup_glyphs.h"
-#include "app/widgets/fade_box.h"
-#include "app/widgets/kit_curves.h"
-#include "app/widgets/list.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/style/kit_curves.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/sheet.h"
-#include "app/widgets/text.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet.h"
+#include "app/widgets/text/text.h"
 
-#include "platform/ui/measure.h"
+#include "platform/ui/look/measure.h"
 
 #include "platform/cells/task.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/frame_ticker.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/ui_layout.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -21,7 +21,7 @@
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/memory_content.h"
 
-#include "platform/ui/look.h"
+#include "platform/ui/look/look.h"
 
 #include <QCoroTask>
 #include <QObject>

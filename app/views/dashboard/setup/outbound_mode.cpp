@@ -7,12 +7,12 @@
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/setup/outbound_mode_content.h"
 #include "app/icons/setup_glyphs.h"
-#include "app/widgets/accessibility.h"
+#include "app/widgets/accessibility/accessibility.h"
 
-#include "platform/ui/animation.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/curves.h"
-#include "platform/ui/frame_ticker.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/motion/curves.h"
+#include "platform/ui/motion/frame_ticker.h"
 
 #include <QPainter>
 #include <QPainterPath>

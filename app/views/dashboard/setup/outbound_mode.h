@@ -14,7 +14,7 @@
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_registry.h"
 
-#include "platform/ui/control.h"
+#include "platform/ui/controls/control.h"
 
 #include <array>
 #include <chrono>

@@ -4,7 +4,7 @@
 
 #include "platform/colour/hct.h"
 #include "platform/colour/tonal_palette.h"
-#include "platform/ui/colors.h"
+#include "platform/ui/look/colors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,18 +12,18 @@
 #include "app/pages/navigation/routes.h"
 #include "app/views/proxies/provider_item.h"
 #include "app/views/proxies/providers_content.h"
-#include "app/widgets/list.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/sheet.h"
-#include "app/widgets/subscription_info.h"
-#include "app/widgets/text.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet.h"
+#include "app/widgets/profile/subscription_info_view.h"
+#include "app/widgets/text/text.h"
 
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
-#include "platform/ui/app_shape.h"
-#include "platform/ui/layout.h"
-#include "platform/ui/navigation.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/ui_layout.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -9,7 +9,7 @@
 #include "app/pages/screen.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/proxy_groups_content.h"
-#include "app/widgets/scroll.h"
+#include "app/widgets/scroll/scroll.h"
 
 #include <QPointer>
 

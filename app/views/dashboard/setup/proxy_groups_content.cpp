@@ -7,7 +7,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/providers/state/proxy_selection.h"
-#include "app/widgets/list/proxy_geometry.h"
+#include "app/widgets/proxy/proxy_geometry.h"
 
 QList<GroupSummary> proxyGroupsContent(cells::Ref &ref)
 {

@@ -6,11 +6,11 @@
 #include "app/providers/action/extend_action.h"
 #include "app/views/profiles/extend/rule_editors.h"
 #include "app/views/profiles/extend/rule_row.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/list.h"
-#include "app/widgets/null_status.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
+#include "app/widgets/scroll/scroll.h"
 
 #include <QVBoxLayout>
 

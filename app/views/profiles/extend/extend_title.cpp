@@ -2,10 +2,10 @@
 
 #include "app/icons/extend_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/widgets/card.h"
-#include "app/widgets/list.h"
+#include "app/widgets/cards/card.h"
+#include "app/widgets/lists/settings_rows.h"
 
-#include "platform/ui/look_styles.h"
+#include "platform/ui/look/look_styles.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -14,14 +14,14 @@
 #include "app/views/profiles/extend/script_content.h"
 #include "app/views/profiles/extend/selection_page.h"
 #include "app/views/profiles/extend/standard_content.h"
-#include "app/widgets/navigation.h"
-#include "app/widgets/page_routes.h"
+#include "app/widgets/navigation/widgets_navigation.h"
+#include "app/widgets/navigation/page_routes.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/scroll_behavior.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/scroll/scroll_behavior.h"
 
-#include "platform/ui/navigation.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/route/ui_navigation.h"
+#include "platform/ui/route/navigator.h"
 
 #include <QVBoxLayout>
 

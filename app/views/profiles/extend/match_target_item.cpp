@@ -1,11 +1,11 @@
 #include "app/views/profiles/extend/match_target_item.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/list.h"
-#include "app/widgets/monospace.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/text/monospace.h"
 
-#include "platform/ui/look_styles.h"
+#include "platform/ui/look/look_styles.h"
 
 #include <QVBoxLayout>
 

@@ -6,7 +6,7 @@
 
 #include "app/views/profiles/extend/extend_content.h"
 
-#include "platform/ui/view.h"
+#include "platform/ui/controls/view.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "app/views/profiles/extend/rule_editors.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/dialog.h"
-#include "app/widgets/input.h"
+#include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/inputs/input.h"
 #include "platform/cells/task.h"
 
 namespace extendview {

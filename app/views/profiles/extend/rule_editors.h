@@ -5,7 +5,7 @@
 // sheet.
 
 #include "app/models/clash_config/rule.h"
-#include "app/widgets/paged_sheet.h"
+#include "app/widgets/sheets/paged_sheet.h"
 
 #include <QCoroTask>
 

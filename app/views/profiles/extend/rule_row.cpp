@@ -1,13 +1,13 @@
 #include "app/views/profiles/extend/rule_row.h"
 
-#include "app/widgets/input.h"
-#include "app/widgets/list.h"
-#include "app/widgets/list_selected.h"
-#include "app/widgets/monospace.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/lists/list_selected.h"
+#include "app/widgets/text/monospace.h"
 
-#include "platform/ui/look.h"
-#include "platform/ui/look_styles.h"
-#include "platform/ui/measure.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/look/look_styles.h"
+#include "platform/ui/look/measure.h"
 
 #include <QVBoxLayout>
 

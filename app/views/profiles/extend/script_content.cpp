@@ -1,9 +1,9 @@
 #include "app/views/profiles/extend/script_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/input.h"
-#include "app/widgets/list.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,15 +1,15 @@
 #include "app/views/profiles/extend/selection_page.h"
 
 #include "app/common/ui/page_scopes.h"
-#include "app/widgets/input.h"
-#include "app/widgets/list.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
-#include "app/widgets/scroll.h"
-#include "app/widgets/sheet.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet.h"
 #include "platform/cells_widgets/cell_watcher.h"
 
-#include "platform/ui/look_styles.h"
-#include "platform/ui/navigation.h"
+#include "platform/ui/look/look_styles.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include <QVBoxLayout>
 

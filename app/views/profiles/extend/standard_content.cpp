@@ -5,12 +5,12 @@
 #include "app/l10n/l10n.h"
 #include "app/views/profiles/extend/match_target_item.h"
 #include "app/views/profiles/extend/rule_row.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/effect.h"
-#include "app/widgets/list.h"
-#include "app/widgets/super_reorderable_list.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/boxes/effect.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/lists/super_reorderable_list.h"
 
-#include "platform/ui/pop_scope.h"
+#include "platform/ui/route/pop_scope.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -3,13 +3,13 @@
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/setup/memory_content.h"
 #include "app/views/dashboard/setup/memory_info.h"
-#include "app/widgets/fade_box.h"
+#include "app/widgets/boxes/fade_box.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/views/dashboard/card_binding_host.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
 
-#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/scope/app_lifecycle.h"
 
 #include <QCoroTask>
 

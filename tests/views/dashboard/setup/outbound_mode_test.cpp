@@ -2,7 +2,7 @@
 #include "app/views/dashboard/setup/outbound_mode_content.h"
 
 #include "platform/colour/hct.h"
-#include "platform/ui/colors.h"
+#include "platform/ui/look/colors.h"
 
 #include "tests/views/dashboard/setup/setup_test_support.h"
 

@@ -4,9 +4,9 @@
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 #include "app/views/dashboard/setup/profiles_card.h"
 #include "app/views/dashboard/setup/profiles_content.h"
-#include "app/widgets/buttons.h"
-#include "app/widgets/list.h"
-#include "app/widgets/text.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/text/text.h"
 
 #include "tests/views/dashboard/setup/setup_test_support.h"
 

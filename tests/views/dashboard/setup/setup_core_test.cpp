@@ -13,7 +13,7 @@
 #include "app/views/dashboard/setup/memory_info.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 
-#include "platform/ui/app_lifecycle.h"
+#include "platform/ui/scope/app_lifecycle.h"
 
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"

@@ -18,10 +18,10 @@
 #include "app/views/dashboard/setup/profiles_card.h"
 #include "app/views/dashboard/setup/proxy_groups_card.h"
 
-#include "platform/ui/app_lifecycle.h"
-#include "platform/ui/navigation.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/scope/app_lifecycle.h"
+#include "platform/ui/route/ui_navigation.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <QImage>
 #include <QTest>

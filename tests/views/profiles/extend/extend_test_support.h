@@ -33,9 +33,9 @@
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
 
-#include "platform/ui/navigator.h"
-#include "platform/ui/root_navigator.h"
-#include "platform/ui/route.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,908 @@
+#include "app/widgets/lists/record_rows.h"
+
+#include "app/common/ui/status_messages.h"
+#include "app/icons/glyph_painter.h"
+#include "app/l10n/l10n.h"
+#include "app/widgets/accessibility/accessibility.h"
+#include "app/widgets/chips/chip.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/text/monospace.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/look/colors.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using colour::ColorScheme;
+
+namespace recorddetail {
+
+constexpr double kLineGap = 2;
+constexpr double kChipSpacing = 6;
+constexpr double kChipRunSpacing = 4;
+constexpr double kMetaChipPadX = 4;
+constexpr double kMetaChipPadY = 2;
+constexpr double kMetaChipRadius = 8;
+
+ui::TextStyle styleOf(const ui::Look &look, RecordTextKind kind)
+{
+    const RecordTextStyles styles = RecordTextStyles::of(look);
+    switch (kind) {
+    case RecordTextKind::bodyStrong:
+        return styles.bodyStyle.withWeight(500);
+    case RecordTextKind::detail:
+        return styles.detailStyle;
+    case RecordTextKind::faint:
+        return styles.faintStyle;
+    case RecordTextKind::body:
+        break;
+    }
+    return styles.bodyStyle;
+}
+
+QFont headerFont(const ui::Look &look)
+{
+    return recordHeaderStyle(look).font(look.textScale());
+}
+
+ui::TextStyle metaChipStyle(const ui::Look &look)
+{
+    return look.textTheme().labelSmall.withColor(look.color(&ColorScheme::onSurfaceVariant));
+}
+
+ui::TextStyle arrowStyle(const ui::Look &look)
+{
+    return toJetBrainsMono(RecordTextStyles::of(look).faintStyle);
+}
+
+double textWidth(const QFont &font, const QString &text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double lineHeight(const ui::Look &look, const ui::TextStyle &style)
+{
+    return lineHeightOf(style, look.textScale());
+}
+
+// Flows `sizes` into runs no wider than `width`, `spacing` apart and
+// `runSpacing` between runs, each item centred across its run.
+std::vector<QRectF> flow(const std::vector<QSizeF> &sizes, double width, double spacing, double runSpacing,
+                         QSizeF *extent)
+{
+    std::vector<QRectF> out(sizes.size());
+    double y = 0;
+    double widest = 0;
+    std::size_t begin = 0;
+    while (begin < sizes.size()) {
+        std::size_t end = begin;
+        double x = 0;
+        double runHeight = 0;
+        while (end < sizes.size()) {
+            const double next = (end == begin ? 0 : x + spacing) + sizes[end].width();
+            if (end > begin && next > width + 1e-9)
+                break;
+            x = next;
+            runHeight = std::max(runHeight, sizes[end].height());
+            ++end;
+        }
+        double left = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            out[i] = QRectF(QPointF(left, y + (runHeight - sizes[i].height()) / 2), sizes[i]);
+            left += sizes[i].width() + spacing;
+        }
+        widest = std::max(widest, x);
+        y += runHeight + runSpacing;
+        begin = end;
+    }
+    if (extent)
+        *extent = QSizeF(widest, sizes.empty() ? 0 : y - runSpacing);
+    return out;
+}
+
+QRectF mirror(const QRectF &rect, double width)
+{
+    return {width - rect.right(), rect.top(), rect.width(), rect.height()};
+}
+
+} // namespace recorddetail
+
+using namespace recorddetail;
+
+RecordTextStyles RecordTextStyles::of(const ui::Look &look)
+{
+    const ui::TextStyle detail = look.textTheme().bodySmall.withColor(look.color(&ColorScheme::onSurfaceVariant));
+    return {
+        .bodyStyle = look.textTheme().bodyMedium.withColor(look.color(&ColorScheme::onSurface)),
+        .detailStyle = detail,
+        .faintStyle = detail.withColor(look.color(&ColorScheme::outline)),
+    };
+}
+
+QColor colorOf(const ui::Look &look, const ThemeColor &color)
+{
+    ui::ColorRole role = &ColorScheme::surface;
+    switch (color.role) {
+    case ::ColorRole::surfaceContainerHigh:
+        role = &ColorScheme::surfaceContainerHigh;
+        break;
+    case ::ColorRole::surfaceContainerHighest:
+        role = &ColorScheme::surfaceContainerHighest;
+        break;
+    case ::ColorRole::onSurfaceVariant:
+        role = &ColorScheme::onSurfaceVariant;
+        break;
+    case ::ColorRole::primary:
+        role = &ColorScheme::primary;
+        break;
+    case ::ColorRole::tertiary:
+        role = &ColorScheme::tertiary;
+        break;
+    case ::ColorRole::tertiaryContainer:
+        role = &ColorScheme::tertiaryContainer;
+        break;
+    case ::ColorRole::onTertiaryContainer:
+        role = &ColorScheme::onTertiaryContainer;
+        break;
+    case ::ColorRole::error:
+        role = &ColorScheme::error;
+        break;
+    case ::ColorRole::errorContainer:
+        role = &ColorScheme::errorContainer;
+        break;
+    case ::ColorRole::onErrorContainer:
+        role = &ColorScheme::onErrorContainer;
+        break;
+    case ::ColorRole::outline:
+        role = &ColorScheme::outline;
+        break;
+    }
+    QColor out = look.color(role);
+    out.setAlphaF(float(out.alphaF() * color.opacity));
+    return out;
+}
+
+ui::TextStyle recordHeaderStyle(const ui::Look &look)
+{
+    ui::TextStyle style = look.textTheme().labelMedium.withColor(look.color(&ColorScheme::onSurfaceVariant)).withWeight(400);
+    style.family = QString::fromLatin1(kRecordHeaderFamily);
+    style.fallback.clear();
+    return style;
+}
+
+int timestampDateEnd(const QString &text)
+{
+    const int blank = int(text.lastIndexOf(QLatin1Char(' ')));
+    return blank >= 1 ? blank : -1;
+}
+
+bool drawnAlike(const RecordContent &a, const RecordContent &b)
+{
+    const auto sameLabels = [](const RecordLabelContent &x, const RecordLabelContent &y) {
+        return x.text == y.text && x.tone == y.tone && bool(x.onTap) == bool(y.onTap);
+    };
+    const auto sameLines = [](const RecordBodyLine &x, const RecordBodyLine &y) {
+        return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines && x.tail == y.tail
+               && x.tailKind == y.tailKind;
+    };
+    const auto sameChips = [](const RecordChipContent &x, const RecordChipContent &y) {
+        return x.text == y.text && bool(x.onTap) == bool(y.onTap);
+    };
+    const auto sameTargets = [](const std::optional<RecordTrailingTarget> &x,
+                                const std::optional<RecordTrailingTarget> &y) {
+        if (!x || !y)
+            return x.has_value() == y.has_value();
+        return x->glyph == y->glyph && x->toolTip == y->toolTip && x->accessibleName == y->accessibleName
+               && bool(x->onTap) == bool(y->onTap) && x->extent == y->extent && x->glyphExtent == y->glyphExtent;
+    };
+    return a.key == b.key && a.timestamp == b.timestamp && a.trailingText == b.trailingText && a.chain == b.chain
+           && a.chainLead == b.chainLead
+           && a.tone == b.tone && bool(a.onTap) == bool(b.onTap)
+           && std::equal(a.labels.begin(), a.labels.end(), b.labels.begin(), b.labels.end(), sameLabels)
+           && std::equal(a.body.begin(), a.body.end(), b.body.begin(), b.body.end(), sameLines)
+           && std::equal(a.footer.begin(), a.footer.end(), b.footer.begin(), b.footer.end(), sameLines)
+           && std::equal(a.chips.begin(), a.chips.end(), b.chips.begin(), b.chips.end(), sameChips)
+           && sameTargets(a.trailing, b.trailing);
+}
+
+RecordHeaderLayout RecordHeaderLayout::of(const std::vector<QSizeF> &labels, std::optional<QSizeF> trailing,
+                                          double width)
+{
+    RecordHeaderLayout out;
+    QSizeF group;
+    out.labels = flow(labels, width, kLabelSpacing, kRunSpacing, &group);
+    if (!trailing) {
+        out.size = QSizeF(width, group.height());
+        return out;
+    }
+    const bool oneLine = labels.empty() || group.width() + kGroupSpacing + trailing->width() <= width + 1e-9;
+    if (oneLine) {
+        const double line = std::max(group.height(), trailing->height());
+        for (QRectF &label : out.labels)
+            label.translate(0, (line - group.height()) / 2);
+        out.trailing = QRectF(QPointF(std::max(0.0, width - trailing->width()), (line - trailing->height()) / 2),
+                              *trailing);
+        out.size = QSizeF(width, line);
+    } else {
+        out.trailing = QRectF(QPointF(0, group.height() + kRunSpacing), *trailing);
+        out.size = QSizeF(width, out.trailing.bottom());
+    }
+    return out;
+}
+
+RecordHeaderLayout RecordHeaderLayout::mirrored(double width) const
+{
+    RecordHeaderLayout out = *this;
+    for (QRectF &label : out.labels)
+        label = mirror(label, width);
+    if (!out.trailing.isNull())
+        out.trailing = mirror(out.trailing, width);
+    return out;
+}
+
+void paintRecordFrame(QPainter &painter, const ui::Look &look, const QRectF &rect, RecordTone tone)
+{
+    if (const std::optional<ThemeColor> tint = tintColor(tone))
+        painter.fillRect(rect, colorOf(look, *tint));
+    if (const std::optional<ThemeColor> accent = accentColor(tone))
+        painter.fillRect(QRectF(rect.left(), rect.top(), RecordFrame::kBarWidth, rect.height()), colorOf(look, *accent));
+}
+
+void paintRecordWash(QPainter &painter, const ui::Look &look, const QRectF &rect, ui::WidgetStates states)
+{
+    const QColor on = look.color(&ColorScheme::onSurface);
+    if (states.pressed() || states.focused())
+        painter.fillRect(rect, ColorExtension::opacity10(on));
+    else if (states.hovered())
+        painter.fillRect(rect, ColorExtension::withAlpha(on, 0.08));
+}
+
+QSizeF recordTimestampSize(const ui::Look &look, const QString &text)
+{
+    return {std::ceil(textWidth(headerFont(look), text)), lineHeight(look, recordHeaderStyle(look))};
+}
+
+namespace recorddetail {
+
+// One line of the header's text in its colour at the left of `rect`.
+void paintHeaderText(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text)
+{
+    const QFont font = headerFont(look);
+    const QFontMetricsF metrics(font);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(*recordHeaderStyle(look).color);
+    painter.drawText(QPointF(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()),
+                     text);
+    painter.restore();
+}
+
+} // namespace recorddetail
+
+void paintRecordTimestamp(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
+                          Qt::LayoutDirection)
+{
+    const QFont font = headerFont(look);
+    const QFontMetricsF metrics(font);
+    const double baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+    const int dateEnd = timestampDateEnd(text);
+    const QString date = dateEnd < 0 ? QString() : text.left(dateEnd + 1);
+    const QString time = text.mid(date.size());
+    painter.save();
+    painter.setFont(font);
+    double x = rect.left();
+    if (!date.isEmpty()) {
+        painter.setPen(look.color(&ColorScheme::outline));
+        painter.drawText(QPointF(x, baseline), date);
+        x += metrics.horizontalAdvance(date);
+    }
+    painter.setPen(*recordHeaderStyle(look).color);
+    painter.drawText(QPointF(x, baseline), time);
+    painter.restore();
+}
+
+QSizeF recordLabelSize(const ui::Look &look, const QString &text)
+{
+    return {std::ceil(TonalChip::widthOf(look, text)), std::ceil(TonalChip::heightOf(look))};
+}
+
+void paintRecordLabel(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
+                      RecordTone tone, ui::WidgetStates states, Qt::LayoutDirection direction)
+{
+    TonalChip::paint(painter, look, rect,
+                     {text, colorOf(look, labelContainerColor(tone)), colorOf(look, labelColor(tone))}, states,
+                     direction);
+}
+
+QSizeF recordArrowSize(const ui::Look &look)
+{
+    const ui::TextStyle style = arrowStyle(look);
+    return {std::ceil(textWidth(style.font(look.textScale()), QStringLiteral("→"))), lineHeight(look, style)};
+}
+
+void paintRecordArrow(QPainter &painter, const ui::Look &look, const QRectF &rect)
+{
+    const ui::TextStyle style = arrowStyle(look);
+    painter.save();
+    painter.setFont(style.font(look.textScale()));
+    painter.setPen(*style.color);
+    painter.drawText(rect, Qt::AlignCenter, QStringLiteral("→"));
+    painter.restore();
+}
+
+QSizeF metaChipSize(const ui::Look &look, const QString &text)
+{
+    const ui::TextStyle style = metaChipStyle(look);
+    return {std::ceil(textWidth(style.font(look.textScale()), text) + 2 * kMetaChipPadX),
+            std::ceil(lineHeight(look, style) + 2 * kMetaChipPadY)};
+}
+
+void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
+                   ui::WidgetStates states, Qt::LayoutDirection direction)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppShape shape = AppShape::all(kMetaChipRadius)
+                               .withSide({.color = look.color(&ColorScheme::outlineVariant), .width = 1});
+    // The border is stroked inside the chip's box; the text keeps the box.
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    shape.fill(painter, box, look.color(&ColorScheme::surfaceContainerHighest));
+    const QColor fg = look.color(&ColorScheme::onSurfaceVariant);
+    if (states.pressed() || states.focused())
+        shape.fill(painter, box, ColorExtension::opacity10(fg));
+    else if (states.hovered())
+        shape.fill(painter, box, ColorExtension::withAlpha(fg, 0.08));
+    shape.paint(painter, box);
+    const ui::TextStyle style = metaChipStyle(look);
+    const QFont font = style.font(look.textScale());
+    const QFontMetricsF metrics(font);
+    const QRectF inner = rect.adjusted(kMetaChipPadX, kMetaChipPadY, -kMetaChipPadX, -kMetaChipPadY);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, inner.width() + 0.5);
+    painter.setFont(font);
+    painter.setPen(fg);
+    const double baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+    const double x = direction == Qt::RightToLeft ? inner.right() - metrics.horizontalAdvance(shown) : inner.left();
+    painter.drawText(QPointF(x, baseline), shown);
+    painter.restore();
+}
+
+RecordLayout RecordLayout::of(const RecordContent &content, double width, const ui::Look &look,
+                              Qt::LayoutDirection direction)
+{
+    RecordLayout out;
+    double inner = std::max(0.0, width - RecordFrame::kLeft - RecordFrame::kRight);
+    if (content.trailing)
+        inner = std::max(0.0, inner - content.trailing->extent - RecordFrame::kTrailingGap);
+    const double left = RecordFrame::kLeft;
+
+    std::vector<QSizeF> labelSizes;
+    const bool hasTime = !content.timestamp.isEmpty();
+    if (hasTime)
+        labelSizes.push_back(recordTimestampSize(look, content.timestamp));
+    for (const RecordLabelContent &label : content.labels)
+        labelSizes.push_back(recordLabelSize(look, label.text));
+    std::optional<QSizeF> trailingSize;
+    if (!content.trailingText.isEmpty())
+        trailingSize = recordTimestampSize(look, content.trailingText);
+    RecordHeaderLayout header = RecordHeaderLayout::of(labelSizes, trailingSize, inner);
+    const auto place = [&](QRectF rect) { return rect.translated(left, RecordFrame::kTop); };
+    std::size_t next = 0;
+    if (hasTime)
+        out.timestamp = place(header.labels[next++]);
+    for (; next < header.labels.size(); ++next)
+        out.labels.push_back(place(header.labels[next]));
+    if (trailingSize)
+        out.trailingText = place(header.trailing);
+
+    double y = RecordFrame::kTop + header.size.height();
+    if (!content.body.isEmpty() || !content.chips.isEmpty() || !content.footer.isEmpty())
+        y += RecordFrame::kBodyGap;
+    const auto layLines = [&](const QList<RecordBodyLine> &lines) {
+        for (int i = 0; i < lines.size(); ++i) {
+            const RecordBodyLine &line = lines[i];
+            const ui::TextStyle style = styleOf(look, line.kind);
+            QList<QTextLayout::FormatRange> formats;
+            QString text = line.text;
+            if (!line.tail.isEmpty()) {
+                const ui::TextStyle tailStyle = styleOf(look, line.tailKind);
+                QTextLayout::FormatRange range;
+                range.start = int(text.size());
+                range.length = int(line.tail.size());
+                range.format.setFont(tailStyle.font(look.textScale()));
+                range.format.setForeground(tailStyle.color.value_or(Qt::black));
+                formats.append(range);
+                text += line.tail;
+            }
+            auto block = std::make_shared<TextBlock>();
+            block->layOut({.text = text, .style = style, .textScale = look.textScale(), .formats = formats,
+                           .maxLines = line.maxLines, .ellipsis = line.maxLines.has_value(), .direction = direction},
+                          inner);
+            if (i > 0)
+                y += kLineGap;
+            out.lines.push_back({QPointF(left, y), block, style.color.value_or(Qt::black)});
+            y += block->size().height();
+        }
+    };
+    layLines(content.body);
+    if (!content.chips.isEmpty()) {
+        if (!content.body.isEmpty())
+            y += kChipRunSpacing;
+        std::vector<QSizeF> sizes;
+        const QSizeF arrow = recordArrowSize(look);
+        const bool lead = content.chain && content.chainLead;
+        for (int i = 0; i < content.chips.size(); ++i) {
+            if ((i > 0 || lead) && content.chain)
+                sizes.push_back(arrow);
+            sizes.push_back(metaChipSize(look, content.chips[i].text));
+        }
+        // A chip wider than the row is cut to it (its text elided).
+        for (QSizeF &size : sizes)
+            size.setWidth(std::min(size.width(), inner));
+        QSizeF extent;
+        const std::vector<QRectF> placed = flow(sizes, inner, kChipSpacing, kChipRunSpacing, &extent);
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const bool isArrow = content.chain && int(i % 2) == (lead ? 0 : 1);
+            (isArrow ? out.arrows : out.chips).push_back(placed[i].translated(left, y));
+        }
+        y += extent.height();
+    }
+    if (!content.footer.isEmpty()) {
+        if (!content.body.isEmpty() || !content.chips.isEmpty())
+            y += kChipRunSpacing;
+        layLines(content.footer);
+    }
+    y += RecordFrame::kBottom;
+    out.size = QSizeF(width, y);
+    if (content.trailing) {
+        const double extent = content.trailing->extent;
+        out.target = QRectF(width - RecordFrame::kRight - extent, (y - extent) / 2, extent, extent);
+    }
+
+    if (direction == Qt::RightToLeft) {
+        // The bar stays at the left edge; the content mirrors.
+        const auto flip = [width](QRectF &rect) {
+            if (!rect.isNull())
+                rect = mirror(rect, width);
+        };
+        flip(out.timestamp);
+        for (QRectF &rect : out.labels)
+            flip(rect);
+        flip(out.trailingText);
+        for (QRectF &rect : out.chips)
+            flip(rect);
+        for (QRectF &rect : out.arrows)
+            flip(rect);
+        flip(out.target);
+        for (Line &line : out.lines)
+            line.origin.setX(width - left - inner);
+    }
+    return out;
+}
+
+int RecordLayout::partAt(const RecordContent &content, QPointF at) const
+{
+    if (content.trailing && target.contains(at))
+        return RecordPart::trailing;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (content.labels[qsizetype(i)].onTap && labels[i].contains(at))
+            return RecordPart::firstLabel + int(i);
+    for (std::size_t i = 0; i < chips.size(); ++i)
+        if (content.chips[qsizetype(i)].onTap && chips[i].contains(at))
+            return RecordPart::firstChip + int(i);
+    return RecordPart::row;
+}
+
+ui::WidgetStates RecordPartStates::of(int part) const
+{
+    return ui::WidgetStates{}
+        .with(ui::WidgetState::hovered, hovered == part)
+        .with(ui::WidgetState::pressed, pressed == part)
+        .with(ui::WidgetState::focused, focused == part);
+}
+
+void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &content, const RecordLayout &layout,
+                 const RecordPartStates &states, Qt::LayoutDirection direction)
+{
+    const QRectF rect(QPointF(0, 0), layout.size);
+    if (content.onTap)
+        paintRecordWash(painter, look, rect, states.of(RecordPart::row));
+    paintRecordFrame(painter, look, rect, content.tone);
+    if (!layout.timestamp.isNull())
+        paintRecordTimestamp(painter, look, layout.timestamp, content.timestamp, direction);
+    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+        const int part = RecordPart::firstLabel + int(i);
+        const RecordLabelContent &label = content.labels[qsizetype(i)];
+        paintRecordLabel(painter, look, layout.labels[i], label.text, label.tone,
+                         label.onTap ? states.of(part) : ui::WidgetStates{}, direction);
+    }
+    if (!layout.trailingText.isNull())
+        paintHeaderText(painter, look, layout.trailingText, content.trailingText);
+    for (const RecordLayout::Line &line : layout.lines)
+        line.block->paint(painter, line.origin, line.color);
+    for (std::size_t i = 0; i < layout.chips.size(); ++i) {
+        const int part = RecordPart::firstChip + int(i);
+        const RecordChipContent &chip = content.chips[qsizetype(i)];
+        paintMetaChip(painter, look, layout.chips[i], chip.text, chip.onTap ? states.of(part) : ui::WidgetStates{},
+                      direction);
+    }
+    for (const QRectF &arrow : layout.arrows)
+        paintRecordArrow(painter, look, arrow);
+    if (content.trailing) {
+        const ui::WidgetStates s = states.of(RecordPart::trailing);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fg = look.color(&ColorScheme::onSurfaceVariant);
+        if (s.pressed() || s.focused() || s.hovered()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ColorExtension::withAlpha(fg, s.hovered() && !s.pressed() ? 0.08 : 0.12));
+            painter.drawEllipse(layout.target);
+        }
+        const double side = content.trailing->glyphExtent;
+        const QRectF glyph(layout.target.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        paintGlyph(painter, glyph, content.trailing->glyph, 0, fg);
+        painter.restore();
+    }
+}
+
+double RecordRowPainter::measure(const RecordContent &item, double width, const ui::Look &look) const
+{
+    return RecordLayout::of(item, width, look).size.height();
+}
+
+void RecordRowPainter::paint(QPainter &painter, const RecordContent &item, const PaintedRowState &state,
+                             const ui::Look &look) const
+{
+    const RecordLayout layout = RecordLayout::of(item, state.size.width(), look, state.direction);
+    paintRecord(painter, look, item, layout, {state.hoveredPart, state.pressedPart, state.focusedPart},
+                state.direction);
+}
+
+int RecordRowPainter::partAt(const RecordContent &item, QSizeF size, QPointF at, const ui::Look &look) const
+{
+    return RecordLayout::of(item, size.width(), look).partAt(item, at);
+}
+
+std::vector<int> RecordRowPainter::focusParts(const RecordContent &item, double, const ui::Look &) const
+{
+    std::vector<int> parts{RecordPart::row};
+    for (int i = 0; i < item.labels.size(); ++i)
+        if (item.labels[i].onTap)
+            parts.push_back(RecordPart::firstLabel + i);
+    for (int i = 0; i < item.chips.size(); ++i)
+        if (item.chips[i].onTap)
+            parts.push_back(RecordPart::firstChip + i);
+    if (item.trailing)
+        parts.push_back(RecordPart::trailing);
+    return parts;
+}
+
+void RecordRowPainter::activate(const RecordContent &item, int part) const
+{
+    if (part == RecordPart::trailing && item.trailing && item.trailing->onTap) {
+        item.trailing->onTap();
+    } else if (part >= RecordPart::firstChip && part - RecordPart::firstChip < item.chips.size()) {
+        if (const auto &tap = item.chips[part - RecordPart::firstChip].onTap)
+            tap();
+    } else if (part >= RecordPart::firstLabel && part - RecordPart::firstLabel < item.labels.size()) {
+        if (const auto &tap = item.labels[part - RecordPart::firstLabel].onTap)
+            tap();
+    } else if (part == RecordPart::row && item.onTap) {
+        item.onTap();
+    }
+}
+
+QString RecordRowPainter::toolTip(const RecordContent &item, int part) const
+{
+    if (part == RecordPart::trailing && item.trailing)
+        return item.trailing->toolTip;
+    return {};
+}
+
+QString RecordRowPainter::accessibleName(const RecordContent &item, int part) const
+{
+    if (part == RecordPart::trailing && item.trailing)
+        return item.trailing->accessibleName;
+    if (part >= RecordPart::firstChip && part - RecordPart::firstChip < item.chips.size())
+        return item.chips[part - RecordPart::firstChip].text;
+    if (part >= RecordPart::firstLabel && part - RecordPart::firstLabel < item.labels.size())
+        return item.labels[part - RecordPart::firstLabel].text;
+    QStringList words;
+    if (!item.timestamp.isEmpty())
+        words.append(item.timestamp);
+    for (const RecordLabelContent &label : item.labels)
+        words.append(label.text);
+    for (const RecordBodyLine &line : item.body)
+        words.append(line.text + line.tail);
+    for (const RecordBodyLine &line : item.footer)
+        words.append(line.text + line.tail);
+    return words.join(QLatin1Char(' '));
+}
+
+RecordTimestamp::RecordTimestamp(QString text, QWidget *parent)
+    : View(parent)
+    , _text(std::move(text))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize RecordTimestamp::sizeHint() const
+{
+    return recordTimestampSize(look(), _text).toSize();
+}
+
+void RecordTimestamp::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintRecordTimestamp(painter, look(), QRectF(rect()), _text, layoutDirection());
+}
+
+RecordLabel::RecordLabel(QString text, RecordTone tone, std::function<void()> onTap, QWidget *parent)
+    : Control(parent)
+    , _text(std::move(text))
+    , _tone(tone)
+    , _onTap(std::move(onTap))
+{
+    KitAccessibility::setRole(this, _onTap ? QAccessible::Button : QAccessible::StaticText);
+    setAccessibleLabel(_text);
+    setActive(bool(_onTap));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize RecordLabel::sizeHint() const
+{
+    return recordLabelSize(look(), _text).toSize();
+}
+
+void RecordLabel::activate()
+{
+    if (_onTap)
+        _onTap();
+    Control::activate();
+}
+
+void RecordLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintRecordLabel(painter, look(), QRectF(rect()), _text, _tone, _onTap ? widgetStates() : ui::WidgetStates{},
+                     layoutDirection());
+}
+
+RecordArrow::RecordArrow(QWidget *parent)
+    : View(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize RecordArrow::sizeHint() const
+{
+    return recordArrowSize(look()).toSize();
+}
+
+void RecordArrow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintRecordArrow(painter, look(), QRectF(rect()));
+}
+
+MetaChip::MetaChip(QString text, QWidget *parent)
+    : View(parent)
+    , _text(std::move(text))
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(_text);
+}
+
+QSize MetaChip::sizeHint() const
+{
+    return metaChipSize(look(), _text).toSize();
+}
+
+QSize MetaChip::minimumSizeHint() const
+{
+    return {int(2 * kMetaChipPadX), sizeHint().height()};
+}
+
+void MetaChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintMetaChip(painter, look(), QRectF(rect()), _text, {}, layoutDirection());
+}
+
+RecordHeader::RecordHeader(QList<QWidget *> labels, QWidget *trailing, QWidget *parent)
+    : View(parent)
+    , _labels(std::move(labels))
+    , _trailing(trailing)
+{
+    for (QWidget *label : _labels)
+        label->setParent(this);
+    if (_trailing)
+        _trailing->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+RecordHeaderLayout RecordHeader::layoutAt(double width) const
+{
+    std::vector<QSizeF> sizes;
+    for (const QWidget *label : _labels)
+        sizes.push_back(QSizeF(std::min(double(label->sizeHint().width()), width), label->sizeHint().height()));
+    std::optional<QSizeF> trailing;
+    if (_trailing)
+        trailing = QSizeF(_trailing->sizeHint());
+    RecordHeaderLayout layout = RecordHeaderLayout::of(sizes, trailing, width);
+    return layoutDirection() == Qt::RightToLeft ? layout.mirrored(width) : layout;
+}
+
+int RecordHeader::heightForWidth(int width) const
+{
+    return int(std::ceil(layoutAt(width).size.height()));
+}
+
+QSize RecordHeader::sizeHint() const
+{
+    double width = 0;
+    for (const QWidget *label : _labels)
+        width += label->sizeHint().width() + RecordHeaderLayout::kLabelSpacing;
+    if (_trailing)
+        width += _trailing->sizeHint().width() + RecordHeaderLayout::kGroupSpacing;
+    return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
+}
+
+QSize RecordHeader::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void RecordHeader::resizeEvent(QResizeEvent *)
+{
+    const RecordHeaderLayout layout = layoutAt(width());
+    for (int i = 0; i < _labels.size(); ++i)
+        _labels[i]->setGeometry(layout.labels[std::size_t(i)].toAlignedRect());
+    if (_trailing)
+        _trailing->setGeometry(layout.trailing.toAlignedRect());
+}
+
+RecordTrailingText::RecordTrailingText(QString text, QWidget *parent)
+    : View(parent)
+    , _text(std::move(text))
+{
+}
+
+QSize RecordTrailingText::sizeHint() const
+{
+    return recordTimestampSize(look(), _text).toSize();
+}
+
+void RecordTrailingText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintHeaderText(painter, look(), QRectF(rect()), _text);
+}
+
+RecordListItem::RecordListItem(QWidget *header, QWidget *child, RecordTone tone, std::function<void()> onTap,
+                               QWidget *parent)
+    : Control(parent)
+    , _header(header)
+    , _child(child)
+    , _tone(tone)
+    , _onTap(std::move(onTap))
+{
+    for (QWidget *part : {_header, _child})
+        if (part)
+            part->setParent(this);
+    setActive(bool(_onTap));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+std::optional<QColor> RecordListItem::tint() const
+{
+    const std::optional<ThemeColor> color = tintColor(_tone);
+    return color ? std::optional(colorOf(look(), *color)) : std::nullopt;
+}
+
+std::optional<QColor> RecordListItem::bar() const
+{
+    const std::optional<ThemeColor> color = accentColor(_tone);
+    return color ? std::optional(colorOf(look(), *color)) : std::nullopt;
+}
+
+int RecordListItem::heightForWidth(int width) const
+{
+    const int inner = std::max(0, int(width - RecordFrame::kLeft - RecordFrame::kRight));
+    const auto heightOf = [inner](const QWidget *w) {
+        return w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height();
+    };
+    double height = RecordFrame::kTop + RecordFrame::kBottom;
+    if (_header)
+        height += heightOf(_header);
+    if (_child)
+        height += RecordFrame::kBodyGap + heightOf(_child);
+    return int(std::ceil(height));
+}
+
+QSize RecordListItem::sizeHint() const
+{
+    return {320, heightForWidth(320)};
+}
+
+void RecordListItem::activate()
+{
+    if (_onTap)
+        _onTap();
+    Control::activate();
+}
+
+void RecordListItem::resizeEvent(QResizeEvent *)
+{
+    const int inner = std::max(0, int(width() - RecordFrame::kLeft - RecordFrame::kRight));
+    double y = RecordFrame::kTop;
+    const auto place = [&](QWidget *w) {
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height();
+        w->setGeometry(int(RecordFrame::kLeft), int(y), inner, h);
+        y += h;
+    };
+    if (_header)
+        place(_header);
+    if (_child) {
+        y += RecordFrame::kBodyGap;
+        place(_child);
+    }
+}
+
+void RecordListItem::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF box(rect());
+    if (_onTap)
+        paintRecordWash(painter, look(), box, widgetStates());
+    paintRecordFrame(painter, look(), box, _tone);
+}
+
+DetailRow::DetailRow(QString label, QWidget *value, std::optional<QString> copyText, QWidget *parent)
+    : View(parent)
+    , _copyText(std::move(copyText))
+{
+    QWidget *title = RowText::title(label);
+    if (value) {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(20);
+        // The label keeps its width; the value takes the rest, at its end.
+        title->setSizePolicy(QSizePolicy::Fixed, title->sizePolicy().verticalPolicy());
+        line->addWidget(title, 0);
+        line->addWidget(value, 1, Qt::AlignVCenter | Qt::AlignRight);
+        title = row;
+    }
+    DecorationListItemOptions options{.title = title};
+    if (_copyText)
+        options.onTap = [this] { copy(); };
+    _item = new DecorationListItem(options);
+    auto *column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_item);
+}
+
+QWidget *DetailRow::valueText(const QString &text)
+{
+    return new RowText(text, [](const ui::ThemeContext &theme) {
+        return theme.textTheme.bodyMedium.withColor(ui::toQColor(theme.colorScheme.onSurfaceVariant));
+    }, 1);
+}
+
+void DetailRow::copy()
+{
+    QGuiApplication::clipboard()->setText(*_copyText);
+    const QPointer<DetailRow> self(this);
+    if (self)
+        BuildContextExtension::showNotifier(this, currentAppLocalizations().copySuccess());
+}

@@ -1,0 +1,399 @@
+#pragma once
+
+// Bottom snap sheets: the narrow layout's pickers, detail lists and live
+// lists. A sheet rests on stops (fractions of the height below the window's
+// top safe area), follows the mouse or finger, resists above its top stop,
+// settles on a spring and closes when it is flung or pulled down far
+// enough; one drag over a list inside it can first open the sheet and then
+// scroll the list.
+//
+// - SnapSheetExtent: the model of one sheet (no widget). Heights are
+//   measured from the bottom of the sheet's area; positive deltas and
+//   velocities point up, the way the sheet grows.
+// - SnapSheetScrollPosition: a list position that shares drags, flings and
+//   wheel steps with the extent.
+// - SnapSheetRoute: the modal route, and SnapSheet, the live surface it
+//   places by geometry.
+// - The sheet scopes (overhang, dismiss handler, scroll-controller factory)
+//   and `sheetScrollController`.
+
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/sheet_navigator.h"
+
+#include "platform/ui/route/modal_route.h"
+#include "platform/ui/scope/scope.h"
+#include "platform/ui/motion/spring.h"
+#include "platform/ui/controls/view.h"
+
+#include <QCoroTask>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ui {
+class DragRecognizer;
+class FrameTicker;
+class UnboundedAnimationController;
+} // namespace ui
+
+class SnapSheetExtent;
+
+// A listenable view of `isOpen`: it changes with every pixel change and
+// every start or end of a settle.
+class SheetOpen final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SheetOpen(SnapSheetExtent *extent);
+    [[nodiscard]] bool value() const;
+
+signals:
+    void changed();
+
+private:
+    SnapSheetExtent *_extent;
+};
+
+class SnapSheetExtent final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The settle spring: 450 ms, no bounce.
+    [[nodiscard]] static const ui::SpringDescription &settleSpring();
+    // Done within 0.5 px of the target and slower than 10 px/s.
+    static constexpr ui::Tolerance kSettleTolerance{.distance = 0.5, .velocity = 10};
+    static constexpr double kEpsilon = 1e-10;
+
+    SnapSheetExtent(std::vector<double> detents, std::function<void()> onDismiss, bool fitsContent,
+                    ui::FrameTicker &frames, QObject *parent = nullptr);
+    ~SnapSheetExtent() override;
+
+    [[nodiscard]] const std::vector<double> &detents() const { return _detents; }
+    [[nodiscard]] bool fitsContent() const { return _fitsContent; }
+
+    // The stops in pixels, in the order of the detents.
+    [[nodiscard]] std::vector<double> stops() const;
+    [[nodiscard]] double pixels() const { return _pixels; }
+    [[nodiscard]] double minPixels() const { return stops().front(); }
+    [[nodiscard]] double maxPixels() const { return stops().back(); }
+    // How far the sheet hangs below its lowest stop.
+    [[nodiscard]] double overhang() const;
+    // The visible height of the sheet body.
+    [[nodiscard]] double height() const;
+    // The height up to which fitting content may lay itself out.
+    [[nodiscard]] double fitLimit() const;
+    [[nodiscard]] double maxHeight() const { return _maxHeight; }
+    [[nodiscard]] bool isSettling() const;
+    [[nodiscard]] bool settling() const { return _settling; }
+    [[nodiscard]] bool isAtMax() const;
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] SheetOpen &open();
+    // The settle's start velocity now (px/s), 0 at rest.
+    [[nodiscard]] double settleVelocity() const;
+    [[nodiscard]] ui::UnboundedAnimationController &controller() { return *_settle; }
+
+    // The available height changed (while laying out: no notification).
+    void resize(double maxHeight);
+    // The content was measured (while laying out: no notification).
+    void fitContent(double contentHeight, double availableHeight, double keyboardInset);
+    // A finger moved the sheet by `delta`.
+    void applyDelta(double delta);
+    // A drag or a handed-over fling ended at `velocity`.
+    void settleAt(double velocity);
+    // Towards the next stop in the sign of `direction` (0: the nearest).
+    void settleTowards(double direction);
+    // The keyboard came up while the sheet is at its top stop.
+    void holdAtMax();
+    void setPixels(double value);
+    // Stops a running settle where it is.
+    void stopSettle();
+
+signals:
+    // Every change of `pixels` (through setPixels).
+    void changed();
+    void settlingChanged(bool settling);
+
+private:
+    [[nodiscard]] std::optional<int> stopAt(double x) const;
+    [[nodiscard]] std::optional<int> stopAt(double x, const std::vector<double> &stops) const;
+    [[nodiscard]] std::optional<int> restingStop() const;
+    [[nodiscard]] double targetFor(double velocity) const;
+    [[nodiscard]] double nextStop(double direction) const;
+    [[nodiscard]] double withFriction(double delta) const;
+    void settleTo(double target, std::optional<double> velocity = std::nullopt);
+    void setSettling(bool settling);
+    void moveStops(const std::function<void()> &update);
+    void releaseHold();
+
+    std::vector<double> _detents;
+    std::function<void()> _onDismiss;
+    bool _fitsContent;
+    ui::FrameTicker &_frames;
+    std::unique_ptr<ui::UnboundedAnimationController> _settle;
+    SheetOpen *_open = nullptr;
+    bool _settling = false;
+    // Set while a resize stops the settle: `settling` ends after the frame.
+    bool _holdSettling = false;
+    bool _disposed = false;
+    double _maxHeight = 0;
+    double _pixels = 0;
+    double _targetFraction = 0;
+    double _targetPixels = 0;
+    double _contentLimit;
+    bool _fitted = false;
+    double _keyboardInset = 0;
+    int _stopIndex = 0;
+    std::optional<int> _heldStop;
+};
+
+// A scroll controller whose positions share their steps with a sheet.
+class SheetScrollController : public ScrollController
+{
+public:
+    using ScrollController::ScrollController;
+    // The sheet's open state; the scroll bar hides while it is false.
+    [[nodiscard]] virtual SheetOpen &sheetOpen() const = 0;
+};
+
+class SnapSheetScrollController final : public SheetScrollController
+{
+public:
+    SnapSheetScrollController(SnapSheetExtent *extent, double initialScrollOffset = 0, QObject *parent = nullptr);
+
+    [[nodiscard]] SheetOpen &sheetOpen() const override { return _extent->open(); }
+    [[nodiscard]] SnapSheetExtent *extent() const { return _extent; }
+
+protected:
+    ui::ScrubbableScrollPosition *makePosition(QScrollBar *bar, std::shared_ptr<const ui::ScrollPhysics> physics,
+                                               ui::FrameTicker *frames, QWidget *wheelSource) override;
+
+private:
+    SnapSheetExtent *_extent;
+};
+
+// A list position inside a snap sheet. Offsets grow downwards through the
+// content, so scrolling forward grows the sheet.
+class SnapSheetScrollPosition final : public ui::ScrubbableScrollPosition
+{
+public:
+    SnapSheetScrollPosition(SnapSheetExtent *extent, QScrollBar *bar, std::shared_ptr<const ui::ScrollPhysics> physics,
+                            ui::FrameTicker *frames, QWidget *wheelSource);
+    ~SnapSheetScrollPosition() override;
+
+    [[nodiscard]] bool sheetDragging() const { return _sheetDragging; }
+    [[nodiscard]] bool isSettlingActivity() const { return activity() == Activity::settling; }
+
+    void dragUpdate(double delta) override;
+    void goBallistic(double velocity) override;
+    void pointerScroll(double delta) override;
+
+protected:
+    void beginActivity(Activity activity, std::unique_ptr<ui::ScrollSimulation> simulation = nullptr) override;
+
+private:
+    // The list does not show its start.
+    [[nodiscard]] bool contentScrolled() const;
+    [[nodiscard]] bool sheetTakes(double growth) const;
+    void followSettling(bool settling);
+
+    QPointer<SnapSheetExtent> _extent;
+    bool _sheetDragging = false;
+};
+
+struct SheetOverhang
+{
+    SnapSheetExtent *extent = nullptr;
+    bool fitsContent = false;
+    bool operator==(const SheetOverhang &) const = default;
+};
+
+// The extent of the enclosing snap sheet.
+class SheetOverhangScope final : public ui::InheritedScope<SheetOverhangScope, SheetOverhang>
+{
+public:
+    using InheritedScope::InheritedScope;
+    // With a dependency; null outside a snap sheet.
+    [[nodiscard]] static SnapSheetExtent *of(QWidget *reader);
+};
+
+// The dismiss handler of a sheet: a form that asks before discarding
+// changes installs one, and a tap on the scrim or a fling away then calls
+// it instead of closing the sheet.
+class SheetDismissHandler final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<QCoro::Task<>()>;
+    using QObject::QObject;
+
+    [[nodiscard]] const Handler &handler() const { return _handler; }
+    void setHandler(Handler handler);
+
+signals:
+    void changed();
+
+private:
+    Handler _handler;
+};
+
+class SheetDismissScope final : public ui::InheritedScope<SheetDismissScope, SheetDismissHandler *>
+{
+public:
+    using InheritedScope::InheritedScope;
+    // Without a dependency; null outside a snap sheet.
+    [[nodiscard]] static SheetDismissHandler *of(const QWidget *reader);
+};
+
+using SheetScrollFactory = std::function<std::unique_ptr<ScrollController>(double initialScrollOffset)>;
+
+// Makes scroll controllers over the enclosing snap sheet.
+class SheetScrollScope final : public ui::InheritedScope<SheetScrollScope, SheetScrollFactory>
+{
+public:
+    using InheritedScope::InheritedScope;
+    static bool updateShouldNotify(const SheetScrollFactory &, const SheetScrollFactory &) { return false; }
+    // Without a dependency; null outside a snap sheet.
+    [[nodiscard]] static const SheetScrollFactory *of(const QWidget *reader);
+};
+
+// A new controller for content that may lie in a snap sheet: inside one it
+// shares drags with the sheet, elsewhere it is a plain one. The caller owns it.
+[[nodiscard]] std::unique_ptr<ScrollController> sheetScrollController(const QWidget *context,
+                                                                      double initialScrollOffset = 0);
+
+class SnapSheetRoute;
+
+// The page of a snap sheet route: the area below the top safe area, with
+// the sheet surface placed in it by geometry.
+class SnapSheet final : public ui::View
+{
+public:
+    // Builds the content; receives the sheet's own scroll controller.
+    using Builder = std::function<QWidget *(QWidget *parent, SnapSheetScrollController *controller)>;
+
+    // How much smaller a sheet gets while another snap sheet covers it, and
+    // how far it is lifted.
+    static constexpr double kCoverShrink = 0.0835;
+    static constexpr double kCoverLift = 14;
+    // Wheel steps closer together than this are one gesture.
+    static constexpr auto kWheelGap = std::chrono::milliseconds(500);
+
+    SnapSheet(SnapSheetRoute *route, Builder builder);
+    ~SnapSheet() override;
+
+    [[nodiscard]] SnapSheetExtent &extent() { return *_extent; }
+    [[nodiscard]] SnapSheetScrollController &scrollController() { return *_scrollController; }
+    // The live surface (hidden while a snapshot of it is shown).
+    [[nodiscard]] QWidget *surface() const { return _surface; }
+    [[nodiscard]] QWidget *content() const { return _content; }
+    // 0 while uncovered; 1 under a snap sheet fully in place.
+    [[nodiscard]] double coverAmount() const;
+    // The rectangle the surface takes (or its snapshot is painted into).
+    [[nodiscard]] QRectF surfaceRect() const;
+    [[nodiscard]] double surfaceScale() const { return 1 - kCoverShrink * coverAmount(); }
+    [[nodiscard]] bool showsSnapshot() const { return !_snapshot.isNull(); }
+
+    // Lays the sheet out and places the surface again.
+    void place();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class SnapSheetRoute;
+
+    [[nodiscard]] double entrance() const;
+    [[nodiscard]] QRectF area() const;
+    void layoutSheet();
+    void handleWheel(QWheelEvent *event);
+    void handleKeyboard(bool visible);
+    void followNextSheet();
+    // A snapshot shown is taken again once the content has its new look.
+    void retakeSnapshot();
+
+    SnapSheetRoute *_route;
+    std::unique_ptr<SnapSheetExtent> _extent;
+    std::unique_ptr<SnapSheetScrollController> _scrollController;
+    QWidget *_surface;
+    QWidget *_content = nullptr;
+    ui::DragRecognizer *_drag = nullptr;
+    QPixmap _snapshot;
+    bool _entranceReversed = false;
+    bool _coverReversed = false;
+    bool _keyboardVisible = false;
+    bool _laying = false;
+    double _boxHeight = 0;
+    std::optional<ui::FrameTime> _lastWheel;
+    QPointer<SnapSheetRoute> _next;
+    QMetaObject::Connection _nextPulled;
+};
+
+// The barrier labels of the kit's modal routes, in the loaded language.
+[[nodiscard]] ui::ModalBarrierLabels modalBarrierLabels();
+
+struct SnapSheetOptions
+{
+    std::vector<double> detents{0.5625, 0.9};
+    bool fitsContent = false;
+    double initialScrollOffset = 0;
+};
+
+class SnapSheetRoute final : public ui::ModalRoute
+{
+    Q_OBJECT
+
+public:
+    // Entrance and exit of the slide.
+    static constexpr auto kEntrance = std::chrono::milliseconds(400);
+    static constexpr auto kExit = std::chrono::milliseconds(250);
+
+    SnapSheetRoute(ui::ModalBarrierLabels labels, SnapSheet::Builder builder, QColor barrierColor,
+                   SnapSheetOptions options = {});
+    ~SnapSheetRoute() override;
+
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return kEntrance; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return kExit; }
+
+    [[nodiscard]] const SnapSheetOptions &options() const { return _options; }
+    [[nodiscard]] SheetDismissHandler &dismissHandler() const { return *_dismissHandler; }
+    // The fraction by which the sheet is pulled below its lowest stop.
+    [[nodiscard]] double pulledDown() const { return _pulledDown; }
+    // The snap sheet directly above, or null.
+    [[nodiscard]] SnapSheetRoute *nextSheet() const { return _nextSheet; }
+    [[nodiscard]] SnapSheet *sheet() const { return _sheet; }
+
+    // The scrim's tap and a fling away: the dismiss handler when one is
+    // installed, else a guarded pop.
+    void dismiss() override;
+
+signals:
+    void pulledDownChanged(double pulledDown);
+    void nextSheetChanged();
+
+protected:
+    QWidget *buildContent() override;
+    void didChangePrevious(ui::Route *previous) override;
+    void didChangeNext(ui::Route *next) override;
+    void dispose() override;
+
+private:
+    friend class SnapSheet;
+    void setPulledDown(double pulledDown);
+
+    SnapSheet::Builder _builder;
+    SnapSheetOptions _options;
+    SheetDismissHandler *_dismissHandler;
+    double _pulledDown = 0;
+    QPointer<SnapSheetRoute> _nextSheet;
+    QPointer<SnapSheet> _sheet;
+    SheetCoverRouteMixin _cover{this};
+};

@@ -1,0 +1,180 @@
+#include "app/widgets/text/text_block.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Wide enough for any line: lays a text out without wrapping.
+constexpr double kUnbounded = 1e7;
+
+const QString &ellipsisText()
+{
+    static const QString text(QChar(0x2026));
+    return text;
+}
+
+QList<QTextLayout::FormatRange> formatsWithin(const QList<QTextLayout::FormatRange> &formats, int from, int to)
+{
+    QList<QTextLayout::FormatRange> kept;
+    for (const auto &range : formats) {
+        const int start = std::max(range.start, from);
+        const int end = std::min(range.start + range.length, to);
+        if (end > start)
+            kept.append({start - from, end - start, range.format});
+    }
+    return kept;
+}
+
+double placeLines(QTextLayout &layout, double lineHeight, double y)
+{
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+        y += lineHeight;
+    }
+    return y;
+}
+
+} // namespace
+
+double lineHeightOf(const ui::TextStyle &style, double textScale)
+{
+    if (style.height && style.fontSize)
+        return *style.height * *style.fontSize * textScale;
+    return QFontMetricsF(style.font(textScale)).height();
+}
+
+TextBlock::TextBlock() = default;
+TextBlock::~TextBlock() = default;
+TextBlock::TextBlock(TextBlock &&) noexcept = default;
+TextBlock &TextBlock::operator=(TextBlock &&) noexcept = default;
+
+void TextBlock::layOut(const Request &request, double width)
+{
+    const QFont font = request.style.font(request.textScale);
+    _lineHeight = lineHeightOf(request.style, request.textScale);
+    width = std::max(width, 1.0);
+
+    QString content = request.text;
+    content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    _layout = std::make_unique<QTextLayout>(content, font);
+    _elided.reset();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(request.direction);
+    option.setAlignment(request.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    _layout->setTextOption(option);
+    _layout->setFormats(request.formats);
+
+    _cut = false;
+    _layout->beginLayout();
+    for (;;) {
+        QTextLine line = _layout->createLine();
+        if (!line.isValid())
+            break;
+        if (request.maxLines && _layout->lineCount() > *request.maxLines) {
+            _cut = true;
+            break;
+        }
+        line.setLineWidth(width);
+    }
+    _layout->endLayout();
+    _keptLines = request.maxLines ? std::min(_layout->lineCount(), *request.maxLines) : _layout->lineCount();
+    if (_cut)
+        _keptLines = std::min(_keptLines, *request.maxLines);
+
+    double widest = 0;
+    for (int i = 0; i < _keptLines; ++i)
+        widest = std::max(widest, _layout->lineAt(i).naturalTextWidth());
+    const double bottom = placeLines(*_layout, _lineHeight, 0);
+    Q_UNUSED(bottom);
+
+    if (_cut && request.ellipsis && _keptLines > 0) {
+        // The last kept line again, from its start to the end of the text,
+        // on one line, cut where the ellipsis still fits.
+        const QTextLine last = _layout->lineAt(_keptLines - 1);
+        const int from = last.textStart();
+        const QString rest = content.mid(from);
+        QTextLayout probe(rest, font);
+        probe.setTextOption(option);
+        probe.setFormats(formatsWithin(request.formats, from, int(content.size())));
+        probe.beginLayout();
+        QTextLine probeLine = probe.createLine();
+        probeLine.setLineWidth(kUnbounded);
+        probe.endLayout();
+        const double room = std::max(0.0, width - QFontMetricsF(font).horizontalAdvance(ellipsisText()));
+        const int cut = probeLine.xToCursor(request.direction == Qt::RightToLeft ? probeLine.naturalTextWidth() - room
+                                                                                : room,
+                                            QTextLine::CursorOnCharacter);
+        const QString kept = rest.left(cut).trimmed() + ellipsisText();
+        _elided = std::make_unique<QTextLayout>(kept, font);
+        _elided->setTextOption(option);
+        _elided->setFormats(formatsWithin(request.formats, from, from + cut));
+        _elided->beginLayout();
+        QTextLine line = _elided->createLine();
+        line.setLineWidth(width);
+        _elided->endLayout();
+        placeLines(*_elided, _lineHeight, (_keptLines - 1) * _lineHeight);
+        widest = 0;
+        for (int i = 0; i < _keptLines - 1; ++i)
+            widest = std::max(widest, _layout->lineAt(i).naturalTextWidth());
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    _lines = std::max(_keptLines, 1);
+    _size = QSizeF(std::min(widest, width), _lines * _lineHeight);
+}
+
+QString TextBlock::shownText() const
+{
+    if (!_layout)
+        return {};
+    const QString &text = _layout->text();
+    const int visible = _elided ? _keptLines - 1 : _keptLines;
+    QString shown;
+    for (int i = 0; i < visible; ++i) {
+        const QTextLine line = _layout->lineAt(i);
+        shown += text.mid(line.textStart(), line.textLength());
+    }
+    if (_elided)
+        shown += _elided->text();
+    return shown;
+}
+
+void TextBlock::paint(QPainter &painter, QPointF origin, const QColor &color) const
+{
+    if (!_layout)
+        return;
+    painter.save();
+    painter.setPen(color);
+    const int visible = _elided ? _keptLines - 1 : _keptLines;
+    for (int i = 0; i < visible; ++i)
+        _layout->lineAt(i).draw(&painter, origin);
+    if (_elided)
+        _elided->lineAt(0).draw(&painter, origin);
+    painter.restore();
+}
+
+ui::TextStyle mergeStyle(const ui::TextStyle &base, const std::optional<ui::TextStyle> &over)
+{
+    if (!over)
+        return base;
+    ui::TextStyle merged = base;
+    if (over->family) {
+        merged.family = over->family;
+        merged.fallback = over->fallback;
+    }
+    if (over->fontSize)
+        merged.fontSize = over->fontSize;
+    if (over->weight)
+        merged.weight = over->weight;
+    if (over->height)
+        merged.height = over->height;
+    if (over->letterSpacing)
+        merged.letterSpacing = over->letterSpacing;
+    if (over->color)
+        merged.color = over->color;
+    return merged;
+}
