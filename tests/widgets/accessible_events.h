@@ -18,13 +18,16 @@ public:
         QAccessible::Event type;
         QPointer<QObject> object;
         int child = -1;
+        // The interface it was about, when it has no object of its own.
+        QAccessibleInterface *iface = nullptr;
     };
 
     explicit AccessibleEvents(bool active = true)
     {
         if (active)
             _standIn = std::make_unique<KitAccessibility::AssistiveStandIn>([this](QAccessibleEvent *event) {
-                events.push_back({event->type(), event->object(), event->child()});
+                events.push_back({event->type(), event->object(), event->child(),
+                                  event->object() ? nullptr : event->accessibleInterface()});
             });
     }
 
