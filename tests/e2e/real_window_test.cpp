@@ -15,10 +15,12 @@
 
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
+#include "tests/e2e/paced_server.h"
 #include "tests/e2e/tunnel_proxy.h"
 #include "tests/e2e/x_desktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,7 +30,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -40,9 +45,12 @@ using nlohmann::json;
 using userroadtest::XDesktop;
 using userroadtest::XWindow;
 
+// Each shard of the test installs into a folder of its own: shards run at
+// the same time.
 QString installedProgram()
 {
-    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-window-install"));
+    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-window-install")
+                                                         + qEnvironmentVariable("GTEST_SHARD_INDEX"));
     return program;
 }
 
@@ -96,6 +104,8 @@ const QByteArray pageBody = "a page fetched through the proxy\n";
 const QByteArray lookedUpAddress = "203.0.113.7";
 // Enough for the speed chart to rise well above its least peak.
 constexpr int bulkBytes = 1024 * 1024;
+// The proxies of the large group: more rows than any screen holds.
+constexpr int manyProxies = 600;
 
 // The share of `region`'s pixels that are light (lightness above 160 of 255).
 double lightShare(const QImage &image, const QRect &region)
@@ -108,6 +118,44 @@ double lightShare(const QImage &image, const QRect &region)
         for (int x = area.left(); x <= area.right(); ++x)
             light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
     return double(light) / double(area.width() * area.height());
+}
+
+// The pixels of `region` in the dark theme's error colour, a light red
+// whose green and blue are alike, or in its blend with the card under the
+// text's edges (the warning colour is amber, with little blue; the success
+// colour is green; the theme's other text is grey or violet).
+int errorColoured(const QImage &image, const QRect &region)
+{
+    const QRect area = region.intersected(image.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 120 && c.red() - c.green() > 35 && std::abs(c.green() - c.blue()) < 30 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The download speed of a speed text ("↑ 1KB/s   ↓ 192KB/s") in bytes per
+// second; -1 when it has none.
+double downloadSpeedIn(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("↓\\s*([0-9]+(?:\\.[0-9]+)?)\\s*(B|KB|MB|GB|TB)/s"));
+    const QRegularExpressionMatch match = figure.match(text);
+    if (!match.hasMatch())
+        return -1;
+    const QStringList units{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB"),
+                            QStringLiteral("TB")};
+    return match.captured(1).toDouble() * std::pow(1024.0, double(units.indexOf(match.captured(2))));
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 class RealWindow : public ::testing::Test
@@ -142,24 +190,32 @@ protected:
         json hosts = json::object();
         for (const char *service : {"identMe", "ipApiCom", "ipQuery", "ipLocate", "proxyCheck", "ipApiIs"})
             hosts[service] = origin;
-        const json settings = {
+        _settings = {
             {"patchClashConfig", {{"mixed-port", _mixedPort}}},
             {"lookupEndpoints", {{"outboundIpUrls", lookups}, {"ipQualityHosts", hosts}}},
             {"appSettingProps",
              {{"autoCheckUpdate", false},
               {"dashboardWidgets",
                {"networkSpeed", "trafficUsage", "connections", "runTime", "intranetIp", "networkDetection"}}}}};
-        const json store = {{"config", settings.dump()}, {"version", 1}};
-        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
-        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
-        preferences.write(QByteArray::fromStdString(store.dump()));
-        preferences.close();
+        ASSERT_TRUE(savePreferences());
 
         QString why;
         ASSERT_TRUE(_desktop.start(env, why)) << why.toStdString();
         _env = _desktop.environment();
         const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         _shots = userroadtest::StepShots(&_desktop, QStringLiteral(LARKMOOR_BUILD_DIR "/screenshots/e2e/real_window/") + test);
+    }
+
+    // The settings document the next start reads: `_settings`, no consent
+    // given yet.
+    bool savePreferences()
+    {
+        const json store = {{"config", _settings.dump()}, {"version", 1}};
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::WriteOnly))
+            return false;
+        preferences.write(QByteArray::fromStdString(store.dump()));
+        return preferences.flush();
     }
 
     TestReply serve(const ReceivedRequest &request)
@@ -193,6 +249,12 @@ protected:
                                            "rules:\n"
                                            "  - MATCH,DIRECT\n");
             reply.headers = {{"Content-Disposition", "attachment; filename=second.yaml"}};
+        } else if (request.target == "/dead") {
+            reply.body = deadUpstreamSubscription();
+            reply.headers = {{"Content-Disposition", "attachment; filename=dead.yaml"}};
+        } else if (request.target == "/many") {
+            reply.body = manyProxiesSubscription();
+            reply.headers = {{"Content-Disposition", "attachment; filename=many.yaml"}};
         } else if (request.target == "/generate_204") {
             reply.status = 204;
         } else if (request.target == "/trace") {
@@ -212,6 +274,42 @@ protected:
     [[nodiscard]] QByteArray pickedSubscription() const
     {
         return e2e::upstreamSubscription(_upstream.serverPort(), _origin.url(QStringLiteral("/generate_204")));
+    }
+
+    // A group "Proxy" of "dead", an HTTP proxy on a port where nothing
+    // listens, and DIRECT, tested against this server.
+    [[nodiscard]] QByteArray deadUpstreamSubscription() const
+    {
+        const int closed = QUrl(TestHttpServer::closedUrl(QStringLiteral("/"))).port();
+        return QStringLiteral("proxies:\n"
+                              "  - name: dead\n"
+                              "    type: http\n"
+                              "    server: 127.0.0.1\n"
+                              "    port: %1\n"
+                              "proxy-groups:\n"
+                              "  - name: Proxy\n"
+                              "    type: select\n"
+                              "    proxies: [dead, DIRECT]\n"
+                              "    url: %2\n"
+                              "rules:\n"
+                              "  - MATCH,DIRECT\n")
+            .arg(QString::number(closed), _origin.url(QStringLiteral("/generate_204")))
+            .toUtf8();
+    }
+
+    // One select group "Many" of 600 proxies (as large as a real
+    // subscription's); the traffic goes DIRECT.
+    [[nodiscard]] static QByteArray manyProxiesSubscription()
+    {
+        QByteArray yaml = "proxies:\n";
+        QByteArray names;
+        for (int index = 1; index <= manyProxies; ++index) {
+            const QByteArray name = "node-" + QByteArray::number(index).rightJustified(3, '0');
+            yaml += "  - {name: " + name + ", type: socks5, server: 127.0.0.1, port: 1}\n";
+            names += (names.isEmpty() ? "" : ", ") + name;
+        }
+        yaml += "proxy-groups:\n  - name: Many\n    type: select\n    proxies: [" + names + "]\nrules:\n  - MATCH,DIRECT\n";
+        return yaml;
     }
 
     // An age key of the test's own and the subscription encrypted to it in
@@ -444,6 +542,58 @@ protected:
         step("home");
     }
 
+    // The program's icon in the tray, once the tray has embedded it.
+    [[nodiscard]] std::optional<XWindow> trayIcon(Program &program) const
+    {
+        const std::optional<XWindow> tray = _desktop.trayWindow();
+        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
+            if (tray && window.viewable && _desktop.isInside(window.id, tray->id))
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // The program's open menus (mapped popup windows), top first.
+    [[nodiscard]] QList<XWindow> openMenus(Program &program) const
+    {
+        QList<XWindow> menus;
+        for (const XWindow &window : _desktop.windowsOf(program.pid())) {
+            if (window.viewable && window.overrideRedirect && window.rect.height() > 40)
+                menus.append(window);
+        }
+        return menus;
+    }
+
+    // The main window once the window manager has done placing it: the same
+    // place in five readings 50 ms apart.
+    [[nodiscard]] std::optional<XWindow> settledMainWindow(Program &program)
+    {
+        std::optional<XWindow> last;
+        int same = 0;
+        const bool settled = program.waitFor([&] {
+            const std::optional<XWindow> now = mainWindow(program);
+            same = now && last && now->rect == last->rect ? same + 1 : 0;
+            last = now;
+            if (same < 4)
+                e2e::waitUntil([] { return false; }, 50);
+            return same >= 4;
+        });
+        return settled ? last : std::nullopt;
+    }
+
+    // The request to the test's own server on `port`, as the program holds
+    // it, or an empty object.
+    static json requestTo(Program &app, quint16 port)
+    {
+        for (const json &request : app.control.read("requests")) {
+            const json metadata = request.is_object() ? request.value("metadata", json::object()) : json();
+            if (metadata.is_object() && metadata.value("destinationPort", std::string()) == std::to_string(port))
+                return request;
+        }
+        return json::object();
+    }
+
+    json _settings;
     QTemporaryDir _home{QDir::tempPath() + QStringLiteral("/lm-real-window-XXXXXX")};
     XDesktop _desktop;
     QProcessEnvironment _env;
@@ -913,6 +1063,315 @@ TEST_F(RealWindow, anAgeEncryptedSubscriptionAsksForItsKeyInTheRealDialog)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// A delay test of a proxy whose upstream refuses (an HTTP proxy on a closed
+// port): its card trades the lightning button for "Timeout" or "Failed" in
+// the error colour, read from the screen in the card's delay area.
+TEST_F(RealWindow, aDelayTestOfADeadUpstreamShowsItsFailureInTheErrorColour)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/dead")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return groupNamed(app, "Proxy").is_object(); })) << app.output().constData();
+    ASSERT_EQ(clickUntil(app, app.settled("Proxies"), window->rect, "dead-untested",
+                         [&] { return app.card("Proxy.dead").value("visible", false); }),
+              "");
+    const QRect card = Program::rectOf(app.card("Proxy.dead"));
+    // Below the name: the proxy's type and its delay.
+    const QRect delayArea = card.adjusted(0, card.height() / 2, 0, 0);
+    EXPECT_EQ(errorColoured(stillScreen(), delayArea), 0) << "the untested card already shows the error colour";
+
+    const auto failed = [&] {
+        const json delay = app.card("Proxy.dead").value("delay", json());
+        return delay.is_number() && delay.get<qint64>() < 1;
+    };
+    ASSERT_EQ(clickUntil(app, app.control.settledRect(QStringLiteral("Delay test"), true), card, "dead-tested", failed),
+              "")
+        << app.control.read("delays").dump();
+    // The card fades from the spinner to the text.
+    EXPECT_TRUE(waitUntil([&] { return errorColoured(_desktop.screen(), delayArea) >= 12; }))
+        << "the failed test shows no text in the error colour (" << errorColoured(_desktop.screen(), delayArea)
+        << " such pixels)";
+    step("dead-failed");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// A download through the mixed port from the test's own server, which sends
+// at a fixed rate: the dashboard's speed header and the connection's row
+// read that rate within a quarter, and once the body has arrived the
+// request holds at least its size.
+TEST_F(RealWindow, aThrottledDownloadShowsItsRateInTheHeaderAndTheRowAndItsBytesOnceDone)
+{
+    constexpr qint64 rate = 192 * 1024;
+    constexpr qint64 seconds = 22;
+    e2e::PacedServer paced(rate * seconds, rate);
+    ASSERT_NE(paced.port(), 0) << "the paced server does not listen";
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), window->rect, "dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("startButton"), window->rect, "started",
+                         [&] { return !app.control.read("runTime").is_null(); }),
+              "");
+
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                QStringLiteral("%{size_download}"), QStringLiteral("--max-time"), QString::number(seconds + 40),
+                QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                QStringLiteral("http://127.0.0.1:%1/paced").arg(paced.port())});
+    QElapsedTimer clock;
+    clock.start();
+    const auto within = [&](double speed) { return speed >= 0.75 * rate && speed <= 1.25 * rate; };
+    // The readings of `speedOf` (bytes per second, -1 for none) every
+    // 250 ms for `ms`, once the transfer has run its first seconds.
+    const auto samples = [&](const std::function<double()> &speedOf, int ms) {
+        std::vector<double> read;
+        waitUntil([&] { return clock.elapsed() > 3000; });
+        QElapsedTimer span;
+        span.start();
+        while (span.elapsed() < ms && curl.state() != QProcess::NotRunning) {
+            read.push_back(speedOf());
+            waitUntil([] { return false; }, 250);
+        }
+        return read;
+    };
+
+    // The dashboard's speed header.
+    const auto headerSpeed = [&] {
+        for (const QString &text : app.texts("networkSpeed")) {
+            if (const double speed = downloadSpeedIn(text); speed >= 0)
+                return speed;
+        }
+        return -1.0;
+    };
+    const std::vector<double> header = samples(headerSpeed, 4000);
+    step("header-speed");
+    EXPECT_TRUE(within(median(header))) << "the header reads a median of " << median(header) << " B/s for "
+                                        << rate << " B/s: " << app.texts("networkSpeed").join(u'|').toStdString();
+
+    // The connection's row on the Connections page.
+    const auto pacedRow = [&] {
+        for (const json &row : app.control.value({{"command", "geometry"}, {"trackerRows", true}})) {
+            if (row.value("list", std::string()) == "live"
+                && row.value("destinationPort", std::string()) == std::to_string(paced.port()))
+                return row;
+        }
+        return json();
+    };
+    ASSERT_EQ(clickUntil(app, app.settled("Live connections"), window->rect, "connections",
+                         [&] { return pacedRow().is_object(); }),
+              "")
+        << app.control.value({{"command", "geometry"}, {"trackerRows", true}}).dump();
+    const std::vector<double> row = samples(
+        [&] {
+            const json shown = pacedRow();
+            return shown.is_object() ? downloadSpeedIn(QString::fromStdString(shown.value("speedText", std::string())))
+                                     : -1.0;
+        },
+        3000);
+    step("row-speed");
+    EXPECT_TRUE(within(median(row))) << "the row reads a median of " << median(row) << " B/s for " << rate
+                                     << " B/s: " << pacedRow().dump();
+
+    // The request, once the body has arrived, holds its bytes.
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }, (seconds + 40) * 1000));
+    EXPECT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().constData();
+    EXPECT_EQ(curl.readAllStandardOutput().toLongLong(), paced.bytes());
+    EXPECT_TRUE(app.waitFor([&] { return requestTo(app, paced.port()).value("download", qint64(0)) >= paced.bytes(); }))
+        << "the finished request holds " << requestTo(app, paced.port()).dump();
+    EXPECT_GT(requestTo(app, paced.port()).value("upload", qint64(0)), 0);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The tray's submenu of a group of 600 proxies opens in one column within
+// the screen's height, as native menus do, beside its parent.
+TEST_F(RealWindow, theTraySubmenuOfSixHundredProxiesFitsTheScreen)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/many")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] {
+        const json group = groupNamed(app, "Many");
+        return group.is_object() && group.value("all", json::array()).size() == manyProxies;
+    })) << app.control.read("groups").dump().substr(0, 300);
+
+    std::optional<XWindow> icon;
+    ASSERT_TRUE(app.waitFor([&] { return (icon = trayIcon(app)).has_value(); })) << "no icon in the tray";
+    // A click that the tray did not pass on yet (seen on a loaded machine)
+    // is made again, as a person would.
+    std::optional<XWindow> menu;
+    for (int click = 0; click < 3 && !menu; ++click) {
+        ASSERT_TRUE(_desktop.click(icon->rect.center()));
+        (void)waitUntil(
+            [&] {
+                const QList<XWindow> menus = openMenus(app);
+                if (!menus.isEmpty())
+                    menu = menus.first();
+                return menu.has_value();
+            },
+            15000);
+    }
+    ASSERT_TRUE(menu) << "the tray click opened no menu";
+    stillScreen();
+    step("tray-menu");
+
+    // The pointer goes down the menu's rows until the group's submenu opens.
+    const QRect screen(0, 0, 1280, 800);
+    std::optional<XWindow> submenu;
+    for (int y = menu->rect.top() + 4; y < menu->rect.bottom() && !submenu; y += 10) {
+        ASSERT_TRUE(_desktop.hover(QPoint(menu->rect.left() + menu->rect.width() / 3, y)));
+        (void)waitUntil(
+            [&] {
+                for (const XWindow &open : openMenus(app)) {
+                    if (open.id != menu->id && open.rect.height() > screen.height() / 2)
+                        submenu = open;
+                }
+                return submenu.has_value();
+            },
+            400);
+    }
+    ASSERT_TRUE(submenu) << "no row of the tray menu opened the submenu of 600 proxies";
+    stillScreen();
+    submenu = _desktop.window(submenu->id);
+    ASSERT_TRUE(submenu);
+    step("tray-submenu");
+    EXPECT_TRUE(screen.contains(submenu->rect)) << "the submenu stands at " << submenu->rect.x() << ","
+                                                << submenu->rect.y() << " " << submenu->rect.width() << "x"
+                                                << submenu->rect.height() << ", beyond the screen";
+    EXPECT_LT(submenu->rect.width(), screen.width() / 3) << "the submenu is more than one column wide";
+    EXPECT_FALSE(submenu->rect.intersects(menu->rect)) << "the submenu hides its parent";
+
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// A window resized (and moved) by the user comes back at that size on each
+// of five starts, and where the window manager places a window of that size:
+// the saved geometry is the window's own, so nothing creeps.
+TEST_F(RealWindow, fiveRestartsKeepTheWindowGeometry)
+{
+    auto app = std::make_unique<Program>(_env);
+    agreeOnFirstStart(*app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = settledMainWindow(*app);
+    ASSERT_TRUE(window);
+    const QSize size(900, 620);
+    ASSERT_TRUE(_desktop.move(window->id, QPoint(150, 70)));
+    ASSERT_TRUE(_desktop.resize(window->id, size));
+    ASSERT_TRUE(app->waitFor([&] {
+        window = settledMainWindow(*app);
+        return window && window->rect.size() == size;
+    })) << "the window did not take the size";
+    // The geometry is captured a moment after the last change.
+    waitUntil([] { return false; }, 500);
+    stillScreen();
+    step("placed");
+    ::kill(pid_t(app->pid()), SIGTERM);
+    ASSERT_TRUE(app->waitForExit());
+    EXPECT_EQ(app->exitCode(), 0) << app->output().constData();
+    app.reset();
+
+    std::optional<QRect> first;
+    for (int start = 1; start <= 5; ++start) {
+        Program again(_env);
+        std::optional<XWindow> shown;
+        ASSERT_TRUE(again.waitFor([&] { return (shown = mainWindow(again)).has_value(); })) << "start " << start;
+        ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), shown->rect) > 8; }));
+        shown = settledMainWindow(again);
+        ASSERT_TRUE(shown) << "start " << start;
+        const std::string name = "restart-" + std::to_string(start);
+        step(name.c_str());
+        const QRect rect = shown->rect;
+        if (!first)
+            first = rect;
+        EXPECT_EQ(rect.size(), size) << "start " << start << ": " << rect.width() << "x" << rect.height();
+        EXPECT_EQ(rect.topLeft(), first->topLeft())
+            << "start " << start << " at " << rect.x() << "," << rect.y() << ", the first at " << first->x() << ","
+            << first->y();
+        ::kill(pid_t(again.pid()), SIGTERM);
+        ASSERT_TRUE(again.waitForExit());
+        EXPECT_EQ(again.exitCode(), 0) << again.output().constData();
+    }
+}
+
+// "File" in "Add profile" opens the picker in the Downloads folder with the
+// profiles' types first, in the program's dark look.
+TEST_F(RealWindow, theProfileFilePickerStartsInDownloadsWithTheYamlFilterFirst)
+{
+    const QString downloads = _home.path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), window->rect, "profiles-empty",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), window->rect, "add-profile", [&] { return shown("File"); }), "");
+    const QImage before = stillScreen();
+    ASSERT_TRUE(_desktop.click(labelled("File")->center()));
+    // The picker's widget of that object name, or an empty object.
+    const auto field = [&](const char *name) {
+        const json answer = app.control.value({{"command", "geometry"}, {"name", name}});
+        return answer.is_object() ? answer : json::object();
+    };
+    ASSERT_TRUE(app.waitFor([&] { return field("fileTypeCombo").value("visible", false); }))
+        << "no file picker\n" << app.output().right(3000).constData();
+    std::optional<XWindow> picker;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const XWindow &candidate : _desktop.windowsOf(app.pid())) {
+            if (candidate.viewable && !candidate.overrideRedirect && candidate.id != window->id
+                && candidate.rect.width() > 200)
+                picker = candidate;
+        }
+        return picker.has_value();
+    })) << "the picker has no window of its own";
+    ASSERT_TRUE(screenChanges(before, picker->rect));
+    stillScreen();
+    const QImage opened = step("file-picker");
+    EXPECT_EQ(field("lookInCombo").value("text", std::string()), downloads.toStdString());
+    EXPECT_EQ(field("fileTypeCombo").value("text", std::string()), "Profiles (*.yaml *.yml)");
+    EXPECT_LT(lightShare(opened, _desktop.window(picker->id).value_or(*picker).rect), 0.5)
+        << "the picker is light over the dark program";
+
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    EXPECT_TRUE(app.waitFor([&] { return !field("fileTypeCombo").value("visible", false); }))
+        << "Escape left the picker open";
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
 } // namespace realwindowtest
