@@ -20,6 +20,7 @@
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/widgets/popups/popup_menu.h"
+#include "app/widgets/popups/tooltip.h"
 
 #include "platform/cells/cells.h"
 
@@ -277,7 +278,6 @@ Json geometryOf(const QString &name, const QString &label)
                             found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty(),
                             found->isEnabled());
     answer["texts"] = textsIn(found);
-    answer["toolTip"] = rec::toJsonText(found->toolTip());
     // What an editable or chosen value reads (a field's text, a combo
     // box's choice, a button's label).
     if (const auto *edit = qobject_cast<QLineEdit *>(found))
@@ -421,6 +421,30 @@ Json trackerRows()
     return rows;
 }
 
+// The kit's open tooltips: each one's text, where its popup is, and the
+// label of the widget it belongs to.
+Json openTooltips()
+{
+    Json tips = Json::array();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *widget : widgets) {
+            for (QObject *child : widget->children()) {
+                const auto *tip = dynamic_cast<const Tooltip *>(child);
+                QWidget *popup = tip && tip->isOpen() ? tip->popup() : nullptr;
+                if (!popup || !popup->isVisible())
+                    continue;
+                Json answer = placeJson(popup->mapToGlobal(QPoint(0, 0)), popup->size(), true, true);
+                answer["text"] = rec::toJsonText(tip->message());
+                answer["of"] = rec::toJsonText(widget->accessibleName());
+                tips.push_back(std::move(answer));
+            }
+        }
+    }
+    return tips;
+}
+
 } // namespace test_control_detail
 
 using namespace test_control_detail;
@@ -505,6 +529,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             reply = okAnswer(cardGeometryOf(QString::fromStdString(request.value("card", std::string()))));
         } else if (command == "geometry" && request.contains("menuItem")) {
             reply = okAnswer(menuItemGeometryOf(QString::fromStdString(request.value("menuItem", std::string()))));
+        } else if (command == "geometry" && request.contains("tooltips")) {
+            reply = okAnswer(openTooltips());
         } else if (command == "geometry" && request.contains("trackerRows")) {
             reply = okAnswer(trackerRows());
         } else if (command == "geometry" && request.contains("header")) {

@@ -607,6 +607,32 @@ protected:
     userroadtest::StepShots _shots;
 };
 
+TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)
+{
+    Program app(_env);
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value(); })) << app.output().constData();
+    const std::optional<QRect> exit = app.settled("disclaimerExit");
+    ASSERT_TRUE(exit) << "no consent page\n" << app.output().constData();
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *exit) > 2; }));
+    // The page has arrived: a click during its entrance is not the page's.
+    stillScreen();
+    step("consent");
+    ASSERT_TRUE(_desktop.click(exit->center()));
+    ASSERT_TRUE(app.waitForExit()) << "Exit did not end the program\n" << app.output().constData();
+    step("exited");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+    EXPECT_TRUE(app.coresSeen().isEmpty());
+    EXPECT_FALSE(app.output().contains("start-up step startCore")) << app.output().constData();
+    EXPECT_TRUE(app.leftInSession().isEmpty());
+    // The settings were saved on the way out, still without consent.
+    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const json store = json::parse(preferences.readAll().toStdString());
+    const json config = json::parse(store["config"].get<std::string>());
+    EXPECT_EQ(config["appSettingProps"].value("acceptedDisclaimerVersion", 0), 0);
+    EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
+}
+
 TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
 {
     auto app = std::make_unique<Program>(_env);
@@ -848,6 +874,60 @@ TEST_F(RealWindow, firstStartProfileProxyPagesCloseAndOrderedExit)
     EXPECT_EQ(again.exitCode(), 0);
 }
 
+// An age-encrypted subscription (made with the age tools) asks for its key
+// in the real dialog; the key typed on the keyboard decrypts it, and the
+// profile is added with its key kept in the Secret Service.
+TEST_F(RealWindow, anAgeEncryptedSubscriptionAsksForItsKeyInTheRealDialog)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "age", "age-keygen"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    ASSERT_TRUE(encryptSubscription());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+
+    QImage before = stillScreen();
+    e2e::ControlClient caller(app.control.path(), [&] { return app.running(); });
+    ASSERT_TRUE(caller.send({{"command", "call"},
+                             {"action", "addProfileFromLink"},
+                             {"arguments", {_origin.url(QStringLiteral("/sub-age")).toStdString()}}}));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Age secret key"), true).has_value(); }))
+        << "no question for the age key\n" << app.output().constData();
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    before = stillScreen();
+    step("age-key");
+    const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Age secret key"), true);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_ageSecret));
+    ASSERT_TRUE(screenChanges(before, *field)) << "the typed key does not show";
+    stillScreen();
+    step("age-key-typed");
+    const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
+    ASSERT_TRUE(submit);
+    ASSERT_TRUE(_desktop.click(submit->center()));
+    const std::optional<json> added = caller.answer();
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->value("ok", false)) << added->dump();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
+        << app.output().right(3000).constData();
+    EXPECT_EQ(app.control.read("currentProfile")["url"], _origin.url(QStringLiteral("/sub-age")).toStdString());
+    EXPECT_FALSE(app.control.shownRect(QStringLiteral("Submit"), true));
+    stillScreen();
+    step("age-profile-added");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 // The group of this name as the core reports it, or null.
 json groupNamed(Program &app, const char *name)
 {
@@ -985,86 +1065,6 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
-TEST_F(RealWindow, exitOnTheConsentPageLeavesWithoutEverStartingTheCore)
-{
-    Program app(_env);
-    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value(); })) << app.output().constData();
-    const std::optional<QRect> exit = app.settled("disclaimerExit");
-    ASSERT_TRUE(exit) << "no consent page\n" << app.output().constData();
-    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *exit) > 2; }));
-    // The page has arrived: a click during its entrance is not the page's.
-    stillScreen();
-    step("consent");
-    ASSERT_TRUE(_desktop.click(exit->center()));
-    ASSERT_TRUE(app.waitForExit()) << "Exit did not end the program\n" << app.output().constData();
-    step("exited");
-    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
-    EXPECT_TRUE(app.coresSeen().isEmpty());
-    EXPECT_FALSE(app.output().contains("start-up step startCore")) << app.output().constData();
-    EXPECT_TRUE(app.leftInSession().isEmpty());
-    // The settings were saved on the way out, still without consent.
-    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
-    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
-    const json store = json::parse(preferences.readAll().toStdString());
-    const json config = json::parse(store["config"].get<std::string>());
-    EXPECT_EQ(config["appSettingProps"].value("acceptedDisclaimerVersion", 0), 0);
-    EXPECT_EQ(config["patchClashConfig"]["mixed-port"], _mixedPort);
-}
-
-// An age-encrypted subscription (made with the age tools) asks for its key
-// in the real dialog; the key typed on the keyboard decrypts it, and the
-// profile is added with its key kept in the Secret Service.
-TEST_F(RealWindow, anAgeEncryptedSubscriptionAsksForItsKeyInTheRealDialog)
-{
-    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "age", "age-keygen"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
-    }
-    QString why;
-    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
-    ASSERT_TRUE(encryptSubscription());
-    Program app(_env);
-    agreeOnFirstStart(app);
-    if (HasFatalFailure())
-        return;
-    const std::optional<XWindow> window = mainWindow(app);
-    ASSERT_TRUE(window);
-
-    QImage before = stillScreen();
-    e2e::ControlClient caller(app.control.path(), [&] { return app.running(); });
-    ASSERT_TRUE(caller.send({{"command", "call"},
-                             {"action", "addProfileFromLink"},
-                             {"arguments", {_origin.url(QStringLiteral("/sub-age")).toStdString()}}}));
-    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Age secret key"), true).has_value(); }))
-        << "no question for the age key\n" << app.output().constData();
-    ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("age-key");
-    const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Age secret key"), true);
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(_desktop.click(field->center()));
-    ASSERT_TRUE(_desktop.type(_ageSecret));
-    ASSERT_TRUE(screenChanges(before, *field)) << "the typed key does not show";
-    stillScreen();
-    step("age-key-typed");
-    const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
-    ASSERT_TRUE(submit);
-    ASSERT_TRUE(_desktop.click(submit->center()));
-    const std::optional<json> added = caller.answer();
-    ASSERT_TRUE(added);
-    EXPECT_TRUE(added->value("ok", false)) << added->dump();
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
-        << app.output().right(3000).constData();
-    EXPECT_EQ(app.control.read("currentProfile")["url"], _origin.url(QStringLiteral("/sub-age")).toStdString());
-    EXPECT_FALSE(app.control.shownRect(QStringLiteral("Submit"), true));
-    stillScreen();
-    step("age-profile-added");
-
-    ::kill(pid_t(app.pid()), SIGTERM);
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_EQ(app.exitCode(), 0);
-}
-
 // A delay test of a proxy whose upstream refuses (an HTTP proxy on a closed
 // port): its card trades the lightning button for "Timeout" or "Failed" in
 // the error colour, read from the screen in the card's delay area.
@@ -1115,6 +1115,8 @@ TEST_F(RealWindow, aThrottledDownloadShowsItsRateInTheHeaderAndTheRowAndItsBytes
     constexpr qint64 seconds = 22;
     e2e::PacedServer paced(rate * seconds, rate);
     ASSERT_NE(paced.port(), 0) << "the paced server does not listen";
+    _settings["appSettingProps"]["dashboardWidgets"] = {"networkSpeed", "requests", "connections"};
+    ASSERT_TRUE(savePreferences());
     Program app(_env);
     agreeOnFirstStart(app);
     if (HasFatalFailure())
@@ -1191,6 +1193,27 @@ TEST_F(RealWindow, aThrottledDownloadShowsItsRateInTheHeaderAndTheRowAndItsBytes
     EXPECT_TRUE(within(median(row))) << "the row reads a median of " << median(row) << " B/s for " << rate
                                      << " B/s: " << pacedRow().dump();
 
+    // The page's close-all action says what it does when the pointer rests
+    // on it (a press would cut the download).
+    const std::optional<QRect> closeAll = app.control.settledRect(QStringLiteral("Close connections"), true);
+    ASSERT_TRUE(closeAll) << "no action labelled \"Close connections\" on the page";
+    const QImage unhovered = stillScreen();
+    const auto tooltip = [&] {
+        for (const json &tip : app.control.value({{"command", "geometry"}, {"tooltips", true}}))
+            if (tip.value("text", std::string()) == "Close connections")
+                return tip;
+        return json();
+    };
+    ASSERT_TRUE(_desktop.hover(closeAll->center()));
+    ASSERT_TRUE(app.waitFor([&] { return tooltip().is_object(); }))
+        << "no tooltip on the close-all action: " << app.control.value({{"command", "geometry"}, {"tooltips", true}}).dump();
+    const QRect tip = Program::rectOf(tooltip());
+    EXPECT_TRUE(screenChanges(unhovered, tip)) << "the tooltip does not show on the screen";
+    stillScreen();
+    step("close-tooltip");
+    EXPECT_TRUE(curl.state() != QProcess::NotRunning) << "the download ended while the pointer rested on the action";
+    ASSERT_TRUE(_desktop.hover(window->rect.center()));
+
     // The request, once the body has arrived, holds its bytes.
     ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }, (seconds + 40) * 1000));
     EXPECT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().constData();
@@ -1198,6 +1221,35 @@ TEST_F(RealWindow, aThrottledDownloadShowsItsRateInTheHeaderAndTheRowAndItsBytes
     EXPECT_TRUE(app.waitFor([&] { return requestTo(app, paced.port()).value("download", qint64(0)) >= paced.bytes(); }))
         << "the finished request holds " << requestTo(app, paced.port()).dump();
     EXPECT_GT(requestTo(app, paced.port()).value("upload", qint64(0)), 0);
+
+    // The dashboard's requests card opens the requests sheet, whose rows
+    // start right under its header.
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), window->rect, "dashboard-after",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    const auto recentRows = [&] {
+        json rows = json::array();
+        for (const json &shown : app.control.value({{"command", "geometry"}, {"trackerRows", true}}))
+            if (shown.value("list", std::string()) == "recent" && shown.value("visible", false))
+                rows.push_back(shown);
+        return rows;
+    };
+    ASSERT_EQ(clickUntil(app, app.settled("requests"), window->rect, "requests-sheet",
+                         [&] { return app.control.shownRect(QStringLiteral("Recent requests"), true).has_value(); }),
+              "");
+    const std::optional<QRect> title = app.control.settledRect(QStringLiteral("Recent requests"), true);
+    ASSERT_TRUE(title) << "the sheet has no title \"Recent requests\"";
+    ASSERT_TRUE(app.waitFor([&] { return !recentRows().empty(); }))
+        << "the sheet shows no request: " << app.control.value({{"command", "geometry"}, {"trackerRows", true}}).dump();
+    const json rows = recentRows();
+    const QRect first = Program::rectOf(rows.front());
+    for (const json &shown : rows)
+        EXPECT_GE(Program::rectOf(shown).top(), title->bottom()) << "a row is drawn over the header: " << shown.dump();
+    EXPECT_LE(first.top() - title->bottom(), 48)
+        << "the first row starts " << first.top() - title->bottom() << " px under the header";
+    for (const json &shown : rows)
+        if (shown.value("destinationPort", std::string()) == std::to_string(paced.port()))
+            EXPECT_GE(shown.value("download", qint64(0)), paced.bytes()) << shown.dump();
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
@@ -1323,8 +1375,9 @@ TEST_F(RealWindow, fiveRestartsKeepTheWindowGeometry)
 }
 
 // "File" in "Add profile" opens the picker in the Downloads folder with the
-// profiles' types first, in the program's dark look.
-TEST_F(RealWindow, theProfileFilePickerStartsInDownloadsWithTheYamlFilterFirst)
+// profiles' types first, in the program's dark look; Link's dialog keeps
+// the start of a long link in sight.
+TEST_F(RealWindow, addProfileOpensThePickerInDownloadsWithYamlFirstAndKeepsALongLinksStart)
 {
     const QString downloads = _home.path() + QStringLiteral("/Downloads");
     ASSERT_TRUE(QDir().mkpath(downloads));
@@ -1367,8 +1420,111 @@ TEST_F(RealWindow, theProfileFilePickerStartsInDownloadsWithTheYamlFilterFirst)
         << "the picker is light over the dark program";
 
     ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
-    EXPECT_TRUE(app.waitFor([&] { return !field("fileTypeCombo").value("visible", false); }))
+    ASSERT_TRUE(app.waitFor([&] { return !field("fileTypeCombo").value("visible", false); }))
         << "Escape left the picker open";
+
+    // A link longer than the field, typed into Link's dialog: its start
+    // stays in sight as the rest is typed.
+    ASSERT_EQ(clickUntil(app, labelled("Link"), window->rect, "link-dialog", [&] { return shown("Submit"); }), "");
+    const std::optional<QRect> linkField = labelled("Link");
+    ASSERT_TRUE(linkField);
+    const QString start = _origin.url(QStringLiteral("/picks?subscription="));
+    const QString rest = QStringLiteral("0123456789abcdef").repeated(8) + QStringLiteral("&flag=meta");
+    QImage typed = stillScreen();
+    ASSERT_TRUE(_desktop.click(linkField->center()));
+    ASSERT_TRUE(_desktop.type(start));
+    ASSERT_TRUE(screenChanges(typed, *linkField)) << "the typed link does not show";
+    const QImage begun = stillScreen();
+    step("link-start");
+    ASSERT_TRUE(_desktop.type(rest));
+    ASSERT_TRUE(screenChanges(begun, *linkField)) << "the rest of the link does not show";
+    typed = stillScreen();
+    step("link-long");
+    // The field's first line, over the left third of the field, where the
+    // start of the link stood (the caret is further right).
+    const QRect startArea(linkField->topLeft(), QSize(linkField->width() / 3, linkField->height()));
+    EXPECT_LT(e2e::changedShare(begun, typed, startArea), 0.03) << "the start of the long link went out of sight";
+    EXPECT_GT(e2e::coloursIn(typed, startArea), 2) << "the field shows no text where the link starts";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// In the narrow window the dock shows one selection: after each click on a
+// destination, every other one looks as it did when clean and not chosen
+// (no ring or fill stays behind, also once the keyboard has been used), and
+// the chosen one looks otherwise.
+TEST_F(RealWindow, theNarrowDockShowsOneSelection)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
+    ASSERT_TRUE(app.waitFor([&] { return !app.shown("Dashboard") && app.shown("navigationDock").has_value(); }))
+        << "no dock in the narrow window";
+    window = settledMainWindow(app);
+    ASSERT_TRUE(window);
+    struct Place
+    {
+        const char *label;
+        const char *page;
+        QRect rect;
+    };
+    enum : std::size_t { dashboard, proxies, profiles, tools };
+    std::vector<Place> places{{"Dashboard", "dashboard", {}},
+                              {"Proxies", "proxies", {}},
+                              {"Profiles", "profiles", {}},
+                              {"Tools", "tools", {}}};
+    for (Place &place : places) {
+        const std::optional<QRect> rect = app.control.settledRect(QLatin1String(place.label), true);
+        ASSERT_TRUE(rect) << "no " << place.label << " in the dock";
+        place.rect = *rect;
+    }
+    // The dock as it rests with the pointer away from it (the icons lean
+    // towards a pointer over the bar).
+    const QPoint away(window->rect.center().x(), window->rect.top() + 120);
+    const auto resting = [&](const std::string &name) {
+        EXPECT_TRUE(_desktop.hover(away));
+        stillScreen();
+        return step(name.c_str());
+    };
+    const auto choose = [&](std::size_t index) {
+        const Place &place = places[index];
+        EXPECT_TRUE(_desktop.click(place.rect.center()));
+        EXPECT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == place.page; }))
+            << "the dock's " << place.label << " did not change the page";
+        return resting(std::string("dock-") + place.page);
+    };
+    // Each destination clean and not chosen: before any key was pressed.
+    const QImage dashboardChosen = resting("dock-dashboard");
+    const QImage profilesChosen = choose(profiles);
+    if (HasFailure())
+        return;
+    const std::vector<QImage> clean{profilesChosen, dashboardChosen, dashboardChosen, dashboardChosen};
+    EXPECT_GT(e2e::changedShare(dashboardChosen, profilesChosen, places[profiles].rect), 0.05)
+        << "Profiles looks the same chosen and not";
+
+    // Keys move the focus (and may light its ring); the clicks that follow
+    // still leave one selection.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Tab")));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Tab")));
+    for (const std::size_t chosen : {tools, dashboard, proxies, profiles}) {
+        const QImage look = choose(chosen);
+        for (std::size_t other = 0; other < places.size(); ++other) {
+            const double changed = e2e::changedShare(clean[other], look, places[other].rect);
+            if (other == chosen)
+                EXPECT_GT(changed, 0.05) << places[other].label << " looks the same chosen and not";
+            else
+                EXPECT_LT(changed, 0.02) << places[other].label << " keeps a mark with " << places[chosen].label
+                                         << " chosen (" << changed << " of it changed)";
+        }
+    }
+
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
