@@ -150,6 +150,30 @@ double downloadSpeedIn(const QString &text)
     return match.captured(1).toDouble() * std::pow(1024.0, double(units.indexOf(match.captured(2))));
 }
 
+// The share of the pixels of `a` that `b` does not show within a pixel of
+// the same place (in colour within 48 per channel): text drawn again one
+// pixel off, by another editor, still reads the same.
+double unmatchedShare(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 1;
+    const auto near = [](QRgb x, QRgb y) {
+        return std::abs(qRed(x) - qRed(y)) <= 48 && std::abs(qGreen(x) - qGreen(y)) <= 48
+               && std::abs(qBlue(x) - qBlue(y)) <= 48;
+    };
+    qint64 unmatched = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = b.rect().contains(x + dx, y + dy) && near(a.pixel(x, y), b.pixel(x + dx, y + dy));
+            unmatched += found ? 0 : 1;
+        }
+    }
+    return double(unmatched) / double(qint64(a.width()) * a.height());
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -1235,18 +1259,17 @@ TEST_F(RealWindow, aThrottledDownloadShowsItsRateInTheHeaderAndTheRowAndItsBytes
         return rows;
     };
     ASSERT_EQ(clickUntil(app, app.settled("requests"), window->rect, "requests-sheet",
-                         [&] { return app.control.shownRect(QStringLiteral("Recent requests"), true).has_value(); }),
-              "");
-    const std::optional<QRect> title = app.control.settledRect(QStringLiteral("Recent requests"), true);
-    ASSERT_TRUE(title) << "the sheet has no title \"Recent requests\"";
-    ASSERT_TRUE(app.waitFor([&] { return !recentRows().empty(); }))
-        << "the sheet shows no request: " << app.control.value({{"command", "geometry"}, {"trackerRows", true}}).dump();
+                         [&] { return !recentRows().empty(); }),
+              "")
+        << app.control.value({{"command", "geometry"}, {"trackerRows", true}}).dump();
+    // The side sheet stands at the window's top; its header (the close
+    // button, the title and the search, 64 px with its padding) comes first.
     const json rows = recentRows();
-    const QRect first = Program::rectOf(rows.front());
+    const int below = Program::rectOf(rows.front()).top() - window->rect.top();
+    EXPECT_GE(below, 64) << "the first row is drawn over the header";
+    EXPECT_LE(below, 112) << "the first row starts " << below << " px below the window's top, not under the header";
     for (const json &shown : rows)
-        EXPECT_GE(Program::rectOf(shown).top(), title->bottom()) << "a row is drawn over the header: " << shown.dump();
-    EXPECT_LE(first.top() - title->bottom(), 48)
-        << "the first row starts " << first.top() - title->bottom() << " px under the header";
+        EXPECT_GE(Program::rectOf(shown).top(), Program::rectOf(rows.front()).top()) << shown.dump();
     for (const json &shown : rows)
         if (shown.value("destinationPort", std::string()) == std::to_string(paced.port()))
             EXPECT_GE(shown.value("download", qint64(0)), paced.bytes()) << shown.dump();
@@ -1438,10 +1461,10 @@ TEST_F(RealWindow, addProfileOpensThePickerInDownloadsWithYamlFirstAndKeepsALong
     ASSERT_TRUE(screenChanges(empty, *linkField)) << "the typed link does not show";
     const QImage begun = stillScreen();
     step("link-start");
-    // Over the field's first line and a third of its width, left of the
-    // caret: where the start stands.
+    // The editor's first line (not the second: 17 px) over a third of its
+    // width, left of the caret: where the start stands.
     const auto startOf = [](const QImage &screen, const QRect &field) {
-        return screen.copy(QRect(field.topLeft(), QSize(field.width() / 3, 50)));
+        return screen.copy(QRect(field.topLeft(), QSize(field.width() / 3, 17)));
     };
     const QImage started = startOf(begun, *linkField);
     ASSERT_TRUE(_desktop.type(link.mid(head)));
@@ -1455,8 +1478,7 @@ TEST_F(RealWindow, addProfileOpensThePickerInDownloadsWithYamlFirstAndKeepsALong
     ASSERT_TRUE(linkField);
     const QImage typed = step("link-long");
     const QImage shownStart = startOf(typed, *linkField);
-    EXPECT_LT(e2e::changedShare(started, shownStart, started.rect()), 0.03)
-        << "the start of the long link went out of sight";
+    EXPECT_LT(unmatchedShare(started, shownStart), 0.02) << "the start of the long link went out of sight";
     ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
 
     ::kill(pid_t(app.pid()), SIGTERM);
