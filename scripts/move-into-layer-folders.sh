@@ -4,8 +4,9 @@
 # record kit and the helpers records need) into app/foundation, the start-up
 # data beside the database, the error texts, probes, window and tray beside
 # the core, the screen helpers beside the kit and the UI services beside the
-# shell, the connection rows and lists into the kit's lists, and the start
-# button into the kit's buttons. Then rewrites every path to a moved file or
+# shell, the connection rows and lists into the kit's lists, the provider
+# rows into a feature beneath the proxies page and the dashboard, and the
+# start button into the kit's buttons. Then rewrites every path to a moved file or
 # folder (includes, CMake, scripts, README) and the layer table of
 # scripts/check-layers.sh, and fixes the CMake lines of the folders that
 # split.
@@ -61,6 +62,14 @@ app/features/tracker                           app/views/connection
 app/features/tracker/tracker_info_content      app/widgets/lists
 app/features/tracker/tracker_info_detail_view  app/widgets/lists
 app/features/tracker/tracker_info_list         app/widgets/lists
+# The provider rows with their commands, files and editor, which the
+# proxies page's providers sheet and the dashboard's profile detail both
+# show: a feature beneath both.
+app/views/proxies/provider_item                app/features/providers
+app/views/proxies/providers_content            app/features/providers
+app/views/proxies/provider_commands            app/features/providers
+app/views/proxies/provider_file                app/features/providers
+app/views/proxies/edit_provider                app/features/providers
 # The start button, which the home page and the dashboard both place (its
 # content from the cells is the home page's start_content).
 app/views/dashboard/start_button               app/widgets/buttons
@@ -173,7 +182,7 @@ for f in "${FOLDERS[@]}"; do
   done
 done
 say "moved $moves files"
-git commit -q -m "Folders by layer: the foundation, start-up data, core parts, screen helpers, UI services, connection rows and start button moved
+git commit -q -m "Folders by layer: the foundation, start-up data, core parts, screen helpers, UI services, connection rows, provider rows and start button moved
 
 Moves only (git mv); the paths that name them are rewritten in the next commit."
 say "committed the moves: $(git log -1 --format=%h)"
@@ -209,6 +218,7 @@ replace() {
 replace app/CMakeLists.txt 'larkmoor_library\(larkmoor_tracker DIRS features/tracker\n[^\n]*\n' ''
 replace app/CMakeLists.txt 'LIBS larkmoor_editor larkmoor_tracker ' 'LIBS larkmoor_editor '
 replace tests/CMakeLists.txt 'DIRS features/tracker views/connection' 'DIRS views/connection'
+replace app/CMakeLists.txt 'views/tools features/ip_quality(?=\n)' 'views/tools features/ip_quality features/providers'
 replace bench/CMakeLists.txt 'trackers_bench PRIVATE larkmoor_tracker ' 'trackers_bench PRIVATE larkmoor_views '
 replace tests/fuzz/CMakeLists.txt '"\$\{root\}/app/common/foundation/\*\.cpp"' \
   '"${root}/app/foundation/base/*.cpp" "${root}/app/foundation/codec/*.cpp" "${root}/app/foundation/text/*.cpp"'
