@@ -218,7 +218,7 @@ replace() {
 replace app/CMakeLists.txt 'larkmoor_library\(larkmoor_tracker DIRS features/tracker\n[^\n]*\n' ''
 replace app/CMakeLists.txt 'LIBS larkmoor_editor larkmoor_tracker ' 'LIBS larkmoor_editor '
 replace tests/CMakeLists.txt 'DIRS features/tracker views/connection' 'DIRS views/connection'
-replace app/CMakeLists.txt 'views/tools features/ip_quality(?=\n)' 'views/tools features/ip_quality features/providers'
+replace app/CMakeLists.txt ' features/ip_quality(?=[ \n])' ' features/ip_quality features/providers'
 replace bench/CMakeLists.txt 'trackers_bench PRIVATE larkmoor_tracker ' 'trackers_bench PRIVATE larkmoor_views '
 replace tests/fuzz/CMakeLists.txt '"\$\{root\}/app/common/foundation/\*\.cpp"' \
   '"${root}/app/foundation/base/*.cpp" "${root}/app/foundation/codec/*.cpp" "${root}/app/foundation/text/*.cpp"'
