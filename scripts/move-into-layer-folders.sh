@@ -275,6 +275,11 @@ perl -0pi -e '
   my @rows;
   while (s{^(\| \| `app/core/(?:probes|window|errors)`[^\n]*\n)}{}m) { push @rows, $1; }
   s{^(\| core \| `app/core`[^\n]*\n)}{$1 . join("", @rows)}me or die "no core row\n" if @rows;
+  # The folders that had no row: the UI services and the provider rows.
+  s{^(\| \| `app/widgets/support` [^\n]*\n)}{$1| ui services | `app/pages/services` | the services the UI installs for the state layer: the dialog service over the kit\x27s dialogs, the failure details sheet, the desktop file picker |\n}m
+    or warn "layermove: README: no row of app/widgets/support\n";
+  s{^(\| \| `app/views/proxies` [^\n]*\n|\| screens \| `app/views/proxies` [^\n]*\n)}{$1| | `app/features/providers` | the rows of the core\x27s providers (`ProviderItem`), their commands, files and editor, which the providers sheet and the dashboard\x27s profile detail both show |\n}m
+    or warn "layermove: README: no row of app/views/proxies\n";
 ' README.md
 
 # Pending includes of the layer check that the moves cut.
