@@ -5,8 +5,9 @@
 # data beside the database, the error texts, probes, window and tray beside
 # the core, the screen helpers beside the kit and the UI services beside the
 # shell, the connection rows and lists into the kit's lists, the provider
-# rows into a feature beneath the proxies page and the dashboard, and the
-# start button into the kit's buttons. Then rewrites every path to a moved file or
+# rows and the proxy cards with their grid into features beneath the
+# proxies page and the dashboard, and the start button into the kit's
+# buttons. Then rewrites every path to a moved file or
 # folder (includes, CMake, scripts, README) and the layer table of
 # scripts/check-layers.sh, and fixes the CMake lines of the folders that
 # split.
@@ -70,6 +71,16 @@ app/views/proxies/providers_content            app/features/providers
 app/views/proxies/provider_commands            app/features/providers
 app/views/proxies/provider_file                app/features/providers
 app/views/proxies/edit_provider                app/features/providers
+# The proxy cards, their grid and a group's view with its tab content,
+# which the proxies page and the dashboard's proxy-groups card both show.
+app/views/proxies/proxy_group_view             app/features/proxies
+app/views/proxies/proxies_tab_content          app/features/proxies
+app/views/proxies/proxy_grid                   app/features/proxies
+app/views/proxies/proxy_card                   app/features/proxies
+app/views/proxies/proxy_card_live              app/features/proxies
+app/views/proxies/proxies_list_content         app/features/proxies
+app/views/proxies/select_group_proxy           app/features/proxies
+app/views/proxies/painted_text_cache           app/features/proxies
 # The start button, which the home page and the dashboard both place (its
 # content from the cells is the home page's start_content).
 app/views/dashboard/start_button               app/widgets/buttons
@@ -182,7 +193,7 @@ for f in "${FOLDERS[@]}"; do
   done
 done
 say "moved $moves files"
-git commit -q -m "Folders by layer: the foundation, start-up data, core parts, screen helpers, UI services, connection rows, provider rows and start button moved
+git commit -q -m "Folders by layer: the foundation, start-up data, core parts, screen helpers, UI services, connection rows, provider rows, proxy grid and start button moved
 
 Moves only (git mv); the paths that name them are rewritten in the next commit."
 say "committed the moves: $(git log -1 --format=%h)"
@@ -218,7 +229,7 @@ replace() {
 replace app/CMakeLists.txt 'larkmoor_library\(larkmoor_tracker DIRS features/tracker\n[^\n]*\n' ''
 replace app/CMakeLists.txt 'LIBS larkmoor_editor larkmoor_tracker ' 'LIBS larkmoor_editor '
 replace tests/CMakeLists.txt 'DIRS features/tracker views/connection' 'DIRS views/connection'
-replace app/CMakeLists.txt ' features/ip_quality(?=[ \n])' ' features/ip_quality features/providers'
+replace app/CMakeLists.txt ' features/ip_quality(?=[ \n])' ' features/ip_quality features/providers features/proxies'
 replace bench/CMakeLists.txt 'trackers_bench PRIVATE larkmoor_tracker ' 'trackers_bench PRIVATE larkmoor_views '
 replace tests/fuzz/CMakeLists.txt '"\$\{root\}/app/common/foundation/\*\.cpp"' \
   '"${root}/app/foundation/base/*.cpp" "${root}/app/foundation/codec/*.cpp" "${root}/app/foundation/text/*.cpp"'
@@ -278,7 +289,7 @@ perl -0pi -e '
   # The folders that had no row: the UI services and the provider rows.
   s{^(\| \| `app/widgets/support` [^\n]*\n)}{$1| ui services | `app/pages/services` | the services the UI installs for the state layer: the dialog service over the kit\x27s dialogs, the failure details sheet, the desktop file picker |\n}m
     or warn "layermove: README: no row of app/widgets/support\n";
-  s{^(\| \| `app/views/proxies` [^\n]*\n|\| screens \| `app/views/proxies` [^\n]*\n)}{$1| | `app/features/providers` | the rows of the core\x27s providers (`ProviderItem`), their commands, files and editor, which the providers sheet and the dashboard\x27s profile detail both show |\n}m
+  s{^(\| \| `app/views/proxies` [^\n]*\n|\| screens \| `app/views/proxies` [^\n]*\n)}{$1| | `app/features/providers` | the rows of the core\x27s providers (`ProviderItem`), their commands, files and editor, which the providers sheet and the dashboard\x27s profile detail both show |\n| | `app/features/proxies` | the proxy cards (`proxy_card.h`, `proxy_card_live.h`), their grid and a group\x27s view with its tab and list content, which the proxies page and the dashboard\x27s proxy-groups card both show |\n}m
     or warn "layermove: README: no row of app/views/proxies\n";
 ' README.md
 
