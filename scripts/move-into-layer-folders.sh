@@ -222,13 +222,19 @@ replace() {
   local file=$1
   LAYERMOVE_FROM=$2 LAYERMOVE_TO=$3 perl -0pi -e '
     my $from = $ENV{LAYERMOVE_FROM}; my $to = $ENV{LAYERMOVE_TO};
-    s/$from/$to/ or die "not found\n";
+    s/$from/my $r = $to; my @c = ($1, $2); $r =~ s{\$([12])}{$c[$1 - 1] \/\/ ""}ge; $r/e or die "not found\n";
   ' "$file" || die "$file: could not find /$2/"
   replaced+=("$file")
 }
 replace app/CMakeLists.txt 'larkmoor_library\(larkmoor_tracker DIRS features/tracker\n[^\n]*\n' ''
 replace app/CMakeLists.txt 'LIBS larkmoor_editor larkmoor_tracker ' 'LIBS larkmoor_editor '
 replace tests/CMakeLists.txt 'DIRS features/tracker views/connection' 'DIRS views/connection'
+# Test files whose helpers share a name land in one unity batch now.
+replace tests/CMakeLists.txt '(larkmoor_test_program\(foundation DIRS [^\n]*\n)' \
+  '$1# Its helper records share names with common_print_test.cpp, a neighbour now.
+set_source_files_properties(foundation/text/search_query_test.cpp
+  TARGET_DIRECTORY foundation_tests PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+'
 replace app/CMakeLists.txt ' features/ip_quality(?=[ \n])' ' features/ip_quality features/providers features/proxies'
 replace bench/CMakeLists.txt 'trackers_bench PRIVATE larkmoor_tracker ' 'trackers_bench PRIVATE larkmoor_views '
 replace tests/fuzz/CMakeLists.txt '"\$\{root\}/app/common/foundation/\*\.cpp"' \
