@@ -1,5 +1,6 @@
 #include "app/views/dashboard/dashboard_view.h"
 
+#include "app/pages/home/start_content.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/core_action.h"
