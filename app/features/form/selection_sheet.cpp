@@ -12,11 +12,13 @@
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/text/text.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/look/look_styles.h"
 #include "platform/ui/look/ui_layout.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
 #include "platform/ui/route/ui_navigation.h"
+#include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
 
 #include <QScrollBar>
@@ -41,6 +43,8 @@ public:
         _column->setSpacing(0);
         _column->addWidget(list);
         _column->addStretch(1);
+        // The last row clears the bars docked below by 20.
+        onScope<ui::BottomInsetScope>([this](double inset) { setInsets(0, int(inset) + 20); }, 0.0);
     }
 
     void setInsets(int top, int bottom) { _column->setContentsMargins(16, top, 16, bottom); }
@@ -58,10 +62,8 @@ SelectionSheetBase::SelectionSheetBase(SelectionSheetBody body, QWidget *parent)
 {
     _list = new SuperSliverReorderableList([this](int index) { return buildRow(index); }, 0, {},
                                            SuperSliverReorderableList::Options{});
+    // The app bar's clearance is the content top inset.
     auto *column = new SelectionColumn(_list);
-    // The app bar's clearance is the content top inset; the last row
-    // clears the bottom by 20.
-    column->setInsets(0, 20);
     _controller = sheetScrollController(parent);
     _scroll = new ScrollView(nullptr, _controller.get());
     _scroll->setWidget(column);
@@ -84,6 +86,8 @@ SelectionSheetBase::SelectionSheetBase(SelectionSheetBody body, QWidget *parent)
     if (_body.removeSelected) {
         _transitions = std::make_unique<EntryTransitions>(this, [this](const QString &label) { left(label); });
     }
+    if (_body.container)
+        cells::provideContainer(this, *_body.container);
     watch().part([this](cells::Ref &ref) { read(ref); });
 }
 
@@ -207,16 +211,18 @@ QWidget *SelectionSheetBase::buildRow(int index)
     const int count = int(match.items.size());
     auto *host = new ui::View;
     new ItemPositionProvider(host, itemPositionOf(row.item, count));
-    QWidget *label = new TooltipText(TooltipTextContent{.text = item.label,
-                                                        .style = BuildContextExtension::listTitleStyle(look().theme()),
-                                                        .maxLines = 1,
-                                                        .overflow = TextOverflow::ellipsis});
+    // The list title's size and height; its colour is the ambient one, read
+    // at paint time, so a new look needs no new rows.
+    ui::TextStyle titleStyle = BuildContextExtension::listTitleStyle(look().theme());
+    titleStyle.color.reset();
+    QWidget *label = new TooltipText(
+        TooltipTextContent{.text = item.label, .style = titleStyle, .maxLines = 1, .overflow = TextOverflow::ellipsis});
     if (_body.labelBuilder)
         label = _body.labelBuilder(match.section, match.items.at(row.item), label);
     QWidget *subtitle = item.subtitle ? static_cast<QWidget *>(RowText::subtitle(*item.subtitle)) : nullptr;
     QWidget *check = nullptr;
     if (item.current)
-        check = new GlyphIcon(nullptr, formglyphs::check(), {.color = look().color(&colour::ColorScheme::primary)});
+        check = new GlyphIcon(nullptr, formglyphs::check());
     const QString key = item.label;
     auto *tile = new DecorationListItem({.title = label,
                                          .subtitle = subtitle,

@@ -55,6 +55,9 @@ struct SelectionSheetBody
     bool removeSelected = false;
     // Wraps a row's label view (an icon before it and the like).
     std::function<QWidget *(int section, int item, QWidget *label)> labelBuilder;
+    // The container to read from, for a page made before it is placed
+    // under the window; none: the one above the page.
+    cells::ProviderContainer *container = nullptr;
 };
 
 class SelectionSheetBase : public Screen
@@ -142,6 +145,7 @@ public:
         std::optional<QString> emptyText;
         std::function<QWidget *()> status;
         bool removeSelected = false;
+        cells::ProviderContainer *container = nullptr;
     };
 
     explicit SelectionSheet(Params params, QWidget *parent = nullptr)
@@ -167,7 +171,8 @@ private:
                                 .emptyText = state->params.emptyText,
                                 .status = state->params.status,
                                 .removeSelected = state->params.removeSelected,
-                                .labelBuilder = {}};
+                                .labelBuilder = {},
+                                .container = state->params.container};
         body.sections = [state](cells::Ref &ref) {
             state->sections = state->params.sections(ref);
             const std::optional<T> current =
