@@ -83,7 +83,8 @@ namespace {
 QCoro::Task<> showTip(QString message)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    (void)co_await dialogs().showMessage(MessageDialog{.text = std::move(message), .title = texts.tip()});
+    MessageDialog tip{.text = std::move(message), .title = texts.tip()};
+    (void)co_await dialogs().showMessage(std::move(tip));
 }
 
 } // namespace
@@ -164,6 +165,6 @@ QCoro::Task<> showSaveBlocked(QWidget *context, QString message)
 {
     QPointer<QWidget> guard(context);
     const AppLocalizations &texts = currentAppLocalizations();
-    (void)co_await dialogs().showMessage(
-        MessageDialog{.text = std::move(message), .title = texts.cannotSave(), .cancelable = false});
+    MessageDialog blocked{.text = std::move(message), .title = texts.cannotSave(), .cancelable = false};
+    (void)co_await dialogs().showMessage(std::move(blocked));
 }

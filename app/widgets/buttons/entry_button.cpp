@@ -15,6 +15,7 @@ EntryButton::EntryButton(bool isAdd, std::function<void()> onPressed, const Entr
     : ui::View(parent)
     , _isAdd(isAdd)
     , _button(new Button(ButtonKind::icon))
+    , _side(int(style.iconSize) + 8)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     _button->setIcon(isAdd ? formglyphs::plusCircle() : formglyphs::minusCircle());
@@ -37,7 +38,7 @@ void EntryButton::setOnPressed(std::function<void()> onPressed)
 
 QSize EntryButton::sizeHint() const
 {
-    return _elastic->sizeHint();
+    return {_side, _side};
 }
 
 void EntryButton::resizeEvent(QResizeEvent *event)

@@ -33,4 +33,5 @@ private:
     bool _isAdd;
     Button *_button;
     ElasticButton *_elastic;
+    int _side;
 };

@@ -64,11 +64,15 @@ void ErrorBanner::setText(std::optional<QString> text, bool animated)
         _shown = *_text;
     setAccessibleName(_text.value_or(QString()));
     _label->setContent({.text = _shown, .style = _label->content().style});
+    _label->updateGeometry();
     _icon->setVisible(!_shown.isEmpty());
     _label->setVisible(!_shown.isEmpty());
     _from = from;
     _to = restHeight(_text, width());
-    if (!_motion) {
+    // Made for each change: the ticker is the one above the banner now,
+    // which it may not have had at an earlier change.
+    {
+        _motion.reset();
         _motion = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _style.duration);
         connect(_motion.get(), &ui::Animation::valueChanged, this, [this](double) {
             updateGeometry();
@@ -147,6 +151,8 @@ void ErrorBanner::restyle()
     _icon->setColor(on);
     _label->setContent({.text = _shown, .style = look().textTheme().bodyMedium.withColor(on)});
     placeContent();
+    // The text's height follows the look's font.
+    updateGeometry();
     update();
 }
 

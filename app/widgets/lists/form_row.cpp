@@ -39,7 +39,7 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override
     {
         const int titleHeight = _title->heightForWidth(titleWidth(width));
-        return std::max(titleHeight, _trailing ? int(_style.trailingHeight) : 0);
+        return std::max(titleHeight, _trailing ? std::min(int(_style.trailingHeight), _trailing->sizeHint().height()) : 0);
     }
     [[nodiscard]] QSize sizeHint() const override
     {
@@ -97,10 +97,26 @@ FormRow::FormRow(FormRowContent content, const FormRowStyle &style, QWidget *par
     , _style(style)
     , _content(std::move(content))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     rebuild();
+}
+
+// The item fills the row; its height is asked of it each time, not cached
+// by a layout, as it changes with the scopes it finds once placed.
+int FormRow::heightForWidth(int width) const
+{
+    return _item ? _item->heightForWidth(width) : 0;
+}
+
+QSize FormRow::sizeHint() const
+{
+    return _item ? _item->sizeHint() : QSize();
+}
+
+void FormRow::resizeEvent(QResizeEvent *event)
+{
+    ui::View::resizeEvent(event);
+    if (_item)
+        _item->setGeometry(rect());
 }
 
 FormRow::~FormRow() = default;
@@ -174,7 +190,9 @@ void FormRow::rebuild()
                                                         : std::function<void()>(),
                                     .invalid = _content.invalid,
                                     .readOnly = true});
-    layout()->addWidget(_item);
+    _item->setParent(this);
+    _item->setGeometry(rect());
+    _item->show();
     _line->setTrailing(_trailing);
     restyle();
 }
@@ -193,6 +211,9 @@ void FormRow::restyle()
                         .maxLines = _style.titleMaxLines,
                         .overflow = TextOverflow::ellipsis});
     setAccessibleName(_content.title);
+    // The rows' heights are cached above this one (a list's slot, a section).
+    _line->updateGeometry();
+    updateGeometry();
     if (!_trailing)
         return;
     QList<GlyphIcon *> icons;

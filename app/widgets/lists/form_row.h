@@ -53,8 +53,13 @@ public:
     // The row's tap; none leaves it without press feedback.
     void setOnPressed(std::function<void()> onPressed);
 
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     void lookChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     class Line;

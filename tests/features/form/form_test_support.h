@@ -9,6 +9,7 @@
 #include "platform/ui/route/route.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
 #include "tests/support/screen_scene.h"
 
 #include <gtest/gtest.h>
