@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextBlock>
 
@@ -99,6 +100,8 @@ void TextFormField::buildEditor()
         _multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        if (_options.wrapAnywhere)
+            _multi->setWordWrapMode(QTextOption::WrapAnywhere);
         _multi->viewport()->setAutoFillBackground(false);
         _multi->setPlainText(_text);
         _multi->installEventFilter(this);
@@ -154,6 +157,7 @@ void TextFormField::setText(const QString &text)
     _applying = false;
     if (_userChanged)
         validate();
+    placeEditor();
     updateGeometry();
     update();
 }
@@ -187,6 +191,9 @@ void TextFormField::edited(const QString &raw)
         validate();
     if (changed && _options.onChanged)
         _options.onChanged(_text);
+    // The editor takes its new lines now; the field's own height follows
+    // when its parent lays it out again.
+    placeEditor();
     updateGeometry();
     update();
 }
@@ -336,6 +343,13 @@ void TextFormField::placeEditor()
         const int spacing = lineSpacing();
         e->setGeometry(x, top + kPadding + std::max(0, kLineHeight - spacing) / 2, editorWidth,
                        visibleLines() * spacing);
+        // The editor scrolled to the cursor while it was shorter: when every
+        // line fits now, the text shows from its first line.
+        const double lines = _multi->document()->documentLayout()->documentSize().height();
+        if (lines <= visibleLines())
+            _multi->verticalScrollBar()->setValue(0);
+        else
+            _multi->ensureCursorVisible();
     }
 }
 

@@ -249,3 +249,48 @@ TEST(RequestsContent, TheHintShowsTheEntryAtTheThumbsPlace)
 }
 
 } // namespace requestspagetest
+
+namespace requestspagetest {
+
+// The dashboard's requests card opens the page in a snap sheet at its end:
+// a side sheet on the wide layout, as tall as the window, whose rows start
+// right under the page's header however few there are.
+TEST_F(RequestsPage, InTheCardsSideSheetTheRowsStartUnderTheHeader)
+{
+    int added = 0;
+    for (const int count : {4, 300}) {
+        SCOPED_TRACE(count);
+        add(requests(added, count));
+        added = count;
+        const QSize size(789, 605);
+        auto *navigator = scene.mount(new ui::Navigator(&scene.window()), size);
+        auto *first = new QWidget;
+        navigator->add(std::make_unique<ui::PageRoute>(first));
+        scene.settle();
+        SnapSheetBuilder builder = [](QWidget *parent, ScrollController *controller) -> QWidget * {
+            return new NestedPagedSheet(parent, [controller](QWidget *p, ScrollController *own) {
+                return buildRequestsPage(p, own ? own : controller);
+            });
+        };
+        cells::spawn(
+            showSnapSheet<bool>(first, std::move(builder), {0.5625, 0.9}, std::numeric_limits<double>::max()),
+            QStringLiteral("requests sheet"));
+        scene.settle();
+        const QList<RequestsView *> pages = servicetest::descendantsOf<RequestsView>(&scene.window());
+        ASSERT_EQ(pages.size(), 1);
+        RequestsView *page = pages[0];
+        const QRect inWindow(page->mapTo(&scene.window(), QPoint(0, 0)), page->size());
+        EXPECT_EQ(inWindow.top(), 0) << "the page starts at the sheet's top";
+        EXPECT_EQ(inWindow.height(), size.height()) << "and takes the sheet's height";
+        PaintedList *list = page->list()->list();
+        const QRect listInWindow(list->mapTo(&scene.window(), QPoint(0, 0)), list->size());
+        EXPECT_LT(listInWindow.top(), 120) << "the rows begin under the header";
+        EXPECT_EQ(list->rowsInView().last, count - 1) << "the newest request is on screen";
+        if (count == 4)
+            EXPECT_EQ(list->rowsInView().first, 0) << "a short feed shows whole";
+        scene.mount(new QWidget, size);
+        scene.settle();
+    }
+}
+
+} // namespace requestspagetest

@@ -173,6 +173,7 @@ TEST(ProxyDelayPart, TextsAndColoursOfResults)
         {600, QStringLiteral("600 ms"), ColorSchemeExtension::warning(scheme)},
         {-1, QStringLiteral("Timeout"), error},
         {0, QStringLiteral("Failed"), error},
+        {-2, QStringLiteral("Failed"), error},
         {-5, QStringLiteral("Failed"), error},
     };
     for (const Case &c : cases) {
