@@ -72,6 +72,8 @@ SelectionSheetBase::SelectionSheetBase(SelectionSheetBody body, QWidget *parent)
     if (_body.status) {
         _status = _body.status();
         content = _status;
+        // Kept (owned, hidden) so that the list is there for a later look.
+        _scroll->setParent(this);
         _scroll->hide();
     }
     auto *empty = new NullStatus(

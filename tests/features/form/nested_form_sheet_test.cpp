@@ -56,6 +56,14 @@ public:
 class NestedFormSheetTest : public ::testing::Test
 {
 protected:
+    // A sheet left open is closed, so the task that opened it ends.
+    void TearDown() override
+    {
+        if (sheet) {
+            sheet->close();
+            scene.settle();
+        }
+    }
     void open()
     {
         QWidget *context = scene.navigator->currentRoute()->page();

@@ -393,6 +393,42 @@ TEST_F(ExtendMatchTarget, APickedTargetIsStoredAndClosingWithoutAPickStoresNothi
     EXPECT_EQ(storedProfile(1).matchTarget, QStringLiteral("node-1"));
 }
 
+TEST_F(ExtendMatchTarget, TheSheetOffersSearchFromTenTargets)
+{
+    struct Case
+    {
+        const char *yaml;
+        bool search;
+    };
+    const Case cases[] = {
+        // Follow profile, seven built-ins, the group and the proxy.
+        {R"(proxies:
+  - {name: node-1, type: ss, server: 127.0.0.1, port: 1080, cipher: aes-128-gcm, password: x}
+proxy-groups:
+  - {name: Proxy, type: select, proxies: [node-1]}
+)",
+         true},
+        // The group alone: nine.
+        {R"(proxy-groups:
+  - {name: Proxy, type: select, proxies: [DIRECT]}
+)",
+         false},
+    };
+    qint64 id = 1;
+    for (const Case &c : cases) {
+        configYaml = c.yaml;
+        storeProfile(fileProfile(id, QStringLiteral("Home")));
+        closeScene();
+        openView(id);
+        settleUntil([&] { return scene->container().read(clashConfigProvider(id)).hasValue(); });
+        item().select();
+        settle();
+        ASSERT_TRUE(openSheet(scene->window()));
+        EXPECT_EQ(openSheet(scene->window())->content().offerSearch, c.search) << sheetRowTexts(scene->window()).join(", ").toStdString();
+        ++id;
+    }
+}
+
 class ExtendGlobalRules : public ExtendViewTest
 {
 protected:
