@@ -1,4 +1,5 @@
 #include "app/widgets/scroll/scroll.h"
+#include "app/widgets/style/scroll_bar_style.h"
 
 #include "app/widgets/scroll/scroll_behavior.h"
 
@@ -11,13 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
-namespace {
-
-// Pixels per wheel line: three lines a notch, as QScrollArea moves.
-constexpr int kWheelLine = 20;
-
-} // namespace
 
 ScrollController::ScrollController(double initialScrollOffset, QObject *parent)
     : QObject(parent)
@@ -75,7 +69,7 @@ ScrollView::ScrollView(QWidget *parent, ScrollController *controller, std::share
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(kWheelLine);
+    verticalScrollBar()->setSingleStep(defaultScrollBar.wheelLine);
     _drag = new ui::DragRecognizer(viewport(), ui::DragAxis::vertical,
                                    {
                                        .onDown = [this](QPointF) { return _position != nullptr; },
