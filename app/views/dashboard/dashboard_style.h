@@ -126,10 +126,13 @@ struct TrafficCardStyle
     double itemGap = 0;
     double legendGap = 0;
     double arrowSize = 0;
+    // Between a figure and its unit.
+    double unitGap = 0;
 };
 
 inline constexpr TrafficCardStyle defaultTrafficCard{
     .chartPadding = 12,
     .itemGap = 8,
     .legendGap = 8,
-    .arrowSize = 14};
+    .arrowSize = 14,
+    .unitGap = 4};

@@ -14,6 +14,7 @@
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/look/measure.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -128,17 +129,21 @@ private:
                    const ui::TextStyle &style)
     {
         const TrafficShow show = NumExt::traffic(bytes);
-        paintGlyph(p,
-                   QRectF(row.left(), row.center().y() - defaultTrafficCard.arrowSize / 2, defaultTrafficCard.arrowSize,
-                          defaultTrafficCard.arrowSize),
-                   glyph, 0, colour);
+        paintGlyph(p, QRectF(row.left(), row.center().y() - defaultTrafficCard.arrowSize / 2, defaultTrafficCard.arrowSize, defaultTrafficCard.arrowSize), glyph, 0,
+                   colour);
+        // The unit follows its number ("0 B"): across a wide card a unit at
+        // the far end reads as a separate figure.
         p.setPen(*style.color);
-        const int unitWidth = p.fontMetrics().horizontalAdvance(show.unit);
-        p.drawText(QRectF(row.left() + defaultTrafficCard.arrowSize + 8, row.top(),
-                          row.width() - defaultTrafficCard.arrowSize - 8 - unitWidth - 4, row.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, show.value);
+        const QFontMetricsF metrics(p.font());
+        const double unitWidth = metrics.horizontalAdvance(show.unit);
+        const double start = row.left() + defaultTrafficCard.arrowSize + 8;
+        const double room = std::max(0.0, row.width() - defaultTrafficCard.arrowSize - 8 - unitWidth - defaultTrafficCard.unitGap);
+        const double valueWidth = std::min(std::ceil(metrics.horizontalAdvance(show.value)), room);
+        p.drawText(QRectF(start, row.top(), valueWidth + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(show.value, Qt::ElideRight, valueWidth + 1));
         p.setPen(*style.toLight().color);
-        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, show.unit);
+        p.drawText(QRectF(start + valueWidth + defaultTrafficCard.unitGap, row.top(), unitWidth + 1, row.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, show.unit);
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include "platform/cells/cells.h"
 
+#include <QTimeZone>
+
 namespace providerscontent {
 
 const QString kProxyType = QStringLiteral("Proxy");
@@ -38,8 +40,12 @@ ProviderRowContent providerRowContent(const AppLocalizations &texts, const Exter
     const QString countText = NumExt::compact(static_cast<double>(provider.count));
     row.subtitle = provider.type == providerscontent::kProxyType ? texts.proxiesCount(provider.count, countText)
                                                                  : texts.rulesCount(provider.count, countText);
-    if (provider.updateAt.isValid() && provider.updateAt.toMSecsSinceEpoch() > 0)
-        row.updateAt = provider.updateAt;
+    // A provider the core never loaded (its download failed) reports no
+    // time or the epoch: the row says so with the time text's "Unknown"
+    // instead of leaving its place empty.
+    row.updateAt = provider.updateAt.isValid() && provider.updateAt.toMSecsSinceEpoch() > 0
+                       ? provider.updateAt
+                       : QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
     row.updatingKey = provider.updatingKey();
     row.position = position;
     return row;

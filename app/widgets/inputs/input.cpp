@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextBlock>
 
@@ -94,6 +95,8 @@ void TextFormField::buildEditor()
         _multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        if (_options.wrapAnywhere)
+            _multi->setWordWrapMode(QTextOption::WrapAnywhere);
         _multi->viewport()->setAutoFillBackground(false);
         _multi->setPlainText(_text);
         _multi->installEventFilter(this);
@@ -149,6 +152,7 @@ void TextFormField::setText(const QString &text)
     _applying = false;
     if (_userChanged)
         validate();
+    placeEditor();
     updateGeometry();
     update();
 }
@@ -182,6 +186,9 @@ void TextFormField::edited(const QString &raw)
         validate();
     if (changed && _options.onChanged)
         _options.onChanged(_text);
+    // The editor takes its new lines now; the field's own height follows
+    // when its parent lays it out again.
+    placeEditor();
     updateGeometry();
     update();
 }
@@ -331,6 +338,13 @@ void TextFormField::placeEditor()
         const int spacing = lineSpacing();
         e->setGeometry(x, top + _st.padding + std::max(0, _st.lineHeight - spacing) / 2, editorWidth,
                        visibleLines() * spacing);
+        // The editor scrolled to the cursor while it was shorter: when every
+        // line fits now, the text shows from its first line.
+        const double lines = _multi->document()->documentLayout()->documentSize().height();
+        if (lines <= visibleLines())
+            _multi->verticalScrollBar()->setValue(0);
+        else
+            _multi->ensureCursorVisible();
     }
 }
 

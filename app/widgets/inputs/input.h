@@ -57,6 +57,9 @@ struct TextFormFieldOptions
     int maxLines = 1;
     // A batch field: Enter starts a new line instead of submitting.
     bool multilineBatch = false;
+    // Wrapped lines break at any character (a link has no words to break
+    // at), so each line takes the field's whole width.
+    bool wrapAnywhere = false;
     bool focusOnOpen = false;
     FieldAction action = FieldAction::done;
     TextFieldValidator validator;

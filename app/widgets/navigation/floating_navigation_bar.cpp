@@ -62,12 +62,31 @@ public:
     [[nodiscard]] bool isSelected() const { return _selected; }
     void activate() { _bar->activateItem(_index); }
 
-    [[nodiscard]] bool showsFocus() const { return hasFocus() && ui::FocusHighlight::instance().showsFocus(); }
+    // The ring marks focus that the keyboard moved here: focus the window
+    // handed out on its own (or that stays after a pointer choice) is not
+    // marked, so that the ring never reads as a second selection.
+    [[nodiscard]] bool showsFocus() const
+    {
+        return hasFocus() && _keyboardFocus && ui::FocusHighlight::instance().showsFocus();
+    }
+    // A pointer choice on the bar ends the ring of a focused item.
+    void dropFocusRing()
+    {
+        if (!_keyboardFocus)
+            return;
+        _keyboardFocus = false;
+        _bar->update();
+    }
     [[nodiscard]] Tooltip *tooltip() const { return _tooltip; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
+        // Keys typed on a focused item mark it as the keyboard's.
+        if (!_keyboardFocus) {
+            _keyboardFocus = true;
+            _bar->update();
+        }
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -82,11 +101,15 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QWidget::focusInEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        _keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                         || reason == Qt::ShortcutFocusReason;
         _bar->update();
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QWidget::focusOutEvent(event);
+        _keyboardFocus = false;
         _bar->update();
     }
     void paintEvent(QPaintEvent *) override {}
@@ -96,6 +119,7 @@ private:
     int _index;
     Tooltip *_tooltip;
     bool _selected = false;
+    bool _keyboardFocus = false;
 };
 
 // An item to accessibility: a button with the label and the selected flag
@@ -510,6 +534,8 @@ void FloatingNavigationBar::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (floatingbar::isTouch(event))
         _hoverPoint.reset();
+    for (dock::BarItem *item : _items)
+        item->dropFocusRing();
     press(at);
 }
 

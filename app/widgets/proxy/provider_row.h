@@ -31,7 +31,7 @@ struct ProviderRowContent
     QString name;
     std::optional<QDateTime> expire;
     QString subtitle;
-    // Nothing for an update time at or before the epoch.
+    // The last update; one in 1970 or before reads "Unknown".
     std::optional<QDateTime> updateAt;
     QString updatingKey;
     ItemPosition position = ItemPosition::startAndEnd;

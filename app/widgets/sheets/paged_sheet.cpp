@@ -31,6 +31,55 @@ bool bottomSheetAbove(QWidget *context)
     return ui::isInBottomSheet(context);
 }
 
+// A page of the sheet's own navigator. In a side sheet, which is as tall as
+// the window, the page takes the sheet's whole height, its rows starting
+// under its header; elsewhere it is as tall as its content.
+class SheetPageContent final : public ui::View
+{
+public:
+    explicit SheetPageContent(QWidget *content)
+        : _content(content)
+    {
+        content->setParent(this);
+        onScope<ui::SheetProvider>(
+            [this](const ui::SheetContext &sheet) {
+                const bool fill = sheet.type == ui::SheetType::sideSheet;
+                if (std::exchange(_fill, fill) != fill)
+                    updateGeometry();
+            },
+            ui::SheetContext{});
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        // The page's own box bounds what is reported, so "all of it" is
+        // the largest height a widget can have.
+        if (_fill)
+            return QWIDGETSIZE_MAX;
+        return _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {_content->sizeHint().width(), heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        View::resizeEvent(event);
+        _content->setGeometry(rect());
+    }
+    bool event(QEvent *event) override
+    {
+        // The content's new height reaches the page's measure.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return View::event(event);
+    }
+
+private:
+    QWidget *_content;
+    bool _fill = false;
+};
+
 } // namespace
 
 PagedSheetRoute::PagedSheetRoute(PagedSheetBuilder builder)
@@ -60,7 +109,7 @@ QWidget *PagedSheetRoute::buildPage()
             _controller = (*factory)(0);
     }
     QWidget *content = _builder ? _builder(nullptr, _controller.get()) : nullptr;
-    return resizableContent(content ? content : new QWidget);
+    return resizableContent(new SheetPageContent(content ? content : new QWidget));
 }
 
 void PagedSheetRoute::paintTransition(QPainter &painter, const ui::RouteFrame &frame) const
@@ -277,7 +326,9 @@ QSize NestedPagedSheet::sizeHint() const
 
 void NestedPagedSheet::layOut()
 {
-    if (_type == ui::SheetType::bottomSheet) {
+    // A bottom sheet sizes itself to the pages; a side sheet is as tall as
+    // the window, and so are its pages.
+    if (_type == ui::SheetType::bottomSheet || _type == ui::SheetType::sideSheet) {
         _sheet->setGeometry(rect());
         return;
     }

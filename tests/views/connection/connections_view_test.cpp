@@ -1,4 +1,6 @@
 #include "app/features/tracker/tracker_info_list.h"
+#include "app/icons/tracker_glyphs.h"
+#include "app/widgets/popups/tooltip.h"
 #include "app/views/connection/connections_view.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
@@ -10,6 +12,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/views/connection/connections_test_support.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +101,39 @@ TEST_F(ConnectionsPage, CloseConnectionsEmptiesTheList)
     EXPECT_EQ(coreCount(), 0);
     scene->settle();
     EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
+}
+
+// The clear-all glyph alone reads like a sort button: it carries its name
+// to accessibility and shows it as a tooltip when the mouse rests on it.
+TEST_F(ConnectionsPage, TheCloseAllButtonIsNamedAndShowsItsTooltipOnHover)
+{
+    mount();
+    waitForRead(0);
+    AppBarActionButton *button = nullptr;
+    for (AppBarActionButton *candidate : page->scaffold()->findChildren<AppBarActionButton *>()) {
+        if (candidate->data().glyph == trackerglyphs::clearAll())
+            button = candidate;
+    }
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Close connections"));
+
+    ASSERT_NE(button->tooltip(), nullptr);
+    EXPECT_FALSE(button->tooltip()->isOpen());
+    QTest::mouseMove(&scene->window(), QPoint(1, 1));
+    QTest::mouseMove(button, button->rect().center());
+    scene->settle();
+    scene->clock().advance(defaultTooltip.hoverDelay);
+    scene->settle();
+    ASSERT_TRUE(button->tooltip()->isOpen());
+    EXPECT_EQ(button->tooltip()->message(), QStringLiteral("Close connections"));
+    const QRect tip(button->tooltip()->popup()->mapTo(&scene->window(), QPoint(0, 0)),
+                    button->tooltip()->popup()->size());
+    EXPECT_TRUE(scene->window().rect().contains(tip)) << "the tooltip lies inside the window";
+    EXPECT_EQ(core.relay->count(QStringLiteral("closeConnections")), 0) << "hovering closes nothing";
 }
 
 TEST_F(ConnectionsPage, AnEmptyPageShowsTheEmptyStateForAtLeast400msWhenTheFirstPollFillsIt)

@@ -14,6 +14,7 @@
 #include "platform/ui/route/route.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
+#include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
 #include "tests/common/ui/service/service_test_support.h"
 #include "tests/support/screen_scene.h"
@@ -196,6 +197,34 @@ TEST_F(RequestsPage, ABurstWithinOneWindowMakesOneRefreshAtTheWindowsEnd)
     EXPECT_EQ(page->refreshCount(), 1);
 }
 
+// Under a page of the shell that is not the active one, requests arriving
+// refresh nothing; the page catches up once, with the feed as it is then,
+// when it is active again.
+TEST_F(RequestsPage, AnInactivePageRefreshesNothingAndCatchesUpOnceWhenActive)
+{
+    auto *host = new ui::View;
+    auto *activity = new ui::PageActivityScope(host, true);
+    scene.mount(host, QSize(1000, 700));
+    auto *page = makeScreen<RequestsView>(host);
+    page->setGeometry(host->rect());
+    page->show();
+    scene.settle();
+    activity->setValue(false);
+    for (int batch = 0; batch < 3; ++batch) {
+        add(requests(batch * 10, batch * 10 + 10));
+        timers.advance(300ms);
+        scene.settle();
+    }
+    EXPECT_EQ(page->refreshCount(), 0);
+    EXPECT_TRUE(page->listState().state().trackerInfos.isEmpty());
+    activity->setValue(true);
+    scene.settle();
+    EXPECT_EQ(page->refreshCount(), 1);
+    EXPECT_TRUE(ids(page->listState().state().trackerInfos) == ids(requests(0, 30))) << "the feed as it is now";
+    timers.advance(1000ms);
+    EXPECT_EQ(page->refreshCount(), 1);
+}
+
 TEST_F(RequestsPage, TwoPagesOpenTogetherBothRefresh)
 {
     auto *row = new QWidget(&scene.window());
@@ -246,6 +275,51 @@ TEST(RequestsContent, TheHintShowsTheEntryAtTheThumbsPlace)
     for (const auto &[f, index] : cases)
         EXPECT_EQ(requests::hintAt(five, f), DateTimeExtension::showFull(kBase.addSecs(index))) << f;
     EXPECT_EQ(requests::hintAt({}, 0.5), std::nullopt);
+}
+
+} // namespace requestspagetest
+
+namespace requestspagetest {
+
+// The dashboard's requests card opens the page in a snap sheet at its end:
+// a side sheet on the wide layout, as tall as the window, whose rows start
+// right under the page's header however few there are.
+TEST_F(RequestsPage, InTheCardsSideSheetTheRowsStartUnderTheHeader)
+{
+    int added = 0;
+    for (const int count : {4, 300}) {
+        SCOPED_TRACE(count);
+        add(requests(added, count));
+        added = count;
+        const QSize size(789, 605);
+        auto *navigator = scene.mount(new ui::Navigator(&scene.window()), size);
+        auto *first = new QWidget;
+        navigator->add(std::make_unique<ui::PageRoute>(first));
+        scene.settle();
+        SnapSheetBuilder builder = [](QWidget *parent, ScrollController *controller) -> QWidget * {
+            return new NestedPagedSheet(parent, [controller](QWidget *p, ScrollController *own) {
+                return buildRequestsPage(p, own ? own : controller);
+            });
+        };
+        cells::spawn(
+            showSnapSheet<bool>(first, std::move(builder), {0.5625, 0.9}, std::numeric_limits<double>::max()),
+            QStringLiteral("requests sheet"));
+        scene.settle();
+        const QList<RequestsView *> pages = servicetest::descendantsOf<RequestsView>(&scene.window());
+        ASSERT_EQ(pages.size(), 1);
+        RequestsView *page = pages[0];
+        const QRect inWindow(page->mapTo(&scene.window(), QPoint(0, 0)), page->size());
+        EXPECT_EQ(inWindow.top(), 0) << "the page starts at the sheet's top";
+        EXPECT_EQ(inWindow.height(), size.height()) << "and takes the sheet's height";
+        PaintedList *list = page->list()->list();
+        const QRect listInWindow(list->mapTo(&scene.window(), QPoint(0, 0)), list->size());
+        EXPECT_LT(listInWindow.top(), 120) << "the rows begin under the header";
+        EXPECT_EQ(list->rowsInView().last, count - 1) << "the newest request is on screen";
+        if (count == 4)
+            EXPECT_EQ(list->rowsInView().first, 0) << "a short feed shows whole";
+        scene.mount(new QWidget, size);
+        scene.settle();
+    }
 }
 
 } // namespace requestspagetest

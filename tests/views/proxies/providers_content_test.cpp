@@ -117,15 +117,15 @@ TEST(ProvidersContent, RowReadsCountExpiryAndUpdateTime)
         {"no update time", provider(QStringLiteral("n"), QStringLiteral("Rule"), 3, QDateTime()),
          QStringLiteral("3 rules"), false},
     };
+    const QDateTime unknown = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const ProviderRowContent row = providerRowContent(texts, c.provider);
         EXPECT_EQ(row.name, c.provider.name);
         EXPECT_EQ(row.subtitle, c.subtitle);
-        EXPECT_EQ(row.updateAt.has_value(), c.hasUpdateAt);
-        if (c.hasUpdateAt) {
-            EXPECT_EQ(*row.updateAt, c.provider.updateAt);
-        }
+        // A time the core never set is the epoch, which reads "Unknown".
+        ASSERT_TRUE(row.updateAt.has_value());
+        EXPECT_EQ(*row.updateAt, c.hasUpdateAt ? c.provider.updateAt : unknown);
         EXPECT_EQ(row.updatingKey, QStringLiteral("provider_") + c.provider.name);
         EXPECT_FALSE(row.expire.has_value());
     }

@@ -451,13 +451,15 @@ TEST(ProviderRow, WhileUpdatingShowsItsSpinnerAndTakesNoPressAndHasNoMenu)
     EXPECT_EQ(time->text(), QStringLiteral("30 minutes ago"));
 }
 
-TEST(ProviderRow, ShowsNoTimeForAnUpdateAtOrBeforeTheEpoch)
+// A provider whose download failed was never loaded: its row says its
+// time is unknown rather than showing nothing.
+TEST(ProviderRow, ShowsUnknownForAnUpdateAtOrBeforeTheEpoch)
 {
     SheetScene sheet;
     auto *time = dynamic_cast<LastUpdateTimeText *>(
         sheet.page->itemOf(QStringLiteral("Local"))->look()->trailing()->child());
     ASSERT_NE(time, nullptr);
-    EXPECT_EQ(time->text(), QString());
+    EXPECT_EQ(time->text(), QStringLiteral("Unknown"));
 }
 
 // Both sections with rows updating (one per section), a running and an

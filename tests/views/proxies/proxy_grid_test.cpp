@@ -175,6 +175,7 @@ TEST(ProxyDelayPart, TextsAndColoursOfResults)
         {600, QStringLiteral("600 ms"), ColorSchemeExtension::warning(scheme)},
         {-1, QStringLiteral("Timeout"), error},
         {0, QStringLiteral("Failed"), error},
+        {-2, QStringLiteral("Failed"), error},
         {-5, QStringLiteral("Failed"), error},
     };
     for (const Case &c : cases) {
@@ -517,7 +518,7 @@ TEST(ProxyGridLive, ContentHandedOverFromAWatchingPart)
     EXPECT_EQ(grid->watchedCards(), 4u);
     EXPECT_EQ(grid->contentOf(0, 1)->live.delay, 300);
     EXPECT_EQ(grid->contentOf(2, 0)->live.delay, 300);
-    EXPECT_EQ(grid->cardAt(1, 1), nullptr) << "an empty cell after the last card of a short row";
+    EXPECT_EQ(grid->cardAt(1, 1), std::nullopt) << "an empty cell after the last card of a short row";
 
     s.setGroups({testGroup("G", {"C"})});
     s.scene.settle();

@@ -1,6 +1,7 @@
 #include "app/common/proxies/proxy_delay.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/state/proxy_selection.h"
+#include "app/views/proxies/proxy_card.h"
 #include "app/views/proxies/proxy_card_live.h"
 #include "app/views/proxies/select_group_proxy.h"
 
@@ -155,6 +156,21 @@ TEST_F(SelectGroupProxyTest, TheCardReadsItsOwnDelayPhaseAndDescription)
         .setValue({{delayTestKey("http://g.example", "A"), DelayTestPhase::queued}});
     EXPECT_EQ(shrinkCard.phase, DelayTestPhase::queued);
     EXPECT_EQ(expandRuns, 1);
+    cells().notifier(pendingDelayTestsProvider)
+        .setValue({{delayTestKey("http://g.example", "A"), DelayTestPhase::running}});
+    EXPECT_EQ(shrinkCard.phase, DelayTestPhase::running);
+    EXPECT_EQ(delayShownOf(shrinkCard), DelayShown::running) << "a card under test shows its running state";
+
+    // The core's failed answers reach the card as they are: a timeout and
+    // a refusal read as failures, never as an untested card.
+    cells().notifier(pendingDelayTestsProvider).setValue({});
+    for (const auto &[value, text] : {std::pair<qint64, const char *>{-1, "Timeout"}, {-2, "Failed"}}) {
+        SCOPED_TRACE(value);
+        delays.setDelays({Delay{.name = "A", .url = "http://g.example", .value = value}});
+        EXPECT_EQ(shrinkCard.delay, value);
+        EXPECT_EQ(delayShownOf(shrinkCard), DelayShown::value);
+        EXPECT_EQ(delayTextOf(*shrinkCard.delay), QString::fromUtf8(text));
+    }
 }
 
 } // namespace selectgroupproxytest

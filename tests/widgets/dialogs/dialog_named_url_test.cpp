@@ -2,7 +2,9 @@
 
 #include "tests/widgets/dialogs/dialog_test_support.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,44 @@ TEST(NamedUrlDialog, TheSingleUrlFieldTakesAtMost2048Characters)
     scene.open<QList<UrlEntry>>(dialog, answer);
     paste(dialog->urlField(), QStringLiteral("https://a.example/") + QString(3000, QLatin1Char('x')));
     EXPECT_EQ(dialog->urlField()->text().size(), 2048);
+}
+
+// A link longer than the field wraps: the field grows by its lines, so the
+// link's start stays in view and the whole of it can be read and edited.
+TEST(NamedUrlDialog, ALongLinkGrowsTheFieldAndItsStartStaysInView)
+{
+    for (const QSize size : {QSize(1000, 800), QSize(400, 720)}) {
+        SCOPED_TRACE(size.width());
+        DialogScene scene(size);
+        std::optional<std::optional<QList<UrlEntry>>> answer;
+        auto *dialog = new NamedUrlDialog({.title = "Add"});
+        scene.open<QList<UrlEntry>>(dialog, answer);
+        TextFormField *field = dialog->urlField();
+        QPlainTextEdit *editor = field->multiLineEditor();
+        ASSERT_NE(editor, nullptr);
+        const int oneLine = field->height();
+        const QString link = QStringLiteral("https://subscriptions.example.org/api/v1/client/subscribe?token=")
+                             + QString(80, QLatin1Char('a')) + QStringLiteral("&flag=meta");
+        editor->setFocus();
+        paste(field, link);
+        scene.scene.settle();
+
+        EXPECT_EQ(field->text(), link);
+        // The dialog follows the field through posted layout requests, as
+        // the event loop delivers them.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scene.scene.settle();
+        const int lines = field->visibleLines();
+        EXPECT_GT(lines, 1) << "the link wraps";
+        EXPECT_GT(field->height(), oneLine) << "the field grows with its lines";
+        EXPECT_EQ(field->height(), field->heightForWidth(field->width()));
+        EXPECT_EQ(editor->verticalScrollBar()->value(), 0) << "the first line stays in view";
+        const int lineHeight = int(QFontMetricsF(editor->font()).lineSpacing());
+        EXPECT_GE(editor->height() + 1, lines * lineHeight) << "every line the field counts is shown";
+        EXPECT_LE(editor->cursorRect().bottom(), editor->viewport()->height()) << "the cursor is in view";
+        EXPECT_LE(field->geometry().bottom(), field->parentWidget()->height());
+    }
 }
 
 TEST(NamedUrlDialog, TheToggleShowsTheGlyphOfTheOtherMode)

@@ -9,6 +9,7 @@
 #include "tests/widgets/navigation/floating_bar_test_support.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QFontMetricsF>
 #include <QPointingDevice>
@@ -430,6 +431,46 @@ TEST(FloatingNavigationBarTint, UnderTheRestingLensTheContentIsPrimaryAndElsewhe
         EXPECT_LT(distance(strongest, i == 1 ? primary : plain), distance(strongest, i == 1 ? plain : primary));
         EXPECT_GT(painted, 10);
     }
+}
+
+// The focus ring would read as a second selection beside the lens: it marks
+// only focus the keyboard moved, and a pointer choice ends it.
+TEST(FloatingNavigationBarTint, OnlyKeyboardFocusDrawsTheRingAndAPressEndsIt)
+{
+    TintStage tint(1);
+    const QColor secondary = tint.color(&colour::ColorScheme::secondary);
+    const auto ringOn = [&](int index) {
+        const QImage image = tint.grab();
+        const QRect item = tint.stage.bar->item(index)->geometry();
+        return distance(image.pixelColor(item.left() + 1, item.center().y()), secondary) < 40;
+    };
+    QWidget *first = tint.stage.bar->item(0);
+    QApplication::setActiveWindow(&tint.stage.scene.window());
+    ASSERT_FALSE(ringOn(0));
+
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    tint.stage.scene.settle();
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(ringOn(0)) << "focus the window handed out is not marked";
+
+    first->clearFocus();
+    first->setFocus(Qt::TabFocusReason);
+    tint.stage.scene.settle();
+    EXPECT_TRUE(ringOn(0)) << "focus moved by Tab is marked";
+
+    tint.stage.press(tint.stage.slotX(2));
+    tint.stage.release(tint.stage.slotX(2));
+    tint.stage.scene.settle();
+    EXPECT_EQ(tint.stage.reports, std::vector<int>{2});
+    EXPECT_FALSE(ringOn(0)) << "a pointer choice leaves one selection on the bar";
+
+    first->clearFocus();
+    first->setFocus(Qt::MouseFocusReason);
+    tint.stage.scene.settle();
+    EXPECT_FALSE(ringOn(0));
+    QTest::keyClick(first, Qt::Key_Right);
+    tint.stage.scene.settle();
+    EXPECT_TRUE(ringOn(0)) << "a key typed on the focused item marks it";
 }
 
 TEST(FloatingNavigationBarTint, ALensHalfOverASlotSplitsTheGlyphAlongItsOutline)

@@ -47,7 +47,7 @@ ExtendView::ExtendView(qint64 profileId, QWidget *parent)
     column->addLayout(_contentHost);
     column->addStretch(1);
 
-    _scroll = new ScrollView;
+    _scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
     _scroll->setWidget(_body);
     _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _scroll),
                                    {.title = currentAppLocalizations().extend()});
