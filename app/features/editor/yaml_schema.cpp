@@ -102,7 +102,6 @@ struct Pool
 {
     std::mutex lock;
     QMultiHash<size_t, YamlNode> byHash;
-    std::vector<YamlNode> all;
 };
 
 Pool &pool()
@@ -124,7 +123,6 @@ YamlNode intern(YamlSchema node)
     }
     auto shared = std::make_shared<const YamlSchema>(std::move(node));
     p.byHash.insert(hash, shared);
-    p.all.push_back(shared);
     return shared;
 }
 
@@ -200,13 +198,6 @@ YamlFields join(const YamlFields &base, const YamlFields &extra, const QList<QSt
     for (const auto &[key, node] : extra.entries())
         out.insert(key, node);
     return out;
-}
-
-std::vector<YamlNode> internedNodes()
-{
-    Pool &p = pool();
-    const std::lock_guard guard(p.lock);
-    return p.all;
 }
 
 } // namespace yamlschema

@@ -95,7 +95,4 @@ namespace yamlschema {
 // `base` with `extra` appended and `without` left out.
 [[nodiscard]] YamlFields join(const YamlFields &base, const YamlFields &extra, const QList<QString> &without = {});
 
-// Every distinct node made so far (for the structural self-check).
-[[nodiscard]] std::vector<YamlNode> internedNodes();
-
 } // namespace yamlschema
