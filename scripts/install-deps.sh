@@ -42,8 +42,9 @@ packages=(
   # the Linux platform layers: font families, QR decoding and its test images,
   # the core's capabilities (getcap, setcap) and the elevation prompt
   libfontconfig-dev fonts-dejavu-core
-  # the pinned fonts of the screen tests (Latin and Han)
-  fonts-noto-cjk
+  # the kit's UI family (Noto Sans) and the pinned fonts of the screen tests
+  # (Latin and Han)
+  fonts-noto-core fonts-noto-cjk
   # the colour emoji of names (the kit aliases its emoji family to it)
   fonts-noto-color-emoji
   # QR decoding and its test images

@@ -55,14 +55,12 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
                 ref.watch(genColorSchemeProvider(ColorSchemeKey{.brightness = ref.watch(currentBrightnessProvider)}));
             const ThemeProps props = ref.watch(themeSettingProvider);
             theme.locale = ref.watch(loadedLocaleProvider).value_or(QLocale());
-            // A chosen family falls back on the system font and the Han
-            // font of the chosen locale, then of the platform's locales.
-            QStringList families;
-            if (props.fontFamily) {
-                QStringList tags{theme.locale.bcp47Name()};
-                tags.append(QLocale::system().uiLanguages());
-                families = QStringList{*props.fontFamily} + appFontFamilyFallback(props.fontFamily, tags);
-            }
+            // A chosen family (else the kit's UI family) falls back on the
+            // system font and the Han font of the chosen locale, then of
+            // the platform's locales.
+            QStringList tags{theme.locale.bcp47Name()};
+            tags.append(QLocale::system().uiLanguages());
+            const QStringList families = appFontFamilies(props.fontFamily, tags);
             theme.textTheme = ui::TextTheme::standard(families, ui::toQColor(theme.colorScheme.onSurface));
             const double scale = appTextScaleFactor(props.textScale, _platformTextScale());
             // An equal theme at an equal scale keeps its measurer and caches.

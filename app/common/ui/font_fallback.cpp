@@ -113,3 +113,19 @@ QStringList appFontFamilyFallback(const std::optional<QString> &fontFamily, cons
 {
     return appFontFamilyFallback(fontFamily, localeTags, FontPlatform::fromSystem());
 }
+
+QStringList appFontFamilies(const std::optional<QString> &fontFamily, const QStringList &localeTags,
+                            const FontPlatform &platform)
+{
+    if (fontFamily)
+        return QStringList{*fontFamily} + appFontFamilyFallback(fontFamily, localeTags, platform);
+    const QString ui = QString::fromLatin1(kUiFontFamily);
+    if (!platform.installed.contains(ui, Qt::CaseInsensitive))
+        return {};
+    return QStringList{ui} + appFontFamilyFallback(std::nullopt, localeTags, platform);
+}
+
+QStringList appFontFamilies(const std::optional<QString> &fontFamily, const QStringList &localeTags)
+{
+    return appFontFamilies(fontFamily, localeTags, FontPlatform::fromSystem());
+}

@@ -44,3 +44,14 @@ struct FontPlatform
                                                 const QStringList &localeTags, const FontPlatform &platform);
 [[nodiscard]] QStringList appFontFamilyFallback(const std::optional<QString> &fontFamily,
                                                 const QStringList &localeTags);
+
+// The kit's UI family when it is installed: Debian's default sans face is
+// wide enough to cut the titles the layouts were measured for.
+inline constexpr char kUiFontFamily[] = "Noto Sans";
+
+// The families of the application's text: a chosen family with its
+// fallback; else the UI family with the Han fallback when it is installed;
+// else none (the system font).
+[[nodiscard]] QStringList appFontFamilies(const std::optional<QString> &fontFamily, const QStringList &localeTags,
+                                          const FontPlatform &platform);
+[[nodiscard]] QStringList appFontFamilies(const std::optional<QString> &fontFamily, const QStringList &localeTags);

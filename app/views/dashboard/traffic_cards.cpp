@@ -13,6 +13,7 @@
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/look/measure.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,6 +26,7 @@ constexpr double kChartPadding = 12;
 constexpr double kItemGap = 8;
 constexpr double kLegendGap = 8;
 constexpr double kArrowSize = 14;
+constexpr double kUnitGap = 4;
 
 [[nodiscard]] ui::TextStyle smallStyle(const ui::Look &look)
 {
@@ -134,13 +136,19 @@ private:
         const TrafficShow show = NumExt::traffic(bytes);
         paintGlyph(p, QRectF(row.left(), row.center().y() - kArrowSize / 2, kArrowSize, kArrowSize), glyph, 0,
                    colour);
+        // The unit follows its number ("0 B"): across a wide card a unit at
+        // the far end reads as a separate figure.
         p.setPen(*style.color);
-        const int unitWidth = p.fontMetrics().horizontalAdvance(show.unit);
-        p.drawText(QRectF(row.left() + kArrowSize + 8, row.top(), row.width() - kArrowSize - 8 - unitWidth - 4,
-                          row.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, show.value);
+        const QFontMetricsF metrics(p.font());
+        const double unitWidth = metrics.horizontalAdvance(show.unit);
+        const double start = row.left() + kArrowSize + 8;
+        const double room = std::max(0.0, row.width() - kArrowSize - 8 - unitWidth - kUnitGap);
+        const double valueWidth = std::min(std::ceil(metrics.horizontalAdvance(show.value)), room);
+        p.drawText(QRectF(start, row.top(), valueWidth + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(show.value, Qt::ElideRight, valueWidth + 1));
         p.setPen(*style.toLight().color);
-        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, show.unit);
+        p.drawText(QRectF(start + valueWidth + kUnitGap, row.top(), unitWidth + 1, row.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, show.unit);
     }
 };
 

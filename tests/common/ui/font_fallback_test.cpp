@@ -66,4 +66,21 @@ TEST(FontFallback, HanFamilyIsTheFirstInstalledCandidate)
     }
 }
 
+// Without a chosen family the text is set in the UI family where it is
+// installed, Han in its Noto face; a chosen family comes first.
+TEST(FontFallback, TheUiFamilyLeadsOnlyWhenInstalledAndNothingIsChosen)
+{
+    const QStringList en{QStringLiteral("en-US")};
+    EXPECT_EQ(appFontFamilies(std::nullopt, en, platformWith({QStringLiteral("DejaVu Sans")})), QStringList())
+        << "without it the system font stays";
+    EXPECT_EQ(appFontFamilies(std::nullopt, en,
+                              platformWith({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC")})),
+              (QStringList{QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
+                           QStringLiteral("Noto Sans CJK SC")}));
+    EXPECT_EQ(appFontFamilies(QStringLiteral("Inter"), {QStringLiteral("ja")},
+                              platformWith({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK JP")})),
+              (QStringList{QStringLiteral("Inter"), QStringLiteral("Cantarell"), QStringLiteral("DejaVu Sans"),
+                           QStringLiteral("Noto Sans CJK JP")}));
+}
+
 } // namespace

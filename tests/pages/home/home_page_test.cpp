@@ -441,6 +441,26 @@ TEST(HomePage, PagesLeaveOutTheSafeAreaTheSidebarOrTheDockTakes)
     EXPECT_EQ(ui::SafeAreaScope::of(fixture.home->dock()->bar()), QMarginsF(0, 0, 0, 40));
 }
 
+// At rest the dock covers only the bottom inset the pages are given, so a
+// page that pads its end by that inset keeps all of its content in view.
+TEST(HomePage, TheDockAtRestLiesWithinThePagesBottomInset)
+{
+    HomeFixture fixture(400);
+    NavigationDock *dock = fixture.home->dock();
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(dock->isVisible());
+    for (const L label : {L::dashboard}) {
+        QWidget *page = fixture.home->viewOf(label);
+        ASSERT_NE(page, nullptr);
+        const double inset = ui::BottomInsetScope::of(page);
+        EXPECT_EQ(inset, NavigationDock::insetOf(page));
+        // The pill itself: the bar's widget has room around it for the lift.
+        const QRectF pill = dock->bar()->barRect().translated(dock->bar()->mapTo(fixture.home, QPoint(0, 0)));
+        const QRect pageArea(page->mapTo(fixture.home, QPoint(0, 0)), page->size());
+        EXPECT_GE(pill.top(), pageArea.bottom() + 1 - inset) << "the dock rises above the inset";
+    }
+}
+
 TEST(HomePage, NothingShowsWhileTheViewHasNoSize)
 {
     HomeFixture fixture(400);
