@@ -221,7 +221,7 @@ QList<CommonPopupMenuItem> EditorPage::menuItems() const
     for (const auto &[size, label] : choices)
         sizes.append({.label = label,
                       .onPressed =
-                          [self, size] {
+                          [self, size = size] {
                               if (self)
                                   self->action(settingsActionProvider)->setEditorFontSize(size);
                           },

@@ -149,7 +149,7 @@ void ProxiesSetting::addOptions(ProxiesSettingSection section, const QString &ti
     for (auto &[value, card] : options) {
         values.append(value);
         s.cards.append(card);
-        card->card()->setOnPressed([this, store, value] { (*action(settingsActionProvider).*store)(value); });
+        card->card()->setOnPressed([this, store, value = value] { (*action(settingsActionProvider).*store)(value); });
     }
     auto *row = new proxiessetting::OptionRow(s.cards);
     s.widgets = generateSection({row}, title, first);
