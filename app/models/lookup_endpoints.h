@@ -8,6 +8,8 @@
 
 #include "app/models/record_kit/record.h"
 
+#include <optional>
+
 // The origin (scheme, host, optional port) of each IP-reputation service.
 struct IpQualityHosts : Record<IpQualityHosts>
 {
@@ -70,6 +72,48 @@ struct OutboundIpUrls : Record<OutboundIpUrls>
 };
 REC_EXTERN(OutboundIpUrls);
 
+// Where the maker's account portal lives. All empty by default: while
+// `apiBase` is empty (or refused, see `accountPortalBase`) the portal is
+// "not set up" and nothing is ever sent to it.
+struct AccountPortalEndpoints : Record<AccountPortalEndpoints>
+{
+    // The service's base URL; the client's API lies under "api/client/v1/".
+    QString apiBase;
+    // The web site behind the default links; empty: the origin of `apiBase`.
+    QString site;
+    // The support chat channel; empty: no support link.
+    QString support;
+
+    static auto fields()
+    {
+        using namespace rec;
+        using A = AccountPortalEndpoints;
+        return std::tuple{field(&A::apiBase, "apiBase"), field(&A::site, "site"), field(&A::support, "support")};
+    }
+    static constexpr std::string_view typeName = "AccountPortalEndpoints";
+
+    [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
+    // Absent keys read as empty.
+    [[nodiscard]] static AccountPortalEndpoints fromJson(const Json &json);
+
+    // The web site without surrounding spaces and trailing slashes: `site`
+    // when set, else the origin (scheme, host, port) of `apiBase`.
+    [[nodiscard]] QString siteOrigin() const;
+};
+REC_EXTERN(AccountPortalEndpoints);
+
+// The portal's API root: `apiBase` with "api/client/v1/" added (one slash
+// between), or none when `apiBase` is empty or not a secure address. Only
+// https with a host is taken, and plain http to the loopback names
+// (127.0.0.1, ::1, localhost), so a password or token never travels in the
+// clear.
+[[nodiscard]] std::optional<QString> accountPortalBase(const AccountPortalEndpoints &endpoints);
+
+// Whether `apiBase` is set but refused by `accountPortalBase` (the caller
+// logs that once).
+[[nodiscard]] bool accountPortalBaseRefused(const AccountPortalEndpoints &endpoints);
+
 struct LookupEndpoints : Record<LookupEndpoints>
 {
     IpQualityHosts ipQualityHosts;
@@ -79,6 +123,7 @@ struct LookupEndpoints : Record<LookupEndpoints>
     // anyone could register is never asked. Without one the update check
     // is skipped.
     QString releaseHost;
+    AccountPortalEndpoints accountPortal;
 
     static auto fields()
     {
@@ -88,6 +133,7 @@ struct LookupEndpoints : Record<LookupEndpoints>
             field(&E::ipQualityHosts, "ipQualityHosts"),
             field(&E::outboundIpUrls, "outboundIpUrls"),
             field(&E::releaseHost, "releaseHost"),
+            field(&E::accountPortal, "accountPortal"),
         };
     }
     static constexpr std::string_view typeName = "LookupEndpoints";
