@@ -46,6 +46,26 @@ void SettingsAction::setHideIp(bool hideIp)
     });
 }
 
+// The tools page and the developer page.
+
+void SettingsAction::setLocale(const std::optional<QString> &locale)
+{
+    _container.notifier(appSettingProvider).update([&locale](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.locale = locale;
+        return next;
+    });
+}
+
+void SettingsAction::setDeveloperMode(bool enabled)
+{
+    _container.notifier(appSettingProvider).update([enabled](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.developerMode = enabled;
+        return next;
+    });
+}
+
 // The proxies page's look.
 
 namespace {
