@@ -43,11 +43,11 @@ const Glyph &brush()
 const Glyph &cloudSync()
 {
     static const Glyph glyph({
-        GlyphPolyline{.vertices = {{7, 19, 4}, {2.5, 14.5, 4}, {6, 10, 3}, {12, 4.5, 5}, {18, 9, 3}, {21.5, 14, 4},
-                                   {17, 19, 4}},
+        GlyphPolyline{.vertices = {{12, 19.5}, {2.5, 19.5, 3.5}, {2.5, 12.5, 3}, {7, 10.5, 2}, {11.5, 4.5, 5},
+                                   {18, 8.5, 3}, {21.5, 14, 3.5}, {21.5, 19.5, 3}},
                       .closed = true},
-        GlyphArc{.cx = 12, .cy = 13.5, .radius = 3.2, .startAngle = 30, .sweepAngle = 270, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{15.6, 10}, {15.2, 12.2}, {13, 11.6}}, .role = GlyphRole::line},
+        GlyphArc{.cx = 12, .cy = 14.5, .radius = 2.8, .startAngle = 30, .sweepAngle = 270, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{15.3, 11.5}, {14.9, 13.4}, {13, 12.8}}, .role = GlyphRole::line},
     });
     return glyph;
 }

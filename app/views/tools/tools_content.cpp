@@ -64,18 +64,8 @@ QList<std::optional<QString>> localeChoices()
 
 QString localeText(const std::optional<QString> &locale)
 {
-    const AppLocalizations &texts = currentAppLocalizations();
     const std::optional<Locale> parsed = getLocaleForString(locale);
     if (!parsed)
-        return locale && !locale->isEmpty() ? *locale : texts.defaultText();
-    const QString name = parsed->localeName();
-    if (name == u"en")
-        return texts.en();
-    if (name == u"ja")
-        return texts.ja();
-    if (name == u"ru")
-        return texts.ru();
-    if (name == u"zh_CN")
-        return texts.zhCN();
+        return locale && !locale->isEmpty() ? *locale : currentAppLocalizations().defaultText();
     return label(*parsed);
 }

@@ -34,7 +34,7 @@ ToolsView::ToolsView(QWidget *parent)
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new CommonScaffold(this, _body, CommonScaffoldContent{.title = currentAppLocalizations().tools()}));
+    root->addWidget(new CommonScaffold(this, new AppBarClearance(nullptr, _body), CommonScaffoldContent{.title = currentAppLocalizations().tools()}));
 
     onScope<ui::BottomInsetScope>([this](const double &inset) {
         _layout->setContentsMargins(0, 0, 0, int(inset + kBottomGap));

@@ -1,5 +1,6 @@
 #include "app/views/tools/tools_content.h"
 
+#include "app/l10n/l10n.h"
 #include "app/models/profile.h"
 #include "app/pages/navigation/installed_simple_mode.h"
 #include "app/pages/navigation/pages_navigation.h"
@@ -28,7 +29,8 @@ const cells::Provider<ToolsContent> contentCell{"toolsContentTest", [](cells::Re
 struct ToolsFixture
 {
     ToolsFixture(double width, bool openLogs, bool simpleMode = false)
-        : container({navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
+        : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
+        , container({navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
                      simpleModeFlagProvider.overrideWithValue(std::shared_ptr<const SimpleModeFlag>(flag)),
                      profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1}})})
     {
@@ -45,6 +47,8 @@ struct ToolsFixture
     [[nodiscard]] ToolsContent content() { return container.read(contentCell); }
     [[nodiscard]] SettingsAction &settings() { return *container.read(settingsActionProvider); }
 
+    // The English catalogue behind every label, loaded first.
+    bool english;
     std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
     cells::ProviderContainer container;
     cells::Subscription sub;
@@ -143,6 +147,7 @@ TEST(ToolsContent, DeveloperRowFollowsDeveloperMode)
 
 TEST(ToolsContent, LanguageTextsAndWrites)
 {
+    (void)AppLocalizations::load(Locale(QStringLiteral("en")));
     const struct
     {
         std::optional<QString> stored;
