@@ -9,11 +9,16 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/tools/disclaimer_view.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "tests/support/descendants.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +30,7 @@ namespace toolsviewtest {
 // page open, the view as wide as the window.
 struct ToolsScene
 {
-    ToolsScene(QSize size, bool developerMode)
+    ToolsScene(QSize size, bool developerMode, std::optional<QString> locale = std::nullopt)
         : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
         , scene(QStringLiteral("tools"),
                 {.overrides = {navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
@@ -37,11 +42,13 @@ struct ToolsScene
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);
         page = makeScreen<ToolsView>(navigator.data());
         navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
         // Written while the page watches them: an unwatched cell starts
         // again from its default.
-        container.notifier(appSettingProvider).update([developerMode](AppSettingProps p) {
+        container.notifier(appSettingProvider).update([developerMode, locale](AppSettingProps p) {
             p.openLogs = true;
             p.developerMode = developerMode;
+            p.locale = locale;
             return p;
         });
         scene.settle();
@@ -49,10 +56,21 @@ struct ToolsScene
 
     ~ToolsScene()
     {
+        root.reset();
         delete navigator.data();
         scene.settle();
         runPosted();
     }
+
+    // The dialog shown now, of type D.
+    template <class D>
+    [[nodiscard]] D *openDialog() const
+    {
+        ui::Route *route = navigator->currentRoute();
+        return route ? testsupport::descendantOf<D>(route->page()) : nullptr;
+    }
+
+    [[nodiscard]] std::optional<QString> storedLocale() { return scene.container().read(appSettingProvider).locale; }
 
     // The row titled `title`.
     [[nodiscard]] ListItem *row(const QString &title) const
@@ -74,6 +92,7 @@ struct ToolsScene
     std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
     ScreenScene scene;
     QPointer<ui::Navigator> navigator;
+    std::unique_ptr<ui::RootNavigatorScope> root;
     QPointer<ToolsView> page;
 };
 
@@ -97,6 +116,68 @@ TEST(ToolsView, LooksInFullModeByWidthAndDeveloperMode)
         s.scene.expectLooksLike(QString::fromLatin1(c.name));
         s.scene.setBrightness(colour::Brightness::dark);
         s.scene.expectLooksLike(QString::fromLatin1(c.name) + QStringLiteral("-dark"));
+    }
+}
+
+TEST(ToolsView, LanguageDialogPicksStoresAndCancels)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> stored;
+        // The radio selected when the dialog opens.
+        int current;
+        // The choice; -1 dismisses the dialog.
+        int pick;
+        std::optional<QString> after;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        {"Default removes the key", QStringLiteral("en"), 1, 0, std::nullopt, QStringLiteral("Default")},
+        {"Japanese stores ja", std::nullopt, 0, 2, QStringLiteral("ja"), QStringLiteral("Japanese")},
+        {"a dismissal with Default current keeps no key", std::nullopt, 0, -1, std::nullopt, QStringLiteral("Default")},
+        {"an unknown locale selects no radio", QStringLiteral("pt_BR"), -1, -1, QStringLiteral("pt_BR"),
+         QStringLiteral("pt_BR")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsScene s({1200, 900}, false, c.stored);
+        ListItem *row = s.row(QStringLiteral("Language"));
+        ASSERT_NE(row, nullptr);
+        row->tap();
+        s.scene.settle();
+        auto *dialog = s.openDialog<OptionsDialogBase>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentIndex(), c.current);
+        if (c.pick < 0)
+            QTest::keyClick(s.navigator->currentRoute()->page(), Qt::Key_Escape);
+        else
+            dialog->select(c.pick);
+        s.scene.settle();
+        runPosted();
+        s.scene.settle();
+        EXPECT_EQ(s.storedLocale(), c.after);
+        // The rebuilt row names the stored choice.
+        ListItem *rebuilt = s.row(QStringLiteral("Language"));
+        ASSERT_NE(rebuilt, nullptr);
+        bool named = false;
+        for (QWidget *widget : rebuilt->findChildren<QWidget *>())
+            if (auto *text = dynamic_cast<RowText *>(widget))
+                named = named || text->text() == c.subtitle;
+        EXPECT_TRUE(named) << c.subtitle.toStdString();
+    }
+}
+
+TEST(ToolsView, LanguageDialogLooks)
+{
+    for (const QSize size : {QSize(400, 900), QSize(1200, 900)}) {
+        ToolsScene s(size, false, QStringLiteral("ru"));
+        s.row(QStringLiteral("Language"))->tap();
+        s.scene.settle();
+        const QString name = QStringLiteral("language-dialog-%1").arg(size.width());
+        s.scene.expectLooksLike(name);
+        s.scene.setBrightness(colour::Brightness::dark);
+        s.scene.expectLooksLike(name + QStringLiteral("-dark"));
     }
 }
 
