@@ -3,6 +3,9 @@
 #include "app/common/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
+#include "app/common/foundation/text_helpers.h"
+#include "app/models/log.h"
+#include "app/providers/app_state.h"
 
 #include "platform/cells/cells.h"
 
@@ -64,6 +67,13 @@ void SettingsAction::setDeveloperMode(bool enabled)
         next.developerMode = enabled;
         return next;
     });
+}
+
+void SettingsAction::addTestLogs()
+{
+    Logs &logs = _container.notifier(logsProvider);
+    for (int i = 0; i < 1000; ++i)
+        logs.add(std::make_shared<const Log>(Log::app(u'[' + QString::number(i) + u']' + generateRandomString())));
 }
 
 // The proxies page's look.

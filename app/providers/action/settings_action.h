@@ -66,6 +66,9 @@ public:
     // nothing.
     void setLocale(const std::optional<QString> &locale);
     void setDeveloperMode(bool enabled);
+    // Appends 1000 info lines to the application's log list, "[<i>]" and a
+    // random text each, stamped now.
+    void addTestLogs();
 
     // The editor page's view menu.
     virtual void setEditorFontSize(EditorFontSize size);
