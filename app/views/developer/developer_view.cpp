@@ -69,12 +69,17 @@ QCoro::Task<> DeveloperView::clearData()
     const AppLocalizations &texts = currentAppLocalizations();
     const std::shared_ptr<StoreAction> store = action(storeActionProvider);
     QPointer<DeveloperView> self(this);
-    const std::optional<bool> confirmed = co_await dialogs().showMessage(
-        {.text = texts.confirmClearAllData(), .title = texts.tip(), .confirmText = texts.confirm(),
-         .cancelText = texts.cancel()});
+    MessageDialog question{.text = texts.confirmClearAllData(), .title = texts.tip(), .confirmText = texts.confirm(),
+                           .cancelText = texts.cancel()};
+    QCoro::Task<std::optional<bool>> asking = dialogs().showMessage(std::move(question));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
-    const bool cleared = co_await globalState().safeRun([store] { return store->handleClear(); });
+    // Awaited from locals: a temporary of a co_await statement is not safe
+    // with this compiler.
+    auto clear = [store] { return store->handleClear(); };
+    auto clearing = globalState().safeRun(std::move(clear));
+    const bool cleared = co_await std::move(clearing);
     (void)cleared;
 }
 

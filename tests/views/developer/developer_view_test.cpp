@@ -4,6 +4,7 @@
 #include "app/models/log.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/app_state.h"
+#include "tests/support/recording_dialogs.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/ui/route/navigator.h"
@@ -138,6 +139,38 @@ TEST(DeveloperView, PruneCacheCallsTheStoreOnceWithoutAQuestion)
     EXPECT_EQ(s.store->shakes, 1);
     EXPECT_EQ(s.store->clears, 0);
     EXPECT_EQ(s.navigator->routes().size(), 1u);
+}
+
+TEST(DeveloperView, ClearDataOnlyAfterConfirm)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<bool> answer;
+        int clears;
+    } cases[] = {{"cancel", false, 0}, {"dismissed", std::nullopt, 0}, {"confirm", true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialogs = std::make_shared<RecordingDialogs>();
+        if (c.answer)
+            dialogs->messageAnswers = {*c.answer};
+        const auto previous = installDialogs(dialogs);
+        {
+            DeveloperScene s;
+            ListItem *clear = s.row(QStringLiteral("Clear data"));
+            ASSERT_NE(clear, nullptr);
+            clear->tap();
+            s.scene.settle();
+            runPosted();
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_EQ(dialogs->messages()[0].title, QStringLiteral("Tip"));
+            EXPECT_EQ(dialogs->messages()[0].text, QStringLiteral("Are you sure you want to clear all data?"));
+            ASSERT_NE(s.store, nullptr);
+            EXPECT_EQ(s.store->clears, c.clears);
+            EXPECT_EQ(s.store->shakes, 0);
+        }
+        (void)installDialogs(previous);
+    }
 }
 
 } // namespace developerviewtest
