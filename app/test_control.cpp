@@ -15,15 +15,21 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
+#include "app/features/tracker/tracker_info_content.h"
+#include "app/features/tracker/tracker_info_list.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/widgets/popups/popup_menu.h"
+#include "app/widgets/popups/tooltip.h"
 
 #include "platform/cells/cells.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -272,6 +278,14 @@ Json geometryOf(const QString &name, const QString &label)
                             found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty(),
                             found->isEnabled());
     answer["texts"] = textsIn(found);
+    // What an editable or chosen value reads (a field's text, a combo
+    // box's choice, a button's label).
+    if (const auto *edit = qobject_cast<QLineEdit *>(found))
+        answer["text"] = rec::toJsonText(edit->text());
+    else if (const auto *combo = qobject_cast<QComboBox *>(found))
+        answer["text"] = rec::toJsonText(combo->currentText());
+    else if (const auto *button = qobject_cast<QAbstractButton *>(found))
+        answer["text"] = rec::toJsonText(button->text());
     return answer;
 }
 
@@ -359,6 +373,78 @@ Json menuItemGeometryOf(const QString &label)
     throw std::runtime_error("no open menu has a row " + label.toStdString());
 }
 
+// The rows of the shown connection and request lists as they are drawn:
+// each with its place on the screen, the list it is in ("live" for the
+// connections, "recent" for the requests), and what the row holds (its
+// host, its byte counts, its speeds and the speed text it paints).
+Json trackerRows()
+{
+    const auto rowJson = [](const PaintedList &list, int row, const TrackerInfo &info, bool live) {
+        Json answer = paintedGeometry(list, list.drawnRect(row));
+        answer["list"] = live ? "live" : "recent";
+        answer["id"] = rec::toJsonText(info.id);
+        answer["host"] = rec::toJsonText(info.metadata.host);
+        answer["destinationPort"] = rec::toJsonText(info.metadata.destinationPort);
+        answer["upload"] = info.upload;
+        answer["download"] = info.download;
+        answer["uploadSpeed"] = info.uploadSpeed ? Json(*info.uploadSpeed) : Json();
+        answer["downloadSpeed"] = info.downloadSpeed ? Json(*info.downloadSpeed) : Json();
+        if (live)
+            answer["speedText"] = rec::toJsonText(trackerinfo::speedText(info));
+        return answer;
+    };
+    Json rows = Json::array();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            auto *base = dynamic_cast<TrackerListBase *>(widget);
+            if (!base || !base->isVisible() || !base->window()->isVisible() || !base->list())
+                continue;
+            const PaintedList &list = *base->list();
+            const RowExtentIndex::Range range = list.rowsInView();
+            if (auto *live = dynamic_cast<TrackerInfoAnimatedList *>(base)) {
+                for (int row = range.first; row <= range.last && row < list.rowCount(); ++row) {
+                    const auto &entries = live->keyedList()->entries();
+                    const auto *item = std::size_t(row) < entries.size()
+                                           ? static_cast<const TrackerRow *>(entries[std::size_t(row)].item.get())
+                                           : nullptr;
+                    if (item && item->info)
+                        rows.push_back(rowJson(list, row, *item->info, true));
+                }
+            } else if (auto *recent = dynamic_cast<TrackerInfoList *>(base)) {
+                for (int row = range.first; row <= range.last && row < list.rowCount(); ++row) {
+                    if (row < recent->infos().size() && recent->infos()[row])
+                        rows.push_back(rowJson(list, row, *recent->infos()[row], false));
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+// The kit's open tooltips: each one's text, where its popup is, and the
+// label of the widget it belongs to.
+Json openTooltips()
+{
+    Json tips = Json::array();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *widget : widgets) {
+            for (QObject *child : widget->children()) {
+                const auto *tip = dynamic_cast<const Tooltip *>(child);
+                QWidget *popup = tip && tip->isOpen() ? tip->popup() : nullptr;
+                if (!popup || !popup->isVisible())
+                    continue;
+                Json answer = placeJson(popup->mapToGlobal(QPoint(0, 0)), popup->size(), true, true);
+                answer["text"] = rec::toJsonText(tip->message());
+                answer["of"] = rec::toJsonText(widget->accessibleName());
+                tips.push_back(std::move(answer));
+            }
+        }
+    }
+    return tips;
+}
+
 } // namespace test_control_detail
 
 using namespace test_control_detail;
@@ -443,6 +529,10 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             reply = okAnswer(cardGeometryOf(QString::fromStdString(request.value("card", std::string()))));
         } else if (command == "geometry" && request.contains("menuItem")) {
             reply = okAnswer(menuItemGeometryOf(QString::fromStdString(request.value("menuItem", std::string()))));
+        } else if (command == "geometry" && request.contains("tooltips")) {
+            reply = okAnswer(openTooltips());
+        } else if (command == "geometry" && request.contains("trackerRows")) {
+            reply = okAnswer(trackerRows());
         } else if (command == "geometry" && request.contains("header")) {
             reply = okAnswer(headerGeometryOf(QString::fromStdString(request.value("header", std::string()))));
         } else if (command == "geometry") {

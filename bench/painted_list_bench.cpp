@@ -13,6 +13,12 @@
 // - BM_ReplaceKeys: 1,000 records are replaced by records of new keys (more
 //   than 50 added and removed: the painted list's instant path; the list
 //   view's model resets).
+//
+// BM_ScrollStepRead sets the painted list against itself: the same scroll
+// step with an assistive technology active that reads every row in view
+// (name, state, place) after it, against a second painted list with none
+// ("ratio_to_unread"; the bound is 1.5).
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/lists/keyed_animated_list.h"
 #include "app/widgets/lists/record_rows.h"
 #include "bench/generated_connections.h"
@@ -22,6 +28,7 @@
 #include "platform/ui/motion/motion.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QListView>
@@ -166,6 +173,39 @@ void BM_ScrollStep(benchmark::State &state)
         });
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStepRead(benchmark::State &state)
+{
+    Views reading;
+    Views plain;
+    const KitAccessibility::AssistiveStandIn standIn([](QAccessibleEvent *) {});
+    QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(reading.painted->canvas());
+    const auto step = [](Views &views, double &offset) {
+        offset += kViewSize.height();
+        if (offset > views.painted->extents().totalExtent() - kViewSize.height())
+            offset = 0;
+        views.painted->jumpTo(offset);
+        views.renderPainted();
+    };
+    double readOffset = 0;
+    double plainOffset = 0;
+    qsizetype read = 0;
+    runSideBySide(
+        state,
+        [&] {
+            step(reading, readOffset);
+            const RowExtentIndex::Range inView = reading.painted->rowsInView();
+            for (int row = inView.first; row <= inView.last; ++row) {
+                QAccessibleInterface *item = canvas->child(row);
+                read += item->text(QAccessible::Name).size() + item->rect().height();
+                benchmark::DoNotOptimize(item->state());
+            }
+        },
+        [&] { step(plain, plainOffset); }, "read_us", "unread_us", "ratio_to_unread");
+    benchmark::DoNotOptimize(read);
+    state.counters["bound"] = 1.5;
+}
+BENCHMARK(BM_ScrollStepRead)->Unit(benchmark::kMillisecond);
 
 void runChange(benchmark::State &state, bool newKeys)
 {

@@ -1,99 +1,211 @@
 #!/usr/bin/env bash
-# Fails when a folder includes a folder outside its allowed list, when data
+# Fails when an include points up a layer, when one view area includes
+# another, when the action objects include each other in a circle, when data
 # or state code includes a widget header, or when a source folder has no
 # layer yet.
 #
 #   scripts/check-layers.sh [root] [QtWidgets include folder]
 #
-# The table below gives each layer its folders and what they may include.
-# Most layers take every layer beneath them; the widget kit takes plain
-# content only (records, texts, the screen helpers), never services, the
-# database, the core or state. Every app folder may also include
-# `platform/`; `platform/` libraries include only `platform/`, each
-# `external/` stand-in only itself, and nothing includes tests or
-# benchmarks. A new folder gets a line here before it builds.
-# app/l10n/generated is written into the build tree (the message tables)
-# and included from there.
+# FOLDERS gives every source folder its layer, one line per folder; a folder
+# written with "/**" also holds its subfolders that have no line of their
+# own. LAYERS lists the layers from the bottom with the layers each may
+# include. Every app folder may also include `platform/`; `platform/`
+# libraries include only `platform/`, each `external/` stand-in only itself,
+# and nothing includes tests or benchmarks. A new folder gets a line here
+# before it builds. app/l10n/generated is written into the build tree (the
+# message tables) and included from there.
 set -u
 root=${1:-.}
 widgets=${2:-}
 cd "$root" || exit 2
 
-foundation="app/models/record_kit app/common/foundation"
-enums="app/enum"
-models="app/models app/models/clash_config app/models/references"
-services="app/common/files app/common/settings app/common/net app/common/tasks app/common/core_config
-  app/common/proxies app/common/system app/common/input"
-database="app/database"
-startup="app/common/backup app/common/migration app/common/startup"
-core="app/core app/core/desktop packages app/common/errors app/common/probes app/common/window app/common/tray"
-state="app/providers app/providers/state app/providers/action app/providers/actions app/state"
-l10n="app/l10n app/l10n/generated"
-catalogues="app/l10n/intl app/l10n/generator"
-screen_helpers="app/common/ui"
-kit="app/widgets app/icons"
-ui_services="app/common/ui/service"
-screens="app/pages app/pages/editor app/pages/home app/pages/navigation app/manager app/views app/features app/larkmoor"
-bootstrap="app/bootstrap"
-top="app host"
+read -r -d '' FOLDERS <<'FOLDERS_END' || true
+app/models/record_kit             foundation
+app/common/foundation             foundation
+app/enum                          enums
+app/models                        models
+app/models/clash_config           models
+app/common/files                  services
+app/common/settings               services
+app/common/net                    services
+app/common/tasks                  services
+app/common/core_config            services
+app/common/proxies                services
+app/common/system                 services
+app/common/input                  services
+app/database                      database
+app/common/backup                 start-up-data
+app/common/migration              start-up-data
+app/common/startup                start-up-data
+app/core                          core
+app/core/desktop                  core
+app/common/errors                 core
+app/common/probes                 core
+app/common/window                 core
+app/common/tray                   core
+packages/**                       core
+app/providers                     state
+app/providers/state               state
+app/providers/action              state
+app/state                         state
+app/l10n                          localisation
+app/l10n/generated                localisation
+app/l10n/intl                     localisation
+app/l10n/generator                localisation
+app/common/ui                     screen-helpers
+app/widgets/**                    widget-kit
+app/icons                         widget-kit
+app/common/ui/service             ui-services
+app/pages                         shell
+app/pages/navigation              shell
+app/pages/home                    shell
+app/manager                       shell
+app/pages/editor                  editor
+app/features/**                   features
+app/views/**                      screens
+app/bootstrap                     bootstrap
+app                               top
+host/**                           top
+platform/cells                    platform
+platform/colour                   platform
+platform/networksetup             platform
+platform/autostart                platform
+platform/process                  platform
+platform/fonts                    platform
+platform/qrcode                   platform
+platform/applink                  platform
+platform/ui/shapes                platform
+platform/ui                       toolkit
+platform/ui/controls              toolkit
+platform/ui/focus                 toolkit
+platform/ui/look                  toolkit
+platform/ui/motion                toolkit
+platform/ui/route                 toolkit
+platform/ui/scope                 toolkit
+platform/ui/scroll                toolkit
+platform/cells_widgets            toolkit
+external/**                       external
+FOLDERS_END
 
-upto_models="$foundation $enums $models"
-upto_state="$upto_models $services $database $startup $core $state"
-upto_helpers="$upto_state $l10n $catalogues $screen_helpers"
-upto_screens="$upto_helpers $kit $ui_services $screens"
-upto_bootstrap="$upto_screens $bootstrap"
+# <layer> <data|widgets> <the layers it may include besides itself>. Data
+# layers include no widget headers. The widget kit takes plain content
+# only (records, texts, the screen helpers), never services, the database,
+# the core or state.
+read -r -d '' LAYERS <<'LAYERS_END' || true
+foundation     data
+enums          data     foundation
+models         data     foundation enums
+services       data     foundation enums models
+database       data     foundation enums models services
+start-up-data  data     foundation enums models services database
+core           data     foundation enums models services database start-up-data
+state          data     foundation enums models services database start-up-data core
+localisation   widgets  foundation enums models services database start-up-data core state
+screen-helpers widgets  foundation enums models services database start-up-data core state localisation
+widget-kit     widgets  foundation enums models localisation screen-helpers
+ui-services    widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit
+shell          widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit ui-services
+editor         widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit ui-services shell
+features       widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit ui-services shell editor
+screens        widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit ui-services shell editor features
+bootstrap      widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit ui-services shell editor features screens
+top            widgets  foundation enums models services database start-up-data core state localisation
+  screen-helpers widget-kit ui-services shell editor features screens bootstrap
+platform       data
+toolkit        widgets
+external       data
+LAYERS_END
 
-declare -A layer_of_folder=() allowed=() holds_data=() order=()
-# layer <name> <data|widgets> <folders> <what they may include>
-# Data layers include no widget headers.
-layer() {
-  local f may
-  read -r -d '' -a may <<<"$4"
-  order[$1]=${#order[@]}
-  holds_data[$1]=$([[ $2 == data ]] && echo 1)
-  allowed[$1]=" ${may[*]} "
-  for f in $3; do layer_of_folder[$f]=$1; done
-}
-layer foundation     data    "$foundation"        "$foundation"
-layer enums          data    "$enums"             "$foundation $enums"
-layer models         data    "$models"            "$upto_models"
-layer services       data    "$services"          "$upto_models $services"
-layer database       data    "$database"          "$upto_models $services $database"
-layer start-up       data    "$startup"           "$upto_models $services $database $startup"
-layer core           data    "$core"              "$upto_models $services $database $startup $core"
-layer state          data    "$state"             "$upto_state"
-layer localisation   widgets "$l10n $catalogues"  "$upto_helpers"
-layer screen-helpers widgets "$screen_helpers"    "$upto_helpers"
-layer widget-kit     widgets "$kit"               "$upto_models $l10n $screen_helpers $kit"
-layer ui-services    widgets "$ui_services"       "$upto_helpers $kit $ui_services"
-layer screens        widgets "$screens"           "$upto_screens"
-layer bootstrap      widgets "$bootstrap"         "$upto_bootstrap"
-layer top            widgets "$top"               "$upto_bootstrap $top"
-layer platform       data    "platform/cells platform/colour platform/networksetup platform/autostart
-  platform/process platform/fonts platform/qrcode platform/applink platform/ui/shapes" ""
-layer toolkit        widgets "platform/ui platform/ui/controls platform/ui/focus platform/ui/look
-  platform/ui/motion platform/ui/route platform/ui/scope platform/ui/scroll platform/cells_widgets" ""
-layer external       data    "" ""
+# Folders whose subfolders are areas: a file of one area includes no file
+# of another area of its layer (what two areas share lives in the kit, or
+# in a layer beneath; the route table opens a screen of another area).
+AREA_ROOTS="app/views app/features"
 
-# Folders whose subfolders belong to them.
-claim_subfolders="packages app/views app/features app/widgets host"
+# Folders whose units (a header with its .cpp) include each other in one
+# direction only.
+ONE_WAY="app/providers/action"
 
-# The layer of a folder and the listed folder it counts as: its own line,
-# else the nearest listed parent that claims its subfolders, else an
-# external stand-in. Sets `layer` and `listed` (empty when it has none).
+# Includes that break the rules today, each still to be cut: "<file>
+# <included file>". A new one fails at once.
+read -r -d '' PENDING <<'PENDING_END' || true
+app/pages/home/home_page.cpp                          app/views/dashboard/start_button.h
+app/pages/home/home_page.h                            app/views/dashboard/start_button_content.h
+app/pages/home/start_content.h                        app/views/dashboard/start_button_content.h
+app/views/dashboard/setup/profile_detail_sheet.cpp    app/views/proxies/provider_item.h
+app/views/dashboard/setup/profile_detail_sheet.cpp    app/views/proxies/providers_content.h
+app/views/dashboard/setup/proxy_groups_card.cpp       app/views/proxies/proxy_group_view.h
+PENDING_END
+
+status=0
+fail() { echo "$1"; status=1; }
+
+declare -A layer_of_folder=() claims=() allowed=() holds_data=() order=() pending=()
+while read -r folder layer rest; do
+  [[ -z "${folder:-}" || "$folder" == \#* ]] && continue
+  if [[ "$folder" == */'**' ]]; then
+    folder=${folder%/\*\*}
+    claims[$folder]=1
+  fi
+  [[ -z "${layer_of_folder[$folder]-}" ]] || fail "scripts/check-layers.sh: $folder has two lines"
+  layer_of_folder[$folder]=$layer
+done <<<"$FOLDERS"
+
+# A line that starts with spaces goes on with the layers of the line above.
+name=""
+while IFS= read -r line; do
+  [[ -z "${line// /}" ]] && continue
+  if [[ "$line" == " "* ]]; then
+    allowed[$name]+="$(echo $line) "
+    continue
+  fi
+  read -r name kind may <<<"$line"
+  order[$name]=${#order[@]}
+  holds_data[$name]=$([[ $kind == data ]] && echo 1)
+  allowed[$name]=" $name ${may:-} "
+done <<<"$LAYERS"
+
+for folder in "${!layer_of_folder[@]}"; do
+  [[ -n "${order[${layer_of_folder[$folder]}]-}" ]] \
+    || fail "scripts/check-layers.sh: $folder has the unknown layer ${layer_of_folder[$folder]}"
+done
+
+while read -r file target; do
+  [[ -n "${file:-}" ]] && pending["$file $target"]=1
+done <<<"$PENDING"
+
+# The layer of a folder: its own line, else the nearest parent that holds
+# its subfolders. Sets `layer` (empty when it has none).
 layer_of() {
-  local d=$1 parent
-  listed=$d
-  layer=${layer_of_folder[$d]-}
-  [[ -n "$layer" ]] && return
-  for parent in $claim_subfolders; do
-    if [[ "$d" == "$parent"/* ]]; then
-      listed=$parent
-      layer=${layer_of_folder[$parent]}
+  local d=$1
+  while :; do
+    layer=${layer_of_folder[$d]-}
+    if [[ -n "$layer" ]]; then
+      [[ "$d" == "$1" || -n "${claims[$d]-}" ]] && return
+    fi
+    [[ "$d" == */* ]] || break
+    d=${d%/*}
+  done
+  layer=""
+}
+
+# The view area of a folder ("app/views/dashboard" for
+# app/views/dashboard/setup), or empty.
+area_of() {
+  local r rest
+  area=""
+  for r in $AREA_ROOTS; do
+    if [[ "$1" == "$r"/* ]]; then
+      rest=${1#"$r"/}
+      area="$r/${rest%%/*}"
       return
     fi
   done
-  [[ "$d" == external/* ]] && layer=external
 }
 
 is_widget_header() {
@@ -102,15 +214,13 @@ is_widget_header() {
   [[ -n "$widgets" && "$h" == Q* && -f "$widgets/$h" ]]
 }
 
-status=0
-fail() { echo "$1"; status=1; }
-
 files=$(find app platform packages host external -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 for file in $files; do
   layer_of "${file%/*}"
   [[ -n "$layer" ]] || fail "$file: the folder ${file%/*} has no layer in scripts/check-layers.sh"
 done
 
+declare -A used_pending=()
 while IFS=: read -r file num text; do
   dir=${file%/*}
   layer_of "$dir"
@@ -137,15 +247,27 @@ while IFS=: read -r file num text; do
     fi
     layer_of "$tdir"
     theirs=$layer
+    area_of "$dir"; my_area=$area
+    area_of "$tdir"; their_area=$area
+    problem=""
     if [[ -z "$theirs" ]]; then
-      fail "$file:$num: includes $target, whose folder has no layer"
+      problem="includes $target, whose folder has no layer"
     elif [[ "$theirs" == external ]]; then
-      fail "$file:$num: includes $target, an external stand-in, which shares no code with the app"
-    elif [[ "${allowed[$mine]}" != *" $listed "* ]]; then
+      problem="includes $target, an external stand-in, which shares no code with the app"
+    elif [[ "${allowed[$mine]}" != *" $theirs "* ]]; then
       if (( ${order[$theirs]} > ${order[$mine]} )); then
-        fail "$file:$num: includes $target, a layer above ($dir is $mine, $tdir is $theirs)"
+        problem="includes $target, a layer above ($dir is $mine, $tdir is $theirs)"
       else
-        fail "$file:$num: includes $target, which $mine code may not include ($tdir is $theirs)"
+        problem="includes $target, which $mine code may not include ($tdir is $theirs)"
+      fi
+    elif [[ "$mine" == "$theirs" && -n "$my_area" && -n "$their_area" && "$my_area" != "$their_area" ]]; then
+      problem="includes $target, sideways from the view area $my_area into $their_area"
+    fi
+    if [[ -n "$problem" ]]; then
+      if [[ -n "${pending["$file $target"]-}" ]]; then
+        used_pending["$file $target"]=1
+      else
+        fail "$file:$num: $problem"
       fi
     fi
   elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
@@ -156,7 +278,29 @@ while IFS=: read -r file num text; do
   fi
 done < <([[ -n "$files" ]] && grep -Hn '^[[:space:]]*#[[:space:]]*include' $files)
 
+for entry in "${!pending[@]}"; do
+  [[ -n "${used_pending[$entry]-}" ]] \
+    || echo "layers: note: the pending include \"$entry\" is gone; delete its line from scripts/check-layers.sh"
+done
+if (( ${#used_pending[@]} )); then
+  echo "layers: ${#used_pending[@]} pending includes still to be cut:"
+  printf '  %s\n' "${!used_pending[@]}" | sort
+fi
+
+# Units of a one-way folder: a header and its .cpp are one unit; tsort
+# names the units of a circle.
+for folder in $ONE_WAY; do
+  [[ -d "$folder" ]] || continue
+  edges=$(grep -Ho "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$folder/[^/\"]*\.h\"" "$folder"/*.h "$folder"/*.cpp 2>/dev/null \
+    | sed -E "s|^$folder/([^:]*)\.[a-z]+:.*\"$folder/([^\"]*)\.h\"|\1 \2|")
+  [[ -n "$edges" ]] || continue
+  loop=$(tsort <<<"$edges" 2>&1 >/dev/null | grep -v "input contains a loop" | sed "s/^tsort: //" | sort -u)
+  if [[ -n "$loop" ]]; then
+    fail "$folder: these units include each other in a circle: $(echo $loop)"
+  fi
+done
+
 if (( status == 0 )); then
-  echo "layers: every include points down"
+  echo "layers: every include points down, no view area includes another, $ONE_WAY include one way"
 fi
 exit $status

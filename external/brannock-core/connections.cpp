@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace brannock {
@@ -93,6 +95,15 @@ bool ConnectionTracker::close(const QString &id)
 void ConnectionTracker::closeAll()
 {
     closeWhere([](const QStringList &) { return true; });
+}
+
+void ConnectionTracker::abandonAll()
+{
+    const QHash<QString, Live> live = std::exchange(_live, {});
+    for (const Live &l : live) {
+        if (l.closer)
+            l.closer();
+    }
 }
 
 int ConnectionTracker::closeWhere(const std::function<bool(const QStringList &)> &stale)

@@ -47,6 +47,9 @@ public:
 
     bool close(const QString &id);
     void closeAll();
+    // Ends every connection without reporting it: at the end of the process
+    // no one reads the reports, and thousands of them only delay the exit.
+    void abandonAll();
     // Ends the connections whose chain `stale` rejects.
     int closeWhere(const std::function<bool(const QStringList &chains)> &stale);
 

@@ -106,7 +106,7 @@ void Core::choicesMayHaveChanged(bool newEpoch)
 void Core::shutdown()
 {
     _listener->stop();
-    _tracker->closeAll();
+    _tracker->abandonAll();
 }
 
 } // namespace brannock

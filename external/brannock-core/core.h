@@ -81,7 +81,8 @@ public:
     // epoch is reported even when the choices stayed.
     void choicesMayHaveChanged(bool newEpoch = false);
 
-    // Closes the listener and every connection (SIGTERM and shutdown).
+    // Closes the listener and every connection (a lost channel, the
+    // shutdown method); SIGTERM only closes the listener and ends the process.
     void shutdown();
 
 private:

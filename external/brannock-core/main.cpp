@@ -69,8 +69,12 @@ int main(int argc, char **argv)
     if (switches.ignoreSigterm) {
         std::signal(SIGTERM, SIG_IGN);
     } else if (!watchTermination(&app, [&core] {
-                   core.shutdown();
-                   QCoreApplication::exit(0);
+                   // The listener closes first, so no new connection is taken;
+                   // then the process ends without ending its thousands of
+                   // tunnels one by one: the system closes every socket at once.
+                   core.listener().stop();
+                   std::fflush(nullptr);
+                   ::_exit(0);
                })) {
         std::fprintf(stderr, "brannock: cannot watch for SIGTERM\n");
         return 1;

@@ -1,6 +1,7 @@
 #include "external/brannock-core/rpc.h"
 
 #include "external/brannock-core/frame_channel.h"
+#include "external/brannock-core/memory_stats.h"
 #include "external/brannock-core/test_switches.h"
 
 #include <QTimer>
@@ -10,6 +11,13 @@
 #include <cstdio>
 
 namespace brannock {
+
+namespace {
+
+// Answers from this size on give their memory back once sent.
+constexpr qsizetype largeAnswer = 1024 * 1024;
+
+} // namespace
 
 MethodError::MethodError(QString code, const QString &message)
     : MethodError(std::move(code), message, Json())
@@ -74,6 +82,11 @@ Reply::Reply(Json id, Sink sink)
 void Reply::ok(const Json &result) const
 {
     _state->send(result, nullptr);
+}
+
+void Reply::ok(Json &&result) const
+{
+    _state->send(std::move(result), nullptr);
 }
 
 void Reply::fail(const QString &code, const QString &message) const
@@ -171,8 +184,15 @@ void RpcServer::handleFrame(const QByteArray &frame)
         return;
     }
     Reply reply(id, [this, hasId = !id.is_null()](Json answer) {
-        if (hasId)
-            sendAnswer(answer);
+        if (!hasId)
+            return;
+        const bool large = sendAnswer(answer);
+        answer = nullptr;
+        // The tree and the text of a large answer (the connections list)
+        // are freed by now; without a trim the heap keeps their pages, and a
+        // once-a-second poll of 10,000 connections holds hundreds of MB.
+        if (large)
+            releaseMemory();
     });
     if (!method->is_string()) {
         reply.fail(QStringLiteral("invalid_request"), QStringLiteral("The method is not text"));
@@ -181,9 +201,10 @@ void RpcServer::handleFrame(const QByteArray &frame)
     _dispatcher.dispatch(method->get<std::string>(), message.value("arguments", Json()), reply);
 }
 
-void RpcServer::sendAnswer(const Json &answer)
+bool RpcServer::sendAnswer(const Json &answer)
 {
     const QByteArray bytes = QByteArray::fromStdString(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const bool large = bytes.size() >= largeAnswer;
     const bool last = _switches.exitAfterRequests > 0 && ++_answered >= _switches.exitAfterRequests;
     auto write = [this, bytes, last] {
         _channel.send(bytes);
@@ -196,6 +217,7 @@ void RpcServer::sendAnswer(const Json &answer)
         QTimer::singleShot(_switches.answerDelayMs, this, write);
     else
         write();
+    return large;
 }
 
 } // namespace brannock

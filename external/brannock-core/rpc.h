@@ -53,6 +53,8 @@ public:
     Reply(Json id, Sink sink);
 
     void ok(const Json &result) const;
+    // A large answer (10,000 connections) is moved into the reply, not copied.
+    void ok(Json &&result) const;
     void fail(const QString &code, const QString &message) const;
     void fail(const MethodError &error) const;
     [[nodiscard]] bool answered() const;
@@ -102,7 +104,8 @@ signals:
 
 private:
     void handleFrame(const QByteArray &frame);
-    void sendAnswer(const Json &answer);
+    // Answers whether the answer was a large one.
+    bool sendAnswer(const Json &answer);
 
     FrameChannel &_channel;
     const Dispatcher &_dispatcher;

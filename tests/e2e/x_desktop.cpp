@@ -489,6 +489,17 @@ bool XDesktop::resize(unsigned long id, QSize size) const
                        QString::number(size.width()), QString::number(size.height())});
 }
 
+bool XDesktop::move(unsigned long id, QPoint at) const
+{
+    return runXdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(id),
+                       QString::number(at.x()), QString::number(at.y())});
+}
+
+bool XDesktop::hover(QPoint at) const
+{
+    return runXdotool(moveTo(at));
+}
+
 bool XDesktop::runXdotool(const QStringList &arguments) const
 {
     QProcess xdotool;

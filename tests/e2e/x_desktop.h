@@ -113,6 +113,11 @@ public:
     [[nodiscard]] bool wheel(QPoint at, int notches) const;
     // The client area of a window resized as the user drags its edge.
     [[nodiscard]] bool resize(unsigned long id, QSize size) const;
+    // The window's frame moved so that its top-left corner is at `at`, as
+    // the user drags its title bar.
+    [[nodiscard]] bool move(unsigned long id, QPoint at) const;
+    // The pointer moved over `at`, no button pressed.
+    [[nodiscard]] bool hover(QPoint at) const;
 
 private:
     [[nodiscard]] bool runXdotool(const QStringList &arguments) const;

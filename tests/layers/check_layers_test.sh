@@ -8,19 +8,27 @@ trap 'rm -rf "$tree" "$widgets"' EXIT
 touch "$widgets/QWidget" "$widgets/QLabel"
 failures=0
 
-# A tree with one record, one service over it, a screen helper with a widget,
-# a kit widget over the record and the helper, and a state cell.
+# A tree with an enumeration, a record over it, a service over the record, a
+# kit widget over the record, a state cell, two actions (one includes the
+# other), a dashboard card with a part in a subfolder, and a proxies view.
 clean_tree() {
   tree=$(mktemp -d)
-  mkdir -p "$tree"/app/{models/record_kit,common/foundation,models,common/net,common/ui,widgets/chips,providers} \
+  mkdir -p "$tree"/app/{enum,models,common/net,widgets/chips,providers/action,views/dashboard/setup,views/proxies} \
     "$tree"/platform/cells
-  echo '#include <QString>' >"$tree/app/models/record_kit/record.h"
-  echo '#include "app/models/record_kit/record.h"' >"$tree/app/common/foundation/salvage.h"
-  printf '#include "app/common/foundation/salvage.h"\n#include "platform/cells/cells.h"\n' >"$tree/app/models/profile.h"
+  echo '#include <QString>' >"$tree/app/enum/enums.h"
+  printf '#include "app/enum/enums.h"\n#include "platform/cells/cells.h"\n' >"$tree/app/models/profile.h"
   echo '#include "app/models/profile.h"' >"$tree/app/common/net/request.h"
-  printf '#include "app/common/net/request.h"\n#include <QWidget>\n' >"$tree/app/common/ui/sizes.h"
-  printf '#include "app/models/profile.h"\n#include "app/common/ui/sizes.h"\n' >"$tree/app/widgets/chips/chip.h"
+  printf '#include "app/models/profile.h"\n#include <QWidget>\n' >"$tree/app/widgets/chips/chip.h"
   echo '#include "app/common/net/request.h"' >"$tree/app/providers/profiles.h"
+  echo '#include "app/providers/profiles.h"' >"$tree/app/providers/action/run_action.h"
+  printf '#include "app/providers/action/setup_action.h"\n#include "app/providers/action/run_action.h"\n' \
+    >"$tree/app/providers/action/setup_action.cpp"
+  echo '#include "app/providers/profiles.h"' >"$tree/app/providers/action/setup_action.h"
+  echo '#include "app/providers/action/run_action.h"' >"$tree/app/providers/action/run_action.cpp"
+  printf '#include "app/widgets/chips/chip.h"\n#include "app/providers/action/setup_action.h"\n' \
+    >"$tree/app/views/dashboard/card.h"
+  echo '#include "app/views/dashboard/card.h"' >"$tree/app/views/dashboard/setup/setup_card.cpp"
+  echo '#include "app/widgets/chips/chip.h"' >"$tree/app/views/proxies/proxy_item.h"
   echo '#include "platform/cells/node.h"' >"$tree/platform/cells/cells.h"
 }
 
@@ -43,15 +51,15 @@ clean_tree
 expect "a clean tree passes" 0 "every include points down"
 
 clean_tree
-echo '#include "app/models/profile.h"' >>"$tree/app/common/foundation/salvage.h"
-expect "foundation includes a model" 1 "app/common/foundation/salvage.h:2: includes app/models/profile.h, a layer above"
+echo '#include "app/models/profile.h"' >>"$tree/app/enum/enums.h"
+expect "an enumeration includes a model" 1 "app/enum/enums.h:2: includes app/models/profile.h, a layer above"
 
 clean_tree
 echo '#include "app/common/net/request.h"' >>"$tree/app/models/profile.h"
 expect "a model includes a service" 1 "app/models/profile.h:3: includes app/common/net/request.h"
 
 clean_tree
-echo '#include "app/models/record_kit/record.h"' >>"$tree/platform/cells/cells.h"
+echo '#include "app/enum/enums.h"' >>"$tree/platform/cells/cells.h"
 expect "a platform library includes the app" 1 "platform/cells/cells.h:2: a platform library includes"
 
 clean_tree
@@ -70,6 +78,20 @@ clean_tree
 echo '#include "app/providers/profiles.h"' >>"$tree/app/widgets/chips/chip.h"
 expect "a kit widget includes a state cell" 1 \
   "app/widgets/chips/chip.h:3: includes app/providers/profiles.h, which widget-kit code may not include"
+
+clean_tree
+echo '#include "app/views/dashboard/card.h"' >>"$tree/app/widgets/chips/chip.h"
+expect "a kit widget includes a screen" 1 "app/widgets/chips/chip.h:3: includes app/views/dashboard/card.h, a layer above"
+
+clean_tree
+echo '#include "app/views/proxies/proxy_item.h"' >>"$tree/app/views/dashboard/setup/setup_card.cpp"
+expect "a dashboard part includes a proxies view" 1 \
+  "app/views/dashboard/setup/setup_card.cpp:2: includes app/views/proxies/proxy_item.h, sideways from the view area app/views/dashboard into app/views/proxies"
+
+clean_tree
+echo '#include "app/providers/action/setup_action.h"' >>"$tree/app/providers/action/run_action.cpp"
+expect "two actions include each other" 1 \
+  "app/providers/action: these units include each other in a circle"
 
 clean_tree
 mkdir -p "$tree/app/somewhere"

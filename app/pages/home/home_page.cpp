@@ -3,6 +3,7 @@
 #include "app/pages/home/home_back_scope.h"
 #include "app/pages/home/home_bottom_bar.h"
 #include "app/pages/home/home_page_view.h"
+#include "app/pages/home/start_content.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/shell_action.h"
 #include "app/providers/action/common_action.h"

@@ -12,7 +12,7 @@
 #include "app/models/clash_config/name_references.h"
 #include "app/models/core_results.h"
 #include "app/models/profile.h"
-#include "app/providers/action/setup_action.h"
+#include "app/providers/action/run_control.h"
 #include "app/providers/clash_providers.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
@@ -325,7 +325,7 @@ QCoro::Task<> ClashProvidersAction::applyIfReferenced(ProviderKind kind, QSet<QS
     const std::optional<Profile> current = _container.read(currentProfileProvider);
     if (!referred || !current || current->id != profile->id)
         co_return;
-    _container.read(setupActionProvider)->applyProfileDebounce({.force = force});
+    _container.read(runControlProvider)->applyProfileDebounce({.force = force});
 }
 
 QCoro::Task<> ClashProvidersAction::applyIfProxiesNamed(QSet<QString> names)
@@ -343,7 +343,7 @@ QCoro::Task<> ClashProvidersAction::applyIfProxiesNamed(QSet<QString> names)
     const std::optional<Profile> current = _container.read(currentProfileProvider);
     if (!referred || !current || current->id != profile->id)
         co_return;
-    _container.read(setupActionProvider)->applyProfileDebounce({.force = false});
+    _container.read(runControlProvider)->applyProfileDebounce({.force = false});
 }
 
 QCoro::Task<QList<Profile>> ClashProvidersAction::profilesUsing(ClashProvider provider)

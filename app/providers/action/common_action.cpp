@@ -8,7 +8,7 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_method.h"
-#include "app/providers/action/setup_action.h"
+#include "app/providers/action/run_control.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/settings_cells.h"
@@ -68,7 +68,7 @@ QString headingOf(ChangelogType type)
     return {};
 }
 
-QCoro::Task<> runToggle(std::shared_ptr<SetupAction> setup, bool target, bool initialize)
+QCoro::Task<> runToggle(std::shared_ptr<RunControl> setup, bool target, bool initialize)
 {
     SetRunningOptions options;
     options.initialize = initialize;
@@ -89,7 +89,7 @@ void CommonAction::toggleRunning()
 {
     const bool target = !_container.read(isStartProvider);
     const bool initialize = target && !_container.read(initProvider);
-    const std::shared_ptr<SetupAction> setup = _container.read(setupActionProvider);
+    const std::shared_ptr<RunControl> setup = _container.read(runControlProvider);
     std::function<QCoro::Task<>()> toggle = [setup, target, initialize] {
         return runToggle(setup, target, initialize);
     };

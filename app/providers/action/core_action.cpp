@@ -5,7 +5,7 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/providers/action/setup_action.h"
+#include "app/providers/action/run_control.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/state/run_state.h"
@@ -120,7 +120,7 @@ QCoro::Task<bool> CoreAction::_restartAndApply()
     bool result = true;
     while (served < _restartRequests) {
         const qint64 counted = _restartRequests;
-        const std::shared_ptr<SetupAction> setup = _container.read(setupActionProvider);
+        const std::shared_ptr<RunControl> setup = _container.read(runControlProvider);
         if (_container.read(isStartProvider)) {
             result = co_await setup->runFullStart();
         } else {

@@ -18,7 +18,7 @@
 #include "app/models/profile.h"
 #include "app/models/app_state.h"
 #include "app/providers/action/clash_providers_action.h"
-#include "app/providers/action/setup_action.h"
+#include "app/providers/action/run_control.h"
 #include "app/providers/app_state.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/profiles.h"
@@ -318,7 +318,7 @@ QCoro::Task<> refresh(Scope scope, Profile profile)
     const QString label = profiles.labeled(updated).realLabel();
     profiles.put(updated);
     if (cells.read(currentProfileIdProvider) == updated.id) {
-        cells.read(setupActionProvider)->applyProfileDebounce();
+        cells.read(runControlProvider)->applyProfileDebounce();
         co_return;
     }
     const std::shared_ptr<ClashProvidersAction> providers = cells.read(clashProvidersActionProvider);
@@ -504,7 +504,7 @@ QCoro::Task<> ProfilesAction::deleteProfile(qint64 id)
         co_return;
     }
     _container.notifier(currentProfileIdProvider).setValue(std::nullopt);
-    const std::shared_ptr<SetupAction> setup = _container.read(setupActionProvider);
+    const std::shared_ptr<RunControl> setup = _container.read(runControlProvider);
     static_cast<void>(co_await setup->setRunning(false));
 }
 

@@ -3,7 +3,7 @@
 #include "app/common/files/script_files.h"
 #include "app/models/profile.h"
 #include "app/models/script.h"
-#include "app/providers/action/setup_action.h"
+#include "app/providers/action/run_control.h"
 #include "app/providers/app_state.h"
 #include "app/providers/scripts.h"
 #include "app/providers/state/profile_state.h"
@@ -19,7 +19,7 @@ void ScriptsAction::putScript(const Script &script)
     _container.notifier(scriptsProvider).put(script);
     const std::optional<Profile> profile = _container.read(currentProfileProvider);
     if (profile && profile->extendType == ExtendType::script && profile->scriptId == script.id)
-        _container.read(setupActionProvider)->applyProfileDebounce();
+        _container.read(runControlProvider)->applyProfileDebounce();
 }
 
 QCoro::Task<> ScriptsAction::updateScript(Script script)

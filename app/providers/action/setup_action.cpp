@@ -49,6 +49,10 @@
 const cells::Provider<std::shared_ptr<SetupAction>> setupActionProvider{
     "setupActionProvider", [](cells::Ref &ref) { return std::make_shared<SetupAction>(ref.container()); }, cells::Lifetime::keepAlive};
 
+const cells::Provider<std::shared_ptr<RunControl>> runControlProvider{
+    "runControlProvider", [](cells::Ref &ref) -> std::shared_ptr<RunControl> { return ref.watch(setupActionProvider); },
+    cells::Lifetime::keepAlive};
+
 struct SetupAction::AppliedInputs
 {
     SetupState setupState;

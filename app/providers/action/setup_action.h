@@ -20,6 +20,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/enum/core_enums.h"
 #include "app/enum/ui_enums.h"
+#include "app/providers/action/run_control.h"
 #include "app/providers/action/serial_task_scheduler.h"
 #include "platform/cells/provider.h"
 
@@ -42,38 +43,13 @@ struct Rule;
 struct SetupParams;
 struct SetupState;
 
-struct SetRunningOptions
-{
-    // A full start: the profile is applied with force and the listeners
-    // start alongside the core's setup. Always off for a stop.
-    bool initialize = false;
-};
-
-struct ApplyProfileOptions
-{
-    // Send the configuration even when its MD5 is that of the last one the
-    // core accepted.
-    bool force = false;
-    // Work started together with the core's setup call and awaited with it
-    // (the listener start of a full start); its failure fails the apply.
-    std::function<QCoro::Task<>()> preloadInvoke;
-    // No busy flag on the proxies page.
-    bool silence = false;
-};
-
-struct ApplyProfileDebounceOptions
-{
-    // Sticky within a burst: one forced call makes the pending apply forced.
-    bool force = false;
-};
-
-class SetupAction : public std::enable_shared_from_this<SetupAction>
+class SetupAction : public RunControl, public std::enable_shared_from_this<SetupAction>
 {
 public:
     // Follows the window's visibility and the status-bar speed switch for
     // the run-time ticker while it lives.
     explicit SetupAction(cells::ProviderContainer &container);
-    virtual ~SetupAction();
+    ~SetupAction() override;
     SetupAction(const SetupAction &) = delete;
     SetupAction &operator=(const SetupAction &) = delete;
 
@@ -86,13 +62,13 @@ public:
     // attached answers true and does nothing. A start without a current
     // profile (none chosen, and none to fall back to) answers false and
     // changes nothing; a notice says why.
-    [[nodiscard]] virtual QCoro::Task<bool> setRunning(bool running, SetRunningOptions options = {});
+    [[nodiscard]] QCoro::Task<bool> setRunning(bool running, SetRunningOptions options = {}) override;
     // A full start for the core restart: exactly what `setRunning(true,
     // {.initialize = true})` does after its early checks (a new latest run
     // request from the current start time, local running, the first-start
     // flag cleared, then the start). The restart has already checked that
     // the proxy runs.
-    [[nodiscard]] virtual QCoro::Task<bool> runFullStart();
+    [[nodiscard]] QCoro::Task<bool> runFullStart() override;
     // Opens (true) or closes the core's listeners; the core's answer.
     [[nodiscard]] virtual QCoro::Task<bool> setCoreRunning(bool running);
     // Started, not awaited; a failure is only logged.
@@ -112,10 +88,10 @@ public:
     // False only when the setup failed (the failure was shown). A failure of
     // the core restart that a TUN authorisation hands over to is raised,
     // and so is a failure of a setup given a `preloadInvoke`.
-    [[nodiscard]] virtual QCoro::Task<bool> applyProfile(ApplyProfileOptions options = {});
+    [[nodiscard]] QCoro::Task<bool> applyProfile(ApplyProfileOptions options = {}) override;
     // Applies 600 ms after the last call of a burst, silently; a local stop
     // drops the pending apply.
-    virtual void applyProfileDebounce(ApplyProfileDebounceOptions options = {});
+    void applyProfileDebounce(ApplyProfileDebounceOptions options = {}) override;
     // After the current frame: applies (not forced) unless the setup state,
     // the effective settings and the network settings equal those of the
     // last apply.

@@ -16,8 +16,8 @@
 #include "app/database/proxy_groups_dao.h"
 #include "app/database/scripts_dao.h"
 #include "app/models/config.h"
+#include "app/providers/action/exit_control.h"
 #include "app/providers/action/settle_all.h"
-#include "app/providers/action/system_action.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
 #include "app/providers/scripts.h"
@@ -176,5 +176,5 @@ QCoro::Task<> StoreAction::handleClear()
         _clearing = false;
         throw;
     }
-    cells::spawn(_container.read(systemActionProvider)->handleExit(false), QStringLiteral("exit after clearing data"));
+    cells::spawn(_container.read(exitControlProvider)->handleExit(false), QStringLiteral("exit after clearing data"));
 }

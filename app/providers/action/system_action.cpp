@@ -197,6 +197,10 @@ void setApplicationClipboard(const QString &text)
 const cells::Provider<std::shared_ptr<SystemAction>> systemActionProvider{
     "systemActionProvider", [](cells::Ref &ref) { return std::make_shared<SystemAction>(ref.container()); }, cells::Lifetime::keepAlive};
 
+const cells::Provider<std::shared_ptr<ExitControl>> exitControlProvider{
+    "exitControlProvider", [](cells::Ref &ref) -> std::shared_ptr<ExitControl> { return ref.watch(systemActionProvider); },
+    cells::Lifetime::keepAlive};
+
 const cells::Provider<std::shared_ptr<const SystemObjects>> systemObjectsProvider{
     "systemObjectsProvider", [](cells::Ref &) { return appSystemObjects(); }, cells::Lifetime::keepAlive};
 

@@ -9,6 +9,7 @@
 
 #include "app/common/tasks/timer_source.h"
 #include "app/core/completion.h"
+#include "app/providers/action/exit_control.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>
@@ -50,14 +51,14 @@ extern const cells::Provider<std::shared_ptr<const SystemObjects>> systemObjects
 // can hold the exit up.
 [[noreturn]] void endProcessNow(int code);
 
-class SystemAction : public std::enable_shared_from_this<SystemAction>
+class SystemAction : public ExitControl, public std::enable_shared_from_this<SystemAction>
 {
 public:
     explicit SystemAction(cells::ProviderContainer &container)
         : _container(container)
     {
     }
-    virtual ~SystemAction() = default;
+    ~SystemAction() override = default;
     SystemAction(const SystemAction &) = delete;
     SystemAction &operator=(const SystemAction &) = delete;
 
@@ -65,7 +66,7 @@ public:
     // saved first when `save`), then the window, then the core, then the
     // process ends with code 0, at the latest 3 s after the first call.
     // Every later call joins the first run and its `save` is not used.
-    [[nodiscard]] virtual QCoro::Task<> handleExit(bool save = true);
+    [[nodiscard]] QCoro::Task<> handleExit(bool save = true) override;
     // The window's close request: hides the window (saving the settings)
     // when minimise-on-exit is on or `allowExit` is false, else exits.
     [[nodiscard]] virtual QCoro::Task<> handleClose(bool allowExit = true);

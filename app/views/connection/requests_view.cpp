@@ -10,10 +10,13 @@
 #include "app/widgets/scroll/scroll_to_end.h"
 #include "app/widgets/sheets/snap_sheet.h"
 #include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_physics.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace requestspage {
 
@@ -65,6 +68,7 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
 
     connect(&_state, &LiveListSignals::changed, this, [this] { showState(); });
     showState();
+    onScope<ui::PageActivityScope>([this](const bool &active) { setActive(active); }, true);
 }
 
 void RequestsView::startFeed()
@@ -103,6 +107,10 @@ void RequestsView::updateRequestsThrottler()
 
 void RequestsView::refresh()
 {
+    if (!_active) {
+        _behind = true;
+        return;
+    }
     const QPointer<RequestsView> self(this);
     _hold.updateWhenRouteSettled([self] {
         if (!self)
@@ -110,6 +118,13 @@ void RequestsView::refresh()
         ++self->_refreshes;
         self->_state.setTrackerInfos(self->currentRequests());
     });
+}
+
+void RequestsView::setActive(bool active)
+{
+    _active = active;
+    if (_active && std::exchange(_behind, false))
+        refresh();
 }
 
 void RequestsView::showState()

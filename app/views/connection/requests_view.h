@@ -6,7 +6,9 @@
 // While the user stays at the end the list follows the newest entry; while
 // they read further up the rows on screen stay put, and back at the very
 // end the list follows again with the whole current feed. A drag of the
-// scroll bar's thumb shows the time of the entry at that place.
+// scroll bar's thumb shows the time of the entry at that place. While
+// another page of the shell is the active one the page refreshes nothing;
+// it catches up with one refresh when its page is active again.
 //
 // In a dashboard sheet it scrolls with the sheet's controller; otherwise it
 // makes its own and releases only that one.
@@ -62,6 +64,7 @@ private:
     // The feed as last taken in.
     [[nodiscard]] const QList<TrackerInfoPtr> &currentRequests() const { return _feed.requests; }
     void refresh();
+    void setActive(bool active);
     void showState();
 
     std::unique_ptr<ScrollController> _ownController;
@@ -78,6 +81,9 @@ private:
     CommonScaffold *_scaffold = nullptr;
     bool _openedAtEnd = false;
     bool _listening = false;
+    bool _active = true;
+    // A refresh came while the page was not active.
+    bool _behind = false;
     int _refreshes = 0;
     ui::RouteMotionHold _hold{this};
 };

@@ -1,5 +1,6 @@
 #include "app/views/dashboard/dashboard_view.h"
 
+#include "app/pages/home/start_content.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/core_action.h"
@@ -334,7 +335,8 @@ DashboardView::DashboardView(QWidget *parent)
     row->addWidget(_add, 0, Qt::AlignVCenter);
     row->addWidget(_modeBox, 0, Qt::AlignVCenter);
 
-    _scroll = new ScrollView;
+    // The body takes a drag even while its cards fit.
+    _scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
     _scaffold = new CommonScaffold(
         this, _scroll, {.title = texts.dashboard(), .actions = {actions}, .floatingActionButton = _start});
     _body = new dashboardview::Body(this);

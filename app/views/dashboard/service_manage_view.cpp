@@ -70,7 +70,7 @@ void ServiceManageRow::resizeEvent(QResizeEvent *event)
 ServiceManageView::ServiceManageView(QWidget *parent)
     : Screen(parent)
 {
-    auto *scroll = new ScrollView;
+    auto *scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
     SuperSliverReorderableList::Options options;
     options.autoScrollerVelocityScalar = kAutoScrollFactor;
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *p) {

@@ -245,7 +245,7 @@ ServiceStatusSheet::ServiceStatusSheet(QWidget *parent)
     , _column(new QVBoxLayout(_body))
 {
     _column->setSpacing(0);
-    auto *scroll = new ScrollView;
+    auto *scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
     scroll->setWidget(_body);
     _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().serviceStatus()});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);

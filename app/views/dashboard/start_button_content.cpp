@@ -2,20 +2,6 @@
 
 #include "app/common/foundation/date_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
-#include "app/providers/profiles.h"
-#include "app/providers/state/run_state.h"
-
-StartButtonContent startButtonContent(cells::Ref &ref)
-{
-    return StartButtonContent{
-        .hasProfile =
-            ref.watch(profilesProvider.select([](const QList<Profile> &profiles) { return !profiles.isEmpty(); })),
-        .started = ref.watch(isStartProvider),
-        .suspend = ref.watch(suspendProvider),
-        .runTime = ref.watch(runTimeProvider),
-    };
-}
 
 namespace startbutton {
 

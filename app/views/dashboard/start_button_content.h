@@ -1,11 +1,10 @@
 #pragma once
 
-// What the start button shows, from the cells: whether a profile exists,
-// the running and suspend flags and the run time; and the rules its label
-// follows: which sample sets the label's width, its text, and which run
-// time the label shows next.
-
-#include "platform/cells/cells.h"
+// What the start button shows: whether a profile exists, the running and
+// suspend flags and the run time (read from the cells by
+// `startButtonContent`, app/pages/home/start_content.h); and the rules its
+// label follows: which sample sets the label's width, its text, and which
+// run time the label shows next.
 
 #include <QString>
 
@@ -24,8 +23,6 @@ struct StartButtonContent
     [[nodiscard]] bool suspended() const { return started && suspend; }
     friend bool operator==(const StartButtonContent &, const StartButtonContent &) = default;
 };
-
-[[nodiscard]] StartButtonContent startButtonContent(cells::Ref &ref);
 
 namespace startbutton {
 

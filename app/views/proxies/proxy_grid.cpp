@@ -43,29 +43,50 @@ public:
     {
         beginResetModel();
         _rows.clear();
-        _keys.clear();
         _headers.clear();
+        _names.clear();
         _extent = content.rowExtent;
         _headerExtent = content.headerExtent;
         const int columns = std::max(1, content.columns);
+        std::size_t rows = 0;
+        for (const ProxyGridGroup &group : content.groups)
+            rows += (group.header ? 1 : 0) + std::size_t((group.proxies.size() + columns - 1) / columns);
+        _rows.reserve(rows);
+        _names.reserve(std::size_t(content.groups.size()));
         for (int g = 0; g < content.groups.size(); ++g) {
+            _names.push_back(content.groups[g].name);
             if (content.groups[g].header) {
                 _headers.insert(g, int(_rows.size()));
                 _rows.push_back({.group = g, .header = true});
-                // A line break cannot end a run's number: no card key is like it.
-                _keys.push_back(content.groups[g].name + QStringLiteral("\nheader"));
             }
             const auto n = int(content.groups[g].proxies.size());
-            for (int first = 0, run = 0; first < n; first += columns, ++run) {
+            for (int first = 0, run = 0; first < n; first += columns, ++run)
                 _rows.push_back({g, first, std::min(columns, n - first), false, run});
-                _keys.push_back(content.groups[g].name + QLatin1Char('\n') + QString::number(run));
-            }
         }
         endResetModel();
     }
 
+    // Row extents changed, rows did not.
+    void setExtents(double extent, double headerExtent)
+    {
+        if (extent == _extent && headerExtent == _headerExtent)
+            return;
+        _extent = extent;
+        _headerExtent = headerExtent;
+        if (!_rows.empty())
+            emit dataChanged(index(0), index(int(_rows.size()) - 1), {PaintedList::ExtentRole});
+    }
+
     [[nodiscard]] int headerRowOf(int group) const { return _headers.value(group, -1); }
-    [[nodiscard]] const QString &keyOf(int row) const { return _keys[std::size_t(row)]; }
+    // Made when asked: a group of 10,000 cards needs no key per row until
+    // its rows are painted. A line break cannot end a run's number: no card
+    // key is like it.
+    [[nodiscard]] QString keyOf(int i) const
+    {
+        const Row &r = row(i);
+        const QString &name = _names[std::size_t(r.group)];
+        return r.header ? name + QStringLiteral("\nheader") : name + QLatin1Char('\n') + QString::number(r.run);
+    }
 
     [[nodiscard]] const Row &row(int i) const { return _rows[std::size_t(i)]; }
     [[nodiscard]] int count() const { return int(_rows.size()); }
@@ -80,7 +101,7 @@ public:
             return {};
         switch (role) {
         case PaintedList::KeyRole:
-            return _keys[std::size_t(index.row())];
+            return keyOf(index.row());
         case PaintedList::ExtentRole:
             return _rows[std::size_t(index.row())].header ? _headerExtent : _extent;
         case PaintedList::PinnedRole:
@@ -92,7 +113,7 @@ public:
 
 private:
     std::vector<Row> _rows;
-    std::vector<QString> _keys;
+    std::vector<QString> _names;
     QHash<int, int> _headers;
     double _extent = 0;
     double _headerExtent = 0;
@@ -285,43 +306,41 @@ cells::ProviderContainer &ProxyGrid::container()
     return cells::containerOf(this);
 }
 
+bool ProxyGrid::sameRows(const ProxyGridContent &a, const ProxyGridContent &b)
+{
+    return a.groups == b.groups && a.cardType == b.cardType && std::max(1, a.columns) == std::max(1, b.columns);
+}
+
 void ProxyGrid::setContent(ProxyGridContent content)
 {
     if (content == _content)
         return;
+    const bool rebuild = !sameRows(content, _content);
     _content = std::move(content);
     setContentPadding(_content.topPadding, _content.bottomPadding);
-    _places.clear();
-    const int columns = std::max(1, _content.columns);
-    int row = 0;
-    for (const ProxyGridGroup &group : std::as_const(_content.groups)) {
-        if (group.header)
-            ++row;
-        for (int i = 0; i < group.proxies.size(); ++i) {
-            ProxyCardKey key{.groupName = group.name,
-                             .groupType = group.type,
-                             .proxy = group.proxies[i],
-                             .cardType = _content.cardType,
-                             .testUrl = group.testUrl};
-            const QString id = key.id();
-            // A name twice in one group is one card to the cells; the first
-            // place keeps it.
-            if (!_places.contains(id))
-                _places.insert(id, Place{row + i / columns, i % columns, std::move(key)});
-        }
-        row += int((group.proxies.size() + columns - 1) / columns);
+    if (!rebuild) {
+        _model->setExtents(_content.rowExtent, _content.headerExtent);
+        relayoutRows();
+        canvas()->update();
+        return;
     }
+    // Keys, places and live values of the old rows go; the cards in view are
+    // read again below.
     if (_parts)
         _parts->sync({});
+    _places.clear();
+    _index.reset();
     _live.clear();
     _fades.clear();
     _model->reset(_content);
     // Entrances of rows that went (a collapsed group) end with them.
-    QSet<QString> keys;
-    for (int r = 0; r < _model->count(); ++r)
-        keys.insert(_model->keyOf(r));
-    for (auto it = _entering.begin(); it != _entering.end();)
-        it = keys.contains(it.key()) ? std::next(it) : _entering.erase(it);
+    if (!_entering.isEmpty()) {
+        QSet<QString> keys;
+        for (int r = 0; r < _model->count(); ++r)
+            keys.insert(_model->keyOf(r));
+        for (auto it = _entering.begin(); it != _entering.end();)
+            it = keys.contains(it.key()) ? std::next(it) : _entering.erase(it);
+    }
     relayoutRows();
     syncParts(rowsInView());
     canvas()->update();
@@ -376,16 +395,19 @@ std::optional<ChildPaint> ProxyGrid::cellMotion(int row, int column) const
     return FadeSlideEnterBox::paintAfter(elapsed, entrance.delay, entrance.slide);
 }
 
-const ProxyCardKey *ProxyGrid::cardAt(int row, int column) const
+std::optional<ProxyCardKey> ProxyGrid::cardAt(int row, int column) const
 {
     if (row < 0 || row >= _model->count() || column < 0)
-        return nullptr;
+        return std::nullopt;
     const ProxyGridModel::Row &r = _model->row(row);
     if (column >= r.count)
-        return nullptr;
+        return std::nullopt;
     const ProxyGridGroup &group = _content.groups[r.group];
-    const auto it = _places.constFind(group.name + QLatin1Char('.') + group.proxies[r.first + column].name);
-    return it == _places.constEnd() ? nullptr : &it->key;
+    return ProxyCardKey{.groupName = group.name,
+                        .groupType = group.type,
+                        .proxy = group.proxies[r.first + column],
+                        .cardType = _content.cardType,
+                        .testUrl = group.testUrl};
 }
 
 int ProxyGrid::cardCount(int row) const
@@ -413,19 +435,33 @@ QRectF ProxyGrid::cellRect(const ProxyGridContent &content, double width, double
 
 std::optional<std::pair<int, int>> ProxyGrid::placeOf(const QString &id) const
 {
-    const auto it = _places.constFind(id);
-    if (it == _places.constEnd())
+    if (const auto it = _places.constFind(id); it != _places.constEnd())
+        return std::pair{it->row, it->column};
+    if (!_index) {
+        // A name twice in one group is one card to the cells; the first
+        // place keeps it.
+        _index.emplace();
+        for (int row = 0; row < _model->count(); ++row) {
+            const ProxyGridModel::Row &r = _model->row(row);
+            const ProxyGridGroup &group = _content.groups[r.group];
+            for (int column = 0; column < r.count; ++column)
+                _index->insert(group.name + QLatin1Char('.') + group.proxies[r.first + column].name,
+                               std::pair{row, column});
+        }
+    }
+    const auto it = _index->constFind(id);
+    if (it == _index->constEnd())
         return std::nullopt;
-    return std::pair{it->row, it->column};
+    return *it;
 }
 
 std::optional<ProxyCardContent> ProxyGrid::contentOf(int row, int column) const
 {
-    const ProxyCardKey *key = cardAt(row, column);
+    std::optional<ProxyCardKey> key = cardAt(row, column);
     if (!key)
         return std::nullopt;
-    ProxyCardContent content{.key = *key};
-    if (const auto it = _live.constFind(key->id()); it != _live.constEnd())
+    ProxyCardContent content{.key = std::move(*key)};
+    if (const auto it = _live.constFind(content.key.id()); it != _live.constEnd())
         content.live = *it;
     return content;
 }
@@ -458,7 +494,7 @@ ProxyCardPaint ProxyGrid::paintOf(const QString &id, const PaintedRowState &stat
 
 void ProxyGrid::activatePart(int row, int part)
 {
-    const ProxyCardKey *key = cardAt(row, columnOfPart(part));
+    const std::optional<ProxyCardKey> key = cardAt(row, columnOfPart(part));
     if (!key)
         return;
     cells::ProviderContainer &cells = container();
@@ -518,16 +554,25 @@ void ProxyGrid::syncParts(RowExtentIndex::Range range)
     }
     startEntrances(range);
     std::vector<QString> ids;
+    QHash<QString, Place> places;
     if (!range.empty()) {
         const int first = std::max(0, range.first - 1);
         const int last = std::min(_model->count() - 1, range.last + 1);
         for (int row = first; row <= last; ++row) {
             for (int column = 0; column < cardCount(row); ++column) {
-                if (const ProxyCardKey *key = cardAt(row, column))
-                    ids.push_back(key->id());
+                std::optional<ProxyCardKey> key = cardAt(row, column);
+                QString id = key->id();
+                // A name twice in one group is one card to the cells; the
+                // first place keeps it.
+                if (places.contains(id))
+                    continue;
+                ids.push_back(id);
+                places.insert(std::move(id), Place{row, column, std::move(*key)});
             }
         }
     }
+    // Set before the parts open: a part reads its card's key at once.
+    _places = std::move(places);
     _parts->sync(ids);
     // Values of cards that left are read again when they come back.
     for (auto it = _live.begin(); it != _live.end();) {

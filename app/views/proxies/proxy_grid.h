@@ -12,6 +12,11 @@
 // frame, and only the rectangles of the cards whose values changed are
 // repainted. All spinners of the grid run on one clock.
 //
+// A change of the groups, the card type or the column count rebuilds the
+// rows once (a row is a group index and a run, its cards' keys made when
+// the row is painted or watched); a change of the paddings alone only moves
+// the rows, so an inset that animates costs no rebuild per frame.
+//
 // A group may lead its cards with a header row, pinned over its cards while
 // they scroll under it; another painter draws it (the list layout's group
 // headers). The cards of one group can play a horizontal fade-and-slide
@@ -124,8 +129,8 @@ public:
     [[nodiscard]] static int columnOfPart(int part) { return part < 1 ? 0 : (part - 1) / 2; }
     [[nodiscard]] static bool isDelayPart(int part) { return part >= 1 && part % 2 == 0; }
 
-    // The card shown at `row`, `column`; null for an empty cell.
-    [[nodiscard]] const ProxyCardKey *cardAt(int row, int column) const;
+    // The card shown at `row`, `column`; none for an empty cell.
+    [[nodiscard]] std::optional<ProxyCardKey> cardAt(int row, int column) const;
     [[nodiscard]] int cardCount(int row) const;
     // The card's cell in the content (canvas) coordinates.
     [[nodiscard]] QRectF cardRect(int row, int column) const;
@@ -167,6 +172,7 @@ private:
     };
 
     [[nodiscard]] cells::ProviderContainer &container();
+    [[nodiscard]] static bool sameRows(const ProxyGridContent &a, const ProxyGridContent &b);
     void syncParts(RowExtentIndex::Range range);
     void startEntrances(RowExtentIndex::Range range);
     void liveChanged(const QString &id, const ProxyCardLive &live);
@@ -179,7 +185,10 @@ private:
     ProxyGridContent _content;
     ProxyGridModel *_model;
     ProxyCardPainter _cardPainter;
+    // The watched cards' places and keys.
     QHash<QString, Place> _places;
+    // Every card's place, made on the first look-up of a card out of view.
+    mutable std::optional<QHash<QString, std::pair<int, int>>> _index;
     QHash<QString, ProxyCardLive> _live;
     QHash<QString, Fade> _fades;
     std::unique_ptr<ui::Ticker> _ticker;

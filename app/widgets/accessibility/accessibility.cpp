@@ -87,6 +87,35 @@ void setSelected(QWidget *widget, std::optional<bool> selected)
     }
 }
 
+namespace {
+AssistiveStandIn *standIn = nullptr;
+} // namespace
+
+AssistiveStandIn::AssistiveStandIn(std::function<void(QAccessibleEvent *)> observer)
+    : _observer(std::move(observer))
+    , _previous(standIn)
+{
+    standIn = this;
+}
+
+AssistiveStandIn::~AssistiveStandIn()
+{
+    standIn = _previous;
+}
+
+bool isActive()
+{
+    return standIn || QAccessible::isActive();
+}
+
+void notify(QAccessibleEvent *event)
+{
+    if (standIn && standIn->_observer)
+        standIn->_observer(event);
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(event);
+}
+
 bool isHidden(const QWidget *widget)
 {
     return widget && widget->property(kHiddenProperty).toBool();

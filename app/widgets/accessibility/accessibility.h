@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -21,5 +22,29 @@ void setRole(QWidget *widget, QAccessible::Role role);
 // The selected state a painted control reports (the current destination of
 // a navigation); none: it is not selectable.
 void setSelected(QWidget *widget, std::optional<bool> selected);
+
+// True while an assistive technology is active, or a stand-in for one.
+[[nodiscard]] bool isActive();
+// Tells the platform's bridge (and a stand-in) of `event`; nothing while
+// no assistive technology is active.
+void notify(QAccessibleEvent *event);
+
+// While one lives, the kit counts accessibility as active and shows every
+// event it sends to `observer`: what an assistive technology would hear,
+// where no accessibility bus runs (tests, the offscreen platform).
+class AssistiveStandIn final
+{
+public:
+    explicit AssistiveStandIn(std::function<void(QAccessibleEvent *)> observer);
+    ~AssistiveStandIn();
+    AssistiveStandIn(const AssistiveStandIn &) = delete;
+    AssistiveStandIn &operator=(const AssistiveStandIn &) = delete;
+
+private:
+    std::function<void(QAccessibleEvent *)> _observer;
+    AssistiveStandIn *_previous;
+    friend void notify(QAccessibleEvent *event);
+    friend bool isActive();
+};
 
 } // namespace KitAccessibility

@@ -6,6 +6,7 @@
 #include "platform/ui/motion/curved_animation.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -278,7 +279,9 @@ void EnterBox::showEvent(QShowEvent *event)
 void EnterBox::start()
 {
     _started = true;
-    if (ui::reduceMotion()) {
+    // A box first shown while its page still slides in shows its end: the
+    // entrance would play unseen under the route's own motion.
+    if (ui::reduceMotion() || ui::isRouteArriving(this)) {
         _controller->setValue(1);
         return;
     }

@@ -17,7 +17,8 @@
 //
 // Enter boxes play once per box, on its first show (FadeScaleEnterBox,
 // FadeSlideEnterBox); a new child later does not replay them, and while
-// motion is reduced they show the child at once.
+// motion is reduced, or while the box's page is still arriving, they show the
+// child at once.
 
 #include "platform/ui/motion/curves.h"
 #include "platform/ui/controls/view.h"

@@ -59,7 +59,9 @@ void ActivePolling::startPolling()
         return;
     _polling = true;
     ++_generation;
-    runPoll(_generation);
+    // The poll of the ended loop starts this one's when it is back.
+    if (!_pollOut)
+        runPoll(_generation);
 }
 
 void ActivePolling::stopPolling()
@@ -84,6 +86,7 @@ QCoro::Task<> ActivePolling::pollOnce(int generation)
     QPointer<ActivePolling> self(this);
     const std::shared_ptr<const Poll> poll = _poll;
     IsCurrent isCurrent = [self, generation] { return self && self->isCurrentPoll(generation); };
+    _pollOut = true;
     try {
         co_await (*poll)(std::move(isCurrent));
     } catch (...) {
@@ -91,8 +94,13 @@ QCoro::Task<> ActivePolling::pollOnce(int generation)
             commonPrint().log(_typeName + QStringLiteral(" poll error: ") + compactError(std::current_exception()),
                               LogLevel::warning);
     }
-    if (self && isCurrentPoll(generation))
+    if (!self)
+        co_return;
+    _pollOut = false;
+    if (isCurrentPoll(generation))
         schedulePoll(generation);
+    else if (_polling && canPoll())
+        runPoll(_generation);
 }
 
 void ActivePolling::schedulePoll(int generation)

@@ -5,6 +5,8 @@
 // (ui::AppLifecycle) and the owner's page is the active one
 // (ui::PageActivityScope). A poll that began before a stop may still finish,
 // but it is no longer current: it must apply nothing, and it arms no timer.
+// Never two polls at once: a start while such a poll is still out polls when
+// it ends.
 //
 //   _polling = new ActivePolling(this, 2s, [this](ActivePolling::IsCurrent isCurrent) -> QCoro::Task<> {
 //       const auto memory = co_await core.getMemory();
@@ -38,11 +40,13 @@ public:
 
     [[nodiscard]] bool canPoll() const { return _mounted && _resumed && _pageActive; }
     [[nodiscard]] bool isPolling() const { return _polling; }
+    // A poll has been asked and has not ended.
+    [[nodiscard]] bool isPollOut() const { return _pollOut; }
     [[nodiscard]] int generation() const { return _generation; }
     [[nodiscard]] std::chrono::milliseconds interval() const { return _interval; }
 
-    // Starts the loop with a poll at once, when it may poll and is not
-    // polling already.
+    // Starts the loop with a poll at once (once the poll still out of an
+    // ended loop is back), when it may poll and is not polling already.
     void startPolling();
     // Ends the loop: the poll in flight is no longer current, the timer goes.
     void stopPolling();
@@ -66,6 +70,7 @@ private:
     bool _resumed = false;
     bool _pageActive = true;
     bool _polling = false;
+    bool _pollOut = false;
     int _generation = 0;
 };
 

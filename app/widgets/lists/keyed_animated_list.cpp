@@ -329,6 +329,18 @@ std::vector<int> KeyedAnimatedListBase::displacedRows() const
     return rows;
 }
 
+std::vector<int> KeyedAnimatedListBase::heldBackRows() const
+{
+    std::vector<int> rows;
+    for (const int row : _moving) {
+        if (row >= 0 && row < int(_entries.size()) && _entries[std::size_t(row)].phase == Phase::leaving)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 void KeyedAnimatedListBase::captureOffsets()
 {
     // Where the rows in view (and the rows still sliding) are seen now.

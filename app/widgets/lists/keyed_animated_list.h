@@ -64,6 +64,8 @@ public:
     // The translation the row of `key` is drawn with now (0 when none).
     [[nodiscard]] double translationOf(const QString &key) const;
     [[nodiscard]] bool isSliding(const QString &key) const { return _slides.contains(key); }
+    // Leaving rows are no longer offered to a screen reader.
+    [[nodiscard]] std::vector<int> heldBackRows() const override;
 
 protected:
     // The items of a new list, by key, in display order.
@@ -133,6 +135,7 @@ public:
     virtual void activate(const T &, int) const {}
     [[nodiscard]] virtual QString toolTip(const T &, int) const { return {}; }
     [[nodiscard]] virtual QString accessibleName(const T &, int) const { return {}; }
+    [[nodiscard]] virtual QAccessible::Role accessibleRole(const T &, int) const { return QAccessible::Button; }
 };
 
 template <class T>
@@ -218,6 +221,10 @@ private:
         {
             const QString name = _painter->accessibleName(_list->item(index.row()), part);
             return name.isEmpty() ? PaintedRowPainter::accessibleName(index, part) : name;
+        }
+        QAccessible::Role accessibleRole(const QModelIndex &index, int part) const override
+        {
+            return _painter->accessibleRole(_list->item(index.row()), part);
         }
 
     private:

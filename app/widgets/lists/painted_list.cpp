@@ -1,5 +1,8 @@
 #include "app/widgets/lists/painted_list.h"
 
+#include "app/widgets/accessibility/accessibility.h"
+#include "app/widgets/lists/painted_list_accessible.h"
+
 #include "platform/ui/controls/drag_recognizer.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/scroll/scroll_physics.h"
@@ -121,11 +124,17 @@ QString PaintedRowPainter::accessibleName(const QModelIndex &index, int) const
     return index.data(PaintedList::KeyRole).toString();
 }
 
+QAccessible::Role PaintedRowPainter::accessibleRole(const QModelIndex &, int) const
+{
+    return QAccessible::Button;
+}
+
 PaintedList::PaintedList(QWidget *parent, ScrollController *controller,
                          std::shared_ptr<const ui::ScrollPhysics> physics)
     : ScrollView(parent, controller, std::move(physics))
     , _canvas(new PaintedListCanvas(this))
 {
+    paintedlistaccessible::install();
     setWidget(_canvas);
     _drag = new ui::DragRecognizer(_canvas, ui::DragAxis::vertical,
                                    {
@@ -162,12 +171,16 @@ void PaintedList::setModel(QAbstractItemModel *model)
             shiftPinned(first, last - first + 1);
             updatePinned(first, last);
             relayoutRows();
+            if (_accessible)
+                _accessible->rowsInserted(first, last);
         });
         link(&QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
             _extents.remove(first, last - first + 1);
             shiftPinned(first, -(last - first + 1));
             syncStates();
             relayoutRows();
+            if (_accessible)
+                _accessible->rowsRemoved(first, last);
         });
         link(&QAbstractItemModel::rowsMoved, [this](const QModelIndex &, int start, int end, const QModelIndex &,
                                                      int row) {
@@ -180,14 +193,21 @@ void PaintedList::setModel(QAbstractItemModel *model)
             }
             rebuildPinned();
             relayoutRows();
+            if (_accessible)
+                _accessible->reset();
         });
         link(&QAbstractItemModel::dataChanged, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
             forgetRows(topLeft.row(), bottomRight.row());
             updatePinned(topLeft.row(), bottomRight.row());
             relayoutRows();
         });
-        link(&QAbstractItemModel::modelReset, [this] { rebuildRows(); });
-        link(&QAbstractItemModel::layoutChanged, [this] { rebuildRows(); });
+        const auto rebuilt = [this] {
+            rebuildRows();
+            if (_accessible)
+                _accessible->reset();
+        };
+        link(&QAbstractItemModel::modelReset, rebuilt);
+        link(&QAbstractItemModel::layoutChanged, rebuilt);
     }
     rebuildRows();
 }
@@ -230,6 +250,29 @@ void PaintedList::setContentPadding(double top, double bottom)
 QModelIndex PaintedList::indexOf(int row) const
 {
     return _model ? _model->index(row, 0) : QModelIndex();
+}
+
+std::vector<int> PaintedList::focusPartsOf(int row) const
+{
+    if (!_painter || row < 0 || row >= _extents.count())
+        return {0};
+    return _painter->focusParts(indexOf(row), _width > 0 ? _width : viewport()->width(), look());
+}
+
+void PaintedList::activateRow(int row, int part)
+{
+    if (!_painter || row < 0 || row >= _extents.count())
+        return;
+    _painter->activate(indexOf(row), part);
+    if (_onActivated)
+        _onActivated(row, part);
+}
+
+paintedlistaccessible::Rows *PaintedList::accessibleRows(bool make)
+{
+    if (!_accessible && make)
+        _accessible = std::make_unique<paintedlistaccessible::Rows>(this);
+    return _accessible.get();
 }
 
 QString PaintedList::keyOf(int row) const
@@ -649,7 +692,8 @@ void PaintedList::setFocusedRow(int row, int part)
     if (row < 0 || row >= _extents.count())
         return;
     _focused = {keyOf(row), part};
-    // The one canvas stands for the focused part to assistive technology.
+    // The canvas names the focused part too, for readers that only follow
+    // the focused widget.
     if (_painter) {
         _canvas->setAccessibleName(_painter->accessibleName(indexOf(row), part));
         if (_canvas->hasFocus()) {
@@ -657,6 +701,8 @@ void PaintedList::setFocusedRow(int row, int part)
             QAccessible::updateAccessibility(&event);
         }
     }
+    if (KitAccessibility::isActive())
+        accessibleRows(true)->focusMoved(row, part);
     const QRectF rect = rowRect(row);
     const double top = scrollOffset();
     const double height = viewport()->height();

@@ -29,6 +29,7 @@
 #include "app/widgets/scroll/scroll.h"
 #include "platform/ui/look/look.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QModelIndex>
 #include <QPointF>
@@ -45,6 +46,10 @@
 class QAbstractItemModel;
 class QPainter;
 class PaintedListCanvas;
+
+namespace paintedlistaccessible {
+class Rows;
+}
 
 namespace ui {
 class DragRecognizer;
@@ -93,6 +98,9 @@ public:
     // What assistive technology reads for `part` when keyboard focus is on
     // it; the row's key by default.
     [[nodiscard]] virtual QString accessibleName(const QModelIndex &index, int part) const;
+    // The role a screen reader gives `part` (above 0) of a row: a button by
+    // default.
+    [[nodiscard]] virtual QAccessible::Role accessibleRole(const QModelIndex &index, int part) const;
 };
 
 // How an animating row is drawn: its extent scaled by `sizeFactor` (clipped
@@ -192,6 +200,19 @@ public:
     [[nodiscard]] int measureCount() const { return _measureCount; }
     [[nodiscard]] QWidget *canvas() const;
 
+    // The row of `key`, or -1.
+    [[nodiscard]] int rowOfKey(const QString &key) const;
+    [[nodiscard]] QModelIndex modelIndex(int row) const { return indexOf(row); }
+    [[nodiscard]] std::vector<int> focusPartsOf(int row) const;
+    // Chooses `part` of `row` as a click would.
+    void activateRow(int row, int part);
+    // Rows a screen reader is not offered (rows on their way out), in
+    // ascending order.
+    [[nodiscard]] virtual std::vector<int> heldBackRows() const { return {}; }
+    // The rows a screen reader reads, made when one first asks; null while
+    // none has.
+    [[nodiscard]] paintedlistaccessible::Rows *accessibleRows(bool make = false);
+
     void onActivated(std::function<void(int row, int part)> fn) { _onActivated = std::move(fn); }
     void onRowsInView(std::function<void(RowExtentIndex::Range)> fn) { _onRowsInView = std::move(fn); }
 
@@ -237,7 +258,6 @@ private:
     void reportInView();
     void syncStates();
     [[nodiscard]] RowPart rowPartOf(const Hit &hit) const;
-    [[nodiscard]] int rowOfKey(const QString &key) const;
     void paintRows(QPainter &painter, const QRect &clip);
     void paintRow(QPainter &painter, int row, QRectF rect, bool stuck, bool over = false);
     [[nodiscard]] PaintedRowState stateOf(int row, QSizeF size, bool stuck) const;
@@ -274,4 +294,5 @@ private:
     std::function<void(RowExtentIndex::Range)> _onRowsInView;
     int _measureCount = 0;
     bool _layingRows = false;
+    std::unique_ptr<paintedlistaccessible::Rows> _accessible;
 };

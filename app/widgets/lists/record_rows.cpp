@@ -883,7 +883,9 @@ DetailRow::DetailRow(QString label, QWidget *value, std::optional<QString> copyT
         line->addWidget(value, 1, Qt::AlignVCenter | Qt::AlignRight);
         title = row;
     }
-    DecorationListItemOptions options{.title = title};
+    // A row without a copy action is information, not a disabled control:
+    // it keeps the live fill of its neighbours and takes no press.
+    DecorationListItemOptions options{.title = title, .readOnly = !_copyText};
     if (_copyText)
         options.onTap = [this] { copy(); };
     _item = new DecorationListItem(options);

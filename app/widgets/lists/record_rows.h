@@ -379,7 +379,8 @@ private:
 
 // A field of a detail view: the label, the value pushed to the end (20
 // apart), on a card row that copies `copyText` and posts "Copied
-// successfully" on a click; without `copyText` it takes no click.
+// successfully" on a click; without `copyText` it takes no click and keeps
+// the live fill of its neighbours (information, not a disabled control).
 class DetailRow final : public ui::View
 {
 public:

@@ -1,5 +1,7 @@
 #include "app/widgets/popups/popup_menu.h"
 
+#include "app/widgets/popups/popup_menu_accessible.h"
+
 #include "app/icons/glyph_painter.h"
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/shapes/app_shape.h"
@@ -105,6 +107,7 @@ CommonPopupMenu::CommonPopupMenu(QList<CommonPopupMenuItem> items, QWidget *pare
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    popupmenuaccessible::install();
 }
 
 CommonPopupMenu::~CommonPopupMenu() = default;
@@ -115,6 +118,7 @@ void CommonPopupMenu::setItems(QList<CommonPopupMenuItem> items)
     const std::size_t resolved = levels().size() - 1;
     if (_steps.size() > resolved)
         _steps.resize(resolved);
+    ++_generation;
     rebuild();
 }
 
@@ -187,6 +191,7 @@ void CommonPopupMenu::push(int index)
     notifyPopupUnfold(this);
     _steps.push_back(step);
     _focusRow = -1;
+    ++_generation;
     rebuild();
     _controller->setValue(0);
     _controller->forward();
@@ -208,6 +213,7 @@ void CommonPopupMenu::statusChanged()
     _closing = false;
     _steps.pop_back();
     _focusRow = -1;
+    ++_generation;
     rebuild();
     _controller->setValue(1);
 }
@@ -383,9 +389,26 @@ void CommonPopupMenu::activate(int row)
         select(r.item->onPressed);
 }
 
+std::optional<CommonPopupMenu::RowReading> CommonPopupMenu::rowReading(int row) const
+{
+    // The rows point into the levels: they must outlive them.
+    const std::vector<popupmenu::Level> all = levels();
+    const std::vector<Row> rows = rowsOf(all.back());
+    if (row < 0 || row >= int(rows.size()))
+        return std::nullopt;
+    const Row &r = rows[std::size_t(row)];
+    if (r.header)
+        return RowReading{.label = r.item->label, .header = true, .enabled = true};
+    return RowReading{.label = r.item->label,
+                      .enabled = r.item->enabled(),
+                      .hasPopup = r.item->hasChildren(),
+                      .checked = r.item->checked};
+}
+
 void CommonPopupMenu::moveFocus(int delta)
 {
-    const std::vector<Row> rows = rowsOf(levels().back());
+    const std::vector<popupmenu::Level> all = levels();
+    const std::vector<Row> rows = rowsOf(all.back());
     const int n = int(rows.size());
     if (n == 0)
         return;
@@ -403,6 +426,7 @@ void CommonPopupMenu::moveFocus(int delta)
             else if (r.bottom() > panel.bottom())
                 scrollBy(r.bottom() - panel.bottom());
             update();
+            popupmenuaccessible::focusMoved(this, row);
             return;
         }
     }
@@ -627,9 +651,16 @@ void CommonPopupMenu::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void CommonPopupMenu::hideEvent(QHideEvent *event)
+{
+    View::hideEvent(event);
+    popupmenuaccessible::closed(this);
+}
+
 void CommonPopupMenu::showEvent(QShowEvent *event)
 {
     View::showEvent(event);
+    popupmenuaccessible::opened(this);
     if (!_guard) {
         if (ui::Route *route = ui::Route::of(this))
             _guard = std::make_unique<PopGuard>(this, route);

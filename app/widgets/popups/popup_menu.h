@@ -18,6 +18,9 @@
 // chooses; Back or Escape closes the top sub-menu first, then the popup.
 // Choosing pops the popup's route, then runs the action, so an action that
 // opens a dialog opens it over the closing popup.
+//
+// A screen reader sees a popup menu whose children are the rows of the top
+// panel (those behind are hidden), each a button (popup_menu_accessible.h).
 
 #include "app/models/glyph.h"
 #include "app/widgets/popups/popup.h"
@@ -120,6 +123,21 @@ public:
     // Chooses row `row` of the top panel as a click would.
     void activate(int row);
 
+    // What a screen reader reads of row `row` of the top panel; none past
+    // its rows. A sub-menu's header reads its parent's label.
+    struct RowReading
+    {
+        QString label;
+        bool header = false;
+        bool enabled = false;
+        bool hasPopup = false;
+        std::optional<bool> checked;
+    };
+    [[nodiscard]] std::optional<RowReading> rowReading(int row) const;
+    // Counts the changes of the top panel: a row read in one generation is
+    // gone in the next.
+    [[nodiscard]] int panelGeneration() const { return _generation; }
+
     // How far the top panel's rows are scrolled (a panel taller than the
     // popup's room scrolls), and how far they can be.
     [[nodiscard]] double scrollOffset() const { return _scroll; }
@@ -142,6 +160,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void lookChanged() override;
 
 private:
@@ -187,5 +206,6 @@ private:
     int _hoverRow = -1;
     int _pressedRow = -1;
     int _focusRow = -1;
+    int _generation = 0;
     double _scroll = 0;
 };

@@ -62,10 +62,12 @@ void ScrollController::detach(ui::ScrubbableScrollPosition *position)
     std::erase(_positions, position);
 }
 
-ScrollView::ScrollView(QWidget *parent, ScrollController *controller, std::shared_ptr<const ui::ScrollPhysics> physics)
+ScrollView::ScrollView(QWidget *parent, ScrollController *controller, std::shared_ptr<const ui::ScrollPhysics> physics,
+                       ScrollViewOptions options)
     : QAbstractScrollArea(parent)
     , _controller(controller)
     , _physics(physics ? std::move(physics) : std::make_shared<ui::ScrollPhysics>())
+    , _options(options)
 {
     if (!_controller) {
         _ownController = std::make_unique<ScrollController>();
@@ -76,15 +78,22 @@ ScrollView::ScrollView(QWidget *parent, ScrollController *controller, std::share
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kWheelLine);
+    // A finger moving down shows what lies above: the offset falls, or
+    // grows on a reversed axis.
+    const double sign = _options.reverse ? 1 : -1;
     _drag = new ui::DragRecognizer(viewport(), ui::DragAxis::vertical,
                                    {
-                                       .onDown = [this](QPointF) { return _position != nullptr; },
+                                       .onDown = [this](QPointF) { return acceptsDrag(); },
                                        .onStart = [this] { _position->dragStart(); },
-                                       // A finger moving down shows what lies above: the offset falls.
-                                       .onUpdate = [this](double dy) { _position->dragUpdate(-dy); },
-                                       .onEnd = [this](double vy) { _position->dragEnd(-vy); },
+                                       .onUpdate = [this, sign](double dy) { _position->dragUpdate(sign * dy); },
+                                       .onEnd = [this, sign](double vy) { _position->dragEnd(sign * vy); },
                                        .onCancel = [this] { _position->dragEnd(0); },
                                    });
+}
+
+bool ScrollView::acceptsDrag() const
+{
+    return _position && _position->physics().shouldAcceptUserOffset(*_position);
 }
 
 ScrollView::~ScrollView()
@@ -126,8 +135,12 @@ void ScrollView::relayout()
     ensurePosition();
     const int height = contentHeight();
     QScrollBar *bar = verticalScrollBar();
+    const int oldMax = bar->maximum();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, height - viewport()->height()));
+    // New extents may turn the drag under way down: it ends where it is.
+    if (bar->maximum() != oldMax && _drag->isPressed() && !acceptsDrag())
+        _drag->cancel();
     if (_offsetPending && _position && isVisible()) {
         _offsetPending = false;
         const double offset = _controller ? _controller->initialScrollOffset() : 0;
@@ -145,7 +158,8 @@ void ScrollView::ensurePosition()
     if (_position || !_controller || !isVisible())
         return;
     _position = _controller->createPosition(verticalScrollBar(), _physics, &ui::FrameTicker::of(this), viewport());
-    applyScrollBehavior(this, _controller, Qt::Vertical);
+    _position->setAxisReversed(_options.reverse);
+    applyScrollBehavior(this, _controller, Qt::Vertical, _options.reverse);
 }
 
 void ScrollView::placeContent()
@@ -153,7 +167,15 @@ void ScrollView::placeContent()
     if (!_content)
         return;
     const int width = viewport()->width();
-    _content->setGeometry(0, -verticalScrollBar()->value(), width, std::max(contentHeight(), viewport()->height()));
+    const int height = contentHeight();
+    const int offset = verticalScrollBar()->value();
+    if (_options.reverse) {
+        // The end sits at the viewport's bottom at offset 0, a short content
+        // there too.
+        _content->setGeometry(0, viewport()->height() - height + offset, width, height);
+        return;
+    }
+    _content->setGeometry(0, -offset, width, std::max(height, viewport()->height()));
 }
 
 QSize ScrollView::sizeHint() const

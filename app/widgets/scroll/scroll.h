@@ -66,12 +66,18 @@ private:
     std::vector<ui::ScrubbableScrollPosition *> _positions;
 };
 
+struct ScrollViewOptions
+{
+    // The offset grows towards the top; drags and wheel steps follow.
+    bool reverse = false;
+};
+
 class ScrollView : public QAbstractScrollArea
 {
 public:
     // Without a controller the view makes its own.
     explicit ScrollView(QWidget *parent = nullptr, ScrollController *controller = nullptr,
-                        std::shared_ptr<const ui::ScrollPhysics> physics = nullptr);
+                        std::shared_ptr<const ui::ScrollPhysics> physics = nullptr, ScrollViewOptions options = {});
     ~ScrollView() override;
 
     // The content; the view takes it (replacing the one before).
@@ -79,6 +85,7 @@ public:
     [[nodiscard]] QWidget *widget() const { return _content; }
 
     [[nodiscard]] ScrollController *controller() const { return _controller; }
+    [[nodiscard]] const ScrollViewOptions &options() const { return _options; }
     // Made when the view is first shown; null before.
     [[nodiscard]] ui::ScrubbableScrollPosition *position() const { return _position; }
     // The content's height at the viewport's width.
@@ -101,10 +108,12 @@ protected:
 private:
     void ensurePosition();
     void placeContent();
+    [[nodiscard]] bool acceptsDrag() const;
 
     QPointer<ScrollController> _controller;
     std::unique_ptr<ScrollController> _ownController;
     std::shared_ptr<const ui::ScrollPhysics> _physics;
+    ScrollViewOptions _options;
     QPointer<QWidget> _content;
     QPointer<ui::ScrubbableScrollPosition> _position;
     ui::DragRecognizer *_drag = nullptr;

@@ -26,13 +26,14 @@ ScrollBehaviorPtr ScrollBehaviorScope::of(const QWidget *reader)
     return appWide;
 }
 
-CommonScrollBar *applyScrollBehavior(QAbstractScrollArea *area, ScrollController *controller, Qt::Orientation axis)
+CommonScrollBar *applyScrollBehavior(QAbstractScrollArea *area, ScrollController *controller, Qt::Orientation axis,
+                                     bool reversed)
 {
     if (axis != Qt::Vertical || CommonScrollBar::of(area))
         return nullptr;
     if (!ScrollBehaviorScope::of(area)->buildsBar())
         return nullptr;
-    return new CommonScrollBar(area, controller, {.ownBar = false, .behaviorPadding = true});
+    return new CommonScrollBar(area, controller, {.ownBar = false, .behaviorPadding = true, .reversed = reversed});
 }
 
 double zeroDividerExtentEstimation(std::optional<int> index, double)

@@ -72,8 +72,10 @@ public:
 };
 
 // The bar the behaviour in force gives `area`'s scrollable along `axis`:
-// made and returned, or null when it gets none.
-CommonScrollBar *applyScrollBehavior(QAbstractScrollArea *area, ScrollController *controller, Qt::Orientation axis);
+// made and returned, or null when it gets none. `reversed`: the offset grows
+// towards the top.
+CommonScrollBar *applyScrollBehavior(QAbstractScrollArea *area, ScrollController *controller, Qt::Orientation axis,
+                                     bool reversed = false);
 
 // The estimated extent of a child not yet laid out in a list built in
 // separated form (rows at even indexes, dividers at odd ones): 100 for a

@@ -420,7 +420,21 @@ ui::ScrubbableScrollPosition *SnapSheetScrollController::makePosition(QScrollBar
                                                                       std::shared_ptr<const ui::ScrollPhysics> physics,
                                                                       ui::FrameTicker *frames, QWidget *wheelSource)
 {
-    return new SnapSheetScrollPosition(_extent, bar, std::move(physics), frames, wheelSource);
+    return new SnapSheetScrollPosition(_extent, bar, SheetContentPhysics().applyTo(std::move(physics)), frames,
+                                       wheelSource);
+}
+
+std::shared_ptr<const ui::ScrollPhysics> SheetContentPhysics::applyTo(std::shared_ptr<const ui::ScrollPhysics> parent) const
+{
+    return std::make_shared<SheetContentPhysics>(std::move(parent));
+}
+
+bool SheetContentPhysics::shouldAcceptUserOffset(const ui::ScrollPosition &position) const
+{
+    const auto *inSheet = dynamic_cast<const SnapSheetScrollPosition *>(&position);
+    if (inSheet && inSheet->isDragging())
+        return true;
+    return ScrollPhysics::shouldAcceptUserOffset(position);
 }
 
 SnapSheetScrollPosition::SnapSheetScrollPosition(SnapSheetExtent *extent, QScrollBar *bar,
@@ -434,9 +448,23 @@ SnapSheetScrollPosition::SnapSheetScrollPosition(SnapSheetExtent *extent, QScrol
 
 SnapSheetScrollPosition::~SnapSheetScrollPosition() = default;
 
+double SnapSheetScrollPosition::sheetDelta(double userOffset) const
+{
+    return axisReversed() ? userOffset : -userOffset;
+}
+
+double SnapSheetScrollPosition::sheetVelocity(double velocity) const
+{
+    return axisReversed() ? -velocity : velocity;
+}
+
 bool SnapSheetScrollPosition::contentScrolled() const
 {
+    if (!hasDimensions())
+        return false;
     const ui::ScrollMetrics m = metrics();
+    if (axisReversed())
+        return pixels() < m.maxScrollExtent - SnapSheetExtent::kEpsilon;
     return pixels() > m.minScrollExtent + SnapSheetExtent::kEpsilon;
 }
 
@@ -449,17 +477,18 @@ bool SnapSheetScrollPosition::sheetTakes(double growth) const
 
 void SnapSheetScrollPosition::dragUpdate(double delta)
 {
-    // Scrolling forward (the offset grows) grows the sheet.
-    const double growth = delta;
+    // `delta` moves the offset; the finger moved the other way.
+    const double growth = sheetDelta(-delta);
     if (_extent && !scrubbing() && (_sheetDragging || sheetTakes(growth))) {
         _sheetDragging = true;
         const double taken = growth <= 0
                                  ? growth
                                  : std::min(growth, std::max(_extent->maxPixels() - _extent->pixels(), 0.0));
         _extent->applyDelta(taken);
+        // At its top stop the sheet hands the rest of the step to the list.
         if (growth - taken > 0) {
             _sheetDragging = false;
-            ScrubbableScrollPosition::dragUpdate(growth - taken);
+            ScrubbableScrollPosition::dragUpdate(-sheetDelta(growth - taken));
         }
         return;
     }
@@ -471,7 +500,7 @@ void SnapSheetScrollPosition::goBallistic(double velocity)
     if (_sheetDragging && _extent) {
         _sheetDragging = false;
         ScrubbableScrollPosition::goBallistic(0);
-        _extent->settleAt(velocity);
+        _extent->settleAt(sheetVelocity(velocity));
         return;
     }
     ScrubbableScrollPosition::goBallistic(velocity);
@@ -485,11 +514,22 @@ void SnapSheetScrollPosition::pointerScroll(double delta)
     }
     if (_extent->isSettling() && !_extent->isOpen())
         return;
-    if (delta != 0 && sheetTakes(delta)) {
-        _extent->settleTowards(delta);
+    // Scrolling towards the content's far end grows the sheet.
+    const double growth = -sheetDelta(delta);
+    if (delta != 0 && sheetTakes(growth)) {
+        _extent->settleTowards(growth);
         return;
     }
     ScrubbableScrollPosition::pointerScroll(delta);
+}
+
+double SnapSheetScrollPosition::correctForNewDimensions(const ui::ScrollMetrics &oldPosition,
+                                                        const ui::ScrollMetrics &newPosition) const
+{
+    const double change = newPosition.viewportDimension - oldPosition.viewportDimension;
+    if (!axisReversed() || std::abs(change) < SnapSheetExtent::kEpsilon)
+        return newPosition.pixels;
+    return std::clamp(newPosition.pixels - change, newPosition.minScrollExtent, newPosition.maxScrollExtent);
 }
 
 void SnapSheetScrollPosition::beginActivity(Activity next, std::unique_ptr<ui::ScrollSimulation> simulation)

@@ -176,8 +176,22 @@ private:
     SnapSheetExtent *_extent;
 };
 
+// The physics of every list inside a snap sheet, in front of the physics
+// the list asks for: a drag that the list took keeps going to it (and so to
+// the sheet) even once the growing sheet has made the list fit its viewport.
+class SheetContentPhysics final : public ui::ScrollPhysics
+{
+public:
+    using ScrollPhysics::ScrollPhysics;
+
+    [[nodiscard]] std::shared_ptr<const ui::ScrollPhysics> applyTo(
+        std::shared_ptr<const ui::ScrollPhysics> parent) const override;
+    [[nodiscard]] bool shouldAcceptUserOffset(const ui::ScrollPosition &position) const override;
+};
+
 // A list position inside a snap sheet. Offsets grow downwards through the
-// content, so scrolling forward grows the sheet.
+// content (upwards on a reversed axis), and scrolling towards the content's
+// far end grows the sheet.
 class SnapSheetScrollPosition final : public ui::ScrubbableScrollPosition
 {
 public:
@@ -188,16 +202,27 @@ public:
     [[nodiscard]] bool sheetDragging() const { return _sheetDragging; }
     [[nodiscard]] bool isSettlingActivity() const { return activity() == Activity::settling; }
 
+    // A user offset (the finger's movement along the axis) as sheet growth;
+    // applied twice it gives the offset back.
+    [[nodiscard]] double sheetDelta(double userOffset) const;
+    // A scroll velocity as sheet velocity.
+    [[nodiscard]] double sheetVelocity(double velocity) const;
+    // The list does not show its top end (its start, or its end on a
+    // reversed axis); false before the extents are known.
+    [[nodiscard]] bool contentScrolled() const;
+
     void dragUpdate(double delta) override;
     void goBallistic(double velocity) override;
     void pointerScroll(double delta) override;
 
 protected:
     void beginActivity(Activity activity, std::unique_ptr<ui::ScrollSimulation> simulation = nullptr) override;
+    // A reversed list keeps the content at its top edge in place as the
+    // sheet changes height.
+    [[nodiscard]] double correctForNewDimensions(const ui::ScrollMetrics &oldPosition,
+                                                 const ui::ScrollMetrics &newPosition) const override;
 
 private:
-    // The list does not show its start.
-    [[nodiscard]] bool contentScrolled() const;
     [[nodiscard]] bool sheetTakes(double growth) const;
     void followSettling(bool settling);
 

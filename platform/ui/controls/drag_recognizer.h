@@ -93,6 +93,9 @@ public:
 
     [[nodiscard]] bool isPressed() const { return _pressed; }
     [[nodiscard]] bool isDragging() const { return _dragging; }
+    // Cuts the press off: the rest of its moves are ignored, and a drag under
+    // way gets its `onCancel`.
+    void cancel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,7 +103,6 @@ protected:
 private:
     [[nodiscard]] double along(QPointF point) const;
     [[nodiscard]] FrameTime now() const;
-    void cancel();
 
     QPointer<QWidget> _target;
     DragAxis _axis;

@@ -117,6 +117,25 @@ std::unique_ptr<ScrollSimulation> ScrollPhysics::createBallisticSimulation(const
     return clampedFling(m, velocity, tolerance());
 }
 
+bool ScrollPhysics::shouldAcceptUserOffset(const ScrollPosition &position) const
+{
+    if (_parent)
+        return _parent->shouldAcceptUserOffset(position);
+    const ScrollMetrics m = position.metrics();
+    return m.minScrollExtent != m.maxScrollExtent || m.pixels != m.minScrollExtent;
+}
+
+std::shared_ptr<const ScrollPhysics> AlwaysScrollableScrollPhysics::applyTo(
+    std::shared_ptr<const ScrollPhysics> parent) const
+{
+    return std::make_shared<AlwaysScrollableScrollPhysics>(std::move(parent));
+}
+
+bool AlwaysScrollableScrollPhysics::shouldAcceptUserOffset(const ScrollPosition &) const
+{
+    return true;
+}
+
 SpringDescription ScrollPhysics::spring() const
 {
     // Mass 0.5, stiffness 100, damped a little past critical (ratio 1.1).

@@ -6,7 +6,9 @@
 //   was at its end (live logs, requests, DNS queries);
 // - RowSnapScrollPhysics makes a list of equal rows come to rest on whole
 //   rows after a wheel burst, a drag or a slow release;
-// - NextClampingScrollPhysics flings within the scroll extents.
+// - NextClampingScrollPhysics flings within the scroll extents;
+// - AlwaysScrollableScrollPhysics takes every drag, even over content that
+//   fits its viewport.
 //
 // Without a parent, a physics falls back to the kit's base behaviour: a
 // release out of range springs back to the violated extent, a release
@@ -27,6 +29,8 @@ struct ScrollMetrics
     double pixels = 0;
     double minScrollExtent = 0;
     double maxScrollExtent = 0;
+    // The viewport's length along the axis; 0 while unknown.
+    double viewportDimension = 0;
 
     [[nodiscard]] bool outOfRange() const { return pixels < minScrollExtent || pixels > maxScrollExtent; }
 };
@@ -98,11 +102,26 @@ public:
     [[nodiscard]] virtual std::unique_ptr<ScrollSimulation> createBallisticSimulation(const ScrollPosition &position,
                                                                                       double velocity) const;
 
+    // Whether a drag over the position is taken at all. A refused one is
+    // left to what lies beneath (an enclosing sheet or scroll view). The
+    // base takes it when there is room to scroll or the offset is off its
+    // start; a parent decides for the physics in front of it.
+    [[nodiscard]] virtual bool shouldAcceptUserOffset(const ScrollPosition &position) const;
+
     [[nodiscard]] SpringDescription spring() const;
     [[nodiscard]] Tolerance tolerance() const;
 
 private:
     std::shared_ptr<const ScrollPhysics> _parent;
+};
+
+class AlwaysScrollableScrollPhysics final : public ScrollPhysics
+{
+public:
+    using ScrollPhysics::ScrollPhysics;
+
+    [[nodiscard]] std::shared_ptr<const ScrollPhysics> applyTo(std::shared_ptr<const ScrollPhysics> parent) const override;
+    [[nodiscard]] bool shouldAcceptUserOffset(const ScrollPosition &position) const override;
 };
 
 class FollowEndScrollPhysics final : public ScrollPhysics

@@ -39,6 +39,7 @@ ScrollPosition::ScrollPosition(QScrollBar *bar, std::shared_ptr<const ScrollPhys
     , _pixels(bar->value())
     , _min(bar->minimum())
     , _max(bar->maximum())
+    , _viewport(bar->pageStep())
     , _hasDimensions(bar->maximum() > bar->minimum())
 {
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
@@ -112,14 +113,28 @@ void ScrollPosition::dragEnd(double velocity)
         goBallistic(velocity);
 }
 
-void ScrollPosition::applyNewDimensions(double minExtent, double maxExtent)
+void ScrollPosition::applyNewDimensions(double minExtent, double maxExtent, std::optional<double> viewport)
 {
     const ScrollMetrics before = metrics();
-    const ScrollMetrics after{_pixels, minExtent, maxExtent};
+    const double viewportDimension = viewport ? *viewport : _bar ? double(_bar->pageStep()) : _viewport;
+    const ScrollMetrics after{_pixels, minExtent, maxExtent, viewportDimension};
+    const double corrected = _hasDimensions ? correctForNewDimensions(before, after) : after.pixels;
     _min = minExtent;
     _max = maxExtent;
+    _viewport = viewportDimension;
     _hasDimensions = true;
-    setPixels(_physics->adjustPositionForNewDimensions(before, after, isScrolling(), _velocity));
+    ScrollMetrics given = after;
+    given.pixels = corrected;
+    const double adjusted = _physics->adjustPositionForNewDimensions(before, given, isScrolling(), _velocity);
+    // Only a result other than the offset the metrics carried moves the
+    // offset (and so lays the content out again).
+    if (adjusted != after.pixels)
+        setPixels(adjusted);
+}
+
+double ScrollPosition::correctForNewDimensions(const ScrollMetrics &, const ScrollMetrics &newPosition) const
+{
+    return newPosition.pixels;
 }
 
 void ScrollPosition::beginActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation)
@@ -185,7 +200,7 @@ bool ScrollPosition::eventFilter(QObject *watched, QEvent *event)
     double delta = -wheel->pixelDelta().y();
     if (delta == 0 && _bar)
         delta = -wheel->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * _bar->singleStep();
-    pointerScroll(delta);
+    pointerScroll(_reversed ? -delta : delta);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QScrollBar;
 class QWidget;
@@ -35,7 +36,7 @@ public:
                    QWidget *wheelSource = nullptr);
     ~ScrollPosition() override;
 
-    [[nodiscard]] ScrollMetrics metrics() const { return {_pixels, _min, _max}; }
+    [[nodiscard]] ScrollMetrics metrics() const { return {_pixels, _min, _max, _viewport}; }
     // The extents have been given (a range on the bar, or a new one since):
     // before that a target cannot be clamped to anything real.
     [[nodiscard]] bool hasDimensions() const { return _hasDimensions; }
@@ -46,6 +47,10 @@ public:
     // A drag or a ballistic motion is under way.
     [[nodiscard]] bool isScrolling() const { return _activity == Activity::drag || _activity == Activity::ballistic; }
     [[nodiscard]] bool isDragging() const { return _activity == Activity::drag; }
+    // An axis that runs upwards: the offset grows towards the top, so a wheel
+    // step down lowers it.
+    [[nodiscard]] bool axisReversed() const { return _reversed; }
+    void setAxisReversed(bool reversed) { _reversed = reversed; }
 
     // One wheel or trackpad step: moves by `delta` within the extents, notes
     // the direction, then releases with no speed.
@@ -59,8 +64,9 @@ public:
     virtual void dragUpdate(double delta);
     void dragEnd(double velocity);
 
-    // The extents changed (the bar's range, or a test's).
-    virtual void applyNewDimensions(double minExtent, double maxExtent);
+    // The extents changed (the bar's range, or a test's). The viewport's
+    // length is the bar's page step, or `viewport` when given.
+    void applyNewDimensions(double minExtent, double maxExtent, std::optional<double> viewport = std::nullopt);
 
 signals:
     void pixelsChanged(double pixels);
@@ -77,6 +83,10 @@ protected:
     [[nodiscard]] Activity activity() const { return _activity; }
 
     virtual void beginActivity(Activity activity, std::unique_ptr<ScrollSimulation> simulation = nullptr);
+    // The offset to hand the physics when the dimensions change, from the
+    // metrics before and after (which carry the offset unchanged).
+    [[nodiscard]] virtual double correctForNewDimensions(const ScrollMetrics &oldPosition,
+                                                         const ScrollMetrics &newPosition) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,7 +105,9 @@ private:
     double _pixels = 0;
     double _min = 0;
     double _max = 0;
+    double _viewport = 0;
     double _velocity = 0;
+    bool _reversed = false;
     bool _hasDimensions = false;
     bool _writing = false;
     // Set while a finished motion hands over to what the physics does at

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brannocktest {
 namespace {
 
@@ -190,8 +192,8 @@ TEST(BrannockSwitches, WritesTheGivenBytesToStandardErrorInTwoWrites)
 }
 
 
-// SIGTERM with many tunnels open still ends the core, with code 0: closing
-// them is its own work, not a wait for the peers.
+// SIGTERM with many tunnels open still ends the core, with code 0, and
+// every tunnel ends with it: not a wait for the peers.
 TEST(BrannockProtocol, SigtermWithManyHeldTunnelsEndsTheCore)
 {
     constexpr int held = 2000;
@@ -218,6 +220,16 @@ TEST(BrannockProtocol, SigtermWithManyHeldTunnelsEndsTheCore)
     core.terminate();
     ASSERT_TRUE(core.waitExit());
     EXPECT_EQ(core.exitCode(), 0);
+    // Every tunnel ended with the process.
+    const auto open = [&] {
+        return std::count_if(clients.begin(), clients.end(), [](const std::unique_ptr<QTcpSocket> &client) {
+            return client->state() != QAbstractSocket::UnconnectedState;
+        });
+    };
+    waited.restart();
+    while (open() > 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(open(), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui/route/route.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
+#include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
 #include "tests/common/ui/service/service_test_support.h"
 #include "tests/support/screen_scene.h"
@@ -192,6 +193,34 @@ TEST_F(RequestsPage, ABurstWithinOneWindowMakesOneRefreshAtTheWindowsEnd)
     timers.advance(1ms);
     EXPECT_EQ(page->refreshCount(), 1);
     EXPECT_EQ(page->listState().state().trackerInfos.size(), 100);
+    timers.advance(1000ms);
+    EXPECT_EQ(page->refreshCount(), 1);
+}
+
+// Under a page of the shell that is not the active one, requests arriving
+// refresh nothing; the page catches up once, with the feed as it is then,
+// when it is active again.
+TEST_F(RequestsPage, AnInactivePageRefreshesNothingAndCatchesUpOnceWhenActive)
+{
+    auto *host = new ui::View;
+    auto *activity = new ui::PageActivityScope(host, true);
+    scene.mount(host, QSize(1000, 700));
+    auto *page = makeScreen<RequestsView>(host);
+    page->setGeometry(host->rect());
+    page->show();
+    scene.settle();
+    activity->setValue(false);
+    for (int batch = 0; batch < 3; ++batch) {
+        add(requests(batch * 10, batch * 10 + 10));
+        timers.advance(300ms);
+        scene.settle();
+    }
+    EXPECT_EQ(page->refreshCount(), 0);
+    EXPECT_TRUE(page->listState().state().trackerInfos.isEmpty());
+    activity->setValue(true);
+    scene.settle();
+    EXPECT_EQ(page->refreshCount(), 1);
+    EXPECT_TRUE(ids(page->listState().state().trackerInfos) == ids(requests(0, 30))) << "the feed as it is now";
     timers.advance(1000ms);
     EXPECT_EQ(page->refreshCount(), 1);
 }

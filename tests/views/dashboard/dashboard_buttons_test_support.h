@@ -10,6 +10,7 @@
 #include "app/views/dashboard/core_status_button.h"
 #include "app/views/dashboard/core_status_content.h"
 #include "app/views/dashboard/start_button.h"
+#include "app/pages/home/start_content.h"
 #include "app/views/dashboard/start_button_content.h"
 
 #include <QList>

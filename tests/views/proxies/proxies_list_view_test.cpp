@@ -623,7 +623,7 @@ TEST(ProxiesListView, TheLastRowOfFiveInTwoColumnsHasOneEmptyCell)
     const int last = header + 3;
     EXPECT_TRUE(list->isHeaderRow(last + 1)) << "three rows of cards";
     EXPECT_EQ(list->cardCount(last), 1);
-    EXPECT_EQ(list->cardAt(last, 1), nullptr);
+    EXPECT_EQ(list->cardAt(last, 1), std::nullopt);
     EXPECT_DOUBLE_EQ(list->cardRect(last, 0).width(), list->cardRect(header + 1, 1).width());
     // Each cell holds its own card, below the header rows before it too.
     s.cells().read(proxiesActionProvider)->updateCurrentUnfoldSet({QStringLiteral("Auto"), QStringLiteral("Games")});

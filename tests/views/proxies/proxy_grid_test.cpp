@@ -516,7 +516,7 @@ TEST(ProxyGridLive, ContentHandedOverFromAWatchingPart)
     EXPECT_EQ(grid->watchedCards(), 4u);
     EXPECT_EQ(grid->contentOf(0, 1)->live.delay, 300);
     EXPECT_EQ(grid->contentOf(2, 0)->live.delay, 300);
-    EXPECT_EQ(grid->cardAt(1, 1), nullptr) << "an empty cell after the last card of a short row";
+    EXPECT_EQ(grid->cardAt(1, 1), std::nullopt) << "an empty cell after the last card of a short row";
 
     s.setGroups({testGroup("G", {"C"})});
     s.scene.settle();

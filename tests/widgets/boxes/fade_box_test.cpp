@@ -1,6 +1,10 @@
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/scaffold/inherited.h"
+#include "app/widgets/cards/card.h"
+#include "app/widgets/feedback/null_status.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -271,6 +275,77 @@ TEST(CommonProxyDecorator, ALiftedRowIsPaintedScaledAlsoInAGrab)
     lift.setValue(0);
     const QImage atRest = scene.window.grab().toImage();
     EXPECT_EQ(atRest.pixelColor((QPointF(29, 40) * ratio).toPoint()), QColor(Qt::white));
+}
+
+// What `widget` and its shown children paint now.
+QImage pictureOf(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(EnterBoxes, ACardAndAnEmptyStateOnAnArrivingPageShowTheirEndAndNeverPlay)
+{
+    MotionScene scene(ui::FrameTime(1000));
+    auto *navigator = new ui::Navigator(&scene.window);
+    navigator->resize(400, 300);
+    scene.window.show();
+    navigator->add(std::make_unique<TestRoute>(new QWidget));
+    scene.advance(500ms);
+    auto *page = new QWidget;
+    QWidget *card = CommonCard::create({.enterAnimation = true}, block(Qt::red, QSize(80, 40)), page);
+    card->setGeometry(10, 10, 80, 40);
+    auto *empty = new NullStatus({.title = QStringLiteral("Nothing here")}, nullptr, page);
+    empty->setGeometry(0, 60, 400, 240);
+    navigator->pushRoute(std::make_unique<TestRoute>(page));
+    auto *box = dynamic_cast<FadeScaleEnterBox *>(card);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->hasStarted());
+    const QImage end = pictureOf(box);
+    for (auto step : {0ms, 150ms, 150ms}) {
+        scene.advance(step);
+        EXPECT_FALSE(box->isEntering());
+        EXPECT_EQ(pictureOf(box), end) << "the card's end state while the page slides in";
+        for (NullStatusEnterItem *item : empty->items()) {
+            EXPECT_EQ(item->skipped(), std::optional<bool>(true));
+            EXPECT_EQ(item->progress(), 1.0);
+        }
+    }
+    scene.advance(300ms);
+    EXPECT_FALSE(box->isEntering()) << "no entrance once the page has settled";
+    box->setChild(block(Qt::green, QSize(80, 40)));
+    EXPECT_FALSE(box->isEntering()) << "nor for a new child";
+    EXPECT_TRUE(box->child()->isVisible());
+}
+
+TEST(EnterBoxes, ACardFirstShownOnASettledPagePlaysItsEntrance)
+{
+    MotionScene scene(ui::FrameTime(1000));
+    auto *navigator = new ui::Navigator(&scene.window);
+    navigator->resize(400, 300);
+    scene.window.show();
+    auto *page = new QWidget;
+    navigator->add(std::make_unique<TestRoute>(page));
+    scene.advance(500ms);
+    ASSERT_FALSE(ui::isRouteArriving(page));
+    QWidget *card = CommonCard::create({.enterAnimation = true}, block(Qt::red, QSize(80, 40)), page);
+    card->setGeometry(10, 10, 80, 40);
+    card->show();
+    auto *box = dynamic_cast<FadeScaleEnterBox *>(card);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEntering());
+    scene.advance(1ms); // the first frame starts the run's time
+    const QImage at0 = pictureOf(box);
+    scene.advance(150ms);
+    const QImage at150 = pictureOf(box);
+    scene.advance(150ms);
+    const QImage at300 = pictureOf(box);
+    EXPECT_NE(at0, at150);
+    EXPECT_NE(at150, at300);
+    EXPECT_FALSE(box->isEntering());
+    EXPECT_EQ(at300, pictureOf(box)) << "the last frame is the end state";
 }
 
 } // namespace

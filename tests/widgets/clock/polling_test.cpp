@@ -156,15 +156,24 @@ TEST_F(PollingTest, LeavingAndComingBackBeforeTheOldPollEndsLeavesOneLoop)
     scene.clock.pumpFrame();
     page->setValue(false);
     page->setValue(true);
-    ASSERT_EQ(started, 2);
+    EXPECT_EQ(started, 1) << "never two polls at once: the old loop's is still out";
     gate.finishOldest();
+    EXPECT_EQ(applied, 0) << "the old loop's poll applies nothing";
+    ASSERT_EQ(started, 2) << "the new loop polls as soon as it is back";
+    page->setValue(false);
+    page->setValue(true);
+    page->setValue(false);
+    page->setValue(true);
+    EXPECT_EQ(started, 2) << "however often the page comes back meanwhile";
+    gate.finishOldest();
+    ASSERT_EQ(started, 3);
     gate.finishOldest();
     EXPECT_EQ(applied, 1) << "only the new loop's poll applies";
     scene.advance(1000ms);
-    EXPECT_EQ(started, 3);
+    EXPECT_EQ(started, 4);
     gate.finishOldest();
     scene.advance(1000ms);
-    EXPECT_EQ(started, 4) << "one poll per pause: a single loop";
+    EXPECT_EQ(started, 5) << "one poll per pause: a single loop";
     EXPECT_EQ(gate.waiting(), 1);
 }
 

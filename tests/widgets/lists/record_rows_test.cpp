@@ -248,4 +248,36 @@ TEST(RecordRows, ADetailRowCopiesOnlyWhenItHasACopyText)
     }
 }
 
+TEST(RecordRows, ADetailRowWithoutACopyTextKeepsTheLiveFillAndShowsNoPress)
+{
+    for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        ScreenScene scene("records", {.brightness = brightness});
+        auto *page = new kittest::Surface;
+        auto *copying = new DetailRow("Host", nullptr, QStringLiteral("10.0.0.1"));
+        auto *plain = new DetailRow("Type", nullptr);
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(copying);
+        column->addWidget(plain);
+        scene.mount(page, QSize(300, 160));
+        // A point of the card's fill, clear of the label and the corners.
+        const auto fillOf = [&](DetailRow *row) {
+            const QImage image = scene.render();
+            const QPoint at = row->item()->mapTo(&scene.window(), QPoint(row->item()->width() - 30,
+                                                                          row->item()->height() / 2));
+            return image.pixelColor(at);
+        };
+        const QColor live = fillOf(copying);
+        EXPECT_EQ(fillOf(plain), live) << "the same fill as the row that copies";
+        QApplication::clipboard()->setText("before");
+        QWidget *target = plain->item()->childAt(plain->item()->rect().center());
+        QTest::mousePress(target ? target : plain->item(), Qt::LeftButton);
+        auto *item = dynamic_cast<DecorationListItem *>(plain->item());
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->card()->widgetStates().pressed());
+        EXPECT_EQ(fillOf(plain), live) << "no press highlight";
+        QTest::mouseRelease(target ? target : plain->item(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::clipboard()->text(), "before") << "nothing copied";
+    }
+}
+
 } // namespace recordtest

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 // A sheet at its lower stop (450 of 800 px) holding a list of 40 rows.
@@ -204,6 +206,237 @@ TEST(ScrollView, ARecreatedViewResumesAtItsControllersOffset)
     EXPECT_TRUE(controller.positions().empty());
     ScrollView *second = make();
     EXPECT_DOUBLE_EQ(second->position()->pixels(), 500);
+}
+
+// A sheet at its lower stop holding a list built by `make` on the sheet's
+// controller.
+struct CustomListSheet : SheetScene
+{
+    explicit CustomListSheet(std::function<ScrollView *(QWidget *, SnapSheetScrollController *)> make)
+    {
+        route = push([this, make](QWidget *parent, SnapSheetScrollController *controller) {
+            list = make(parent, controller);
+            return list.data();
+        });
+    }
+
+    [[nodiscard]] SnapSheetExtent &extent() { return route->sheet()->extent(); }
+    [[nodiscard]] ui::ScrubbableScrollPosition &position() { return *list->position(); }
+
+    SnapSheetRoute *route = nullptr;
+};
+
+ScrollView *rowsView(QWidget *parent, ScrollController *controller, int rows, int rowHeight = 56,
+                     ScrollViewOptions options = {})
+{
+    auto *view = new ScrollView(parent, controller, nullptr, options);
+    view->setWidget(new TestRows(nullptr, rows, QStringLiteral("Sheet row"), rowHeight));
+    return view;
+}
+
+TEST(SheetScrollHandOff, AListThatFitsLeavesTheDragToTheSheetSurface)
+{
+    CustomListSheet scene([](QWidget *parent, SnapSheetScrollController *controller) {
+        return rowsView(parent, controller, 3);
+    });
+    ASSERT_DOUBLE_EQ(scene.extent().pixels(), 450);
+    ASSERT_DOUBLE_EQ(scene.position().metrics().maxScrollExtent, 0);
+    // Up by 100 over a row: the sheet follows the pointer.
+    scene.pointer.press(QPoint(200, 500));
+    for (int y = 490; y >= 400; y -= 10) {
+        scene.advance(10ms);
+        scene.pointer.move(QPoint(200, y));
+    }
+    EXPECT_DOUBLE_EQ(scene.extent().pixels(), 450 + 100);
+    EXPECT_FALSE(scene.position().isDragging());
+    scene.advance(100ms);
+    scene.pointer.release(QPoint(200, 400));
+    scene.settle();
+    ASSERT_DOUBLE_EQ(scene.extent().pixels(), 450);
+    // A fast fling down over the rows closes it.
+    scene.drag(QPoint(200, 500), QPoint(200, 700), 5, 8ms);
+    scene.settle();
+    EXPECT_FALSE(scene.navigator->holds(scene.route));
+}
+
+TEST(SheetScrollHandOff, AListThatComesToFitWhileTheSheetGrowsKeepsTheDrag)
+{
+    SheetScene scene;
+    SnapSheetRoute *route = scene.pushList(1);
+    SnapSheetExtent &extent = route->sheet()->extent();
+    // One row 40 px taller than the viewport at the lower stop.
+    scene.list->setWidget(new TestRows(nullptr, 1, QStringLiteral("Tall"), scene.list->viewport()->height() + 40));
+    scene.settle();
+    ASSERT_DOUBLE_EQ(scene.list->position()->metrics().maxScrollExtent, 40);
+    ASSERT_DOUBLE_EQ(extent.pixels(), 450);
+    scene.pointer.press(QPoint(200, 600));
+    for (int y = 580; y >= 200; y -= 20) {
+        scene.advance(10ms);
+        scene.pointer.move(QPoint(200, y));
+        if (y == 500)
+            EXPECT_DOUBLE_EQ(scene.list->position()->metrics().maxScrollExtent, 0) << "the list fits by now";
+    }
+    EXPECT_TRUE(scene.list->position()->isDragging()) << "the drag was not cut off";
+    EXPECT_DOUBLE_EQ(extent.pixels(), 720) << "the sheet followed up to its top stop";
+    scene.advance(100ms);
+    scene.pointer.release(QPoint(200, 200));
+    scene.settle();
+    EXPECT_DOUBLE_EQ(extent.pixels(), 720);
+    EXPECT_FALSE(extent.isSettling());
+}
+
+TEST(SheetScrollHandOff, TheDirectionRulesOfAReversedList)
+{
+    CustomListSheet scene([](QWidget *parent, SnapSheetScrollController *controller) {
+        return rowsView(parent, controller, 40, 56, {.reverse = true});
+    });
+    auto *position = dynamic_cast<SnapSheetScrollPosition *>(&scene.position());
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(position->axisReversed());
+    for (double d : {-30.0, 0.0, 12.5})
+        EXPECT_DOUBLE_EQ(position->sheetDelta(position->sheetDelta(d)), d);
+    EXPECT_DOUBLE_EQ(position->sheetDelta(10), 10);
+    EXPECT_DOUBLE_EQ(position->sheetVelocity(10), -10);
+    const double max = position->metrics().maxScrollExtent;
+    ASSERT_GT(max, 300);
+    EXPECT_TRUE(position->contentScrolled()) << "offset 0 shows the end, not the top";
+    position->jumpTo(max);
+    EXPECT_FALSE(position->contentScrolled());
+
+    // Scrolled 100 px away from its top end: a drag down scrolls the list.
+    position->jumpTo(max - 100);
+    scene.drag(QPoint(200, 500), QPoint(200, 550), 5, 20ms, 100ms);
+    scene.settle();
+    EXPECT_DOUBLE_EQ(scene.extent().pixels(), 450);
+    EXPECT_DOUBLE_EQ(position->pixels(), max - 100 + 50);
+    // At its top end, a drag up moves the sheet and a drag down lowers it.
+    position->jumpTo(max);
+    scene.drag(QPoint(200, 600), QPoint(200, 400), 5, 20ms, 100ms);
+    scene.settle();
+    EXPECT_DOUBLE_EQ(scene.extent().pixels(), 720);
+}
+
+TEST(SheetScrollHandOff, AReversedListKeepsItsTopRowInPlaceAsTheSheetGrows)
+{
+    struct Case
+    {
+        double fromTop;
+        double expected;
+    };
+    for (const Case c : {Case{250, 150}, Case{50, 0}}) {
+        CustomListSheet scene([](QWidget *parent, SnapSheetScrollController *controller) {
+            return rowsView(parent, controller, 40, 56, {.reverse = true});
+        });
+        ui::ScrubbableScrollPosition &position = scene.position();
+        position.jumpTo(c.fromTop);
+        scene.settle();
+        // Where the content lies under the list's top edge.
+        const int top = scene.list->widget()->y();
+        const int viewport = scene.list->viewport()->height();
+        scene.extent().applyDelta(100);
+        scene.settle();
+        ASSERT_EQ(scene.list->viewport()->height(), viewport + 100);
+        EXPECT_DOUBLE_EQ(position.pixels(), c.expected) << c.fromTop;
+        if (c.expected > 0)
+            EXPECT_EQ(scene.list->widget()->y(), top) << "the top row stays at the list's top edge";
+    }
+}
+
+TEST(ScrollView, AShortListLeavesTheDragToTheViewAroundItUnlessAlwaysScrollable)
+{
+    for (const bool always : {false, true}) {
+        MotionScene scene;
+        scene.window.resize(400, 400);
+        auto *outer = new ScrollView(&scene.window);
+        auto *column = new TestRows(nullptr, 20);
+        std::shared_ptr<const ui::ScrollPhysics> physics;
+        if (always)
+            physics = std::make_shared<ui::AlwaysScrollableScrollPhysics>();
+        auto *inner = new ScrollView(column, nullptr, physics);
+        inner->setWidget(new TestRows(nullptr, 2));
+        inner->setGeometry(0, 100, 400, 200);
+        outer->setWidget(column);
+        outer->setGeometry(0, 0, 400, 400);
+        scene.window.show();
+        TestPointer pointer(&scene.window);
+        pointer.press(QPoint(200, 250));
+        for (int y = 240; y >= 150; y -= 10) {
+            scene.advance(10ms);
+            pointer.move(QPoint(200, y));
+        }
+        EXPECT_EQ(inner->position()->isDragging(), always);
+        EXPECT_EQ(outer->position()->pixels() > 0, !always) << "the outer view scrolls";
+        scene.advance(100ms);
+        pointer.release(QPoint(200, 150));
+        scene.clock.settle();
+    }
+}
+
+// Content of a height a test sets.
+struct Resizable final : QWidget
+{
+    explicit Resizable(int h)
+        : height(h)
+    {
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return height; }
+    QSize sizeHint() const override { return {400, height}; }
+    int height;
+};
+
+TEST(ScrollView, ADragIsCutOffWhenNewExtentsNoLongerAcceptIt)
+{
+    MotionScene scene;
+    scene.window.resize(400, 400);
+    auto *view = new ScrollView(&scene.window);
+    auto *content = new Resizable(440);
+    view->setWidget(content);
+    view->setGeometry(0, 0, 400, 400);
+    scene.window.show();
+    TestPointer pointer(&scene.window);
+    pointer.press(QPoint(200, 300));
+    scene.advance(10ms);
+    pointer.move(QPoint(200, 280));
+    ASSERT_TRUE(view->position()->isDragging());
+    content->height = 100;
+    view->relayout();
+    EXPECT_FALSE(view->position()->isDragging()) << "released at no speed";
+    scene.advance(10ms);
+    pointer.move(QPoint(200, 200));
+    EXPECT_DOUBLE_EQ(view->position()->pixels(), 0);
+    pointer.release(QPoint(200, 200));
+}
+
+TEST(ScrollView, AReversedViewRunsUpwards)
+{
+    MotionScene scene;
+    scene.window.resize(400, 400);
+    auto *view = new ScrollView(&scene.window, nullptr, nullptr, {.reverse = true});
+    auto *rows = new TestRows(nullptr, 20);
+    view->setWidget(rows);
+    view->setGeometry(0, 0, 400, 400);
+    scene.window.show();
+    EXPECT_EQ(rows->geometry().bottom(), 399) << "offset 0 shows the end at the bottom";
+    // A finger moving down shows what lies above: the offset grows.
+    TestPointer pointer(&scene.window);
+    pointer.press(QPoint(200, 100));
+    scene.advance(10ms);
+    pointer.move(QPoint(200, 200));
+    scene.advance(100ms);
+    pointer.release(QPoint(200, 200));
+    scene.clock.settle();
+    EXPECT_DOUBLE_EQ(view->position()->pixels(), 100);
+    EXPECT_EQ(rows->geometry().bottom(), 499);
+    // A wheel step down moves the content up, the way it runs.
+    const int before = rows->y();
+    sendWheel(view->viewport(), -120);
+    scene.clock.settle();
+    EXPECT_LT(view->position()->pixels(), 100);
+    EXPECT_LT(rows->y(), before);
+    // A short content sits at the bottom.
+    view->setWidget(new TestRows(nullptr, 2));
+    EXPECT_EQ(view->widget()->geometry(), QRect(0, 400 - 112, 400, 112));
 }
 
 } // namespace

@@ -23,13 +23,13 @@ struct SheetScreens
         scene.settle();
     }
 
-    SnapSheetRoute *push(const QString &label)
+    SnapSheetRoute *push(const QString &label, ScrollViewOptions options = {})
     {
         const QColor scrim = ColorSchemeExtension::modalScrim(scene.look().scheme());
         auto route = std::make_unique<SnapSheetRoute>(
             ui::ModalBarrierLabels{},
-            [label](QWidget *parent, SnapSheetScrollController *controller) {
-                auto *view = new ScrollView(parent, controller);
+            [label, options](QWidget *parent, SnapSheetScrollController *controller) {
+                auto *view = new ScrollView(parent, controller, nullptr, options);
                 view->setWidget(new TestRows(nullptr, 30, label));
                 return view;
             },
@@ -68,6 +68,17 @@ TEST(SnapSheetScreens, RestingOnEachStopAndPulledBelowTheLowest)
         SnapSheetRoute *route = screens.push(QStringLiteral("Sheet row"));
         c.move(route->sheet()->extent());
         screens.expectBoth(QString::fromLatin1(c.name));
+    }
+}
+
+TEST(SnapSheetScreens, AReversedListShowsItsEndAtTheBottomOnEachStop)
+{
+    for (const bool open : {false, true}) {
+        SheetScreens screens;
+        SnapSheetRoute *route = screens.push(QStringLiteral("Reversed row"), {.reverse = true});
+        if (open)
+            route->sheet()->extent().settleTowards(1);
+        screens.expectBoth(QStringLiteral("reversed-%1").arg(open ? "upper-stop" : "lower-stop"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/pages/screen.h"
 #include "app/providers/action/memory_action.h"
 #include "app/icons/setup_glyphs.h"
+#include "app/widgets/boxes/animated_size_box.h"
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/style/kit_curves.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -456,15 +457,20 @@ MemoryDetailSheet::MemoryDetailSheet(std::shared_ptr<MemoryHolder> holder, Relea
     , _holder(std::move(holder))
     , _onRelease(std::move(onRelease))
     , _overview(new memorysheet::Overview)
-    , _app(new FadeThroughBox(nullptr))
-    , _core(new FadeThroughBox(nullptr))
+    , _app(new FadeThroughBox(nullptr, Qt::AlignLeft | Qt::AlignTop))
+    , _core(new FadeThroughBox(nullptr, Qt::AlignLeft | Qt::AlignTop))
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setSpacing(0);
     column->addWidget(_overview);
-    column->addWidget(_app);
-    column->addWidget(_core);
+    // Each section's height follows its rows while it cross-fades, and the
+    // sections below move with it.
+    for (FadeThroughBox *section : {_app, _core}) {
+        auto *sized = new AnimatedSizeBox;
+        sized->setChild(section);
+        column->addWidget(sized);
+    }
     column->addStretch(1);
     auto *scroll = new ScrollView;
     scroll->setWidget(body);

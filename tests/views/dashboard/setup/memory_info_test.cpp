@@ -3,7 +3,9 @@
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/setup/memory_content.h"
 #include "app/views/dashboard/setup/memory_info.h"
+#include "app/widgets/boxes/animated_size_box.h"
 #include "app/widgets/boxes/fade_box.h"
+#include "tests/support/golden_check.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/views/dashboard/card_binding_host.h"
@@ -14,6 +16,9 @@
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
+
+#include <QPaintEvent>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -297,6 +302,112 @@ TEST(MemoryDetailSheet, ListsTheFourCoreRowsAndOtherThenFadesToNotRunningWhenThe
     EXPECT_EQ(s.page.card->snapshot().core, 0);
 }
 
+// The box that sizes the core section of an open sheet.
+AnimatedSizeBox *coreSizeOf(MemoryDetailSheet *sheet)
+{
+    return dynamic_cast<AnimatedSizeBox *>(sheet->coreSection()->parentWidget());
+}
+
+// One frame later on the scene's clock, with its layouts done, unsettled.
+void frameAfter(MemoryScene &s, std::chrono::milliseconds time)
+{
+    s.scene.clock().advance(time);
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+// Frame by frame until the next reading has turned the sheet to "Core is
+// not running": the frame the section starts to change.
+void untilCoreStops(MemoryScene &s, MemoryDetailSheet *sheet)
+{
+    for (int i = 0; i < 200 && sheet->showsCoreStats(); ++i)
+        frameAfter(s, 16ms);
+}
+
+TEST(MemoryDetailSheet, TheCoreSectionsHeightFollowsItsRowsWhileItCrossFades)
+{
+    MemoryScene s;
+    s.connect(true);
+    s.after(2s);
+    MemoryDetailSheet *sheet = s.openSheet();
+    ASSERT_TRUE(sheet);
+    s.after(1s);
+    AnimatedSizeBox *box = coreSizeOf(sheet);
+    ASSERT_TRUE(box);
+    const int detailed = box->height();
+    const int top = box->mapTo(&s.scene.window(), QPoint()).y();
+    {
+        ui::MotionScope motion(false);
+        s.connect(false);
+        untilCoreStops(s, sheet);
+        ASSERT_FALSE(sheet->showsCoreStats());
+        const int at0 = box->height();
+        frameAfter(s, 150ms);
+        const int at150 = box->height();
+        EXPECT_TRUE(sheet->coreSection()->isSwitching()) << "the cross-fade runs with it";
+        frameAfter(s, 150ms);
+        const int at300 = box->height();
+        EXPECT_EQ(box->mapTo(&s.scene.window(), QPoint()).y(), top) << "anchored at its top edge";
+        s.scene.settle();
+        const int notRunning = box->height();
+        EXPECT_LT(notRunning, detailed);
+        EXPECT_LE(at0, detailed);
+        EXPECT_GT(at0, at150);
+        EXPECT_LT(at150, detailed);
+        EXPECT_GT(at150, notRunning);
+        EXPECT_LE(std::abs(at300 - notRunning), 1);
+    }
+    EXPECT_FALSE(box->isAnimating());
+
+    // With motion reduced the height changes at once.
+    s.connect(true);
+    frameAfter(s, 2s);
+    ASSERT_TRUE(sheet->showsCoreStats());
+    EXPECT_FALSE(box->isAnimating());
+    s.scene.settle();
+    EXPECT_EQ(box->height(), detailed);
+}
+
+TEST(MemoryInfo, AReadingRepaintsOnlyTheTotalLine)
+{
+    // Every paint of the card and its children, in the card's coordinates.
+    struct PaintRecorder final : QObject
+    {
+        QWidget *card = nullptr;
+        QList<QRect> painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                auto *widget = static_cast<QWidget *>(watched);
+                const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+                painted.append(QRect(widget->mapTo(card, rect.topLeft()), rect.size()));
+            }
+            return false;
+        }
+    };
+    MemoryScene s;
+    s.connect(true);
+    s.after(2s);
+    // Paints reach the offscreen window on its own timer.
+    QTest::qWait(50);
+    QWidget *card = s.page.card;
+    PaintRecorder recorder;
+    recorder.card = card;
+    card->installEventFilter(&recorder);
+    for (QWidget *child : card->findChildren<QWidget *>())
+        child->installEventFilter(&recorder);
+    s.memory.app = 41 * kMiB;
+    s.after(2s);
+    QTest::qWait(50);
+    ASSERT_EQ(s.page.card->totalLine()->text(), "101 MB");
+    MemoryTotalLine *line = s.page.card->totalLine();
+    const QRect lineRect(line->mapTo(card, QPoint()), line->size());
+    ASSERT_FALSE(recorder.painted.isEmpty());
+    for (const QRect &rect : recorder.painted)
+        EXPECT_TRUE(lineRect.contains(rect)) << rect.x() << "," << rect.y() << " " << rect.width() << "x"
+                                             << rect.height();
+}
+
 TEST(MemoryDetailSheet, ReleaseNoticesForFreedBytesNothingFreedAndAFailingCollection)
 {
     struct Case
@@ -420,6 +531,30 @@ TEST(MemoryScreens, CardAndSheetLightAndDarkWideAndNarrow)
             s.after(1s);
             dashboardtest::expectLightAndDark(
                 s.scene, QStringLiteral("memory-sheet-%1-%2").arg(core ? "core" : "no-core", width.name));
+        }
+        // Halfway through the core section's change of height as the core
+        // stops.
+        for (const bool dark : {false, true}) {
+            MemoryScene s(size);
+            s.connect(true);
+            s.after(2s);
+            MemoryDetailSheet *sheet = s.openSheet();
+            ASSERT_TRUE(sheet);
+            s.after(1s);
+            if (dark)
+                s.scene.setBrightness(colour::Brightness::dark);
+            s.scene.settle();
+            ui::MotionScope motion(false);
+            s.connect(false);
+            untilCoreStops(s, sheet);
+            frameAfter(s, 150ms);
+            QImage frame = s.scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            frame.setDevicePixelRatio(1);
+            const QString name =
+                QStringLiteral("memory-sheet-core-stopping-%1%2").arg(width.name, dark ? "-dark" : "");
+            const GoldenCheck check = checkGolden(frame, s.scene.filesOf(name));
+            EXPECT_TRUE(check.passed) << check.message.toStdString();
+            s.scene.settle();
         }
     }
 }
