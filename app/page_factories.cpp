@@ -5,6 +5,7 @@
 #include "app/pages/screen.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
+#include "app/views/developer/developer_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
@@ -14,6 +15,8 @@
 #include "app/views/profiles/profiles_view.h"
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
+#include "app/views/tools/disclaimer_view.h"
+#include "app/views/tools/tools_view.h"
 
 #include "platform/cells/cells.h"
 
@@ -45,6 +48,10 @@ void installPageFactories()
     table.pages[PageLabel::profiles] = [](QWidget *parent) { return makeScreen<ProfilesView>(parent); };
     table.pages[PageLabel::connections] = [](QWidget *parent) { return buildConnectionsPage(parent); };
     table.pages[PageLabel::requests] = [](QWidget *parent) { return buildRequestsPage(parent); };
+    table.pages[PageLabel::tools] = [](QWidget *parent) { return makeScreen<ToolsView>(parent); };
+    // The statement of terms in reading mode, from the tools page.
+    table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
+    table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
     // The dashboard's counter cards open the same pages in sheets.
     table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
     table.sheetPages[PageLabel::requests] = &buildRequestsPage;

@@ -115,6 +115,14 @@ QString toolTitle(ToolRoute route)
     return {};
 }
 
+QWidget *toolPage(ToolRoute route, QWidget *parent)
+{
+    const auto &pages = installed().toolPages;
+    if (const auto it = pages.find(route); it != pages.end() && it->second)
+        return it->second(parent);
+    return titledFrame(toolTitle(route), parent);
+}
+
 void tool(ToolRoute route, QWidget *context)
 {
     const auto &tools = installed().tools;

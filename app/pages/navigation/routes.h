@@ -65,6 +65,8 @@ struct Routes
     // The sheet forms of pages (the dashboard's counter cards open them).
     std::map<PageLabel, SheetPageFactory> sheetPages;
     std::map<ToolRoute, ContextRoute> tools;
+    // The same screens as pages the tools page's rows push themselves.
+    std::map<ToolRoute, PageFactory> toolPages;
 
     // The profile screens.
     struct ProfileRoutes
@@ -124,6 +126,9 @@ namespace routes {
 // Opens the tool's screen, or pushes the plain frame titled with its name.
 void tool(ToolRoute route, QWidget *context);
 [[nodiscard]] QString toolTitle(ToolRoute route);
+// A new page of the tool under `parent`: its screen, or the plain frame
+// titled with its name.
+[[nodiscard]] QWidget *toolPage(ToolRoute route, QWidget *parent);
 
 // Each runs its entry, or logs that the screen is not there and opens
 // nothing.

@@ -3,6 +3,9 @@
 #include "app/common/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
+#include "app/common/foundation/text_helpers.h"
+#include "app/models/log.h"
+#include "app/providers/app_state.h"
 
 #include "platform/cells/cells.h"
 
@@ -44,6 +47,33 @@ void SettingsAction::setHideIp(bool hideIp)
         next.hideIp = hideIp;
         return next;
     });
+}
+
+// The tools page and the developer page.
+
+void SettingsAction::setLocale(const std::optional<QString> &locale)
+{
+    _container.notifier(appSettingProvider).update([&locale](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.locale = locale;
+        return next;
+    });
+}
+
+void SettingsAction::setDeveloperMode(bool enabled)
+{
+    _container.notifier(appSettingProvider).update([enabled](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.developerMode = enabled;
+        return next;
+    });
+}
+
+void SettingsAction::addTestLogs()
+{
+    Logs &logs = _container.notifier(logsProvider);
+    for (int i = 0; i < 1000; ++i)
+        logs.add(std::make_shared<const Log>(Log::app(u'[' + QString::number(i) + u']' + generateRandomString())));
 }
 
 // The proxies page's look.

@@ -8,8 +8,10 @@
 #include "platform/cells/provider.h"
 
 #include <QList>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 enum class ServiceTarget;
 
@@ -56,6 +58,17 @@ public:
     bool setProxyCardType(ProxyCardType cardType);
     bool setProxiesIconStyle(ProxiesIconStyle iconStyle);
     bool setHideTimeoutProxies(bool hide);
+
+    // The tools page and the developer page.
+
+    // The interface language by its stored text ("zh_CN"); none removes
+    // the stored locale (the system's language). An equal value changes
+    // nothing.
+    void setLocale(const std::optional<QString> &locale);
+    void setDeveloperMode(bool enabled);
+    // Appends 1000 info lines to the application's log list, "[<i>]" and a
+    // random text each, stamped now.
+    void addTestLogs();
 
     // The editor page's view menu.
     virtual void setEditorFontSize(EditorFontSize size);

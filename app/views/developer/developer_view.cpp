@@ -1,0 +1,90 @@
+#include "app/views/developer/developer_view.h"
+
+#include "app/common/ui/status_messages.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/action/settings_action.h"
+#include "app/providers/action/store_action.h"
+#include "app/providers/dialogs.h"
+#include "app/state/global_state.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll/scroll.h"
+
+#include "platform/cells/task.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+ListItem *plainRow(const QString &title, std::function<void()> onTap)
+{
+    return new ListItem(ListItemContent{.title = RowText::title(title), .onTap = std::move(onTap)});
+}
+
+} // namespace
+
+DeveloperView::DeveloperView(QWidget *parent)
+    : Screen(parent)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    _mode = ListItem::toggle(RowText::title(texts.developerMode()), false,
+                             [this](bool on) { action(settingsActionProvider)->setDeveloperMode(on); });
+
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(16, 0, 16, 20);
+    layout->setSpacing(0);
+    layout->addWidget(generateSectionV3({_mode}));
+    layout->addWidget(generateSectionV3(
+        {plainRow(texts.messageTest(), [this] { postTestMessages(); }),
+         plainRow(texts.logsTest(), [this] { action(settingsActionProvider)->addTestLogs(); }),
+         plainRow(texts.clearData(), [this] { cells::spawn(clearData(), QStringLiteral("clear data")); }),
+         plainRow(texts.pruneCache(), [this] { cells::spawn(pruneCache(), QStringLiteral("prune cache")); })},
+        texts.options()));
+    layout->addStretch(1);
+
+    auto *body = new ScrollView;
+    body->setWidget(column);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(new BaseScaffold(this, texts.developerMode(), new AppBarClearance(nullptr, body)));
+
+    watch().part([this](cells::Ref &ref) { _mode->setValue(developerContent(ref).developerMode); });
+}
+
+void DeveloperView::postTestMessages()
+{
+    const QString tip = currentAppLocalizations().messageTestTip();
+    const std::pair<const char *, MessageLevel> levels[] = {{"info", MessageLevel::info},
+                                                            {"success", MessageLevel::success},
+                                                            {"warning", MessageLevel::warning},
+                                                            {"error", MessageLevel::error}};
+    for (const auto &[name, level] : levels)
+        BuildContextExtension::showNotifier(this, QLatin1String(name) + QStringLiteral(": ") + tip, level);
+}
+
+QCoro::Task<> DeveloperView::clearData()
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    const std::shared_ptr<StoreAction> store = action(storeActionProvider);
+    QPointer<DeveloperView> self(this);
+    MessageDialog question{.text = texts.confirmClearAllData(), .title = texts.tip(), .confirmText = texts.confirm(),
+                           .cancelText = texts.cancel()};
+    QCoro::Task<std::optional<bool>> asking = dialogs().showMessage(std::move(question));
+    const std::optional<bool> confirmed = co_await std::move(asking);
+    if (!self || confirmed != true)
+        co_return;
+    // Awaited from locals: a temporary of a co_await statement is not safe
+    // with this compiler.
+    auto clear = [store] { return store->handleClear(); };
+    auto clearing = globalState().safeRun(std::move(clear));
+    const bool cleared = co_await std::move(clearing);
+    (void)cleared;
+}
+
+QCoro::Task<> DeveloperView::pruneCache()
+{
+    const std::shared_ptr<StoreAction> store = action(storeActionProvider);
+    co_await store->shakingStore();
+}

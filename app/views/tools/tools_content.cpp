@@ -1,0 +1,71 @@
+#include "app/views/tools/tools_content.h"
+
+#include "app/icons/tools_glyphs.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale_text.h"
+#include "app/models/app_state.h"
+#include "app/models/shell_state.h"
+#include "app/providers/settings_cells.h"
+#include "app/providers/state/navigation_state.h"
+
+#include "platform/cells/cells.h"
+
+namespace {
+
+ToolsRowContent row(ToolsRowKind kind, const Glyph &glyph)
+{
+    return {.kind = kind, .glyph = glyph};
+}
+
+} // namespace
+
+ToolsContent toolsContent(cells::Ref &ref)
+{
+    namespace g = toolsglyphs;
+    const auto settings = ref.watch(appSettingProvider);
+    const MoreToolsSelectorState more = ref.watch(moreToolsSelectorStateProvider);
+
+    ToolsContent content;
+    content.locale = settings.locale;
+
+    if (!more.navigationItems.isEmpty()) {
+        ToolsSectionContent section{.id = ToolsSectionId::more};
+        for (const NavigationItem &item : more.navigationItems)
+            section.rows.append({.kind = ToolsRowKind::page,
+                                 .label = item.label,
+                                 .glyph = item.glyph,
+                                 .forceFull = item.modes.contains(NavigationItemMode::moreFull)});
+        content.sections.append(section);
+    }
+
+    content.sections.append({.id = ToolsSectionId::settings,
+                             .rows = {row(ToolsRowKind::locale, g::language()), row(ToolsRowKind::theme, g::brush()),
+                                      row(ToolsRowKind::backup, g::cloudSync()),
+                                      row(ToolsRowKind::hotKeys, g::keyboard()),
+                                      row(ToolsRowKind::advanced, g::wrench()),
+                                      row(ToolsRowKind::customResources, g::tilesPlus()),
+                                      row(ToolsRowKind::general, g::gear())}});
+
+    ToolsSectionContent other{.id = ToolsSectionId::other};
+    other.rows.append(row(ToolsRowKind::disclaimer, g::gavel()));
+    if (settings.developerMode)
+        other.rows.append(row(ToolsRowKind::developer, g::chip()));
+    other.rows.append(row(ToolsRowKind::about, g::info()));
+    content.sections.append(other);
+
+    content.sections.first().isFirst = true;
+    return content;
+}
+
+QList<std::optional<QString>> localeChoices()
+{
+    return {std::nullopt, QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("ru"), QStringLiteral("zh_CN")};
+}
+
+QString localeText(const std::optional<QString> &locale)
+{
+    const std::optional<Locale> parsed = getLocaleForString(locale);
+    if (!parsed)
+        return locale && !locale->isEmpty() ? *locale : currentAppLocalizations().defaultText();
+    return label(*parsed);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the tools page shows: its sections in page order, each with its
+// rows. Read from the settings (language, developer mode) and the further
+// pages the current layout keeps out of the dock or sidebar.
+
+#include "app/enum/ui_enums.h"
+#include "app/models/glyph.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace cells {
+class Ref;
+} // namespace cells
+
+enum class ToolsSectionId { more, settings, other };
+
+enum class ToolsRowKind {
+    // A page of the page table, by its label.
+    page,
+    locale,
+    theme,
+    backup,
+    hotKeys,
+    advanced,
+    customResources,
+    general,
+    disclaimer,
+    developer,
+    about,
+};
+
+struct ToolsRowContent
+{
+    ToolsRowKind kind = ToolsRowKind::page;
+    // The page of a `page` row.
+    PageLabel label = PageLabel::tools;
+    Glyph glyph;
+    // Opened as a full page on every layout; a More row whose page may sit
+    // in a side sheet on a wide view does not.
+    bool forceFull = true;
+
+    friend bool operator==(const ToolsRowContent &, const ToolsRowContent &) = default;
+};
+
+struct ToolsSectionContent
+{
+    ToolsSectionId id = ToolsSectionId::settings;
+    QList<ToolsRowContent> rows;
+    // The first section of the page takes the smaller gap above its header.
+    bool isFirst = false;
+
+    friend bool operator==(const ToolsSectionContent &, const ToolsSectionContent &) = default;
+};
+
+struct ToolsContent
+{
+    QList<ToolsSectionContent> sections;
+    // The stored interface language, as stored ("zh_CN"); none: the system's.
+    std::optional<QString> locale;
+
+    friend bool operator==(const ToolsContent &, const ToolsContent &) = default;
+};
+
+[[nodiscard]] ToolsContent toolsContent(cells::Ref &ref);
+
+// The language choices of the language dialog, in order: Default (none),
+// en, ja, ru, zh_CN.
+[[nodiscard]] QList<std::optional<QString>> localeChoices();
+// A choice's name: "Default" for none, the localised name of a language the
+// app has a catalogue for, any other stored text as itself.
+[[nodiscard]] QString localeText(const std::optional<QString> &locale);

@@ -1,0 +1,125 @@
+#include "app/views/tools/tools_view.h"
+
+#include "app/enum/enum_labels.h"
+#include "app/icons/glyph_icon.h"
+#include "app/l10n/l10n.h"
+#include "app/pages/navigation/routes.h"
+#include "app/providers/action/settings_action.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll/page_storage.h"
+#include "app/widgets/scroll/scroll.h"
+
+#include "platform/ui/scope/scopes.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// Room below the list beyond the docked bars' inset.
+constexpr double kBottomGap = 20;
+
+} // namespace
+
+ToolsView::ToolsView(QWidget *parent)
+    : Screen(parent)
+{
+    _body = new ScrollView(nullptr, PageStorage::controllerFor(QStringLiteral("tools"), this));
+    _body->setObjectName(QStringLiteral("toolsBody"));
+    _column = new QWidget;
+    _layout = new QVBoxLayout(_column);
+    _layout->setContentsMargins(0, 0, 0, int(kBottomGap));
+    _layout->setSpacing(0);
+    _body->setWidget(_column);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(new CommonScaffold(this, new AppBarClearance(nullptr, _body), CommonScaffoldContent{.title = currentAppLocalizations().tools()}));
+
+    onScope<ui::BottomInsetScope>([this](const double &inset) {
+        _layout->setContentsMargins(0, 0, 0, int(inset + kBottomGap));
+    });
+    watch().part([this](cells::Ref &ref) { setContent(toolsContent(ref)); });
+}
+
+QString ToolsView::sectionTitle(ToolsSectionId id) const
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    switch (id) {
+    case ToolsSectionId::more:
+        return texts.more();
+    case ToolsSectionId::settings:
+        return texts.settings();
+    case ToolsSectionId::other:
+        return texts.other();
+    }
+    return {};
+}
+
+void ToolsView::setContent(const ToolsContent &content)
+{
+    if (_built && content == _content)
+        return;
+    _content = content;
+    _built = true;
+    // The rows hold their texts and glyphs: a new language or list lays the
+    // rows out anew.
+    while (QLayoutItem *item = _layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const ToolsSectionContent &section : _content.sections) {
+        QList<QWidget *> rows;
+        for (const ToolsRowContent &row : section.rows)
+            rows.append(makeRow(row));
+        for (QWidget *widget : generateSection(rows, sectionTitle(section.id), section.isFirst))
+            _layout->addWidget(widget);
+    }
+    _layout->addStretch(1);
+}
+
+QWidget *ToolsView::makeRow(const ToolsRowContent &row)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    auto *leading = new GlyphIcon(nullptr, row.glyph);
+    const auto open = [&](const QString &title, const QString &subtitle, ToolRoute route) -> QWidget * {
+        return ListItem::open(
+            RowText::title(title), [this, route] { return routes::toolPage(route, this); }, {.forceFull = true},
+            leading, subtitle.isEmpty() ? nullptr : RowText::subtitle(subtitle));
+    };
+    switch (row.kind) {
+    case ToolsRowKind::page: {
+        const PageLabel label = row.label;
+        return ListItem::open(
+            RowText::title(::label(label)), [this, label] { return routes::page(label, this); },
+            {.forceFull = row.forceFull}, leading);
+    }
+    case ToolsRowKind::locale:
+        return ListItem::options<std::optional<QString>>(
+            RowText::title(texts.language()), RowText::subtitle(localeText(_content.locale)), leading,
+            texts.language(), localeChoices(), _content.locale, &localeText,
+            [this](const std::optional<QString> &locale) { action(settingsActionProvider)->setLocale(locale); });
+    case ToolsRowKind::theme:
+        return open(texts.theme(), texts.themeDesc(), ToolRoute::theme);
+    case ToolsRowKind::backup:
+        return open(texts.backupAndRestore(), texts.backupAndRestoreDesc(), ToolRoute::backup);
+    case ToolsRowKind::hotKeys:
+        return open(texts.hotkeyManagement(), {}, ToolRoute::hotKeys);
+    case ToolsRowKind::advanced:
+        return open(texts.advancedConfig(), texts.advancedConfigDesc(), ToolRoute::advanced);
+    case ToolsRowKind::customResources:
+        return open(texts.customProfileResources(), texts.customProfileResourcesDesc(), ToolRoute::customResources);
+    case ToolsRowKind::general:
+        return open(texts.general(), {}, ToolRoute::general);
+    case ToolsRowKind::disclaimer:
+        return open(texts.disclaimer(), {}, ToolRoute::disclaimer);
+    case ToolsRowKind::developer:
+        return open(texts.developerMode(), {}, ToolRoute::developer);
+    case ToolsRowKind::about:
+        return open(texts.about(), {}, ToolRoute::about);
+    }
+    return nullptr;
+}

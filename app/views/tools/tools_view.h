@@ -1,0 +1,35 @@
+#pragma once
+
+// The tools page: the further pages the current layout keeps out of the
+// dock or sidebar (More), the settings pages and the other pages, each row
+// opening its page through the route table. The list is laid out again
+// when the sections change (developer mode, the language, the More list).
+
+#include "app/views/tools/tools_content.h"
+
+#include "app/pages/screen.h"
+
+class QVBoxLayout;
+class ScrollView;
+
+class ToolsView : public Screen
+{
+    Q_OBJECT
+
+public:
+    explicit ToolsView(QWidget *parent = nullptr);
+
+    [[nodiscard]] const ToolsContent &content() const { return _content; }
+    [[nodiscard]] ScrollView *body() const { return _body; }
+
+private:
+    void setContent(const ToolsContent &content);
+    [[nodiscard]] QWidget *makeRow(const ToolsRowContent &row);
+    [[nodiscard]] QString sectionTitle(ToolsSectionId id) const;
+
+    ToolsContent _content;
+    bool _built = false;
+    ScrollView *_body = nullptr;
+    QWidget *_column = nullptr;
+    QVBoxLayout *_layout = nullptr;
+};

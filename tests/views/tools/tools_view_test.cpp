@@ -1,0 +1,214 @@
+#include "app/views/tools/tools_view.h"
+
+#include "app/l10n/l10n.h"
+#include "app/models/profile.h"
+#include "app/pages/navigation/installed_simple_mode.h"
+#include "app/pages/navigation/pages_navigation.h"
+#include "app/providers/action/settings_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/profiles.h"
+#include "app/providers/settings_cells.h"
+#include "app/views/tools/disclaimer_view.h"
+#include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "tests/support/descendants.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/scoped_routes.h"
+#include "tests/support/screen_scene.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace toolsviewtest {
+
+// The tools page on a navigator, in full mode with proxies and the logs
+// page open, the view as wide as the window.
+struct ToolsScene
+{
+    ToolsScene(QSize size, bool developerMode, std::optional<QString> locale = std::nullopt)
+        : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
+        , scene(QStringLiteral("tools"),
+                {.overrides = {navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
+                               simpleModeFlagProvider.overrideWithValue(std::shared_ptr<const SimpleModeFlag>(flag)),
+                               profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1}})}})
+    {
+        auto &container = scene.container();
+        container.notifier(viewSizeProvider).setValue(ViewSize{.width = double(size.width()), .height = 700});
+        navigator = scene.mount(new ui::Navigator(&scene.window()), size);
+        page = makeScreen<ToolsView>(navigator.data());
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        // Written while the page watches them: an unwatched cell starts
+        // again from its default.
+        container.notifier(appSettingProvider).update([developerMode, locale](AppSettingProps p) {
+            p.openLogs = true;
+            p.developerMode = developerMode;
+            p.locale = locale;
+            return p;
+        });
+        scene.settle();
+    }
+
+    ~ToolsScene()
+    {
+        root.reset();
+        delete navigator.data();
+        scene.settle();
+        runPosted();
+    }
+
+    // The dialog shown now, of type D.
+    template <class D>
+    [[nodiscard]] D *openDialog() const
+    {
+        ui::Route *route = navigator->currentRoute();
+        return route ? testsupport::descendantOf<D>(route->page()) : nullptr;
+    }
+
+    [[nodiscard]] std::optional<QString> storedLocale() { return scene.container().read(appSettingProvider).locale; }
+
+    // The row titled `title`.
+    [[nodiscard]] ListItem *row(const QString &title) const
+    {
+        // The kit's rows are not QObject-typed: look them up by their C++ type.
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            auto *text = dynamic_cast<RowText *>(widget);
+            if (!text || text->text() != title)
+                continue;
+            for (QWidget *up = text->parentWidget(); up; up = up->parentWidget())
+                if (auto *item = dynamic_cast<ListItem *>(up))
+                    return item;
+        }
+        return nullptr;
+    }
+
+    // The English catalogue behind the page labels, loaded first.
+    bool english;
+    std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
+    ScreenScene scene;
+    QPointer<ui::Navigator> navigator;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    QPointer<ToolsView> page;
+};
+
+TEST(ToolsView, LooksInFullModeByWidthAndDeveloperMode)
+{
+    const struct
+    {
+        QSize size;
+        bool developerMode;
+        const char *name;
+    } cases[] = {
+        {{400, 1100}, false, "tools-400"},
+        {{1200, 900}, false, "tools-1200"},
+        {{400, 1100}, true, "tools-developer-400"},
+        {{1200, 900}, true, "tools-developer-1200"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsScene s(c.size, c.developerMode);
+        EXPECT_EQ(s.row(QStringLiteral("Developer mode")) != nullptr, c.developerMode);
+        s.scene.expectLooksLike(QString::fromLatin1(c.name));
+        s.scene.setBrightness(colour::Brightness::dark);
+        s.scene.expectLooksLike(QString::fromLatin1(c.name) + QStringLiteral("-dark"));
+    }
+}
+
+TEST(ToolsView, LanguageDialogPicksStoresAndCancels)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> stored;
+        // The radio selected when the dialog opens.
+        int current;
+        // The choice; -1 dismisses the dialog.
+        int pick;
+        std::optional<QString> after;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        {"Default removes the key", QStringLiteral("en"), 1, 0, std::nullopt, QStringLiteral("Default")},
+        {"Japanese stores ja", std::nullopt, 0, 2, QStringLiteral("ja"), QStringLiteral("Japanese")},
+        {"a dismissal with Default current keeps no key", std::nullopt, 0, -1, std::nullopt, QStringLiteral("Default")},
+        {"an unknown locale selects no radio", QStringLiteral("pt_BR"), -1, -1, QStringLiteral("pt_BR"),
+         QStringLiteral("pt_BR")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsScene s({1200, 900}, false, c.stored);
+        ListItem *row = s.row(QStringLiteral("Language"));
+        ASSERT_NE(row, nullptr);
+        row->tap();
+        s.scene.settle();
+        auto *dialog = s.openDialog<OptionsDialogBase>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentIndex(), c.current);
+        if (c.pick < 0)
+            QTest::keyClick(s.navigator->currentRoute()->page(), Qt::Key_Escape);
+        else
+            dialog->select(c.pick);
+        s.scene.settle();
+        runPosted();
+        s.scene.settle();
+        EXPECT_EQ(s.storedLocale(), c.after);
+        // The rebuilt row names the stored choice.
+        ListItem *rebuilt = s.row(QStringLiteral("Language"));
+        ASSERT_NE(rebuilt, nullptr);
+        bool named = false;
+        for (QWidget *widget : rebuilt->findChildren<QWidget *>())
+            if (auto *text = dynamic_cast<RowText *>(widget))
+                named = named || text->text() == c.subtitle;
+        EXPECT_TRUE(named) << c.subtitle.toStdString();
+    }
+}
+
+TEST(ToolsView, LanguageDialogLooks)
+{
+    for (const QSize size : {QSize(400, 900), QSize(1200, 900)}) {
+        ToolsScene s(size, false, QStringLiteral("ru"));
+        s.row(QStringLiteral("Language"))->tap();
+        s.scene.settle();
+        const QString name = QStringLiteral("language-dialog-%1").arg(size.width());
+        s.scene.expectLooksLike(name);
+        s.scene.setBrightness(colour::Brightness::dark);
+        s.scene.expectLooksLike(name + QStringLiteral("-dark"));
+    }
+}
+
+TEST(ToolsView, DeveloperRowFollowsTheSettingWhileShown)
+{
+    ToolsScene s({1200, 900}, false);
+    EXPECT_EQ(s.row(QStringLiteral("Developer mode")), nullptr);
+    s.scene.container().read(settingsActionProvider)->setDeveloperMode(true);
+    s.scene.settle();
+    runPosted();
+    EXPECT_NE(s.row(QStringLiteral("Developer mode")), nullptr);
+}
+
+TEST(ToolsView, DisclaimerRowOpensTheStatementInReadingMode)
+{
+    ScopedRoutes routes([](Routes &table) {
+        table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
+    });
+    ToolsScene s({1200, 900}, false);
+    const qint64 accepted = s.scene.container().read(appSettingProvider).acceptedDisclaimerVersion;
+    ListItem *row = s.row(QStringLiteral("Disclaimer"));
+    ASSERT_NE(row, nullptr);
+    row->tap();
+    s.scene.settle();
+    runPosted();
+    s.scene.settle();
+    auto *statement = s.navigator->findChild<DisclaimerView *>();
+    ASSERT_NE(statement, nullptr);
+    EXPECT_FALSE(statement->isConsentMode());
+    EXPECT_EQ(statement->agreeButton(), nullptr);
+    EXPECT_EQ(s.scene.container().read(appSettingProvider).acceptedDisclaimerVersion, accepted);
+}
+
+} // namespace toolsviewtest
