@@ -9,7 +9,7 @@
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/rule_editors.h"
-#include "app/views/profiles/extend/selection_page.h"
+#include "app/views/profiles/extend/text_selection.h"
 #include "app/views/profiles/preview_profile_view.h"
 #include "app/views/profiles/profiles_view.h"
 #include "app/views/proxies/providers_view.h"

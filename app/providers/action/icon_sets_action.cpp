@@ -7,6 +7,7 @@
 #include "app/models/icon_set.h"
 #include "app/models/record_kit/format_exception.h"
 #include "app/providers/icon_sets.h"
+#include "platform/cells/clock.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -181,6 +181,14 @@ void SuperSliverReorderableList::reload()
     setItemCount(itemCount());
 }
 
+void SuperSliverReorderableList::setCacheExtent(double extent)
+{
+    if (extent == _options.cacheExtent)
+        return;
+    _options.cacheExtent = extent;
+    layoutRows();
+}
+
 QWidget *SuperSliverReorderableList::rowWidget(int index) const
 {
     const auto it = _slots.find(index);

@@ -119,6 +119,10 @@ public:
     void setItemCount(int count);
     // Builds the rows again (the items changed in place).
     void reload();
+    // Rows within this many pixels of the viewport are built too; the
+    // rows are placed again at once.
+    void setCacheExtent(double extent);
+    [[nodiscard]] double cacheExtent() const { return _options.cacheExtent; }
 
     [[nodiscard]] const RowExtentIndex &extents() const { return _extents; }
     // The built row of `index`, else null.

@@ -12,7 +12,7 @@
 #include "app/views/profiles/extend/match_target_item.h"
 #include "app/views/profiles/extend/rule_editors.h"
 #include "app/views/profiles/extend/script_content.h"
-#include "app/views/profiles/extend/selection_page.h"
+#include "app/views/profiles/extend/text_selection.h"
 #include "app/views/profiles/extend/standard_content.h"
 #include "app/widgets/navigation/widgets_navigation.h"
 #include "app/widgets/navigation/page_routes.h"

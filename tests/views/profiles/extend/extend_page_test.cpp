@@ -1,5 +1,6 @@
 #include "tests/views/profiles/extend/extend_test_support.h"
 
+#include "app/features/form/selection_sheet.h"
 #include "app/providers/app_state.h"
 #include "app/providers/rules.h"
 #include "app/providers/scripts.h"
@@ -45,25 +46,40 @@ QList<qint64> shownIds(const AddedRulesContent &content)
     return out;
 }
 
-// The texts of the rows of the open selection sheet, in order.
+// The open selection sheet, or null.
+form::SelectionSheetBase *openSheet(QWidget &window)
+{
+    const QList<form::SelectionSheetBase *> sheets = descendantsOf<form::SelectionSheetBase>(&window);
+    for (form::SelectionSheetBase *sheet : sheets) {
+        if (sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
+}
+
+// The labels of the open selection sheet's rows, in order.
 QStringList sheetRowTexts(QWidget &window)
 {
     QStringList out;
-    for (ListItem *item : descendantsOf<ListItem>(&window)) {
-        if (auto *title = dynamic_cast<RowText *>(item->tile() ? item->tile()->title() : nullptr); title)
-            out.append(title->text());
+    form::SelectionSheetBase *sheet = openSheet(window);
+    if (!sheet)
+        return out;
+    for (const form::SelectionMatch &match : sheet->content().sections) {
+        for (int i : match.items)
+            out.append(sheet->sections().at(match.section).items.at(i).label);
     }
     return out;
 }
 
-ListItem *sheetRow(QWidget &window, const QString &text)
+// The label the open sheet checks, "" for none.
+QString checkedRow(QWidget &window)
 {
-    for (ListItem *item : descendantsOf<ListItem>(&window)) {
-        auto *title = item->tile() ? dynamic_cast<RowText *>(item->tile()->title()) : nullptr;
-        if (title && title->text() == text)
-            return item;
-    }
-    return nullptr;
+    form::SelectionSheetBase *sheet = openSheet(window);
+    if (!sheet || !sheet->content().current)
+        return {};
+    const form::SelectionLocation &at = *sheet->content().current;
+    const form::SelectionMatch &match = sheet->content().sections.at(at.section);
+    return sheet->sections().at(match.section).items.at(match.items.at(at.item)).label;
 }
 
 class ExtendStandard : public ExtendViewTest
@@ -340,23 +356,18 @@ TEST_F(ExtendMatchTarget, TheSheetListsTheSectionsMarksTheTargetAndFollowProfile
     settle();
     const QStringList rows = sheetRowTexts(scene->window());
     const qsizetype follow = rows.indexOf("Follow profile");
-    ASSERT_GE(follow, 0) << rows.join(", ").toStdString() << " items "
-                         << descendantsOf<ListItem>(&scene->window()).size() << " texts "
-                         << descendantsOf<RowText>(&scene->window()).size();
+    ASSERT_GE(follow, 0) << rows.join(", ").toStdString();
     // Basic strategies leave out GLOBAL, which is a group here.
     EXPECT_EQ(rows.mid(follow, 10),
               (QStringList{"Follow profile", "DIRECT", "REJECT", "REJECT-DROP", "PASS", "PASS-RULE", "COMPATIBLE",
                            "GLOBAL", "Auto", "node-1"}));
-    ListItem *marked = sheetRow(scene->window(), "Auto");
-    ASSERT_TRUE(marked && descendantOf<CommonRadio>(marked));
-    EXPECT_TRUE(descendantOf<CommonRadio>(marked)->value()) << "the stored target is chosen";
-    EXPECT_FALSE(descendantOf<CommonRadio>(sheetRow(scene->window(), "DIRECT"))->value());
+    EXPECT_EQ(checkedRow(scene->window()), QStringLiteral("Auto")) << "the stored target is checked";
 
-    sheetRow(scene->window(), "Follow profile")->tap();
+    openSheet(scene->window())->take(QStringLiteral("Follow profile"));
     settleUntil([&] { return item().content().text == "Follow profile"; });
     drain();
     EXPECT_EQ(storedProfile(1).matchTarget, std::nullopt);
-    EXPECT_FALSE(sheetRow(scene->window(), "Follow profile")) << "a pick closes the sheet";
+    EXPECT_FALSE(openSheet(scene->window())) << "a pick closes the sheet";
 }
 
 TEST_F(ExtendMatchTarget, APickedTargetIsStoredAndClosingWithoutAPickStoresNothing)
@@ -366,20 +377,56 @@ TEST_F(ExtendMatchTarget, APickedTargetIsStoredAndClosingWithoutAPickStoresNothi
     settleUntil([&] { return scene->container().read(clashConfigProvider(1)).hasValue(); });
     item().select();
     settle();
-    ASSERT_TRUE(sheetRow(scene->window(), "node-1"));
-    sheetRow(scene->window(), "node-1")->tap();
+    ASSERT_TRUE(sheetRowTexts(scene->window()).contains("node-1"));
+    openSheet(scene->window())->take(QStringLiteral("node-1"));
     settleUntil([&] { return item().content().text == "node-1"; });
     drain();
     EXPECT_EQ(storedProfile(1).matchTarget, QStringLiteral("node-1"));
 
     item().select();
     settle();
-    ASSERT_TRUE(sheetRow(scene->window(), "DIRECT"));
+    ASSERT_TRUE(sheetRowTexts(scene->window()).contains("DIRECT"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &scene->window(), Qt::Key_Escape);
     navigator->maybePop();
     settle();
     drain();
     EXPECT_EQ(storedProfile(1).matchTarget, QStringLiteral("node-1"));
+}
+
+TEST_F(ExtendMatchTarget, TheSheetOffersSearchFromTenTargets)
+{
+    struct Case
+    {
+        const char *yaml;
+        bool search;
+    };
+    const Case cases[] = {
+        // Follow profile, seven built-ins, the group and the proxy.
+        {R"(proxies:
+  - {name: node-1, type: ss, server: 127.0.0.1, port: 1080, cipher: aes-128-gcm, password: x}
+proxy-groups:
+  - {name: Proxy, type: select, proxies: [node-1]}
+)",
+         true},
+        // The group alone: nine.
+        {R"(proxy-groups:
+  - {name: Proxy, type: select, proxies: [DIRECT]}
+)",
+         false},
+    };
+    qint64 id = 1;
+    for (const Case &c : cases) {
+        configYaml = c.yaml;
+        storeProfile(fileProfile(id, QStringLiteral("Home")));
+        closeScene();
+        openView(id);
+        settleUntil([&] { return scene->container().read(clashConfigProvider(id)).hasValue(); });
+        item().select();
+        settle();
+        ASSERT_TRUE(openSheet(scene->window()));
+        EXPECT_EQ(openSheet(scene->window())->content().offerSearch, c.search) << sheetRowTexts(scene->window()).join(", ").toStdString();
+        ++id;
+    }
 }
 
 class ExtendGlobalRules : public ExtendViewTest

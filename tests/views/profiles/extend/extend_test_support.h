@@ -21,7 +21,7 @@
 #include "app/providers/profiles.h"
 #include "app/providers/state/derived_sources.h"
 #include "app/views/profiles/extend/extend_view.h"
-#include "app/views/profiles/extend/selection_page.h"
+#include "app/views/profiles/extend/text_selection.h"
 #include "app/views/profiles/extend/standard_content.h"
 #include "tests/core/core_test_support.h"
 #include "tests/database/database_test_support.h"
