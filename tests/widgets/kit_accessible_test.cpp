@@ -1,3 +1,4 @@
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/inputs/slider.h"
@@ -47,6 +48,12 @@ TEST(KitAccessibleTest, ButtonIsNamedPressableAndUnavailableWithoutAction)
     EXPECT_EQ(closeAll->text(QAccessible::Name), QStringLiteral("Close all"));
     EXPECT_TRUE(closeAll->state().disabled);
     EXPECT_TRUE(actions(icon)->actionNames().isEmpty());
+
+    // Hidden from readers after its interface was made: still a button,
+    // now invisible.
+    KitAccessibility::setHidden(labelled, true);
+    EXPECT_EQ(of(labelled)->role(), QAccessible::Button);
+    EXPECT_TRUE(of(labelled)->state().invisible);
 }
 
 TEST(KitAccessibleTest, TogglesReportTheirKindAndCheckedStateAndToggle)

@@ -19,6 +19,8 @@ constexpr const char *kHiddenProperty = "kitAccessibilityHidden";
 constexpr const char *kRoleProperty = "kitAccessibleRole";
 constexpr const char *kSelectedProperty = "kitAccessibleSelected";
 
+QAccessibleInterface *kitInterface(QWidget *widget);
+
 // Reports the marked widget invisible and without children while the mark
 // is set; otherwise as any widget.
 class MarkedWidgetInterface final : public QAccessibleWidget
@@ -56,14 +58,43 @@ QAccessibleInterface *markedFactory(const QString &, QObject *object)
             && !widget->property(kSelectedProperty).isValid()))
         return nullptr;
     const QVariant role = widget->property(kRoleProperty);
+    if (!role.isValid() && !widget->property(kSelectedProperty).isValid())
+        if (QAccessibleInterface *kit = kitInterface(widget))
+            return kit;
     return new MarkedWidgetInterface(widget, role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client);
 }
 
+// A widget given a role or a selection of its own keeps the marked
+// interface; a hidden mark alone is honoured by every kit interface.
 bool isMarked(const QWidget *widget)
 {
-    return widget->property(kHiddenProperty).isValid() || widget->property(kRoleProperty).isValid()
-        || widget->property(kSelectedProperty).isValid();
+    return widget->property(kRoleProperty).isValid() || widget->property(kSelectedProperty).isValid();
 }
+
+// A kit interface that answers as invisible and childless while its widget
+// is hidden from accessibility services.
+template <class Base>
+class Hideable : public Base
+{
+public:
+    using Base::Base;
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = Base::state();
+        if (KitAccessibility::isHidden(Base::widget()))
+            state.invisible = true;
+        return state;
+    }
+    [[nodiscard]] int childCount() const override
+    {
+        return KitAccessibility::isHidden(Base::widget()) ? 0 : Base::childCount();
+    }
+    [[nodiscard]] QAccessibleInterface *child(int index) const override
+    {
+        return KitAccessibility::isHidden(Base::widget()) ? nullptr : Base::child(index);
+    }
+};
 
 // The states every painted control shares: unavailable while inactive,
 // focused where the keyboard stands.
@@ -76,7 +107,7 @@ QAccessible::State controlState(QAccessible::State state, const ui::Control *con
     return state;
 }
 
-class ButtonInterface final : public QAccessibleWidget
+class ButtonInterface : public QAccessibleWidget
 {
 public:
     explicit ButtonInterface(Button *button)
@@ -115,7 +146,7 @@ private:
 };
 
 // A switch reads as a check box: screen readers speak its checked state.
-class ToggleInterface final : public QAccessibleWidget
+class ToggleInterface : public QAccessibleWidget
 {
 public:
     ToggleInterface(CommonToggle *toggle, bool radio)
@@ -144,7 +175,7 @@ private:
     [[nodiscard]] CommonToggle *toggle() const { return static_cast<CommonToggle *>(widget()); }
 };
 
-class SliderInterface final : public QAccessibleWidget, public QAccessibleValueInterface
+class SliderInterface : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
     explicit SliderInterface(Slider *slider)
@@ -183,7 +214,7 @@ private:
 };
 
 // Painted text reads as static text named by what it shows.
-class TextInterface final : public QAccessibleWidget
+class TextInterface : public QAccessibleWidget
 {
 public:
     explicit TextInterface(TextBlockView *view)
@@ -270,7 +301,7 @@ private:
 };
 
 // The tab bar: its tabs first, then its More button when it shows.
-class TabBarInterface final : public QAccessibleWidget
+class TabBarInterface : public QAccessibleWidget
 {
 public:
     explicit TabBarInterface(ScrollableTabBar *bar)
@@ -330,22 +361,25 @@ void TabInterface::doAction(const QString &name)
     _bar->activateTab(_index);
 }
 
+QAccessibleInterface *kitInterface(QWidget *widget)
+{
+    if (auto *button = dynamic_cast<Button *>(widget))
+        return new Hideable<ButtonInterface>(button);
+    if (auto *toggle = dynamic_cast<CommonToggle *>(widget))
+        return new Hideable<ToggleInterface>(toggle, dynamic_cast<CommonRadio *>(widget) != nullptr);
+    if (auto *slider = dynamic_cast<Slider *>(widget))
+        return new Hideable<SliderInterface>(slider);
+    if (auto *text = dynamic_cast<TextBlockView *>(widget))
+        return new Hideable<TextInterface>(text);
+    if (auto *bar = dynamic_cast<ScrollableTabBar *>(widget))
+        return new Hideable<TabBarInterface>(bar);
+    return nullptr;
+}
+
 QAccessibleInterface *kitFactory(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget || isMarked(widget))
-        return nullptr;
-    if (auto *button = dynamic_cast<Button *>(widget))
-        return new ButtonInterface(button);
-    if (auto *toggle = dynamic_cast<CommonToggle *>(widget))
-        return new ToggleInterface(toggle, dynamic_cast<CommonRadio *>(widget) != nullptr);
-    if (auto *slider = dynamic_cast<Slider *>(widget))
-        return new SliderInterface(slider);
-    if (auto *text = dynamic_cast<TextBlockView *>(widget))
-        return new TextInterface(text);
-    if (auto *bar = dynamic_cast<ScrollableTabBar *>(widget))
-        return new TabBarInterface(bar);
-    return nullptr;
+    return widget && !isMarked(widget) ? kitInterface(widget) : nullptr;
 }
 
 } // namespace
