@@ -5,6 +5,7 @@
 // the cost of building the path each frame and of the widget over bare
 // path filling).
 #include "app/widgets/feedback/loading.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"
@@ -72,7 +73,7 @@ struct BarePaths
 
     void render()
     {
-        const double a = CommonCircleLoading::kFillFraction * kSide;
+        const double a = defaultLoading.fillFraction * kSide;
         for (int i = 0; i < kFrames; ++i) {
             image.fill(Qt::transparent);
             QPainter p(&image);

@@ -6,6 +6,7 @@
 // scroll, the cells' work for the cards that came into view, and one render
 // of the whole view into an image of its size.
 #include "app/models/group.h"
+#include "app/widgets/style/proxy_style.h"
 #include "app/models/profile.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
@@ -54,7 +55,7 @@ struct Views
         const ui::Look look;
         const ProxyLineHeights lines = ProxyLineHeights::of(look.measure());
         ProxyGridContent content{.cardType = ProxyCardType::shrink,
-                                 .columns = proxyColumnCount(kViewSize.width(), proxygeometry::kTabMargin,
+                                 .columns = proxyColumnCount(kViewSize.width(), defaultProxyGrid.tabMargin,
                                                              ProxiesLayout::standard),
                                  .rowExtent = getRowExtent(lines, ProxyCardType::shrink)};
         QStringList names;

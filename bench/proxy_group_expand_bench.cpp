@@ -13,6 +13,7 @@
 #include "app/views/proxies/proxies_list_content.h"
 #include "app/views/proxies/proxy_grid.h"
 #include "app/widgets/proxy/proxy_geometry.h"
+#include "app/widgets/style/proxy_style.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/helpers/proxy_groups.h"
 #include "platform/cells/cells.h"
@@ -51,7 +52,7 @@ struct Scene
         const ui::Look look;
         const ProxyLineHeights lines = ProxyLineHeights::of(look.measure());
         base = ProxyGridContent{.cardType = ProxyCardType::expand,
-                                .columns = proxyColumnCount(kViewSize.width(), proxygeometry::kListMargin,
+                                .columns = proxyColumnCount(kViewSize.width(), defaultProxyGrid.listMargin,
                                                             ProxiesLayout::standard),
                                 .sidePadding = 18,
                                 .topPadding = 8,

@@ -61,6 +61,7 @@ app/pages/navigation              shell
 app/pages/home                    shell
 app/manager                       shell
 app/pages/editor                  editor
+app/features/editor               editor-schema
 app/features/**                   features
 app/views/**                      screens
 app/bootstrap                     bootstrap
@@ -95,6 +96,7 @@ read -r -d '' LAYERS <<'LAYERS_END' || true
 foundation     data
 enums          data     foundation
 models         data     foundation enums
+editor-schema  data     foundation enums models
 services       data     foundation enums models
 database       data     foundation enums models services
 start-up-data  data     foundation enums models services database
@@ -107,15 +109,15 @@ ui-services    widgets  foundation enums models services database start-up-data 
   screen-helpers widget-kit
 shell          widgets  foundation enums models services database start-up-data core state localisation
   screen-helpers widget-kit ui-services
-editor         widgets  foundation enums models services database start-up-data core state localisation
+editor         widgets  foundation enums models services database start-up-data core state localisation editor-schema
   screen-helpers widget-kit ui-services shell
-features       widgets  foundation enums models services database start-up-data core state localisation
+features       widgets  foundation enums models services database start-up-data core state localisation editor-schema
   screen-helpers widget-kit ui-services shell editor
-screens        widgets  foundation enums models services database start-up-data core state localisation
+screens        widgets  foundation enums models services database start-up-data core state localisation editor-schema
   screen-helpers widget-kit ui-services shell editor features
-bootstrap      widgets  foundation enums models services database start-up-data core state localisation
+bootstrap      widgets  foundation enums models services database start-up-data core state localisation editor-schema
   screen-helpers widget-kit ui-services shell editor features screens
-top            widgets  foundation enums models services database start-up-data core state localisation
+top            widgets  foundation enums models services database start-up-data core state localisation editor-schema
   screen-helpers widget-kit ui-services shell editor features screens bootstrap
 platform       data
 toolkit        widgets

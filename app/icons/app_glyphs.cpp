@@ -129,7 +129,7 @@ const Glyph &upload()
     return glyph;
 }
 
-const Glyph &pie()
+const Glyph &usagePie()
 {
     static const Glyph glyph({
         GlyphPolyline{.vertices = {{11, 4.1}, {11, 13, 0.8}, {19.9, 13}}, .role = GlyphRole::line},

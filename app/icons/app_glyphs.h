@@ -24,12 +24,13 @@ namespace AppGlyphs {
 [[nodiscard]] const Glyph &clock();
 
 // The providers sheet: the circular arrow of an update, a pencil, an eye,
-// an arrow out of a tray and a pie with one slice drawn out.
+// an arrow out of a tray and the usage pie: a ring with its slice drawn
+// out in the detail tone.
 [[nodiscard]] const Glyph &refresh();
 [[nodiscard]] const Glyph &edit();
 [[nodiscard]] const Glyph &preview();
 [[nodiscard]] const Glyph &upload();
-[[nodiscard]] const Glyph &pie();
+[[nodiscard]] const Glyph &usagePie();
 
 // The vertex at `point` turned by `angle` (clockwise on screen) about the
 // grid's centre, with joint radius 1.2.

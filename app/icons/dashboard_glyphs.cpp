@@ -47,7 +47,7 @@ const Glyph &speedometer()
     return glyph;
 }
 
-const Glyph &pie()
+const Glyph &trafficPie()
 {
     static const Glyph glyph({
         GlyphArc{.cx = 11, .cy = 13, .radius = 8, .startAngle = 0, .sweepAngle = kPi * 1.5},
@@ -146,15 +146,6 @@ const Glyph &floppy()
                       .closed = true},
         GlyphBox{.left = 8, .top = 4, .right = 15, .bottom = 8.5, .radius = 0.5, .role = GlyphRole::detail},
         GlyphCircle{.cx = 12, .cy = 14.5, .radius = 2.5, .role = GlyphRole::detail},
-    });
-    return glyph;
-}
-
-const Glyph &plus()
-{
-    static const Glyph glyph({
-        GlyphPolyline{.vertices = {{12, 5}, {12, 19}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{5, 12}, {19, 12}}, .role = GlyphRole::line},
     });
     return glyph;
 }

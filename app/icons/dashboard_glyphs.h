@@ -15,8 +15,8 @@ namespace dashboardglyphs {
 
 // A dial with its needle.
 [[nodiscard]] const Glyph &speedometer();
-// A ring with one slice pulled out.
-[[nodiscard]] const Glyph &pie();
+// The traffic pie: a ring with one slice pulled out, all in lines.
+[[nodiscard]] const Glyph &trafficPie();
 [[nodiscard]] const Glyph &arrowUp();
 [[nodiscard]] const Glyph &arrowDown();
 // A clock with a circular arrow round it.
@@ -29,6 +29,5 @@ namespace dashboardglyphs {
 [[nodiscard]] const Glyph &pencil();
 [[nodiscard]] const Glyph &plusCircle();
 [[nodiscard]] const Glyph &floppy();
-[[nodiscard]] const Glyph &plus();
 
 } // namespace dashboardglyphs

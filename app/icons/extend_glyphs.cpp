@@ -21,15 +21,6 @@ const Glyph &code()
     return glyph;
 }
 
-const Glyph &add()
-{
-    static const Glyph glyph({
-        GlyphPolyline{.vertices = {{12, 5}, {12, 19}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{5, 12}, {19, 12}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
 const Glyph &remove()
 {
     static const Glyph glyph({

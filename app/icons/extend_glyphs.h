@@ -10,8 +10,6 @@ namespace extendglyphs {
 [[nodiscard]] const Glyph &star();
 // Two angle brackets and a slash: the script mode.
 [[nodiscard]] const Glyph &code();
-// A plus.
-[[nodiscard]] const Glyph &add();
 // A bin with its lid.
 [[nodiscard]] const Glyph &remove();
 // A lightning bolt: the quick actions.

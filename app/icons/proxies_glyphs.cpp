@@ -17,7 +17,7 @@ const Glyph &crosshair()
     return glyph;
 }
 
-const Glyph &sliders()
+const Glyph &settingsSliders()
 {
     static const Glyph glyph({
         GlyphPolyline{.vertices = {{4, 6}, {20, 6}}, .role = GlyphRole::line},

@@ -9,7 +9,7 @@ namespace proxiesglyphs {
 // A ring with four ticks and a centre dot: scroll to the selected proxy.
 [[nodiscard]] const Glyph &crosshair();
 // Three rails with a knob each: the settings sheet.
-[[nodiscard]] const Glyph &sliders();
+[[nodiscard]] const Glyph &settingsSliders();
 // Three stacked layers: the providers sheet.
 [[nodiscard]] const Glyph &layers();
 

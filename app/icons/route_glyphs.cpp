@@ -30,7 +30,7 @@ const Glyph &info()
     return glyph;
 }
 
-const Glyph &sliders()
+const Glyph &serviceSliders()
 {
     static const Glyph glyph({
         GlyphPolyline{.vertices = {{4, 6}, {20, 6}}, .role = GlyphRole::line},

@@ -11,7 +11,7 @@ namespace routeglyphs {
 [[nodiscard]] const Glyph &wifi();
 // An "i" in a circle.
 [[nodiscard]] const Glyph &info();
-// Three slider tracks, each with its knob.
-[[nodiscard]] const Glyph &sliders();
+// Three slider tracks, each with its knob in the detail tone.
+[[nodiscard]] const Glyph &serviceSliders();
 
 } // namespace routeglyphs

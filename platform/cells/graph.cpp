@@ -80,7 +80,9 @@ public:
             return slot;
         }
         const std::size_t slot = (index + 1) * line;
-        if (pool.next + slot > pool.end) {
+        // A pool that has no slab yet holds null pointers, and null plus an
+        // offset is undefined: compare the room left instead.
+        if (std::size_t(pool.end - pool.next) < slot) {
             auto *slab = static_cast<std::byte *>(::operator new(slabSize, std::align_val_t(line)));
             poison(slab, slabSize);
             _slabs.push_back(slab);

@@ -151,7 +151,9 @@ TEST_F(RulesDaoTest, TargetsNamingGroupsByProfile)
     qint64 id = 1;
     for (auto [profile, target] : {std::pair<std::optional<qint64>, const char *>{7, "A"}, {7, "A"}, {7, "C"}, {8, "B"},
                                    {std::nullopt, "A"}})
-        awaitTask(rules.putRule(rule(id++, profile).copyWith([&](Rule &r) { r.ruleTarget = QString::fromUtf8(target); })));
+        awaitTask(rules.putRule(rule(id++, profile).copyWith([&, target = target](Rule &r) {
+            r.ruleTarget = QString::fromUtf8(target);
+        })));
     const QHash<qint64, QSet<QString>> expected{{7, {QStringLiteral("A")}}, {8, {QStringLiteral("B")}}};
     EXPECT_EQ(awaitTask(rules.targetsNaming({QStringLiteral("A"), QStringLiteral("B")})), expected);
 }

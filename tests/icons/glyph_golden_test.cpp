@@ -131,7 +131,7 @@ TEST(GlyphGolden, PlayPauseAndSidebar)
 TEST(GlyphGolden, ProvidersSheetGlyphs)
 {
     expectSheet("providers", {AppGlyphs::refresh(), AppGlyphs::edit(), AppGlyphs::preview(), AppGlyphs::upload(),
-                              AppGlyphs::pie()});
+                              AppGlyphs::usagePie()});
 }
 
 // Frames of the selection: the sheet runs on a clock of its own, which the

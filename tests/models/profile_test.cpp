@@ -94,7 +94,8 @@ TEST(ProfileTest, OptimizeLabelMakesLabelsUniqueAmongOtherProfiles)
     for (const auto &[name, stored, profile, expected] : cases) {
         const Profile result = optimizeLabel(stored, profile);
         EXPECT_EQ(result.label, expected) << name;
-        EXPECT_EQ(result.copyWith([&](Profile &p) { p.label = profile.label; }), profile) << name;
+        const QString label = profile.label;
+        EXPECT_EQ(result.copyWith([&](Profile &p) { p.label = label; }), profile) << name;
     }
 }
 

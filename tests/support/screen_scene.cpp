@@ -131,11 +131,11 @@ GoldenFiles ScreenScene::filesOf(const QString &name) const
     };
 }
 
-bool ScreenScene::expectLooksLike(const QString &name, std::source_location where)
+bool ScreenScene::expectLooksLike(const QString &name, const char *file, int line)
 {
     const GoldenCheck check = checkGolden(render(), filesOf(name), _options.goldens);
     if (!check.passed)
-        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+        ADD_FAILURE_AT(file, line)
             << "screen " << _area.toStdString() << '/' << name.toStdString() << ": " << check.message.toStdString();
     return check.passed;
 }

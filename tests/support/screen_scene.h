@@ -39,7 +39,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <source_location>
 
 class ScreenScene final
 {
@@ -99,7 +98,7 @@ public:
     // Settles, renders and compares with the golden `name` of the area;
     // adds a test failure (at the caller's line) when it differs. True when
     // it passed.
-    bool expectLooksLike(const QString &name, std::source_location where = std::source_location::current());
+    bool expectLooksLike(const QString &name, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
     [[nodiscard]] GoldenFiles filesOf(const QString &name) const;
 

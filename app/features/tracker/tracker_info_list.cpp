@@ -1,4 +1,5 @@
 #include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/features/tracker/tracker_info_detail_view.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -177,7 +178,7 @@ TrackerInfoAnimatedList::TrackerInfoAnimatedList(ScrollController *controller, T
         });
     _list = new KeyedAnimatedList<TrackerRow>([](const TrackerRow &row) { return row.info->id; }, std::move(painter),
                                               this, controller);
-    _list->setDuration(KeyedAnimatedListBase::kDuration);
+    _list->setDuration(defaultKeyedList.duration);
     setList(_list);
 }
 

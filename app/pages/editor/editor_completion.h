@@ -5,12 +5,9 @@
 // later step; until then every language answers no source.
 
 #include "app/enum/ui_enums.h"
+#include "app/features/editor/editor_schema.h"
 
 #include <memory>
-
-// The editing contexts of the editor, each a part of the proxy core's
-// configuration (or a text of share links).
-enum class EditorSchema { config, provider, proxyGroup, rules, dns, ntp, sniffer, shareLinks };
 
 // Suggestions for the text around the caret.
 class EditorCompletionSource

@@ -1,4 +1,5 @@
 #include "app/pages/editor/editor_page.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_page_content.h"
@@ -220,7 +221,7 @@ QList<CommonPopupMenuItem> EditorPage::menuItems() const
     for (const auto &[size, label] : choices)
         sizes.append({.label = label,
                       .onPressed =
-                          [self, size] {
+                          [self, size = size] {
                               if (self)
                                   self->action(settingsActionProvider)->setEditorFontSize(size);
                           },
@@ -242,7 +243,7 @@ void EditorPage::rebuildBar()
     QPointer<EditorPage> self(this);
     CommonScaffoldContent content;
     content.titleWidget = _titleBox;
-    IconButtonData search{.glyph = scaffoldglyphs::search(), .tooltip = texts.search()};
+    IconButtonData search{.glyph = kitglyphs::search(), .tooltip = texts.search()};
     if (canSearch())
         search.onPressed = Callback<void()>([self] {
             if (self)
@@ -250,7 +251,7 @@ void EditorPage::rebuildBar()
         });
     content.barActions.append(search);
     if (_params.onSave) {
-        IconButtonData save{.glyph = popupmenu::checkGlyph(), .tooltip = texts.save()};
+        IconButtonData save{.glyph = kitglyphs::check(), .tooltip = texts.save()};
         if (_barState.isDirty && !_saving)
             save.onPressed = Callback<void()>([self] {
                 if (self)

@@ -1,4 +1,5 @@
 #include "app/pages/editor/find_panel.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_styles.h"
@@ -186,14 +187,14 @@ FindPanel::FindPanel(EditorFindController *controller, FindPanelOptions options,
     _previous = findpanel::iconButton(_content, findpanel::upGlyph(), texts.previousMatch());
     _next = findpanel::iconButton(_content, findpanel::downGlyph(), texts.nextMatch());
     _replaceMode = findpanel::iconButton(_content, findpanel::findReplaceGlyph(), texts.replace());
-    _close = findpanel::iconButton(nullptr, scaffoldglyphs::close(), texts.close());
+    _close = findpanel::iconButton(nullptr, kitglyphs::close(), texts.close());
     _close->setSelected(true);
     _close->setOnPressed([this] {
         if (_controller)
             _controller->hide();
     });
     _closeBox = new ElasticButton(true, _close, _content);
-    _replace = findpanel::iconButton(_content, popupmenu::checkGlyph(), texts.replace());
+    _replace = findpanel::iconButton(_content, kitglyphs::check(), texts.replace());
     _replaceAll = findpanel::iconButton(_content, findpanel::doneAllGlyph(), texts.replaceAll());
 
     _case->setOnPressed([this] {

@@ -136,7 +136,7 @@ QCoro::Task<ClashProvider> ClashProvidersAction::_compile(ClashProvider provider
     const QString url = fetch ? provider.url : QString();
     const QString name = provider.fileName();
     const auto [behavior, format] = co_await core->compileRuleSet(name, url);
-    const ClashProvider compiled = provider.copyWith([&](ClashProvider &p) {
+    const ClashProvider compiled = provider.copyWith([&, behavior = behavior, format = format](ClashProvider &p) {
         p.behavior = behavior;
         p.format = format;
     });
@@ -162,7 +162,7 @@ QCoro::Task<ClashProvider> ClashProvidersAction::_compileContent(ClashProvider p
         const QString name = provider.fileName() + QStringLiteral(".new");
         const QString noUrl;
         const auto [behavior, format] = co_await core->compileRuleSet(name, noUrl);
-        compiled = provider.copyWith([&](ClashProvider &p) {
+        compiled = provider.copyWith([&, behavior = behavior, format = format](ClashProvider &p) {
             p.behavior = behavior;
             p.format = format;
         });

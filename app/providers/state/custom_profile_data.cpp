@@ -16,7 +16,7 @@ auto nameCheck(const char *name, Check check)
     return cells::ProviderFamily<bool, CustomNameKey>{
         name, [check](cells::Ref &ref, const CustomNameKey &key) {
             const auto &[id, text] = key;
-            return ref.watch(customProfileDataProvider(id).select([check, text](const std::optional<CustomProfileData> &data) {
+            return ref.watch(customProfileDataProvider(id).select([check, text = text](const std::optional<CustomProfileData> &data) {
                 if (!data)
                     return true;
                 return text.has_value() && check(*data, *text);

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/core_status_button.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/common/errors/user_facing_error.h"
 #include "app/icons/glyph_painter.h"
@@ -66,7 +67,7 @@ public:
             const double iconSide = 24;
             return {(width() - iconSide) / 2, (height() - iconSide) / 2, iconSide, iconSide};
         }
-        return {CoreStatusButton::kHorizontalPadding, (height() - side) / 2, side, side};
+        return {defaultCoreStatusButton.horizontalPadding, (height() - side) / 2, side, side};
     }
 
 protected:
@@ -95,7 +96,7 @@ protected:
         if (!form.text.isEmpty()) {
             painter.setFont(labelStyleOf(look()).font(look().textScale()));
             painter.setPen(colours.foreground);
-            const double left = icon.right() + CoreStatusButton::kIconGap;
+            const double left = icon.right() + defaultCoreStatusButton.iconGap;
             painter.drawText(QRectF(left, 0, width() - left, height()),
                              Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, form.text);
         }
@@ -162,9 +163,14 @@ double CoreStatusButton::iconSide() const
 QSize CoreStatusButton::sizeHint() const
 {
     if (_form.kind == CoreStatusFormKind::round)
-        return {int(kHeight), int(kHeight)};
-    const double text = look().measure().computeTextSize({.text = _form.text, .style = corestatusbutton::labelStyleOf(look())}).width();
-    return {int(std::ceil(kHorizontalPadding + iconSide() + kIconGap + text + kHorizontalPadding + 4)), int(kHeight)};
+        return {int(defaultCoreStatusButton.height), int(defaultCoreStatusButton.height)};
+    const double text = look()
+                            .measure()
+                            .computeTextSize({.text = _form.text, .style = corestatusbutton::labelStyleOf(look())})
+                            .width();
+    return {int(std::ceil(defaultCoreStatusButton.horizontalPadding + iconSide() + defaultCoreStatusButton.iconGap
+                          + text + defaultCoreStatusButton.horizontalPadding + 4)),
+            int(defaultCoreStatusButton.height)};
 }
 
 void CoreStatusButton::lookChanged()
@@ -194,7 +200,8 @@ void CoreStatusButton::refresh()
         _loading->hide();
     }
     if (!_enter) {
-        _enter = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kEnterDuration);
+        _enter = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this),
+                                                           defaultCoreStatusButton.enterDuration);
         connect(_enter.get(), &ui::Animation::valueChanged, _face, [this] { _face->update(); });
         _enter->forward();
     } else if (changed) {

@@ -32,11 +32,6 @@ class Face;
 class CoreStatusButton final : public ui::View
 {
 public:
-    static constexpr double kHeight = 40;
-    static constexpr double kIconGap = 8;
-    static constexpr double kHorizontalPadding = 16;
-    static constexpr std::chrono::milliseconds kEnterDuration{200};
-
     // The connecting hold runs on `timers`.
     explicit CoreStatusButton(QWidget *parent = nullptr, TimerSource *timers = nullptr);
     ~CoreStatusButton() override;

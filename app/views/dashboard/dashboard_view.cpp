@@ -1,4 +1,5 @@
 #include "app/views/dashboard/dashboard_view.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/pages/home/start_content.h"
 #include "app/l10n/l10n.h"
@@ -35,11 +36,6 @@
 
 namespace dashboardview {
 
-constexpr double kPagePadding = 16;
-constexpr double kBadgeOutside = 8;
-constexpr int kSheetColumns = 8;
-constexpr double kSheetSpacing = 16;
-
 // The scrolled content: the account slot and the grid, centred and at most
 // dashboardMaxGridWidth wide, inside the page padding.
 class Body final : public ui::View
@@ -61,10 +57,10 @@ public:
     {
         Frame frame;
         frame.top = ui::contentTopPadding(const_cast<Body *>(this));
-        frame.bottom = ui::BottomInsetScope::of(const_cast<Body *>(this)) + kPagePadding;
-        const double room = std::max(0.0, width - 2 * kPagePadding);
+        frame.bottom = ui::BottomInsetScope::of(const_cast<Body *>(this)) + defaultDashboardPage.pagePadding;
+        const double room = std::max(0.0, width - 2 * defaultDashboardPage.pagePadding);
         const double w = std::min(room, dashboardMaxGridWidth);
-        frame.content = QRectF(kPagePadding + (room - w) / 2, frame.top, w, 0);
+        frame.content = QRectF(defaultDashboardPage.pagePadding + (room - w) / 2, frame.top, w, 0);
         return frame;
     }
 
@@ -181,7 +177,8 @@ public:
 
     [[nodiscard]] int heightForWidth(int width) const override
     {
-        return _card->heightForWidth(std::max(0, width - int(kBadgeOutside))) + int(kBadgeOutside);
+        return _card->heightForWidth(std::max(0, width - int(defaultDashboardPage.badgeOutside)))
+            + int(defaultDashboardPage.badgeOutside);
     }
     [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
 
@@ -189,10 +186,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         View::resizeEvent(event);
-        const int w = std::max(0, width() - int(kBadgeOutside));
-        _card->setGeometry(0, int(kBadgeOutside), w, _card->heightForWidth(w));
+        const int w = std::max(0, width() - int(defaultDashboardPage.badgeOutside));
+        _card->setGeometry(0, int(defaultDashboardPage.badgeOutside), w, _card->heightForWidth(w));
         const QSize badge = _badge->size();
-        _badge->move(w + int(kBadgeOutside) - badge.width(), 0);
+        _badge->move(w + int(defaultDashboardPage.badgeOutside) - badge.width(), 0);
         _badge->raise();
     }
 
@@ -214,8 +211,8 @@ public:
         auto *scroll = new ScrollView(nullptr, controller);
         auto *column = new ui::View;
         _grid = new Grid(column);
-        _grid->setCrossAxisCount(kSheetColumns);
-        _grid->setSpacing(kSheetSpacing);
+        _grid->setCrossAxisCount(defaultDashboardPage.sheetColumns);
+        _grid->setSpacing(defaultDashboardPage.sheetSpacing);
         _column = column;
         scroll->setWidget(column);
         _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().add()});
@@ -283,9 +280,9 @@ private:
     void layOutColumn()
     {
         const double top = ui::contentTopPadding(_column);
-        const int w = std::max(0, _column->width() - 2 * int(kPagePadding));
-        _grid->setGeometry(int(kPagePadding), int(top), w, _grid->heightForWidth(w));
-        _column->setMinimumHeight(int(top + _grid->height() + kPagePadding));
+        const int w = std::max(0, _column->width() - 2 * int(defaultDashboardPage.pagePadding));
+        _grid->setGeometry(int(defaultDashboardPage.pagePadding), int(top), w, _grid->heightForWidth(w));
+        _column->setMinimumHeight(int(top + _grid->height() + defaultDashboardPage.pagePadding));
     }
 
     QPointer<DashboardView> _view;

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/row_card.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/look/measure.h"
@@ -106,7 +107,7 @@ void RowCardFrame::resizeEvent(QResizeEvent *event)
 
 RowCardEmpty::RowCardEmpty(NullStatusIllustration illustration, QString text, QWidget *parent)
     : View(parent)
-    , _illustration(new EmptyIllustration(illustration, kMaxIllustration, this))
+    , _illustration(new EmptyIllustration(illustration, defaultRowCard.maxIllustration, this))
     , _text(new TooltipText(this))
     , _label(std::move(text))
 {
@@ -117,8 +118,8 @@ double RowCardEmpty::illustrationSide() const
 {
     const double gap = look().mAp(8);
     const double textHeight = _text->heightForWidth(width());
-    const double side = std::min({double(width()), height() - textHeight - gap, kMaxIllustration});
-    return side < kMinIllustration ? 0 : side;
+    const double side = std::min({double(width()), height() - textHeight - gap, defaultRowCard.maxIllustration});
+    return side < defaultRowCard.minIllustration ? 0 : side;
 }
 
 void RowCardEmpty::lookChanged()

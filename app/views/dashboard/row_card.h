@@ -81,9 +81,6 @@ private:
 class RowCardEmpty final : public ui::View
 {
 public:
-    static constexpr double kMaxIllustration = 72;
-    static constexpr double kMinIllustration = 32;
-
     RowCardEmpty(NullStatusIllustration illustration, QString text, QWidget *parent = nullptr);
 
     // The illustration's side at the present size, 0 when it is left out.

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/service_manage_view.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/common/ui/page_scopes.h"
 #include "app/l10n/l10n.h"
@@ -58,13 +59,13 @@ QSize ServiceManageRow::sizeHint() const
 
 int ServiceManageRow::heightForWidth(int width) const
 {
-    return _row->heightForWidth(std::max(0, width - 2 * kSideInset));
+    return _row->heightForWidth(std::max(0, width - 2 * defaultServicePage.sideInset));
 }
 
 void ServiceManageRow::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    _row->setGeometry(rect().adjusted(kSideInset, 0, -kSideInset, 0));
+    _row->setGeometry(rect().adjusted(defaultServicePage.sideInset, 0, -defaultServicePage.sideInset, 0));
 }
 
 ServiceManageView::ServiceManageView(QWidget *parent)
@@ -72,7 +73,7 @@ ServiceManageView::ServiceManageView(QWidget *parent)
 {
     auto *scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
     SuperSliverReorderableList::Options options;
-    options.autoScrollerVelocityScalar = kAutoScrollFactor;
+    options.autoScrollerVelocityScalar = defaultServicePage.autoScrollFactor;
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *p) {
         return commonProxyDecorator(row, lift, p);
     };

@@ -17,9 +17,6 @@ class TooltipText;
 class ServiceManageRow final : public ui::View
 {
 public:
-    // The list's side padding.
-    static constexpr int kSideInset = 16;
-
     // `onChanged` none: the switch is locked.
     ServiceManageRow(ServiceManageItem item, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
 
@@ -46,8 +43,6 @@ private:
 class ServiceManageView : public Screen
 {
 public:
-    static constexpr double kAutoScrollFactor = 50;
-
     explicit ServiceManageView(QWidget *parent = nullptr);
 
     [[nodiscard]] const QList<ServiceManageItem> &items() const { return _items; }

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/service_page.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/widgets/feedback/skeleton_text.h"
@@ -109,7 +110,7 @@ void ServicePage::layOut()
     const int side = int(std::lround(_badgeSize));
     _badge->setGeometry(int(std::lround(_start)), (h - side) / 2, side, side);
     const int x = int(std::lround(_start + _badgeSize + 12));
-    const int w = std::max(0, width() - x - int(kEndFade));
+    const int w = std::max(0, width() - x - int(defaultServicePage.endFade));
     const int titleHeight = std::max(_title->sizeHint().height(), 18);
     const int secondHeight = _second ? std::max(_second->sizeHint().height(), 16) : 0;
     const int top = (h - titleHeight - 4 - secondHeight) / 2;

@@ -42,10 +42,6 @@ public:
     // How often the page showed new content.
     [[nodiscard]] int builds() const { return _builds; }
 
-    // Clear at both ends of the pager: the page keeps its text off the
-    // last 12 pixels.
-    static constexpr double kEndFade = 12;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void lookChanged() override;

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/service_pager.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/views/dashboard/service_page.h"
@@ -20,16 +21,13 @@
 
 namespace servicepager {
 
-// A drag faster than this moves to the next page whatever its length.
-constexpr double kFlingVelocity = 400;
-
 // The pager's mask in reading direction: clear at both edges, opaque from
 // `start` (and 12 before the end) inwards.
 [[nodiscard]] QLinearGradient edgeFadeOf(double width, double start, bool rtl)
 {
     const double w = std::max(1.0, width);
     const double startStop = std::clamp(start / w, 0.0, 0.5);
-    const double endStop = std::clamp(1 - ServicePage::kEndFade / w, 0.5, 1.0);
+    const double endStop = std::clamp(1 - defaultServicePage.endFade / w, 0.5, 1.0);
     QLinearGradient gradient(rtl ? w : 0, 0, rtl ? 0 : w, 0);
     gradient.setColorAt(0, Qt::transparent);
     gradient.setColorAt(startStop, Qt::black);
@@ -198,9 +196,9 @@ void ServicePager::dragEnd(double velocity)
     if (!_scrolling)
         return;
     int target = index();
-    if (velocity <= -servicepager::kFlingVelocity)
+    if (velocity <= -defaultServicePage.flingVelocity)
         target = int(std::floor(_page)) + 1;
-    else if (velocity >= servicepager::kFlingVelocity)
+    else if (velocity >= defaultServicePage.flingVelocity)
         target = int(std::ceil(_page)) - 1;
     animateTo(std::clamp(target, 0, std::max(0, int(_targets.size()) - 1)));
 }
@@ -208,7 +206,8 @@ void ServicePager::dragEnd(double velocity)
 void ServicePager::animateTo(int index)
 {
     if (!_animation) {
-        _animation = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+        _animation
+            = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultServicePage.pagerDuration);
         connect(_animation.get(), &ui::Animation::valueChanged, this, [this](double t) {
             setPage(_from + (_to - _from) * kitcurves::easeOutCubic()(t));
         });

@@ -27,8 +27,6 @@ class DragRecognizer;
 class ServicePager final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kDuration{220};
-
     struct Callbacks
     {
         // Settled on another page, by drag or animation.

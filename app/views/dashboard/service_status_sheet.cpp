@@ -317,7 +317,7 @@ std::vector<ServiceTarget> ServiceStatusSheet::apply(const ServiceListContent &c
                                            .onPressed = Callback<void()>([this] { checkAll(); }),
                                            .tooltip = texts.serviceCheckAll(),
                                            .isLoading = checking},
-                            IconButtonData{.glyph = routeglyphs::sliders(),
+                            IconButtonData{.glyph = routeglyphs::serviceSliders(),
                                            .onPressed = Callback<void()>([this] { openManage(); }),
                                            .tooltip = texts.serviceManage()}}});
     }

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/start_button.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/icons/glyph_painter.h"
@@ -26,8 +27,6 @@ namespace startbutton {
 class Face final : public ui::Control
 {
 public:
-    static constexpr double kRadius = 16;
-
     explicit Face(StartButton &owner)
         : Control(&owner)
         , _owner(owner)
@@ -42,9 +41,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const double width = std::min(double(this->width()), _owner.extendedWidth());
-        const QRectF surface(0, 0, width, StartButton::kHeight);
+        const QRectF surface(0, 0, width, defaultStartButton.height);
         QPainterPath shape;
-        shape.addRoundedRect(surface, kRadius, kRadius);
+        shape.addRoundedRect(surface, defaultStartButton.radius, defaultStartButton.radius);
         const QColor background = look().color(&colour::ColorScheme::primary);
         const QColor foreground = look().color(&colour::ColorScheme::onPrimary);
         painter.fillPath(shape, background);
@@ -61,8 +60,8 @@ protected:
 private:
     void paintIcon(QPainter &painter, const QColor &color)
     {
-        const double top = (StartButton::kHeight - StartButton::kIconSize) / 2;
-        const QRectF box(StartButton::kIconPadding, top, StartButton::kIconSize, StartButton::kIconSize);
+        const double top = (defaultStartButton.height - defaultStartButton.iconSize) / 2;
+        const QRectF box(defaultStartButton.iconPadding, top, defaultStartButton.iconSize, defaultStartButton.iconSize);
         const double s = _owner.suspendedIconValue();
         // Cross-fading and scaling between the two pictures.
         const auto paintScaled = [&](const Glyph &glyph, double share) {
@@ -84,17 +83,17 @@ private:
     void paintLabel(QPainter &painter, const QColor &color)
     {
         const double e = _owner.expandValue();
-        const double labelLeft = StartButton::kIconPadding + StartButton::kIconSize
-                                 + (StartButton::kIconPadding - 8 * e);
+        const double labelLeft = defaultStartButton.iconPadding + defaultStartButton.iconSize
+                                 + (defaultStartButton.iconPadding - 8 * e);
         const double reveal = std::max(0.0, _owner.labelWidth() * e);
         if (reveal <= 0)
             return;
         painter.save();
-        painter.setClipRect(QRectF(labelLeft, 0, reveal, StartButton::kHeight), Qt::IntersectClip);
+        painter.setClipRect(QRectF(labelLeft, 0, reveal, defaultStartButton.height), Qt::IntersectClip);
         painter.setFont(look().textTheme().titleMedium.toSoftBold().font(look().textScale()));
         painter.setPen(color);
         painter.drawText(QRectF(labelLeft, 0, std::max(_owner.labelWidth(), _owner.targetLabelWidth()) + 40,
-                                StartButton::kHeight),
+                                defaultStartButton.height),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, _owner.labelText());
         painter.restore();
     }
@@ -134,10 +133,10 @@ void StartButton::ensureControllers()
     if (_expand)
         return;
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
-    _expand = std::make_unique<ui::AnimationController>(frames, kExpandDuration);
-    _width = std::make_unique<ui::AnimationController>(frames, kLabelWidthDuration);
-    _morph = std::make_unique<ui::AnimationController>(frames, kMorphDuration);
-    _iconSwitch = std::make_unique<ui::AnimationController>(frames, kIconSwitchDuration);
+    _expand = std::make_unique<ui::AnimationController>(frames, defaultStartButton.expandDuration);
+    _width = std::make_unique<ui::AnimationController>(frames, defaultStartButton.labelWidthDuration);
+    _morph = std::make_unique<ui::AnimationController>(frames, defaultStartButton.morphDuration);
+    _iconSwitch = std::make_unique<ui::AnimationController>(frames, defaultStartButton.iconSwitchDuration);
     _width->setValue(1);
     for (ui::AnimationController *controller : {_expand.get(), _width.get()})
         connect(controller, &ui::Animation::valueChanged, this, [this] { relayout(); });
@@ -179,9 +178,9 @@ void StartButton::setContent(const StartButtonContent &content)
     if (content.started != old.started) {
         followStart(content.started);
         if (content.started)
-            _morph->animateTo(1, kMorphDuration, kitcurves::easeOutBack());
+            _morph->animateTo(1, defaultStartButton.morphDuration, kitcurves::easeOutBack());
         else
-            _morph->animateBack(0, kMorphDuration, kitcurves::easeOutBack());
+            _morph->animateBack(0, defaultStartButton.morphDuration, kitcurves::easeOutBack());
     }
     if (content.suspended() != old.suspended()) {
         if (content.suspended())
@@ -246,7 +245,7 @@ void StartButton::refreshLabelWidth(bool animated)
     _widthFrom = labelWidth();
     _widthTo = target;
     _width->setValue(0);
-    _width->animateTo(1, kLabelWidthDuration, kitcurves::easeOut());
+    _width->animateTo(1, defaultStartButton.labelWidthDuration, kitcurves::easeOut());
 }
 
 double StartButton::expandValue() const
@@ -278,8 +277,9 @@ double StartButton::suspendedIconValue() const
 double StartButton::extendedWidth() const
 {
     const double e = expandValue();
-    const double width = kIconPadding + kIconSize + (kIconPadding - 8 * e) + labelWidth() * e;
-    return std::clamp(width, kMinWidth, kMaxWidth);
+    const double width = defaultStartButton.iconPadding + defaultStartButton.iconSize
+        + (defaultStartButton.iconPadding - 8 * e) + labelWidth() * e;
+    return std::clamp(width, defaultStartButton.minWidth, defaultStartButton.maxWidth);
 }
 
 QWidget *StartButton::pressTarget() const
@@ -294,8 +294,9 @@ QSize StartButton::sizeHint() const
     if (isPlaceholder())
         return {0, 0};
     if (_docked)
-        return _dockedButton ? _dockedButton->sizeHint() : QSize(int(kHeight), int(kHeight));
-    return {int(std::ceil(extendedWidth())), int(kHeight)};
+        return _dockedButton ? _dockedButton->sizeHint()
+                             : QSize(int(defaultStartButton.height), int(defaultStartButton.height));
+    return {int(std::ceil(extendedWidth())), int(defaultStartButton.height)};
 }
 
 void StartButton::lookChanged()

@@ -31,16 +31,6 @@ class Face;
 class StartButton final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kExpandDuration{200};
-    static constexpr std::chrono::milliseconds kLabelWidthDuration{200};
-    static constexpr std::chrono::milliseconds kMorphDuration{450};
-    static constexpr std::chrono::milliseconds kIconSwitchDuration{300};
-    static constexpr double kHeight = 56;
-    static constexpr double kMinWidth = 56;
-    static constexpr double kMaxWidth = 220;
-    static constexpr double kIconPadding = 16;
-    static constexpr double kIconSize = 24;
-
     explicit StartButton(QWidget *parent = nullptr);
     ~StartButton() override;
 

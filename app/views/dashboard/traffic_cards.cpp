@@ -1,4 +1,5 @@
 #include "app/views/dashboard/traffic_cards.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/views/dashboard/dashboard_registry.h"
 
@@ -21,12 +22,6 @@
 #include <cmath>
 
 namespace trafficcards {
-
-constexpr double kChartPadding = 12;
-constexpr double kItemGap = 8;
-constexpr double kLegendGap = 8;
-constexpr double kArrowSize = 14;
-constexpr double kUnitGap = 4;
 
 [[nodiscard]] ui::TextStyle smallStyle(const ui::Look &look)
 {
@@ -62,16 +57,16 @@ public:
     [[nodiscard]] QRectF itemsRect() const
     {
         const double h = lineHeight();
-        return {0, height() - 2 * h - kItemGap, double(width()), 2 * h + kItemGap};
+        return {0, height() - 2 * h - defaultTrafficCard.itemGap, double(width()), 2 * h + defaultTrafficCard.itemGap};
     }
 
     void layOut()
     {
         const double legendWidth = trafficLegendWidthOf(look());
         layout = trafficChartLayoutOf(width(), legendWidth, look().textScale());
-        const double chartHeight = std::max(0.0, itemsRect().top() - 2 * kChartPadding);
+        const double chartHeight = std::max(0.0, itemsRect().top() - 2 * defaultTrafficCard.chartPadding);
         const double side = std::max(0.0, std::min(layout.side, chartHeight));
-        donut->setGeometry(QRectF(0, kChartPadding, side, side).toRect());
+        donut->setGeometry(QRectF(0, defaultTrafficCard.chartPadding, side, side).toRect());
         update();
     }
 
@@ -103,8 +98,8 @@ protected:
         const QRectF items = itemsRect();
         const double h = lineHeight();
         paintItem(p, QRectF(0, items.top(), width(), h), dashboardglyphs::arrowUp(), up, content.up, style);
-        paintItem(p, QRectF(0, items.top() + h + kItemGap, width(), h), dashboardglyphs::arrowDown(), down,
-                  content.down, style);
+        paintItem(p, QRectF(0, items.top() + h + defaultTrafficCard.itemGap, width(), h), dashboardglyphs::arrowDown(),
+                  down, content.down, style);
     }
 
 private:
@@ -112,11 +107,11 @@ private:
     {
         const AppLocalizations &texts = currentAppLocalizations();
         const double h = lineHeight();
-        const double left = donut->QWidget::geometry().right() + 1 + kLegendGap;
+        const double left = donut->QWidget::geometry().right() + 1 + defaultTrafficCard.legendGap;
         const double legendWidth = trafficLegendWidthOf(look());
         const double x = std::max(left, width() - legendWidth);
         const std::pair<QColor, QString> entries[] = {{up, texts.upload()}, {down, texts.download()}};
-        double y = kChartPadding;
+        double y = defaultTrafficCard.chartPadding;
         for (const auto &[colour, label] : entries) {
             QPainterPath bar;
             bar.addRoundedRect(QRectF(x, y + (h - 8) / 2, 20, 8), 4, 4);
@@ -134,20 +129,20 @@ private:
                    const ui::TextStyle &style)
     {
         const TrafficShow show = NumExt::traffic(bytes);
-        paintGlyph(p, QRectF(row.left(), row.center().y() - kArrowSize / 2, kArrowSize, kArrowSize), glyph, 0,
+        paintGlyph(p, QRectF(row.left(), row.center().y() - defaultTrafficCard.arrowSize / 2, defaultTrafficCard.arrowSize, defaultTrafficCard.arrowSize), glyph, 0,
                    colour);
         // The unit follows its number ("0 B"): across a wide card a unit at
         // the far end reads as a separate figure.
         p.setPen(*style.color);
         const QFontMetricsF metrics(p.font());
         const double unitWidth = metrics.horizontalAdvance(show.unit);
-        const double start = row.left() + kArrowSize + 8;
-        const double room = std::max(0.0, row.width() - kArrowSize - 8 - unitWidth - kUnitGap);
+        const double start = row.left() + defaultTrafficCard.arrowSize + 8;
+        const double room = std::max(0.0, row.width() - defaultTrafficCard.arrowSize - 8 - unitWidth - defaultTrafficCard.unitGap);
         const double valueWidth = std::min(std::ceil(metrics.horizontalAdvance(show.value)), room);
         p.drawText(QRectF(start, row.top(), valueWidth + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(show.value, Qt::ElideRight, valueWidth + 1));
         p.setPen(*style.toLight().color);
-        p.drawText(QRectF(start + valueWidth + kUnitGap, row.top(), unitWidth + 1, row.height()),
+        p.drawText(QRectF(start + valueWidth + defaultTrafficCard.unitGap, row.top(), unitWidth + 1, row.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, show.unit);
     }
 };
@@ -216,7 +211,7 @@ void NetworkSpeed::lookChanged()
 }
 
 TrafficUsage::TrafficUsage(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().trafficUsage(), dashboardglyphs::pie()}, 2, parent)
+    : DashboardCard({currentAppLocalizations().trafficUsage(), dashboardglyphs::trafficPie()}, 2, parent)
     , _body(new trafficcards::UsageBody(nullptr))
 {
     frame()->setOnPressed([] {});

@@ -1,4 +1,6 @@
 #include "app/views/profiles/edit_profile_view.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/views/profiles/profiles_style.h"
 
 #include "app/common/files/file_reading.h"
 #include "app/common/files/profile_file.h"
@@ -33,11 +35,6 @@
 #include <QtConcurrent>
 
 namespace editprofilepage {
-
-// The form's sides and the gap between its rows.
-constexpr int kSidePadding = 16;
-constexpr int kBottomPadding = 16;
-constexpr double kRowGap = 24;
 
 // The file row's texts: the time (or "Unknown") under the title, the size
 // and a chevron at the end.
@@ -121,8 +118,9 @@ EditProfileView::EditProfileView(Profile profile, QWidget *parent)
 
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(kSidePadding, 0, kSidePadding, kBottomPadding);
-    layout->setSpacing(qRound(NumExt::mAp(kRowGap)));
+    layout->setContentsMargins(defaultEditProfile.sidePadding, 0, defaultEditProfile.sidePadding,
+                               defaultEditProfile.bottomPadding);
+    layout->setSpacing(qRound(NumExt::mAp(defaultEditProfile.rowGap)));
 
     // Each check runs only inside Save's validation; typing clears an error.
     auto checked = [self](std::optional<QString> (*check)(const QString &)) {
@@ -263,7 +261,7 @@ void EditProfileView::rebuildBar()
 {
     const AppLocalizations &texts = currentAppLocalizations();
     QPointer<EditProfileView> self(this);
-    IconButtonData save{.glyph = popupmenu::checkGlyph(), .tooltip = texts.save()};
+    IconButtonData save{.glyph = kitglyphs::check(), .tooltip = texts.save()};
     if (!_saving)
         save.onPressed = Callback<void()>([self] {
             if (self)

@@ -1,4 +1,5 @@
 #include "app/views/profiles/profile_card.h"
+#include "app/views/profiles/profiles_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/cards/card.h"
@@ -21,7 +22,7 @@ QWidget *trailingOf(bool updating, const std::optional<QDateTime> &lastUpdate)
 {
     if (updating) {
         auto *loading = new CommonCircleLoading;
-        loading->setFixedSize(ProfileCard::kIndicatorSide, ProfileCard::kIndicatorSide);
+        loading->setFixedSize(defaultProfileCard.indicatorSide, defaultProfileCard.indicatorSide);
         return loading;
     }
     auto *time = new LastUpdateTimeText;
@@ -42,7 +43,7 @@ public:
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(int(profilesgrid::kTitleGap));
+        column->setSpacing(int(defaultProfilesGrid.titleGap));
         column->addWidget(title);
         if (traffic)
             column->addWidget(traffic);

@@ -22,8 +22,6 @@ class SourceIcon;
 class ProfileCard final : public ui::View
 {
 public:
-    static constexpr int kIndicatorSide = 24;
-
     explicit ProfileCard(QWidget *parent = nullptr);
 
     // A new row only when the title, the traffic, the expiry or the icon's

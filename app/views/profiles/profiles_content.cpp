@@ -1,4 +1,5 @@
 #include "app/views/profiles/profiles_content.h"
+#include "app/views/profiles/profiles_style.h"
 
 #include "app/common/foundation/number_helpers.h"
 #include "app/common/foundation/text_helpers.h"
@@ -43,20 +44,20 @@ double profilesSizeFactor(double textScale)
 
 double profilesCardSpacing(double textScale)
 {
-    return profilesgrid::kSpacing * std::min(profilesSizeFactor(textScale), 1.0);
+    return defaultProfilesGrid.spacing * std::min(profilesSizeFactor(textScale), 1.0);
 }
 
 int profilesColumnsFor(double width, double textScale)
 {
-    return getProfilesColumns(width - 2 * profilesgrid::kSideInset,
-                              profilesgrid::kMinCardWidth * profilesSizeFactor(textScale),
+    return getProfilesColumns(width - 2 * defaultProfilesGrid.sideInset,
+                              defaultProfilesGrid.minCardWidth * profilesSizeFactor(textScale),
                               profilesCardSpacing(textScale));
 }
 
 double profileItemHeight(double titleMediumHeight, double bodySmallHeight)
 {
-    return std::max(profilesgrid::kIconSide, titleMediumHeight + profilesgrid::kTitleGap + bodySmallHeight)
-           + profilesgrid::kVerticalPadding;
+    return std::max(defaultProfilesGrid.iconSide, titleMediumHeight + defaultProfilesGrid.titleGap + bodySmallHeight)
+           + defaultProfilesGrid.verticalPadding;
 }
 
 std::optional<double> profilesRevealOffset(const ProfilesRevealGeometry &g)

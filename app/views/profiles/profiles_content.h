@@ -28,22 +28,6 @@ namespace cells {
 class Ref;
 }
 
-namespace profilesgrid {
-
-// The grid's side insets and the gap under its last row.
-inline constexpr double kSideInset = 16;
-inline constexpr double kBottomGap = 16;
-// The width of a card at text scale 1, and the gap between cards.
-inline constexpr double kMinCardWidth = 300;
-inline constexpr double kSpacing = 12;
-// The source icon's side, the gap under the title and the card's padding
-// above and below its row, together.
-inline constexpr double kIconSide = 40;
-inline constexpr double kTitleGap = 4;
-inline constexpr double kVerticalPadding = 20;
-
-} // namespace profilesgrid
-
 // What the grid shows: the profiles in list order and the current id.
 struct ProfilesGridContent
 {

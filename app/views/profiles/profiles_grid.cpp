@@ -1,4 +1,5 @@
 #include "app/views/profiles/profiles_grid.h"
+#include "app/views/profiles/profiles_style.h"
 
 #include "app/views/profiles/profile_item.h"
 #include "platform/ui/look/measure.h"
@@ -74,7 +75,7 @@ void ProfilesGrid::place()
     const int columns = this->columns();
     const double gap = spacing();
     const double height = cardHeight();
-    const double inner = width() - 2 * profilesgrid::kSideInset;
+    const double inner = width() - 2 * defaultProfilesGrid.sideInset;
     const double cell = (inner - (columns - 1) * gap) / columns;
     for (int i = 0; i < _items.size(); ++i) {
         ProfileItem *item = _items.at(i);
@@ -82,7 +83,7 @@ void ProfilesGrid::place()
             continue;
         const int row = i / columns;
         const int column = i % columns;
-        const double x = profilesgrid::kSideInset + column * (cell + gap);
+        const double x = defaultProfilesGrid.sideInset + column * (cell + gap);
         const double y = _top + row * (height + gap);
         item->setGeometry(QRectF(x, y, cell, height).toRect());
     }

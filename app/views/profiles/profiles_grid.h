@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/profiles/profiles_style.h"
 #include "app/views/profiles/profiles_content.h"
 #include "platform/ui/controls/view.h"
 
@@ -39,5 +40,5 @@ private:
 
     QList<QPointer<ProfileItem>> _items;
     double _top = 0;
-    double _bottom = profilesgrid::kBottomGap;
+    double _bottom = defaultProfilesGrid.bottomGap;
 };

@@ -1,4 +1,6 @@
 #include "app/views/profiles/profiles_view.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/views/profiles/profiles_style.h"
 
 #include "app/common/errors/user_facing_error.h"
 #include "app/icons/app_glyphs.h"
@@ -70,7 +72,7 @@ ProfilesView::ProfilesView(QWidget *parent, ProfileItemCommands commands)
 
     const AppLocalizations &texts = currentAppLocalizations();
     auto *add = new Button(ButtonKind::tonal);
-    add->setIcon(dashboardglyphs::plus());
+    add->setIcon(kitglyphs::plus());
     add->setLabel(texts.addProfile());
     add->setOnPressed([this] { openAddProfile(); });
     auto *empty = new NullStatus({.title = texts.nullTip(texts.profiles()),
@@ -181,7 +183,7 @@ void ProfilesView::applyFrame(const ProfilesFrameContent &content)
     frame.isLoading = content.loading;
     if (content.hasProfiles) {
         IconButtonData add;
-        add.glyph = dashboardglyphs::plus();
+        add.glyph = kitglyphs::plus();
         add.tooltip = texts.addProfile();
         add.onPressed = Callback<void()>([this] { openAddProfile(); });
         frame.primaryAction = add;
@@ -288,7 +290,7 @@ void ProfilesView::reveal()
 void ProfilesView::placeGrid()
 {
     const double top = ui::contentTopPadding(_scroll);
-    double bottom = profilesgrid::kBottomGap;
+    double bottom = defaultProfilesGrid.bottomGap;
     if (const auto *inset = ui::BottomInsetScope::nearest(this))
         bottom += inset->value();
     _grid->setInsets(top, bottom);

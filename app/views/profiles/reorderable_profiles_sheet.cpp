@@ -1,4 +1,5 @@
 #include "app/views/profiles/reorderable_profiles_sheet.h"
+#include "app/views/profiles/profiles_style.h"
 
 #include "app/common/foundation/collection_helpers.h"
 #include "app/common/ui/page_scopes.h"
@@ -21,9 +22,6 @@
 
 namespace reorderprofiles {
 
-inline constexpr int kSideInset = 16;
-inline constexpr int kBottomGap = 16;
-
 // One row under its place in the section, inset at the sides.
 class SectionRow final : public ui::View
 {
@@ -32,7 +30,7 @@ public:
     {
         new ItemPositionProvider(this, position);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kSideInset, 0, kSideInset, 0);
+        column->setContentsMargins(defaultReorderProfiles.sideInset, 0, defaultReorderProfiles.sideInset, 0);
         column->setSpacing(0);
         column->addWidget(row);
     }
@@ -54,7 +52,7 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         const int top = qRound(ui::contentTopPadding(this));
-        _child->setGeometry(rect().adjusted(0, top, 0, -kBottomGap));
+        _child->setGeometry(rect().adjusted(0, top, 0, -defaultReorderProfiles.bottomGap));
     }
 
 private:
@@ -126,13 +124,12 @@ void ReorderableProfilesSheet::save()
 
 int ReorderableProfilesSheet::heightForWidth(int width) const
 {
-    return qRound(ui::contentTopPadding(_scroll)) + _list->heightForWidth(width) + kBottomGap;
+    return qRound(ui::contentTopPadding(_scroll)) + _list->heightForWidth(width) + defaultReorderProfiles.bottomGap;
 }
 
 QSize ReorderableProfilesSheet::sizeHint() const
 {
-    constexpr int kWidth = 360;
-    return {kWidth, heightForWidth(kWidth)};
+    return {defaultReorderProfiles.dialogWidth, heightForWidth(defaultReorderProfiles.dialogWidth)};
 }
 
 // A sheet's content is made before the sheet places it in the window; rows

@@ -1,4 +1,5 @@
 #include "app/views/proxies/group_picker.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -145,8 +146,8 @@ GroupPicker::GroupPicker(std::function<bool(const QString &)> onPick, QWidget *p
     : ui::View(parent)
     , _onPick(std::move(onPick))
 {
-    _wrap = new CentredWrap(kGap);
-    _padded = new grouppicker::PaddedWrap(_wrap, kPadding);
+    _wrap = new CentredWrap(defaultGroupPicker.gap);
+    _padded = new grouppicker::PaddedWrap(_wrap, defaultGroupPicker.padding);
     _scroll = new ScrollView;
     _scroll->setWidget(_padded);
     CommonScaffoldContent content;
@@ -161,8 +162,7 @@ int GroupPicker::heightForWidth(int width) const
 
 QSize GroupPicker::sizeHint() const
 {
-    constexpr int kWidth = 360;
-    return {kWidth, heightForWidth(kWidth)};
+    return {defaultGroupPicker.dialogWidth, heightForWidth(defaultGroupPicker.dialogWidth)};
 }
 
 void GroupPicker::paintEvent(QPaintEvent *)

@@ -53,9 +53,6 @@ private:
 class GroupPicker final : public ui::View
 {
 public:
-    static constexpr double kGap = 8;
-    static constexpr double kPadding = 16;
-
     GroupPicker(std::function<bool(const QString &)> onPick, QWidget *parent = nullptr);
     ~GroupPicker() override;
 

@@ -94,7 +94,7 @@ const Glyph &glyphOf(ProviderMenuEntry entry)
     case ProviderMenuEntry::subscriptionInfo:
         break;
     }
-    return AppGlyphs::pie();
+    return AppGlyphs::usagePie();
 }
 
 QCoro::Task<ProviderProbe> probeInHome(std::shared_ptr<ClashProvidersAction> clash, ExternalProvider provider)

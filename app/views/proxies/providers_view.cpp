@@ -1,4 +1,5 @@
 #include "app/views/proxies/providers_view.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
@@ -41,7 +42,8 @@ ProvidersView::ProvidersView(QWidget *parent, ProviderItemCommands commands)
 {
     _column = new QWidget;
     auto *column = new QVBoxLayout(_column);
-    column->setContentsMargins(kSidePadding, 0, kSidePadding, kBottomGap);
+    column->setContentsMargins(defaultProvidersView.sidePadding, 0, defaultProvidersView.sidePadding,
+                               defaultProvidersView.bottomGap);
     column->setSpacing(0);
     column->addStretch(1);
     _list = new ScrollView;

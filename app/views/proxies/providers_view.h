@@ -21,9 +21,6 @@ class ScrollView;
 class ProvidersView : public Screen
 {
 public:
-    static constexpr int kSidePadding = 16;
-    static constexpr int kBottomGap = 16;
-
     explicit ProvidersView(QWidget *parent = nullptr, ProviderItemCommands commands = providerItemCommands());
 
     [[nodiscard]] const ProvidersContent &content() const { return _content; }

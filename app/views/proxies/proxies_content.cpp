@@ -54,7 +54,7 @@ QList<CommonPopupMenuItem> proxiesMenuItems(const ProxiesPageContent &content, c
                                             std::function<void()> onSettings, std::function<void()> onProviders)
 {
     QList<CommonPopupMenuItem> items{
-        {.label = texts.settings(), .icon = proxiesglyphs::sliders(), .onPressed = std::move(onSettings)}};
+        {.label = texts.settings(), .icon = proxiesglyphs::settingsSliders(), .onPressed = std::move(onSettings)}};
     if (content.hasProviders)
         items.append({.label = texts.providers(), .icon = proxiesglyphs::layers(), .onPressed = std::move(onProviders)});
     return items;

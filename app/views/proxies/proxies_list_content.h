@@ -120,9 +120,6 @@ struct ProxiesListRow
 [[nodiscard]] std::optional<double> scrollToMakeVisibleWithPadding(double viewport, double end, double position,
                                                                    double start);
 
-// How long a newly expanded group's cards play their entrance.
-inline constexpr std::chrono::milliseconds kEnterWindow{8 * 20 + 300};
-
 // The entrance of the card in column `column` of run `run`.
 struct CardEntrance
 {

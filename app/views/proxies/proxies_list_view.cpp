@@ -1,4 +1,6 @@
 #include "app/views/proxies/proxies_list_view.h"
+#include "app/views/proxies/proxies_style.h"
+#include "app/widgets/style/proxy_style.h"
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/text_helpers.h"
@@ -230,7 +232,7 @@ void ProxiesListView::refresh()
     if (!_grid)
         return;
     const ProxyLineHeights lines = ProxyLineHeights::of(look().measure());
-    _columns = proxyColumnCount(width(), proxygeometry::kListMargin, _content.layout);
+    _columns = proxyColumnCount(width(), defaultProxyGrid.listMargin, _content.layout);
     _top = ui::appBarInset(this) + 8;
     // Headers stay pinned here as their blocks scroll under them.
     _viewport = std::max(0.0, height() - _top);
@@ -312,7 +314,8 @@ ProxyGroupHeaderPaint ProxiesListView::headerPaint(int group, int hovered, int p
         paint.spinner = ProxyGrid::spinnerAt(ui::FrameTicker::of(const_cast<ProxiesListView *>(this)).now() - _spinStart);
     if (_content.iconStyle != ProxiesIconStyle::hidden && !g.icon.isEmpty()) {
         const ui::Look &look = this->look();
-        const double inner = listHeaderHeight(ProxyLineHeights::of(look.measure())) - 2 * ProxyGroupHeader::kPadding;
+        const double inner
+            = listHeaderHeight(ProxyLineHeights::of(look.measure())) - 2 * defaultProxyGroupHeader.padding;
         const double side = ProxyGroupHeader::iconSide(_content.iconStyle, inner, look) * devicePixelRatioF();
         const int px = int(std::ceil(side));
         paint.icon = _icons->imageOf(g.icon, QSize(px, px));
@@ -387,7 +390,7 @@ void ProxiesListView::startEnterAnimated(const QString &name)
     const int generation = ++_enterGeneration;
     _grid->setEnteringGroup(name);
     QPointer<ProxiesListView> self(this);
-    ui::FrameTicker::of(this).singleShot(kEnterWindow, this, [self, generation] {
+    ui::FrameTicker::of(this).singleShot(defaultProxiesList.enterWindow, this, [self, generation] {
         if (self && self->_enterGeneration == generation)
             self->stopEnterAnimated();
     });

@@ -1,4 +1,5 @@
 #include "app/views/proxies/proxies_setting.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
@@ -21,9 +22,6 @@
 
 namespace proxiessetting {
 
-constexpr int kInset = 16;
-constexpr int kBottom = 32;
-
 // A row of cards, 16 px in from both sides and 16 px apart, that scrolls
 // sideways when the cards are wider than the sheet.
 class OptionRow final : public QScrollArea
@@ -39,8 +37,8 @@ public:
         setAutoFillBackground(false);
         auto *content = new QWidget;
         auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(kInset, 0, kInset, 0);
-        row->setSpacing(kInset);
+        row->setContentsMargins(defaultProxiesSetting.inset, 0, defaultProxiesSetting.inset, 0);
+        row->setSpacing(defaultProxiesSetting.inset);
         for (SettingInfoCard *card : cards)
             row->addWidget(card);
         row->setSizeConstraint(QLayout::SetFixedSize);
@@ -92,18 +90,19 @@ ProxiesSetting::ProxiesSetting(QWidget *parent)
     auto *scroll = new ScrollView(this);
     _column = new QWidget;
     _layout = new QVBoxLayout(_column);
-    _layout->setContentsMargins(0, 0, 0, kBottom);
+    _layout->setContentsMargins(0, 0, 0, defaultProxiesSetting.bottom);
     _layout->setSpacing(0);
 
     addOptions<ProxiesType>(ProxiesSettingSection::style, texts.style(), true,
                             options<ProxiesType>({{ProxiesType::tab, texts.tab(), g::tabLayout()},
                                                   {ProxiesType::list, texts.list(), g::listLayout()}}),
                             &ProxiesStyleProps::type, &SettingsAction::setProxiesType);
-    addOptions<ProxiesSortType>(ProxiesSettingSection::sort, texts.sort(), false,
-                                options<ProxiesSortType>({{ProxiesSortType::none, texts.defaultText(), g::sortDefault()},
-                                                          {ProxiesSortType::delay, texts.delay(), AppGlyphs::lightning()},
-                                                          {ProxiesSortType::name, texts.name(), g::sortName()}}),
-                                &ProxiesStyleProps::sortType, &SettingsAction::setProxiesSortType);
+    addOptions<ProxiesSortType>(
+        ProxiesSettingSection::sort, texts.sort(), false,
+        options<ProxiesSortType>({{ProxiesSortType::none, texts.defaultText(), g::sortDefault()},
+                                  {ProxiesSortType::delay, texts.delay(), AppGlyphs::lightning()},
+                                  {ProxiesSortType::name, texts.name(), g::sortName()}}),
+        &ProxiesStyleProps::sortType, &SettingsAction::setProxiesSortType);
     addOptions<ProxiesLayout>(ProxiesSettingSection::layout, texts.layout(), false,
                               options<ProxiesLayout>({{ProxiesLayout::loose, texts.loose(), g::layoutLoose()},
                                                       {ProxiesLayout::standard, texts.standard(), g::layoutStandard()},
@@ -150,7 +149,7 @@ void ProxiesSetting::addOptions(ProxiesSettingSection section, const QString &ti
     for (auto &[value, card] : options) {
         values.append(value);
         s.cards.append(card);
-        card->card()->setOnPressed([this, store, value] { (*action(settingsActionProvider).*store)(value); });
+        card->card()->setOnPressed([this, store, value = value] { (*action(settingsActionProvider).*store)(value); });
     }
     auto *row = new proxiessetting::OptionRow(s.cards);
     s.widgets = generateSection({row}, title, first);

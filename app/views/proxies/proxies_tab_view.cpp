@@ -24,7 +24,7 @@ ProxiesTabView::ProxiesTabView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     _bar = new ScrollableTabBar;
-    _bar->setFixedHeight(int(ScrollableTabBar::kHeight));
+    _bar->setFixedHeight(int(defaultTabs.height));
     _bar->setOnTab([this](int index) {
         if (_tabs)
             _tabs->animateTo(index);

@@ -1,4 +1,6 @@
 #include "app/views/proxies/proxy_card.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "app/common/proxies/delay_text.h"
 #include "app/icons/app_glyphs.h"
@@ -72,24 +74,25 @@ ProxyCardLayout ProxyCardPainter::layout(const ProxyCardContent &content, QSizeF
 {
     const ProxyLineHeights lines = ProxyLineHeights::of(look.measure());
     const ProxyCardType type = content.key.cardType;
-    const double inner = std::max(0.0, size.width() - 2 * kPadding);
+    const double inner = std::max(0.0, size.width() - 2 * defaultProxyCard.padding);
     // The 20 px of room around the content: 10 above and 10 below.
     const double top = 10;
     const double nameHeight = type == ProxyCardType::min ? lines.bodyMedium : 2 * lines.bodyMedium;
     ProxyCardLayout out;
-    out.name = QRectF(kPadding, top, inner, nameHeight);
+    out.name = QRectF(defaultProxyCard.padding, top, inner, nameHeight);
     const double secondTop = out.name.bottom() + 8;
     const double delayWidth = std::min(inner, this->delayWidth(content.live, look));
     if (type == ProxyCardType::expand) {
-        out.second = QRectF(kPadding, secondTop, inner, lines.bodySmall);
-        out.delay = QRectF(kPadding, out.second.bottom() + 6, delayWidth, lines.labelSmall);
+        out.second = QRectF(defaultProxyCard.padding, secondTop, inner, lines.bodySmall);
+        out.delay = QRectF(defaultProxyCard.padding, out.second.bottom() + 6, delayWidth, lines.labelSmall);
     } else {
         const double delayTop = secondTop + (lines.bodySmall - lines.labelSmall) / 2;
-        out.delay = QRectF(kPadding + inner - delayWidth, delayTop, delayWidth, lines.labelSmall);
-        out.second = QRectF(kPadding, secondTop, std::max(0.0, inner - delayWidth - 8), lines.bodySmall);
+        out.delay = QRectF(defaultProxyCard.padding + inner - delayWidth, delayTop, delayWidth, lines.labelSmall);
+        out.second
+            = QRectF(defaultProxyCard.padding, secondTop, std::max(0.0, inner - delayWidth - 8), lines.bodySmall);
     }
-    const double badge = lines.labelSmall + 2 * kBadgePadding;
-    out.badge = QRectF(size.width() - kBadgeInset - badge, kBadgeInset, badge, badge);
+    const double badge = lines.labelSmall + 2 * defaultProxyCard.badgePadding;
+    out.badge = QRectF(size.width() - defaultProxyCard.badgeInset - badge, defaultProxyCard.badgeInset, badge, badge);
     return out;
 }
 
@@ -109,7 +112,7 @@ void ProxyCardPainter::paint(QPainter &painter, const ProxyCardContent &content,
                                         .with(ui::WidgetState::pressed, state.pressed)
                                         .with(ui::WidgetState::focused, state.focused)
                                         .with(ui::WidgetState::selected, content.live.selected);
-    paintCardSurface(painter, look, appearance, states, AppRadius::all(kRadius), rect);
+    paintCardSurface(painter, look, appearance, states, AppRadius::all(defaultProxyCard.radius), rect);
     const CardColors colors = cardColorsOf(look, appearance, states);
 
     painter.save();
@@ -136,8 +139,10 @@ void ProxyCardPainter::paint(QPainter &painter, const ProxyCardContent &content,
         QPainterPath circle;
         circle.addEllipse(laid.badge);
         painter.fillPath(circle, look.color(&ColorScheme::secondaryContainer));
-        paintGlyph(painter, laid.badge.adjusted(kBadgePadding, kBadgePadding, -kBadgePadding, -kBadgePadding),
-                   SelectIcon::checkGlyph(), 0, look.color(&ColorScheme::onSecondaryContainer));
+        paintGlyph(painter,
+                   laid.badge.adjusted(defaultProxyCard.badgePadding, defaultProxyCard.badgePadding,
+                                       -defaultProxyCard.badgePadding, -defaultProxyCard.badgePadding),
+                   kitglyphs::check(), 0, look.color(&ColorScheme::onSecondaryContainer));
     }
 
     if (state.from && state.fade < 1) {
@@ -158,7 +163,8 @@ void ProxyCardPainter::paint(QPainter &painter, const ProxyCardContent &content,
 
     if (state.delayFocused) {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = laid.delay.adjusted(-kRingOutX, -kRingOutY, kRingOutX, kRingOutY);
+        const QRectF ring = laid.delay.adjusted(-defaultProxyCard.ringOutX, -defaultProxyCard.ringOutY,
+                                                defaultProxyCard.ringOutX, defaultProxyCard.ringOutY);
         painter.setPen(QPen(look.color(&ColorScheme::primary), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(ring.adjusted(1, 1, -1, -1), 4, 4);

@@ -80,15 +80,6 @@ struct ProxyCardPaint
 class ProxyCardPainter final
 {
 public:
-    // The delay part's focus ring stands this far out of its content.
-    static constexpr double kRingOutX = 3;
-    static constexpr double kRingOutY = 2;
-    // The badge's distance from the top-right corner, and its padding.
-    static constexpr double kBadgeInset = 8;
-    static constexpr double kBadgePadding = 4;
-    static constexpr double kPadding = 12;
-    static constexpr double kRadius = 12;
-
     ProxyCardPainter();
     ~ProxyCardPainter();
 

@@ -1,4 +1,7 @@
 #include "app/views/proxies/proxy_grid.h"
+#include "app/views/proxies/proxies_style.h"
+#include "app/widgets/style/proxy_style.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
@@ -182,8 +185,8 @@ public:
                 const bool pressable = shown == DelayShown::untested || shown == DelayShown::value;
                 const QRectF delay = _grid->cardPainter()
                                          .layout(*content, cell.size(), look)
-                                         .delay.adjusted(-ProxyCardPainter::kRingOutX, -ProxyCardPainter::kRingOutY,
-                                                         ProxyCardPainter::kRingOutX, ProxyCardPainter::kRingOutY)
+                                         .delay.adjusted(-defaultProxyCard.ringOutX, -defaultProxyCard.ringOutY,
+                                                         defaultProxyCard.ringOutX, defaultProxyCard.ringOutY)
                                          .translated(cell.topLeft());
                 if (pressable && delay.contains(at))
                     return ProxyGrid::delayPart(column);
@@ -262,14 +265,14 @@ private:
 SpinnerFrame ProxyGrid::spinnerAt(std::chrono::microseconds elapsed)
 {
     static const ui::SpringSimulation spring(CommonCircleLoading::spring(), 0, 1,
-                                             CommonCircleLoading::kSpringVelocity);
+                                             defaultLoading.springVelocity);
     const double t = double(elapsed.count()) / 1e6;
-    const double step = double(CommonCircleLoading::kMinimumStep.count()) / 1000;
+    const double step = double(defaultLoading.minimumStep.count()) / 1000;
     const auto steps = qint64(std::floor(t / step));
     const double progress = std::clamp(spring.x(t - double(steps) * step), 0.0, 1.0);
-    const double period = double(CommonCircleLoading::kRotationPeriod.count()) / 1000;
+    const double period = double(defaultLoading.rotationPeriod.count()) / 1000;
     const double turn = std::fmod(t / period, 1.0);
-    return {.shapeIndex = int(steps % CommonCircleLoading::kShapeCount),
+    return {.shapeIndex = int(steps % defaultLoading.shapeCount),
             .progress = progress,
             .angle = 90 * progress + std::fmod(90.0 + 90.0 * double(steps), 360.0) + 360 * turn};
 }
@@ -425,9 +428,9 @@ QRectF ProxyGrid::cellRect(const ProxyGridContent &content, double width, double
 {
     const int columns = std::max(1, content.columns);
     const double inner = std::max(0.0, width - 2 * content.sidePadding);
-    const double cell = std::max(0.0, (inner - proxygeometry::kGap * (columns - 1)) / columns);
-    const double height = std::max(0.0, content.rowExtent - proxygeometry::kGap);
-    double x = content.sidePadding + column * (cell + proxygeometry::kGap);
+    const double cell = std::max(0.0, (inner - defaultProxyGrid.gap * (columns - 1)) / columns);
+    const double height = std::max(0.0, content.rowExtent - defaultProxyGrid.gap);
+    double x = content.sidePadding + column * (cell + defaultProxyGrid.gap);
     if (direction == Qt::RightToLeft)
         x = width - x - cell;
     return QRectF(x, top, cell, height);
@@ -484,7 +487,7 @@ ProxyCardPaint ProxyGrid::paintOf(const QString &id, const PaintedRowState &stat
     };
     if (const auto it = _fades.constFind(id); it != _fades.constEnd()) {
         const auto now = ui::FrameTicker::of(this).now();
-        const double length = double(std::chrono::microseconds(kFade).count());
+        const double length = double(std::chrono::microseconds(defaultProxyGridFade.fade).count());
         const double t = std::clamp(double((now - it->start).count()) / length, 0.0, 1.0);
         paint.from = it->from;
         paint.fade = ui::curves::easeInOutCubic()(t);
@@ -674,7 +677,7 @@ void ProxyGrid::tick()
     }
     for (auto it = _fades.begin(); it != _fades.end();) {
         repaintDelay(it.key());
-        if (now - it->start >= std::chrono::microseconds(kFade))
+        if (now - it->start >= std::chrono::microseconds(defaultProxyGridFade.fade))
             it = _fades.erase(it);
         else
             ++it;
@@ -682,7 +685,8 @@ void ProxyGrid::tick()
     if (!_entering.isEmpty()) {
         canvas()->update();
         for (auto it = _entering.begin(); it != _entering.end();)
-            it = now - *it >= std::chrono::microseconds(kEnterWindow) ? _entering.erase(it) : std::next(it);
+            it = now - *it >= std::chrono::microseconds(defaultProxiesList.enterWindow) ? _entering.erase(it)
+                                                                                        : std::next(it);
     }
     updateTicking();
 }

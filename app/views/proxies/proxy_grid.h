@@ -89,9 +89,6 @@ struct ProxyGridContent
 class ProxyGrid final : public PaintedList
 {
 public:
-    // The cross-fade of the delay part.
-    static constexpr std::chrono::milliseconds kFade{300};
-
     explicit ProxyGrid(QWidget *parent = nullptr, ScrollController *controller = nullptr);
     ~ProxyGrid() override;
 

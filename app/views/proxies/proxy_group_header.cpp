@@ -1,4 +1,5 @@
 #include "app/views/proxies/proxy_group_header.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/icons/glyph_painter.h"
@@ -99,14 +100,16 @@ ProxyGroupHeaderLayout ProxyGroupHeader::layout(const ProxyGroupHeaderContent &c
 {
     const ProxyLineHeights lines = ProxyLineHeights::of(look.measure());
     ProxyGroupHeaderLayout out;
-    out.card = QRectF(kSideInset, 0, std::max(0.0, size.width() - 2 * kSideInset), listHeaderHeight(lines));
-    const QRectF inner = out.card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    out.card = QRectF(defaultProxyGroupHeader.sideInset, 0,
+                      std::max(0.0, size.width() - 2 * defaultProxyGroupHeader.sideInset), listHeaderHeight(lines));
+    const QRectF inner = out.card.adjusted(defaultProxyGroupHeader.padding, defaultProxyGroupHeader.padding,
+                                           -defaultProxyGroupHeader.padding, -defaultProxyGroupHeader.padding);
     const double h = inner.height();
 
     // The right end: the expand button, then the actions or the type.
     const double side = proxygroupheader::buttonSide();
     out.expand = QRectF(inner.right() - side, inner.center().y() - side / 2, side, side);
-    double right = out.expand.left() - kActionGap;
+    double right = out.expand.left() - defaultProxyGroupHeader.actionGap;
     if (content.expanded) {
         out.pill = QRectF(right - 2 * side, out.expand.top(), 2 * side, side);
         out.scrollToSelected = QRectF(out.pill.topLeft(), QSizeF(side, side));
@@ -208,7 +211,7 @@ void ProxyGroupHeader::paint(QPainter &painter, const ProxyGroupHeaderContent &c
                                         .with(ui::WidgetState::hovered, state.hoveredPart == card)
                                         .with(ui::WidgetState::pressed, state.pressedPart == card)
                                         .with(ui::WidgetState::focused, state.focusedPart == card);
-    paintCardSurface(painter, look, appearance, states, AppRadius::all(kRadius), laid.card);
+    paintCardSurface(painter, look, appearance, states, AppRadius::all(defaultProxyGroupHeader.radius), laid.card);
     const CardColors colors = cardColorsOf(look, appearance, states);
 
     painter.save();
@@ -273,9 +276,12 @@ void ProxyGroupHeader::paintActions(QPainter &painter, const ProxyGroupHeaderCon
             proxygroupheader::paintButtonFeedback(painter, laid.scrollToSelected.adjusted(2, 2, -2, -2), foreground,
                                                   hovered, pressed, focused);
             const QPointF c = laid.scrollToSelected.center();
-            paintGlyph(painter, QRectF(c - QPointF(kScrollIconSize / 2, kScrollIconSize / 2),
-                                       QSizeF(kScrollIconSize, kScrollIconSize)),
-                       proxiesglyphs::crosshair(), 1, foreground);
+            paintGlyph(
+                painter,
+                QRectF(
+                    c - QPointF(defaultProxyGroupHeader.scrollIconSize / 2, defaultProxyGroupHeader.scrollIconSize / 2),
+                    QSizeF(defaultProxyGroupHeader.scrollIconSize, defaultProxyGroupHeader.scrollIconSize)),
+                proxiesglyphs::crosshair(), 1, foreground);
         }
         const QPointF c = laid.delayTest.center();
         if (content.testing) {

@@ -98,12 +98,6 @@ struct ProxyGroupHeaderPaint
 class ProxyGroupHeader final
 {
 public:
-    static constexpr double kSideInset = 16;
-    static constexpr double kPadding = 10;
-    static constexpr double kActionGap = 6;
-    static constexpr double kScrollIconSize = 19;
-    static constexpr double kRadius = 16;
-
     ProxyGroupHeader();
     ~ProxyGroupHeader();
 

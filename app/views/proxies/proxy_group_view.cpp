@@ -1,4 +1,6 @@
 #include "app/views/proxies/proxy_group_view.h"
+#include "app/views/proxies/proxies_style.h"
+#include "app/widgets/style/proxy_style.h"
 
 #include "app/views/proxies/proxies_tab_content.h"
 #include "app/widgets/proxy/proxy_geometry.h"
@@ -58,12 +60,12 @@ void ProxyGroupView::makeGrid()
 
 double ProxyGroupView::bottomPadding() const
 {
-    return ui::BottomInsetScope::of(const_cast<ProxyGroupView *>(this)) + kBottomPadding;
+    return ui::BottomInsetScope::of(const_cast<ProxyGroupView *>(this)) + defaultProxyGroupView.bottomPadding;
 }
 
 int ProxyGroupView::heightForWidth(int width) const
 {
-    const int columns = std::max(1, proxyColumnCount(width, proxygeometry::kTabMargin, _content.layout));
+    const int columns = std::max(1, proxyColumnCount(width, defaultProxyGrid.tabMargin, _content.layout));
     const auto rows = (_content.group.all.size() + columns - 1) / columns;
     return int(std::ceil(_content.topPadding + double(rows) * rowExtent() + bottomPadding()));
 }
@@ -85,8 +87,8 @@ ProxyGridContent ProxyGroupView::gridContent(const ProxyGroupViewContent &conten
     const Group &group = content.group;
     return {.groups = {{group.name, group.type, group.testUrl, group.all}},
             .cardType = content.cardType,
-            .columns = proxyColumnCount(width, proxygeometry::kTabMargin, content.layout),
-            .sidePadding = kSidePadding,
+            .columns = proxyColumnCount(width, defaultProxyGrid.tabMargin, content.layout),
+            .sidePadding = defaultProxyGroupView.sidePadding,
             .topPadding = content.topPadding,
             .bottomPadding = bottomPadding,
             .rowExtent = getRowExtent(ProxyLineHeights::of(look.measure()), content.cardType)};

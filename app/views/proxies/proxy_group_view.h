@@ -64,8 +64,6 @@ public:
     // started.
     bool scrollToSelected(const std::optional<QString> &selected);
 
-    static constexpr double kSidePadding = 16;
-    static constexpr double kBottomPadding = 16;
     // What the grid of `content` shows at `width`, clear of `bottomPadding`.
     [[nodiscard]] static ProxyGridContent gridContent(const ProxyGroupViewContent &content, double width,
                                                       const ui::Look &look, double bottomPadding);

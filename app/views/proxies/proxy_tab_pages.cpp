@@ -1,4 +1,5 @@
 #include "app/views/proxies/proxy_tab_pages.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "app/views/proxies/proxies_tab_content.h"
 #include "app/views/proxies/proxy_grid.h"
@@ -199,9 +200,9 @@ void ProxyTabPages::settle(double velocity)
     const double position = _controller->position();
     // A fling goes on to the page it heads for; else the nearer page.
     int target = int(std::lround(position));
-    if (velocity <= -kFlingVelocity)
+    if (velocity <= -defaultProxyTabPages.flingVelocity)
         target = int(std::floor(position)) + 1;
-    else if (velocity >= kFlingVelocity)
+    else if (velocity >= defaultProxyTabPages.flingVelocity)
         target = int(std::ceil(position)) - 1;
     _controller->animateTo(target);
     place();
@@ -273,7 +274,7 @@ void ProxyTabPages::wheelEvent(QWheelEvent *event)
         return;
     }
     const int serial = ++_wheelSerial;
-    ui::FrameTicker::of(this).singleShot(kWheelSettle, this, [this, serial] {
+    ui::FrameTicker::of(this).singleShot(defaultProxyTabPages.wheelSettle, this, [this, serial] {
         if (serial == _wheelSerial && _wheeling)
             settle(0);
     });

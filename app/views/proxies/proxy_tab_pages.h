@@ -41,11 +41,6 @@ struct ProxyTabPagesContent
 class ProxyTabPages final : public ui::View
 {
 public:
-    // A release faster than this (px/s) towards a page settles on it.
-    static constexpr double kFlingVelocity = 365;
-    // A trackpad scroll without an end phase settles after this pause.
-    static constexpr std::chrono::milliseconds kWheelSettle{150};
-
     explicit ProxyTabPages(QWidget *parent = nullptr);
     ~ProxyTabPages() override;
 

@@ -1,4 +1,5 @@
 #include "app/views/tools/disclaimer_content.h"
+#include "app/views/tools/tools_style.h"
 
 #include "app/l10n/l10n.h"
 
@@ -53,7 +54,7 @@ ConsentLayout consentLayoutOf(double viewWidth)
 
 bool isReachedEnd(double extentBelow)
 {
-    return extentBelow <= kReachedEndSlack;
+    return extentBelow <= defaultDisclaimer.reachedEndSlack;
 }
 
 } // namespace disclaimer

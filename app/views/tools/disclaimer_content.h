@@ -14,11 +14,6 @@ namespace disclaimer {
 
 // The statement's version: a stored acceptance below it asks again.
 inline constexpr int kCurrentVersion = 1;
-// The centred column of the body is at most this wide.
-inline constexpr int kMaxContentWidth = 720;
-// At most this much may be left below the viewport for the end to count as
-// reached.
-inline constexpr double kReachedEndSlack = 1;
 
 struct Term
 {

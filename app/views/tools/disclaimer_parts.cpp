@@ -1,4 +1,5 @@
 #include "app/views/tools/disclaimer_parts.h"
+#include "app/views/tools/tools_style.h"
 
 #include "app/icons/glyph_icon.h"
 #include "app/icons/tools_glyphs.h"
@@ -20,8 +21,6 @@ namespace disclaimerparts {
 
 namespace {
 
-constexpr int kBadgeSize = 28;
-
 // The round badge with a term's number.
 class NumberBadge final : public ui::View
 {
@@ -30,7 +29,7 @@ public:
         : View(parent)
         , _number(QString::number(number))
     {
-        setFixedSize(kBadgeSize, kBadgeSize);
+        setFixedSize(defaultDisclaimer.badgeSize, defaultDisclaimer.badgeSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         // Read before the term's title, so the terms read as numbered.
         KitAccessibility::setRole(this, QAccessible::StaticText);
@@ -120,7 +119,7 @@ int CentredColumn::heightForWidth(int width) const
 
 QSize CentredColumn::sizeHint() const
 {
-    const int width = disclaimer::kMaxContentWidth + 2 * _horizontal;
+    const int width = defaultDisclaimer.maxContentWidth + 2 * _horizontal;
     return {width, heightForWidth(width)};
 }
 
@@ -141,7 +140,7 @@ bool CentredColumn::event(QEvent *event)
 
 int CentredColumn::innerWidth(int width) const
 {
-    return std::max(1, std::min(disclaimer::kMaxContentWidth, width - 2 * _horizontal));
+    return std::max(1, std::min(defaultDisclaimer.maxContentWidth, width - 2 * _horizontal));
 }
 
 void CentredColumn::place()
@@ -281,7 +280,8 @@ void ConsentBar::setState(const disclaimer::ConsentLayout &layout, bool reachedE
 
 QSize ConsentBar::sizeHint() const
 {
-    return {disclaimer::kMaxContentWidth, _row->layout()->sizeHint().height() + 2 * kVertical + 1};
+    return {defaultDisclaimer.maxContentWidth,
+            _row->layout()->sizeHint().height() + 2 * defaultDisclaimer.introVertical + 1};
 }
 
 void ConsentBar::resizeEvent(QResizeEvent *event)
@@ -299,9 +299,9 @@ void ConsentBar::paintEvent(QPaintEvent *)
 
 void ConsentBar::place()
 {
-    const int inner = std::max(1, std::min(disclaimer::kMaxContentWidth, width() - 2 * _margin));
+    const int inner = std::max(1, std::min(defaultDisclaimer.maxContentWidth, width() - 2 * _margin));
     const int height = _row->layout()->sizeHint().height();
-    _row->setGeometry((width() - inner) / 2, 1 + kVertical, inner, height);
+    _row->setGeometry((width() - inner) / 2, 1 + defaultDisclaimer.introVertical, inner, height);
 }
 
 } // namespace disclaimerparts

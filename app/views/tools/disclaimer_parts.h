@@ -4,6 +4,7 @@
 // centred column, the intro card, a numbered term and the consent bar.
 // They take plain values and report intents; the page composes them.
 
+#include "app/views/tools/tools_style.h"
 #include "app/views/tools/disclaimer_content.h"
 #include "app/widgets/text/text.h"
 
@@ -18,10 +19,6 @@ class GlyphIcon;
 class QVBoxLayout;
 
 namespace disclaimerparts {
-
-inline constexpr int kTermSpacing = 24;
-inline constexpr int kBottomPadding = 24;
-inline constexpr int kRegularTopPadding = 24;
 
 // A style of the type scale.
 using TextStyleOf = ui::TextStyle (*)(const ui::TextTheme &);
@@ -50,7 +47,7 @@ private:
     std::optional<int> _weight;
 };
 
-// A child column centred in the width, at most kMaxContentWidth wide
+// A child column centred in the width, at most defaultDisclaimer.maxContentWidth wide
 // inside the horizontal margin; its height follows the width.
 class CentredColumn final : public ui::View
 {
@@ -75,7 +72,7 @@ private:
     QVBoxLayout *_layout;
     int _horizontal = 24;
     int _top = 0;
-    int _bottom = kBottomPadding;
+    int _bottom = defaultDisclaimer.bottomPadding;
 };
 
 // The card above the terms: the gavel and the text that asks for a careful
@@ -137,7 +134,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static constexpr int kVertical = 12;
 
     void place();
 

@@ -1,4 +1,5 @@
 #include "app/views/tools/disclaimer_view.h"
+#include "app/views/tools/tools_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/views/tools/disclaimer_parts.h"
@@ -32,7 +33,7 @@ DisclaimerView::DisclaimerView(bool consentMode, QWidget *parent)
 
     auto *content = new CentredColumn;
     QVBoxLayout *column = content->column();
-    column->setSpacing(kTermSpacing);
+    column->setSpacing(defaultDisclaimer.termSpacing);
     if (consentMode) {
         _heading = new PlainText(nullptr, texts.disclaimer(), &headlineSmall, &ColorScheme::onSurface, 600);
         column->addWidget(_heading);
@@ -144,9 +145,9 @@ void DisclaimerView::placeColumn()
     auto *content = static_cast<CentredColumn *>(_body->widget());
     // Under an app bar the list starts below it; without one, below a
     // padding of its own.
-    const int top = _scaffold ? qRound(ui::contentTopPadding(_body)) : kRegularTopPadding;
+    const int top = _scaffold ? qRound(ui::contentTopPadding(_body)) : defaultDisclaimer.regularTopPadding;
     content->setPadding(_consentMode ? _layout.margin : disclaimer::consentLayoutOf(width()).margin, top,
-                        kBottomPadding);
+                        defaultDisclaimer.bottomPadding);
 }
 
 void DisclaimerView::applyWidth(double width)

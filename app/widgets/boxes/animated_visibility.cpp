@@ -1,4 +1,5 @@
 #include "app/widgets/boxes/animated_visibility.h"
+#include "app/widgets/style/boxes_style.h"
 
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/style/kit_curves.h"
@@ -43,7 +44,8 @@ void AnimatedVisibility::ensureController()
 {
     if (_controller)
         return;
-    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration, kDuration);
+    _controller = std::make_unique<ui::AnimationController>(
+        ui::FrameTicker::of(this), defaultAnimatedVisibility.duration, defaultAnimatedVisibility.duration);
     _controller->setValue(_restValue);
     _animation = std::make_unique<ui::CurvedAnimation>(*_controller, kitcurves::standardDecelerate(),
                                                        ui::curves::flipped(kitcurves::standardAccelerate()));

@@ -32,8 +32,6 @@ enum class VisibilityMotion { sidebar, bottomNavigation };
 class AnimatedVisibility final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kDuration{300};
-
     AnimatedVisibility(VisibilityMotion motion, bool visible, QWidget *parent = nullptr);
     ~AnimatedVisibility() override;
 

@@ -1,4 +1,5 @@
 #include "app/widgets/boxes/effect.h"
+#include "app/widgets/style/boxes_style.h"
 
 #include "app/widgets/scaffold/inherited.h"
 #include "app/widgets/style/kit_curves.h"
@@ -112,7 +113,7 @@ double EffectGestureDetector::scale() const
 void EffectGestureDetector::scaleTo(double target)
 {
     if (!_controller) {
-        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kScaleDuration);
+        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultEffect.scaleDuration);
         connect(_controller.get(), &ui::Animation::valueChanged, this, [this] {
             if (_paintScale)
                 _paintScale->setScale(scale());
@@ -158,17 +159,17 @@ void EffectGestureDetector::handlePointer(QObject *, QEvent *event)
             _pressAt = mouse->globalPosition();
             auto *pending = new QObject(this);
             _pending = pending;
-            ui::FrameTicker::of(this).singleShot(kLongPressDelay, pending, [this, pending] {
+            ui::FrameTicker::of(this).singleShot(defaultEffect.longPressDelay, pending, [this, pending] {
                 pending->deleteLater();
                 _pending = nullptr;
                 _longPressed = true;
-                scaleTo(kPressedScale);
+                scaleTo(defaultEffect.pressedScale);
                 if (_onLongPress)
                     _onLongPress();
             });
         }
     } else if (event->type() == QEvent::MouseMove) {
-        if (_pending && (mouse->globalPosition() - _pressAt).manhattanLength() > kSlop)
+        if (_pending && (mouse->globalPosition() - _pressAt).manhattanLength() > defaultEffect.slop)
             cancelLongPress();
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (mouse->button() == Qt::RightButton && _secondaryDown) {

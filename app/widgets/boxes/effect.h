@@ -50,12 +50,6 @@ private:
 class EffectGestureDetector final : public ui::View
 {
 public:
-    static constexpr double kPressedScale = 0.95;
-    static constexpr std::chrono::milliseconds kScaleDuration{200};
-    static constexpr std::chrono::milliseconds kLongPressDelay{500};
-    // A press that moves further than this is no long press.
-    static constexpr double kSlop = 18;
-
     explicit EffectGestureDetector(QWidget *parent = nullptr);
     ~EffectGestureDetector() override;
 

@@ -1,4 +1,5 @@
 #include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/style/boxes_style.h"
 
 #include "app/widgets/style/kit_curves.h"
 #include "app/widgets/boxes/snapshot.h"
@@ -14,9 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr std::chrono::milliseconds kSwitchDuration{300};
-constexpr std::chrono::milliseconds kEnterDuration{300};
 
 double lerp(double a, double b, double t)
 {
@@ -189,7 +187,7 @@ void Switcher::paintEvent(QPaintEvent *)
 }
 
 FadeBox::FadeBox(QWidget *parent, Qt::Alignment alignment)
-    : Switcher(Kind{.duration = kSwitchDuration,
+    : Switcher(Kind{.duration = defaultFadeBox.switchDuration,
                     .inCurve = kitcurves::easeOut(),
                     .outCurve = kitcurves::easeIn(),
                     .alignment = alignment,
@@ -199,7 +197,7 @@ FadeBox::FadeBox(QWidget *parent, Qt::Alignment alignment)
 }
 
 FadeThroughBox::FadeThroughBox(QWidget *parent, Qt::Alignment alignment)
-    : Switcher(Kind{.duration = kSwitchDuration,
+    : Switcher(Kind{.duration = defaultFadeBox.switchDuration,
                     .inCurve = ui::curves::linear,
                     .outCurve = ui::curves::linear,
                     .alignment = alignment,
@@ -219,7 +217,7 @@ FadeThroughBox::FadeThroughBox(QWidget *parent, Qt::Alignment alignment)
 }
 
 FadeScaleBox::FadeScaleBox(QWidget *parent)
-    : Switcher(Kind{.duration = kSwitchDuration,
+    : Switcher(Kind{.duration = defaultFadeBox.switchDuration,
                     .followsReduceMotion = false,
                     .inCurve = kitcurves::easeInBack(),
                     .outCurve = kitcurves::easeOutBack(),
@@ -230,7 +228,7 @@ FadeScaleBox::FadeScaleBox(QWidget *parent)
 }
 
 FadeRotationScaleBox::FadeRotationScaleBox(QWidget *parent)
-    : Switcher(Kind{.duration = kSwitchDuration,
+    : Switcher(Kind{.duration = defaultFadeBox.switchDuration,
                     .followsReduceMotion = false,
                     .inCurve = kitcurves::easeOutBack(),
                     .outCurve = kitcurves::easeInBack(),
@@ -335,7 +333,7 @@ void EnterBox::paintEvent(QPaintEvent *)
 }
 
 FadeScaleEnterBox::FadeScaleEnterBox(QWidget *parent)
-    : EnterBox(kEnterDuration, parent)
+    : EnterBox(defaultFadeBox.enterDuration, parent)
 {
 }
 
@@ -347,7 +345,7 @@ ChildPaint FadeScaleEnterBox::paintAt(double t) const
 
 FadeSlideEnterBox::FadeSlideEnterBox(std::chrono::milliseconds delay, double offset, Qt::Orientation axis,
                                      QWidget *parent)
-    : EnterBox(delay + kEnterDuration, parent)
+    : EnterBox(delay + defaultFadeBox.enterDuration, parent)
     , _offset(offset)
     , _axis(axis)
 {
@@ -355,7 +353,8 @@ FadeSlideEnterBox::FadeSlideEnterBox(std::chrono::milliseconds delay, double off
     if (delay <= std::chrono::milliseconds(0))
         _animation = ui::curves::linear;
     else
-        _animation = ui::curves::interval(double(delay.count()) / double((delay + kEnterDuration).count()), 1);
+        _animation
+            = ui::curves::interval(double(delay.count()) / double((delay + defaultFadeBox.enterDuration).count()), 1);
 }
 
 namespace fadeslideenter {
@@ -379,7 +378,7 @@ ChildPaint FadeSlideEnterBox::paintAfter(std::chrono::microseconds elapsed, std:
                                          double offset, Qt::Orientation axis)
 {
     const double start = double(std::chrono::microseconds(std::max(delay, std::chrono::milliseconds(0))).count());
-    const double length = double(std::chrono::microseconds(kEnterDuration).count());
+    const double length = double(std::chrono::microseconds(defaultFadeBox.enterDuration).count());
     const double a = std::clamp((double(elapsed.count()) - start) / length, 0.0, 1.0);
     return fadeslideenter::paintOf(a, offset, axis);
 }

@@ -1,4 +1,6 @@
 #include "app/widgets/buttons/buttons.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/widgets/style/button_style.h"
 
 #include "app/icons/glyph_icon.h"
 #include "app/widgets/accessibility/accessibility.h"
@@ -23,8 +25,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kIconLabelGap = 8;
 
 // A child added to a box already on screen is shown; one added while the box
 // is being built shows with it. Showing it early would polish it outside its
@@ -136,7 +136,7 @@ QSizeF Button::contentSize(const ResolvedButtonStyle &style) const
 {
     const double icon = _icon ? style.iconSize : 0;
     const double label = labelWidthOf(style);
-    const double gap = icon > 0 && label > 0 ? kIconLabelGap : 0;
+    const double gap = icon > 0 && label > 0 ? defaultButtonMetrics.iconLabelGap : 0;
     const double textHeight =
         _label.isEmpty() ? 0 : QFontMetricsF(style.textStyle.font(look().textScale())).height();
     return {icon + gap + label, std::max(icon, textHeight)};
@@ -186,7 +186,7 @@ QRectF Button::iconRect(const ResolvedButtonStyle &style) const
     const QRectF content = contentRect(style);
     const double labelWidth = labelWidthOf(style);
     const double icon = style.iconSize;
-    const double gap = labelWidth > 0 ? kIconLabelGap : 0;
+    const double gap = labelWidth > 0 ? defaultButtonMetrics.iconLabelGap : 0;
     const double total = icon + gap + labelWidth;
     double x = content.center().x() - total / 2;
     if (layoutDirection() == Qt::RightToLeft)
@@ -251,7 +251,7 @@ void Button::paintLabel(QPainter &painter, const ResolvedButtonStyle &style, con
     if (_label.isEmpty())
         return;
     const double labelWidth = labelWidthOf(style);
-    const double icon = _icon ? style.iconSize + kIconLabelGap : 0;
+    const double icon = _icon ? style.iconSize + defaultButtonMetrics.iconLabelGap : 0;
     const double total = icon + labelWidth;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double start = content.center().x() - total / 2;
@@ -512,14 +512,6 @@ void TonalButtonGroup::resizeEvent(QResizeEvent *event)
     _theme->setGeometry(rect());
 }
 
-const Glyph &MoreActionButton::chevronGlyph()
-{
-    static const Glyph glyph(
-        {GlyphPolyline{.vertices = {{8.75, 5.5}, {15.25, 12.0, 0.4}, {8.75, 18.5}}, .role = GlyphRole::line}},
-        true);
-    return glyph;
-}
-
 namespace {
 
 // The list tile of a MoreActionButton: the title and the trailing widget.
@@ -530,7 +522,7 @@ public:
         : _title(title)
     {
         if (!trailing) {
-            auto *chevron = new GlyphIcon(this, MoreActionButton::chevronGlyph(), {.size = 18});
+            auto *chevron = new GlyphIcon(this, kitglyphs::chevronForward(), {.size = 18});
             trailing = chevron;
         }
         _trailing = trailing;
@@ -563,7 +555,9 @@ protected:
         if (layoutDirection() == Qt::RightToLeft)
             text = rect().adjusted(16 + trailing, 0, -16, 0);
         const QString shown = QFontMetricsF(font).elidedText(_title, Qt::ElideRight, text.width());
-        painter.drawText(text, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::TextSingleLine, shown);
+        painter.drawText(
+            text, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::TextSingleLine,
+            shown);
     }
 
 private:
@@ -675,7 +669,7 @@ CommonFloatingActionButton::~CommonFloatingActionButton() = default;
 
 double CommonFloatingActionButton::fullLabelWidth() const
 {
-    return labelWidthOf(resolveButtonStyle(effectiveStyle(), {})) + kLabelGap;
+    return labelWidthOf(resolveButtonStyle(effectiveStyle(), {})) + defaultButtonMetrics.labelGap;
 }
 
 // At rest the label part follows the label itself (and the look); only a
@@ -706,8 +700,8 @@ void CommonFloatingActionButton::ensureControllers()
 {
     if (_size)
         return;
-    _size = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kLabelDuration);
-    _fade = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kLabelDuration);
+    _size = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultButtonMetrics.labelDuration);
+    _fade = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultButtonMetrics.labelDuration);
     connect(_size.get(), &ui::Animation::valueChanged, this, [this] { restyle(); });
     connect(_fade.get(), &ui::Animation::valueChanged, this, [this] { update(); });
 }
@@ -754,10 +748,10 @@ void CommonFloatingActionButton::paintLabel(QPainter &painter, const ResolvedBut
     const QRectF clip = rtl ? QRectF(content.right() - style.iconSize - part, content.top(), part, content.height())
                             : QRectF(content.left() + style.iconSize, content.top(), part, content.height());
     const double full = fullLabelWidth();
-    const QRectF text = rtl ? QRectF(content.right() - style.iconSize - full, content.top(), full - kLabelGap,
-                                     content.height())
-                            : QRectF(content.left() + style.iconSize + kLabelGap, content.top(), full - kLabelGap,
-                                     content.height());
+    const QRectF text = rtl ? QRectF(content.right() - style.iconSize - full, content.top(),
+                                     full - defaultButtonMetrics.labelGap, content.height())
+                            : QRectF(content.left() + style.iconSize + defaultButtonMetrics.labelGap, content.top(),
+                                     full - defaultButtonMetrics.labelGap, content.height());
     painter.save();
     painter.setClipRect(clip);
     painter.setOpacity(labelOpacity());
@@ -783,7 +777,8 @@ void CommonFloatingActionButton::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ui::BorderSide outline{.color = look().color(&colour::ColorScheme::primary), .width = kFocusOutline};
+    const ui::BorderSide outline{.color = look().color(&colour::ColorScheme::primary),
+                                 .width = defaultButtonMetrics.focusOutline};
     AppShape::all(16).withSide(outline).paint(painter, surfaceRect());
 }
 

@@ -223,8 +223,6 @@ public:
 
     [[nodiscard]] CommonCard *card() const { return _card; }
 
-    [[nodiscard]] static const Glyph &chevronGlyph();
-
 private:
     CommonCard *_card;
 };
@@ -272,10 +270,6 @@ private:
 class CommonFloatingActionButton final : public Button
 {
 public:
-    static constexpr std::chrono::milliseconds kLabelDuration{200};
-    static constexpr double kLabelGap = 8;
-    static constexpr double kFocusOutline = 3;
-
     CommonFloatingActionButton(Glyph icon, const QString &label, std::function<void()> onPressed,
                                QWidget *parent = nullptr);
     ~CommonFloatingActionButton() override;

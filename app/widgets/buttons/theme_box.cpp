@@ -1,4 +1,5 @@
 #include "app/widgets/buttons/theme_box.h"
+#include "app/widgets/style/button_style.h"
 
 #include "app/icons/glyph_painter.h"
 #include "app/widgets/accessibility/accessibility.h"
@@ -20,12 +21,10 @@
 
 namespace themeboxdetail {
 
-// Visual density −2: 4 units less per step in both directions.
-constexpr double kDensityShrink = 8;
-
 QSizeF denser(QSizeF size)
 {
-    return QSizeF(std::max(size.width() - kDensityShrink, 0.0), std::max(size.height() - kDensityShrink, 0.0));
+    return QSizeF(std::max(size.width() - defaultThemeBox.densityShrink, 0.0),
+                  std::max(size.height() - defaultThemeBox.densityShrink, 0.0));
 }
 
 // Density −2 applied to the default sizes of `kind`.
@@ -224,14 +223,14 @@ protected:
                                QRectF(check.rect()));
         }
         if (_pipette) {
-            constexpr double kGlyph = 12;
-            constexpr double kPadding = 2;
-            const double side = kGlyph + 2 * kPadding;
+            const double side = defaultThemeBox.pipetteGlyph + 2 * defaultThemeBox.pipettePadding;
             const QRectF badge(width() - side, height() - side, side, side);
             painter.setPen(Qt::NoPen);
             painter.setBrush(ui::toQColor(scheme.surfaceContainerHighest));
             painter.drawEllipse(badge);
-            paintGlyph(painter, badge.adjusted(kPadding, kPadding, -kPadding, -kPadding),
+            paintGlyph(painter,
+                       badge.adjusted(defaultThemeBox.pipettePadding, defaultThemeBox.pipettePadding,
+                                      -defaultThemeBox.pipettePadding, -defaultThemeBox.pipettePadding),
                        ColorSchemeBox::pipetteGlyph(), 0, ui::toQColor(scheme.onSurface));
         }
     }
@@ -269,7 +268,7 @@ ColorSchemeBox::ColorSchemeBox(std::optional<colour::Argb> primaryColor, QWidget
     , _schemeBox(new PrimaryColorBox(primaryColor, this))
     , _disc(new themebox::SwatchDisc(this, !primaryColor, nullptr))
 {
-    setFixedSize(kSize, kSize);
+    setFixedSize(defaultThemeBox.size, defaultThemeBox.size);
     _schemeBox->setChild(_disc);
     _schemeBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     KitAccessibility::setRole(this, QAccessible::Button);
@@ -278,7 +277,7 @@ ColorSchemeBox::ColorSchemeBox(std::optional<colour::Argb> primaryColor, QWidget
 
 ColorSchemeBox::~ColorSchemeBox() = default;
 
-void ColorSchemeBox::setSelected(bool selected)
+void ColorSchemeBox::setSelected(bool selected, ui::Anim anim)
 {
     if (selected == _selected)
         return;
@@ -286,10 +285,10 @@ void ColorSchemeBox::setSelected(bool selected)
     KitAccessibility::setSelected(this, selected);
     if (!_ring) {
         static const ui::Curve easeOutCubic = ui::curves::cubic(0.215, 0.61, 0.355, 1);
-        _ring = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+        _ring = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultThemeBox.duration);
         _ring->setValue(selected ? 0 : 1);
         _ringCurve = std::make_unique<ui::CurvedAnimation>(*_ring, easeOutCubic);
-        _check = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+        _check = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultThemeBox.duration);
         _check->setValue(selected ? 0 : 1);
         _checkCurve = std::make_unique<ui::CurvedAnimation>(*_check, kitcurves::easeOutBack());
         const auto repaint = [this] {
@@ -299,7 +298,12 @@ void ColorSchemeBox::setSelected(bool selected)
         connect(_ring.get(), &ui::Animation::valueChanged, this, repaint);
         connect(_check.get(), &ui::Animation::valueChanged, this, repaint);
     }
-    if (selected) {
+    if (anim == ui::Anim::instant) {
+        _ring->setValue(selected ? 1 : 0);
+        _check->setValue(selected ? 1 : 0);
+        update();
+        _disc->update();
+    } else if (selected) {
         _ring->forward();
         _check->forward();
     } else {
@@ -310,7 +314,7 @@ void ColorSchemeBox::setSelected(bool selected)
 
 double ColorSchemeBox::inset() const
 {
-    return kSelectedInset * (_ringCurve ? _ringCurve->value() : (_selected ? 1.0 : 0.0));
+    return defaultThemeBox.selectedInset * (_ringCurve ? _ringCurve->value() : (_selected ? 1.0 : 0.0));
 }
 
 double ColorSchemeBox::checkScale() const
@@ -338,9 +342,9 @@ void ColorSchemeBox::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ring, kRingWidth));
+    painter.setPen(QPen(ring, defaultThemeBox.ringWidth));
     painter.setBrush(Qt::NoBrush);
-    const double half = kRingWidth / 2;
+    const double half = defaultThemeBox.ringWidth / 2;
     painter.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
 }
 

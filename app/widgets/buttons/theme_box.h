@@ -148,15 +148,11 @@ class SwatchDisc;
 class ColorSchemeBox final : public ui::Control
 {
 public:
-    static constexpr int kSize = 48;
-    static constexpr double kRingWidth = 2;
-    static constexpr double kSelectedInset = 5;
-    static constexpr std::chrono::milliseconds kDuration{200};
-
     explicit ColorSchemeBox(std::optional<colour::Argb> primaryColor = std::nullopt, QWidget *parent = nullptr);
     ~ColorSchemeBox() override;
 
-    void setSelected(bool selected);
+    // Rings the box and pops the check in over the kit's duration, or at once.
+    void setSelected(bool selected, ui::Anim anim = ui::Anim::animated);
     [[nodiscard]] bool isSelected() const { return _selected; }
     void onPressed(std::function<void()> fn) { _onPressed = std::move(fn); }
 
@@ -169,7 +165,7 @@ public:
     // The pipette on the 24-unit grid.
     [[nodiscard]] static const Glyph &pipetteGlyph();
 
-    [[nodiscard]] QSize sizeHint() const override { return {kSize, kSize}; }
+    [[nodiscard]] QSize sizeHint() const override { return {defaultThemeBox.size, defaultThemeBox.size}; }
 
 protected:
     void activate() override;

@@ -1,4 +1,5 @@
 #include "app/widgets/cards/card.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/common/ui/layout_constants.h"
 #include "app/icons/glyph_icon.h"
@@ -95,8 +96,9 @@ void paintCardSurface(QPainter &painter, const ui::Look &look, const CardAppeara
     painter.restore();
 }
 
-CommonCard::CommonCard(CommonCardOptions options, QWidget *child, QWidget *parent)
+CommonCard::CommonCard(CommonCardOptions options, QWidget *child, QWidget *parent, const CardStyle &st)
     : Control(parent)
+    , _st(st)
     , _options(std::move(options))
     , _iconTheme(new IconTheme(this, IconThemeData{}))
 {
@@ -149,7 +151,7 @@ ui::BorderRadius CommonCard::shape() const
 {
     if (_options.shape)
         return *_options.shape;
-    return AppRadius::all(_options.radius.value_or(kDefaultRadius));
+    return AppRadius::all(_options.radius.value_or(_st.radius));
 }
 
 CardColors CommonCard::colors() const
@@ -230,7 +232,7 @@ void CommonCard::lookChanged()
 void CommonCard::refreshContentTheme()
 {
     const CardColors c = colors();
-    _iconTheme->setValue({.size = kIconSize, .color = c.icon});
+    _iconTheme->setValue({.size = _st.iconSize, .color = c.icon});
     // A selected card's header reads on the card's container colour; set on
     // each new look of the card too, so both always agree.
     if (_infoHeader)
@@ -381,18 +383,11 @@ SelectIcon::SelectIcon(QWidget *parent)
 {
     setFixedSize(24, 24);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *check = new GlyphIcon(this, checkGlyph(), {.size = 16});
+    auto *check = new GlyphIcon(this, kitglyphs::check(), {.size = 16});
     check->setGeometry(4, 4, 16, 16);
 }
 
 SelectIcon::~SelectIcon() = default;
-
-const Glyph &SelectIcon::checkGlyph()
-{
-    static const Glyph glyph(
-        {GlyphPolyline{.vertices = {{4.8, 12.5}, {9.6, 17.3}, {19.4, 6.7}}, .role = GlyphRole::line}});
-    return glyph;
-}
 
 void SelectIcon::lookChanged()
 {

@@ -21,6 +21,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/glyph.h"
+#include "app/widgets/style/card_style.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/controls/control.h"
 
@@ -98,10 +99,8 @@ struct CommonCardOptions
 class CommonCard final : public ui::Control
 {
 public:
-    static constexpr double kDefaultRadius = 16;
-    static constexpr double kIconSize = 20;
-
-    CommonCard(CommonCardOptions options, QWidget *child, QWidget *parent = nullptr);
+    CommonCard(CommonCardOptions options, QWidget *child, QWidget *parent = nullptr,
+               const CardStyle &st = defaultCard);
     ~CommonCard() override;
 
     // The card, inside a FadeScaleEnterBox when `enterAnimation` is set.
@@ -133,6 +132,7 @@ private:
     void applyPressable();
     bool handleArrowRight();
 
+    const CardStyle &_st;
     CommonCardOptions _options;
     QPointer<QWidget> _child;
     IconTheme *_iconTheme;
@@ -176,7 +176,6 @@ public:
     explicit SelectIcon(QWidget *parent = nullptr);
     ~SelectIcon() override;
 
-    [[nodiscard]] static const Glyph &checkGlyph();
     [[nodiscard]] QSize sizeHint() const override { return {24, 24}; }
 
 protected:

@@ -2,14 +2,12 @@
 
 #include "app/icons/glyph_icon.h"
 #include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/style/card_style.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace settingcard {
-
-constexpr double kPadding = 12;
-constexpr int kGlyphGap = 8;
 
 RowText *bodyMedium(const QString &text)
 {
@@ -24,7 +22,8 @@ CommonCard *hold(QWidget *host, QWidget *content, bool isSelected, std::function
 {
     auto *card = new CommonCard({.type = CommonCardType::plain,
                                  .onPressed = std::move(onPressed),
-                                 .padding = QMarginsF(kPadding, kPadding, kPadding, kPadding),
+                                 .padding = QMarginsF(defaultCard.settingPadding, defaultCard.settingPadding,
+                                                      defaultCard.settingPadding, defaultCard.settingPadding),
                                  .isSelected = isSelected},
                                 content);
     auto *column = new QVBoxLayout(host);
@@ -46,7 +45,7 @@ SettingInfoCard::SettingInfoCard(Info info, bool isSelected, std::function<void(
     if (info.glyph) {
         _icon = new GlyphIcon(nullptr, *info.glyph);
         row->addWidget(_icon, 0, Qt::AlignVCenter);
-        row->addSpacing(settingcard::kGlyphGap);
+        row->addSpacing(defaultCard.settingGlyphGap);
     }
     _label = settingcard::bodyMedium(info.label);
     row->addWidget(_label, 0, Qt::AlignVCenter);

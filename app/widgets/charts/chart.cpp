@@ -1,4 +1,5 @@
 #include "app/widgets/charts/chart.h"
+#include "app/widgets/style/chart_style.h"
 
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/look/colors.h"
@@ -248,7 +249,7 @@ void DonutChart::setData(QList<Data> data)
         update();
         return;
     }
-    if (std::isfinite(delta) && delta >= kMinAnimatedChange) {
+    if (std::isfinite(delta) && delta >= defaultChart.minAnimatedChange) {
         if (!_controller) {
             _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _duration);
             _controller->setValue(1);

@@ -15,6 +15,7 @@
 // between them; a change of the values runs the slices to their new
 // fractions in 300 ms.
 
+#include "app/widgets/style/chart_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QColor>
@@ -122,10 +123,6 @@ private:
 class DonutChart final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kDuration{300};
-    // Half a degree of the ring: smaller changes jump.
-    static constexpr double kMinAnimatedChange = 1.0 / 720;
-
     struct Data
     {
         // Negative and non-finite values count as 0.
@@ -187,7 +184,7 @@ private:
     [[nodiscard]] QColor trackColor() const;
 
     QList<Data> _data;
-    std::chrono::milliseconds _duration = kDuration;
+    std::chrono::milliseconds _duration = defaultChart.duration;
     std::vector<double> _from;
     std::vector<double> _to;
     std::unique_ptr<ui::AnimationController> _controller;

@@ -1,4 +1,5 @@
 #include "app/widgets/chips/chip.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/common/foundation/date_helpers.h"
 #include "app/icons/glyph_icon.h"
@@ -86,12 +87,12 @@ void TonalChip::setContent(TonalChipContent content)
 
 double TonalChip::widthOf(const ui::Look &look, const QString &label)
 {
-    return labelWidth(look, label) + 2 * kHorizontalPadding;
+    return labelWidth(look, label) + 2 * defaultChip.horizontalPadding;
 }
 
 double TonalChip::heightOf(const ui::Look &look)
 {
-    return lineHeightOf(look.textTheme().labelMedium, look.textScale()) + 2 * kVerticalPadding;
+    return lineHeightOf(look.textTheme().labelMedium, look.textScale()) + 2 * defaultChip.verticalPadding;
 }
 
 QSize TonalChip::sizeHint() const
@@ -101,7 +102,7 @@ QSize TonalChip::sizeHint() const
 
 QSize TonalChip::minimumSizeHint() const
 {
-    return QSize(int(2 * kHorizontalPadding), sizeHint().height());
+    return QSize(int(2 * defaultChip.horizontalPadding), sizeHint().height());
 }
 
 void TonalChip::activate()
@@ -116,14 +117,15 @@ void TonalChip::paint(QPainter &painter, const ui::Look &look, const QRectF &box
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppShape shape = AppShape::all(kRadius);
+    const AppShape shape = AppShape::all(defaultChip.radius);
     shape.fill(painter, box, content.backgroundColor);
     if (!s.disabled() && (s.pressed() || s.focused()))
         shape.fill(painter, box, ColorExtension::opacity10(content.foregroundColor));
     else if (!s.disabled() && s.hovered())
         shape.fill(painter, box, ColorExtension::withAlpha(content.foregroundColor, 0.08));
-    paintChipLabel(painter, look, box.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding,
-                                               -kVerticalPadding),
+    paintChipLabel(painter, look,
+                   box.adjusted(defaultChip.horizontalPadding, defaultChip.verticalPadding,
+                                -defaultChip.horizontalPadding, -defaultChip.verticalPadding),
                    content.label, content.foregroundColor, direction);
     painter.restore();
 }
@@ -207,10 +209,10 @@ bool ChipTitle::fitsExpire(const ui::Look &look, const ChipTitleContent &content
         return false;
     const ui::TextStyle style = mergeStyle(look.textTheme().bodyMedium, content.style);
     const double titleWidth = look.measure().computeTextSize({.text = content.title, .style = style}).width();
-    const double chips =
-        (content.chip ? TonalChip::widthOf(look, *content.chip) + kGap : 0) + ExpireChip::widthOf(look, *content.expire);
+    const double chips = (content.chip ? TonalChip::widthOf(look, *content.chip) + defaultChip.titleGap : 0)
+        + ExpireChip::widthOf(look, *content.expire);
     const double needed = std::min(titleWidth, maxWidth / 2);
-    return maxWidth - (chips + kGap) >= needed;
+    return maxWidth - (chips + defaultChip.titleGap) >= needed;
 }
 
 QSize ChipTitle::sizeHint() const
@@ -220,11 +222,11 @@ QSize ChipTitle::sizeHint() const
     double width = QFontMetricsF(titleStyle().font(look().textScale())).horizontalAdvance(_content.title);
     if (_tonal) {
         height = std::max(height, double(_tonal->sizeHint().height()));
-        width += kGap + _tonal->sizeHint().width();
+        width += defaultChip.titleGap + _tonal->sizeHint().width();
     }
     if (_expireChip) {
         height = std::max(height, double(_expireChip->sizeHint().height()));
-        width += kGap + _expireChip->sizeHint().width();
+        width += defaultChip.titleGap + _expireChip->sizeHint().width();
     }
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
@@ -248,9 +250,9 @@ void ChipTitle::place()
     const double natural = std::ceil(metrics.horizontalAdvance(_content.title));
     double chips = 0;
     if (_tonal)
-        chips += kGap + _tonal->sizeHint().width();
+        chips += defaultChip.titleGap + _tonal->sizeHint().width();
     if (_expireChip && _showExpire)
-        chips += kGap + _expireChip->sizeHint().width();
+        chips += defaultChip.titleGap + _expireChip->sizeHint().width();
     const double titleWidth = std::max(0.0, std::min(natural, width() - chips));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto at = [&](double x, double w) { return rtl ? width() - x - w : x; };
@@ -259,7 +261,7 @@ void ChipTitle::place()
     for (QWidget *chip : {static_cast<QWidget *>(_tonal), static_cast<QWidget *>(_expireChip)}) {
         if (!chip || !chip->isVisibleTo(this))
             continue;
-        x += kGap;
+        x += defaultChip.titleGap;
         const QSize size = chip->sizeHint();
         chip->setGeometry(int(std::round(at(x, size.width()))), (height() - size.height()) / 2, size.width(),
                           size.height());
@@ -293,7 +295,9 @@ void ChipTitle::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(style.color.value_or(look().color(&ColorScheme::onSurface)));
     const QString shown = metrics.elidedText(_content.title, Qt::ElideRight, _titleRect.width() + 0.5);
-    painter.drawText(_titleRect, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::TextSingleLine, shown);
+    painter.drawText(_titleRect,
+                     Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::TextSingleLine,
+                     shown);
 }
 
 namespace {
@@ -308,7 +312,7 @@ public:
     {
         KitAccessibility::setRole(this, QAccessible::Button);
         setFixedSize(14, 14);
-        auto *icon = new GlyphIcon(this, CommonChip::closeGlyph(), {.size = 14});
+        auto *icon = new GlyphIcon(this, kitglyphs::close(), {.size = 14});
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         icon->setGeometry(0, 0, 14, 14);
         onScope<ui::LookScope>(
@@ -345,9 +349,6 @@ private:
     std::function<void()> _onDeleted;
 };
 
-constexpr QMarginsF kChipPadding(8, 3, 6, 3);
-constexpr double kChipGap = 4;
-
 } // namespace
 
 CommonChip::CommonChip(QString label, std::function<void()> onDeleted, QWidget *parent)
@@ -359,37 +360,29 @@ CommonChip::CommonChip(QString label, std::function<void()> onDeleted, QWidget *
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-const Glyph &CommonChip::closeGlyph()
-{
-    static const Glyph glyph({
-        GlyphPolyline{.vertices = {{6, 6}, {18, 18}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{18, 6}, {6, 18}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
 QSize CommonChip::sizeHint() const
 {
     const ui::TextStyle style = look().textTheme().labelMedium;
     const double text = labelWidth(look(), _label);
     const double line = lineHeightOf(style, look().textScale());
-    const double height = std::max(line, 14.0) + kChipPadding.top() + kChipPadding.bottom();
-    const double width = kChipPadding.left() + text + kChipGap + 14 + kChipPadding.right();
+    const double height = std::max(line, 14.0) + defaultChip.inputPadding.top() + defaultChip.inputPadding.bottom();
+    const double width
+        = defaultChip.inputPadding.left() + text + defaultChip.inputGap + 14 + defaultChip.inputPadding.right();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
 QRectF CommonChip::labelRect() const
 {
-    const QRectF inner = QRectF(rect()).marginsRemoved(kChipPadding);
+    const QRectF inner = QRectF(rect()).marginsRemoved(defaultChip.inputPadding);
     if (layoutDirection() == Qt::RightToLeft)
-        return inner.adjusted(14 + kChipGap, 0, 0, 0);
-    return inner.adjusted(0, 0, -(14 + kChipGap), 0);
+        return inner.adjusted(14 + defaultChip.inputGap, 0, 0, 0);
+    return inner.adjusted(0, 0, -(14 + defaultChip.inputGap), 0);
 }
 
 void CommonChip::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    const QRectF inner = QRectF(rect()).marginsRemoved(kChipPadding);
+    const QRectF inner = QRectF(rect()).marginsRemoved(defaultChip.inputPadding);
     const double x = layoutDirection() == Qt::RightToLeft ? inner.left() : inner.right() - 14;
     _close->move(int(std::round(x)), int(std::round(inner.center().y() - 7)));
 }

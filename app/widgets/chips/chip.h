@@ -15,6 +15,7 @@
 // (CapCentered), not on their line box.
 
 #include "app/models/glyph.h"
+#include "app/widgets/style/chip_style.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/look/text_style.h"
 
@@ -52,10 +53,6 @@ struct TonalChipContent
 class TonalChip final : public ui::Control
 {
 public:
-    static constexpr double kHorizontalPadding = 6;
-    static constexpr double kVerticalPadding = 1;
-    static constexpr double kRadius = 8;
-
     TonalChip(TonalChipContent content, std::function<void()> onPressed = {}, QWidget *parent = nullptr);
 
     void setContent(TonalChipContent content);
@@ -115,8 +112,6 @@ struct ChipTitleContent
 class ChipTitle final : public ui::View
 {
 public:
-    static constexpr double kGap = 8;
-
     explicit ChipTitle(ChipTitleContent content, QWidget *parent = nullptr);
 
     // Whether the expiry chip stays at `maxWidth`: while the rest of the
@@ -157,7 +152,6 @@ public:
     CommonChip(QString label, std::function<void()> onDeleted, QWidget *parent = nullptr);
 
     [[nodiscard]] ui::Control *closeButton() const { return _close; }
-    [[nodiscard]] static const Glyph &closeGlyph();
 
     [[nodiscard]] QSize sizeHint() const override;
 

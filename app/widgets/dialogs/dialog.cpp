@@ -29,18 +29,6 @@
 
 namespace dialogframe {
 
-// The alert dialog's own measures.
-constexpr int kSide = 24;
-constexpr int kTitleTop = 24;
-constexpr QMargins kContentPadding(24, 16, 24, 24);
-constexpr QMargins kActionsPadding(12, 0, 12, 16);
-constexpr int kActionGap = 8;
-constexpr int kTitleActionGap = 8;
-constexpr double kRadius = 28;
-// The least room left between the dialog and the window's edges.
-constexpr int kWindowMargin = 8;
-constexpr int kWindowMarginVertical = 24;
-
 int heightOf(const QWidget *widget, int width)
 {
     if (!widget)
@@ -156,8 +144,8 @@ public:
             delete _dialog.data();
     }
 
-    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return dialog_route::kEntrance; }
-    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return dialog_route::kExit; }
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return defaultDialog.entrance; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return defaultDialog.exit; }
 
     [[nodiscard]] ui::RoutePopDisposition popDisposition() const override
     {
@@ -215,8 +203,9 @@ void popDialog(QWidget *widget, std::any result)
     route->navigator()->pop(std::move(result));
 }
 
-CommonDialog::CommonDialog(QWidget *parent)
+CommonDialog::CommonDialog(QWidget *parent, const DialogStyle &st)
     : View(parent)
+    , _st(st)
     , _title(new RowText({}, [](const ui::ThemeContext &theme) { return theme.textTheme.headlineSmall; }, std::nullopt,
                          false, this))
     , _scroll(new QScrollArea(this))
@@ -336,11 +325,11 @@ CommonDialog::Geometry CommonDialog::geometryFor(QSize window) const
     using namespace dialogframe;
     Geometry g;
     const int boxWidth = std::clamp(window.width() - 40, 0, 300);
-    QMargins content = _padding.value_or(kContentPadding);
-    int side = kSide;
+    QMargins content = _padding.value_or(_st.contentPadding);
+    int side = _st.side;
     // A window too narrow for the padding around the box: the padding gives
     // way, the box keeps its width.
-    const int room = window.width() - 2 * kWindowMargin;
+    const int room = window.width() - 2 * _st.windowMargin;
     const int wanted = boxWidth + content.left() + content.right();
     if (wanted > room && wanted > boxWidth) {
         const double keep = std::max(0.0, double(room - boxWidth) / double(wanted - boxWidth));
@@ -353,9 +342,9 @@ CommonDialog::Geometry CommonDialog::geometryFor(QSize window) const
     int y = 0;
     const bool hasTitle = !_title->text().isEmpty() || _titleAction;
     if (hasTitle) {
-        y = kTitleTop;
+        y = _st.titleTop;
         const QSize action = _titleAction ? _titleAction->sizeHint() : QSize();
-        const int titleWidth = std::max(0, width - 2 * side - (_titleAction ? action.width() + kTitleActionGap : 0));
+        const int titleWidth = std::max(0, width - 2 * side - (_titleAction ? action.width() + _st.titleActionGap : 0));
         const int titleHeight = heightOf(_title, titleWidth);
         const int lineHeight = std::max(titleHeight, action.height());
         g.title = QRect(side, y + (lineHeight - titleHeight) / 2, titleWidth, titleHeight);
@@ -377,13 +366,14 @@ CommonDialog::Geometry CommonDialog::geometryFor(QSize window) const
         actionsHeight = std::max(actionsHeight, size.height());
     }
     if (!actionSizes.isEmpty())
-        actionsWidth += kActionGap * int(actionSizes.size() - 1);
-    const int actionsBlock = actionSizes.isEmpty() ? 0 : kActionsPadding.top() + actionsHeight + kActionsPadding.bottom();
+        actionsWidth += _st.actionGap * int(actionSizes.size() - 1);
+    const int actionsBlock
+        = actionSizes.isEmpty() ? 0 : _st.actionsPadding.top() + actionsHeight + _st.actionsPadding.bottom();
 
     // The box: its content's own height within min(H − 40, 500), and never
     // so tall that the dialog leaves the window.
     const int chrome = y + content.top() + content.bottom() + actionsBlock;
-    const int limit = std::min({window.height() - 40, 500, window.height() - 2 * kWindowMarginVertical - chrome,
+    const int limit = std::min({window.height() - 40, 500, window.height() - 2 * _st.windowMarginVertical - chrome,
                                 _contentMaxHeight.value_or(500)});
     const int boxHeight = std::clamp(heightOf(_scroll->widget(), boxWidth), 0, std::max(0, limit));
     y += content.top();
@@ -391,14 +381,14 @@ CommonDialog::Geometry CommonDialog::geometryFor(QSize window) const
     y += boxHeight + content.bottom();
 
     if (!actionSizes.isEmpty()) {
-        y += kActionsPadding.top();
+        y += _st.actionsPadding.top();
         // Packed at the end; the first action is the leftmost.
-        int x = width - kActionsPadding.right() - actionsWidth;
+        int x = width - _st.actionsPadding.right() - actionsWidth;
         for (const QSize &size : actionSizes) {
             g.actions.append(QRect(x, y + (actionsHeight - size.height()) / 2, size.width(), size.height()));
-            x += size.width() + kActionGap;
+            x += size.width() + _st.actionGap;
         }
-        y += actionsHeight + kActionsPadding.bottom();
+        y += actionsHeight + _st.actionsPadding.bottom();
     }
     g.size = QSize(width, y);
     return g;
@@ -492,7 +482,7 @@ void CommonDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = dialogframe::kRadius;
+    const double radius = _st.radius;
     painter.fillPath(ui::superellipsePath(QRectF(rect()), ui::BorderRadius{radius, radius, radius, radius}),
                      look().color(&colour::ColorScheme::surfaceContainerHigh));
 }
@@ -519,23 +509,10 @@ Button *textButton(const QString &label, std::function<void()> onPressed)
 }
 
 Column::Column(const QList<QWidget *> &children, int spacing, QWidget *parent)
-    : View(parent)
+    : VStack(parent, {.spacing = spacing})
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
     for (QWidget *child : children)
-        column->addWidget(child);
-}
-
-int Column::heightForWidth(int width) const
-{
-    return layout()->heightForWidth(width);
-}
-
-QSize Column::sizeHint() const
-{
-    return layout()->sizeHint();
+        add(child);
 }
 
 } // namespace dialogparts

@@ -13,6 +13,7 @@
 #include "app/common/ui/input_filters.h"
 #include "app/models/url_entry.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/style/dialog_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QPointer>
@@ -39,9 +40,6 @@ class RowText;
 class TextBlockView;
 
 namespace dialog_route {
-
-inline constexpr auto kEntrance = std::chrono::milliseconds(150);
-inline constexpr auto kExit = std::chrono::milliseconds(75);
 
 // Pushes `dialog` on a modal route over the nearest navigator of `context`,
 // or over the root navigator without one (`ui::rootNavigator()`): fade and
@@ -73,7 +71,7 @@ void popDialog(QWidget *widget, std::any result = {});
 class CommonDialog : public ui::View
 {
 public:
-    explicit CommonDialog(QWidget *parent = nullptr);
+    explicit CommonDialog(QWidget *parent = nullptr, const DialogStyle &st = defaultDialog);
 
     void setTitle(const QString &title);
     [[nodiscard]] QString title() const;
@@ -125,6 +123,7 @@ private:
     void relayout();
     void watchWindow();
 
+    const DialogStyle &_st;
     RowText *_title;
     QPointer<QWidget> _titleAction;
     QScrollArea *_scroll;

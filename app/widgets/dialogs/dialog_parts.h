@@ -3,7 +3,7 @@
 // Pieces the kit's dialogs share: their text buttons and the column their
 // fields stand in.
 
-#include "platform/ui/controls/view.h"
+#include "platform/ui/controls/vstack.h"
 
 #include <QList>
 #include <QString>
@@ -18,13 +18,10 @@ namespace dialogparts {
 [[nodiscard]] Button *textButton(const QString &label, std::function<void()> onPressed);
 
 // Widgets one below another, `spacing` apart; its height follows its width.
-class Column final : public ui::View
+class Column final : public ui::VStack
 {
 public:
     Column(const QList<QWidget *> &children, int spacing, QWidget *parent = nullptr);
-
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
 };
 
 } // namespace dialogparts

@@ -4,12 +4,6 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog_parts.h"
 
-namespace entrydialog {
-
-constexpr int kFieldSpacing = 16;
-
-} // namespace entrydialog
-
 std::optional<QString> EntryDialogBase::checkField(const Field &field, const QString &name, bool blankIsEmpty,
                                                    const QString &text)
 {
@@ -62,7 +56,7 @@ EntryDialogBase::EntryDialogBase(EntryForm form, QWidget *parent)
     _fields.add(_value);
 
     _batchField = new BatchInputField([this](const QString &text) { batchChanged(text); });
-    _single = new dialogparts::Column(fields, entrydialog::kFieldSpacing);
+    _single = new dialogparts::Column(fields, defaultDialog.fieldSpacing);
     // The mode shows one of the two; the hidden one keeps its texts and
     // takes no room.
     _body = new dialogparts::Column({_single, _batchField}, 0);

@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/empty_illustration.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "app/icons/glyph_painter.h"
 #include "app/widgets/style/kit_curves.h"
@@ -228,7 +229,7 @@ const Glyph &sparkleGlyph()
 
 const AccentPlace &placeOf(Accent accent)
 {
-    static const AccentPlace places[kAccentCount] = {
+    static const AccentPlace places[defaultEmptyIllustration.accentCount] = {
         {QPointF(0.3, -0.31), 0.22},
         {QPointF(-0.32, 0.3), 0.14},
         {QPointF(-0.4, -0.18), 0.05},
@@ -366,7 +367,7 @@ void Painter::paintAt(QPainter &painter, QSizeF size, double t) const
                   pose.glyph.emphasis, 0, rightToLeft && glyph.mirrorInRtl());
     }
 
-    for (int i = 0; i < kAccentCount; ++i) {
+    for (int i = 0; i < defaultEmptyIllustration.accentCount; ++i) {
         const auto accent = Accent(i);
         if (accent == Accent::sparkle && !palette.sparkle)
             continue;
@@ -485,7 +486,7 @@ void EmptyIllustration::start()
     if (emptyillustration::skipsEntrance(this))
         return;
     _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this),
-                                                            emptyillustration::kEntranceDuration);
+                                                            defaultEmptyIllustration.entranceDuration);
     connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     _controller->setValue(0);
     refreshPainter();

@@ -54,11 +54,8 @@ enum class NullStatusIllustration {
 
 namespace emptyillustration {
 
-inline constexpr std::chrono::milliseconds kEntranceDuration{900};
-
 enum class Entrance { spin, morph, orbit };
 enum class Accent { sparkle, blob, dot, ring };
-inline constexpr int kAccentCount = 4;
 
 // The backdrop shape and the glyph of a picture.
 struct Art

@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/loading.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "app/widgets/style/kit_curves.h"
 
@@ -23,22 +24,23 @@ double seconds(std::chrono::microseconds t)
 
 } // namespace
 
-const std::array<shapes::Form, CommonCircleLoading::kShapeCount> &CommonCircleLoading::shapeSequence()
+const std::array<shapes::Form, defaultLoading.shapeCount> &CommonCircleLoading::shapeSequence()
 {
     using shapes::Form;
-    static const std::array<Form, kShapeCount> sequence{Form::softBurst, Form::cookie9, Form::pentagon, Form::pill,
-                                                        Form::sunny,     Form::cookie4, Form::oval};
+    static const std::array<Form, defaultLoading.shapeCount> sequence{
+        Form::softBurst, Form::cookie9, Form::pentagon, Form::pill, Form::sunny, Form::cookie4, Form::oval};
     return sequence;
 }
 
-const std::array<shapes::Morph, CommonCircleLoading::kShapeCount> &CommonCircleLoading::morphs()
+const std::array<shapes::Morph, defaultLoading.shapeCount> &CommonCircleLoading::morphs()
 {
     static const auto morphs = [] {
         const auto &sequence = shapeSequence();
         auto morphOf = [&](std::size_t i) {
-            return shapes::Morph(*shapes::shape(sequence[i]), *shapes::shape(sequence[(i + 1) % kShapeCount]));
+            return shapes::Morph(*shapes::shape(sequence[i]),
+                                 *shapes::shape(sequence[(i + 1) % defaultLoading.shapeCount]));
         };
-        return std::array<shapes::Morph, kShapeCount>{morphOf(0), morphOf(1), morphOf(2), morphOf(3),
+        return std::array<shapes::Morph, defaultLoading.shapeCount>{morphOf(0), morphOf(1), morphOf(2), morphOf(3),
                                                       morphOf(4), morphOf(5), morphOf(6)};
     }();
     return morphs;
@@ -52,7 +54,7 @@ ui::SpringDescription CommonCircleLoading::spring()
 CommonCircleLoading::CommonCircleLoading(QWidget *parent, Content content)
     : View(parent)
     , _content(std::move(content))
-    , _spring(spring(), 0, 1, kSpringVelocity)
+    , _spring(spring(), 0, 1, defaultLoading.springVelocity)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -70,7 +72,7 @@ void CommonCircleLoading::setContent(const Content &content)
 
 double CommonCircleLoading::sideIn(QSizeF size)
 {
-    return std::max(0.0, std::min({kMaxSide, size.width(), size.height()}));
+    return std::max(0.0, std::min({defaultLoading.maxSide, size.width(), size.height()}));
 }
 
 QRectF CommonCircleLoading::indicatorRect() const
@@ -96,12 +98,12 @@ double CommonCircleLoading::angle() const
 
 QSize CommonCircleLoading::sizeHint() const
 {
-    return QSize(int(kMaxSide), int(kMaxSide));
+    return QSize(int(defaultLoading.maxSide), int(defaultLoading.maxSide));
 }
 
 int CommonCircleLoading::heightForWidth(int width) const
 {
-    return std::min(width, int(kMaxSide));
+    return std::min(width, int(defaultLoading.maxSide));
 }
 
 void CommonCircleLoading::showEvent(QShowEvent *event)
@@ -132,7 +134,7 @@ void CommonCircleLoading::start()
     _started = true;
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
     _morphTicker = std::make_unique<ui::Ticker>(frames, [this](ui::FrameTime elapsed) { springTick(elapsed); });
-    _rotation = std::make_unique<ui::AnimationController>(frames, kRotationPeriod);
+    _rotation = std::make_unique<ui::AnimationController>(frames, defaultLoading.rotationPeriod);
     connect(_rotation.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     _rotation->repeat();
     startStep();
@@ -171,18 +173,18 @@ void CommonCircleLoading::stepSettled()
 {
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
     const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(frames.now() - _stepStart);
-    if (taken >= kMinimumStep) {
+    if (taken >= defaultLoading.minimumStep) {
         advance();
         return;
     }
     // The delay is dropped with the indicator: a loop whose widget has
     // gone ends here without a word.
-    frames.singleShot(kMinimumStep - taken, this, [this] { advance(); });
+    frames.singleShot(defaultLoading.minimumStep - taken, this, [this] { advance(); });
 }
 
 void CommonCircleLoading::advance()
 {
-    _shapeIndex = (_shapeIndex + 1) % kShapeCount;
+    _shapeIndex = (_shapeIndex + 1) % defaultLoading.shapeCount;
     _rotationOffset = std::fmod(_rotationOffset + 90, 360.0);
     ++_steps;
     _morphValue = 0;
@@ -196,14 +198,15 @@ void CommonCircleLoading::paintFrame(QPainter &painter, const QRectF &box, int s
     const double w = std::min(box.width(), box.height());
     if (w <= 0)
         return;
-    const double a = kFillFraction * w;
+    const double a = defaultLoading.fillFraction * w;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center());
     painter.rotate(angle);
     painter.translate(-w / 2 + (w - a) / 2, -w / 2 + (w - a) / 2);
     painter.scale(a, a);
-    painter.fillPath(morphs()[std::size_t(shapeIndex % kShapeCount)].path(std::clamp(progress, 0.0, 1.0)), colour);
+    painter.fillPath(morphs()[std::size_t(shapeIndex % defaultLoading.shapeCount)].path(std::clamp(progress, 0.0, 1.0)),
+                     colour);
     painter.restore();
 }
 
@@ -288,8 +291,8 @@ void LinearProgressBar::updateRunning()
     }
     if (!_ticker) {
         _ticker = std::make_unique<ui::Ticker>(ui::FrameTicker::of(this), [this](ui::FrameTime elapsed) {
-            _phase = double(elapsed.count() % std::chrono::duration_cast<ui::FrameTime>(kCycle).count())
-                     / double(std::chrono::duration_cast<ui::FrameTime>(kCycle).count());
+            _phase = double(elapsed.count() % std::chrono::duration_cast<ui::FrameTime>(defaultLoading.cycle).count())
+                     / double(std::chrono::duration_cast<ui::FrameTime>(defaultLoading.cycle).count());
             update();
         });
     }

@@ -15,6 +15,7 @@
 // filled to a share (determinate) or running a bar along it (indeterminate,
 // on the frame ticker while shown; a still bar while motion is reduced).
 
+#include "app/widgets/style/feedback_style.h"
 #include "platform/ui/shapes/morph.h"
 #include "platform/ui/shapes/shape_set.h"
 #include "platform/ui/motion/spring.h"
@@ -47,13 +48,6 @@ struct CommonCircleLoadingContent
 class CommonCircleLoading final : public ui::View
 {
 public:
-    static constexpr int kShapeCount = 7;
-    static constexpr double kMaxSide = 48;
-    // A 38-unit shape in a 48-unit box.
-    static constexpr double kFillFraction = 19.0 / 24;
-    static constexpr std::chrono::milliseconds kRotationPeriod{4666};
-    static constexpr std::chrono::milliseconds kMinimumStep{650};
-
     using Content = CommonCircleLoadingContent;
 
     explicit CommonCircleLoading(QWidget *parent = nullptr, Content content = {});
@@ -64,11 +58,10 @@ public:
 
     // The shapes of the cycle and the morphs from each to the next (the
     // last back to the first), made once per process.
-    [[nodiscard]] static const std::array<shapes::Form, kShapeCount> &shapeSequence();
-    [[nodiscard]] static const std::array<shapes::Morph, kShapeCount> &morphs();
+    [[nodiscard]] static const std::array<shapes::Form, defaultLoading.shapeCount> &shapeSequence();
+    [[nodiscard]] static const std::array<shapes::Morph, defaultLoading.shapeCount> &morphs();
     // The morph spring: mass 1, stiffness 200, damping ratio 0.6.
     [[nodiscard]] static ui::SpringDescription spring();
-    static constexpr double kSpringVelocity = 5;
 
     // The side of the indicator in a slot of `size`.
     [[nodiscard]] static double sideIn(QSizeF size);
@@ -134,9 +127,6 @@ struct LinearProgressContent
 class LinearProgressBar final : public ui::View
 {
 public:
-    // One run of the indeterminate bar along the track.
-    static constexpr std::chrono::milliseconds kCycle{1800};
-
     explicit LinearProgressBar(QWidget *parent = nullptr, LinearProgressContent content = {});
     ~LinearProgressBar() override;
 

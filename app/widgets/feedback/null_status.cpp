@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/null_status.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/boxes/fade_box.h"
@@ -20,10 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kInsetX = 32;
-constexpr int kInsetY = 24;
-constexpr double kSwitchScale = 0.92;
 
 // A centred, wrapped plain text in a style of the look and a colour role.
 class CentredText final : public ui::View
@@ -110,7 +107,8 @@ public:
 
     [[nodiscard]] int heightForWidth(int width) const override
     {
-        return _column->heightForWidth(std::max(0, width - 2 * kInsetX)) + 2 * kInsetY;
+        return _column->heightForWidth(std::max(0, width - 2 * defaultNullStatus.insetX))
+            + 2 * defaultNullStatus.insetY;
     }
 
 protected:
@@ -119,8 +117,9 @@ protected:
         View::resizeEvent(event);
         // The column reaches into the bottom inset by the items' rise, which
         // may reach below the last item's place.
-        _column->setGeometry(kInsetX, kInsetY, std::max(0, width() - 2 * kInsetX),
-                             std::max(0, height() - 2 * kInsetY) + int(NullStatusEnterItem::kOffset));
+        _column->setGeometry(defaultNullStatus.insetX, defaultNullStatus.insetY,
+                             std::max(0, width() - 2 * defaultNullStatus.insetX),
+                             std::max(0, height() - 2 * defaultNullStatus.insetY) + int(defaultNullStatus.offset));
     }
 
 private:
@@ -144,7 +143,7 @@ double NullStatusEnterItem::progress() const
 {
     if (!_box)
         return 1;
-    const double total = double((_delay + kRise).count());
+    const double total = double((_delay + defaultNullStatus.rise).count());
     const double from = double(_delay.count()) / total;
     return std::clamp((_box->controller().value() - from) / (1 - from), 0.0, 1.0);
 }
@@ -170,7 +169,7 @@ void NullStatusEnterItem::showEvent(QShowEvent *event)
     // Not skipped: the child rises through an enter box from here on. The
     // box reaches the rise's length further down, so that the child's
     // picture is not cut while it is still below its place.
-    _box = new FadeSlideEnterBox(_delay, kOffset, Qt::Vertical, this);
+    _box = new FadeSlideEnterBox(_delay, defaultNullStatus.offset, Qt::Vertical, this);
     _box->setGeometry(rect());
     auto *holder = new QWidget;
     _child->setParent(holder);
@@ -187,7 +186,7 @@ void NullStatusEnterItem::resizeEvent(QResizeEvent *event)
 
 void NullStatusEnterItem::placeChild()
 {
-    const QRect own(0, 0, width(), std::max(0, height() - int(kOffset)));
+    const QRect own(0, 0, width(), std::max(0, height() - int(defaultNullStatus.offset)));
     if (_box)
         _box->setGeometry(rect());
     if (_child)
@@ -221,7 +220,7 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override
     {
         int y = 0;
-        layOut(width, [&](NullStatusEnterItem *, QRect r) { y = r.bottom() + 1 - int(NullStatusEnterItem::kOffset); });
+        layOut(width, [&](NullStatusEnterItem *, QRect r) { y = r.bottom() + 1 - int(defaultNullStatus.offset); });
         return y;
     }
 
@@ -246,7 +245,7 @@ private:
         // Each item reaches its rise's length below its place (over the
         // gap under it): see NullStatusEnterItem.
         auto centred = [&](NullStatusEnterItem *item, int w, int h) {
-            place(item, QRect((width - w) / 2, y, w, h + int(NullStatusEnterItem::kOffset)));
+            place(item, QRect((width - w) / 2, y, w, h + int(defaultNullStatus.offset)));
             y += h;
         };
         const QSize art = illustration->sizeHint();
@@ -291,8 +290,11 @@ NullStatus::NullStatus(NullStatusContent content, QWidget *button, QWidget *pare
     }
     auto *inset = new Inset(_column, this);
     inset->hide();
-    onScope<ui::ViewSizeScope>([this](const QSizeF &size) { setCompact(size.height() > 0 && size.height() < kCompactBelowHeight); },
-                               QSizeF());
+    onScope<ui::ViewSizeScope>(
+        [this](const QSizeF &size) {
+            setCompact(size.height() > 0 && size.height() < defaultNullStatus.compactBelowHeight);
+        },
+        QSizeF());
 }
 
 NullStatus::~NullStatus()
@@ -339,9 +341,10 @@ void NullStatus::setCompact(bool compact)
 
 QRect NullStatus::scrollGeometry() const
 {
-    const int columnWidth = std::max(0, std::min(int(kMaxColumnWidth), width() - 2 * kInsetX));
-    const int boxWidth = std::min(width(), columnWidth + 2 * kInsetX);
-    const int boxHeight = std::min(height(), _column->heightForWidth(columnWidth) + 2 * kInsetY);
+    const int columnWidth
+        = std::max(0, std::min(int(defaultNullStatus.maxColumnWidth), width() - 2 * defaultNullStatus.insetX));
+    const int boxWidth = std::min(width(), columnWidth + 2 * defaultNullStatus.insetX);
+    const int boxHeight = std::min(height(), _column->heightForWidth(columnWidth) + 2 * defaultNullStatus.insetY);
     // Aligned at (0, −0.2): centred across, a tenth of the free height above
     // the middle.
     const int x = (width() - boxWidth) / 2;
@@ -394,7 +397,7 @@ NullStatusSwitcher::NullStatusSwitcher(NullStatus *nullStatus, QWidget *child, N
     if (holdEmpty && _loaded && state.isEmpty) {
         _holding = true;
         // Dropped with the switcher, so a hold never outlives it.
-        ui::FrameTicker::of(this).singleShot(kHold, this, [this] {
+        ui::FrameTicker::of(this).singleShot(defaultNullStatus.hold, this, [this] {
             _holding = false;
             refresh();
         });
@@ -483,7 +486,7 @@ void NullStatusSwitcher::refresh()
     if (incoming)
         incoming->setGeometry(rect());
 
-    const bool animate = previous && old && isVisible() && ui::motionDuration(kIn) > 0ms;
+    const bool animate = previous && old && isVisible() && ui::motionDuration(defaultNullStatus.in) > 0ms;
     if (!animate) {
         finishSwitch();
         if (old && old != incoming)
@@ -511,8 +514,8 @@ void NullStatusSwitcher::refresh()
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
     _in.reset();
     _out.reset();
-    _inController = std::make_unique<ui::AnimationController>(frames, kIn);
-    _outController = std::make_unique<ui::AnimationController>(frames, kIn, kOut);
+    _inController = std::make_unique<ui::AnimationController>(frames, defaultNullStatus.in);
+    _outController = std::make_unique<ui::AnimationController>(frames, defaultNullStatus.in, defaultNullStatus.out);
     _outController->setValue(1);
     _in = std::make_unique<ui::CurvedAnimation>(*_inController, kitcurves::emphasizedDecelerate(), kitcurves::easeIn());
     _out = std::make_unique<ui::CurvedAnimation>(*_outController, kitcurves::emphasizedDecelerate(),
@@ -557,8 +560,9 @@ void NullStatusSwitcher::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     auto paintAt = [&](const QPixmap &pixmap, double t) {
-        paintChildSnapshot(painter, pixmap, rect(),
-                           ChildPaint{.opacity = t, .scale = kSwitchScale + (1 - kSwitchScale) * t});
+        paintChildSnapshot(
+            painter, pixmap, rect(),
+            ChildPaint{.opacity = t, .scale = defaultNullStatus.switchScale + (1 - defaultNullStatus.switchScale) * t});
     };
     paintAt(_outgoing, _out->value());
     paintAt(_incoming, _in->value());

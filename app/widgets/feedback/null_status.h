@@ -51,9 +51,6 @@ struct NullStatusContent
 class NullStatusEnterItem final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kRise{300};
-    static constexpr double kOffset = 12;
-
     NullStatusEnterItem(std::chrono::milliseconds delay, QWidget *child, QWidget *parent = nullptr);
     ~NullStatusEnterItem() override;
 
@@ -83,9 +80,6 @@ private:
 class NullStatus final : public ui::View
 {
 public:
-    static constexpr double kCompactBelowHeight = 560;
-    static constexpr double kMaxColumnWidth = 320;
-
     // Takes `button` (a filled button, usually in an elastic press).
     explicit NullStatus(NullStatusContent content, QWidget *button = nullptr, QWidget *parent = nullptr);
     ~NullStatus() override;
@@ -138,10 +132,6 @@ class NullStatusSwitcher final : public ui::View
 {
 public:
     enum class Slot { empty, noResults, content };
-
-    static constexpr std::chrono::milliseconds kIn{300};
-    static constexpr std::chrono::milliseconds kOut{150};
-    static constexpr std::chrono::milliseconds kHold{400};
 
     // Takes `nullStatus` and `child`. `holdEmpty` keeps an empty state that
     // was there from the start for 400 ms, so items that arrive at once

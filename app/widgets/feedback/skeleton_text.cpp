@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/skeleton_text.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/text/text_block.h"
@@ -12,12 +13,6 @@
 
 #include <cmath>
 #include <numbers>
-
-namespace {
-
-constexpr double kDefaultFontSize = 14;
-
-} // namespace
 
 SkeletonText::SkeletonText(SkeletonTextContent content, QWidget *parent)
     : View(parent)
@@ -46,7 +41,7 @@ double SkeletonText::pulse(double t)
 
 void SkeletonText::readPhase()
 {
-    _phase = double(WallClock::nowMs() % kPeriodMs) / double(kPeriodMs);
+    _phase = double(WallClock::nowMs() % defaultSkeletonText.periodMs) / double(defaultSkeletonText.periodMs);
     if (_phase < 0)
         _phase += 1;
 }
@@ -89,7 +84,7 @@ double SkeletonText::lineHeight() const
 
 QRectF SkeletonText::barRect() const
 {
-    const double h = style().fontSize.value_or(kDefaultFontSize) * look().textScale();
+    const double h = style().fontSize.value_or(defaultSkeletonText.defaultFontSize) * look().textScale();
     return QRectF(0, (height() - h) / 2, width(), h);
 }
 

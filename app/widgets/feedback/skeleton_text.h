@@ -29,8 +29,6 @@ struct SkeletonTextContent
 class SkeletonText final : public ui::View
 {
 public:
-    static constexpr qint64 kPeriodMs = 1600;
-
     explicit SkeletonText(SkeletonTextContent content = {}, QWidget *parent = nullptr);
     ~SkeletonText() override;
 

@@ -1,4 +1,5 @@
 #include "app/widgets/grid/motion_grid.h"
+#include "app/widgets/style/grid_style.h"
 
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/motion/frame_ticker.h"
@@ -67,7 +68,7 @@ ui::FrameTicker &MotionGrid::frames()
 ui::AnimationController &MotionGrid::controller()
 {
     if (!_controller) {
-        _controller = std::make_unique<ui::AnimationController>(frames(), kDuration);
+        _controller = std::make_unique<ui::AnimationController>(frames(), defaultMotionGrid.duration);
         connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { tick(); });
         connect(_controller.get(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
             if (status == ui::AnimationStatus::completed)
@@ -158,7 +159,7 @@ void MotionGrid::startExit(const GridItem &item)
     }
     child->hide();
     exit.serial = ++_exitSerial;
-    exit.controller = std::make_unique<ui::AnimationController>(frames(), kExitDuration);
+    exit.controller = std::make_unique<ui::AnimationController>(frames(), defaultMotionGrid.exitDuration);
     const QRect dirty = exit.rect.toAlignedRect();
     connect(exit.controller.get(), &ui::Animation::valueChanged, this, [this, dirty] { update(dirty); });
     connect(exit.controller.get(), &ui::Animation::statusChanged, this,
@@ -214,7 +215,7 @@ std::vector<MotionGrid::Exit> MotionGrid::exits() const
     shown.reserve(_exits.size());
     for (const GridExit &exit : _exits) {
         const double amount = exitAmount(exit);
-        shown.push_back(Exit{exit.item.key, exit.rect, 1 - (1 - kExitScale) * amount, 1 - amount});
+        shown.push_back(Exit{exit.item.key, exit.rect, 1 - (1 - defaultMotionGrid.exitScale) * amount, 1 - amount});
     }
     return shown;
 }
@@ -328,7 +329,7 @@ void MotionGrid::paintEvent(QPaintEvent *event)
         if (exit.snapshot.isNull() || !event->rect().intersects(exit.rect.toAlignedRect()))
             continue;
         const double amount = exitAmount(exit);
-        const double scale = 1 - (1 - kExitScale) * amount;
+        const double scale = 1 - (1 - defaultMotionGrid.exitScale) * amount;
         painter.save();
         painter.setOpacity(std::clamp(1 - amount, 0.0, 1.0));
         painter.translate(exit.rect.center());

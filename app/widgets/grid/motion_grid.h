@@ -38,9 +38,6 @@ class FrameTicker;
 class MotionGrid : public Grid
 {
 public:
-    static constexpr std::chrono::milliseconds kDuration{420};
-    static constexpr std::chrono::milliseconds kExitDuration{300};
-    static constexpr double kExitScale = 0.4;
     // The curve of the glides and the height.
     [[nodiscard]] static const ui::Curve &curve();
     // The curve of an exit's shrink and fade (ease-in).

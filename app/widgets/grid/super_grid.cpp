@@ -1,4 +1,6 @@
 #include "app/widgets/grid/super_grid.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/widgets/style/grid_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/boxes/activate_box.h"
@@ -29,14 +31,6 @@
 #include <limits>
 
 namespace supergrid {
-
-namespace editablecard {
-
-constexpr double kPlaceholderOpacity = 0.4;
-// Below the last row, so that a card bobbing down shows whole.
-constexpr int kBobRoom = 2;
-
-} // namespace editablecard
 
 // Draws the shaking cards above the grid, so that a card moved by its shake
 // is not cut at its own slot's edges; the pointer passes through.
@@ -225,7 +219,7 @@ protected:
             return;
         QPainter painter(this);
         if (_placeholder)
-            painter.setOpacity(editablecard::kPlaceholderOpacity);
+            painter.setOpacity(defaultSuperGrid.placeholderOpacity);
         painter.drawPixmap(QPointF(0, 0), _snapshot);
     }
 
@@ -247,7 +241,8 @@ public:
     // The shaken card's reach around its slot, in the shake layer.
     [[nodiscard]] QRect shakenBounds(const QWidget *layer) const
     {
-        const int reach = int(std::ceil(std::abs(_pose.y()) + kRockReach * std::abs(std::sin(_rotation)))) + 1;
+        const int reach
+            = int(std::ceil(std::abs(_pose.y()) + defaultSuperGrid.rockReach * std::abs(std::sin(_rotation)))) + 1;
         return QRect(layer->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size()).adjusted(-reach, -reach, reach, reach);
     }
 
@@ -301,7 +296,7 @@ private:
     {
         if (_badge)
             return;
-        auto *corner = new CornerBadgeButton(removeGlyph(), currentAppLocalizations().remove(),
+        auto *corner = new CornerBadgeButton(kitglyphs::removeCircle(), currentAppLocalizations().remove(),
                                              [grid = _grid, key = _key] { grid->removeItem(key); });
         _badge = new DeferPointer(new ElasticButton(true, corner), this);
         _badge->setGeometry(badgeRect(size()));
@@ -363,7 +358,7 @@ SuperGrid::SuperGrid(QWidget *parent)
 {
     auto *frame = new QWidget;
     _grid->setParent(frame);
-    _grid->move(0, supergrid::kBadgeOverhang);
+    _grid->move(0, defaultSuperGrid.badgeOverhang);
     _layer = new supergrid::ShakeLayer(_grid, frame);
     _handler->setChild(frame);
     _grid->installEventFilter(this);
@@ -499,15 +494,15 @@ bool SuperGrid::isAutoScrolling() const
 
 int SuperGrid::heightForWidth(int width) const
 {
-    return _grid->heightForWidth(std::max(0, width - supergrid::kBadgeOverhang)) + supergrid::kBadgeOverhang +
-           supergrid::editablecard::kBobRoom;
+    return _grid->heightForWidth(std::max(0, width - defaultSuperGrid.badgeOverhang)) + defaultSuperGrid.badgeOverhang +
+           defaultSuperGrid.bobRoom;
 }
 
 QSize SuperGrid::sizeHint() const
 {
     const QSize grid = _grid->sizeHint();
-    return {grid.width() + supergrid::kBadgeOverhang,
-            grid.height() + supergrid::kBadgeOverhang + supergrid::editablecard::kBobRoom};
+    return {grid.width() + defaultSuperGrid.badgeOverhang,
+            grid.height() + defaultSuperGrid.badgeOverhang + defaultSuperGrid.bobRoom};
 }
 
 void SuperGrid::resizeEvent(QResizeEvent *event)
@@ -516,7 +511,7 @@ void SuperGrid::resizeEvent(QResizeEvent *event)
     _handler->setGeometry(rect());
     _layer->setGeometry(rect());
     _layer->raise();
-    const int gridWidth = std::max(0, width() - supergrid::kBadgeOverhang);
+    const int gridWidth = std::max(0, width() - defaultSuperGrid.badgeOverhang);
     if (_grid->width() != gridWidth)
         _grid->resize(gridWidth, _grid->height());
 }
@@ -531,7 +526,7 @@ bool SuperGrid::eventFilter(QObject *watched, QEvent *event)
 // The motion grid sizes itself as its cards glide; the grid follows it.
 void SuperGrid::followGridHeight()
 {
-    const int wanted = _grid->height() + supergrid::kBadgeOverhang + supergrid::editablecard::kBobRoom;
+    const int wanted = _grid->height() + defaultSuperGrid.badgeOverhang + defaultSuperGrid.bobRoom;
     if (wanted == height())
         return;
     updateGeometry();
@@ -578,7 +573,7 @@ void SuperGrid::syncShake()
         return;
     }
     if (!_shake) {
-        _shake = std::make_unique<ui::AnimationController>(frames(), supergrid::kShakePeriod);
+        _shake = std::make_unique<ui::AnimationController>(frames(), defaultSuperGrid.shakePeriod);
         connect(_shake.get(), &ui::Animation::valueChanged, this, [this] { shakeTick(); });
     }
     if (!_shake->isRepeating())
@@ -655,7 +650,7 @@ void SuperGrid::syncAutoScroller()
     if (!view || !view->position())
         return;
     _autoScroller = std::make_unique<ui::EdgeAutoScroller>(
-        view->position(), view->viewport(), frames(), supergrid::kAutoScrollVelocity, [this] {
+        view->position(), view->viewport(), frames(), defaultSuperGrid.autoScrollVelocity, [this] {
             // The content moved under a pointer that stood still.
             if (!_order->dragging())
                 return;

@@ -1,19 +1,12 @@
 #include "app/widgets/grid/super_grid_badge.h"
+#include "app/widgets/style/grid_style.h"
 
 namespace supergrid {
 
-const Glyph &removeGlyph()
-{
-    static const Glyph glyph({
-        GlyphCircle{.cx = 12, .cy = 12, .radius = 8.8, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{7.8, 12}, {16.2, 12}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
 QRect badgeRect(QSize card)
 {
-    return {card.width() + kBadgeOverhang - kBadgeSize, -kBadgeOverhang, kBadgeSize, kBadgeSize};
+    return {card.width() + defaultSuperGrid.badgeOverhang - defaultSuperGrid.badgeSize, -defaultSuperGrid.badgeOverhang,
+            defaultSuperGrid.badgeSize, defaultSuperGrid.badgeSize};
 }
 
 } // namespace supergrid

@@ -11,10 +11,6 @@
 
 namespace supergrid {
 
-inline constexpr int kBadgeSize = 24;
-inline constexpr int kBadgeOverhang = 8;
-
-[[nodiscard]] const Glyph &removeGlyph();
 // The badge's place in the card's coordinates.
 [[nodiscard]] QRect badgeRect(QSize card);
 

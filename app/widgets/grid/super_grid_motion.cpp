@@ -1,4 +1,5 @@
 #include "app/widgets/grid/super_grid_motion.h"
+#include "app/widgets/style/grid_style.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,9 +56,9 @@ ShakePose shakePose(int index, double value, QSizeF bound)
 {
     const ShakeRhythm rhythm = shakeRhythm(index);
     const double half = std::max(bound.width(), bound.height()) / 2;
-    const double k = std::isfinite(half) && half > 0 ? kRockReach / half : 0;
+    const double k = std::isfinite(half) && half > 0 ? defaultSuperGrid.rockReach / half : 0;
     const double theta = 2 * std::numbers::pi * rhythm.cycles * value + rhythm.phase;
-    return {k * std::sin(theta), kBobAmplitude * std::cos(theta)};
+    return {k * std::sin(theta), defaultSuperGrid.bobAmplitude * std::cos(theta)};
 }
 
 std::array<ui::BoxShadow, 3> liftedShadows(double t)
@@ -71,7 +72,7 @@ std::array<ui::BoxShadow, 3> liftedShadows(double t)
 
 double liftedScale(double t)
 {
-    return 1 + kLiftedGrowth * std::clamp(t, 0.0, 1.0);
+    return 1 + defaultSuperGrid.liftedGrowth * std::clamp(t, 0.0, 1.0);
 }
 
 ui::SpringDescription flightSpring()

@@ -21,18 +21,6 @@
 
 namespace supergrid {
 
-// One full shake loop; cards bob a whole number of times in it.
-inline constexpr std::chrono::milliseconds kShakePeriod{3600};
-// How long the dragged card rests over another before it takes its place.
-inline constexpr std::chrono::milliseconds kHoverDelay{120};
-// The edge auto-scroller's speed factor while a card is dragged.
-inline constexpr double kAutoScrollVelocity = 40;
-inline constexpr double kBobAmplitude = 1.25;
-// How far a bounded card's far edge may move when it rocks.
-inline constexpr double kRockReach = 2.5;
-inline constexpr double kLiftedRadius = 16;
-inline constexpr double kLiftedGrowth = 0.03;
-inline constexpr std::chrono::milliseconds kRevealDuration{300};
 // A reveal that moves the page by less than this does not scroll.
 inline constexpr double kRevealEpsilon = 1e-10;
 

@@ -1,4 +1,5 @@
 #include "app/widgets/grid/super_grid_order.h"
+#include "app/widgets/style/grid_style.h"
 
 #include "app/widgets/grid/super_grid_motion.h"
 
@@ -61,7 +62,7 @@ void EditOrder::enter(const QString &key)
         return;
     const std::uint64_t serial = ++_hoverSerial;
     _hoverPending = true;
-    _frames().singleShot(kHoverDelay, this, [this, serial, key] {
+    _frames().singleShot(defaultSuperGrid.hoverDelay, this, [this, serial, key] {
         if (serial != _hoverSerial)
             return;
         _hoverPending = false;

@@ -1,4 +1,5 @@
 #include "app/widgets/grid/super_grid_paint.h"
+#include "app/widgets/style/grid_style.h"
 
 #include "app/widgets/grid/super_grid_motion.h"
 
@@ -27,7 +28,7 @@ void paintLiftedSurface(QPainter &painter, const QRectF &rect, const QPixmap &ca
     if (rect.isEmpty())
         return;
     const QRectF shown = liftedpaint::grownAboutCentre(rect, liftedScale(t));
-    const double radius = kLiftedRadius * liftedScale(t);
+    const double radius = defaultSuperGrid.liftedRadius * liftedScale(t);
     for (const ui::BoxShadow &shadow : liftedShadows(t))
         if (shadow.color.alpha() > 0)
             ui::paintBoxShadow(painter, shown, radius, shadow);

@@ -1,4 +1,5 @@
 #include "app/widgets/grid/super_grid_reveal.h"
+#include "app/widgets/style/grid_style.h"
 
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/grid/super_grid_motion.h"
@@ -51,7 +52,7 @@ bool SlotRevealer::reveal(QWidget *slot, const QMarginsF &insets)
         _scroll = std::make_unique<ui::ScrollAnimation>(position, ui::FrameTicker::of(view));
         _view = view;
     }
-    _scroll->animateTo(*target, ui::motionDuration(kRevealDuration), revealdetail::easeOutCubic());
+    _scroll->animateTo(*target, ui::motionDuration(defaultSuperGrid.revealDuration), revealdetail::easeOutCubic());
     return true;
 }
 

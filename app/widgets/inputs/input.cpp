@@ -1,4 +1,5 @@
 #include "app/widgets/inputs/input.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/common/ui/app_shapes.h"
 #include "app/icons/glyph_painter.h"
@@ -25,13 +26,6 @@
 
 namespace textformfield {
 
-// Space above the outline for the floating label, and between the outline
-// and the helper line.
-constexpr int kTop = 8;
-constexpr int kBelowGap = 4;
-constexpr int kHelperLines = 2;
-constexpr int kErrorLines = 4;
-
 int characterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -43,8 +37,9 @@ int characterCount(const QString &text)
 
 } // namespace textformfield
 
-TextFormField::TextFormField(TextFormFieldOptions options, QWidget *parent)
+TextFormField::TextFormField(TextFormFieldOptions options, QWidget *parent, const TextInputStyle &st)
     : View(parent)
+    , _st(st)
     , _options(std::move(options))
     , _text(applyInputFilters(_options.inputRules, _options.text))
 {
@@ -277,7 +272,7 @@ int TextFormField::lineSpacing() const
 int TextFormField::boxHeight() const
 {
     // One line is 24 high; further lines add the font's line spacing.
-    return 2 * kPadding + kLineHeight + (visibleLines() - 1) * lineSpacing();
+    return 2 * _st.padding + _st.lineHeight + (visibleLines() - 1) * lineSpacing();
 }
 
 QString TextFormField::belowText() const
@@ -295,15 +290,15 @@ int TextFormField::belowHeight(int width) const
     block.layOut({.text = text,
                   .style = l.textTheme().bodySmall,
                   .textScale = l.textScale(),
-                  .maxLines = _error.isEmpty() ? textformfield::kHelperLines : textformfield::kErrorLines,
+                  .maxLines = _error.isEmpty() ? _st.helperLines : _st.errorLines,
                   .ellipsis = true},
-                 std::max(1, width - 2 * kPadding - 48));
-    return textformfield::kBelowGap + int(std::ceil(block.size().height()));
+                 std::max(1, width - 2 * _st.padding - 48));
+    return _st.belowGap + int(std::ceil(block.size().height()));
 }
 
 int TextFormField::heightForWidth(int width) const
 {
-    return textformfield::kTop + boxHeight() + belowHeight(width);
+    return _st.top + boxHeight() + belowHeight(width);
 }
 
 QSize TextFormField::sizeHint() const
@@ -321,8 +316,8 @@ void TextFormField::placeEditor()
     QWidget *e = editor();
     if (!e)
         return;
-    const int top = textformfield::kTop;
-    int end = kPadding;
+    const int top = _st.top;
+    int end = _st.padding;
     if (_suffix) {
         const QSize hint = _suffix->sizeHint();
         const int x = layoutDirection() == Qt::RightToLeft ? 4 : width() - 4 - hint.width();
@@ -333,16 +328,16 @@ void TextFormField::placeEditor()
         const QFontMetricsF metrics(look().textTheme().bodyLarge.font(look().textScale()));
         end += int(std::ceil(metrics.horizontalAdvance(_options.suffixText))) + 8;
     }
-    int editorWidth = std::max(0, width() - kPadding - end);
-    int x = layoutDirection() == Qt::RightToLeft ? end : kPadding;
+    int editorWidth = std::max(0, width() - _st.padding - end);
+    int x = layoutDirection() == Qt::RightToLeft ? end : _st.padding;
     if (_line) {
         // QLineEdit keeps 2 px of its own before the text.
         x -= 2;
         editorWidth += 4;
-        e->setGeometry(x, top + kPadding, editorWidth, kLineHeight);
+        e->setGeometry(x, top + _st.padding, editorWidth, _st.lineHeight);
     } else {
         const int spacing = lineSpacing();
-        e->setGeometry(x, top + kPadding + std::max(0, kLineHeight - spacing) / 2, editorWidth,
+        e->setGeometry(x, top + _st.padding + std::max(0, _st.lineHeight - spacing) / 2, editorWidth,
                        visibleLines() * spacing);
         // The editor scrolled to the cursor while it was shorter: when every
         // line fits now, the text shows from its first line.
@@ -430,7 +425,7 @@ void TextFormField::paintEvent(QPaintEvent *)
         accent = side.color;
     }
 
-    const QRectF box(0.5, textformfield::kTop + 0.5, width() - 1, boxHeight() - 1);
+    const QRectF box(0.5, _st.top + 0.5, width() - 1, boxHeight() - 1);
     const QFont small = l.textTheme().bodySmall.font(l.textScale());
     const QFont large = l.textTheme().bodyLarge.font(l.textScale());
     const bool floats = labelFloats();
@@ -439,7 +434,7 @@ void TextFormField::paintEvent(QPaintEvent *)
     if (floats) {
         // The border pads the gap itself; it is measured from the box's left.
         gapExtent = QFontMetricsF(small).horizontalAdvance(_options.label);
-        gapStart = rtl ? box.width() - kPadding : double(kPadding);
+        gapStart = rtl ? box.width() - _st.padding : double(_st.padding);
     }
     AppShapes::inputBorder().copyWith(side).paint(painter, box, gapStart, gapExtent, floats ? 1 : 0,
                                                   layoutDirection());
@@ -450,12 +445,12 @@ void TextFormField::paintEvent(QPaintEvent *)
             painter.setFont(small);
             const QFontMetricsF m(small);
             const double w = m.horizontalAdvance(_options.label);
-            const double x = rtl ? width() - kPadding - w : kPadding;
-            painter.drawText(QPointF(x, textformfield::kTop + m.ascent() / 2 - m.descent() / 2), _options.label);
+            const double x = rtl ? width() - _st.padding - w : _st.padding;
+            painter.drawText(QPointF(x, _st.top + m.ascent() / 2 - m.descent() / 2), _options.label);
         } else {
             painter.setFont(large);
             painter.setPen(l.color(&ColorScheme::onSurfaceVariant));
-            const QRectF inPlace(kPadding, textformfield::kTop + kPadding, width() - 2 * kPadding, kLineHeight);
+            const QRectF inPlace(_st.padding, _st.top + _st.padding, width() - 2 * _st.padding, _st.lineHeight);
             painter.drawText(inPlace, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _options.label);
         }
     }
@@ -463,18 +458,18 @@ void TextFormField::paintEvent(QPaintEvent *)
     if (!_options.suffixText.isEmpty() && (floats || _options.label.isEmpty())) {
         painter.setFont(large);
         painter.setPen(l.color(&ColorScheme::onSurfaceVariant));
-        const int end = _suffix ? _suffix->width() + 4 : kPadding;
-        const QRectF area(end, textformfield::kTop + kPadding, width() - 2 * end, kLineHeight);
+        const int end = _suffix ? _suffix->width() + 4 : _st.padding;
+        const QRectF area(end, _st.top + _st.padding, width() - 2 * end, _st.lineHeight);
         painter.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), _options.suffixText);
     }
 
-    const double belowTop = textformfield::kTop + boxHeight() + textformfield::kBelowGap;
+    const double belowTop = _st.top + boxHeight() + _st.belowGap;
     if (_options.maxLength) {
         const QString counter = QStringLiteral("%1/%2").arg(QString::number(textformfield::characterCount(_text)),
                                                              QString::number(*_options.maxLength));
         painter.setFont(small);
         painter.setPen(l.color(&ColorScheme::onSurfaceVariant));
-        const QRectF area(kPadding, belowTop, width() - 2 * kPadding, QFontMetricsF(small).height());
+        const QRectF area(_st.padding, belowTop, width() - 2 * _st.padding, QFontMetricsF(small).height());
         painter.drawText(area, Qt::AlignTop | (rtl ? Qt::AlignLeft : Qt::AlignRight), counter);
     }
     if (const QString below = belowText(); !below.isEmpty()) {
@@ -482,12 +477,12 @@ void TextFormField::paintEvent(QPaintEvent *)
         block.layOut({.text = below,
                       .style = l.textTheme().bodySmall,
                       .textScale = l.textScale(),
-                      .maxLines = error ? textformfield::kErrorLines : textformfield::kHelperLines,
+                      .maxLines = error ? _st.errorLines : _st.helperLines,
                       .ellipsis = true,
                       .direction = layoutDirection()},
-                     std::max(1, width() - 2 * kPadding - 48));
+                     std::max(1, width() - 2 * _st.padding - 48));
         // The block places right-to-left lines at the end of its width.
-        const double x = rtl ? kPadding + 48 : kPadding;
+        const double x = rtl ? _st.padding + 48 : _st.padding;
         block.paint(painter, QPointF(x, belowTop),
                     error ? l.color(&ColorScheme::error) : l.color(&ColorScheme::onSurfaceVariant));
     }
@@ -710,7 +705,7 @@ void CommonToggle::paintCheckBox(QPainter &painter)
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(c, 10, 10);
-        paintGlyph(painter, QRectF(c - QPointF(8, 8), QSizeF(16, 16)), SelectIcon::checkGlyph(), 0,
+        paintGlyph(painter, QRectF(c - QPointF(8, 8), QSizeF(16, 16)), kitglyphs::check(), 0,
                    disabled ? l.color(&ColorScheme::surface) : l.color(&ColorScheme::onPrimary));
     } else {
         const QColor ring = disabled ? ColorExtension::opacity38(onSurface) : l.color(&ColorScheme::onSurfaceVariant);

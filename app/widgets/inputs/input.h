@@ -22,6 +22,7 @@
 
 #include "app/common/ui/input_filters.h"
 #include "app/models/glyph.h"
+#include "app/widgets/style/text_input_style.h"
 #include "platform/ui/controls/control.h"
 
 #include <QList>
@@ -69,10 +70,8 @@ struct TextFormFieldOptions
 class TextFormField : public ui::View
 {
 public:
-    static constexpr int kLineHeight = 24;
-    static constexpr int kPadding = 16;
-
-    explicit TextFormField(TextFormFieldOptions options, QWidget *parent = nullptr);
+    explicit TextFormField(TextFormFieldOptions options, QWidget *parent = nullptr,
+                           const TextInputStyle &st = defaultTextInput);
     ~TextFormField() override;
 
     [[nodiscard]] QString text() const { return _text; }
@@ -126,6 +125,7 @@ private:
     [[nodiscard]] QString belowText() const;
     [[nodiscard]] bool labelFloats() const;
 
+    const TextInputStyle &_st;
     TextFormFieldOptions _options;
     QString _text;
     QString _error;

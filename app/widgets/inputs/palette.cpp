@@ -1,4 +1,5 @@
 #include "app/widgets/inputs/palette.h"
+#include "app/widgets/style/inputs_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/inputs/slider.h"
@@ -30,7 +31,7 @@ Components Components::of(colour::Argb color)
 
 double Components::maxChroma() const
 {
-    return colour::Hct::from(hue, 200, kSliderTone).chroma();
+    return colour::Hct::from(hue, 200, defaultPalette.sliderTone).chroma();
 }
 
 double Components::shownChroma() const
@@ -45,20 +46,20 @@ colour::Argb Components::toColor() const
 
 colour::Argb Components::hueThumbColor() const
 {
-    return colour::Hct::from(hue, 100, kSliderTone).toArgb();
+    return colour::Hct::from(hue, 100, defaultPalette.sliderTone).toArgb();
 }
 
 colour::Argb Components::chromaThumbColor() const
 {
-    return colour::Hct::from(hue, chroma, kSliderTone).toArgb();
+    return colour::Hct::from(hue, chroma, defaultPalette.sliderTone).toArgb();
 }
 
 std::vector<colour::Argb> Components::hueGradient() const
 {
     std::vector<colour::Argb> out;
-    out.reserve(kHueStops);
-    for (int i = 0; i < kHueStops; ++i)
-        out.push_back(colour::solveToArgb(i * 10.0, 100, kSliderTone));
+    out.reserve(defaultPalette.hueStops);
+    for (int i = 0; i < defaultPalette.hueStops; ++i)
+        out.push_back(colour::solveToArgb(i * 10.0, 100, defaultPalette.sliderTone));
     return out;
 }
 
@@ -66,17 +67,17 @@ std::vector<colour::Argb> Components::chromaGradient() const
 {
     const double top = maxChroma();
     std::vector<colour::Argb> out;
-    out.reserve(kChromaStops);
-    for (int i = 0; i < kChromaStops; ++i)
-        out.push_back(colour::solveToArgb(hue, i * top / (kChromaStops - 1), kSliderTone));
+    out.reserve(defaultPalette.chromaStops);
+    for (int i = 0; i < defaultPalette.chromaStops; ++i)
+        out.push_back(colour::solveToArgb(hue, i * top / (defaultPalette.chromaStops - 1), defaultPalette.sliderTone));
     return out;
 }
 
 std::vector<colour::Argb> Components::toneColors() const
 {
     std::vector<colour::Argb> out;
-    out.reserve(kToneCells);
-    for (int i = 0; i < kToneCells; ++i)
+    out.reserve(defaultPalette.toneCells);
+    for (int i = 0; i < defaultPalette.toneCells; ++i)
         out.push_back(colour::solveToArgb(hue, chroma, i * 10.0));
     return out;
 }
@@ -103,7 +104,7 @@ Slider::Painter gradientTrack(std::vector<colour::Argb> colors, QColor border)
     return [colors = std::move(colors), border](QPainter &painter, const Slider::Frame &frame,
                                                 const SliderDefaultsM3 &) {
         const QRectF travel = frame.track;
-        const QRectF pill = travel.adjusted(-Palette::kThumbRadius, 0, Palette::kThumbRadius, 0);
+        const QRectF pill = travel.adjusted(-defaultPalette.thumbRadius, 0, defaultPalette.thumbRadius, 0);
         const QPainterPath path = ui::AppShape::all(1000).path(pill);
         QLinearGradient gradient(travel.left(), 0, travel.right(), 0);
         const int n = int(colors.size());
@@ -127,7 +128,7 @@ Slider::Painter gradientTrack(std::vector<colour::Argb> colors, QColor border)
 Slider::Painter colorThumb(colour::Argb color)
 {
     return [color](QPainter &painter, const Slider::Frame &frame, const SliderDefaultsM3 &) {
-        const double r = Palette::kThumbRadius + (frame.states.pressed() ? 2 : 0);
+        const double r = defaultPalette.thumbRadius + (frame.states.pressed() ? 2 : 0);
         const QRectF disc(frame.thumb.x() - r, frame.thumb.y() - r, 2 * r, 2 * r);
         // The shadow's blur radius is the one whose sigma is 2.5.
         ui::paintBoxShadow(painter, disc, r,
@@ -149,12 +150,10 @@ Slider::Painter colorThumb(colour::Argb color)
 class SchemePreview final : public ui::View
 {
 public:
-    static constexpr int kHeight = 8 + 44 + 24 + 8;
-
     using View::View;
 
-    [[nodiscard]] QSize sizeHint() const override { return QSize(300, kHeight); }
-    [[nodiscard]] QSize minimumSizeHint() const override { return QSize(0, kHeight); }
+    [[nodiscard]] QSize sizeHint() const override { return QSize(300, defaultPalette.previewHeight); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return QSize(0, defaultPalette.previewHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -261,8 +260,8 @@ private:
 ToneStrip::ToneStrip(QWidget *parent)
     : View(parent)
 {
-    _cells.reserve(kToneCells);
-    for (int i = 0; i < kToneCells; ++i)
+    _cells.reserve(defaultPalette.toneCells);
+    for (int i = 0; i < defaultPalette.toneCells; ++i)
         _cells.push_back(new ToneCell(this, i));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -288,7 +287,7 @@ double ToneStrip::outlineAlpha(int index) const
 
 QSize ToneStrip::sizeHint() const
 {
-    return QSize(300, Palette::kToneStripHeight);
+    return QSize(300, defaultPalette.toneStripHeight);
 }
 
 void ToneStrip::resizeEvent(QResizeEvent *event)
@@ -300,17 +299,17 @@ void ToneStrip::resizeEvent(QResizeEvent *event)
 void ToneStrip::place()
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (int i = 0; i < kToneCells; ++i) {
-        const int slot = rtl ? kToneCells - 1 - i : i;
-        const int left = slot * width() / kToneCells;
-        const int right = (slot + 1) * width() / kToneCells;
+    for (int i = 0; i < defaultPalette.toneCells; ++i) {
+        const int slot = rtl ? defaultPalette.toneCells - 1 - i : i;
+        const int left = slot * width() / defaultPalette.toneCells;
+        const int right = (slot + 1) * width() / defaultPalette.toneCells;
         _cells[size_t(i)]->setGeometry(left, 0, right - left, height());
     }
 }
 
 void ToneStrip::paintEvent(QPaintEvent *)
 {
-    if (_colors.size() != size_t(kToneCells))
+    if (_colors.size() != size_t(defaultPalette.toneCells))
         return;
     const ui::Look &l = look();
     QPainter painter(this);
@@ -320,7 +319,7 @@ void ToneStrip::paintEvent(QPaintEvent *)
     painter.setClipPath(shape);
     QFont font = l.textTheme().labelSmall.font(l.textScale());
     font.setPixelSize(11);
-    for (int i = 0; i < kToneCells; ++i) {
+    for (int i = 0; i < defaultPalette.toneCells; ++i) {
         const QRectF cell = QRectF(_cells[size_t(i)]->geometry());
         painter.fillRect(cell, ui::toQColor(_colors[size_t(i)]));
         const QColor base = i * 10 > 50 ? Qt::black : Qt::white;
@@ -371,7 +370,7 @@ Palette::Palette(colour::Argb color, QWidget *parent)
     column->addSpacing(8);
     column->addWidget(_chroma);
     column->addSpacing(16);
-    _tones->setFixedHeight(kToneStripHeight);
+    _tones->setFixedHeight(defaultPalette.toneStripHeight);
     column->addWidget(_tones);
     column->addSpacing(24);
     auto *title = new QLabel(currentAppLocalizations().preview());
@@ -382,7 +381,7 @@ Palette::Palette(colour::Argb color, QWidget *parent)
     _preview->setChild(new palette::detail::SchemePreview);
     column->addWidget(_preview);
 
-    _hue->setRange(0, palette::kMaxHue);
+    _hue->setRange(0, defaultPalette.maxHue);
     _hue->onChanged([this](double v) {
         palette::Components next = _components;
         next.hue = v;
@@ -422,7 +421,7 @@ void Palette::changed(palette::Components components)
 void Palette::lookChanged()
 {
     const ui::Look &l = look();
-    SliderDefaultsM3 theme(l.scheme(), kTrackHeight);
+    SliderDefaultsM3 theme(l.scheme(), defaultPalette.trackHeight);
     _hue->setTheme(theme);
     _chroma->setTheme(theme);
     auto *title = findChild<QLabel *>(QStringLiteral("paletteTitle"));

@@ -21,13 +21,6 @@ class Slider;
 
 namespace palette {
 
-inline constexpr double kMaxHue = 360;
-// The tone the sliders' gradients and thumbs are drawn at.
-inline constexpr double kSliderTone = 60;
-inline constexpr int kHueStops = 37;
-inline constexpr int kChromaStops = 25;
-inline constexpr int kToneCells = 11;
-
 struct Components
 {
     double hue = 0;
@@ -74,10 +67,6 @@ class ToneStrip;
 class Palette final : public ui::View
 {
 public:
-    static constexpr double kThumbRadius = 14;
-    static constexpr double kTrackHeight = 20;
-    static constexpr int kToneStripHeight = 44;
-
     explicit Palette(colour::Argb color, QWidget *parent = nullptr);
 
     [[nodiscard]] colour::Argb color() const { return _color; }

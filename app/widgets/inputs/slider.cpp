@@ -1,4 +1,5 @@
 #include "app/widgets/inputs/slider.h"
+#include "app/widgets/style/inputs_style.h"
 
 #include "app/widgets/accessibility/accessibility.h"
 #include "platform/ui/look/colors.h"
@@ -20,8 +21,6 @@ QColor roleColor(colour::Argb argb)
 {
     return ui::toQColor(argb);
 }
-
-constexpr double kOverlayRadius = 20;
 
 } // namespace sliderdetail
 
@@ -108,11 +107,6 @@ namespace sliderdetail {
 class ValueIndicator final : public ui::View
 {
 public:
-    static constexpr double kHeight = 32;
-    static constexpr double kPadding = 16;
-    // Between the bubble and the top of the thumb.
-    static constexpr double kGap = 4;
-
     using View::View;
 
     void setContent(const QString &text, const SliderDefaultsM3 &theme, const ui::TextStyle &style, double scale)
@@ -122,7 +116,8 @@ public:
         _font = style.font(scale);
         _ink = theme.valueIndicatorTextColor;
         const QFontMetricsF metrics(_font);
-        resize(int(std::ceil(metrics.horizontalAdvance(_text) + 2 * kPadding)), int(kHeight));
+        resize(int(std::ceil(metrics.horizontalAdvance(_text) + 2 * defaultSlider.indicatorPadding)),
+               int(defaultSlider.indicatorHeight));
         update();
     }
 
@@ -133,7 +128,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(_fill);
-        painter.drawRoundedRect(QRectF(rect()), kHeight / 2, kHeight / 2);
+        painter.drawRoundedRect(QRectF(rect()), defaultSlider.indicatorHeight / 2, defaultSlider.indicatorHeight / 2);
         painter.setFont(_font);
         painter.setPen(_ink);
         painter.drawText(QRectF(rect()), Qt::AlignCenter, _text);
@@ -170,9 +165,10 @@ void Slider::syncIndicator()
     }
     bubble->setContent(_valueLabel(_value), theme(), look().textTheme().labelLarge, look().textScale());
     const QPointF thumb = frame().thumb;
-    const QPoint at = mapTo(window(), QPoint(qRound(thumb.x() - bubble->width() / 2.0),
-                                             qRound(thumb.y() - kThumbHeight / 2 - sliderdetail::ValueIndicator::kGap
-                                                    - sliderdetail::ValueIndicator::kHeight)));
+    const QPoint at = mapTo(window(),
+                            QPoint(qRound(thumb.x() - bubble->width() / 2.0),
+                                   qRound(thumb.y() - defaultSlider.thumbHeight / 2 - defaultSlider.indicatorGap
+                                          - defaultSlider.indicatorHeight)));
     bubble->move(at);
     bubble->raise();
 }
@@ -230,7 +226,8 @@ double Slider::step() const
 QRectF Slider::trackRect() const
 {
     const double h = theme().trackHeight;
-    return QRectF(kHorizontalPadding, (height() - h) / 2, std::max(width() - 2 * kHorizontalPadding, 0.0), h);
+    return QRectF(defaultSlider.horizontalPadding, (height() - h) / 2,
+                  std::max(width() - 2 * defaultSlider.horizontalPadding, 0.0), h);
 }
 
 Slider::Frame Slider::frame() const
@@ -248,7 +245,7 @@ Slider::Frame Slider::frame() const
 
 QSize Slider::sizeHint() const
 {
-    return QSize(200, int(kThumbHeight));
+    return QSize(200, int(defaultSlider.thumbHeight));
 }
 
 void Slider::paintGappedTrack(QPainter &painter, const Frame &frame, const SliderDefaultsM3 &theme)
@@ -256,9 +253,9 @@ void Slider::paintGappedTrack(QPainter &painter, const Frame &frame, const Slide
     const bool disabled = frame.states.disabled();
     const QRectF &track = frame.track;
     const double radius = track.height() / 2;
-    const double thumbHalf = (frame.states.pressed() ? kPressedThumbWidth : kThumbWidth) / 2;
-    const double gapLeft = frame.thumb.x() - thumbHalf - kTrackGap;
-    const double gapRight = frame.thumb.x() + thumbHalf + kTrackGap;
+    const double thumbHalf = (frame.states.pressed() ? defaultSlider.pressedThumbWidth : defaultSlider.thumbWidth) / 2;
+    const double gapLeft = frame.thumb.x() - thumbHalf - defaultSlider.trackGap;
+    const double gapRight = frame.thumb.x() + thumbHalf + defaultSlider.trackGap;
     const QColor active = disabled ? theme.disabledActiveTrackColor : theme.activeTrackColor;
     const QColor inactive = disabled ? theme.disabledInactiveTrackColor : theme.inactiveTrackColor;
     const auto pill = [&](double left, double right, const QColor &color) {
@@ -312,10 +309,11 @@ void Slider::paintHandleThumb(QPainter &painter, const Frame &frame, const Slide
     if (overlay.alpha() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(overlay);
-        painter.drawEllipse(frame.thumb, sliderdetail::kOverlayRadius, sliderdetail::kOverlayRadius);
+        painter.drawEllipse(frame.thumb, defaultSlider.overlayRadius, defaultSlider.overlayRadius);
     }
-    const double w = frame.states.pressed() ? kPressedThumbWidth : kThumbWidth;
-    const QRectF pill(frame.thumb.x() - w / 2, frame.thumb.y() - kThumbHeight / 2, w, kThumbHeight);
+    const double w = frame.states.pressed() ? defaultSlider.pressedThumbWidth : defaultSlider.thumbWidth;
+    const QRectF pill(frame.thumb.x() - w / 2, frame.thumb.y() - defaultSlider.thumbHeight / 2, w,
+                      defaultSlider.thumbHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(frame.states.disabled() ? theme.disabledThumbColor : theme.thumbColor);
     painter.drawRoundedRect(pill, w / 2, w / 2);

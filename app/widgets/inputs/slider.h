@@ -59,14 +59,6 @@ struct SliderDefaultsM3
 class Slider final : public ui::View
 {
 public:
-    static constexpr double kThumbWidth = 4;
-    static constexpr double kPressedThumbWidth = 2;
-    static constexpr double kThumbHeight = 44;
-    static constexpr double kTrackGap = 6;
-    // The room either side of the track, where the overlay and the thumb of
-    // the ends fit.
-    static constexpr double kHorizontalPadding = 14;
-
     // What a painter is given: the track's rectangle (the full length), the
     // thumb's centre, the value as a fraction from the start of the track
     // (left to right, or right to left), and the states.

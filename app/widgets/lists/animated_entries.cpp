@@ -1,4 +1,5 @@
 #include "app/widgets/lists/animated_entries.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/common/ui/page_scopes.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -105,7 +106,8 @@ void EntryTransitions::dispose()
 
 ui::AnimationController *EntryTransitions::create(const QString &key, double value)
 {
-    auto controller = std::make_shared<ui::AnimationController>(ui::FrameTicker::of(_owner), AnimatedEntries::kDuration);
+    auto controller
+        = std::make_shared<ui::AnimationController>(ui::FrameTicker::of(_owner), defaultAnimatedList.duration);
     controller->setValue(value);
     QObject::connect(controller.get(), &ui::Animation::statusChanged, controller.get(),
                      [this, key](ui::AnimationStatus status) {
@@ -270,7 +272,7 @@ void AnimatedEntries::setChildren(QList<AnimatedEntry> children)
                 delete entry.widget;
     }
     const auto keyOf = [](const AnimatedEntry &entry) { return entry.key; };
-    _entries = _transitions->sync(_entries, next, keyOf, ui::motionDuration(kDuration));
+    _entries = _transitions->sync(_entries, next, keyOf, ui::motionDuration(defaultAnimatedList.duration));
     _children = next;
     rebuild();
 }

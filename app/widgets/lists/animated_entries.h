@@ -136,8 +136,6 @@ struct AnimatedEntry
 class AnimatedEntries final : public ui::View
 {
 public:
-    static constexpr auto kDuration = std::chrono::milliseconds(300);
-
     // The first children appear at once.
     explicit AnimatedEntries(QList<AnimatedEntry> children, bool grouped = false, QWidget *parent = nullptr);
     ~AnimatedEntries() override;

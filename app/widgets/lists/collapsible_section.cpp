@@ -1,4 +1,6 @@
 #include "app/widgets/lists/collapsible_section.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/common/ui/page_scopes.h"
 #include "app/icons/glyph_painter.h"
@@ -24,15 +26,9 @@
 
 namespace collapsible {
 
-constexpr double kCacheExtent = 250;
-constexpr QMargins kHeaderPadding(16, 20, 16, 8);
-constexpr int kHeaderGap = 8;
-constexpr int kChevronSize = 20;
-constexpr double kTitleSize = 18;
-
 int unfoldingCount(int count, double height)
 {
-    return std::min(count, int(std::floor(height / kRowExtent)) + 1);
+    return std::min(count, int(std::floor(height / defaultCollapsibleSection.rowExtent)) + 1);
 }
 
 double halfOf(int count, double height)
@@ -47,13 +43,6 @@ UnfoldingEntry unfoldingEntry(int index, double half, double size)
     const double end = 0.5 + 0.5 * b;
     const double opacity = std::clamp((size - begin) / (end - begin), 0.0, 1.0);
     return {opacity, -(index + 0.5) * (1 - size)};
-}
-
-const Glyph &chevronGlyph()
-{
-    static const Glyph glyph(
-        {GlyphPolyline{.vertices = {{5.5, 8.75}, {12, 15.25, 0.4}, {18.5, 8.75}}, .role = GlyphRole::line}});
-    return glyph;
 }
 
 // A row under its place in the section.
@@ -91,8 +80,8 @@ public:
 
     [[nodiscard]] int heightForWidth(int) const override
     {
-        return collapsible::kHeaderPadding.top() + collapsible::kHeaderPadding.bottom()
-               + std::max(collapsible::kChevronSize, QFontMetrics(titleFont(600)).height());
+        return defaultCollapsibleSection.headerPadding.top() + defaultCollapsibleSection.headerPadding.bottom()
+               + std::max(defaultCollapsibleSection.chevronSize, QFontMetrics(titleFont(600)).height());
     }
     [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
 
@@ -108,14 +97,15 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ui::ThemeContext &theme = look().theme();
-        const QRect inner = rect().marginsRemoved(collapsible::kHeaderPadding);
+        const QRect inner = rect().marginsRemoved(defaultCollapsibleSection.headerPadding);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int textWidth = inner.width() - collapsible::kChevronSize - collapsible::kHeaderGap;
-        const QRect chevron(rtl ? inner.left() : inner.right() - collapsible::kChevronSize + 1,
-                            inner.top() + (inner.height() - collapsible::kChevronSize) / 2, collapsible::kChevronSize,
-                            collapsible::kChevronSize);
-        const QRect text(rtl ? chevron.right() + 1 + collapsible::kHeaderGap : inner.left(), inner.top(), textWidth,
-                         inner.height());
+        const int textWidth
+            = inner.width() - defaultCollapsibleSection.chevronSize - defaultCollapsibleSection.headerGap;
+        const QRect chevron(rtl ? inner.left() : inner.right() - defaultCollapsibleSection.chevronSize + 1,
+                            inner.top() + (inner.height() - defaultCollapsibleSection.chevronSize) / 2,
+                            defaultCollapsibleSection.chevronSize, defaultCollapsibleSection.chevronSize);
+        const QRect text(rtl ? chevron.right() + 1 + defaultCollapsibleSection.headerGap : inner.left(), inner.top(),
+                         textWidth, inner.height());
 
         // The count stays whole; the title gives way with an ellipsis.
         const QFont titleFace = titleFont(600);
@@ -140,8 +130,8 @@ protected:
         painter.save();
         painter.translate(QRectF(chevron).center());
         painter.rotate(_section->turns() * 360);
-        const double half = collapsible::kChevronSize / 2.0;
-        paintGlyph(painter, QRectF(-half, -half, 2 * half, 2 * half), collapsible::chevronGlyph(), 0,
+        const double half = defaultCollapsibleSection.chevronSize / 2.0;
+        paintGlyph(painter, QRectF(-half, -half, 2 * half, 2 * half), kitglyphs::chevronDown(), 0,
                    ui::toQColor(theme.colorScheme.onSurfaceVariant));
         painter.restore();
     }
@@ -150,7 +140,7 @@ private:
     [[nodiscard]] QFont titleFont(int weight) const
     {
         ui::TextStyle style = look().theme().textTheme.titleMedium.withWeight(weight);
-        style.fontSize = collapsible::kTitleSize;
+        style.fontSize = defaultCollapsibleSection.titleSize;
         return style.font();
     }
 
@@ -173,7 +163,8 @@ void SliverCollapsibleSection::ensureController()
     // Made once the section is in its tree, on the frame ticker above it.
     if (_controller)
         return;
-    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), collapsible::kDuration);
+    _controller
+        = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultCollapsibleSection.duration);
     _controller->setValue(isOpen() ? 1 : 0);
     _size = std::make_unique<ui::CurvedAnimation>(*_controller, ui::curves::cubic(0.215, 0.61, 0.355, 1),
                                                   ui::curves::cubic(0.55, 0.055, 0.675, 0.19));
@@ -320,7 +311,7 @@ int SliverCollapsibleSection::rowHeight(int index, int width) const
 {
     const QWidget *row = _rows[size_t(index)];
     if (!row)
-        return int(collapsible::kRowExtent);
+        return int(defaultCollapsibleSection.rowExtent);
     if (_measuredWidth == width && _heights[size_t(index)] >= 0)
         return _heights[size_t(index)];
     return row->heightForWidth(width);
@@ -420,8 +411,8 @@ void SliverCollapsibleSection::buildVisibleRows()
         top = -viewport->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y();
         bottom = top + viewport->height();
     }
-    top -= collapsible::kCacheExtent;
-    bottom += collapsible::kCacheExtent;
+    top -= defaultCollapsibleSection.cacheExtent;
+    bottom += defaultCollapsibleSection.cacheExtent;
     bool grew = false;
     double y = _header->heightForWidth(w);
     for (int i = 0; i < _content.count && y < bottom; ++i) {
@@ -450,7 +441,7 @@ void SliverCollapsibleSection::placeRows()
     int y = headerHeight;
     for (int i = 0; i < _content.count; ++i) {
         QWidget *row = _rows[size_t(i)];
-        const int h = row ? row->heightForWidth(w) : int(collapsible::kRowExtent);
+        const int h = row ? row->heightForWidth(w) : int(defaultCollapsibleSection.rowExtent);
         _heights[size_t(i)] = row ? h : -1;
         if (row) {
             row->setGeometry(0, y, w, h);

@@ -35,9 +35,6 @@ enum class AnimationStatus;
 
 namespace collapsible {
 
-inline constexpr double kRowExtent = 48;
-inline constexpr std::chrono::milliseconds kDuration{240};
-
 // The rows built while the section moves in a window `height` high.
 [[nodiscard]] int unfoldingCount(int count, double height);
 // The middle of the unfolding rows.

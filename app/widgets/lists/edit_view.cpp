@@ -1,4 +1,5 @@
 #include "app/widgets/lists/edit_view.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/common/foundation/collection_helpers.h"
 #include "app/common/ui/page_scopes.h"
@@ -30,9 +31,6 @@
 
 namespace editview {
 
-constexpr int kSidePadding = 16;
-constexpr int kBottomPadding = 80;
-
 // A row of the list: the card row under its item position, padded to the
 // page's sides. The list's top and bottom padding are the scroll view's and
 // the list's own, so that a lifted row carries none of it.
@@ -43,14 +41,14 @@ public:
     {
         new ItemPositionProvider(this, position);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
+        column->setContentsMargins(defaultReorder.editSidePadding, 0, defaultReorder.editSidePadding, 0);
         column->setSpacing(0);
         column->addWidget(row);
     }
     [[nodiscard]] int heightForWidth(int width) const override
     {
         QWidget *row = layout()->itemAt(0)->widget();
-        const int inner = width - 2 * kSidePadding;
+        const int inner = width - 2 * defaultReorder.editSidePadding;
         return row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
     }
 };
@@ -62,7 +60,7 @@ public:
     using SuperSliverReorderableList::SuperSliverReorderableList;
     [[nodiscard]] int heightForWidth(int width) const override
     {
-        return SuperSliverReorderableList::heightForWidth(width) + kBottomPadding;
+        return SuperSliverReorderableList::heightForWidth(width) + defaultReorder.editBottomPadding;
     }
     [[nodiscard]] QSize sizeHint() const override { return {0, heightForWidth(width())}; }
 };

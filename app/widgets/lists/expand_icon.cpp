@@ -1,4 +1,5 @@
 #include "app/widgets/lists/expand_icon.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/icons/glyph_painter.h"
 #include "app/icons/icon_theme.h"
@@ -10,12 +11,6 @@
 #include <QPainter>
 
 #include <cmath>
-
-namespace {
-
-constexpr double kDefaultSize = 24;
-
-} // namespace
 
 const Glyph &CommonExpandIcon::triangle()
 {
@@ -39,19 +34,22 @@ void CommonExpandIcon::ensureController()
 {
     if (_controller)
         return;
-    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultExpandIcon.duration);
     _controller->setValue(_expanded ? 1 : 0);
     _turns = std::make_unique<ui::CurvedAnimation>(*_controller, kitcurves::legacy());
     connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { update(); });
 }
 
-void CommonExpandIcon::setExpanded(bool isExpanded)
+void CommonExpandIcon::setExpanded(bool isExpanded, ui::Anim anim)
 {
     if (isExpanded == _expanded)
         return;
     ensureController();
     _expanded = isExpanded;
-    if (isExpanded)
+    if (anim == ui::Anim::instant) {
+        _controller->setValue(isExpanded ? 1 : 0);
+        update();
+    } else if (isExpanded)
         _controller->forward();
     else
         _controller->reverse();
@@ -69,7 +67,8 @@ bool CommonExpandIcon::isTurning() const
 
 QSize CommonExpandIcon::sizeHint() const
 {
-    const int side = int(std::lround(IconTheme::of(const_cast<CommonExpandIcon *>(this)).size.value_or(kDefaultSize)));
+    const int side = int(
+        std::lround(IconTheme::of(const_cast<CommonExpandIcon *>(this)).size.value_or(defaultExpandIcon.defaultSize)));
     return QSize(side, side);
 }
 

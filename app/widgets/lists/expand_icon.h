@@ -19,12 +19,11 @@ class CurvedAnimation;
 class CommonExpandIcon final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kDuration{200};
-
     explicit CommonExpandIcon(bool isExpanded, QWidget *parent = nullptr);
     ~CommonExpandIcon() override;
 
-    void setExpanded(bool isExpanded);
+    // Turns to the new state over the kit's duration, or at once.
+    void setExpanded(bool isExpanded, ui::Anim anim = ui::Anim::animated);
     [[nodiscard]] bool isExpanded() const { return _expanded; }
     // The turn painted now: 0 (down) to 0.5 (up).
     [[nodiscard]] double turns() const;

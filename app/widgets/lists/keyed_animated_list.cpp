@@ -1,4 +1,5 @@
 #include "app/widgets/lists/keyed_animated_list.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/widgets/style/kit_curves.h"
 #include "app/widgets/lists/keyed_runs.h"
@@ -120,7 +121,7 @@ void KeyedAnimatedListBase::applyItems(std::vector<NextItem> next)
     int removed = 0;
     for (const QString &key : previousKeys)
         removed += nextSet.contains(key) ? 0 : 1;
-    if (added + removed > kMaxAnimatedChange) {
+    if (added + removed > defaultKeyedList.maxAnimatedChange) {
         replaceItems(std::move(next));
         return;
     }

@@ -17,6 +17,7 @@
 //       [](const RecordContent &r) { return r.key; }, std::make_shared<RecordRowPainter>());
 //   list->setItems(std::make_shared<const std::vector<RecordContent>>(rows));
 
+#include "app/widgets/style/list_row_style.h"
 #include "app/widgets/lists/painted_list.h"
 
 #include <QAbstractListModel>
@@ -37,10 +38,6 @@ class AnimationController;
 class KeyedAnimatedListBase : public PaintedList
 {
 public:
-    static constexpr auto kDuration = std::chrono::milliseconds(300);
-    // Added plus removed above this applies a change at once.
-    static constexpr int kMaxAnimatedChange = 50;
-
     enum class Phase { settled, entering, leaving };
 
     struct Entry
@@ -111,7 +108,7 @@ private:
     QHash<QString, int> _rowOfKey;
     int _generation = 0;
     bool _started = false;
-    std::chrono::milliseconds _duration = kDuration;
+    std::chrono::milliseconds _duration = defaultKeyedList.duration;
     std::unique_ptr<ui::AnimationController> _transition;
     QHash<QString, Slide> _slides;
     // Content offsets of the rows in view, taken before a change.

@@ -1,4 +1,5 @@
 #include "app/widgets/lists/record_rows.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/common/ui/status_messages.h"
 #include "app/icons/glyph_painter.h"
@@ -22,13 +23,6 @@
 using colour::ColorScheme;
 
 namespace recorddetail {
-
-constexpr double kLineGap = 2;
-constexpr double kChipSpacing = 6;
-constexpr double kChipRunSpacing = 4;
-constexpr double kMetaChipPadX = 4;
-constexpr double kMetaChipPadY = 2;
-constexpr double kMetaChipRadius = 8;
 
 ui::TextStyle styleOf(const ui::Look &look, RecordTextKind kind)
 {
@@ -170,7 +164,8 @@ QColor colorOf(const ui::Look &look, const ThemeColor &color)
 
 ui::TextStyle recordHeaderStyle(const ui::Look &look)
 {
-    ui::TextStyle style = look.textTheme().labelMedium.withColor(look.color(&ColorScheme::onSurfaceVariant)).withWeight(400);
+    ui::TextStyle style
+        = look.textTheme().labelMedium.withColor(look.color(&ColorScheme::onSurfaceVariant)).withWeight(400);
     style.family = QString::fromLatin1(kRecordHeaderFamily);
     style.fallback.clear();
     return style;
@@ -216,12 +211,13 @@ RecordHeaderLayout RecordHeaderLayout::of(const std::vector<QSizeF> &labels, std
 {
     RecordHeaderLayout out;
     QSizeF group;
-    out.labels = flow(labels, width, kLabelSpacing, kRunSpacing, &group);
+    out.labels = flow(labels, width, defaultRecordRow.labelSpacing, defaultRecordRow.runSpacing, &group);
     if (!trailing) {
         out.size = QSizeF(width, group.height());
         return out;
     }
-    const bool oneLine = labels.empty() || group.width() + kGroupSpacing + trailing->width() <= width + 1e-9;
+    const bool oneLine
+        = labels.empty() || group.width() + defaultRecordRow.groupSpacing + trailing->width() <= width + 1e-9;
     if (oneLine) {
         const double line = std::max(group.height(), trailing->height());
         for (QRectF &label : out.labels)
@@ -230,7 +226,7 @@ RecordHeaderLayout RecordHeaderLayout::of(const std::vector<QSizeF> &labels, std
                               *trailing);
         out.size = QSizeF(width, line);
     } else {
-        out.trailing = QRectF(QPointF(0, group.height() + kRunSpacing), *trailing);
+        out.trailing = QRectF(QPointF(0, group.height() + defaultRecordRow.runSpacing), *trailing);
         out.size = QSizeF(width, out.trailing.bottom());
     }
     return out;
@@ -251,7 +247,8 @@ void paintRecordFrame(QPainter &painter, const ui::Look &look, const QRectF &rec
     if (const std::optional<ThemeColor> tint = tintColor(tone))
         painter.fillRect(rect, colorOf(look, *tint));
     if (const std::optional<ThemeColor> accent = accentColor(tone))
-        painter.fillRect(QRectF(rect.left(), rect.top(), RecordFrame::kBarWidth, rect.height()), colorOf(look, *accent));
+        painter.fillRect(QRectF(rect.left(), rect.top(), defaultRecordRow.barWidth, rect.height()),
+                         colorOf(look, *accent));
 }
 
 void paintRecordWash(QPainter &painter, const ui::Look &look, const QRectF &rect, ui::WidgetStates states)
@@ -339,8 +336,8 @@ void paintRecordArrow(QPainter &painter, const ui::Look &look, const QRectF &rec
 QSizeF metaChipSize(const ui::Look &look, const QString &text)
 {
     const ui::TextStyle style = metaChipStyle(look);
-    return {std::ceil(textWidth(style.font(look.textScale()), text) + 2 * kMetaChipPadX),
-            std::ceil(lineHeight(look, style) + 2 * kMetaChipPadY)};
+    return {std::ceil(textWidth(style.font(look.textScale()), text) + 2 * defaultRecordRow.metaChipPadX),
+            std::ceil(lineHeight(look, style) + 2 * defaultRecordRow.metaChipPadY)};
 }
 
 void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
@@ -348,7 +345,7 @@ void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, 
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppShape shape = AppShape::all(kMetaChipRadius)
+    const AppShape shape = AppShape::all(defaultRecordRow.metaChipRadius)
                                .withSide({.color = look.color(&ColorScheme::outlineVariant), .width = 1});
     // The border is stroked inside the chip's box; the text keeps the box.
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -362,7 +359,8 @@ void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, 
     const ui::TextStyle style = metaChipStyle(look);
     const QFont font = style.font(look.textScale());
     const QFontMetricsF metrics(font);
-    const QRectF inner = rect.adjusted(kMetaChipPadX, kMetaChipPadY, -kMetaChipPadX, -kMetaChipPadY);
+    const QRectF inner = rect.adjusted(defaultRecordRow.metaChipPadX, defaultRecordRow.metaChipPadY,
+                                       -defaultRecordRow.metaChipPadX, -defaultRecordRow.metaChipPadY);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, inner.width() + 0.5);
     painter.setFont(font);
     painter.setPen(fg);
@@ -376,10 +374,10 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
                               Qt::LayoutDirection direction)
 {
     RecordLayout out;
-    double inner = std::max(0.0, width - RecordFrame::kLeft - RecordFrame::kRight);
+    double inner = std::max(0.0, width - defaultRecordRow.frameLeft - defaultRecordRow.frameRight);
     if (content.trailing)
-        inner = std::max(0.0, inner - content.trailing->extent - RecordFrame::kTrailingGap);
-    const double left = RecordFrame::kLeft;
+        inner = std::max(0.0, inner - content.trailing->extent - defaultRecordRow.trailingGap);
+    const double left = defaultRecordRow.frameLeft;
 
     std::vector<QSizeF> labelSizes;
     const bool hasTime = !content.timestamp.isEmpty();
@@ -391,7 +389,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     if (!content.trailingText.isEmpty())
         trailingSize = recordTimestampSize(look, content.trailingText);
     RecordHeaderLayout header = RecordHeaderLayout::of(labelSizes, trailingSize, inner);
-    const auto place = [&](QRectF rect) { return rect.translated(left, RecordFrame::kTop); };
+    const auto place = [&](QRectF rect) { return rect.translated(left, defaultRecordRow.frameTop); };
     std::size_t next = 0;
     if (hasTime)
         out.timestamp = place(header.labels[next++]);
@@ -400,9 +398,9 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     if (trailingSize)
         out.trailingText = place(header.trailing);
 
-    double y = RecordFrame::kTop + header.size.height();
+    double y = defaultRecordRow.frameTop + header.size.height();
     if (!content.body.isEmpty() || !content.chips.isEmpty() || !content.footer.isEmpty())
-        y += RecordFrame::kBodyGap;
+        y += defaultRecordRow.bodyGap;
     const auto layLines = [&](const QList<RecordBodyLine> &lines) {
         for (int i = 0; i < lines.size(); ++i) {
             const RecordBodyLine &line = lines[i];
@@ -424,7 +422,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
                            .maxLines = line.maxLines, .ellipsis = line.maxLines.has_value(), .direction = direction},
                           inner);
             if (i > 0)
-                y += kLineGap;
+                y += defaultRecordRow.lineGap;
             out.lines.push_back({QPointF(left, y), block, style.color.value_or(Qt::black)});
             y += block->size().height();
         }
@@ -432,7 +430,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     layLines(content.body);
     if (!content.chips.isEmpty()) {
         if (!content.body.isEmpty())
-            y += kChipRunSpacing;
+            y += defaultRecordRow.chipRunSpacing;
         std::vector<QSizeF> sizes;
         const QSizeF arrow = recordArrowSize(look);
         const bool lead = content.chain && content.chainLead;
@@ -445,7 +443,8 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
         for (QSizeF &size : sizes)
             size.setWidth(std::min(size.width(), inner));
         QSizeF extent;
-        const std::vector<QRectF> placed = flow(sizes, inner, kChipSpacing, kChipRunSpacing, &extent);
+        const std::vector<QRectF> placed
+            = flow(sizes, inner, defaultRecordRow.chipSpacing, defaultRecordRow.chipRunSpacing, &extent);
         for (std::size_t i = 0; i < placed.size(); ++i) {
             const bool isArrow = content.chain && int(i % 2) == (lead ? 0 : 1);
             (isArrow ? out.arrows : out.chips).push_back(placed[i].translated(left, y));
@@ -454,14 +453,14 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     }
     if (!content.footer.isEmpty()) {
         if (!content.body.isEmpty() || !content.chips.isEmpty())
-            y += kChipRunSpacing;
+            y += defaultRecordRow.chipRunSpacing;
         layLines(content.footer);
     }
-    y += RecordFrame::kBottom;
+    y += defaultRecordRow.frameBottom;
     out.size = QSizeF(width, y);
     if (content.trailing) {
         const double extent = content.trailing->extent;
-        out.target = QRectF(width - RecordFrame::kRight - extent, (y - extent) / 2, extent, extent);
+        out.target = QRectF(width - defaultRecordRow.frameRight - extent, (y - extent) / 2, extent, extent);
     }
 
     if (direction == Qt::RightToLeft) {
@@ -705,7 +704,7 @@ QSize MetaChip::sizeHint() const
 
 QSize MetaChip::minimumSizeHint() const
 {
-    return {int(2 * kMetaChipPadX), sizeHint().height()};
+    return {int(2 * defaultRecordRow.metaChipPadX), sizeHint().height()};
 }
 
 void MetaChip::paintEvent(QPaintEvent *)
@@ -749,9 +748,9 @@ QSize RecordHeader::sizeHint() const
 {
     double width = 0;
     for (const QWidget *label : _labels)
-        width += label->sizeHint().width() + RecordHeaderLayout::kLabelSpacing;
+        width += label->sizeHint().width() + defaultRecordRow.labelSpacing;
     if (_trailing)
-        width += _trailing->sizeHint().width() + RecordHeaderLayout::kGroupSpacing;
+        width += _trailing->sizeHint().width() + defaultRecordRow.groupSpacing;
     return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
 }
 
@@ -817,15 +816,15 @@ std::optional<QColor> RecordListItem::bar() const
 
 int RecordListItem::heightForWidth(int width) const
 {
-    const int inner = std::max(0, int(width - RecordFrame::kLeft - RecordFrame::kRight));
+    const int inner = std::max(0, int(width - defaultRecordRow.frameLeft - defaultRecordRow.frameRight));
     const auto heightOf = [inner](const QWidget *w) {
         return w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height();
     };
-    double height = RecordFrame::kTop + RecordFrame::kBottom;
+    double height = defaultRecordRow.frameTop + defaultRecordRow.frameBottom;
     if (_header)
         height += heightOf(_header);
     if (_child)
-        height += RecordFrame::kBodyGap + heightOf(_child);
+        height += defaultRecordRow.bodyGap + heightOf(_child);
     return int(std::ceil(height));
 }
 
@@ -843,17 +842,17 @@ void RecordListItem::activate()
 
 void RecordListItem::resizeEvent(QResizeEvent *)
 {
-    const int inner = std::max(0, int(width() - RecordFrame::kLeft - RecordFrame::kRight));
-    double y = RecordFrame::kTop;
+    const int inner = std::max(0, int(width() - defaultRecordRow.frameLeft - defaultRecordRow.frameRight));
+    double y = defaultRecordRow.frameTop;
     const auto place = [&](QWidget *w) {
         const int h = w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height();
-        w->setGeometry(int(RecordFrame::kLeft), int(y), inner, h);
+        w->setGeometry(int(defaultRecordRow.frameLeft), int(y), inner, h);
         y += h;
     };
     if (_header)
         place(_header);
     if (_child) {
-        y += RecordFrame::kBodyGap;
+        y += defaultRecordRow.bodyGap;
         place(_child);
     }
 }

@@ -147,10 +147,6 @@ struct RecordHeaderLayout
     QRectF trailing;
     QSizeF size;
 
-    static constexpr double kLabelSpacing = 8;
-    static constexpr double kGroupSpacing = 12;
-    static constexpr double kRunSpacing = 4;
-
     [[nodiscard]] static RecordHeaderLayout of(const std::vector<QSizeF> &labels, std::optional<QSizeF> trailing,
                                                double width);
     // Mirrored for right-to-left rows, within `width`.
@@ -164,17 +160,6 @@ namespace recorddetail {
 [[nodiscard]] std::vector<QRectF> flow(const std::vector<QSizeF> &sizes, double width, double spacing,
                                        double runSpacing, QSizeF *extent);
 } // namespace recorddetail
-
-// The row's frame: the paddings of the row and the gap above the body.
-namespace RecordFrame {
-inline constexpr double kLeft = 16;
-inline constexpr double kTop = 10;
-inline constexpr double kRight = 16;
-inline constexpr double kBottom = 12;
-inline constexpr double kBodyGap = 6;
-inline constexpr double kTrailingGap = 12;
-inline constexpr double kBarWidth = 3;
-} // namespace RecordFrame
 
 // The tint of the tone and, for warning and error, the bar at the left.
 void paintRecordFrame(QPainter &painter, const ui::Look &look, const QRectF &rect, RecordTone tone);

@@ -31,6 +31,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QWidget>
 
 #include <memory>
 #include <optional>

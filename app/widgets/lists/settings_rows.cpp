@@ -1,4 +1,5 @@
 #include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/common/ui/layout_constants.h"
 #include "app/common/ui/page_scopes.h"
@@ -274,7 +275,7 @@ DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidge
                           .padding = _options.padding.value_or(QMarginsF(16, 0, 16, 0)),
                           .titleGap = _options.titleGap,
                           .minTextPadding = _options.minTextPadding.value_or(10),
-                          .minHeight = kMinHeight,
+                          .minHeight = defaultSettingsRow.minHeight,
                           .states = std::make_shared<ui::WidgetStatesController>()});
     _card = new CommonCard({.type = CommonCardType::filled,
                             .onPressed = _options.onTap,
@@ -286,7 +287,7 @@ DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidge
                            _tile);
     listsection::bareColumn(this)->addWidget(_card);
     _separator = new RowSeparator(this, _card, _states);
-    _separator->setEndIndent(kEndIndent);
+    _separator->setEndIndent(defaultSettingsRow.endIndent);
 
     onScope<ItemPositionProvider>(
         [this](const ItemPosition &position) {
@@ -313,10 +314,11 @@ ui::BorderRadius DecorationListItem::cornerShape() const
 {
     const bool atStart = _position == ItemPosition::start || _position == ItemPosition::startAndEnd;
     const bool atEnd = _position == ItemPosition::end || _position == ItemPosition::startAndEnd;
-    ui::BorderRadius shape = AppRadius::vertical(atStart ? kRadius : 0, atEnd ? kRadius : 0);
+    ui::BorderRadius shape
+        = AppRadius::vertical(atStart ? defaultSettingsRow.radius : 0, atEnd ? defaultSettingsRow.radius : 0);
     if (_proxy) {
         // The lifted copy is clipped to 24 × lift on every corner.
-        const double lifted = kRadius * *_proxy;
+        const double lifted = defaultSettingsRow.radius * *_proxy;
         shape = {std::max(shape.topLeft, lifted), std::max(shape.topRight, lifted),
                  std::max(shape.bottomLeft, lifted), std::max(shape.bottomRight, lifted)};
     }

@@ -216,10 +216,6 @@ struct DecorationListItemOptions
 class DecorationListItem final : public ui::View
 {
 public:
-    static constexpr double kRadius = 24;
-    static constexpr double kEndIndent = 14;
-    static constexpr double kMinHeight = 56;
-
     explicit DecorationListItem(DecorationListItemOptions options, QWidget *parent = nullptr);
     ~DecorationListItem() override;
 

@@ -1,4 +1,5 @@
 #include "app/widgets/lists/sort_handle.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/icons/glyph_painter.h"
 #include "app/icons/icon_theme.h"
@@ -93,7 +94,7 @@ void SortHandle::indexChanged(int index)
         [this, grew] {
             const ReorderableItemScope *scope = ReorderableItemScope::nearest(this);
             if (scope && scope->value().list)
-                scope->value().list->revealRowEdge(_index, grew, SuperSliverReorderableList::kRevealDuration);
+                scope->value().list->revealRowEdge(_index, grew, defaultReorder.revealDuration);
         },
         this);
 }
@@ -129,13 +130,13 @@ QColor SortHandle::fillColor() const
 void SortHandle::restartFill(const QColor &shown)
 {
     if (!_fill) {
-        _fill = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kFillDuration);
+        _fill = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultReorder.handleFillDuration);
         connect(_fill.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     }
     _fillFrom = shown;
     _fillTo = targetFill();
     _fill->setValue(0);
-    _fill->animateTo(1, ui::motionDuration(kFillDuration));
+    _fill->animateTo(1, ui::motionDuration(defaultReorder.handleFillDuration));
     update();
 }
 
@@ -157,7 +158,7 @@ void SortHandle::paintEvent(QPaintEvent *)
     if (fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawEllipse(centre, kCircle / 2, kCircle / 2);
+        painter.drawEllipse(centre, defaultReorder.handleCircle / 2, defaultReorder.handleCircle / 2);
     }
     const IconThemeData icons = IconTheme::of(this);
     QColor ink = icons.color.value_or(look().color(&colour::ColorScheme::onSurface));

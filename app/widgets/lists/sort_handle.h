@@ -11,6 +11,7 @@
 // takes the pointer as a whole; the circle's fill runs over 200 ms between
 // the grabbed, focused and resting colours.
 
+#include "app/widgets/style/list_row_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QColor>
@@ -27,13 +28,9 @@ class AnimationController;
 class SortHandle : public ui::View
 {
 public:
-    static constexpr double kSize = 48;
-    static constexpr double kCircle = 40;
-    static constexpr std::chrono::milliseconds kFillDuration{200};
-
     // `index` stands for the row's index outside a reorderable list; inside
     // one the handle follows its row's index there.
-    SortHandle(QWidget *parent, int index, double size = kSize);
+    SortHandle(QWidget *parent, int index, double size = defaultReorder.handleSize);
     ~SortHandle() override;
 
     [[nodiscard]] int index() const { return _index; }

@@ -1,4 +1,5 @@
 #include "app/widgets/lists/sortable.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
@@ -180,7 +181,7 @@ void SortableTrailing::setRecord(const SortableItemRecord &record)
     _initialised = true;
     _sorting = record.isSorting;
     if (_sorting && !_handle) {
-        _handle = new SortHandle(this, _index, SortHandle::kSize);
+        _handle = new SortHandle(this, _index, defaultReorder.handleSize);
         _handle->show();
         _handle->raise();
     }
@@ -191,8 +192,8 @@ void SortableTrailing::setRecord(const SortableItemRecord &record)
         return;
     }
     if (!_controller) {
-        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kEnterDuration,
-                                                                 kLeaveDuration);
+        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultReorder.enterDuration,
+                                                                 defaultReorder.leaveDuration);
         _controller->setValue(_sorting ? 0 : 1);
         connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { tick(); });
         connect(_controller.get(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
@@ -201,9 +202,9 @@ void SortableTrailing::setRecord(const SortableItemRecord &record)
         });
     }
     if (_sorting)
-        _controller->animateTo(1, ui::motionDuration(kEnterDuration));
+        _controller->animateTo(1, ui::motionDuration(defaultReorder.enterDuration));
     else
-        _controller->animateBack(0, ui::motionDuration(kLeaveDuration));
+        _controller->animateBack(0, ui::motionDuration(defaultReorder.leaveDuration));
     if (_controller->isRunning())
         tick();
 }

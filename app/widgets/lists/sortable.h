@@ -106,9 +106,6 @@ private:
 class SortableTrailing : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kEnterDuration{650};
-    static constexpr std::chrono::milliseconds kLeaveDuration{420};
-
     // What the controller value v (1 = sort mode) shows, for the direction
     // the controller is heading in.
     struct Progress

@@ -1,4 +1,5 @@
 #include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/widgets/scaffold/inherited.h"
 #include "app/widgets/style/kit_curves.h"
@@ -251,7 +252,7 @@ double SuperSliverReorderableList::rowDisplacement(int index) const
     if (!_drag)
         return 0;
     if (const auto glide = _glides.find(index); glide != _glides.end()) {
-        const auto length = ui::motionDuration(kGlideDuration);
+        const auto length = ui::motionDuration(defaultReorder.glideDuration);
         const double elapsed = double((ui::FrameTicker::of(this).now() - glide->second.start).count());
         const double t = length.count() > 0 ? std::clamp(elapsed / 1000.0 / double(length.count()), 0.0, 1.0) : 1.0;
         return glide->second.from + (glide->second.to - glide->second.from) * glideCurve()(t);
@@ -493,7 +494,7 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
         return;
     ui::FrameTicker &frames = ui::FrameTicker::of(this);
     if (!_lift) {
-        _lift = std::make_unique<ui::AnimationController>(frames, kLiftDuration);
+        _lift = std::make_unique<ui::AnimationController>(frames, defaultReorder.liftDuration);
         connect(_lift.get(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
             if (status == ui::AnimationStatus::dismissed && _drag && _drag->dropping)
                 finishDrop();
@@ -531,7 +532,7 @@ void SuperSliverReorderableList::startItemDragReorder(int index, QPointF globalP
         _options.onReorderStart(index);
     grabMouse();
     grabKeyboard();
-    _lift->animateTo(1, ui::motionDuration(kLiftDuration));
+    _lift->animateTo(1, ui::motionDuration(defaultReorder.liftDuration));
 }
 
 void SuperSliverReorderableList::dragUpdate(QPointF globalPos)
@@ -581,7 +582,7 @@ void SuperSliverReorderableList::retarget(int target)
         shown[index] = rowDisplacement(index);
     _drag->target = target;
     const ui::FrameTime now = ui::FrameTicker::of(this).now();
-    const bool animate = ui::motionDuration(kGlideDuration).count() > 0;
+    const bool animate = ui::motionDuration(defaultReorder.glideDuration).count() > 0;
     for (const auto &[index, from] : shown) {
         _glides.erase(index);
         const double to = rowDisplacement(index);
@@ -595,7 +596,7 @@ void SuperSliverReorderableList::retarget(int target)
 void SuperSliverReorderableList::tickGlides(ui::FrameTime)
 {
     const ui::FrameTime now = ui::FrameTicker::of(this).now();
-    const auto length = std::chrono::duration_cast<ui::FrameTime>(ui::motionDuration(kGlideDuration));
+    const auto length = std::chrono::duration_cast<ui::FrameTime>(ui::motionDuration(defaultReorder.glideDuration));
     placeSlots();
     std::erase_if(_glides, [&](const auto &entry) { return now - entry.second.start >= length; });
     if (_glides.empty())
@@ -692,7 +693,7 @@ void SuperSliverReorderableList::startDrop(bool cancelled)
     _drag->cancelled = cancelled;
     _drag->dropFrom = _drag->proxyTop;
     _drag->dropLift = _lift->value();
-    _lift->animateBack(0, ui::motionDuration(kLiftDuration));
+    _lift->animateBack(0, ui::motionDuration(defaultReorder.liftDuration));
     if (_drag && _drag->dropping && _lift->isDismissed())
         finishDrop();
 }

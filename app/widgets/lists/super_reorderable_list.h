@@ -34,6 +34,7 @@
 //       [this](int from, int to) { entries = ListExt::copyAndReorder(entries, from, to); });
 //   scrollView->setWidget(list);
 
+#include "app/widgets/style/list_row_style.h"
 #include "app/widgets/lists/row_extents.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/scope/scope.h"
@@ -89,11 +90,6 @@ class SuperSliverReorderableList : public ui::View
 public:
     using ItemBuilder = std::function<QWidget *(int index)>;
     using ReorderCallback = std::function<void(int oldIndex, int newIndex)>;
-
-    static constexpr std::chrono::milliseconds kLiftDuration{250};
-    static constexpr std::chrono::milliseconds kGlideDuration{250};
-    // The keep-visible scroll of a keyboard move.
-    static constexpr std::chrono::milliseconds kRevealDuration{200};
 
     struct Options
     {
@@ -152,7 +148,7 @@ public:
     void reorderItem(int from, int to);
     // Scrolls just enough to show the bottom (or top) edge of `index`, over
     // `duration` (passed through motionDuration).
-    void revealRowEdge(int index, bool bottomEdge, std::chrono::milliseconds duration = kRevealDuration);
+    void revealRowEdge(int index, bool bottomEdge, std::chrono::milliseconds duration = defaultReorder.revealDuration);
 
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;

@@ -12,12 +12,12 @@ namespace geometrydetail {
 
 double slotPitch(double barWidth, int count)
 {
-    return (barWidth - 2 * kBarPadding) / count;
+    return (barWidth - 2 * defaultDock.barPadding) / count;
 }
 
 bool hasSlots(double barWidth, int count)
 {
-    return count > 0 && barWidth > 2 * kBarPadding;
+    return count > 0 && barWidth > 2 * defaultDock.barPadding;
 }
 
 const ui::Curve &easeOutCubic()
@@ -58,12 +58,12 @@ double positionAt(double x, double barWidth, int count, bool rightToLeft)
     if (!geometrydetail::hasSlots(barWidth, count))
         return 0;
     const double from = rightToLeft ? barWidth - x : x;
-    const double p = (from - kBarPadding) / geometrydetail::slotPitch(barWidth, count) - 0.5;
+    const double p = (from - defaultDock.barPadding) / geometrydetail::slotPitch(barWidth, count) - 0.5;
     const int last = lastIndex(count);
     if (p < 0)
-        return ui::rubberBand(p, kLensRubberBand);
+        return ui::rubberBand(p, defaultDock.lensRubberBand);
     if (p > last)
-        return last + ui::rubberBand(p - last, kLensRubberBand);
+        return last + ui::rubberBand(p - last, defaultDock.lensRubberBand);
     return p;
 }
 
@@ -71,12 +71,12 @@ double stretchAt(double x, QSizeF bar)
 {
     const double clamped = std::clamp(x, 0.0, std::max(bar.width(), 0.0));
     const double shortest = std::min(bar.width(), bar.height());
-    return ui::rubberBand(x - clamped, kStretchRubberBand * shortest);
+    return ui::rubberBand(x - clamped, defaultDock.stretchRubberBand * shortest);
 }
 
 bool slides(double dx)
 {
-    return std::abs(dx) >= kSlideThreshold;
+    return std::abs(dx) >= defaultDock.slideThreshold;
 }
 
 int flingTarget(double lensGoal, double velocityX, int candidate, double barWidth, int count, bool rightToLeft)
@@ -84,16 +84,16 @@ int flingTarget(double lensGoal, double velocityX, int candidate, double barWidt
     if (!geometrydetail::hasSlots(barWidth, count))
         return candidate;
     const double projected =
-        velocityX / geometrydetail::slotPitch(barWidth, count) * kFlingSeconds * (rightToLeft ? -1 : 1);
+        velocityX / geometrydetail::slotPitch(barWidth, count) * defaultDock.flingSeconds * (rightToLeft ? -1 : 1);
     const double q = std::clamp(std::round(lensGoal + projected), candidate - 1.0, candidate + 1.0);
     return static_cast<int>(std::clamp(q, 0.0, static_cast<double>(lastIndex(count))));
 }
 
 QRectF lensRect(double slot, double height, double lift, double offset, double speed)
 {
-    const double s = std::clamp(std::abs(speed) / kLensFullStretchSpeed, 0.0, 1.0);
-    const double width = (slot + kLensLiftGrowth * lift) * (1 + 0.25 * s);
-    const double tall = (height + kLensLiftGrowth * lift) * (1 - 0.125 * s);
+    const double s = std::clamp(std::abs(speed) / defaultDock.lensFullStretchSpeed, 0.0, 1.0);
+    const double width = (slot + defaultDock.lensLiftGrowth * lift) * (1 + 0.25 * s);
+    const double tall = (height + defaultDock.lensLiftGrowth * lift) * (1 - 0.125 * s);
     return {(offset + 0.5) * slot - width / 2, (height - tall) / 2, width, tall};
 }
 
@@ -117,9 +117,9 @@ LabelFit labelFit(double areaWidth, int count, double widest)
 {
     LabelFit fit;
     fit.slot = areaWidth / std::max(count, 1);
-    fit.available = fit.slot - kLabelSlotPadding;
+    fit.available = fit.slot - defaultDock.labelSlotPadding;
     if (widest > 0 && widest > fit.available)
-        fit.scale = std::max(kMinLabelScale, fit.available / widest);
+        fit.scale = std::max(defaultDock.minLabelScale, fit.available / widest);
     return fit;
 }
 
@@ -136,12 +136,12 @@ std::array<ui::BoxShadow, 2> dockShadows(QColor shadow, bool dark)
 
 double heightOf(double textScale)
 {
-    return 62 + (kLabelSize * textScale - kLabelSize);
+    return 62 + (defaultDock.labelSize * textScale - defaultDock.labelSize);
 }
 
 double bottomMarginOf(double bottomInset)
 {
-    return std::max(kMinBottomMargin, bottomInset);
+    return std::max(defaultDock.minBottomMargin, bottomInset);
 }
 
 double insetOf(double textScale, double bottomInset)
@@ -153,7 +153,7 @@ double barWidthCap(int count)
 {
     if (count >= 5)
         return std::numeric_limits<double>::infinity();
-    return std::max(count, 0) * kSlotWidthCap + 2 * kBarPadding;
+    return std::max(count, 0) * defaultDock.slotWidthCap + 2 * defaultDock.barPadding;
 }
 
 std::optional<QPointF> hitSlopTarget(QPointF p, QSizeF size)
@@ -164,7 +164,8 @@ std::optional<QPointF> hitSlopTarget(QPointF p, QSizeF size)
         return std::nullopt;
     if (p.x() >= 0 && p.x() < w && p.y() >= 0 && p.y() < h)
         return p;
-    if (p.x() < -kHitSlop || p.x() >= w + kHitSlop || p.y() < -kHitSlop || p.y() >= h + kHitSlop)
+    if (p.x() < -defaultDock.hitSlop || p.x() >= w + defaultDock.hitSlop || p.y() < -defaultDock.hitSlop
+        || p.y() >= h + defaultDock.hitSlop)
         return std::nullopt;
     const double s = std::min(w, h);
     return QPointF(std::clamp(p.x(), s / 2, w - s / 2), h / 2);

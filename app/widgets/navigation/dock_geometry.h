@@ -9,6 +9,7 @@
 //   dock::indexAt(p);                                       // 2
 //   dock::lensRect(72, 54, 0, 0, 0);                        // QRectF(0, 0, 72, 54)
 
+#include "app/widgets/style/navigation_style.h"
 #include "platform/ui/shapes/box_shadow.h"
 
 #include <QColor>
@@ -22,36 +23,6 @@
 #include <optional>
 
 namespace dock {
-
-// The bar's padding around its item area, on every side.
-inline constexpr double kBarPadding = 4;
-// What a lifted lens grows by in width and height.
-inline constexpr double kLensLiftGrowth = 28;
-// Lens speed, in slots per second, at which it is stretched the most.
-inline constexpr double kLensFullStretchSpeed = 8;
-// A press becomes a slide once it has moved this far.
-inline constexpr double kSlideThreshold = 18;
-// Past the ends: the lens's limit in slots, the bar's as a part of its shortest side.
-inline constexpr double kLensRubberBand = 0.35;
-inline constexpr double kStretchRubberBand = 0.21875;
-// A release carries the lens as far as its speed covers in this time.
-inline constexpr double kFlingSeconds = 0.1;
-inline constexpr double kLabelSize = 10;
-inline constexpr double kMinLabelScale = 0.9;
-// The width a label may take less than its slot.
-inline constexpr double kLabelSlotPadding = 4;
-inline constexpr double kGlyphSize = 24;
-inline constexpr double kMaxMagnification = 0.12;
-
-inline constexpr double kDockSideMargin = 21;
-inline constexpr double kDockTopMargin = 8;
-inline constexpr double kMinBottomMargin = 21;
-inline constexpr double kSlotWidthCap = 72;
-inline constexpr double kTrailingGap = 8;
-inline constexpr double kHitSlop = 8;
-inline constexpr std::chrono::milliseconds kSlotSwitchForward{500};
-inline constexpr std::chrono::milliseconds kSlotSwitchReverse{220};
-inline constexpr std::chrono::milliseconds kSlotResize{500};
 
 // The last slot's index; 0 without destinations.
 [[nodiscard]] int lastIndex(int count);
@@ -98,7 +69,7 @@ struct LabelFit
 
     friend bool operator==(const LabelFit &, const LabelFit &) = default;
 
-    [[nodiscard]] double labelSize() const { return kLabelSize * scale; }
+    [[nodiscard]] double labelSize() const { return defaultDock.labelSize * scale; }
     // A label `width` wide at scale 1 is cut with an ellipsis (and gets a tooltip).
     [[nodiscard]] bool overflows(double width) const { return width * scale > available; }
 };

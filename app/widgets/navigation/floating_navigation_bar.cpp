@@ -168,8 +168,6 @@ QAccessibleInterface *barItemFactory(const QString &, QObject *object)
 
 namespace floatingbar {
 
-constexpr std::chrono::milliseconds kFillDuration{200};
-
 bool isTouch(const QMouseEvent *event)
 {
     if (event->source() != Qt::MouseEventNotSynthesized)
@@ -208,7 +206,7 @@ QRectF mirrored(const QRectF &r, double width)
 ui::TextStyle labelStyle(const ui::Look &look)
 {
     ui::TextStyle style = look.textTheme().labelSmall;
-    style.fontSize = dock::kLabelSize;
+    style.fontSize = defaultDock.labelSize;
     style.weight = 500;
     style.letterSpacing = 0;
     return style;
@@ -274,12 +272,13 @@ void FloatingNavigationBar::setContent(Content content, std::function<void(int)>
 
 QRectF FloatingNavigationBar::barRect() const
 {
-    return QRectF(rect()).adjusted(kOverhang, kOverhang, -kOverhang, -kOverhang);
+    return QRectF(rect()).adjusted(defaultDock.overhang, defaultDock.overhang, -defaultDock.overhang,
+                                   -defaultDock.overhang);
 }
 
 QRect FloatingNavigationBar::geometryFor(const QRect &pill)
 {
-    return pill.adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang);
+    return pill.adjusted(-defaultDock.overhang, -defaultDock.overhang, defaultDock.overhang, defaultDock.overhang);
 }
 
 double FloatingNavigationBar::lensPosition() const
@@ -319,14 +318,14 @@ double FloatingNavigationBar::hoverShow() const
 
 double FloatingNavigationBar::labelScale() const
 {
-    return dock::labelFit(barRect().width() - 2 * dock::kBarPadding, count(), _widestLabel).scale;
+    return dock::labelFit(barRect().width() - 2 * defaultDock.barPadding, count(), _widestLabel).scale;
 }
 
 bool FloatingNavigationBar::labelOverflows(int index) const
 {
     if (index < 0 || index >= int(_labelWidths.size()))
         return false;
-    return dock::labelFit(barRect().width() - 2 * dock::kBarPadding, count(), _widestLabel)
+    return dock::labelFit(barRect().width() - 2 * defaultDock.barPadding, count(), _widestLabel)
         .overflows(_labelWidths[size_t(index)]);
 }
 
@@ -344,8 +343,9 @@ void FloatingNavigationBar::setTintEnabled(bool enabled)
 QSize FloatingNavigationBar::sizeHint() const
 {
     const double height = dock::heightOf(look().textScale());
-    const double width = count() * dock::kSlotWidthCap + 2 * dock::kBarPadding;
-    return QSize(int(std::ceil(width)), int(std::ceil(height))) + QSize(2 * kOverhang, 2 * kOverhang);
+    const double width = count() * defaultDock.slotWidthCap + 2 * defaultDock.barPadding;
+    return QSize(int(std::ceil(width)), int(std::ceil(height)))
+        + QSize(2 * defaultDock.overhang, 2 * defaultDock.overhang);
 }
 
 int FloatingNavigationBar::selectedClamped() const
@@ -366,12 +366,13 @@ double FloatingNavigationBar::barX(QPointF widgetPoint) const
 
 double FloatingNavigationBar::slotWidth() const
 {
-    return (barRect().width() - 2 * dock::kBarPadding) / std::max(count(), 1);
+    return (barRect().width() - 2 * defaultDock.barPadding) / std::max(count(), 1);
 }
 
 QRectF FloatingNavigationBar::itemRect(int index) const
 {
-    const QRectF area = barRect().adjusted(dock::kBarPadding, dock::kBarPadding, -dock::kBarPadding, -dock::kBarPadding);
+    const QRectF area = barRect().adjusted(defaultDock.barPadding, defaultDock.barPadding, -defaultDock.barPadding,
+                                           -defaultDock.barPadding);
     const double slot = slotWidth();
     const double start = isRightToLeft() ? area.right() - (index + 1) * slot : area.left() + index * slot;
     return {start, area.top(), slot, area.height()};
@@ -440,7 +441,7 @@ void FloatingNavigationBar::measureLabels()
 // leaves, made again only when the labels, the look or the width change.
 void FloatingNavigationBar::refreshLabelFit()
 {
-    const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * dock::kBarPadding, count(), _widestLabel);
+    const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * defaultDock.barPadding, count(), _widestLabel);
     _labelFont = floatingbar::labelStyle(look()).font(look().textScale() * fit.scale);
     const QFontMetricsF metrics(_labelFont);
     _labelTexts.clear();
@@ -461,7 +462,8 @@ void FloatingNavigationBar::lookChanged()
     // made on the ticker of the window it is shown in.
     if (_painted && _fillTo.isValid() && fill != _fillTo) {
         if (!_fillMotion) {
-            _fillMotion = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), floatingbar::kFillDuration);
+            _fillMotion
+                = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultDock.fillDuration);
             connect(_fillMotion.get(), &ui::AnimationController::valueChanged, this, [this] { update(); });
         }
         _fillFrom = this->fill();
@@ -751,7 +753,8 @@ void FloatingNavigationBar::paintContent(QPainter &painter)
         return;
 
     Springs &s = springs();
-    const QRectF area = bar.adjusted(dock::kBarPadding, dock::kBarPadding, -dock::kBarPadding, -dock::kBarPadding);
+    const QRectF area = bar.adjusted(defaultDock.barPadding, defaultDock.barPadding, -defaultDock.barPadding,
+                                     -defaultDock.barPadding);
     const double slot = slotWidth();
     const auto placed = [&](const QRectF &r) {
         const double x = isRightToLeft() ? area.right() - r.right() : area.left() + r.left();
@@ -795,7 +798,7 @@ void FloatingNavigationBar::paintItem(QPainter &painter, int index)
 
     const double lift = s.lift.value();
     const double proximity = std::clamp(1 - std::abs(s.lens.value() - index), 0.0, 1.0);
-    const double scale = 1 + dock::kMaxMagnification * proximity * lift;
+    const double scale = 1 + defaultDock.maxMagnification * proximity * lift;
     const double parallax = index < int(s.parallax.size()) ? s.parallax[size_t(index)]->value() : 0.0;
     const double shift = parallax * slot * (rtl ? -1 : 1);
 
@@ -810,13 +813,13 @@ void FloatingNavigationBar::paintItem(QPainter &painter, int index)
             p.scale(scale, scale);
             p.translate(-slot / 2, -height / 2);
         }
-        const double column = dock::kGlyphSize + 2 + _labelHeight;
+        const double column = defaultDock.glyphSize + 2 + _labelHeight;
         const double top = (height - column) / 2;
-        paintGlyph(p, QRectF((slot - dock::kGlyphSize) / 2, top, dock::kGlyphSize, dock::kGlyphSize),
+        paintGlyph(p, QRectF((slot - defaultDock.glyphSize) / 2, top, defaultDock.glyphSize, defaultDock.glyphSize),
                    destination.glyph, 1, content);
         p.setFont(_labelFont);
         p.setPen(content);
-        p.drawText(QRectF(2, top + dock::kGlyphSize + 2, slot - 4, _labelHeight), Qt::AlignCenter, text);
+        p.drawText(QRectF(2, top + defaultDock.glyphSize + 2, slot - 4, _labelHeight), Qt::AlignCenter, text);
         p.restore();
     };
 

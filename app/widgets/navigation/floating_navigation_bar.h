@@ -13,13 +13,13 @@
 // tooltip and accessibility, painted by the bar. It reports choices and
 // never changes its own selection: the owner sets the new one.
 //
-// The widget is larger than the pill by `kOverhang` on every side, room for
-// the lifted lens, the swell, the stretch and the shadows; `barRect()` is
+// The widget is larger than the pill by the dock style's `overhang` on every side, room
+// for the lifted lens, the swell, the stretch and the shadows; `barRect()` is
 // the pill. Presses up to 8 px around the pill count and land on the
 // nearest slot.
 //
 //   auto *bar = new FloatingNavigationBar({.destinations = items, .selectedIndex = 0}, [=](int i) { go(i); });
-//   bar->setGeometry(pill.adjusted(-FloatingNavigationBar::kOverhang, ...));
+//   bar->setGeometry(pill.adjusted(-defaultDock.overhang, ...));
 
 #include "app/widgets/navigation/bar_gesture.h"
 #include "app/widgets/navigation/lens_tint.h"
@@ -47,8 +47,6 @@ class BarItem;
 class FloatingNavigationBar final : public ui::View
 {
 public:
-    static constexpr int kOverhang = 24;
-
     struct Content
     {
         NavigationDockDestinations destinations;

@@ -1,4 +1,5 @@
 #include "app/widgets/navigation/lens_tint.h"
+#include "app/widgets/style/navigation_style.h"
 
 #include <QPainter>
 
@@ -25,7 +26,8 @@ void LensTint::paint(QPainter &painter, QSizeF itemSize, qreal devicePixelRatio,
 
     // The inside covers the item and the room a lifted lens overhangs it
     // by, where magnified content may reach.
-    const QRectF inside = item.adjusted(-kInsideReach, -kInsideReach, kInsideReach, kInsideReach);
+    const QRectF inside = item.adjusted(-defaultDock.tintInsideReach, -defaultDock.tintInsideReach,
+                                        defaultDock.tintInsideReach, defaultDock.tintInsideReach);
     if (itemSize.isEmpty() || !lens.intersects(inside))
         return;
     const QSize pixels(static_cast<int>(std::ceil(inside.width() * devicePixelRatio)),

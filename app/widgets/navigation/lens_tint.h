@@ -24,10 +24,6 @@ namespace dock {
 class LensTint final
 {
 public:
-    // How far past the item the tinted inside reaches: a lifted lens
-    // overhangs the item by 14 px, and magnified content may reach there.
-    static constexpr double kInsideReach = 16;
-
     using Content = std::function<void(QPainter &)>;
 
     // `content` paints in item coordinates, twice: once with the lens

@@ -102,12 +102,6 @@ private:
 
 namespace navdock {
 
-// Room around the trailing action's picture for its shadows.
-constexpr int kPictureMargin = 24;
-// Room around the row that the dock's mask keeps: the lens, the swell and
-// the shadows paint there.
-constexpr int kMaskMargin = FloatingNavigationBar::kOverhang;
-
 QRectF mirrored(const QRectF &r, double width)
 {
     return {width - r.right(), r.top(), r.width(), r.height()};
@@ -178,7 +172,7 @@ double NavigationDock::bottomMargin() const
 
 double NavigationDock::slotTarget() const
 {
-    return _entering ? dock::kTrailingGap + barHeight() : 0.0;
+    return _entering ? defaultDock.trailingGap + barHeight() : 0.0;
 }
 
 double NavigationDock::slotWidth() const
@@ -194,11 +188,12 @@ bool NavigationDock::isSwitching() const
 QRectF NavigationDock::rowRect() const
 {
     const double height = barHeight();
-    const double available = std::max(0.0, width() - 2 * dock::kDockSideMargin);
+    const double available = std::max(0.0, width() - 2 * defaultDock.dockSideMargin);
     const int count = int(_bar->content().destinations.size());
     const double bar = std::clamp(available - _slotWidth, 0.0, dock::barWidthCap(count));
     const double row = bar + _slotWidth;
-    return {dock::kDockSideMargin + (available - row) / 2, kPaintRoom + dock::kDockTopMargin, row, height};
+    return {defaultDock.dockSideMargin + (available - row) / 2, defaultDock.paintRoom + defaultDock.dockTopMargin, row,
+            height};
 }
 
 QRectF NavigationDock::barPill() const
@@ -221,14 +216,15 @@ QRectF NavigationDock::trailingRect() const
 QSize NavigationDock::sizeHint() const
 {
     const int count = int(_bar->content().destinations.size());
-    const double bar = count >= 5 ? 5 * dock::kSlotWidthCap + 2 * dock::kBarPadding : dock::barWidthCap(count);
-    const double width = bar + slotTarget() + 2 * dock::kDockSideMargin;
+    const double bar
+        = count >= 5 ? 5 * defaultDock.slotWidthCap + 2 * defaultDock.barPadding : dock::barWidthCap(count);
+    const double width = bar + slotTarget() + 2 * defaultDock.dockSideMargin;
     return {int(std::ceil(width)), heightForWidth(int(width))};
 }
 
 int NavigationDock::heightForWidth(int) const
 {
-    return int(std::ceil(kPaintRoom + dock::kDockTopMargin + barHeight() + bottomMargin()));
+    return int(std::ceil(defaultDock.paintRoom + defaultDock.dockTopMargin + barHeight() + bottomMargin()));
 }
 
 void NavigationDock::setTrailing(QWidget *trailing)
@@ -237,8 +233,8 @@ void NavigationDock::setTrailing(QWidget *trailing)
     if (_entering) {
         // The leaving action is a picture from now on: it takes no pointer.
         _leaving = Leaving{pictureOf(_entering), QRectF(_entering->geometry()).adjusted(
-                                                     -navdock::kPictureMargin, -navdock::kPictureMargin,
-                                                     navdock::kPictureMargin, navdock::kPictureMargin)};
+                                                     -defaultDock.pictureMargin, -defaultDock.pictureMargin,
+                                                     defaultDock.pictureMargin, defaultDock.pictureMargin)};
         _entering->hide();
         _entering->deleteLater();
         _entering = nullptr;
@@ -268,7 +264,7 @@ void NavigationDock::startSwitch()
         switchTick(std::chrono::duration<double, std::milli>(elapsed).count());
     });
     if (ui::reduceMotion())
-        switchTick(double(dock::kSlotResize.count()));
+        switchTick(double(defaultDock.slotResize.count()));
     else
         _ticker->start();
 }
@@ -276,10 +272,10 @@ void NavigationDock::startSwitch()
 void NavigationDock::switchTick(double elapsedMs)
 {
     _elapsedMs = elapsedMs;
-    const double resize = double(dock::kSlotResize.count());
+    const double resize = double(defaultDock.slotResize.count());
     const double progress = std::min(elapsedMs / resize, 1.0);
     _slotWidth = _slotFrom + (slotTarget() - _slotFrom) * ui::slotSizeCurve()(progress);
-    if (elapsedMs >= double(dock::kSlotSwitchReverse.count()))
+    if (elapsedMs >= double(defaultDock.slotSwitchReverse.count()))
         _leaving.reset();
     if (progress >= 1) {
         _slotWidth = slotTarget();
@@ -297,7 +293,7 @@ void NavigationDock::switchTick(double elapsedMs)
 QImage NavigationDock::pictureOf(QWidget *button)
 {
     const qreal ratio = devicePixelRatioF();
-    const int m = navdock::kPictureMargin;
+    const int m = defaultDock.pictureMargin;
     QImage picture((button->size() + QSize(2 * m, 2 * m)) * ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
@@ -344,7 +340,7 @@ void NavigationDock::relayout()
     _layer->update();
     if (_entering)
         _entering->setGeometry(trailingRect().toAlignedRect());
-    const int m = navdock::kMaskMargin;
+    const int m = defaultDock.overhang;
     QRegion keep(rowRect().toAlignedRect().adjusted(-m, -m, m, m));
     if (isRightToLeft())
         keep = QRegion(navdock::mirrored(rowRect(), width()).toAlignedRect().adjusted(-m, -m, m, m));
@@ -385,13 +381,13 @@ void NavigationDock::paintSlot(QPainter &painter)
         painter.drawImage(at, m.blurSigma > 0 ? ui::blurred(picture, m.blurSigma) : picture);
         painter.restore();
     };
-    const double enter = std::min(_elapsedMs / double(dock::kSlotSwitchForward.count()), 1.0);
-    const double leave = 1 - std::min(_elapsedMs / double(dock::kSlotSwitchReverse.count()), 1.0);
+    const double enter = std::min(_elapsedMs / double(defaultDock.slotSwitchForward.count()), 1.0);
+    const double leave = 1 - std::min(_elapsedMs / double(defaultDock.slotSwitchReverse.count()), 1.0);
     if (_leaving)
         paintPicture(_leaving->picture, _leaving->at, dock::materialize(leave, false));
     if (!_entering)
         return;
-    const int m = navdock::kPictureMargin;
+    const int m = defaultDock.pictureMargin;
     const QRectF around = QRectF(_entering->geometry()).adjusted(-m, -m, m, m);
     if (_switching)
         paintPicture(_enteringPicture, around, dock::materialize(enter, true));

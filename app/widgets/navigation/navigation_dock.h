@@ -49,11 +49,6 @@ class Ticker;
 class NavigationDock final : public ui::View
 {
 public:
-    // Room above the dock's top margin where the lifted lens and the swell
-    // paint; the dock's widget is this much taller than its layout, and
-    // pointer events there reach the pages (the dock masks itself).
-    static constexpr int kPaintRoom = 16;
-
     // The dock takes `trailing` (and deletes it when it leaves).
     NavigationDock(FloatingNavigationBar::Content content, std::function<void(int)> onSelected,
                    QWidget *trailing = nullptr, QWidget *parent = nullptr);

@@ -106,7 +106,7 @@ void NavigationSidebar::setContent(Content content, std::function<void(int)> onD
 
     if (flagChanged) {
         if (!_rail) {
-            _rail = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), sidebar::kExpandDuration);
+            _rail = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultSidebar.expandDuration);
             _rail->setValue(_content.expanded ? 0 : 1);
             _railEased = std::make_unique<ui::CurvedAnimation>(*_rail, sidebar::standardCurve());
             connect(_rail.get(), &ui::Animation::valueChanged, this, [this] { followRail(); });
@@ -194,7 +194,8 @@ void NavigationSidebar::ensureOverlayAnimation()
 {
     if (_overlayExpansion)
         return;
-    _overlayExpansion = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), sidebar::kExpandDuration);
+    _overlayExpansion
+        = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultSidebar.expandDuration);
     _overlayProgress = std::make_unique<ui::CurvedAnimation>(*_overlayExpansion, sidebar::standardCurve());
     connect(_overlayExpansion.get(), &ui::Animation::valueChanged, this, [this] {
         if (_overlay)

@@ -9,14 +9,15 @@ PaneMetrics paneMetrics(double progress, QSizeF clearance, double bodyMediumSize
     // An empty or invalid clearance (QSizeF() is −1 × −1) is none.
     clearance = QSizeF(std::max(clearance.width(), 0.0), std::max(clearance.height(), 0.0));
     PaneMetrics m;
-    m.collapsedWidth = std::max(clearance.width(), kMinCollapsedWidth);
+    m.collapsedWidth = std::max(clearance.width(), defaultSidebar.minCollapsedWidth);
     m.inset = std::min((m.collapsedWidth - 40) / 2, 12.0);
     m.rowHeight = bodyMediumSize * textScale + 40 - bodyMediumSize;
     m.rowPitch = m.rowHeight + 4;
-    m.leading = (m.collapsedWidth - 2 * m.inset - kGlyphSize) / 2;
-    m.labelBudget = kExpandedWidth - 2 * m.inset - m.leading - kGlyphSize - 2 * kLabelGap;
-    m.contentWidth = kExpandedWidth - 2 * m.inset;
-    m.width = m.collapsedWidth + (kExpandedWidth - m.collapsedWidth) * progress;
+    m.leading = (m.collapsedWidth - 2 * m.inset - defaultSidebar.glyphSize) / 2;
+    m.labelBudget = defaultSidebar.expandedWidth - 2 * m.inset - m.leading - defaultSidebar.glyphSize
+        - 2 * defaultSidebar.labelGap;
+    m.contentWidth = defaultSidebar.expandedWidth - 2 * m.inset;
+    m.width = m.collapsedWidth + (defaultSidebar.expandedWidth - m.collapsedWidth) * progress;
     m.labelOpacity = labelOpacity(progress);
     m.topStrip = clearance.height() + 4;
     return m;
@@ -35,7 +36,7 @@ const ui::Curve &standardCurve()
 
 double pillTopAtRest(int index, double pitch)
 {
-    return index * pitch + (pitch - kPillHeight) / 2;
+    return index * pitch + (pitch - defaultSidebar.pillHeight) / 2;
 }
 
 PillGeometry pillGeometry(int from, int to, double t, double pitch)
@@ -49,7 +50,7 @@ PillGeometry pillGeometry(int from, int to, double t, double pitch)
     const bool down = start <= end;
     const double top = start + (end - start) * (down ? slow : fast);
     const double lower = start + (end - start) * (down ? fast : slow);
-    return {top, lower - top + kPillHeight};
+    return {top, lower - top + defaultSidebar.pillHeight};
 }
 
 } // namespace sidebar

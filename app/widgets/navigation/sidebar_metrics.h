@@ -8,6 +8,7 @@
 //   const sidebar::PaneMetrics m = sidebar::paneMetrics(0.5, {78, 32}, 14, 1);
 //   // m.collapsedWidth 78, m.inset 12, m.width 149, m.labelOpacity 1/6
 
+#include "app/widgets/style/navigation_style.h"
 #include "platform/ui/motion/curves.h"
 
 #include <QSizeF>
@@ -15,16 +16,6 @@
 #include <chrono>
 
 namespace sidebar {
-
-inline constexpr double kExpandedWidth = 220;
-inline constexpr double kMinCollapsedWidth = 48;
-inline constexpr double kGlyphSize = 24;
-// Between the glyph and the label, and after the label.
-inline constexpr double kLabelGap = 12;
-inline constexpr double kPillWidth = 3;
-inline constexpr double kPillHeight = 16;
-inline constexpr std::chrono::milliseconds kExpandDuration{250};
-inline constexpr std::chrono::milliseconds kPillDuration{320};
 
 struct PaneMetrics
 {
@@ -58,7 +49,7 @@ struct PaneMetrics
 struct PillGeometry
 {
     double top = 0;
-    double height = kPillHeight;
+    double height = defaultSidebar.pillHeight;
 
     friend bool operator==(const PillGeometry &, const PillGeometry &) = default;
 };

@@ -49,7 +49,7 @@ public:
     }
 
     [[nodiscard]] int heightForWidth(int) const override { return int(std::ceil(_count * _pitch)); }
-    [[nodiscard]] QSize sizeHint() const override { return {int(sidebar::kExpandedWidth), heightForWidth(0)}; }
+    [[nodiscard]] QSize sizeHint() const override { return {int(defaultSidebar.expandedWidth), heightForWidth(0)}; }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
@@ -128,7 +128,7 @@ SidebarButton::SidebarButton(QWidget *parent)
 {
     setCursor(Qt::ArrowCursor);
     KitAccessibility::setRole(this, QAccessible::Button);
-    _icons = new IconTheme(this, {.size = sidebar::kGlyphSize});
+    _icons = new IconTheme(this, {.size = defaultSidebar.glyphSize});
     _tooltip = new Tooltip(this);
 }
 
@@ -210,7 +210,7 @@ void SidebarButton::activate()
 
 void SidebarButton::lookChanged()
 {
-    _icons->setValue({.size = sidebar::kGlyphSize, .color = sidebar::SidebarColors::of(look()).glyph});
+    _icons->setValue({.size = defaultSidebar.glyphSize, .color = sidebar::SidebarColors::of(look()).glyph});
 }
 
 void SidebarButton::paintEvent(QPaintEvent *)
@@ -270,8 +270,8 @@ ui::TextStyle DestinationRow::labelStyle() const
 
 QRectF DestinationRow::labelRect() const
 {
-    const double start = _leading + sidebar::kGlyphSize + sidebar::kLabelGap;
-    const double budget = std::max(0.0, _contentWidth - start - sidebar::kLabelGap);
+    const double start = _leading + defaultSidebar.glyphSize + defaultSidebar.labelGap;
+    const double budget = std::max(0.0, _contentWidth - start - defaultSidebar.labelGap);
     if (layoutDirection() == Qt::RightToLeft)
         return QRectF(width() - start - budget, 0, budget, height());
     return QRectF(start, 0, budget, height());
@@ -279,7 +279,7 @@ QRectF DestinationRow::labelRect() const
 
 void DestinationRow::placeGlyph()
 {
-    const int size = int(sidebar::kGlyphSize);
+    const int size = int(defaultSidebar.glyphSize);
     const int x = layoutDirection() == Qt::RightToLeft ? int(std::lround(width() - _leading - size))
                                                        : int(std::lround(_leading));
     _glyph->setGeometry(x, (height() - size) / 2, size, size);
@@ -346,7 +346,7 @@ void SelectionIndicator::setIndex(int index)
     _from = _index;
     _index = index;
     if (!_controller) {
-        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), sidebar::kPillDuration);
+        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultSidebar.pillDuration);
         connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     }
     _controller->setValue(0);
@@ -380,9 +380,9 @@ double SelectionIndicator::runValue() const
 QRectF SelectionIndicator::pillRect() const
 {
     const sidebar::PillGeometry pill = sidebar::pillGeometry(_from, _index, runValue(), _pitch);
-    const double x = layoutDirection() == Qt::RightToLeft ? width() - _startOffset - sidebar::kPillWidth
+    const double x = layoutDirection() == Qt::RightToLeft ? width() - _startOffset - defaultSidebar.pillWidth
                                                           : _startOffset;
-    return QRectF(x, pill.top, sidebar::kPillWidth, pill.height);
+    return QRectF(x, pill.top, defaultSidebar.pillWidth, pill.height);
 }
 
 void SelectionIndicator::paintEvent(QPaintEvent *)
@@ -502,7 +502,7 @@ void SidebarPane::refresh()
     const sidebar::PaneMetrics m = metrics();
     const auto &texts = currentAppLocalizations();
     _toggleGlyph->setGlyph(AppGlyphs::sidebar(_progress));
-    _toggleGlyph->setIconSize(sidebar::kGlyphSize);
+    _toggleGlyph->setIconSize(defaultSidebar.glyphSize);
     _toggle->setRowHeight(m.rowHeight);
     _toggle->setInset(m.inset);
     _toggle->setTooltipText(_content.labelMode ? texts.showLess() : texts.showMore(), true);

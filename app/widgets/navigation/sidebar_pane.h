@@ -155,7 +155,7 @@ private:
 
     SidebarDestination _destination;
     AnimatedGlyph *_glyph;
-    double _contentWidth = sidebar::kExpandedWidth - 8;
+    double _contentWidth = defaultSidebar.expandedWidth - 8;
     double _leading = 8;
     double _opacity = 0;
     // The label as laid out: the elided text for the budget and font.

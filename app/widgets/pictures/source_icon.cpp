@@ -1,4 +1,6 @@
 #include "app/widgets/pictures/source_icon.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/widgets/style/pictures_style.h"
 
 #include "app/icons/glyph_painter.h"
 #include "app/widgets/buttons/buttons.h"
@@ -34,15 +36,6 @@ QPainterPath buildCloud()
         .simplified();
 }
 
-const Glyph &badgeGlyph()
-{
-    static const Glyph glyph({
-        GlyphCircle{.cx = 12, .cy = 12, .radius = 8.8, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{7.8, 12, 0}, {16.2, 12, 0}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
 const ui::Curve &easeOutCubic()
 {
     static const ui::Curve curve = ui::curves::cubic(0.215, 0.61, 0.355, 1.0);
@@ -65,7 +58,7 @@ void paintRemote(QPainter &painter, const colour::ColorScheme &scheme, std::opti
     const QColor primary = ui::toQColor(scheme.primary);
     if (!usage) {
         painter.fillPath(sourceBadgedCloudPath(), primary);
-        paintGlyph(painter, QRectF(23.5, 20, 14, 14), badgeGlyph(), 1, ui::toQColor(scheme.tertiary));
+        paintGlyph(painter, QRectF(23.5, 20, 14, 14), kitglyphs::removeCircle(), 1, ui::toQColor(scheme.tertiary));
         return;
     }
     painter.fillPath(sourceCloudPath(), ColorExtension::withAlpha(primary, 0.32));
@@ -195,7 +188,7 @@ SourceIcon::SourceIcon(SourceIconContent content, std::function<void()> onTap, Q
     , _content(std::move(content))
     , _onTap(std::move(onTap))
 {
-    setFixedSize(kSide, kSide);
+    setFixedSize(defaultSourceIcon.side, defaultSourceIcon.side);
     if (_content.usage)
         _from = _to = *_content.usage;
     refreshButton();
@@ -213,13 +206,14 @@ void SourceIcon::setContent(SourceIconContent content)
         if (_content.usage && shown) {
             // From where the shown value is to the new one.
             if (!_usage) {
-                _usage = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kUsageDuration);
+                _usage = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this),
+                                                                   defaultSourceIcon.usageDuration);
                 connect(_usage.get(), &ui::Animation::valueChanged, this, [this] { update(); });
             }
             _from = *shown;
             _to = *_content.usage;
             _usage->setValue(0);
-            _usage->animateTo(1, kUsageDuration, source_icon_detail::easeOutCubic());
+            _usage->animateTo(1, defaultSourceIcon.usageDuration, source_icon_detail::easeOutCubic());
         } else {
             if (_usage)
                 _usage->setValue(1);
@@ -272,10 +266,10 @@ void SourceIcon::refreshButton()
         _button = new Button(ButtonKind::icon, this);
         ButtonStyle style;
         style.padding = ui::WidgetStateProperty<QMarginsF>(QMarginsF());
-        style.minimumSize = ui::WidgetStateProperty<QSizeF>(QSizeF(kSide, kSide));
-        style.fixedSize = ui::WidgetStateProperty<QSizeF>(QSizeF(kSide, kSide));
+        style.minimumSize = ui::WidgetStateProperty<QSizeF>(QSizeF(defaultSourceIcon.side, defaultSourceIcon.side));
+        style.fixedSize = ui::WidgetStateProperty<QSizeF>(QSizeF(defaultSourceIcon.side, defaultSourceIcon.side));
         style.tapTarget = ui::WidgetStateProperty<TapTarget>(TapTarget::shrinkWrap);
-        style.shape = ui::WidgetStateProperty<ui::BorderRadius>(ui::AppShape::all(kRadius).radius());
+        style.shape = ui::WidgetStateProperty<ui::BorderRadius>(ui::AppShape::all(defaultSourceIcon.radius).radius());
         _button->setStyle(style);
         _button->setGeometry(rect());
         _button->show();
@@ -291,8 +285,8 @@ void SourceIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile(0, 0, kSide, kSide);
-    const QPainterPath shape = ui::AppShape::all(kRadius).path(tile);
+    const QRectF tile(0, 0, defaultSourceIcon.side, defaultSourceIcon.side);
+    const QPainterPath shape = ui::AppShape::all(defaultSourceIcon.radius).path(tile);
     painter.setClipPath(shape);
     painter.fillPath(shape, ColorExtension::opacity15(tintOf(_content.kind, look().scheme())));
     artPainter().paint(painter, tile.size());

@@ -12,6 +12,7 @@
 //   auto *tile = new SourceIcon({.kind = SourceKind::remote, .usage = info.usage(),
 //                                .tooltip = texts.subscriptionInfo()}, [=] { showInfo(); }, row);
 
+#include "app/widgets/style/pictures_style.h"
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/controls/view.h"
 
@@ -73,10 +74,6 @@ struct SourceIconContent
 class SourceIcon final : public ui::View
 {
 public:
-    static constexpr int kSide = 40;
-    static constexpr double kRadius = 12;
-    static constexpr std::chrono::milliseconds kUsageDuration{300};
-
     // With `onTap` the tile is an icon button with the content's tooltip.
     explicit SourceIcon(SourceIconContent content, std::function<void()> onTap = {}, QWidget *parent = nullptr);
     ~SourceIcon() override;
@@ -93,7 +90,7 @@ public:
     // The painter of the picture shown now.
     [[nodiscard]] SourceArtPainter artPainter() const;
 
-    [[nodiscard]] QSize sizeHint() const override { return {kSide, kSide}; }
+    [[nodiscard]] QSize sizeHint() const override { return {defaultSourceIcon.side, defaultSourceIcon.side}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

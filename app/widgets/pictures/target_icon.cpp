@@ -1,4 +1,5 @@
 #include "app/widgets/pictures/target_icon.h"
+#include "app/widgets/style/pictures_style.h"
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/text_helpers.h"
@@ -49,7 +50,7 @@ TargetIconBox::TargetIconBox(QWidget *parent)
     onScope<IconTheme>(
         [this](const IconThemeData &theme) {
             _theme = theme;
-            const int side = int(std::lround(theme.size.value_or(kDefaultSide)));
+            const int side = int(std::lround(theme.size.value_or(defaultTargetIcon.defaultSide)));
             if (side != _side) {
                 _side = side;
                 setFixedSize(_side, _side);

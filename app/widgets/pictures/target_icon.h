@@ -17,6 +17,7 @@
 //
 //   auto *icon = new CommonTargetIcon({.url = group.icon, .fallbackName = group.name}, row);
 
+#include "app/widgets/style/pictures_style.h"
 #include "app/icons/icon_theme.h"
 #include "app/models/glyph.h"
 #include "app/widgets/pictures/icon_bytes_cache.h"
@@ -49,8 +50,6 @@ using IconFallback = std::function<QWidget *(QWidget *parent)>;
 class TargetIconBox : public ui::View
 {
 public:
-    static constexpr int kDefaultSide = 24;
-
     [[nodiscard]] int side() const { return _side; }
     [[nodiscard]] const IconThemeData &iconTheme() const { return _theme; }
     [[nodiscard]] QWidget *child() const { return _child; }
@@ -72,7 +71,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int _side = kDefaultSide;
+    int _side = defaultTargetIcon.defaultSide;
     IconThemeData _theme;
     QPointer<QWidget> _child;
 };

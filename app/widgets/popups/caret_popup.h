@@ -5,6 +5,8 @@
 // not fit below and there is more room above; always inside the area,
 // `margin` clear of the insets.
 
+#include "app/widgets/style/popup_style.h"
+
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
@@ -17,10 +19,7 @@ struct CaretPopupLayout
     // The editor passes its top inset only.
     QMarginsF insets;
 
-    static constexpr double kMaxWidth = 400;
-    static constexpr double kMaxHeight = 400;
-    static constexpr double kGap = 4;
-    static constexpr double kMargin = 8;
+    CaretPopupStyle st = defaultCaretPopup;
 
     [[nodiscard]] double roomBelow(double areaHeight) const;
     [[nodiscard]] double roomAbove() const;

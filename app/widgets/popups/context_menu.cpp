@@ -10,13 +10,6 @@
 #include <QMouseEvent>
 #include <QTouchEvent>
 
-namespace contextmenu {
-
-// A finger that travels further is scrolling, not holding.
-constexpr double kSlop = 10;
-
-} // namespace contextmenu
-
 ContextMenuRegion::ContextMenuRegion(QWidget *parent, std::optional<QList<CommonPopupMenuItem>> items, QWidget *child)
     : View(parent)
     , _items(std::move(items))
@@ -90,7 +83,7 @@ bool ContextMenuRegion::handleTouch(QEvent *event)
             return false;
         _touchStart = global;
         const int generation = ++_touchGeneration;
-        ui::FrameTicker::of(this).singleShot(kLongPress, this, [this, generation] {
+        ui::FrameTicker::of(this).singleShot(defaultContextMenu.longPress, this, [this, generation] {
             if (generation != _touchGeneration || !_touchStart)
                 return;
             const QPointF at = *std::exchange(_touchStart, std::nullopt);
@@ -100,7 +93,7 @@ bool ContextMenuRegion::handleTouch(QEvent *event)
         return true;
     }
     case QEvent::TouchUpdate:
-        if (_touchStart && QLineF(*_touchStart, global).length() > contextmenu::kSlop) {
+        if (_touchStart && QLineF(*_touchStart, global).length() > defaultContextMenu.slop) {
             _touchStart.reset();
             ++_touchGeneration;
         }

@@ -9,6 +9,7 @@
 // down is never a long press.
 
 #include "app/widgets/popups/popup_menu.h"
+#include "app/widgets/style/popup_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QPointer>
@@ -19,8 +20,6 @@
 class ContextMenuRegion final : public ui::View
 {
 public:
-    static constexpr auto kLongPress = std::chrono::milliseconds(500);
-
     ContextMenuRegion(QWidget *parent, std::optional<QList<CommonPopupMenuItem>> items, QWidget *child);
 
     [[nodiscard]] QWidget *child() const { return _child; }

@@ -151,15 +151,15 @@ public:
     using AnchorGetter = PopupAnchorTracker::AnchorGetter;
     using Builder = std::function<QWidget *()>;
 
-    static constexpr auto kOpen = std::chrono::milliseconds(750);
-    static constexpr auto kClose = std::chrono::milliseconds(400);
-
     CommonPopupRoute(AnchorGetter anchor, ui::ModalBarrierLabels labels, Builder builder,
                      CommonPopupOptions options = {});
     ~CommonPopupRoute() override;
 
-    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return kOpen; }
-    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return kClose; }
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return defaultPopupRoute.open; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override
+    {
+        return defaultPopupRoute.close;
+    }
 
     // The route whose popup holds `context`, or null.
     [[nodiscard]] static CommonPopupRoute *of(const QWidget *context);

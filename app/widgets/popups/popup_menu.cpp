@@ -1,4 +1,5 @@
 #include "app/widgets/popups/popup_menu.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/widgets/popups/popup_menu_accessible.h"
 
@@ -23,15 +24,8 @@
 
 namespace popupmenu {
 
-constexpr double kPadding = 8;
-constexpr double kDivider = 17;
-constexpr double kRadius = 24;
-constexpr double kRowRadius = 16;
-constexpr double kGlyph = 20;
-constexpr double kMark = 16;
-
 std::vector<Level> resolveLevels(const QList<CommonPopupMenuItem> &items, const std::vector<Step> &steps,
-                                 double minWidth, double maxWidth)
+                                 double minWidth, double maxWidth, const PopupMenuStyle &st)
 {
     const double rootWidth = std::min(minWidth, maxWidth);
     std::vector<Level> levels{Level{items, std::nullopt, 0, rootWidth, rootWidth, maxWidth}};
@@ -41,10 +35,16 @@ std::vector<Level> resolveLevels(const QList<CommonPopupMenuItem> &items, const 
             break;
         const CommonPopupMenuItem item = p.items[step.index];
         const double start = std::max(step.width, p.minWidth);
-        levels.push_back(Level{item.children, item, std::max(0.0, step.top - kPadding), start, 1.12 * start,
+        levels.push_back(Level{item.children, item, std::max(0.0, step.top - st.padding), start, 1.12 * start,
                                std::max(1.12 * start, maxWidth)});
     }
     return levels;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
 }
 
 const Glyph &chevronGlyph()
@@ -61,12 +61,6 @@ const Glyph &checkGlyph()
     static const Glyph glyph({GlyphPolyline{.vertices = {{.x = 4.8, .y = 12.5}, {.x = 9.6, .y = 17.3}, {.x = 19.4, .y = 6.7}},
                                             .role = GlyphRole::line}});
     return glyph;
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 } // namespace popupmenu
@@ -98,9 +92,11 @@ private:
     QPointer<ui::Route> _route;
 };
 
-CommonPopupMenu::CommonPopupMenu(QList<CommonPopupMenuItem> items, QWidget *parent, double minWidth, double maxWidth)
+CommonPopupMenu::CommonPopupMenu(QList<CommonPopupMenuItem> items, QWidget *parent, double minWidth, double maxWidth,
+                                 const PopupMenuStyle &st)
     : View(parent)
     , _items(std::move(items))
+    , _st(st)
     , _minWidth(minWidth)
     , _maxWidth(maxWidth)
 {
@@ -124,7 +120,7 @@ void CommonPopupMenu::setItems(QList<CommonPopupMenuItem> items)
 
 std::vector<popupmenu::Level> CommonPopupMenu::levels() const
 {
-    return popupmenu::resolveLevels(_items, _steps, _minWidth, _maxWidth);
+    return popupmenu::resolveLevels(_items, _steps, _minWidth, _maxWidth, _st);
 }
 
 void CommonPopupMenu::ensureController()
@@ -132,7 +128,7 @@ void CommonPopupMenu::ensureController()
     if (_controller)
         return;
     using namespace ui::popupsprings;
-    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kOpen, kClose);
+    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.open, _st.close);
     _controller->setValue(1);
     _frame = std::make_unique<ui::CurvedAnimation>(*_controller,
                                                    ui::curves::interval(0, 0.3, ui::curveOf(frameCurve())),
@@ -185,7 +181,7 @@ void CommonPopupMenu::push(int index)
     if (width() > 0 && height() > 0) {
         const QRectF r = rowRect(row).translated(-paintMargins().left(), -paintMargins().top());
         step.top = r.top();
-        step.width = r.width() + 2 * popupmenu::kPadding;
+        step.width = r.width() + 2 * _st.padding;
     }
     _closing = false;
     notifyPopupUnfold(this);
@@ -250,15 +246,15 @@ std::vector<CommonPopupMenu::Row> CommonPopupMenu::rowsOf(const popupmenu::Level
 double CommonPopupMenu::rowHeight() const
 {
     const QFontMetricsF metrics(look().textTheme().bodyMedium.font(look().textScale()));
-    return 24 + std::max(metrics.height(), popupmenu::kGlyph);
+    return 24 + std::max(metrics.height(), _st.glyph);
 }
 
 double CommonPopupMenu::rowWidth(const CommonPopupMenuItem &item, bool header) const
 {
     const QFontMetricsF metrics(look().textTheme().bodyMedium.font(look().textScale()));
     const bool trailing = header || item.hasChildren() || item.checked.value_or(false);
-    return 12 + (item.icon ? popupmenu::kGlyph + 12 : 0) + std::ceil(metrics.horizontalAdvance(item.label))
-           + (trailing ? 8 + popupmenu::kMark + 8 : 12);
+    return 12 + (item.icon ? _st.glyph + 12 : 0) + std::ceil(metrics.horizontalAdvance(item.label))
+           + (trailing ? 8 + _st.mark + 8 : 12);
 }
 
 double CommonPopupMenu::panelWidth(const popupmenu::Level &level, double v) const
@@ -266,7 +262,7 @@ double CommonPopupMenu::panelWidth(const popupmenu::Level &level, double v) cons
     double widest = 0;
     for (const Row &row : rowsOf(level))
         widest = std::max(widest, rowWidth(*row.item, row.header));
-    const double intrinsic = widest + 2 * popupmenu::kPadding;
+    const double intrinsic = widest + 2 * _st.padding;
     const double lo = level.startWidth + (level.minWidth - level.startWidth) * v;
     const double hi = level.startWidth + (level.maxWidth - level.startWidth) * v;
     return std::max(lo, std::min(intrinsic, hi));
@@ -276,8 +272,8 @@ double CommonPopupMenu::panelHeight(const popupmenu::Level &level, double unfold
 {
     const double rh = rowHeight();
     if (!level.parent)
-        return 2 * popupmenu::kPadding + rh * double(level.items.size());
-    return 2 * popupmenu::kPadding + rh + std::max(0.0, (popupmenu::kDivider + rh * double(level.items.size())) * unfold);
+        return 2 * _st.padding + rh * double(level.items.size());
+    return 2 * _st.padding + rh + std::max(0.0, (_st.divider + rh * double(level.items.size())) * unfold);
 }
 
 QSizeF CommonPopupMenu::box() const
@@ -355,10 +351,10 @@ QRectF CommonPopupMenu::rowRect(int row) const
     const QRectF panel = panelRect(int(all.size()) - 1);
     const double rh = rowHeight();
     const bool sub = all.back().parent.has_value();
-    double y = panel.top() + popupmenu::kPadding + rh * row - _scroll;
+    double y = panel.top() + _st.padding + rh * row - _scroll;
     if (sub && row > 0)
-        y += popupmenu::kDivider;
-    return {panel.left() + popupmenu::kPadding, y, panel.width() - 2 * popupmenu::kPadding, rh};
+        y += _st.divider;
+    return {panel.left() + _st.padding, y, panel.width() - 2 * _st.padding, rh};
 }
 
 int CommonPopupMenu::rowAt(QPointF pos) const
@@ -419,7 +415,7 @@ void CommonPopupMenu::moveFocus(int delta)
             _focusRow = row;
             // Keep the focused row in view.
             const QRectF panel = panelRect(int(levels().size()) - 1)
-                                     .adjusted(0, popupmenu::kPadding, 0, -popupmenu::kPadding);
+                                     .adjusted(0, _st.padding, 0, -_st.padding);
             const QRectF r = rowRect(row);
             if (r.top() < panel.top())
                 scrollBy(r.top() - panel.top());
@@ -445,17 +441,17 @@ void CommonPopupMenu::paintRow(QPainter &painter, const Row &row, const QRectF &
         const QColor base = item.isDanger ? look().color(&colour::ColorScheme::error)
                                           : look().color(&colour::ColorScheme::onSurface);
         const double alpha = index == _pressedRow ? 0.12 : (item.isDanger ? 0.1 : 0.08);
-        painter.fillPath(superellipsePath(rect, AppRadius::all(popupmenu::kRowRadius)), popupmenu::withAlpha(base, alpha));
+        painter.fillPath(superellipsePath(rect, AppRadius::all(_st.rowRadius)), popupmenu::withAlpha(base, alpha));
     }
     const bool trailing = row.header || item.hasChildren() || item.checked.value_or(false);
     double x = rect.left() + 12;
     const double right = rect.right() - (trailing ? 8 : 12);
     if (item.icon) {
-        paintGlyph(painter, QRectF(x, rect.center().y() - popupmenu::kGlyph / 2, popupmenu::kGlyph, popupmenu::kGlyph),
+        paintGlyph(painter, QRectF(x, rect.center().y() - _st.glyph / 2, _st.glyph, _st.glyph),
                    *item.icon, 0, color);
-        x += popupmenu::kGlyph + 12;
+        x += _st.glyph + 12;
     }
-    const double labelRight = trailing ? right - popupmenu::kMark - 8 : right;
+    const double labelRight = trailing ? right - _st.mark - 8 : right;
     const QFont font = look().textTheme().bodyMedium.font(look().textScale());
     painter.setFont(font);
     painter.setPen(color);
@@ -465,8 +461,8 @@ void CommonPopupMenu::paintRow(QPainter &painter, const Row &row, const QRectF &
                      metrics.elidedText(item.label, Qt::ElideRight, label.width()));
     if (!trailing)
         return;
-    const QRectF mark(right - popupmenu::kMark, rect.center().y() - popupmenu::kMark / 2, popupmenu::kMark,
-                      popupmenu::kMark);
+    const QRectF mark(right - _st.mark, rect.center().y() - _st.mark / 2, _st.mark,
+                      _st.mark);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     painter.save();
     painter.translate(mark.center());
@@ -474,11 +470,11 @@ void CommonPopupMenu::paintRow(QPainter &painter, const Row &row, const QRectF &
         painter.rotate((rtl ? -1 : 1) * turns * 360);
         if (rtl)
             painter.scale(-1, 1);
-        paintGlyph(painter, QRectF(-popupmenu::kMark / 2, -popupmenu::kMark / 2, popupmenu::kMark, popupmenu::kMark),
-                   popupmenu::chevronGlyph(), 0, color);
+        paintGlyph(painter, QRectF(-_st.mark / 2, -_st.mark / 2, _st.mark, _st.mark),
+                   kitglyphs::chevronForward(), 0, color);
     } else {
-        paintGlyph(painter, QRectF(-popupmenu::kMark / 2, -popupmenu::kMark / 2, popupmenu::kMark, popupmenu::kMark),
-                   popupmenu::checkGlyph(), 0, color);
+        paintGlyph(painter, QRectF(-_st.mark / 2, -_st.mark / 2, _st.mark, _st.mark),
+                   kitglyphs::check(), 0, color);
     }
     painter.restore();
 }
@@ -486,31 +482,31 @@ void CommonPopupMenu::paintRow(QPainter &painter, const Row &row, const QRectF &
 void CommonPopupMenu::paintPanel(QPainter &painter, const popupmenu::Level &level, const QRectF &panel, bool top,
                                  double unfold, double reveal) const
 {
-    const QPainterPath shape = superellipsePath(panel, AppRadius::all(popupmenu::kRadius));
+    const QPainterPath shape = superellipsePath(panel, AppRadius::all(_st.radius));
     const QColor surface = look().scheme().surfaceContainer != 0 ? look().color(&colour::ColorScheme::surfaceContainer)
                                                                  : look().color(&colour::ColorScheme::surface);
     painter.fillPath(shape, surface);
     painter.save();
     painter.setClipPath(shape);
-    painter.setClipRect(panel.adjusted(0, popupmenu::kPadding, 0, -popupmenu::kPadding), Qt::IntersectClip);
+    painter.setClipRect(panel.adjusted(0, _st.padding, 0, -_st.padding), Qt::IntersectClip);
     const double rh = rowHeight();
     const std::vector<Row> rows = rowsOf(level);
-    double y = panel.top() + popupmenu::kPadding - (top ? _scroll : 0);
-    const double rowWidth = panel.width() - 2 * popupmenu::kPadding;
+    double y = panel.top() + _st.padding - (top ? _scroll : 0);
+    const double rowWidth = panel.width() - 2 * _st.padding;
     std::size_t first = 0;
     if (level.parent) {
-        paintRow(painter, rows[0], QRectF(panel.left() + popupmenu::kPadding, y, rowWidth, rh), top, 0.25 * unfold);
+        paintRow(painter, rows[0], QRectF(panel.left() + _st.padding, y, rowWidth, rh), top, 0.25 * unfold);
         y += rh;
         first = 1;
-        const double block = (popupmenu::kDivider + rh * double(level.items.size())) * std::max(0.0, unfold);
+        const double block = (_st.divider + rh * double(level.items.size())) * std::max(0.0, unfold);
         painter.setClipRect(QRectF(panel.left(), y, panel.width(), block), Qt::IntersectClip);
         painter.setOpacity(painter.opacity() * std::clamp(reveal, 0.0, 1.0));
-        painter.fillRect(QRectF(panel.left() + popupmenu::kPadding, y + 8, rowWidth, 1),
+        painter.fillRect(QRectF(panel.left() + _st.padding, y + 8, rowWidth, 1),
                          look().color(&colour::ColorScheme::outlineVariant));
-        y += popupmenu::kDivider;
+        y += _st.divider;
     }
     for (std::size_t i = first; i < rows.size(); ++i) {
-        paintRow(painter, rows[i], QRectF(panel.left() + popupmenu::kPadding, y, rowWidth, rh), top, 0);
+        paintRow(painter, rows[i], QRectF(panel.left() + _st.padding, y, rowWidth, rh), top, 0);
         y += rh;
     }
     painter.restore();
@@ -529,7 +525,7 @@ void CommonPopupMenu::paintEvent(QPaintEvent *)
         const QRectF panel = panelRect(i);
         if (depth == 0) {
             for (const ui::BoxShadow &shadow : cardShadows(look(), frame))
-                ui::paintBoxShadow(painter, panel, popupmenu::kRadius, shadow);
+                ui::paintBoxShadow(painter, panel, _st.radius, shadow);
             paintPanel(painter, all[std::size_t(i)], panel, true, unfoldValue(), revealValue());
             continue;
         }
@@ -553,9 +549,9 @@ void CommonPopupMenu::paintEvent(QPaintEvent *)
         painter.scale(s, s);
         painter.translate(-pivot);
         for (const ui::BoxShadow &shadow : cardShadows(look(), std::max(1.0 / 6, 1 - a / 3)))
-            ui::paintBoxShadow(painter, panel, popupmenu::kRadius, shadow);
+            ui::paintBoxShadow(painter, panel, _st.radius, shadow);
         painter.drawPixmap(panel.topLeft(), body);
-        painter.fillPath(superellipsePath(panel, AppRadius::all(popupmenu::kRadius)),
+        painter.fillPath(superellipsePath(panel, AppRadius::all(_st.radius)),
                          popupmenu::withAlpha(veilColor, std::min(0.2 * a, 0.4)));
         painter.restore();
     }

@@ -24,6 +24,7 @@
 
 #include "app/models/glyph.h"
 #include "app/widgets/popups/popup.h"
+#include "app/widgets/style/popup_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QList>
@@ -82,21 +83,16 @@ struct Level
 // The root, then one level per step; a step whose row is gone or has no
 // children any more ends the resolution.
 [[nodiscard]] std::vector<Level> resolveLevels(const QList<CommonPopupMenuItem> &items, const std::vector<Step> &steps,
-                                               double minWidth = 160, double maxWidth = 280);
-
-[[nodiscard]] const Glyph &chevronGlyph();
-[[nodiscard]] const Glyph &checkGlyph();
+                                               double minWidth = 160, double maxWidth = 280,
+                                               const PopupMenuStyle &st = defaultPopupMenu);
 
 } // namespace popupmenu
 
 class CommonPopupMenu final : public ui::View, public PopupContent
 {
 public:
-    static constexpr auto kOpen = std::chrono::milliseconds(480);
-    static constexpr auto kClose = std::chrono::milliseconds(400);
-
     explicit CommonPopupMenu(QList<CommonPopupMenuItem> items, QWidget *parent = nullptr, double minWidth = 160,
-                             double maxWidth = 280);
+                             double maxWidth = 280, const PopupMenuStyle &st = defaultPopupMenu);
     ~CommonPopupMenu() override;
 
     [[nodiscard]] const QList<CommonPopupMenuItem> &items() const { return _items; }
@@ -192,6 +188,7 @@ private:
     void moveFocus(int delta);
 
     QList<CommonPopupMenuItem> _items;
+    const PopupMenuStyle &_st;
     double _minWidth;
     double _maxWidth;
     std::vector<popupmenu::Step> _steps;

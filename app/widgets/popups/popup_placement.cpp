@@ -15,7 +15,7 @@ bool PopupLayout::placesLike(const PopupLayout &other) const
 
 QMarginsF PopupLayout::insets() const
 {
-    return viewInsets + QMarginsF(kClearance, kClearance, kClearance, kClearance);
+    return viewInsets + QMarginsF(st.clearance, st.clearance, st.clearance, st.clearance);
 }
 
 QSizeF PopupLayout::maxSize(QSizeF overlay) const
@@ -31,13 +31,13 @@ QPointF PopupLayout::place(QSizeF overlay, QSizeF popup) const
     const double w = popup.width();
     const double h = popup.height();
     if (placement == PopupPlacement::overAnchorEnd)
-        return {anchor.right() - w, anchor.top() - kGap};
+        return {anchor.right() - w, anchor.top() - st.gap};
     const double yMax = overlay.height() - m.bottom() - h;
     if (avoid) {
-        if (avoid->top() - kGap - h >= m.top())
-            return {anchor.left(), avoid->top() - kGap - h};
-        if (avoid->bottom() + kGap <= yMax)
-            return {anchor.left(), avoid->bottom() + kGap};
+        if (avoid->top() - st.gap - h >= m.top())
+            return {anchor.left(), avoid->top() - st.gap - h};
+        if (avoid->bottom() + st.gap <= yMax)
+            return {anchor.left(), avoid->bottom() + st.gap};
     }
     double y = anchor.bottom();
     if (y > yMax && anchor.top() - h >= m.top())

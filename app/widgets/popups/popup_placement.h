@@ -14,6 +14,8 @@
 //   window's metrics change (resize, screen, scale), never per frame: a
 //   popup does not follow an anchor that scrolls.
 
+#include "app/widgets/style/popup_style.h"
+
 #include <QMarginsF>
 #include <QObject>
 #include <QPointF>
@@ -42,8 +44,7 @@ struct PopupLayout
     PopupPlacement placement = PopupPlacement::overAnchorEnd;
     std::optional<QRectF> avoid;
 
-    static constexpr double kClearance = 16;
-    static constexpr double kGap = 8;
+    PopupPlacementStyle st = defaultPopupPlacement;
 
     // Equal anchor, insets, placement and avoid rectangle.
     [[nodiscard]] bool placesLike(const PopupLayout &other) const;

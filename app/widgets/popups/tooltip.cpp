@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr double kMaxWidth = 320;
-constexpr double kPaddingX = 8;
-constexpr double kPaddingY = 4;
-constexpr double kMinHeight = 24;
-constexpr double kRadius = 8;
-
 bool fromTouch(const QEvent *event)
 {
     const auto *pointer = static_cast<const QPointerEvent *>(event);
@@ -32,8 +26,9 @@ bool fromTouch(const QEvent *event)
 class TooltipPopup final : public ui::View
 {
 public:
-    TooltipPopup(QWidget *window, QString message)
+    TooltipPopup(QWidget *window, QString message, const TooltipStyle &st)
         : View(window)
+        , _st(st)
         , _message(std::move(message))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -45,11 +40,12 @@ public:
     void relayout()
     {
         const ui::Look &look = this->look();
-        TextBlock::Request request{.text = _message, .style = look.textTheme().bodySmall, .textScale = look.textScale()};
-        _text.layOut(request, kMaxWidth - 2 * kPaddingX);
+        TextBlock::Request request{
+            .text = _message, .style = look.textTheme().bodySmall, .textScale = look.textScale()};
+        _text.layOut(request, _st.maxWidth - 2 * _st.paddingX);
         const QSizeF content = _text.size();
-        resize(int(std::ceil(content.width() + 2 * kPaddingX)),
-               int(std::ceil(std::max(kMinHeight, content.height() + 2 * kPaddingY))));
+        resize(int(std::ceil(content.width() + 2 * _st.paddingX)),
+               int(std::ceil(std::max(_st.minHeight, content.height() + 2 * _st.paddingY))));
     }
 
     [[nodiscard]] const TextBlock &text() const { return _text; }
@@ -62,19 +58,21 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ui::Look &look = this->look();
-        ui::AppShape::all(kRadius).fill(painter, rect(), look.color(&colour::ColorScheme::inverseSurface));
+        ui::AppShape::all(_st.radius).fill(painter, rect(), look.color(&colour::ColorScheme::inverseSurface));
         const double top = (height() - _text.size().height()) / 2;
-        _text.paint(painter, QPointF(kPaddingX, top), look.color(&colour::ColorScheme::onInverseSurface));
+        _text.paint(painter, QPointF(_st.paddingX, top), look.color(&colour::ColorScheme::onInverseSurface));
     }
 
 private:
+    const TooltipStyle &_st;
     QString _message;
     TextBlock _text;
 };
 
-Tooltip::Tooltip(QWidget *target)
+Tooltip::Tooltip(QWidget *target, const TooltipStyle &st)
     : QObject(target)
     , _target(target)
+    , _st(st)
 {
     target->setAttribute(Qt::WA_Hover);
     target->installEventFilter(this);
@@ -117,20 +115,20 @@ void Tooltip::open()
         return;
     QWidget *window = _target->window();
     if (!_popup)
-        _popup = new TooltipPopup(window, _message);
+        _popup = new TooltipPopup(window, _message, _st);
     // Below (or above) the widget, centred on it; to the other side when
     // there is no room, and kept inside the window.
     const QRect anchor(_target->mapTo(window, QPoint(0, 0)), _target->size());
     const QSize size = _popup->size();
-    const int aboveY = anchor.top() - kGap - size.height();
-    const int belowY = anchor.bottom() + 1 + kGap;
-    const bool roomAbove = aboveY >= kMargin;
-    const bool roomBelow = belowY + size.height() <= window->height() - kMargin;
+    const int aboveY = anchor.top() - _st.gap - size.height();
+    const int belowY = anchor.bottom() + 1 + _st.gap;
+    const bool roomAbove = aboveY >= _st.margin;
+    const bool roomBelow = belowY + size.height() <= window->height() - _st.margin;
     int y = _placement == Placement::above ? (roomAbove || !roomBelow ? aboveY : belowY)
                                            : (roomBelow || !roomAbove ? belowY : aboveY);
     y = std::clamp(y, 0, std::max(0, window->height() - size.height()));
     int x = anchor.center().x() - size.width() / 2;
-    x = std::clamp(x, kMargin, std::max(kMargin, window->width() - kMargin - size.width()));
+    x = std::clamp(x, _st.margin, std::max(_st.margin, window->width() - _st.margin - size.width()));
     _popup->move(x, y);
     _popup->raise();
     _popup->show();
@@ -179,11 +177,11 @@ bool Tooltip::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Enter:
     case QEvent::HoverEnter:
         if (!_popup && !_pending)
-            arm(kHoverDelay);
+            arm(_st.hoverDelay);
         break;
     case QEvent::MouseMove:
         if (!fromTouch(event) && !_popup && !(static_cast<QMouseEvent *>(event)->buttons()))
-            arm(kHoverDelay);
+            arm(_st.hoverDelay);
         break;
     case QEvent::Leave:
     case QEvent::HoverLeave:
@@ -194,12 +192,12 @@ bool Tooltip::eventFilter(QObject *watched, QEvent *event)
         disarm();
         close();
         if (fromTouch(event))
-            arm(kLongPress);
+            arm(_st.longPress);
         break;
     case QEvent::MouseButtonRelease:
         if (fromTouch(event)) {
             if (_popup)
-                closeAfter(kTouchShow);
+                closeAfter(_st.touchShow);
             else
                 disarm();
         }

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <functional>
 
+#include "app/widgets/style/popup_style.h"
+
 class QWidget;
 class TooltipPopup;
 
@@ -27,16 +29,7 @@ class Tooltip final : public QObject
 public:
     enum class Placement { below, above };
 
-    static constexpr std::chrono::milliseconds kHoverDelay{500};
-    static constexpr std::chrono::milliseconds kLongPress{500};
-    // How long a tooltip opened by touch stays after the finger lifts.
-    static constexpr std::chrono::milliseconds kTouchShow{1500};
-    // The gap between the widget and the tooltip, and the margin the
-    // tooltip keeps from the window's edges.
-    static constexpr int kGap = 6;
-    static constexpr int kMargin = 8;
-
-    explicit Tooltip(QWidget *target);
+    explicit Tooltip(QWidget *target, const TooltipStyle &st = defaultTooltip);
     ~Tooltip() override;
 
     // An empty message means no tooltip; an open one closes.
@@ -63,6 +56,7 @@ private:
     void after(std::chrono::milliseconds delay, std::function<void()> fn);
 
     QWidget *_target;
+    const TooltipStyle &_st;
     QString _message;
     Placement _placement = Placement::below;
     QPointer<TooltipPopup> _popup;

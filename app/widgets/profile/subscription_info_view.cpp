@@ -1,4 +1,5 @@
 #include "app/widgets/profile/subscription_info_view.h"
+#include "app/widgets/style/profile_style.h"
 
 #include "app/common/foundation/date_helpers.h"
 #include "app/common/foundation/number_helpers.h"
@@ -48,7 +49,7 @@ QString expiryText(const SubscriptionInfo &info)
 
 bool expiryFits(double usageWidth, double expiryWidth, double width)
 {
-    return usageWidth + SubscriptionInfoView::kGap + expiryWidth <= width;
+    return usageWidth + defaultSubscriptionInfo.gap + expiryWidth <= width;
 }
 
 } // namespace subscriptioninfo
@@ -97,7 +98,7 @@ void SubscriptionInfoView::refresh()
         _expiry->setText(subscriptioninfo::expiryText(_info));
         const QColor primary = look().color(&colour::ColorScheme::primary);
         _bar->setContent({.value = *progress, .color = primary, .trackColor = ColorExtension::opacity15(primary),
-                          .height = kBarHeight});
+                          .height = defaultSubscriptionInfo.barHeight});
     }
     updateGeometry();
     layOut();
@@ -135,7 +136,7 @@ void SubscriptionInfoView::layOut()
     const bool withExpiry = subscriptioninfo::expiryFits(usage.width(), expiry.width(), width());
     const int line = int(std::ceil(lineHeight()));
     const int expiryWidth = withExpiry ? int(std::ceil(expiry.width())) : 0;
-    const int usageWidth = withExpiry ? width() - expiryWidth - int(kGap) : width();
+    const int usageWidth = withExpiry ? width() - expiryWidth - int(defaultSubscriptionInfo.gap) : width();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     // Start-aligned on the line, the texts centred on its height.
     const int usageTop = (line - int(std::ceil(usage.height()))) / 2;
@@ -146,7 +147,7 @@ void SubscriptionInfoView::layOut()
         const int top = (line - int(std::ceil(expiry.height()))) / 2;
         _expiry->setGeometry(left, top, expiryWidth, int(std::ceil(expiry.height())));
     }
-    _bar->setGeometry(0, line + int(kBarGap), width(), int(kBarHeight));
+    _bar->setGeometry(0, line + int(defaultSubscriptionInfo.barGap), width(), int(defaultSubscriptionInfo.barHeight));
 }
 
 QSize SubscriptionInfoView::sizeHint() const
@@ -154,7 +155,7 @@ QSize SubscriptionInfoView::sizeHint() const
     if (!subscriptioninfo::progressOf(_info))
         return {0, 0};
     const ui::ThemeContext &theme = look().theme();
-    const double natural = measured(_usage->text(), usageStyle(theme)).width() + kGap +
+    const double natural = measured(_usage->text(), usageStyle(theme)).width() + defaultSubscriptionInfo.gap +
                            measured(_expiry->text(), expiryStyle(theme)).width();
     return {int(std::ceil(natural)), heightForWidth(int(std::ceil(natural)))};
 }
@@ -168,7 +169,7 @@ int SubscriptionInfoView::heightForWidth(int) const
 {
     if (!subscriptioninfo::progressOf(_info))
         return 0;
-    return int(std::ceil(lineHeight() + kBarGap + kBarHeight));
+    return int(std::ceil(lineHeight() + defaultSubscriptionInfo.barGap + defaultSubscriptionInfo.barHeight));
 }
 
 void SubscriptionInfoView::lookChanged()
@@ -282,7 +283,7 @@ SubscriptionInfoDetailView::SubscriptionInfoDetailView(SubscriptionInfo info, QW
         {buildItem(subscriptioninfo::trafficText(subscriptioninfo::usedBytes(_info)), texts.usedTraffic()),
          buildItem(subscriptioninfo::trafficText(std::max<qint64>(_info.total, 0)), texts.totalTraffic())},
         texts.trafficUsage()));
-    column->addSpacing(kSectionGap);
+    column->addSpacing(defaultSubscriptionInfo.sectionGap);
     column->addWidget(generateSectionV3({buildItem(subscriptioninfo::expiryText(_info), std::nullopt)},
                                         texts.expireTime()));
     column->addStretch(1);

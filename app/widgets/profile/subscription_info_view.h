@@ -47,10 +47,6 @@ namespace subscriptioninfo {
 class SubscriptionInfoView final : public ui::View
 {
 public:
-    static constexpr double kGap = 12;
-    static constexpr double kBarGap = 4;
-    static constexpr double kBarHeight = 4;
-
     explicit SubscriptionInfoView(SubscriptionInfo info, QWidget *parent = nullptr);
 
     void setSubscriptionInfo(const SubscriptionInfo &info);
@@ -118,8 +114,6 @@ private:
 class SubscriptionInfoDetailView final : public ui::View
 {
 public:
-    static constexpr int kSectionGap = 12;
-
     explicit SubscriptionInfoDetailView(SubscriptionInfo info, QWidget *parent = nullptr);
 
     [[nodiscard]] const SubscriptionInfo &subscriptionInfo() const { return _info; }

@@ -1,4 +1,5 @@
 #include "app/widgets/proxy/provider_row.h"
+#include "app/widgets/style/proxy_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
@@ -29,7 +30,7 @@ QWidget *trailingOf(bool updating, const std::optional<QDateTime> &updateAt)
 {
     if (updating) {
         auto *loading = new CommonCircleLoading;
-        loading->setFixedSize(ProviderRow::kIndicatorSide, ProviderRow::kIndicatorSide);
+        loading->setFixedSize(defaultProviderRow.indicatorSide, defaultProviderRow.indicatorSide);
         return loading;
     }
     auto *time = new LastUpdateTimeText;
@@ -125,14 +126,11 @@ namespace providerrow {
 class SubscriptionPanel final : public ui::View
 {
 public:
-    static constexpr int kHorizontal = 16;
-    static constexpr int kVertical = 12;
-    static constexpr double kRadius = 16;
-
     explicit SubscriptionPanel(SubscriptionInfo info)
     {
         fill(this)->addWidget(new SubscriptionInfoDetailView(std::move(info)));
-        layout()->setContentsMargins(kHorizontal, kVertical, kHorizontal, kVertical);
+        layout()->setContentsMargins(defaultProviderRow.panelHorizontal, defaultProviderRow.panelVertical,
+                                     defaultProviderRow.panelHorizontal, defaultProviderRow.panelVertical);
     }
 
 protected:
@@ -142,7 +140,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(look().color(&colour::ColorScheme::surfaceContainerLow));
-        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()), defaultProviderRow.panelRadius, defaultProviderRow.panelRadius);
     }
 };
 

@@ -42,8 +42,6 @@ struct ProviderRowContent
 class ProviderRow final : public ui::View
 {
 public:
-    static constexpr int kIndicatorSide = 24;
-
     explicit ProviderRow(QWidget *parent = nullptr);
 
     // A new row is built only when the title, the subtitle or whether the

@@ -1,4 +1,5 @@
 #include "app/widgets/proxy/proxy_geometry.h"
+#include "app/widgets/style/proxy_style.h"
 
 #include "app/widgets/scroll/scroll.h"
 #include "platform/ui/motion/frame_ticker.h"
@@ -34,7 +35,7 @@ double getItemHeight(const ProxyLineHeights &lines, ProxyCardType type)
 
 double getRowExtent(const ProxyLineHeights &lines, ProxyCardType type)
 {
-    return getItemHeight(lines, type) + proxygeometry::kGap;
+    return getItemHeight(lines, type) + defaultProxyGrid.gap;
 }
 
 double listHeaderHeight(const ProxyLineHeights &lines)
@@ -45,7 +46,7 @@ double listHeaderHeight(const ProxyLineHeights &lines)
 int proxyColumnCount(double width, double margin, ProxiesLayout layout)
 {
     const double room = std::max(0.0, width - margin);
-    int n = std::max(int(std::ceil(room / proxygeometry::kColumnWidth)), 2);
+    int n = std::max(int(std::ceil(room / defaultProxyGrid.columnWidth)), 2);
     switch (layout) {
     case ProxiesLayout::loose:
         --n;

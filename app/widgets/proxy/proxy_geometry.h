@@ -34,19 +34,6 @@ struct ProxyLineHeights
     friend bool operator==(const ProxyLineHeights &, const ProxyLineHeights &) = default;
 };
 
-namespace proxygeometry {
-
-// The margin the tab view and the list view take from their width before
-// counting columns.
-inline constexpr double kTabMargin = 32;
-inline constexpr double kListMargin = 36;
-// The gap between cards, across and below.
-inline constexpr double kGap = 8;
-// The width one column asks for.
-inline constexpr double kColumnWidth = 250;
-
-} // namespace proxygeometry
-
 // One card: the name (two body-medium lines, one for `min`), 8, the second
 // line (body small), for `expand` 6 and the delay line (label small), and
 // 20 around the content.

@@ -1,4 +1,5 @@
 #include "app/widgets/scaffold/actions.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
@@ -144,9 +145,9 @@ ActionRowPlan planActionRow(const ActionRowInput &input, const AppLocalizations 
 
     std::optional<IconButtonData> searchButton;
     if (input.searching) {
-        searchButton = buttonOf(scaffoldglyphs::close(), texts.clearSearch(), input.onClear);
+        searchButton = buttonOf(kitglyphs::close(), texts.clearSearch(), input.onClear);
     } else if (input.hasSearch && !input.bottomSheet) {
-        searchButton = buttonOf(scaffoldglyphs::search(), texts.search(), input.onSearch);
+        searchButton = buttonOf(kitglyphs::search(), texts.search(), input.onSearch);
     }
     const int widgets = input.searching ? 0 : std::max(0, input.widgetCount);
     const qsizetype selections = input.selectionActions.size();
@@ -185,53 +186,3 @@ ActionRowPlan planActionRow(const ActionRowInput &input, const AppLocalizations 
     plan.overflow = std::move(fold.overflow);
     return plan;
 }
-
-namespace scaffoldglyphs {
-
-const Glyph &backArrow()
-{
-    static const Glyph glyph(
-        {
-            GlyphPolyline{.vertices = {{5, 12}, {19, 12}}, .role = GlyphRole::line},
-            GlyphPolyline{.vertices = {{11.5, 5.5}, {5, 12, 0.4}, {11.5, 18.5}}, .role = GlyphRole::line},
-        },
-        true);
-    return glyph;
-}
-
-const Glyph &backChevron()
-{
-    static const Glyph glyph(
-        {GlyphPolyline{.vertices = {{15.25, 5.5}, {8.75, 12, 0.4}, {15.25, 18.5}}, .role = GlyphRole::line}}, true);
-    return glyph;
-}
-
-const Glyph &close()
-{
-    static const Glyph glyph({
-        GlyphPolyline{.vertices = {{6, 6}, {18, 18}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{18, 6}, {6, 18}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
-const Glyph &search()
-{
-    static const Glyph glyph({
-        GlyphCircle{.cx = 10.3, .cy = 10.3, .radius = 6.9, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{15.18, 15.18}, {20.6, 20.6}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
-const Glyph &more()
-{
-    static const Glyph glyph({
-        GlyphCircle{.cx = 12, .cy = 5.5, .radius = 1.4, .fill = true},
-        GlyphCircle{.cx = 12, .cy = 12, .radius = 1.4, .fill = true},
-        GlyphCircle{.cx = 12, .cy = 18.5, .radius = 1.4, .fill = true},
-    });
-    return glyph;
-}
-
-} // namespace scaffoldglyphs

@@ -122,11 +122,3 @@ struct ActionRowPlan
 // toggle; search mode: the clear button and the search actions).
 [[nodiscard]] ActionRowPlan planActionRow(const ActionRowInput &input, const AppLocalizations &texts);
 
-// Glyphs of the frame; the back ones mirror in right-to-left text.
-namespace scaffoldglyphs {
-[[nodiscard]] const Glyph &backArrow();
-[[nodiscard]] const Glyph &backChevron();
-[[nodiscard]] const Glyph &close();
-[[nodiscard]] const Glyph &search();
-[[nodiscard]] const Glyph &more();
-} // namespace scaffoldglyphs

@@ -1,4 +1,5 @@
 #include "app/widgets/scaffold/actions_row.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
@@ -87,7 +88,7 @@ QWidget *AppBarActionsRow::buildEntry(const ActionEntry &entry, const AppBarActi
             this,
             [shift](QWidget *parent, CommonPopupBox::Open open) {
                 IconButtonData data;
-                data.glyph = scaffoldglyphs::more();
+                data.glyph = kitglyphs::more();
                 data.tooltip = currentAppLocalizations().more();
                 data.onPressed = Callback<void()>([open, shift] { open(QPointF(0, shift)); });
                 auto *theme = new TonalButtonTheme(false, TonalButtonSize::bar, parent);

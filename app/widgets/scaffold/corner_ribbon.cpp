@@ -1,4 +1,5 @@
 #include "app/widgets/scaffold/corner_ribbon.h"
+#include "app/widgets/style/scaffold_style.h"
 
 #include "platform/ui/route/window_overlay.h"
 
@@ -12,11 +13,6 @@
 
 namespace corner_ribbon_detail {
 
-constexpr double kBandHeight = 12;
-// The band's outer edge crosses each window edge this far from the corner
-// unless the message needs more room.
-constexpr double kEdgeOffset = 40;
-constexpr double kTextPadding = 4;
 const double kSqrt2 = std::sqrt(2.0);
 
 } // namespace corner_ribbon_detail
@@ -59,7 +55,7 @@ QFont CornerRibbon::font() const
 {
     QFont font = look().textTheme().labelSmall.font(1);
     // Point sizes keep the fractional pixel size.
-    font.setPointSizeF(kFontSize * 72.0 / std::max(1, logicalDpiY()));
+    font.setPointSizeF(defaultCornerRibbon.fontSize * 72.0 / std::max(1, logicalDpiY()));
     font.setWeight(QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     return font;
@@ -69,7 +65,8 @@ double CornerRibbon::inset() const
 {
     const double textWidth = QFontMetricsF(font()).horizontalAdvance(_message);
     // Along the centre line the window's edges lie `inset` to each side.
-    return std::max(kEdgeOffset / kSqrt2 + kBandHeight / 2, textWidth / 2 + kTextPadding);
+    return std::max(defaultCornerRibbon.edgeOffset / kSqrt2 + defaultCornerRibbon.bandHeight / 2,
+                    textWidth / 2 + defaultCornerRibbon.textPadding);
 }
 
 QPointF CornerRibbon::bandCentre() const
@@ -83,7 +80,7 @@ void CornerRibbon::place()
     QWidget *window = parentWidget();
     if (!window)
         return;
-    const int side = int(std::ceil((inset() + kBandHeight / 2) * kSqrt2)) + 1;
+    const int side = int(std::ceil((inset() + defaultCornerRibbon.bandHeight / 2) * kSqrt2)) + 1;
     setLayoutDirection(window->layoutDirection());
     const int x = window->layoutDirection() == Qt::RightToLeft ? 0 : window->width() - side;
     setGeometry(x, 0, side, side);
@@ -122,9 +119,9 @@ void CornerRibbon::paintEvent(QPaintEvent *)
     p.translate(rtl ? 0.0 : double(width()), 0.0);
     p.rotate(rtl ? -45 : 45);
     const double centre = inset();
-    const double half = centre + kBandHeight / 2;
-    const QRectF band(-half, centre - kBandHeight / 2, 2 * half, kBandHeight);
-    p.fillRect(band, QColor::fromRgba(kColor));
+    const double half = centre + defaultCornerRibbon.bandHeight / 2;
+    const QRectF band(-half, centre - defaultCornerRibbon.bandHeight / 2, 2 * half, defaultCornerRibbon.bandHeight);
+    p.fillRect(band, QColor::fromRgba(defaultCornerRibbon.color));
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, _message);

@@ -12,10 +12,6 @@
 class CornerRibbon final : public ui::View
 {
 public:
-    // The ribbon's fill, ARGB.
-    static constexpr QRgb kColor = 0xA0B71C1C;
-    static constexpr double kFontSize = 10.2;
-
     // The message; an empty one hides the ribbon.
     void setMessage(const QString &message);
     [[nodiscard]] const QString &message() const { return _message; }

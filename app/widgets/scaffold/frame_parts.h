@@ -6,6 +6,7 @@
 // floating button and its slot, and the docked search box. They keep no
 // page state; CommonScaffold sets them.
 
+#include "app/widgets/style/scaffold_style.h"
 #include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
@@ -37,17 +38,6 @@
 #include <stdexcept>
 
 namespace frameparts {
-
-constexpr int kLoadingLineHeight = 4;
-constexpr double kScrimExtension = 16;
-constexpr int kChipPadding = 16;
-constexpr int kBottomSheetChipTop = 68;
-constexpr int kBottomSheetBar = 68;
-constexpr int kFabMargin = 16;
-constexpr int kDockedSearchPadding = 16;
-constexpr std::chrono::milliseconds kSortFade{200};
-constexpr std::chrono::milliseconds kFabLoading{400};
-constexpr std::chrono::milliseconds kFillChange{200};
 
 // The search theme's bar colour.
 inline QColor searchingBackgroundOf(const ui::Look &look)
@@ -184,7 +174,7 @@ public:
         }
         _hidden = hidden;
         ensureController();
-        _opacity->animateTo(hidden ? 0 : 1, ui::motionDuration(kSortFade));
+        _opacity->animateTo(hidden ? 0 : 1, ui::motionDuration(defaultScaffold.sortFade));
     }
     [[nodiscard]] bool isLeadingHidden() const { return _hidden; }
     [[nodiscard]] double opacity() const { return _opacity ? _opacity->value() : 1; }
@@ -193,7 +183,7 @@ private:
     void ensureController()
     {
         if (!_opacity) {
-            _opacity = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kSortFade);
+            _opacity = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultScaffold.sortFade);
             _opacity->setValue(1);
             QObject::connect(_opacity.get(), &ui::Animation::valueChanged, this, [this](double) { paintFade(); });
         }
@@ -282,11 +272,11 @@ public:
         _fillFrom = currentFill();
         _fillTo = target;
         if (!_fillRun) {
-            _fillRun = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kFillChange);
+            _fillRun = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultScaffold.fillChange);
             QObject::connect(_fillRun.get(), &ui::Animation::valueChanged, this, [this](double) { update(); });
         }
         _fillRun->setValue(0);
-        _fillRun->animateTo(1, ui::motionDuration(kFillChange));
+        _fillRun->animateTo(1, ui::motionDuration(defaultScaffold.fillChange));
         update();
     }
     [[nodiscard]] QColor currentFill() const
@@ -418,7 +408,8 @@ protected:
     {
         bar->setGeometry(rect());
         bar->place();
-        loadingLine->setGeometry(0, height() - kLoadingLineHeight, width(), kLoadingLineHeight);
+        loadingLine->setGeometry(0, height() - defaultScaffold.loadingLineHeight, width(),
+                                 defaultScaffold.loadingLineHeight);
         loadingLine->raise();
     }
 };
@@ -464,7 +455,7 @@ public:
     ui::View *bodyHost;
     QPointer<QWidget> body;
     int top = 0;
-    int chipTop = kChipPadding;
+    int chipTop = defaultScaffold.chipPadding;
     bool shrinkWrap = false;
     // The page's background; the look's surface when none.
     std::optional<QColor> background;
@@ -474,8 +465,8 @@ public:
         if (!chips->isVisibleTo(this)) {
             return 0;
         }
-        const int chipWidth = std::max(0, width - 2 * kChipPadding);
-        return top + chipTop + chips->heightForWidth(chipWidth) + kChipPadding;
+        const int chipWidth = std::max(0, width - 2 * defaultScaffold.chipPadding);
+        return top + chipTop + chips->heightForWidth(chipWidth) + defaultScaffold.chipPadding;
     }
     [[nodiscard]] int heightForWidth(int width) const override { return bodyTop(width) + heightAt(body, width); }
     [[nodiscard]] QSize sizeHint() const override
@@ -488,8 +479,8 @@ public:
     {
         const int w = width();
         if (chips->isVisibleTo(this)) {
-            const int chipWidth = std::max(0, w - 2 * kChipPadding);
-            chips->setGeometry(kChipPadding, top + chipTop, chipWidth, chips->heightForWidth(chipWidth));
+            const int chipWidth = std::max(0, w - 2 * defaultScaffold.chipPadding);
+            chips->setGeometry(defaultScaffold.chipPadding, top + chipTop, chipWidth, chips->heightForWidth(chipWidth));
         }
         const int y = bodyTop(w);
         bodyHost->setGeometry(0, y, w, std::max(0, height() - y));
@@ -616,7 +607,7 @@ private:
         if (_shown) {
             return;
         }
-        _shown = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kFabLoading);
+        _shown = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultScaffold.fabLoading);
         _shown->setValue(_loading ? 0 : 1);
         QObject::connect(_shown.get(), &ui::Animation::valueChanged, this, [this](double value) {
             if (value >= 1 && !_loading && _button) {
@@ -642,7 +633,7 @@ private:
         if (_button) {
             _button->hide();
         }
-        _shown->animateTo(loading ? 0 : 1, ui::motionDuration(kFabLoading));
+        _shown->animateTo(loading ? 0 : 1, ui::motionDuration(defaultScaffold.fabLoading));
         if (!loading && _shown->value() >= 1 && _button) {
             _button->show();
         }
@@ -703,15 +694,15 @@ public:
     int bottom = 0;
     [[nodiscard]] QSize sizeHint() const override
     {
-        return {SearchField::kHeight, SearchField::kHeight + kDockedSearchPadding + bottom};
+        return {defaultSearchField.height, defaultSearchField.height + defaultScaffold.dockedSearchPadding + bottom};
     }
     [[nodiscard]] int heightForWidth(int) const override { return sizeHint().height(); }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        _field->setGeometry(kDockedSearchPadding, 0, std::max(0, width() - 2 * kDockedSearchPadding),
-                            SearchField::kHeight);
+        _field->setGeometry(defaultScaffold.dockedSearchPadding, 0,
+                            std::max(0, width() - 2 * defaultScaffold.dockedSearchPadding), defaultSearchField.height);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "app/widgets/scaffold/keyword_chips.h"
+#include "app/widgets/style/scaffold_style.h"
 
 #include "app/widgets/chips/chip.h"
 
@@ -44,13 +45,13 @@ int KeywordChips::place(int width, QList<QRect> *rects) const
         const QSize size = chip->sizeHint();
         if (x > 0 && x + size.width() > width) {
             x = 0;
-            y += line + kGap;
+            y += line + defaultKeywordChips.gap;
             line = 0;
         }
         if (rects) {
             rects->append(QRect(QPoint(x, y), QSize(std::min(size.width(), std::max(0, width)), size.height())));
         }
-        x += size.width() + kGap;
+        x += size.width() + defaultKeywordChips.gap;
         line = std::max(line, size.height());
     }
     return _chips.isEmpty() ? 0 : y + line;
@@ -65,7 +66,7 @@ QSize KeywordChips::sizeHint() const
 {
     int width = 0;
     for (const CommonChip *chip : _chips) {
-        width += chip->sizeHint().width() + (width > 0 ? kGap : 0);
+        width += chip->sizeHint().width() + (width > 0 ? defaultKeywordChips.gap : 0);
     }
     return {width, place(width, nullptr)};
 }

@@ -25,8 +25,6 @@ struct KeywordChipsContent
 class KeywordChips final : public ui::View
 {
 public:
-    static constexpr int kGap = 8;
-
     explicit KeywordChips(QWidget *parent = nullptr);
 
     void setContent(KeywordChipsContent content);

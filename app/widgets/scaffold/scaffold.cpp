@@ -1,4 +1,6 @@
 #include "app/widgets/scaffold/scaffold.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/widgets/style/scaffold_style.h"
 
 #include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
@@ -43,8 +45,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
-
 
 using namespace frameparts;
 
@@ -115,7 +115,7 @@ struct CommonScaffold::Private
 
     [[nodiscard]] double barHeight() const
     {
-        return shape.form.isBottomSheet ? kBottomSheetBar : shape.barSlotHeight + safeArea.top();
+        return shape.form.isBottomSheet ? defaultScaffold.bottomSheetBar : shape.barSlotHeight + safeArea.top();
     }
 
     void scheduleRead()
@@ -269,7 +269,7 @@ struct CommonScaffold::Private
                 delete header.data();
             }
             headerSolid = solid;
-            header = new FloatingHeader(q, headerColor(), solid, kScrimExtension, barArea);
+            header = new FloatingHeader(q, headerColor(), solid, defaultScaffold.scrimExtension, barArea);
             barArea->show();
             header->show();
             header->raise();
@@ -316,10 +316,10 @@ struct CommonScaffold::Private
             case FrameLeading::none:
                 break;
             case FrameLeading::searchBack:
-                button = barButtonOf(iconAction(scaffoldglyphs::backArrow(), texts.back(), [this] { popAppBarLayer(); }));
+                button = barButtonOf(iconAction(kitglyphs::backArrow(), texts.back(), [this] { popAppBarLayer(); }));
                 break;
             case FrameLeading::routeBack:
-                button = barButtonOf(iconAction(scaffoldglyphs::backArrow(), texts.back(), [this] {
+                button = barButtonOf(iconAction(kitglyphs::backArrow(), texts.back(), [this] {
                     if (ui::Route *route = ui::Route::of(q); route && route->navigator()) {
                         route->navigator()->maybePop();
                     }
@@ -338,7 +338,7 @@ struct CommonScaffold::Private
     {
         const AppLocalizations &texts = currentAppLocalizations();
         if (isRoot) {
-            return barButtonOf(iconAction(scaffoldglyphs::close(), texts.close(), [this] {
+            return barButtonOf(iconAction(kitglyphs::close(), texts.close(), [this] {
                 const ui::SheetProvider *sheet = ui::SheetProvider::nearest(q);
                 if (sheet && sheet->value().close) {
                     sheet->value().close();
@@ -348,9 +348,9 @@ struct CommonScaffold::Private
             }));
         }
 #ifdef Q_OS_MACOS
-        const Glyph &glyph = scaffoldglyphs::backChevron();
+        const Glyph &glyph = kitglyphs::backChevron();
 #else
-        const Glyph &glyph = scaffoldglyphs::backArrow();
+        const Glyph &glyph = kitglyphs::backArrow();
 #endif
         return barButtonOf(iconAction(glyph, texts.back(), [this] {
             if (ui::Navigator *navigator = ui::Navigator::of(q)) {
@@ -439,7 +439,7 @@ struct CommonScaffold::Private
     {
         const bool hasKeywords = !keywords.isEmpty();
         column->top = shape.form.isBottomSheet ? 0 : int(std::round(shape.barSlotHeight + safeArea.top()));
-        column->chipTop = shape.form.isBottomSheet ? kBottomSheetChipTop : kChipPadding;
+        column->chipTop = shape.form.isBottomSheet ? defaultScaffold.bottomSheetChipTop : defaultScaffold.chipPadding;
         column->shrinkWrap = shape.form.isBottomSheet;
         column->background = content.backgroundColor;
         column->update();
@@ -528,14 +528,16 @@ struct CommonScaffold::Private
         } else {
             column->setGeometry(all);
             if (header) {
-                header->setGeometry(0, 0, all.width(), header->heightForWidth(all.width()) + int(kScrimExtension));
+                header->setGeometry(0, 0, all.width(),
+                                    header->heightForWidth(all.width()) + int(defaultScaffold.scrimExtension));
             }
         }
         if (QWidget *fab = fabHost->child) {
             const QSize size = fab->sizeHint();
             const int bottom = int(std::round(std::max(0.0, outerBottomInset)));
-            const QRect logical(all.width() - kFabMargin - size.width(),
-                                all.height() - kFabMargin - bottom - size.height(), size.width(), size.height());
+            const QRect logical(all.width() - defaultScaffold.fabMargin - size.width(),
+                                all.height() - defaultScaffold.fabMargin - bottom - size.height(), size.width(),
+                                size.height());
             fabLift->setBaseGeometry(QStyle::visualRect(q->layoutDirection(), all, logical));
             fabLift->raise();
         }
@@ -1029,7 +1031,7 @@ int CommonScaffold::heightForWidth(int width) const
     }
     // A bottom-sheet page is as tall as its content below the tool bar,
     // with the docked search under it.
-    const int toolBar = SheetDragHandle::kHeight + d.barSlot->slotHeight + SheetToolBar::kGap;
+    const int toolBar = defaultSheet.handleHeight + d.barSlot->slotHeight + defaultSheet.toolBarGap;
     int docked = 0;
     if (d.docked && d.docked->parentWidget() && d.docked->parentWidget()->isVisibleTo(d.sheetBody)) {
         docked = d.docked->parentWidget()->sizeHint().height();

@@ -1,4 +1,6 @@
 #include "app/widgets/scaffold/search_field.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/widgets/style/scaffold_style.h"
 
 #include "app/common/ui/input_filters.h"
 #include "app/icons/glyph_icon.h"
@@ -18,7 +20,6 @@ namespace searchfield_detail {
 constexpr int sidePadding = 12;
 constexpr int glyphGap = 8;
 constexpr int clearExtent = 40;
-
 
 // Refuses an edit that would grow a full field past the limit and cuts a
 // longer paste to fit; the limit counts user-perceived characters.
@@ -82,7 +83,7 @@ void limitEdits(QLineEdit *editor, std::function<void(const QString &)> onChange
 SearchField::SearchField(QWidget *parent, std::function<void(const QString &)> onChanged)
     : ui::View(parent)
     , _onChanged(std::move(onChanged))
-    , _glyph(new GlyphIcon(this, scaffoldglyphs::search(), {.size = kGlyphSize}))
+    , _glyph(new GlyphIcon(this, kitglyphs::search(), {.size = defaultSearchField.glyphSize}))
     , _editor(new QLineEdit(this))
 {
     const AppLocalizations &texts = currentAppLocalizations();
@@ -95,7 +96,7 @@ SearchField::SearchField(QWidget *parent, std::function<void(const QString &)> o
     searchfield::limitEdits(_editor, [this](const QString &text) { edited(text); });
 
     IconButtonData clear;
-    clear.glyph = scaffoldglyphs::close();
+    clear.glyph = kitglyphs::close();
     clear.tooltip = texts.clearSearch();
     clear.onPressed = Callback<void()>([this] {
         _editor->clear();
@@ -139,7 +140,7 @@ void SearchField::refreshClear()
 
 QSize SearchField::sizeHint() const
 {
-    return {240, kHeight};
+    return {240, defaultSearchField.height};
 }
 
 void SearchField::lookChanged()
@@ -164,7 +165,7 @@ void SearchField::paintEvent(QPaintEvent *)
 void SearchField::resizeEvent(QResizeEvent *)
 {
     using namespace searchfield_detail;
-    const int glyph = int(kGlyphSize);
+    const int glyph = int(defaultSearchField.glyphSize);
     const int clear = _clear->isVisibleTo(this) ? clearExtent : 0;
     const int start = sidePadding + glyph + glyphGap;
     const int end = clear ? 4 + clear : sidePadding;

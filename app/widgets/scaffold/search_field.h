@@ -9,6 +9,7 @@
 //   auto *field = new SearchField(sheet, [state](const QString &text) { state.onSearch(text); });
 //   field->setText(shared);      // reports nothing
 
+#include "app/widgets/style/scaffold_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QLineEdit>
@@ -33,9 +34,6 @@ void limitEdits(QLineEdit *editor, std::function<void(const QString &text)> onCh
 class SearchField final : public ui::View
 {
 public:
-    static constexpr int kHeight = 48;
-    static constexpr double kGlyphSize = 20;
-
     SearchField(QWidget *parent, std::function<void(const QString &text)> onChanged);
 
     [[nodiscard]] QString text() const { return _editor->text(); }
@@ -51,7 +49,7 @@ public:
     [[nodiscard]] AppBarActionButton *clearButton() const { return _clear; }
 
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] int heightForWidth(int) const override { return kHeight; }
+    [[nodiscard]] int heightForWidth(int) const override { return defaultSearchField.height; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

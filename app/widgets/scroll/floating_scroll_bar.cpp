@@ -56,10 +56,11 @@ QSize ScrollbarHintPill::sizeHint() const
     double height = label.height();
     if (const QString rate = rateText(); !rate.isEmpty()) {
         const QSizeF rateSize = look().measure().computeTextSize({.text = rate, .style = style});
-        width += kRateGap + rateSize.width();
+        width += defaultScrollBar.hintRateGap + rateSize.width();
         height = std::max(height, rateSize.height());
     }
-    return {int(std::ceil(width + 2 * kPaddingX)), int(std::ceil(height + 2 * kPaddingY))};
+    return {int(std::ceil(width + 2 * defaultScrollBar.hintPaddingX)),
+            int(std::ceil(height + 2 * defaultScrollBar.hintPaddingY))};
 }
 
 void ScrollbarHintPill::paintEvent(QPaintEvent *)
@@ -72,8 +73,8 @@ void ScrollbarHintPill::paintEvent(QPaintEvent *)
     const colour::ColorScheme &scheme = look().scheme();
     const QColor fill = look().color(scheme.surfaceContainerHighest != 0 ? &colour::ColorScheme::surfaceContainerHighest
                                                                          : &colour::ColorScheme::surface);
-    const ui::AppShape shape =
-        ui::AppShape::all(kRadius).withSide({.color = look().color(&colour::ColorScheme::outlineVariant)});
+    const ui::AppShape shape = ui::AppShape::all(defaultScrollBar.hintRadius)
+                                   .withSide({.color = look().color(&colour::ColorScheme::outlineVariant)});
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     shape.fill(painter, box, fill);
     shape.paint(painter, box);
@@ -81,12 +82,13 @@ void ScrollbarHintPill::paintEvent(QPaintEvent *)
     const ui::TextStyle &style = look().textTheme().labelMedium;
     painter.setFont(style.font(look().textScale()));
     const QSizeF label = look().measure().computeTextSize({.text = *_label, .style = style});
-    QRectF text(kPaddingX, kPaddingY, label.width(), height() - 2 * kPaddingY);
+    QRectF text(defaultScrollBar.hintPaddingX, defaultScrollBar.hintPaddingY, label.width(),
+                height() - 2 * defaultScrollBar.hintPaddingY);
     painter.setPen(look().color(&colour::ColorScheme::onSurfaceVariant));
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *_label);
     if (const QString rate = rateText(); !rate.isEmpty()) {
-        text.setLeft(text.right() + kRateGap);
-        text.setRight(width() - kPaddingX);
+        text.setLeft(text.right() + defaultScrollBar.hintRateGap);
+        text.setRight(width() - defaultScrollBar.hintPaddingX);
         painter.setPen(look().color(&colour::ColorScheme::primary));
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rate);
     }
@@ -107,7 +109,7 @@ FloatingScrollbar::FloatingScrollbar(QAbstractScrollArea *area, ScrollController
                                 .reversed = options.reversed});
     _pill = new ScrollbarHintPill(area);
     _pill->hide();
-    _opacity = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(area), kHintFade);
+    _opacity = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(area), defaultScrollBar.hintFade);
     connect(_opacity.get(), &ui::Animation::valueChanged, this, [this](double value) { _pill->setOpacity(value); });
     connect(_opacity.get(), &ui::Animation::statusChanged, this, [this](ui::AnimationStatus status) {
         if (status == ui::AnimationStatus::dismissed && !_hintShown)
@@ -150,7 +152,7 @@ void FloatingScrollbar::handleScrub(std::optional<double> rate)
     if (!rate) {
         _scrubRate.reset();
         layoutHint();
-        ui::FrameTicker::of(_area).singleShot(kHintHold, this, [this, generation] {
+        ui::FrameTicker::of(_area).singleShot(defaultScrollBar.hintHold, this, [this, generation] {
             if (generation != _hideGeneration)
                 return;
             _hintShown = false;
@@ -201,7 +203,8 @@ void FloatingScrollbar::layoutHint()
     _hintHeight = size.height();
     double top = 0;
     if (scrolls) {
-        const double room = std::max(0.0, viewport.height() - ui::BottomInsetScope::of(_area) - kBottomGap);
+        const double room
+            = std::max(0.0, viewport.height() - ui::BottomInsetScope::of(_area) - defaultScrollBar.hintBottomGap);
         const double half = _hintHeight / 2;
         top = std::clamp(hintCenter(), half, std::max(half, room - half));
     }

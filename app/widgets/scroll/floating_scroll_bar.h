@@ -12,6 +12,7 @@
 //       return rows->timeAt(std::lround(f * (rows->count() - 1)));
 //   });
 
+#include "app/widgets/style/scroll_bar_style.h"
 #include "app/widgets/scroll/scroll_bar.h"
 
 #include "platform/ui/motion/animation.h"
@@ -32,11 +33,6 @@ class ScrollController;
 class ScrollbarHintPill final : public ui::View
 {
 public:
-    static constexpr double kRadius = 8;
-    static constexpr double kPaddingX = 8;
-    static constexpr double kPaddingY = 4;
-    static constexpr double kRateGap = 6;
-
     explicit ScrollbarHintPill(QWidget *parent);
 
     // No label: an empty box.
@@ -62,11 +58,6 @@ class FloatingScrollbar final : public QObject
 {
 public:
     using LabelBuilder = std::function<std::optional<QString>(double fraction)>;
-
-    static constexpr auto kHintFade = std::chrono::milliseconds(150);
-    static constexpr auto kHintHold = std::chrono::milliseconds(500);
-    // The pill's bottom edge stays this far above the bottom inset.
-    static constexpr double kBottomGap = 8;
 
     struct Options
     {

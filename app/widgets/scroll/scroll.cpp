@@ -1,4 +1,5 @@
 #include "app/widgets/scroll/scroll.h"
+#include "app/widgets/style/scroll_bar_style.h"
 
 #include "app/widgets/scroll/scroll_behavior.h"
 
@@ -11,13 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
-namespace {
-
-// Pixels per wheel line: three lines a notch, as QScrollArea moves.
-constexpr int kWheelLine = 20;
-
-} // namespace
 
 ScrollController::ScrollController(double initialScrollOffset, QObject *parent)
     : QObject(parent)
@@ -77,7 +71,7 @@ ScrollView::ScrollView(QWidget *parent, ScrollController *controller, std::share
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(kWheelLine);
+    verticalScrollBar()->setSingleStep(defaultScrollBar.wheelLine);
     // A finger moving down shows what lies above: the offset falls, or
     // grows on a reversed axis.
     const double sign = _options.reverse ? 1 : -1;

@@ -28,7 +28,6 @@ std::optional<TargetPlatform> &platformOverride()
     return platform;
 }
 
-constexpr double kScrubStep = 48;
 constexpr double kScrubRates[] = {1, 0.5, 0.25, 0.125};
 
 double lerp(double a, double b, double t)
@@ -87,7 +86,7 @@ ThumbGeometry ThumbGeometry::of(const ui::ScrollMetrics &metrics, double viewpor
                               std::max(0.0, metrics.pixels - metrics.maxScrollExtent);
     const double inside = viewportExtent - overscroll;
     const double share = content > 0 ? std::clamp((inside - insets) / content, 0.0, 1.0) : 1.0;
-    const double length = std::clamp(std::max(kMinLength, share * track), 0.0, track);
+    const double length = std::clamp(std::max(defaultScrollBar.minLength, share * track), 0.0, track);
     double fraction = scrollFraction(metrics);
     if (reversed)
         fraction = 1 - fraction;
@@ -103,13 +102,14 @@ double scrubRateFor(double across, TargetPlatform platform)
 {
     if (!isTouchPlatform(platform))
         return 1;
-    const int index = std::clamp(int(std::floor(across / kScrubStep)), 0, 3);
+    const int index = std::clamp(int(std::floor(across / defaultScrollBar.scrubStep)), 0, 3);
     return kScrubRates[index];
 }
 
 CommonScrollBar::CommonScrollBar(QAbstractScrollArea *area, ScrollController *controller,
-                                 CommonScrollBarOptions options)
+                                 CommonScrollBarOptions options, const ScrollBarStyle &st)
     : View(area)
+    , _st(st)
     , _area(area)
     , _viewport(area->viewport())
     , _scrollBar(area->verticalScrollBar())
@@ -127,9 +127,9 @@ CommonScrollBar::CommonScrollBar(QAbstractScrollArea *area, ScrollController *co
         }
     }
     ui::FrameTicker &ticker = ui::FrameTicker::of(area);
-    _fade = std::make_unique<ui::AnimationController>(ticker, kFadeDuration);
-    _emphasis = std::make_unique<ui::AnimationController>(ticker, kEmphasisDuration);
-    _presence = std::make_unique<ui::AnimationController>(ticker, kFadeDuration);
+    _fade = std::make_unique<ui::AnimationController>(ticker, _st.fadeDuration);
+    _emphasis = std::make_unique<ui::AnimationController>(ticker, _st.emphasisDuration);
+    _presence = std::make_unique<ui::AnimationController>(ticker, _st.fadeDuration);
     _fade->setValue(_options.thumbAlwaysShown ? 1 : 0);
     _presence->setValue(1);
     for (ui::AnimationController *animation : {_fade.get(), _emphasis.get(), _presence.get()})
@@ -226,7 +226,7 @@ double CommonScrollBar::emphasis() const
 
 double CommonScrollBar::thickness() const
 {
-    return lerp(kThickness, kEmphasisedThickness, emphasis());
+    return lerp(_st.thickness, _st.emphasisedThickness, emphasis());
 }
 
 QColor CommonScrollBar::thumbColor() const
@@ -257,7 +257,7 @@ QRectF CommonScrollBar::thumbRect() const
 {
     const ThumbGeometry geometry = thumb();
     const double thick = thickness();
-    return {width() - kCrossAxisMargin - thick, geometry.offset, thick, geometry.length};
+    return {width() - _st.crossAxisMargin - thick, geometry.offset, thick, geometry.length};
 }
 
 bool CommonScrollBar::overTrack(QPointF point) const
@@ -277,7 +277,7 @@ void CommonScrollBar::place()
     if (!_viewport || !_scrollBar)
         return;
     const QRect viewport = _viewport->geometry();
-    setGeometry(viewport.right() + 1 - kStripWidth, viewport.top(), kStripWidth, viewport.height());
+    setGeometry(viewport.right() + 1 - _st.stripWidth(), viewport.top(), _st.stripWidth(), viewport.height());
     const QScrollBar *scrollBar = bar();
     setVisible(_barred && (scrollBar->maximum() > scrollBar->minimum() || _dragging));
     raise();
@@ -322,7 +322,7 @@ void CommonScrollBar::restartFadeWait()
     if (_options.thumbAlwaysShown || _dragging || _hovered)
         return;
     const int generation = _fadeGeneration;
-    frames().singleShot(kTimeToFade, this, [this, generation] {
+    frames().singleShot(_st.timeToFade, this, [this, generation] {
         if (generation == _fadeGeneration && !_dragging && !_hovered)
             _fade->reverse();
     });

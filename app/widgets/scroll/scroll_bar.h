@@ -15,6 +15,7 @@
 // and the behaviour gives none to an area that has one.
 
 #include "app/widgets/scroll/scroll.h"
+#include "app/widgets/style/scroll_bar_style.h"
 
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/controls/drag_recognizer.h"
@@ -72,8 +73,6 @@ struct ThumbGeometry
 
     [[nodiscard]] double center() const { return offset + length / 2; }
 
-    static constexpr double kMinLength = 48;
-
     // `reversed`: the list's offset grows towards the top.
     [[nodiscard]] static ThumbGeometry of(const ui::ScrollMetrics &metrics, double viewportExtent, double insetStart,
                                           double insetEnd, bool reversed = false);
@@ -108,19 +107,10 @@ struct CommonScrollBarOptions
 class CommonScrollBar final : public ui::View
 {
 public:
-    static constexpr double kThickness = 6;
-    static constexpr double kEmphasisedThickness = 10;
-    static constexpr double kCrossAxisMargin = 2;
-    // The strip the bar takes over the viewport's edge: the thickest thumb
-    // and its margins, so emphasis never changes the geometry.
-    static constexpr int kStripWidth = int(kEmphasisedThickness + 2 * kCrossAxisMargin);
-    static constexpr auto kTimeToFade = std::chrono::milliseconds(1200);
-    static constexpr auto kFadeDuration = std::chrono::milliseconds(250);
-    static constexpr auto kEmphasisDuration = std::chrono::milliseconds(120);
-
     // A bar over `area`'s vertical bar; `controller` (may be null) gives the
     // position that drags and scrubs go through.
-    CommonScrollBar(QAbstractScrollArea *area, ScrollController *controller, CommonScrollBarOptions options = {});
+    CommonScrollBar(QAbstractScrollArea *area, ScrollController *controller, CommonScrollBarOptions options = {},
+                    const ScrollBarStyle &st = defaultScrollBar);
     ~CommonScrollBar() override;
 
     // The bar over `area`, or null.
@@ -184,6 +174,7 @@ private:
     void updateInput();
 
     // The bar is the area's child: the area outlives it.
+    const ScrollBarStyle &_st;
     QAbstractScrollArea *_area;
     QPointer<QWidget> _viewport;
     QPointer<QScrollBar> _scrollBar;

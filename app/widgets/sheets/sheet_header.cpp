@@ -48,7 +48,7 @@ SheetToolBar::SheetToolBar(QWidget *parent, QWidget *titleBar)
 
 int SheetToolBar::heightForWidth(int width) const
 {
-    return SheetDragHandle::kHeight + heightOf(_titleBar, width) + kGap;
+    return defaultSheet.handleHeight + heightOf(_titleBar, width) + defaultSheet.toolBarGap;
 }
 
 QSize SheetToolBar::sizeHint() const
@@ -59,9 +59,9 @@ QSize SheetToolBar::sizeHint() const
 void SheetToolBar::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    _handle->setGeometry(0, 0, width(), SheetDragHandle::kHeight);
+    _handle->setGeometry(0, 0, width(), defaultSheet.handleHeight);
     if (_titleBar)
-        _titleBar->setGeometry(0, SheetDragHandle::kHeight, width(), heightOf(_titleBar, width()));
+        _titleBar->setGeometry(0, defaultSheet.handleHeight, width(), heightOf(_titleBar, width()));
 }
 
 FloatingHeader::FloatingHeader(QWidget *parent, QColor color, double solidFraction, double extension, QWidget *child)

@@ -5,6 +5,7 @@
 // content out beneath it, and a lift that keeps a docked bottom bar in its
 // place on screen while the snap sheet is pulled below its lowest stop.
 
+#include "app/widgets/style/sheet_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QColor>
@@ -17,11 +18,10 @@ class SnapSheetExtent;
 class SheetDragHandle final : public ui::View
 {
 public:
-    static constexpr int kHeight = 16;
     using View::View;
 
-    [[nodiscard]] int heightForWidth(int) const override { return kHeight; }
-    [[nodiscard]] QSize sizeHint() const override { return {28, kHeight}; }
+    [[nodiscard]] int heightForWidth(int) const override { return defaultSheet.handleHeight; }
+    [[nodiscard]] QSize sizeHint() const override { return {28, defaultSheet.handleHeight}; }
     // Where the bar sits in a handle `width` wide.
     [[nodiscard]] static QRectF barRect(double width);
 
@@ -33,7 +33,6 @@ protected:
 class SheetToolBar final : public ui::View
 {
 public:
-    static constexpr int kGap = 10;
     // Takes `titleBar` (which may be null).
     SheetToolBar(QWidget *parent, QWidget *titleBar);
 

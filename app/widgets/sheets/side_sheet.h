@@ -15,6 +15,7 @@
 //   area's right edge and reports every new panel size to the route.
 // - SideSheet: the flat panel surface around the content.
 
+#include "app/widgets/style/sheet_style.h"
 #include "app/widgets/sheets/sheet_navigator.h"
 #include "app/widgets/sheets/snap_sheet.h"
 
@@ -92,15 +93,12 @@ class ModalSideSheetRoute final : public ui::DragBack<ui::ModalRoute>
     Q_OBJECT
 
 public:
-    static constexpr auto kEntrance = std::chrono::milliseconds(300);
-    static constexpr auto kExit = std::chrono::milliseconds(200);
-
     ModalSideSheetRoute(ui::ModalBarrierLabels labels, SideSheet::Builder builder, std::optional<QColor> background,
                         QColor barrierColor);
     ~ModalSideSheetRoute() override;
 
-    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return kEntrance; }
-    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return kExit; }
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return defaultSheet.sideEntrance; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return defaultSheet.sideExit; }
 
     [[nodiscard]] SideSheetLayout *layout() const { return _layout; }
     [[nodiscard]] SideSheet *sheet() const { return _layout ? _layout->sheet() : nullptr; }

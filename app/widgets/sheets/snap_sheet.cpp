@@ -25,12 +25,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kEps = SnapSheetExtent::kEpsilon;
-// A fling that points down this fast closes a sheet pulled below its lowest stop.
-constexpr double kDismissVelocity = -700;
-// The drag resistance above the top stop: chunks of at most 18 px, none
-// left 120 px above the stop.
-constexpr double kFrictionChunk = 18;
-constexpr double kFrictionReach = 120;
 
 // The distance a fling of `velocity` px/s covers when its speed falls by
 // the factor 0.998 each millisecond.
@@ -247,7 +241,8 @@ double SnapSheetExtent::targetFor(double velocity) const
 void SnapSheetExtent::settleAt(double velocity)
 {
     const double first = minPixels();
-    if (overhang() > 0 && (velocity <= kDismissVelocity || first - (_pixels + projected(velocity)) >= first / 2)) {
+    if (overhang() > 0
+        && (velocity <= defaultSheet.dismissVelocity || first - (_pixels + projected(velocity)) >= first / 2)) {
         settleTo(first, velocity);
         if (_onDismiss)
             _onDismiss();
@@ -299,9 +294,9 @@ double SnapSheetExtent::withFriction(double delta) const
     double at = _pixels;
     double walked = 0;
     while (std::abs(walked) < std::abs(delta)) {
-        const double chunk = std::clamp(delta - walked, -kFrictionChunk, kFrictionChunk);
+        const double chunk = std::clamp(delta - walked, -defaultSheet.frictionChunk, defaultSheet.frictionChunk);
         const double over = std::max(at + chunk - top, 0.0);
-        const double o = std::clamp(over / kFrictionReach, 0.0, 1.0);
+        const double o = std::clamp(over / defaultSheet.frictionReach, 0.0, 1.0);
         at += chunk * (1 - (1 - std::exp(-6 * o)) / full);
         walked += chunk;
     }
@@ -704,7 +699,7 @@ QRectF SnapSheet::surfaceRect() const
     const QRectF box = area();
     const double e = entrance();
     const double b = coverAmount();
-    const double shift = _extent->overhang() + (1 - e) * _extent->height() - kCoverLift * b;
+    const double shift = _extent->overhang() + (1 - e) * _extent->height() - defaultSheet.coverLift * b;
     return QRectF(box.left(), box.bottom() - _boxHeight + shift, box.width(), _boxHeight);
 }
 
@@ -746,8 +741,9 @@ void SnapSheet::place()
     const QRectF box = surfaceRect();
     if (coverAmount() > 0) {
         if (_snapshot.isNull()) {
-            _surface->setGeometry(QRectF(box.left(), box.top() + kCoverLift * coverAmount(), box.width(), box.height())
-                                      .toAlignedRect());
+            _surface->setGeometry(
+                QRectF(box.left(), box.top() + defaultSheet.coverLift * coverAmount(), box.width(), box.height())
+                    .toAlignedRect());
             _snapshot = outlinedSnapshotOf(_surface);
             _surface->hide();
         }
@@ -820,7 +816,7 @@ void SnapSheet::handleWheel(QWheelEvent *event)
         return;
     const ui::FrameTime stamp = _route->navigator()->frames().now();
     const std::optional<ui::FrameTime> previous = std::exchange(_lastWheel, stamp);
-    if (previous && stamp - *previous < kWheelGap)
+    if (previous && stamp - *previous < defaultSheet.wheelGap)
         return;
     _extent->settleTowards(delta);
 }

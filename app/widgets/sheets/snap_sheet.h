@@ -17,6 +17,7 @@
 // - The sheet scopes (overhang, dismiss handler, scroll-controller factory)
 //   and `sheetScrollController`.
 
+#include "app/widgets/style/sheet_style.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/sheets/sheet_navigator.h"
 
@@ -302,13 +303,6 @@ public:
     // Builds the content; receives the sheet's own scroll controller.
     using Builder = std::function<QWidget *(QWidget *parent, SnapSheetScrollController *controller)>;
 
-    // How much smaller a sheet gets while another snap sheet covers it, and
-    // how far it is lifted.
-    static constexpr double kCoverShrink = 0.0835;
-    static constexpr double kCoverLift = 14;
-    // Wheel steps closer together than this are one gesture.
-    static constexpr auto kWheelGap = std::chrono::milliseconds(500);
-
     SnapSheet(SnapSheetRoute *route, Builder builder);
     ~SnapSheet() override;
 
@@ -321,7 +315,7 @@ public:
     [[nodiscard]] double coverAmount() const;
     // The rectangle the surface takes (or its snapshot is painted into).
     [[nodiscard]] QRectF surfaceRect() const;
-    [[nodiscard]] double surfaceScale() const { return 1 - kCoverShrink * coverAmount(); }
+    [[nodiscard]] double surfaceScale() const { return 1 - defaultSheet.coverShrink * coverAmount(); }
     [[nodiscard]] bool showsSnapshot() const { return !_snapshot.isNull(); }
 
     // Lays the sheet out and places the surface again.
@@ -378,15 +372,13 @@ class SnapSheetRoute final : public ui::ModalRoute
 
 public:
     // Entrance and exit of the slide.
-    static constexpr auto kEntrance = std::chrono::milliseconds(400);
-    static constexpr auto kExit = std::chrono::milliseconds(250);
 
     SnapSheetRoute(ui::ModalBarrierLabels labels, SnapSheet::Builder builder, QColor barrierColor,
                    SnapSheetOptions options = {});
     ~SnapSheetRoute() override;
 
-    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return kEntrance; }
-    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return kExit; }
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return defaultSheet.snapEntrance; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return defaultSheet.snapExit; }
 
     [[nodiscard]] const SnapSheetOptions &options() const { return _options; }
     [[nodiscard]] SheetDismissHandler &dismissHandler() const { return *_dismissHandler; }

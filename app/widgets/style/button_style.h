@@ -23,6 +23,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <chrono>
 
 namespace ui {
 class Look;
@@ -118,3 +119,38 @@ public:
 // The press feedback of the tonal buttons for colour `c`: focused c at 0.1,
 // pressed transparent, hovered c at 0.08, in that order.
 [[nodiscard]] ui::WidgetStateProperty<QColor> tonalPressFeedback(const std::optional<QColor> &c);
+
+struct ButtonMetrics
+{
+    std::chrono::milliseconds labelDuration{0};
+    double labelGap = 0;
+    double focusOutline = 0;
+    double iconLabelGap = 0;
+};
+
+inline constexpr ButtonMetrics defaultButtonMetrics{
+    .labelDuration = std::chrono::milliseconds(200),
+    .labelGap = 8,
+    .focusOutline = 3,
+    .iconLabelGap = 8};
+
+struct ThemeBoxStyle
+{
+    int size = 0;
+    double ringWidth = 0;
+    double selectedInset = 0;
+    std::chrono::milliseconds duration{0};
+    // Visual density −2: 4 units less per step in both directions.
+    double densityShrink = 0;
+    double pipetteGlyph = 0;
+    double pipettePadding = 0;
+};
+
+inline constexpr ThemeBoxStyle defaultThemeBox{
+    .size = 48,
+    .ringWidth = 2,
+    .selectedInset = 5,
+    .duration = std::chrono::milliseconds(200),
+    .densityShrink = 8,
+    .pipetteGlyph = 12,
+    .pipettePadding = 2};

@@ -1,4 +1,5 @@
 #include "app/widgets/tabs/scrollable_tab_bar.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/l10n/l10n.h"
 #include "app/models/glyph.h"
@@ -19,45 +20,28 @@
 
 using colour::ColorScheme;
 
-namespace scrollabletabbar {
-
-const Glyph &rightChevron()
-{
-    static const Glyph glyph(
-        {GlyphPolyline{.vertices = {{8.75, 5.5}, {15.25, 12.0, 0.4}, {8.75, 18.5}}, .role = GlyphRole::line}}, true);
-    return glyph;
-}
-
-const Glyph &downChevron()
-{
-    static const Glyph glyph(
-        {GlyphPolyline{.vertices = {{5.5, 8.75}, {12.0, 15.25, 0.4}, {18.5, 8.75}}, .role = GlyphRole::line}}, true);
-    return glyph;
-}
-
-} // namespace scrollabletabbar
-
 std::optional<TabsMask> tabsMask(double width, bool overflow)
 {
     if (!overflow || width <= 0)
         return std::nullopt;
-    const double solid = width - ScrollableTabBar::kMoreRoom - ScrollableTabBar::kFade;
+    const double solid = width - defaultTabs.moreRoom - defaultTabs.fade;
     if (solid <= 0)
         return std::nullopt;
-    return TabsMask{.solidUntil = solid / width, .hiddenFrom = (width - ScrollableTabBar::kMoreRoom) / width};
+    return TabsMask{.solidUntil = solid / width, .hiddenFrom = (width - defaultTabs.moreRoom) / width};
 }
 
-ScrollableTabBar::ScrollableTabBar(QWidget *parent)
+ScrollableTabBar::ScrollableTabBar(QWidget *parent, const TabsStyle &st)
     : ui::View(parent)
+    , _st(st)
     , _more(new Button(ButtonKind::icon, this))
 {
     KitAccessibility::installKitInterfaces();
     EmojiText::installFontAlias();
     setFocusPolicy(Qt::NoFocus);
     ButtonStyle style;
-    style.iconSize = kMoreIconSize;
+    style.iconSize = _st.moreIconSize;
     _more->setStyle(style);
-    _more->setIcon(scrollabletabbar::rightChevron());
+    _more->setIcon(kitglyphs::chevronForward());
     _more->setTooltip(currentAppLocalizations().more());
     _more->setOnPressed([this] {
         if (_onMore)
@@ -77,7 +61,7 @@ void ScrollableTabBar::setContent(ScrollableTabBarContent content)
     const bool newChevron = content.mobileView != _content.mobileView;
     _content = std::move(content);
     if (newChevron)
-        _more->setIcon(_content.mobileView ? scrollabletabbar::downChevron() : scrollabletabbar::rightChevron());
+        _more->setIcon(_content.mobileView ? kitglyphs::chevronDown() : kitglyphs::chevronForward());
     if (newLabels)
         relayout();
     if (newLabels || newIndex)
@@ -87,7 +71,7 @@ void ScrollableTabBar::setContent(ScrollableTabBarContent content)
 
 double ScrollableTabBar::contentWidth() const
 {
-    return kStartPadding + _labelsWidth + (_overflow ? kMoreRoom : kEndPadding);
+    return _st.startPadding + _labelsWidth + (_overflow ? _st.moreRoom : _st.endPadding);
 }
 
 double ScrollableTabBar::maxScrollExtent() const
@@ -109,7 +93,7 @@ QRectF ScrollableTabBar::tabRect(int index) const
     if (index < 0 || index >= int(_tabs.size()))
         return {};
     const Tab &tab = _tabs[std::size_t(index)];
-    return {kStartPadding + tab.start - _offset, 0, tab.width, double(height())};
+    return {_st.startPadding + tab.start - _offset, 0, tab.width, double(height())};
 }
 
 int ScrollableTabBar::tabAt(QPointF point) const
@@ -122,12 +106,12 @@ int ScrollableTabBar::tabAt(QPointF point) const
 
 QSize ScrollableTabBar::sizeHint() const
 {
-    return {int(std::ceil(kStartPadding + _labelsWidth + kEndPadding)), int(kHeight)};
+    return {int(std::ceil(_st.startPadding + _labelsWidth + _st.endPadding)), int(_st.height)};
 }
 
 QSize ScrollableTabBar::minimumSizeHint() const
 {
-    return {int(kMoreRoom + kStartPadding), int(kHeight)};
+    return {int(_st.moreRoom + _st.startPadding), int(_st.height)};
 }
 
 void ScrollableTabBar::lookChanged()
@@ -157,7 +141,7 @@ void ScrollableTabBar::relayout()
             line.setLineWidth(1e6);
         tab.text->endLayout();
         tab.start = _labelsWidth;
-        tab.width = std::ceil(line.isValid() ? line.naturalTextWidth() : 0) + 2 * kLabelPadding;
+        tab.width = std::ceil(line.isValid() ? line.naturalTextWidth() : 0) + 2 * _st.labelPadding;
         _labelsWidth += tab.width;
         _tabs.push_back(std::move(tab));
     }
@@ -167,9 +151,9 @@ void ScrollableTabBar::relayout()
 
 void ScrollableTabBar::updateOverflow()
 {
-    const bool overflow = kStartPadding + _labelsWidth + kEndPadding > width();
-    const double side = std::min(kMoreRoom, double(height()));
-    _more->setGeometry(QRectF(width() - kMoreRoom, (height() - side) / 2, kMoreRoom, side).toRect());
+    const bool overflow = _st.startPadding + _labelsWidth + _st.endPadding > width();
+    const double side = std::min(_st.moreRoom, double(height()));
+    _more->setGeometry(QRectF(width() - _st.moreRoom, (height() - side) / 2, _st.moreRoom, side).toRect());
     if (overflow != _overflow) {
         _overflow = overflow;
         _more->setVisible(_overflow);
@@ -184,9 +168,9 @@ void ScrollableTabBar::revealSelected()
     const QRectF tab = tabRect(_content.index);
     if (tab.isNull())
         return;
-    const double room = width() - (_overflow ? kMoreRoom + kFade : kEndPadding);
-    if (tab.left() < kStartPadding)
-        scrollTo(_offset + tab.left() - kStartPadding);
+    const double room = width() - (_overflow ? _st.moreRoom + _st.fade : _st.endPadding);
+    if (tab.left() < _st.startPadding)
+        scrollTo(_offset + tab.left() - _st.startPadding);
     else if (tab.right() > room)
         scrollTo(_offset + tab.right() - room);
 }
@@ -205,11 +189,11 @@ QRectF ScrollableTabBar::indicatorRect() const
     const int from = int(std::floor(position));
     const int to = std::min(from + 1, int(_tabs.size()) - 1);
     const double t = position - from;
-    const QRectF a = tabRect(from).adjusted(kLabelPadding, 0, -kLabelPadding, 0);
-    const QRectF b = tabRect(to).adjusted(kLabelPadding, 0, -kLabelPadding, 0);
+    const QRectF a = tabRect(from).adjusted(_st.labelPadding, 0, -_st.labelPadding, 0);
+    const QRectF b = tabRect(to).adjusted(_st.labelPadding, 0, -_st.labelPadding, 0);
     const double left = a.left() + (b.left() - a.left()) * t;
     const double right = a.right() + (b.right() - a.right()) * t;
-    return {left, height() - kIndicatorHeight, right - left, kIndicatorHeight};
+    return {left, height() - _st.indicatorHeight, right - left, _st.indicatorHeight};
 }
 
 void ScrollableTabBar::paintTabs(QPainter &painter) const
@@ -223,12 +207,12 @@ void ScrollableTabBar::paintTabs(QPainter &painter) const
         const Tab &tab = _tabs[std::size_t(i)];
         painter.setPen(i == _content.index ? selected : other);
         const QRectF text = tab.text->boundingRect();
-        tab.text->draw(&painter, QPointF(rect.left() + kLabelPadding, (height() - text.height()) / 2));
+        tab.text->draw(&painter, QPointF(rect.left() + _st.labelPadding, (height() - text.height()) / 2));
     }
     const QRectF indicator = indicatorRect();
     if (!indicator.isEmpty()) {
         QPainterPath path;
-        const double r = kIndicatorHeight;
+        const double r = _st.indicatorHeight;
         path.addRoundedRect(indicator.adjusted(0, 0, 0, r), r, r);
         painter.save();
         painter.setClipRect(indicator);

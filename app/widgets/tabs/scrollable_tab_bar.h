@@ -13,6 +13,7 @@
 //   bar->setOnTab([tabs](int index) { tabs->animateTo(index); });
 //   bar->setOnMore([page] { page->showPicker(); });
 
+#include "app/widgets/style/tabs_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QImage>
@@ -56,17 +57,7 @@ struct TabsMask
 class ScrollableTabBar final : public ui::View
 {
 public:
-    static constexpr double kHeight = 48;
-    static constexpr double kStartPadding = 16;
-    static constexpr double kEndPadding = 16;
-    // Kept free for the More button while the tabs overflow.
-    static constexpr double kMoreRoom = 48;
-    static constexpr double kFade = 16;
-    static constexpr double kLabelPadding = 16;
-    static constexpr double kIndicatorHeight = 3;
-    static constexpr double kMoreIconSize = 20;
-
-    explicit ScrollableTabBar(QWidget *parent = nullptr);
+    explicit ScrollableTabBar(QWidget *parent = nullptr, const TabsStyle &st = defaultTabs);
     ~ScrollableTabBar() override;
 
     void setContent(ScrollableTabBarContent content);
@@ -120,6 +111,7 @@ private:
     double _labelsWidth = 0;
     double _offset = 0;
     bool _overflow = false;
+    const TabsStyle &_st;
     Button *_more;
     std::function<void(int)> _onTab;
     std::function<void()> _onMore;

@@ -10,7 +10,7 @@ TabController::TabController(ui::FrameTicker &frames, int length, int index, QOb
     , _length(std::max(length, 1))
     , _index(std::clamp(index, 0, _length - 1))
     , _position(_index)
-    , _move(new ui::AnimationController(frames, kMove, std::nullopt, this))
+    , _move(new ui::AnimationController(frames, defaultTabs.move, std::nullopt, this))
 {
     connect(_move, &ui::Animation::valueChanged, this,
             [this](double t) { setPosition(_from + (_to - _from) * t); });

@@ -10,6 +10,8 @@
 //   connect(tabs, &TabController::indexChanged, view, [view](int index) { view->store(index); });
 //   tabs->animateTo(2);
 
+#include "app/widgets/style/tabs_style.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -23,8 +25,6 @@ class TabController final : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kMove{300};
-
     // `index` is clamped into the length; a length below 1 counts as 1.
     TabController(ui::FrameTicker &frames, int length, int index, QObject *parent = nullptr);
     ~TabController() override;

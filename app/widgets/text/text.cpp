@@ -1,4 +1,5 @@
 #include "app/widgets/text/text.h"
+#include "app/widgets/style/text_widgets_style.h"
 
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/common/foundation/date_helpers.h"
@@ -229,7 +230,7 @@ void LastUpdateTimeText::setContent(LastUpdateTimeContent content)
         return;
     _content = std::move(content);
     if (_content.lastUpdate && !_ticks) {
-        _ticks = new TickBuilder(kTick, [this](int) { tick(); }, this);
+        _ticks = new TickBuilder(defaultLastUpdateTime.tick, [this](int) { tick(); }, this);
         _ticks->setAttribute(Qt::WA_TransparentForMouseEvents);
         _ticks->setGeometry(rect());
         _ticks->show();

@@ -157,8 +157,6 @@ struct LastUpdateTimeContent
 class LastUpdateTimeText final : public TextBlockView
 {
 public:
-    static constexpr std::chrono::milliseconds kTick{60000};
-
     explicit LastUpdateTimeText(QWidget *parent = nullptr);
 
     void setContent(LastUpdateTimeContent content);

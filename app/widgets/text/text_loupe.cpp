@@ -1,4 +1,5 @@
 #include "app/widgets/text/text_loupe.h"
+#include "app/widgets/style/text_widgets_style.h"
 
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/shapes/app_shape.h"
@@ -13,9 +14,6 @@
 #include <cmath>
 
 namespace textloupe {
-
-// Room around the lens for its shadow.
-constexpr int kRoom = 24;
 
 const ui::Curve &easeOut()
 {
@@ -34,9 +32,10 @@ Placement place(const MagnifierInfo &info, double screenWidth)
     const double gx = info.gesturePosition.x();
     const double gy = info.gesturePosition.y();
     const double lineY = std::max(cy, cy - (cy - gy) / 10);
-    const double left = std::clamp(gx - kLensWidth / 2, kScreenMargin,
-                                   std::max(kScreenMargin, screenWidth - kScreenMargin - kLensWidth));
-    return {QPointF(left, lineY - kLensHeight - kLift), cy - lineY};
+    const double left = std::clamp(gx - defaultTextLoupe.lensWidth / 2, defaultTextLoupe.screenMargin,
+                                   std::max(defaultTextLoupe.screenMargin,
+                                            screenWidth - defaultTextLoupe.screenMargin - defaultTextLoupe.lensWidth));
+    return {QPointF(left, lineY - defaultTextLoupe.lensHeight - defaultTextLoupe.lift), cy - lineY};
 }
 
 } // namespace textloupe
@@ -58,8 +57,8 @@ TextLoupe::TextLoupe(QWidget *editor, MagnifierController &controller, Magnifier
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     ui::FrameTicker &frames = ui::FrameTicker::of(editor);
-    _inOut = std::make_unique<ui::AnimationController>(frames, textloupe::kInOut);
-    _move = std::make_unique<ui::AnimationController>(frames, textloupe::kEase);
+    _inOut = std::make_unique<ui::AnimationController>(frames, defaultTextLoupe.inOut);
+    _move = std::make_unique<ui::AnimationController>(frames, defaultTextLoupe.ease);
     _move->setValue(1);
     connect(_inOut.get(), &ui::Animation::valueChanged, this, [this] { place(); });
     connect(_move.get(), &ui::Animation::valueChanged, this, [this] { place(); });
@@ -96,8 +95,8 @@ QPointF TextLoupe::easedTopLeft() const
 
 QRectF TextLoupe::lensRect() const
 {
-    const QPointF p = easedTopLeft() + QPointF(0, (1 - shown()) * textloupe::kLift);
-    return {p, QSizeF(textloupe::kLensWidth, textloupe::kLensHeight)};
+    const QPointF p = easedTopLeft() + QPointF(0, (1 - shown()) * defaultTextLoupe.lift);
+    return {p, QSizeF(defaultTextLoupe.lensWidth, defaultTextLoupe.lensHeight)};
 }
 
 void TextLoupe::reposition()
@@ -115,11 +114,11 @@ void TextLoupe::reposition()
         _placement = next;
     }
     // The crop around the focus: the caret's line sits at the lens's centre.
-    const QSizeF source(textloupe::kLensWidth / textloupe::kMagnification,
-                        textloupe::kLensHeight / textloupe::kMagnification);
-    const QPointF focus(_placement.topLeft.x() + textloupe::kLensWidth / 2,
-                        _placement.topLeft.y() + textloupe::kLensHeight / 2 + _placement.focalOffset
-                            + textloupe::kLensHeight / 2 + textloupe::kLift);
+    const QSizeF source(defaultTextLoupe.lensWidth / defaultTextLoupe.magnification,
+                        defaultTextLoupe.lensHeight / defaultTextLoupe.magnification);
+    const QPointF focus(_placement.topLeft.x() + defaultTextLoupe.lensWidth / 2,
+                        _placement.topLeft.y() + defaultTextLoupe.lensHeight / 2 + _placement.focalOffset
+                            + defaultTextLoupe.lensHeight / 2 + defaultTextLoupe.lift);
     const QRectF inWindow(focus - QPointF(source.width() / 2, source.height() / 2), source);
     QWidget *window = _editor->window();
     const QRect inEditor = QRectF(_editor->mapFrom(window, inWindow.topLeft().toPoint()), source).toAlignedRect();
@@ -135,7 +134,7 @@ void TextLoupe::lookChanged()
 void TextLoupe::place()
 {
     const QRectF lens = lensRect();
-    const int room = textloupe::kRoom;
+    const int room = defaultTextLoupe.room;
     setGeometry(QRectF(lens.left() - room, lens.top() - room, lens.width() + 2 * room, lens.height() + 2 * room)
                     .toAlignedRect());
     update();

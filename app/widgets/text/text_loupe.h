@@ -58,15 +58,6 @@ private:
 
 namespace textloupe {
 
-inline constexpr double kLensWidth = 80;
-inline constexpr double kLensHeight = 47.5;
-// Between the lens's bottom edge and the caret line.
-inline constexpr double kLift = 26;
-inline constexpr double kScreenMargin = 10;
-inline constexpr double kMagnification = 1.25;
-inline constexpr auto kInOut = std::chrono::milliseconds(150);
-inline constexpr auto kEase = std::chrono::milliseconds(45);
-
 struct Placement
 {
     QPointF topLeft;

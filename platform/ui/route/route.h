@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QWidget>
 
 #include <any>
 #include <chrono>
@@ -26,7 +27,6 @@
 #include <vector>
 
 class QPainter;
-class QWidget;
 
 namespace ui {
 

@@ -34,6 +34,11 @@ RouteMotionHold::~RouteMotionHold()
     _held = nullptr;
 }
 
+Route *RouteMotionHold::route() const
+{
+    return _route;
+}
+
 bool RouteMotionHold::isRouteMoving() const
 {
     if (!_route)

@@ -46,7 +46,7 @@ public:
 
     [[nodiscard]] bool isRouteMoving() const;
     [[nodiscard]] bool hasHeldUpdate() const { return bool(_held); }
-    [[nodiscard]] Route *route() const { return _route; }
+    [[nodiscard]] Route *route() const;
 
     // Looks the route up again and moves the listeners when it changed.
     // The hold does so itself when the view is placed, polished or shown.

@@ -41,10 +41,13 @@ KeyboardInsetHold::KeyboardInsetHold(QWidget *child, QWidget *parent)
     onScope<SafeAreaScope>([this](const QMarginsF &) { rebuild(); }, QMarginsF());
     onScope<PageActivityScope>([this](bool) { rebuild(); }, true);
     onKeyboardInset(this, [this](double) { rebuild(); });
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    // Ended with the lifetime: focus moves inside ~QWidget, when the hold's
+    // own members are gone.
+    const QMetaObject::Connection focus = connect(qApp, &QApplication::focusChanged, this, [this] {
         if (_held && hasFocusInside())
             rebuild();
     });
+    lifetime().add([focus] { QObject::disconnect(focus); });
     watchNavigator();
     rebuild();
 }

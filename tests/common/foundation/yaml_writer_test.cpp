@@ -241,7 +241,7 @@ TEST(YamlWriter, EveryEscapeReadsBackAsTheSameText)
         "-.inf", ".nan", "=",
         "a\nb", "a\nb\n", "a\n\n", "\n", "\n\n", "\na", " \n", "a\n ", "a\n  \nb", "a\n\tb", "a\n#b",
         "a\n---\nb", "a\r\nb", "a\r", "\r",
-        "\xc2\xa0", "a\xc2\xa0", "\xe3\x80\x80x", "x\xe2\x80\xa8y", "x\xe2\x80\xa9", "a\n\xe2\x80\xa8b",
+        "\xc2\xa0", "a\xc2\xa0", "\xe3\x80\x80x", "x\xe2\x80\xa8y", "x\xe2\x80\xa9", "a\n\xe2\x80\xa8" "b",
         "\xef\xbb\xbf" "a", "\xf0\x9f\x98\x80", "a\n\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",
         std::string("\0", 1), std::string("a\0b", 3),
     };

@@ -138,7 +138,7 @@ TEST(CustomProxyJson, WritesTheDefinitionUnchanged)
     EXPECT_EQ(moved.toJson()["definition"].dump(), proxy.toJson()["definition"].dump());
     EXPECT_TRUE(proxy.toString().startsWith(QStringLiteral("CustomProxy(id: 9, definition: {name: a, ")));
 
-    EXPECT_THROW(JsonMap(Json::array()), std::invalid_argument);
+    EXPECT_THROW(JsonMap{Json::array()}, std::invalid_argument);
     EXPECT_EQ(rec::readValue<JsonMap>(Json::parse(R"({"a": 1})")), JsonMap(Json{{"a", 1}}));
     EXPECT_THROW((void)rec::readValue<JsonMap>(Json("a")), rec::DecodeError);
 }

@@ -27,10 +27,18 @@ cells::detail::NodeBase *elementOf(const ProviderContainer &container)
     return cells::detail::ContainerAccess::find(container, pooledCell.definition(), pooledCell.key());
 }
 
-// Reads one word of a freed element, as a dangling pointer would.
+// Reads one word of a freed element, as a dangling pointer would. The
+// type check of member access would stop at the freed element's vtable
+// first; the address sanitizer's report is what is tested.
+[[gnu::noinline]] __attribute__((no_sanitize("vptr"))) const volatile std::uint64_t *versionOf(
+    const cells::detail::NodeBase *element)
+{
+    return &element->version;
+}
+
 [[gnu::noinline]] std::uint64_t readVersion(const cells::detail::NodeBase *element)
 {
-    return *static_cast<const volatile std::uint64_t *>(&element->version);
+    return *versionOf(element);
 }
 
 // A freed element's slot is the next one handed out. Under the address
@@ -46,7 +54,7 @@ TEST(ElementPool, AFreedElementIsPoisonedUntilItsSlotIsReused)
     ASSERT_FALSE(container.exists(pooledCell));
 #if defined(LARKMOOR_POOL_TEST_ASAN)
     EXPECT_TRUE(__asan_address_is_poisoned(element));
-    EXPECT_TRUE(__asan_address_is_poisoned(&element->version));
+    EXPECT_TRUE(__asan_address_is_poisoned(versionOf(element)));
     EXPECT_DEATH(readVersion(element), "use-after-poison");
 #endif
 

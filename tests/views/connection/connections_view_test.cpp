@@ -126,7 +126,7 @@ TEST_F(ConnectionsPage, TheCloseAllButtonIsNamedAndShowsItsTooltipOnHover)
     QTest::mouseMove(&scene->window(), QPoint(1, 1));
     QTest::mouseMove(button, button->rect().center());
     scene->settle();
-    scene->clock().advance(Tooltip::kHoverDelay);
+    scene->clock().advance(defaultTooltip.hoverDelay);
     scene->settle();
     ASSERT_TRUE(button->tooltip()->isOpen());
     EXPECT_EQ(button->tooltip()->message(), QStringLiteral("Close connections"));

@@ -1,4 +1,5 @@
 #include "app/providers/ip_quality_cells.h"
+#include "app/views/dashboard/dashboard_style.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/service_status.h"
@@ -194,7 +195,7 @@ TEST_F(ServiceManagePage, TheLastEnabledServiceIsLockedUntilASecondComesOn)
 TEST_F(ServiceManagePage, DraggingTheThirdRowToTheTopStoresEveryIdWithItFirst)
 {
     ServiceManageView *view = mount();
-    EXPECT_EQ(ServiceManageView::kAutoScrollFactor, 50);
+    EXPECT_EQ(defaultServicePage.autoScrollFactor, 50);
     view->list()->reorderItem(2, 0);
     s.settle();
     const QList<QString> order = settings().serviceOrder;

@@ -1,4 +1,5 @@
 #include "app/common/foundation/date_helpers.h"
+#include "app/views/dashboard/dashboard_style.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
@@ -127,7 +128,7 @@ TEST(StartButton, LabelWidthFollowsTheRunTimeSample)
         EXPECT_EQ(fixture.button->labelText(), c.text);
         EXPECT_DOUBLE_EQ(fixture.button->expandValue(), 1);
         EXPECT_NEAR(fixture.button->extendedWidth(),
-                    std::min(StartButton::kMaxWidth, 16 + 24 + 8 + fixture.measured(c.sample) + 16), 1e-9);
+                    std::min(defaultStartButton.maxWidth, 16 + 24 + 8 + fixture.measured(c.sample) + 16), 1e-9);
     }
 }
 
@@ -149,7 +150,7 @@ TEST(StartButton, StoppingClosesTheLabelOverItsDurationWithTheLastRunTime)
     fixture.scene.settle();
     EXPECT_DOUBLE_EQ(fixture.button->expandValue(), 0);
     EXPECT_EQ(fixture.button->shownRunTime(), std::nullopt);
-    EXPECT_DOUBLE_EQ(fixture.button->extendedWidth(), StartButton::kMinWidth);
+    EXPECT_DOUBLE_EQ(fixture.button->extendedWidth(), defaultStartButton.minWidth);
     // The icon morphed back to play.
     EXPECT_NEAR(fixture.button->morphValue(), 0, 1e-9);
 }

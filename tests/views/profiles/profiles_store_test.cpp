@@ -5,6 +5,7 @@
 // download is in flight, and the sort sheet's order in the database.
 
 #include "app/common/files/app_path.h"
+#include "app/views/profiles/profiles_style.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/database/model_mapping.h"
@@ -228,7 +229,7 @@ TEST_F(ProfilesStoreTest, SyncShowsTheCardsSpinnerAndThePagesBusyLine)
     const CommonCircleLoading *spinner = spinnerOf(card);
     ASSERT_NE(spinner, nullptr);
     EXPECT_TRUE(spinner->isVisible());
-    EXPECT_EQ(spinner->size(), QSize(ProfileCard::kIndicatorSide, ProfileCard::kIndicatorSide));
+    EXPECT_EQ(spinner->size(), QSize(defaultProfileCard.indicatorSide, defaultProfileCard.indicatorSide));
     EXPECT_EQ(spinnerOf(page->itemOf(2)), nullptr);
     ASSERT_NE(page->scaffold()->loadingLine(), nullptr);
     EXPECT_TRUE(page->scaffold()->loadingLine()->isVisible());

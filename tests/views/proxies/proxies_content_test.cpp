@@ -93,7 +93,7 @@ TEST(ProxiesPageActions, TabButtonsOnlyInTheTabLayoutAndProvidersOnlyWhenReporte
         EXPECT_EQ(labels, c.menu);
         EXPECT_EQ(settings, 1);
         EXPECT_EQ(providers, c.content.hasProviders ? 1 : 0);
-        EXPECT_EQ(menu[0].icon, proxiesglyphs::sliders());
+        EXPECT_EQ(menu[0].icon, proxiesglyphs::settingsSliders());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/views/proxies/proxies_list_content.h"
+#include "app/views/proxies/proxies_style.h"
 
 #include "tests/providers/state/state_test_support.h"
 
@@ -144,7 +145,7 @@ TEST(ProxiesListEntrance, CardsEnterTwentyMsApartUpToTheNinth)
         EXPECT_EQ(entrance.delay, c.delay) << c.run << "," << c.column;
         EXPECT_EQ(entrance.slide, c.slide) << c.run << "," << c.column;
     }
-    EXPECT_EQ(kEnterWindow, 460ms);
+    EXPECT_EQ(defaultProxiesList.enterWindow, 460ms);
 }
 
 } // namespace proxieslistcontenttest

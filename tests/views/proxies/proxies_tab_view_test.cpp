@@ -397,7 +397,7 @@ TEST(ProxiesTabView, NarrowTabsOverflowUnderMoreAndTheFade)
         const QColor background = image.pixelColor(origin + QPoint(bar->width() - 2, 2));
         int ink = 0;
         for (int x = from; x < to; ++x)
-            for (int y = 12; y < int(ScrollableTabBar::kHeight) - 12; ++y) {
+            for (int y = 12; y < int(defaultTabs.height) - 12; ++y) {
                 const QColor c = image.pixelColor(origin + QPoint(x, y));
                 ink += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) > 60;
             }

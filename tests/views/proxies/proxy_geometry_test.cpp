@@ -1,4 +1,5 @@
 #include "app/widgets/proxy/proxy_geometry.h"
+#include "app/widgets/style/proxy_style.h"
 #include "app/widgets/scroll/scroll.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
@@ -55,8 +56,8 @@ TEST(ProxyGeometry, SizesFollowTheLineHeights)
 
 TEST(ProxyGeometry, ColumnCountOnBothSidesOfEachBoundary)
 {
-    using proxygeometry::kListMargin;
-    using proxygeometry::kTabMargin;
+    constexpr double kTabMargin = defaultProxyGrid.tabMargin;
+    constexpr double kListMargin = defaultProxyGrid.listMargin;
     struct Case
     {
         double width;

@@ -1,4 +1,6 @@
 #include "app/common/proxies/proxy_delay.h"
+#include "app/views/proxies/proxies_style.h"
+#include "app/widgets/style/proxy_style.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
 #include "app/providers/app_state.h"
@@ -204,16 +206,16 @@ TEST(ProxyCardLayout, ContentTakesExactlyTheGeometrysHeights)
             EXPECT_DOUBLE_EQ(laid.delay.height(), lines.labelSmall);
             if (type == ProxyCardType::expand) {
                 EXPECT_DOUBLE_EQ(laid.delay.top(), laid.second.bottom() + 6);
-                EXPECT_DOUBLE_EQ(laid.delay.left(), ProxyCardPainter::kPadding) << "below the description, at the left";
+                EXPECT_DOUBLE_EQ(laid.delay.left(), defaultProxyCard.padding) << "below the description, at the left";
                 EXPECT_DOUBLE_EQ(laid.delay.bottom() + 10, size.height());
             } else {
                 EXPECT_DOUBLE_EQ(laid.second.bottom() + 10, size.height());
-                EXPECT_DOUBLE_EQ(laid.delay.right(), size.width() - ProxyCardPainter::kPadding) << "at the right end";
+                EXPECT_DOUBLE_EQ(laid.delay.right(), size.width() - defaultProxyCard.padding) << "at the right end";
                 EXPECT_LE(laid.second.right(), laid.delay.left());
             }
-            EXPECT_DOUBLE_EQ(laid.badge.top(), ProxyCardPainter::kBadgeInset);
-            EXPECT_DOUBLE_EQ(laid.badge.right(), size.width() - ProxyCardPainter::kBadgeInset);
-            EXPECT_DOUBLE_EQ(laid.badge.width(), lines.labelSmall + 2 * ProxyCardPainter::kBadgePadding);
+            EXPECT_DOUBLE_EQ(laid.badge.top(), defaultProxyCard.badgeInset);
+            EXPECT_DOUBLE_EQ(laid.badge.right(), size.width() - defaultProxyCard.badgeInset);
+            EXPECT_DOUBLE_EQ(laid.badge.width(), lines.labelSmall + 2 * defaultProxyCard.badgePadding);
         }
     }
 }
@@ -635,7 +637,7 @@ QWidget *showcase(GridScene &s, QWidget *parent)
 void mountShowcase(GridScene &s, int width)
 {
     QWidget *page = showcase(s, &s.scene.window());
-    const int columns = proxyColumnCount(width, proxygeometry::kTabMargin, ProxiesLayout::standard);
+    const int columns = proxyColumnCount(width, defaultProxyGrid.tabMargin, ProxiesLayout::standard);
     const ProxyLineHeights lines = s.lines();
     int height = 16;
     for (auto *grid : page->findChildren<ProxyGrid *>()) {

@@ -1,4 +1,5 @@
 #include "app/providers/app_state.h"
+#include "app/widgets/style/proxy_style.h"
 #include "app/views/proxies/proxies_tab_content.h"
 #include "app/widgets/proxy/proxy_geometry.h"
 #include "app/views/proxies/proxy_grid.h"
@@ -50,7 +51,7 @@ TEST(ProxyGroupView, EachKeyKeepsItsOwnOffsetAcrossRebuilds)
     const auto keyOf = [&](qint64 profile) { return proxiesTabPageKey(profile, media.name); };
     page->setContent({.group = media, .cardType = ProxyCardType::shrink, .storageKey = keyOf(1)});
     s.scene.settle();
-    EXPECT_EQ(page->columns(), proxyColumnCount(480, proxygeometry::kTabMargin, ProxiesLayout::standard));
+    EXPECT_EQ(page->columns(), proxyColumnCount(480, defaultProxyGrid.tabMargin, ProxiesLayout::standard));
     EXPECT_EQ(page->grid()->content().sidePadding, 16);
     ASSERT_NE(page->grid()->position(), nullptr);
     page->grid()->position()->jumpTo(400);
@@ -67,7 +68,7 @@ TEST(ProxyGroupView, EachKeyKeepsItsOwnOffsetAcrossRebuilds)
 
     s.scene.resize(QSize(1000, 500));
     s.scene.settle();
-    EXPECT_EQ(page->columns(), proxyColumnCount(1000, proxygeometry::kTabMargin, ProxiesLayout::standard));
+    EXPECT_EQ(page->columns(), proxyColumnCount(1000, defaultProxyGrid.tabMargin, ProxiesLayout::standard));
     EXPECT_EQ(page->grid()->content().columns, page->columns());
 }
 

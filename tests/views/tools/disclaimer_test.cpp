@@ -1,4 +1,5 @@
 #include "app/views/tools/disclaimer_view.h"
+#include "app/views/tools/tools_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/providers/settings_cells.h"
@@ -73,13 +74,13 @@ struct ConsentScene
     {
         for (int step = 0; step < 400 && !page->reachedEnd(); ++step) {
             ASSERT_TRUE(page->extentBelow().has_value());
-            EXPECT_GT(*page->extentBelow(), disclaimer::kReachedEndSlack);
+            EXPECT_GT(*page->extentBelow(), defaultDisclaimer.reachedEndSlack);
             EXPECT_FALSE(agreeEnabled());
             wheel(page->body(), -1);
             scene.settle();
         }
         ASSERT_TRUE(page->reachedEnd());
-        EXPECT_LE(*page->extentBelow(), disclaimer::kReachedEndSlack);
+        EXPECT_LE(*page->extentBelow(), defaultDisclaimer.reachedEndSlack);
         EXPECT_TRUE(agreeEnabled());
     }
 

@@ -1,4 +1,5 @@
 #include "app/widgets/buttons/theme_box.h"
+#include "app/widgets/style/button_style.h"
 #include "platform/ui/look/colors.h"
 
 #include "tests/platform/ui/ui_test_support.h"
@@ -105,7 +106,7 @@ TEST(ColorSchemeBox, DynamicSwatchAndPageRing)
     pink->setSelected(true);
     EXPECT_EQ(pink->ringColor(), scene.look().color(&colour::ColorScheme::primary)) << "the page's primary";
     EXPECT_NE(pink->ringColor(), ui::toQColor(pink->schemeBox()->innerLook()->scheme().primary));
-    EXPECT_EQ(pink->inset(), ColorSchemeBox::kSelectedInset);
+    EXPECT_EQ(pink->inset(), defaultThemeBox.selectedInset);
     EXPECT_EQ(pink->checkScale(), 1);
 
     int pressed = 0;
@@ -113,6 +114,19 @@ TEST(ColorSchemeBox, DynamicSwatchAndPageRing)
     dynamic->setFocus();
     QTest::keyClick(dynamic, Qt::Key_Space);
     EXPECT_EQ(pressed, 1);
+}
+
+TEST(ColorSchemeBox, InstantSelectionShowsRingAndBadgeAtOnce)
+{
+    MotionScene scene(ui::FrameTime(1000));
+    auto *box = new ColorSchemeBox(0xFF2196F3, &scene.window);
+    scene.window.show();
+    box->setSelected(true, ui::Anim::instant);
+    EXPECT_EQ(box->inset(), defaultThemeBox.selectedInset);
+    EXPECT_EQ(box->checkScale(), 1);
+    box->setSelected(false, ui::Anim::instant);
+    EXPECT_EQ(box->inset(), 0);
+    EXPECT_EQ(box->checkScale(), 0);
 }
 
 TEST(ColorSchemeBox, RingInsetAndBadgeRun200Ms)
@@ -124,11 +138,11 @@ TEST(ColorSchemeBox, RingInsetAndBadgeRun200Ms)
     scene.advance(1ms);
     scene.advance(100ms);
     EXPECT_GT(box->inset(), 0);
-    EXPECT_LT(box->inset(), ColorSchemeBox::kSelectedInset);
+    EXPECT_LT(box->inset(), defaultThemeBox.selectedInset);
     EXPECT_GT(box->checkScale(), 0);
     EXPECT_GT(box->ringColor().alphaF(), 0);
     scene.advance(100ms);
-    EXPECT_EQ(box->inset(), ColorSchemeBox::kSelectedInset);
+    EXPECT_EQ(box->inset(), defaultThemeBox.selectedInset);
     EXPECT_EQ(box->checkScale(), 1);
     box->setSelected(false);
     scene.advance(1ms);

@@ -50,8 +50,8 @@ TEST(NamedUrlDialog, TheBatchPreviewIssuesAndSubmit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<QList<UrlEntry>>> answer;
+        DialogScene scene;
         auto *dialog = new NamedUrlDialog(
             {.title = "Add", .allowBatch = true, .existingUrls = {QStringLiteral("https://old.example/sub")}});
         scene.open<QList<UrlEntry>>(dialog, answer);
@@ -90,8 +90,8 @@ TEST(NamedUrlDialog, TheBatchPreviewIssuesAndSubmit)
 
 TEST(NamedUrlDialog, TurningBatchOnCopiesTheTypedUrlAndParsesIt)
 {
-    DialogScene scene;
     std::optional<std::optional<QList<UrlEntry>>> answer;
+    DialogScene scene;
     auto *dialog = new NamedUrlDialog({.title = "Add", .allowBatch = true});
     scene.open<QList<UrlEntry>>(dialog, answer);
     ASSERT_NE(dialog->batchToggle(), nullptr);
@@ -141,8 +141,8 @@ TEST(NamedUrlDialog, TheSingleFormAnswersOneTrimmedEntry)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<QList<UrlEntry>>> answer;
+        DialogScene scene;
         auto *dialog = new NamedUrlDialog(
             {.title = "Add", .label = c.label, .url = c.url, .withAgeSecretKey = c.withKey});
         scene.open<QList<UrlEntry>>(dialog, answer);
@@ -165,8 +165,8 @@ TEST(NamedUrlDialog, TheSingleFormAnswersOneTrimmedEntry)
 
 TEST(NamedUrlDialog, TheSingleUrlFieldTakesAtMost2048Characters)
 {
-    DialogScene scene;
     std::optional<std::optional<QList<UrlEntry>>> answer;
+    DialogScene scene;
     auto *dialog = new NamedUrlDialog({.title = "Add"});
     scene.open<QList<UrlEntry>>(dialog, answer);
     paste(dialog->urlField(), QStringLiteral("https://a.example/") + QString(3000, QLatin1Char('x')));
@@ -179,8 +179,8 @@ TEST(NamedUrlDialog, ALongLinkGrowsTheFieldAndItsStartStaysInView)
 {
     for (const QSize size : {QSize(1000, 800), QSize(400, 720)}) {
         SCOPED_TRACE(size.width());
-        DialogScene scene(size);
         std::optional<std::optional<QList<UrlEntry>>> answer;
+        DialogScene scene(size);
         auto *dialog = new NamedUrlDialog({.title = "Add"});
         scene.open<QList<UrlEntry>>(dialog, answer);
         TextFormField *field = dialog->urlField();
@@ -213,8 +213,8 @@ TEST(NamedUrlDialog, ALongLinkGrowsTheFieldAndItsStartStaysInView)
 
 TEST(NamedUrlDialog, TheToggleShowsTheGlyphOfTheOtherMode)
 {
-    DialogScene scene;
     std::optional<std::optional<QList<UrlEntry>>> answer;
+    DialogScene scene;
     auto *dialog = new NamedUrlDialog({.title = "Add", .allowBatch = true});
     scene.open<QList<UrlEntry>>(dialog, answer);
     EXPECT_TRUE(BatchToggle::batchGlyph().mirrorInRtl());

@@ -45,8 +45,8 @@ void expectDialog(const char *name, const std::function<QWidget *()> &build,
 {
     for (QSize size : kSizes) {
         SCOPED_TRACE(size.width());
-        dialogtest::DialogScene scene(size);
         std::optional<std::optional<QString>> answer;
+        dialogtest::DialogScene scene(size);
         QWidget *dialog = build();
         scene.open<QString>(dialog, answer);
         if (prepare)
@@ -172,9 +172,9 @@ TEST(DialogScreens, TheNamedUrlDialogSingleAndBatch)
 
 TEST(DialogScreens, TheBatchDialogRightToLeft)
 {
+    std::optional<std::optional<QList<UrlEntry>>> answer;
     dialogtest::DialogScene scene(QSize(360, 640));
     scene.scene.window().setLayoutDirection(Qt::RightToLeft);
-    std::optional<std::optional<QList<UrlEntry>>> answer;
     auto *dialog = new NamedUrlDialog({.title = QStringLiteral("Add profile"), .allowBatch = true});
     scene.open<QList<UrlEntry>>(dialog, answer);
     scene.expectBoth(QStringLiteral("named-url-single-rtl"));

@@ -59,8 +59,8 @@ TEST(DialogFrame, TheContentBoxMeetsItsLimitsInALargeAndASmallWindow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene(c.window);
         std::optional<std::optional<bool>> answer;
+        DialogScene scene(c.window);
         CommonDialog *dialog = frameWith(c.rows);
         scene.open<bool>(dialog, answer);
         EXPECT_EQ(dialog->contentBoxSize().width(), c.width);
@@ -77,8 +77,8 @@ TEST(DialogFrame, TheContentBoxMeetsItsLimitsInALargeAndASmallWindow)
 
 TEST(DialogFrame, ResizingTheWindowReappliesBothLimitsAtOnce)
 {
-    DialogScene scene(QSize(1000, 800));
     std::optional<std::optional<bool>> answer;
+    DialogScene scene(QSize(1000, 800));
     CommonDialog *dialog = frameWith(30);
     scene.open<bool>(dialog, answer);
     ASSERT_EQ(dialog->contentBoxSize(), QSize(300, 500));
@@ -99,8 +99,8 @@ TEST(DialogFrame, ALongTitleWrapsBesideItsActionOrAcrossTheWholeLine)
     const QString title = QStringLiteral("A rather long title that cannot stand on one line of a dialog");
     for (bool withAction : {false, true}) {
         SCOPED_TRACE(withAction);
-        DialogScene scene;
         std::optional<std::optional<bool>> answer;
+        DialogScene scene;
         CommonDialog *dialog = frameWith(1);
         dialog->setTitle(title);
         auto *action = new BatchToggle([] {});
@@ -142,8 +142,8 @@ TEST(DialogRoute, DismissalFollowsTheDismissibleFlag)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<bool>> answer;
+        DialogScene scene;
         CommonDialog *dialog = frameWith(2);
         scene.open<bool>(dialog, answer, c.dismissible);
         ASSERT_EQ(scene.routeCount(), 2);
@@ -177,8 +177,8 @@ TEST(DialogRoute, DismissalFollowsTheDismissibleFlag)
 
 TEST(DialogRoute, OpensOnTheRootNavigatorWithoutAContext)
 {
-    DialogScene scene;
     std::optional<std::optional<bool>> answer;
+    DialogScene scene;
     storeResult(showCommonDialog<bool>(frameWith(1)), answer);
     scene.scene.settle();
     EXPECT_EQ(scene.routeCount(), 2);
@@ -224,8 +224,8 @@ TEST(InputDialog, TheEdgeCasesOfItsButtonsAndAnswers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<QString>> answer;
+        DialogScene scene;
         auto *dialog = new InputDialog(c.options);
         scene.open<QString>(dialog, answer);
         EXPECT_EQ(dialog->firstButton()->label(), c.firstLabel);
@@ -252,8 +252,8 @@ TEST(InputDialog, TheEdgeCasesOfItsButtonsAndAnswers)
 
 TEST(InputDialog, AnObscuredDialogShowsOneMaskedLineAndFiveRevealed)
 {
-    DialogScene scene;
     std::optional<std::optional<QString>> answer;
+    DialogScene scene;
     auto *dialog = new InputDialog({.title = "Secret", .value = "s3cret", .obscureText = true});
     scene.open<QString>(dialog, answer);
     auto *secret = dynamic_cast<SecretTextFormField *>(dialog->field());
@@ -309,8 +309,8 @@ TEST(OptionsDialog, TheCurrentOptionIsSelectedAndInView)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene(QSize(1000, 800));
         std::optional<std::optional<int>> answer;
+        DialogScene scene(QSize(1000, 800));
         auto *dialog = new OptionsDialog<int>(QStringLiteral("Pick"), fortyOptions(), c.current,
                                               [](const int &i) { return QStringLiteral("Option %1").arg(i); });
         scene.open<int>(dialog, answer);
@@ -341,8 +341,8 @@ TEST(OptionsDialog, ChoosingAnswersTheOptionAndTheSelectedOneAgain)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<QString>> answer;
+        DialogScene scene;
         const QList<QString> options{"a", "b", "c", "d", "e", "f"};
         auto *dialog = new OptionsDialog<QString>(QStringLiteral("Pick"), options, options.at(c.current),
                                                   [](const QString &s) { return s.toUpper(); });
@@ -367,8 +367,8 @@ TEST(OptionsDialog, ChoosingAnswersTheOptionAndTheSelectedOneAgain)
 
 TEST(OptionsDialog, CancelAnswersNone)
 {
-    DialogScene scene;
     std::optional<std::optional<int>> answer;
+    DialogScene scene;
     auto *dialog = new OptionsDialog<int>(QStringLiteral("Pick"), {1, 2}, 1, [](const int &i) { return QString::number(i); });
     scene.open<int>(dialog, answer);
     QList<Button *> buttons;

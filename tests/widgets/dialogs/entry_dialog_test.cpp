@@ -90,8 +90,8 @@ TEST(EntryDialog, ListEntries)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<QStringList>> answer;
+        DialogScene scene;
         EntryDialog<QString> *dialog = makeListEntryDialog(c.request);
         scene.open<QStringList>(dialog, answer);
         EXPECT_EQ(dialog->title(), c.request.value ? QStringLiteral("Edit") : QStringLiteral("Add"));
@@ -130,8 +130,8 @@ TEST(EntryDialog, AnItemOverTheLimitGivesTheMaximumLengthMessage)
 
 TEST(EntryDialog, BatchModeConfirmFollowsTheParse)
 {
-    DialogScene scene;
     std::optional<std::optional<QStringList>> answer;
+    DialogScene scene;
     EntryDialog<QString> *dialog = makeListEntryDialog({.existing = {QStringLiteral("a.com")},
                                                         .maxLength = 8,
                                                         .label = QStringLiteral("Hosts")});
@@ -167,8 +167,8 @@ TEST(EntryDialog, DismissingAnswersNone)
 {
     for (int how = 0; how < 2; ++how) {
         SCOPED_TRACE(how ? "Escape" : "barrier");
-        DialogScene scene;
         std::optional<std::optional<QStringList>> answer;
+        DialogScene scene;
         EntryDialog<QString> *dialog = makeListEntryDialog({.maxLength = 64, .label = QStringLiteral("Hosts")});
         scene.open<QStringList>(dialog, answer);
         enter(dialog->valueField(), QStringLiteral("typed.example"));
@@ -206,8 +206,8 @@ TEST(EntryDialog, MapEntries)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogScene scene;
         std::optional<std::optional<QList<KeyValue>>> answer;
+        DialogScene scene;
         EntryDialog<KeyValue> *dialog = mapDialog({QStringLiteral("old.com")});
         scene.open<QList<KeyValue>>(dialog, answer);
         ASSERT_NE(dialog->keyField(), nullptr);

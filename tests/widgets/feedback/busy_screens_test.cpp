@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/empty_illustration.h"
+#include "app/widgets/style/feedback_style.h"
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/feedback/null_status.h"
 
@@ -140,14 +141,14 @@ TEST(BusyScreens, LoaderAtItsSevenStepStarts)
         loader->show();
         QList<QImage> starts{loader->grab().toImage()};
         int steps = 0;
-        while (starts.size() < CommonCircleLoading::kShapeCount && own.clock.now() < 30s) {
+        while (starts.size() < defaultLoading.shapeCount && own.clock.now() < 30s) {
             own.advance(1ms);
             if (loader->steps() != steps) {
                 steps = loader->steps();
                 starts.append(loader->grab().toImage());
             }
         }
-        ASSERT_EQ(starts.size(), CommonCircleLoading::kShapeCount);
+        ASSERT_EQ(starts.size(), defaultLoading.shapeCount);
         scene.mount(new Page([starts](QPainter &painter, const ui::Look &) {
                         for (qsizetype i = 0; i < starts.size(); ++i)
                             painter.drawImage(QPoint(8 + int(i) * 56, 8), starts[i]);

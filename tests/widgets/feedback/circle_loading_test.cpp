@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/loading.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "platform/ui/look/look.h"
 #include "platform/ui/shapes/shape_set.h"
@@ -80,7 +81,7 @@ StepLog runSteps(MotionScene &scene, CommonCircleLoading &loader, int count)
 // The first time the spring counts as settled, to the millisecond.
 std::chrono::milliseconds springSettles()
 {
-    const ui::SpringSimulation spring(CommonCircleLoading::spring(), 0, 1, CommonCircleLoading::kSpringVelocity);
+    const ui::SpringSimulation spring(CommonCircleLoading::spring(), 0, 1, defaultLoading.springVelocity);
     int ms = 0;
     while (!spring.isDone(ms / 1000.0))
         ++ms;
@@ -113,7 +114,7 @@ TEST(CommonCircleLoading, CyclesSevenShapesAndComesBackToTheFirstAQuarterTurnEar
 TEST(CommonCircleLoading, AStepLastsAsLongAsItsSpringWhenThatIsLongerThan650Ms)
 {
     const auto spring = springSettles();
-    ASSERT_GT(spring, CommonCircleLoading::kMinimumStep);
+    ASSERT_GT(spring, defaultLoading.minimumStep);
     MotionScene scene(ui::FrameTime(1000));
     auto *loader = shownLoader(scene);
     const StepLog log = runSteps(scene, *loader, 3);

@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/empty_illustration.h"
+#include "app/widgets/style/feedback_style.h"
 
 #include "platform/ui/look/look.h"
 #include "platform/ui/route/navigator.h"
@@ -85,7 +86,7 @@ TEST(EmptyIllustration, RestPoseIsCompleteForEveryEntrance)
         EXPECT_EQ(pose.glyph.opacity, 1);
         EXPECT_EQ(pose.glyph.emphasis, 1);
         EXPECT_EQ(pose.glyph.rise, 0);
-        for (int a = 0; a < emptyillustration::kAccentCount; ++a) {
+        for (int a = 0; a < defaultEmptyIllustration.accentCount; ++a) {
             const auto accent = emptyillustration::accentAt(entrance, a, 1);
             EXPECT_EQ(accent.scale, 1);
             EXPECT_EQ(accent.reach, 1);
@@ -104,7 +105,7 @@ TEST(EmptyIllustration, SpinStartsSmallTurnedBackWithoutGlyphOrAccents)
     EXPECT_DOUBLE_EQ(pose.halo.rotation, -kPi / 3);
     EXPECT_DOUBLE_EQ(pose.glyph.scale, 0.5);
     EXPECT_EQ(pose.glyph.opacity, 0);
-    for (int a = 0; a < emptyillustration::kAccentCount; ++a)
+    for (int a = 0; a < defaultEmptyIllustration.accentCount; ++a)
         EXPECT_EQ(emptyillustration::accentAt(Entrance::spin, a, 0).scale, 0);
 
     // The data glyph's top box is solid at rest; at 0 only the backdrop

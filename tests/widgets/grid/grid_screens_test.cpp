@@ -4,6 +4,7 @@
 // its motion.
 
 #include "app/widgets/grid/grid.h"
+#include "app/widgets/style/grid_style.h"
 #include "app/widgets/grid/motion_grid.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "tests/support/screen_scene.h"
@@ -177,11 +178,11 @@ TEST(GridScreens, AReorderWithOneCardLeaving)
         frame(QStringLiteral("reorder-0"));
         // The first frame starts the motion's time.
         scene.clock().advance(scene.clock().interval());
-        scene.clock().advance(MotionGrid::kDuration / 2);
+        scene.clock().advance(defaultMotionGrid.duration / 2);
         ASSERT_TRUE(grid->isMoving());
         ASSERT_EQ(grid->exits().size(), 1U);
         frame(QStringLiteral("reorder-50"));
-        scene.clock().advance(MotionGrid::kDuration);
+        scene.clock().advance(defaultMotionGrid.duration);
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(grid->isMoving());
         EXPECT_TRUE(grid->exits().empty());

@@ -1,4 +1,5 @@
 #include "app/widgets/grid/motion_grid.h"
+#include "app/widgets/style/grid_style.h"
 
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
@@ -77,7 +78,7 @@ protected:
     }
     static int shownAt(double from, double to, std::chrono::milliseconds at)
     {
-        const double t = MotionGrid::curve()(double(at.count()) / double(MotionGrid::kDuration.count()));
+        const double t = MotionGrid::curve()(double(at.count()) / double(defaultMotionGrid.duration.count()));
         return int(std::lround(to + (from - to) * (1 - t)));
     }
 
@@ -104,7 +105,7 @@ TEST_F(MotionGridTest, RemovingTheMiddleCardGlidesTheThirdAndShrinksTheRemovedOn
     EXPECT_EQ(grid->exits()[0].rect, QRectF(104, 0, 92, 50));
 
     int least = c->x();
-    for (auto at = 1ms; at < MotionGrid::kDuration; at += 1ms) {
+    for (auto at = 1ms; at < defaultMotionGrid.duration; at += 1ms) {
         runTo(at);
         least = std::min(least, c->x());
         if (at == 105ms || at == 210ms || at == 315ms) {
@@ -128,7 +129,7 @@ TEST_F(MotionGridTest, RemovingTheMiddleCardGlidesTheThirdAndShrinksTheRemovedOn
     }
     // The curve passes the target before it settles.
     EXPECT_LT(least, 104);
-    runTo(MotionGrid::kDuration);
+    runTo(defaultMotionGrid.duration);
     EXPECT_EQ(c->x(), 104);
     EXPECT_FALSE(grid->isMoving());
 }

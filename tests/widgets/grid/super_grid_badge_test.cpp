@@ -1,4 +1,5 @@
 #include "app/widgets/grid/super_grid_badge.h"
+#include "app/icons/kit_glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST(SuperGridBadge, HangsOverTheTopRightCorner)
 
 TEST(SuperGridBadge, GlyphIsAnOpenMinusInACircle)
 {
-    const Glyph &glyph = supergrid::removeGlyph();
+    const Glyph &glyph = kitglyphs::removeCircle();
     ASSERT_EQ(glyph.shapes().size(), 2);
     EXPECT_FALSE(glyph.mirrorInRtl());
     const auto *circle = glyph.shapes()[0].as<GlyphCircle>();

@@ -1,4 +1,5 @@
 #include "app/widgets/inputs/palette.h"
+#include "app/widgets/style/inputs_style.h"
 
 #include "app/widgets/inputs/slider.h"
 #include "app/widgets/buttons/theme_box.h"
@@ -107,7 +108,7 @@ TEST(Palette, FocusedCellShowsTheThinOutline)
     auto *palette = new Palette(colour::Hct::from(120, 40, 43).toArgb());
     scene.mount(palette, QSize(300, 300));
     kittest::activate(scene.window());
-    for (int i = 0; i < palette::kToneCells; ++i)
+    for (int i = 0; i < defaultPalette.toneCells; ++i)
         EXPECT_EQ(palette->toneStrip()->outlineAlpha(i), 0) << "tone 43 marks no cell";
     palette->toneStrip()->cell(2)->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(palette->toneStrip()->outlineAlpha(2), 0.5);

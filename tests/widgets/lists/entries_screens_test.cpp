@@ -115,8 +115,8 @@ TEST(EntriesScreens, ListEditPageWhileARowIsLifted)
 TEST(EntriesScreens, EntryDialogSingleAndBatch)
 {
     {
-        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         std::optional<std::optional<QList<QPair<QString, QString>>>> answer;
+        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         auto *dialog = new EntryDialog<QPair<QString, QString>>(
             {.title = QStringLiteral("Add"),
              .keyField = Field{.label = QStringLiteral("Key")},
@@ -131,8 +131,8 @@ TEST(EntriesScreens, EntryDialogSingleAndBatch)
         scene.expectBoth(QStringLiteral("entry-dialog-map-empty-key"));
     }
     {
-        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         std::optional<std::optional<QStringList>> answer;
+        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         EntryDialog<QString> *dialog = makeListEntryDialog(
             {.existing = {QStringLiteral("a.com")}, .maxLength = 64, .label = QStringLiteral("Bypass domains")});
         scene.open<QStringList>(dialog, answer);
@@ -140,8 +140,8 @@ TEST(EntriesScreens, EntryDialogSingleAndBatch)
         scene.expectBoth(QStringLiteral("entry-dialog-single"));
     }
     {
-        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         std::optional<std::optional<QStringList>> answer;
+        dialogtest::DialogScene scene(QSize(400, 640), QStringLiteral("entries"));
         EntryDialog<QString> *dialog = makeListEntryDialog(
             {.existing = {QStringLiteral("a.com")}, .maxLength = 12, .label = QStringLiteral("Bypass domains")});
         scene.open<QStringList>(dialog, answer);

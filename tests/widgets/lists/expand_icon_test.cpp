@@ -45,6 +45,20 @@ TEST(CommonExpandIcon, BuiltExpandedPointsUpWithoutTurning)
     EXPECT_LT(upperShare(expanded), 0.4);
 }
 
+TEST(CommonExpandIcon, InstantTurnLandsWithoutFrames)
+{
+    MotionScene scene(ui::FrameTime(1000));
+    auto *icon = new CommonExpandIcon(false, &scene.window);
+    icon->resize(24, 24);
+    scene.window.show();
+    icon->setExpanded(true, ui::Anim::instant);
+    EXPECT_EQ(icon->turns(), 0.5);
+    EXPECT_FALSE(icon->isTurning());
+    icon->setExpanded(false, ui::Anim::instant);
+    EXPECT_EQ(icon->turns(), 0);
+    EXPECT_FALSE(icon->isTurning());
+}
+
 TEST(CommonExpandIcon, TurnsHalfATurnIn200Ms)
 {
     MotionScene scene(ui::FrameTime(1000));

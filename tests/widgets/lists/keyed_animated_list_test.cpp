@@ -1,4 +1,5 @@
 #include "app/widgets/lists/keyed_animated_list.h"
+#include "app/widgets/style/list_row_style.h"
 
 #include "app/widgets/lists/keyed_runs.h"
 #include "platform/ui/look/look.h"
@@ -277,7 +278,7 @@ TEST(KeyedAnimatedList, KeptRowsSlideFromWhereTheyWere)
         f.advance(150ms);
         EXPECT_LT(std::abs(f.list->translationOf(c.key)), std::abs(c.start) / 2) << c.name;
         EXPECT_GT(std::abs(f.list->translationOf(c.key)), 0) << c.name;
-        f.advance(KeyedAnimatedListBase::kDuration);
+        f.advance(defaultKeyedList.duration);
         EXPECT_EQ(f.list->translationOf(c.key), 0) << c.name;
         EXPECT_FALSE(f.list->isSliding(c.key)) << c.name;
         f.scene.settle();

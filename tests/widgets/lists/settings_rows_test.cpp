@@ -1,4 +1,5 @@
 #include "app/common/ui/page_scopes.h"
+#include "app/widgets/style/list_row_style.h"
 #include "app/widgets/boxes/activate_box.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/scaffold/inherited.h"
@@ -263,10 +264,10 @@ TEST(RowSeparators, TheLineRunsFromTheTitleToTheEndIndentMirroredRightToLeft)
         ASSERT_FALSE(line.isEmpty());
         if (direction == Qt::LeftToRight) {
             EXPECT_DOUBLE_EQ(line.left(), titleBox.left());
-            EXPECT_DOUBLE_EQ(line.right(), row->card()->width() - DecorationListItem::kEndIndent);
+            EXPECT_DOUBLE_EQ(line.right(), row->card()->width() - defaultSettingsRow.endIndent);
             EXPECT_GT(titleBox.left(), 16 + 24) << "the line starts after the leading widget";
         } else {
-            EXPECT_DOUBLE_EQ(line.left(), DecorationListItem::kEndIndent);
+            EXPECT_DOUBLE_EQ(line.left(), defaultSettingsRow.endIndent);
             EXPECT_DOUBLE_EQ(line.right(), titleBox.right());
         }
     }

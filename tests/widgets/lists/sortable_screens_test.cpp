@@ -3,6 +3,7 @@
 // a focused and a grabbed handle, and a row lifted mid-drag.
 
 #include "app/widgets/scaffold/inherited.h"
+#include "app/widgets/style/list_row_style.h"
 #include "app/widgets/style/kit_curves.h"
 #include "platform/ui/motion/animation.h"
 #include "tests/support/screen_scene.h"
@@ -131,13 +132,13 @@ TEST(SortableScreens, RowsEnteringSortMode)
         // The first frame starts the morph's time; at 15 % the trailing
         // widget has shrunk halfway and the handle slides in.
         scene.clock().advance(scene.clock().interval());
-        scene.clock().advance(SortableTrailing::kEnterDuration * 15 / 100);
+        scene.clock().advance(defaultReorder.enterDuration * 15 / 100);
         QCoreApplication::sendPostedEvents();
         frame(scene, QStringLiteral("enter-15") + suffix);
-        scene.clock().advance(SortableTrailing::kEnterDuration * 35 / 100);
+        scene.clock().advance(defaultReorder.enterDuration * 35 / 100);
         QCoreApplication::sendPostedEvents();
         frame(scene, QStringLiteral("enter-50") + suffix);
-        scene.clock().advance(SortableTrailing::kEnterDuration);
+        scene.clock().advance(defaultReorder.enterDuration);
         QCoreApplication::sendPostedEvents();
         frame(scene, QStringLiteral("enter-100") + suffix);
     }

@@ -142,7 +142,8 @@ TEST(DragBackScreens, AResizableSheetNavigatorBetweenTwoPageSizes)
     // were dragged in.
     for (const auto &[brightness, suffix] : {std::pair{colour::Brightness::light, "light"},
                                              std::pair{colour::Brightness::dark, "dark"}}) {
-        expectEachLook(QStringLiteral("resizable-halfway"), [&](ScreenScene &scene, const QString &name) {
+        expectEachLook(QStringLiteral("resizable-halfway"), [&, brightness = brightness, suffix = suffix](
+                                                                ScreenScene &scene, const QString &name) {
             scene.setBrightness(brightness);
             auto *host = scene.mount(new SheetHost(&scene.window()), QSize(400, 800));
             ui::Navigator &navigator = host->box->navigator();

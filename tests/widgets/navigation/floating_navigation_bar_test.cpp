@@ -178,16 +178,16 @@ TEST(FloatingNavigationBarPointer, PastTheEndsTheLensAndTheStretchStayWithinThei
         SCOPED_TRACE(x);
         stage.drag(x);
         EXPECT_GT(stage.bar->lensGoal(), previousLens);
-        EXPECT_LT(stage.bar->lensGoal(), 3 + dock::kLensRubberBand);
+        EXPECT_LT(stage.bar->lensGoal(), 3 + defaultDock.lensRubberBand);
         EXPECT_GT(stage.bar->stretch(), previousStretch);
-        EXPECT_LT(stage.bar->stretch(), dock::kStretchRubberBand * 62);
+        EXPECT_LT(stage.bar->stretch(), defaultDock.stretchRubberBand * 62);
         previousLens = stage.bar->lensGoal();
         previousStretch = stage.bar->stretch();
     }
     stage.drag(-3000);
-    EXPECT_GT(stage.bar->lensGoal(), -dock::kLensRubberBand);
+    EXPECT_GT(stage.bar->lensGoal(), -defaultDock.lensRubberBand);
     EXPECT_LT(stage.bar->stretch(), 0);
-    EXPECT_GT(stage.bar->stretch(), -dock::kStretchRubberBand * 62);
+    EXPECT_GT(stage.bar->stretch(), -defaultDock.stretchRubberBand * 62);
 }
 
 TEST(FloatingNavigationBarPointer, RightToLeftMirrorsThePositions)

@@ -109,9 +109,9 @@ TEST(NavigationDock, TheRowFollowsTheTextScaleAndTheSystemBottomInset)
         const QRectF pill = stage.pill();
         EXPECT_DOUBLE_EQ(pill.height(), c.height);
         EXPECT_DOUBLE_EQ(height - pill.bottom(), c.bottomMargin);
-        EXPECT_DOUBLE_EQ(pill.top(), NavigationDock::kPaintRoom + 8);
+        EXPECT_DOUBLE_EQ(pill.top(), defaultDock.paintRoom + 8);
         EXPECT_EQ(stage.dock->trailingButton()->size(), QSize(int(c.height), int(c.height)));
-        EXPECT_DOUBLE_EQ(height - NavigationDock::kPaintRoom - 8, NavigationDock::insetOf(stage.page));
+        EXPECT_DOUBLE_EQ(height - defaultDock.paintRoom - 8, NavigationDock::insetOf(stage.page));
     }
 }
 

@@ -90,7 +90,7 @@ TEST(OpenContainerScreens, ACardOpeningOverAList)
         for (const auto &[brightness, suffix] : {std::pair{colour::Brightness::light, "light"},
                                                  std::pair{colour::Brightness::dark, "dark"}}) {
             const QString side = direction == Qt::LeftToRight ? QStringLiteral("ltr") : QStringLiteral("rtl");
-            const auto name = [&](const char *frame) {
+            const auto name = [&, suffix = suffix](const char *frame) {
                 return QStringLiteral("%1-%2-%3").arg(QLatin1String(frame), side, QLatin1String(suffix));
             };
             ScreenScene scene(QStringLiteral("open_container"));

@@ -174,7 +174,7 @@ struct RegionScene : PopupScene
     {
         static QPointingDevice *device = QTest::createTouchDevice();
         QTest::touchEvent(&window, device).press(0, row->mapTo(&window, inRow));
-        advance(ContextMenuRegion::kLongPress + 50ms);
+        advance(defaultContextMenu.longPress + 50ms);
         QTest::touchEvent(&window, device).release(0, row->mapTo(&window, inRow));
     }
 

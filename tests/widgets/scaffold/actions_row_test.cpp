@@ -1,4 +1,5 @@
 #include "app/l10n/l10n.h"
+#include "app/icons/kit_glyphs.h"
 #include "app/widgets/popups/popup_box.h"
 #include "app/widgets/scaffold/actions_row.h"
 
@@ -22,8 +23,8 @@ IconButtonData actionOf(const Glyph &glyph, const QString &tooltip)
 
 QList<IconButtonData> fourActions()
 {
-    return {actionOf(scaffoldglyphs::search(), "Find"), actionOf(scaffoldglyphs::backArrow(), "Back"),
-            actionOf(kittest::dotGlyph(), "Dot"), actionOf(scaffoldglyphs::close(), "Close")};
+    return {actionOf(kitglyphs::search(), "Find"), actionOf(kitglyphs::backArrow(), "Back"),
+            actionOf(kittest::dotGlyph(), "Dot"), actionOf(kitglyphs::close(), "Close")};
 }
 
 class Stub final : public QWidget

@@ -1,4 +1,5 @@
 #include "app/l10n/l10n.h"
+#include "app/icons/kit_glyphs.h"
 #include "app/widgets/scaffold/actions.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ IconButtonData action(
     const QString &name, std::function<void()> pressed = [] {})
 {
     IconButtonData data;
-    data.glyph = scaffoldglyphs::more();
+    data.glyph = kitglyphs::more();
     data.tooltip = name;
     data.onPressed = Callback<void()>(std::move(pressed));
     return data;

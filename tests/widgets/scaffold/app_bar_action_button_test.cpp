@@ -1,4 +1,5 @@
 #include "app/widgets/feedback/loading.h"
+#include "app/icons/kit_glyphs.h"
 #include "app/widgets/scaffold/actions.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 
@@ -25,7 +26,7 @@ TEST(AppBarActionButton, LoadingShowsTheSpinnerAndTakesNoClicks)
 {
     ScreenScene scene("scaffold");
     int presses = 0;
-    IconButtonData data = actionOf(scaffoldglyphs::search(), QStringLiteral("Search"), &presses);
+    IconButtonData data = actionOf(kitglyphs::search(), QStringLiteral("Search"), &presses);
     auto *button = scene.mount(new AppBarActionButton(nullptr, data), QSize(40, 40));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_EQ(presses, 1);
@@ -56,14 +57,14 @@ TEST(AppBarActionButton, PlainSelectedAndLoading)
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(8);
         int presses = 0;
-        IconButtonData selected = actionOf(scaffoldglyphs::more(), QStringLiteral("More"), &presses);
+        IconButtonData selected = actionOf(kitglyphs::more(), QStringLiteral("More"), &presses);
         selected.isSelected = true;
-        IconButtonData loading = actionOf(scaffoldglyphs::close(), QStringLiteral("Close"), &presses);
+        IconButtonData loading = actionOf(kitglyphs::close(), QStringLiteral("Close"), &presses);
         loading.isLoading = true;
         for (const IconButtonData &data :
-             {actionOf(scaffoldglyphs::backArrow(), QStringLiteral("Back"), &presses),
-              actionOf(scaffoldglyphs::backChevron(), QStringLiteral("Back"), &presses),
-              actionOf(scaffoldglyphs::search(), QStringLiteral("Search"), &presses), selected, loading}) {
+             {actionOf(kitglyphs::backArrow(), QStringLiteral("Back"), &presses),
+              actionOf(kitglyphs::backChevron(), QStringLiteral("Back"), &presses),
+              actionOf(kitglyphs::search(), QStringLiteral("Search"), &presses), selected, loading}) {
             row->addWidget(new AppBarActionButton(nullptr, data));
         }
         scene.mount(page, QSize(264, 64));

@@ -1,4 +1,5 @@
 #include "app/widgets/scaffold/scaffold.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/widgets/scaffold/search_field.h"
 #include "app/widgets/sheets/sheet.h"
@@ -22,7 +23,7 @@ using framescene::Rows;
 QList<IconButtonData> barActions()
 {
     return {actionOf(kittest::dotGlyph(), QStringLiteral("Refresh")),
-            actionOf(scaffoldglyphs::close(), QStringLiteral("Clear")),
+            actionOf(kitglyphs::close(), QStringLiteral("Clear")),
             actionOf(kittest::dotGlyph(), QStringLiteral("Import")),
             actionOf(kittest::dotGlyph(), QStringLiteral("Export"))};
 }

@@ -28,7 +28,7 @@ struct BarScreens
     }
 
     [[nodiscard]] CommonScrollBar *bar() const { return CommonScrollBar::of(view); }
-    [[nodiscard]] QPointF thumbCenter() const { return {CommonScrollBar::kStripWidth / 2.0, bar()->thumb().center()}; }
+    [[nodiscard]] QPointF thumbCenter() const { return {defaultScrollBar.stripWidth() / 2.0, bar()->thumb().center()}; }
 
     ScreenScene scene{QStringLiteral("scroll_bar")};
     ScrollView *view = nullptr;

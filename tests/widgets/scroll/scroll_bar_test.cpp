@@ -78,7 +78,7 @@ TEST(CommonScrollBar, HoverRunsTheEmphasisUpOver120msAndLeavingRunsItBack)
     scene.advance(120ms);
     EXPECT_DOUBLE_EQ(bar->emphasis(), 0);
     EXPECT_EQ(bar->geometry(), strip);
-    EXPECT_EQ(strip, QRect(400 - CommonScrollBar::kStripWidth, 0, CommonScrollBar::kStripWidth, 600));
+    EXPECT_EQ(strip, QRect(400 - defaultScrollBar.stripWidth(), 0, defaultScrollBar.stripWidth(), 600));
 }
 
 TEST(CommonScrollBar, TheThumbFades1200msAfterTheLastScrollOver250ms)
@@ -346,7 +346,7 @@ TEST(CommonScrollBar, InASnapSheetItHidesUntilTheSheetIsOpenAndNeverDuringItsDra
 
     // Down, then up past the list's start: the list moves, the sheet never.
     ui::ScrubbableScrollPosition &position = *scene.list->position();
-    QPointF at(CommonScrollBar::kStripWidth / 2.0, bar->thumb().center());
+    QPointF at(defaultScrollBar.stripWidth() / 2.0, bar->thumb().center());
     sendMouse(bar, QEvent::MouseButtonPress, at);
     for (double dy : {40.0, 40.0, -40.0, -40.0, -40.0, -40.0}) {
         scene.advance(16ms);

@@ -68,7 +68,7 @@ struct BarScene : MotionScene
     // The middle of the thumb, in the bar's coordinates.
     [[nodiscard]] QPointF thumbCenter() const
     {
-        return {CommonScrollBar::kStripWidth / 2.0, bar()->thumb().center()};
+        return {defaultScrollBar.stripWidth() / 2.0, bar()->thumb().center()};
     }
 
     ScrollView *view = nullptr;

@@ -53,8 +53,8 @@ TEST(SnapSheetRoute, ArrivesAtItsFirstStopBelowTheTopSafeArea)
     EXPECT_DOUBLE_EQ(sheet->extent().pixels(), 0.5625 * 760);
     // 427.5 px tall: the edges are rounded, the bottom stays on the window's.
     EXPECT_EQ(sheet->surface()->geometry(), QRect(0, 373, 400, 427));
-    EXPECT_EQ(route->transitionDuration(), SnapSheetRoute::kEntrance);
-    EXPECT_EQ(route->reverseTransitionDuration(), SnapSheetRoute::kExit);
+    EXPECT_EQ(route->transitionDuration(), defaultSheet.snapEntrance);
+    EXPECT_EQ(route->reverseTransitionDuration(), defaultSheet.snapExit);
 }
 
 TEST(SnapSheetRoute, AScrimTapCallsTheDismissHandlerOrPopsUnlessAGuardRefuses)

@@ -102,7 +102,7 @@ TEST(ScrollableTabBar, OverflowShowsMoreAndTheFadeAndWideningRemovesBoth)
     EXPECT_FALSE(bar->moreButton()->isVisible());
     EXPECT_EQ(bar->scrollOffset(), 0);
     const QImage wide = scene.render();
-    const double end = bar->tabRect(0).right() - ScrollableTabBar::kLabelPadding;
+    const double end = bar->tabRect(0).right() - defaultTabs.labelPadding;
     EXPECT_TRUE(near(wide.pixelColor(int(end) - 2, y), primary, 2)) << "no fade once it fits";
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(told.front());

@@ -34,10 +34,10 @@ TEST(TabController, ClampsAndMovesTheIndexAtOnceAndThePositionOverTheMove)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
     EXPECT_EQ(tabs.position(), 0);
-    c.clock.advance(TabController::kMove / 2);
+    c.clock.advance(defaultTabs.move / 2);
     EXPECT_GT(tabs.position(), 1.0) << "the move eases out";
     EXPECT_LT(tabs.position(), 2.0);
-    c.clock.advance(TabController::kMove);
+    c.clock.advance(defaultTabs.move);
     EXPECT_EQ(tabs.position(), 2.0);
     EXPECT_FALSE(tabs.isMoving());
 
@@ -58,7 +58,7 @@ TEST(TabController, DragHoldsThePositionAndAMoveStartsFromIt)
     EXPECT_TRUE(changed.isEmpty()) << "a drag alone changes no index";
     tabs.animateTo(1);
     EXPECT_TRUE(changed.isEmpty()) << "settling back keeps the index";
-    c.clock.advance(2 * TabController::kMove);
+    c.clock.advance(2 * defaultTabs.move);
     EXPECT_EQ(tabs.position(), 1.0);
 }
 

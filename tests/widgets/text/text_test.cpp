@@ -38,7 +38,7 @@ void hover(ScreenScene &scene, QWidget *widget)
     QTest::mouseMove(&scene.window(), QPoint(1, 1));
     QTest::mouseMove(widget, widget->rect().center());
     scene.settle();
-    scene.clock().advance(Tooltip::kHoverDelay);
+    scene.clock().advance(defaultTooltip.hoverDelay);
     scene.settle();
 }
 

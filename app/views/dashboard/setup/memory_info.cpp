@@ -1,4 +1,5 @@
 #include "app/views/dashboard/setup/memory_info.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/common/foundation/common_print.h"
 #include "app/common/foundation/number_helpers.h"
@@ -148,7 +149,7 @@ private:
         };
         place(_title, _title->heightForWidth(width), 4);
         place(_amount, _amount->heightForWidth(width), 16);
-        place(_bar, int(MemoryBar::kHeight), 8);
+        place(_bar, int(defaultMemoryInfo.barHeight), 8);
         place(_note, _note->heightForWidth(width), 0);
         return y;
     }
@@ -347,7 +348,7 @@ namespace memorybar {
     std::vector<double> gaps;
     bool earlier = false;
     for (const MemoryBarSegment &segment : segments) {
-        gaps.push_back(segment.bytes > 0 && earlier ? MemoryBar::kGap : 0);
+        gaps.push_back(segment.bytes > 0 && earlier ? defaultMemoryInfo.barGap : 0);
         earlier = earlier || segment.bytes > 0;
     }
     return gaps;
@@ -385,11 +386,11 @@ void MemoryBar::setSegments(std::vector<MemoryBarSegment> segments)
     _fromWeights = std::move(weights);
     _fromGaps = std::move(gaps);
     if (!_tween) {
-        _tween = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kDuration);
+        _tween = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultMemoryInfo.barDuration);
         connect(_tween.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     }
     _tween->setValue(0);
-    _tween->animateTo(1, kDuration, kitcurves::legacy());
+    _tween->animateTo(1, defaultMemoryInfo.barDuration, kitcurves::legacy());
     update();
 }
 
@@ -424,7 +425,7 @@ std::vector<QRectF> MemoryBar::segmentRects() const
     for (size_t i = 0; i < weights.size(); ++i) {
         x += gaps[i];
         const double w = totalWeight > 0 ? room * weights[i] / totalWeight : 0;
-        rects.emplace_back(x, 0, w, kHeight);
+        rects.emplace_back(x, 0, w, defaultMemoryInfo.barHeight);
         x += w;
     }
     return rects;
@@ -432,16 +433,16 @@ std::vector<QRectF> MemoryBar::segmentRects() const
 
 QSize MemoryBar::sizeHint() const
 {
-    return {200, int(kHeight)};
+    return {200, int(defaultMemoryInfo.barHeight)};
 }
 
 void MemoryBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, 0, width(), kHeight);
+    const QRectF track(0, 0, width(), defaultMemoryInfo.barHeight);
     QPainterPath pill;
-    pill.addRoundedRect(track, kHeight / 2, kHeight / 2);
+    pill.addRoundedRect(track, defaultMemoryInfo.barHeight / 2, defaultMemoryInfo.barHeight / 2);
     p.setClipPath(pill);
     if (showsEmptyTrack()) {
         p.fillRect(track, ColorExtension::opacity15(look().color(&colour::ColorScheme::primary)));

@@ -16,6 +16,7 @@
 //   "Release memory" asks the core to collect and stays busy at least
 //   500 ms; a second press meanwhile is ignored.
 
+#include "app/views/dashboard/dashboard_style.h"
 #include "app/models/core_results.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_registry.h"
@@ -130,10 +131,6 @@ struct MemoryBarSegment
 class MemoryBar final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kDuration{300};
-    static constexpr double kHeight = 8;
-    static constexpr double kGap = 2;
-
     explicit MemoryBar(QWidget *parent = nullptr);
     ~MemoryBar() override;
 
@@ -145,7 +142,7 @@ public:
     [[nodiscard]] bool isAnimating() const;
 
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] int heightForWidth(int) const override { return int(kHeight); }
+    [[nodiscard]] int heightForWidth(int) const override { return int(defaultMemoryInfo.barHeight); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

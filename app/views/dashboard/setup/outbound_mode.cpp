@@ -1,4 +1,5 @@
 #include "app/views/dashboard/setup/outbound_mode.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/icons/glyph_painter.h"
 #include "app/icons/icon_theme.h"
@@ -103,11 +104,11 @@ void ModeRows::setMode(Mode mode)
     // Made at the first slide: by then the rows sit under the window's
     // frame ticker.
     if (!_slide) {
-        _slide = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kSlide);
+        _slide = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultOutboundMode.slide);
         connect(_slide.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     }
     _slide->setValue(0);
-    _slide->animateTo(1, kSlide, ui::curves::easeInOutCubic());
+    _slide->animateTo(1, defaultOutboundMode.slide, ui::curves::easeInOutCubic());
     update();
 }
 

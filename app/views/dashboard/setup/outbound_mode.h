@@ -45,8 +45,6 @@ private:
 class ModeRows final : public ui::View
 {
 public:
-    static constexpr std::chrono::milliseconds kSlide{320};
-
     explicit ModeRows(std::function<void(Mode)> onSelect, QWidget *parent = nullptr);
     ~ModeRows() override;
 

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
+#include "app/views/dashboard/dashboard_style.h"
 
 #include "app/common/foundation/common_print.h"
 #include "app/core/core_method.h"
@@ -34,9 +35,6 @@
 
 namespace profiledetail {
 
-constexpr double kGap = 8;
-constexpr double kRadius = 20;
-
 // A plain row padded 16 across: the label, and the value at its end in
 // the muted body style.
 [[nodiscard]] ListItem *infoRow(const QString &label, QWidget *value)
@@ -70,7 +68,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(ui::superellipsePath(QRectF(rect()), ui::BorderRadius{kRadius, kRadius, kRadius, kRadius}),
+        p.fillPath(ui::superellipsePath(QRectF(rect()),
+                                        ui::BorderRadius{defaultProfileDetail.radius, defaultProfileDetail.radius,
+                                                         defaultProfileDetail.radius, defaultProfileDetail.radius}),
                    look().color(&colour::ColorScheme::surfaceContainer));
     }
 
@@ -112,7 +112,7 @@ double ProfileStatsGrid::tileHeight() const
 
 int ProfileStatsGrid::heightForWidth(int) const
 {
-    return int(std::ceil(profiledetail::kGap + 2 * tileHeight() + profiledetail::kGap));
+    return int(std::ceil(defaultProfileDetail.gap + 2 * tileHeight() + defaultProfileDetail.gap));
 }
 
 QSize ProfileStatsGrid::sizeHint() const
@@ -132,13 +132,13 @@ void ProfileStatsGrid::paintEvent(QPaintEvent *)
     const AppLocalizations &texts = currentAppLocalizations();
     const QStringList labels{texts.proxyGroup(), texts.proxies(), texts.rules(), texts.providers()};
     const QStringList shown = values();
-    const double gap = profiledetail::kGap;
+    const double gap = defaultProfileDetail.gap;
     const double w = (width() - gap) / 2;
     const double h = tileHeight();
     const QFont valueFont = look().textTheme().headlineSmall.withWeight(600).font(look().textScale());
     const QFont labelFont = look().textTheme().bodySmall.font(look().textScale());
     const double valueHeight = QFontMetricsF(valueFont).height();
-    const double r = profiledetail::kRadius;
+    const double r = defaultProfileDetail.radius;
     for (int i = 0; i < 4; ++i) {
         const QRectF tile((i % 2) * (w + gap), gap + (i / 2) * (h + gap), w, h);
         p.fillPath(ui::superellipsePath(tile, ui::BorderRadius{r, r, r, r}),

@@ -1,4 +1,5 @@
 #include "app/views/dashboard/setup/proxy_groups_content.h"
+#include "app/widgets/style/proxy_style.h"
 
 #include "app/common/proxies/delay_text.h"
 #include "app/models/proxies_view_state.h"
@@ -34,7 +35,7 @@ std::optional<QString> proxyDelayText(std::optional<qint64> delay)
 
 int groupSheetColumns(double width, ProxiesLayout layout)
 {
-    return proxyColumnCount(width, proxygeometry::kTabMargin, layout);
+    return proxyColumnCount(width, defaultProxyGrid.tabMargin, layout);
 }
 
 GroupSheetContent groupSheetContent(cells::Ref &ref, const QString &groupName)

@@ -1,4 +1,5 @@
 #include "app/views/profiles/extend/standard_content.h"
+#include "app/icons/kit_glyphs.h"
 
 #include "app/common/ui/page_scopes.h"
 #include "app/icons/extend_glyphs.h"
@@ -129,7 +130,7 @@ void StandardContent::rebuildHeader()
                                                 [this] { call(_intents.quickActions); });
             break;
         case HeaderAction::add:
-            button = standarddetail::iconButton(extendglyphs::add(), texts.add(), [this] { call(_intents.add); });
+            button = standarddetail::iconButton(kitglyphs::plus(), texts.add(), [this] { call(_intents.add); });
             break;
         case HeaderAction::remove:
             button =

@@ -1,0 +1,26 @@
+#pragma once
+
+// The metrics of the chips: the tonal chip, the chip title's row and the
+// input chip with its delete mark. Colours are roles read from the look at
+// paint time.
+
+#include <QMarginsF>
+
+struct ChipStyle
+{
+    double horizontalPadding = 0;
+    double verticalPadding = 0;
+    double radius = 0;
+    // Between the title and the chips of a chip title.
+    double titleGap = 0;
+    QMarginsF inputPadding;
+    // Between an input chip's label and its delete mark.
+    double inputGap = 0;
+};
+
+inline constexpr ChipStyle defaultChip{.horizontalPadding = 6,
+                                       .verticalPadding = 1,
+                                       .radius = 8,
+                                       .titleGap = 8,
+                                       .inputPadding = QMarginsF(8, 3, 6, 3),
+                                       .inputGap = 4};
