@@ -4,6 +4,7 @@
 #include "app/icons/glyph_icon.h"
 #include "app/icons/tools_glyphs.h"
 #include "app/l10n/l10n.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
 
 #include "platform/ui/shapes/app_shape.h"
@@ -30,6 +31,9 @@ public:
     {
         setFixedSize(defaultDisclaimer.badgeSize, defaultDisclaimer.badgeSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Read before the term's title, so the terms read as numbered.
+        KitAccessibility::setRole(this, QAccessible::StaticText);
+        setAccessibleName(_number);
     }
 
 protected:
@@ -152,6 +156,8 @@ Intro::Intro(QWidget *parent)
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
     _icon = new GlyphIcon(this, toolsglyphs::gavel(), {.size = 28});
+    // The gavel only decorates the text beside it.
+    KitAccessibility::setHidden(_icon, true);
     row->addWidget(_icon, 0, Qt::AlignTop);
     row->addWidget(
         new PlainText(this, currentAppLocalizations().disclaimerDesc(), &bodyMedium, &ColorScheme::onPrimary), 1);

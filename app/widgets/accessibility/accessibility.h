@@ -19,6 +19,13 @@ void setHidden(QWidget *widget, bool hidden);
 // plain client area).
 void setRole(QWidget *widget, QAccessible::Role role);
 [[nodiscard]] bool isHidden(const QWidget *widget);
+
+// Installs (once) the interfaces of the kit's painted controls: a button
+// presses, a switch or check box reports a checkable check box and toggles,
+// a radio a radio button, a slider its value and range, a text block its
+// shown text as static text, a tab bar a tab list with one tab per label.
+// Each kind calls it when it is made.
+void installKitInterfaces();
 // The selected state a painted control reports (the current destination of
 // a navigation); none: it is not selectable.
 void setSelected(QWidget *widget, std::optional<bool> selected);

@@ -41,7 +41,7 @@ Button::Button(ButtonKind kind, QWidget *parent)
     : Control(parent)
     , _kind(kind)
 {
-    KitAccessibility::setRole(this, QAccessible::Button);
+    KitAccessibility::installKitInterfaces();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _iconTheme = new IconTheme(this, IconThemeData{});
     onScope<ButtonThemeScope>(

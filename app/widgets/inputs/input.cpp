@@ -3,6 +3,7 @@
 
 #include "app/common/ui/app_shapes.h"
 #include "app/icons/glyph_painter.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/cards/card.h"
@@ -559,6 +560,7 @@ CommonToggle::CommonToggle(ToggleKind kind, bool value, std::function<void(bool)
     , _kind(kind)
     , _value(value)
 {
+    KitAccessibility::installKitInterfaces();
     setOnChanged(std::move(onChanged));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

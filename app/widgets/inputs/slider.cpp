@@ -1,6 +1,7 @@
 #include "app/widgets/inputs/slider.h"
 #include "app/widgets/style/inputs_style.h"
 
+#include "app/widgets/accessibility/accessibility.h"
 #include "platform/ui/look/colors.h"
 #include "platform/ui/controls/horizontal_drag.h"
 #include "platform/ui/route/window_overlay.h"
@@ -60,6 +61,7 @@ Slider::Slider(QWidget *parent)
     , _trackPainter(&Slider::paintGappedTrack)
     , _thumbPainter(&Slider::paintHandleThumb)
 {
+    KitAccessibility::installKitInterfaces();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     ui::setHorizontalDragHandler(this);

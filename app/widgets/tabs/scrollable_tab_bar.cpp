@@ -3,6 +3,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/models/glyph.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/text/text.h"
 #include "platform/ui/look/look.h"
@@ -34,6 +35,7 @@ ScrollableTabBar::ScrollableTabBar(QWidget *parent, const TabsStyle &st)
     , _st(st)
     , _more(new Button(ButtonKind::icon, this))
 {
+    KitAccessibility::installKitInterfaces();
     EmojiText::installFontAlias();
     setFocusPolicy(Qt::NoFocus);
     ButtonStyle style;
@@ -295,7 +297,11 @@ void ScrollableTabBar::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (!click)
         return;
-    const int index = tabAt(event->position());
-    if (index >= 0 && _onTab)
+    activateTab(tabAt(event->position()));
+}
+
+void ScrollableTabBar::activateTab(int index)
+{
+    if (index >= 0 && index < _content.labels.size() && _onTab)
         _onTab(index);
 }

@@ -64,6 +64,8 @@ public:
     [[nodiscard]] const ScrollableTabBarContent &content() const { return _content; }
     void setOnTab(std::function<void(int)> onTab) { _onTab = std::move(onTab); }
     void setOnMore(std::function<void()> onMore) { _onMore = std::move(onMore); }
+    // Chooses tab `index` as a click on it does.
+    void activateTab(int index);
     // Told when the row starts or stops overflowing.
     void setOnOverflowChanged(std::function<void(bool)> fn) { _onOverflowChanged = std::move(fn); }
 

@@ -1,6 +1,7 @@
 #include "app/widgets/text/text.h"
 #include "app/widgets/style/text_widgets_style.h"
 
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/common/foundation/date_helpers.h"
 #include "app/widgets/text/emoji_runs.h"
 #include "app/widgets/clock/polling.h"
@@ -31,6 +32,7 @@ QSize ceilSize(QSizeF size)
 
 void TextBlockView::refresh()
 {
+    KitAccessibility::installKitInterfaces();
     _block.layOut(request(), width());
     laidOut();
     update();

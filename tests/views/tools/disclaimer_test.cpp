@@ -11,6 +11,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -317,6 +318,43 @@ TEST(DisclaimerReading, ThePageHasNoBarAndChangesNoSetting)
     scene.settle();
     EXPECT_EQ(scene.container().read(appSettingProvider), before);
     EXPECT_EQ(before.acceptedDisclaimerVersion, 0);
+}
+
+// What a screen reader walking the page reads: its static texts in tree
+// order, leaving out what is hidden from it.
+void readTexts(QAccessibleInterface *iface, QStringList &out)
+{
+    if (!iface || iface->state().invisible)
+        return;
+    if (iface->role() == QAccessible::StaticText)
+        out.append(iface->text(QAccessible::Name));
+    for (int i = 0; i < iface->childCount(); ++i)
+        readTexts(iface->child(i), out);
+}
+
+TEST(DisclaimerReading, AReaderReadsTheIntroAndEveryNumberedTermInOrder)
+{
+    ConsentScene consent(kWide);
+    ASSERT_TRUE(consent.page);
+    QStringList read;
+    readTexts(QAccessible::queryAccessibleInterface(consent.page), read);
+
+    const AppLocalizations &texts = currentAppLocalizations();
+    const QList<disclaimer::Term> terms = disclaimer::buildTerms(texts);
+    const qsizetype intro = read.indexOf(texts.disclaimerDesc());
+    ASSERT_GE(intro, 0) << read.join(QLatin1Char('|')).toStdString();
+    qsizetype at = intro;
+    for (const disclaimer::Term &term : terms) {
+        SCOPED_TRACE(term.number);
+        const qsizetype title = read.indexOf(term.title, at + 1);
+        ASSERT_GT(title, at);
+        // The badge's number comes right before its title.
+        EXPECT_EQ(read.at(title - 1), QString::number(term.number));
+        const qsizetype paragraph = read.indexOf(disclaimer::termParagraphs(term.content).front(), title + 1);
+        EXPECT_EQ(paragraph, title + 1);
+        at = title;
+    }
+    EXPECT_FALSE(read.contains(QString()));
 }
 
 // The consent page at the top and at the end, narrow and wide, and the

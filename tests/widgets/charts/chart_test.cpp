@@ -1,4 +1,5 @@
 #include "app/widgets/charts/chart.h"
+#include "platform/ui/look/colors.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
