@@ -5,7 +5,7 @@
 #include "app/bootstrap/hot_key_action_bindings.h"
 #include "app/bootstrap/root_content.h"
 #include "app/bootstrap/startup_trace.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/net/http_client.h"
 #include "app/common/net/icon_file_cache.h"
 #include "app/common/system/link_manager.h"

@@ -6,8 +6,8 @@
 // time over the event parse's, measured side by side; "parse_share" is the
 // part of the app's time spent reading the text into a tree.
 #include "app/common/core_config/config_builder.h"
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "bench/generated_profile.h"
 #include "bench/yaml_cpp_events.h"
 

@@ -5,7 +5,7 @@
 // time over the plain parse's; "ratio_20k_to_10k" is the reader's time on
 // twice the connections over its time on the 10,000, which is 2 for a reader
 // of linear time; "plain_20k_to_10k" is the same for the plain parse.
-#include "app/common/foundation/bounded_json.h"
+#include "app/foundation/codec/bounded_json.h"
 #include "bench/generated_connections.h"
 
 #include <nlohmann/json.hpp>

@@ -7,8 +7,8 @@
 // - "ratio_with_load_to_yaml_cpp": our plain load of the file and then the
 //   build, over the same.
 #include "app/common/core_config/config_builder.h"
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "bench/generated_profile.h"
 
 #include <QTemporaryDir>

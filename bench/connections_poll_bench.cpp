@@ -12,9 +12,9 @@
 // - BM_AnswerReadByThread: the same answer as the client reads it now: the
 //   UI thread only peeks the id at the frame's head to route it ("ui_us"),
 //   a worker reads the frame and builds the records ("worker_us").
-#include "app/common/foundation/bounded_json.h"
+#include "app/foundation/codec/bounded_json.h"
 #include "app/core/desktop/core_wire.h"
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/models/live_lists.h"
 #include "app/views/connection/connections_ranking.h"
 #include "bench/generated_connections.h"

@@ -8,7 +8,7 @@
 // peer process that sends each back, 64 in flight. The counter `ratio` is
 // the channel's time over the baseline's in the same run.
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/desktop/core_wire.h"
 #include "app/core/desktop/rpc_client.h"
 #include "app/core/desktop/transport.h"

@@ -3,8 +3,8 @@
 // the file repeats half (under other names, ports written as text), against
 // a bare `loadPlainYaml` of the same file. Measured side by side in the same
 // iterations, "ratio_to_load" is the import's time over the bare load.
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "app/providers/state/custom_import.h"
 #include "bench/generated_profile.h"
 

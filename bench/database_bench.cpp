@@ -10,7 +10,7 @@
 // running the same statements with the keys made beforehand:
 // "ratio_to_bare_<n>" at each size, and "growth_4x"/"growth_16x", the time at
 // four and sixteen times the rows over the time at the smallest size.
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/indexing.h"
 #include "app/database/database.h"
 #include "app/database/rules_dao.h"
 

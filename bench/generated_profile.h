@@ -4,7 +4,7 @@
 // groups naming all of them and 50,000 rules of the common kinds (other
 // sizes on request).
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // `filterGroupsStateProvider` and `proxiesListStateProvider` over 200 groups
 // of 50 members, against a plain loop of the same SearchQuery matching over
 // the same groups.
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"

@@ -1,6 +1,6 @@
 // Order keys made by repeated insertion, at the end of a list and in its
 // middle, against a plain comparison of the same keys.
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/indexing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Splitting 100,000 core route lines into tag, payload and route against
 // matching the tag pattern alone on the same lines: the ratio is the cost of
 // reading the route on top of finding the tag.
-#include "app/common/foundation/log_payload.h"
+#include "app/foundation/base/log_payload.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/proxy/proxy_geometry.h"
-#include "app/views/proxies/proxy_grid.h"
+#include "app/features/proxies/proxy_grid.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/helpers/proxy_groups.h"
 #include "bench/side_by_side.h"

@@ -1,8 +1,8 @@
 // Record JSON round trip against a bare parse and dump of the same text.
 // "ratio_to_bare" is the round trip's time (parse, read into records, write
 // the text) over the bare parse and dump's, measured side by side.
-#include "app/models/record_kit/record.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record.h"
+#include "app/foundation/records/record_json.h"
 
 #include <benchmark/benchmark.h>
 

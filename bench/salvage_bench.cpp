@@ -1,10 +1,10 @@
 // Salvaging a long list with one damaged item against a clean decode of the
 // same list. The search tries values in small trials, so its cost grows with
 // the list like the clean decode does: compare the ratio across the sizes.
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/salvage.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/codec/salvage.h"
 #include "app/models/config.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // - the pictures: the payload by digest and then its image, found by the
 //   buffer's identity, against decoding the Base64 and the raster of every
 //   row again, since a fresh buffer has no image yet ("ratio_to_decode").
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/widgets/pictures/icon_bytes_cache.h"
 #include "bench/side_by_side.h"
 

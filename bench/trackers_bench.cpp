@@ -8,8 +8,8 @@
 //   and over 4,000 request rows, each with one render of the view, against
 //   a QListView with its default delegate over the same rows' titles
 //   ("ratio_to_list_view"; below 1 means the painted list is faster).
-#include "app/features/tracker/tracker_info_list.h"
-#include "app/features/tracker/tracker_speed_ranker.h"
+#include "app/widgets/lists/tracker_info_list.h"
+#include "app/views/connection/tracker_speed_ranker.h"
 #include "app/models/live_lists.h"
 #include "bench/generated_connections.h"
 #include "bench/helpers/gui_bench_main.h"

@@ -2,7 +2,7 @@
 // rules, against yaml-cpp's own emitter writing the same tree.
 // "ratio_to_yaml_cpp" is the writer's time over the emitter's, measured side
 // by side in the same iterations.
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "bench/generated_profile.h"
 
 #include <nlohmann/json.hpp>

@@ -10,8 +10,8 @@
 // It is counted by this program's own malloc and free, which every
 // allocation of the parsers and of the JSON values goes through, and only
 // while the peak is measured.
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "bench/generated_profile.h"
 #include "bench/yaml_cpp_events.h"
 

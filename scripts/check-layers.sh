@@ -20,8 +20,10 @@ widgets=${2:-}
 cd "$root" || exit 2
 
 read -r -d '' FOLDERS <<'FOLDERS_END' || true
-app/models/record_kit             foundation
-app/common/foundation             foundation
+app/foundation/records            foundation
+app/foundation/base               foundation
+app/foundation/codec              foundation
+app/foundation/text               foundation
 app/enum                          enums
 app/models                        models
 app/models/clash_config           models
@@ -34,15 +36,15 @@ app/common/proxies                services
 app/common/system                 services
 app/common/input                  services
 app/database                      database
-app/common/backup                 start-up-data
-app/common/migration              start-up-data
-app/common/startup                start-up-data
+app/database/backup               start-up-data
+app/database/migration            start-up-data
+app/database/startup              start-up-data
 app/core                          core
 app/core/desktop                  core
-app/common/errors                 core
-app/common/probes                 core
-app/common/window                 core
-app/common/tray                   core
+app/core/errors                   core
+app/core/probes                   core
+app/core/window                   core
+app/core/tray                     core
 packages/**                       core
 app/providers                     state
 app/providers/state               state
@@ -52,10 +54,10 @@ app/l10n                          localisation
 app/l10n/generated                localisation
 app/l10n/intl                     localisation
 app/l10n/generator                localisation
-app/common/ui                     screen-helpers
+app/widgets/support               screen-helpers
 app/widgets/**                    widget-kit
 app/icons                         widget-kit
-app/common/ui/service             ui-services
+app/pages/services                ui-services
 app/pages                         shell
 app/pages/navigation              shell
 app/pages/home                    shell
@@ -136,12 +138,6 @@ ONE_WAY="app/providers/action"
 # Includes that break the rules today, each still to be cut: "<file>
 # <included file>". A new one fails at once.
 read -r -d '' PENDING <<'PENDING_END' || true
-app/pages/home/home_page.cpp                          app/views/dashboard/start_button.h
-app/pages/home/home_page.h                            app/views/dashboard/start_button_content.h
-app/pages/home/start_content.h                        app/views/dashboard/start_button_content.h
-app/views/dashboard/setup/profile_detail_sheet.cpp    app/views/proxies/provider_item.h
-app/views/dashboard/setup/profile_detail_sheet.cpp    app/views/proxies/providers_content.h
-app/views/dashboard/setup/proxy_groups_card.cpp       app/views/proxies/proxy_group_view.h
 PENDING_END
 
 status=0

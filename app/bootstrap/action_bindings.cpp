@@ -1,6 +1,6 @@
 #include "app/bootstrap/action_bindings.h"
 
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 #include "app/providers/action/common_action.h"
 #include "app/models/core_results.h"
 #include "app/providers/action/core_action.h"

@@ -2,8 +2,8 @@
 
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/startup_trace.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/stack_trace.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/stack_trace.h"
 
 #include "platform/cells/cells.h"
 

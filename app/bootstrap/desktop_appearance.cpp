@@ -1,6 +1,6 @@
 #include "app/bootstrap/desktop_appearance.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "app/bootstrap/startup_trace.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 namespace startup_trace_detail {
 

@@ -1,10 +1,10 @@
 #include "app/core/core_event_manager.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/models/core_results.h"
 #include "app/models/dns_query.h"
 #include "app/models/log.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "app/models/tracker_info.h"
 #include "platform/cells/task.h"
 

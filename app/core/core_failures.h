@@ -4,7 +4,7 @@
 // is the message, so a failure that becomes the cause of another reads as
 // its sentence.
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
 #include "app/core/core_handler_interface.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/constants.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/constants.h"
 #include "app/common/tasks/background_tasks.h"
 #include "app/common/tasks/timing.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -23,8 +23,8 @@
 #include "app/enum/core_enums.h"
 #include "app/models/core_requests.h"
 #include "app/models/core_results.h"
-#include "app/models/record_kit/json_map.h"
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_map.h"
+#include "app/foundation/records/json_value.h"
 #include "app/models/tracker_info.h"
 #include "app/models/traffic.h"
 

@@ -3,10 +3,10 @@
 // The methods of the core, the failure of a core call and the level at which
 // callers log one.
 
-#include "app/common/foundation/log_level.h"
-#include "app/common/foundation/stack_trace.h"
+#include "app/foundation/base/log_level.h"
+#include "app/foundation/base/stack_trace.h"
 #include "app/common/net/network_errors.h"
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 
 #include <QString>
 

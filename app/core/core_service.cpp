@@ -1,8 +1,8 @@
 #include "app/core/core_service.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/constants.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/constants.h"
 #include "app/core/completion.h"
 #include "app/core/core_event_manager.h"
 #include "app/core/desktop/launcher.h"

@@ -1,8 +1,8 @@
 #include "app/database/converters.h"
 
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/salvage.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/codec/salvage.h"
+#include "app/foundation/records/record_json.h"
 
 namespace converters_detail {
 

@@ -1,7 +1,7 @@
 #include "app/database/database.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/database/database_core.h"
 
 #include <QCoro/QCoroFuture>

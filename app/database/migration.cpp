@@ -1,7 +1,7 @@
 #include "app/database/migration.h"
 
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/database/schema.h"
 #include "app/database/sql_connection.h"
 #include "app/database/upgrade_ladder.h"

@@ -1,8 +1,8 @@
 #include "app/database/model_mapping.h"
 
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/salvage.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/codec/salvage.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <nlohmann/json.hpp>
 

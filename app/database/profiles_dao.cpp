@@ -1,6 +1,6 @@
 #include "app/database/profiles_dao.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/settings/preferences.h"
 #include "app/database/sql_codec.h"
 

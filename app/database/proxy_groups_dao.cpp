@@ -1,9 +1,9 @@
 #include "app/database/proxy_groups_dao.h"
 
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/base/indexing.h"
 #include "app/database/sql_codec.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <nlohmann/json.hpp>
 

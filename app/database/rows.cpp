@@ -1,7 +1,7 @@
 #include "app/database/rows.h"
 
 #include "app/database/sql_codec.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(RawProfile);
 REC_INSTANTIATE(RawScript);

@@ -1,9 +1,9 @@
 #include "app/database/rules_dao.h"
 
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/indexing.h"
 #include "app/database/sql_codec.h"
 #include "app/models/clash_config/name_references.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 namespace rules_dao_detail {
 

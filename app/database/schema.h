@@ -9,7 +9,7 @@
 // fields; booleans get their check constraint. The creation statements are
 // built from that and nothing else.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QList>
 #include <QString>

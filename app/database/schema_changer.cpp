@@ -1,6 +1,6 @@
 #include "app/database/schema_changer.h"
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/database/sql_connection.h"
 
 #include <QStringList>

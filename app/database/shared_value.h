@@ -5,7 +5,7 @@
 // two rows compare equal on such a field only when they share the instance
 // (two reads of the same stored row are two instances).
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QHashFunctions>
 

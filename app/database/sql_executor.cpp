@@ -1,7 +1,7 @@
 #include "app/database/sql_executor.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/database/database_core.h"
 #include "app/database/sql_connection.h"
 

@@ -4,7 +4,7 @@
 // and the SQLite connection. Statements carry their values as bound
 // parameters; the SQL text only ever holds schema names and placeholders.
 
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QByteArray>
 #include <QHash>

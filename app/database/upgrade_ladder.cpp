@@ -1,7 +1,7 @@
 #include "app/database/upgrade_ladder.h"
 
-#include "app/common/foundation/indexing.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/indexing.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/database/rows.h"
 #include "app/database/schema_changer.h"
 #include "app/models/clash_config/rule.h"

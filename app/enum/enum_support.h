@@ -4,8 +4,8 @@
 // its index, the one failure of its parsers, and the lookup
 // through which values reach their localised texts.
 
-#include "app/common/foundation/message_lookup.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/l10n/l10n.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/l10n/intl/catalogue_data.h"
 #include "app/l10n/intl/intl.h"
 #include "app/l10n/intl/messages_all.h"

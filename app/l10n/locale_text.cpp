@@ -1,6 +1,6 @@
 #include "app/l10n/locale_text.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/manager/connectivity_manager.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/manager/manager_layer.h"
 #include "app/providers/app_state.h"
 #include "app/providers/location_permissions.h"

@@ -1,6 +1,6 @@
 #include "app/manager/connectivity_source.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>

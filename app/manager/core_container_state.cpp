@@ -1,6 +1,6 @@
 #include "app/manager/core_container_state.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/tasks/timing.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"

@@ -1,6 +1,6 @@
 #include "app/manager/hot_key_manager_state.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/manager/hot_key_manager_actions.h"
 #include "app/models/proxies_view_state.h"
 #include "app/providers/app_state.h"

@@ -10,7 +10,7 @@
 #include "app/common/tasks/serial_queue.h"
 #include "app/enum/key_enums.h"
 #include "app/models/hot_key_action.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "packages/tenlow/tenlow_records.h"
 #include "packages/tenlow/tenlow_stream.h"
 

@@ -1,6 +1,6 @@
 #include "app/manager/proxy_manager.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/manager/manager_layer.h"
 #include "app/providers/action/system_proxy_switch.h"
 #include "app/providers/state/run_state.h"

@@ -1,7 +1,7 @@
 #include "app/manager/status_manager.h"
 
 #include "app/common/tasks/timer_source.h"
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/manager/manager_layer.h"
 #include "app/manager/status_manager_state.h"
 #include "app/manager/status_notice_layer.h"

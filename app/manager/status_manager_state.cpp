@@ -1,7 +1,7 @@
 #include "app/manager/status_manager_state.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/unique_id.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/unique_id.h"
 
 #include <algorithm>
 

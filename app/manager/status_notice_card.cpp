@@ -1,6 +1,6 @@
 #include "app/manager/status_notice_card.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/icons/glyph_painter.h"
 #include "app/models/glyph.h"
 #include "app/widgets/buttons/buttons.h"

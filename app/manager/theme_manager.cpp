@@ -1,6 +1,6 @@
 #include "app/manager/theme_manager.h"
 
-#include "app/common/ui/font_fallback.h"
+#include "app/widgets/support/font_fallback.h"
 #include "app/manager/manager_layer.h"
 #include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"

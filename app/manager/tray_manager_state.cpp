@@ -1,7 +1,7 @@
 #include "app/manager/tray_manager_state.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/tray/app_tray.h"
+#include "app/foundation/text/common_print.h"
+#include "app/core/tray/app_tray.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/state/run_state.h"

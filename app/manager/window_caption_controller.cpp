@@ -1,6 +1,6 @@
 #include "app/manager/window_caption_controller.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "packages/window/desktop_window.h"
 
 #include "platform/cells/cells.h"

@@ -1,9 +1,9 @@
 #include "app/manager/window_container_state.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/system/terminate_signals.h"
 #include "app/common/tasks/timing.h"
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"

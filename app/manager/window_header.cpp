@@ -1,6 +1,6 @@
 #include "app/manager/window_header.h"
 
-#include "app/common/foundation/constants.h"
+#include "app/foundation/base/constants.h"
 #include "app/manager/window_caption_controller.h"
 #include "app/providers/app_state.h"
 #include "app/widgets/scaffold/window_header_bar.h"

@@ -7,7 +7,7 @@
 
 #include "app/enum/account_enums.h"
 #include "app/models/lookup_endpoints.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/models/app_setting_props.h"
 
-#include "app/common/foundation/salvage.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/codec/salvage.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(Filter);
 REC_INSTANTIATE(AppSettingProps);

@@ -6,7 +6,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/defaults.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 // A named filter over proxy names, in the pattern syntax of the core's
 // proxy-group filters; not checked when read.

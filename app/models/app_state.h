@@ -4,10 +4,10 @@
 // and the small in-memory records the screens pass around. None has a JSON
 // form.
 
-#include "app/common/foundation/fixed_list.h"
+#include "app/foundation/base/fixed_list.h"
 #include "app/enum/core_enums.h"
 #include "app/enum/ui_enums.h"
-#include "app/models/record_kit/callback.h"
+#include "app/foundation/records/callback.h"
 #include "app/models/core_results.h"
 #include "app/models/delay_state.h"
 #include "app/models/glyph.h"

@@ -5,7 +5,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/enum/theme_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QSizeF>
 

@@ -1,6 +1,6 @@
 #include "app/models/changelog.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(ChangelogEntry);
 REC_INSTANTIATE(ChangelogGroup);

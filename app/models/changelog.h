@@ -4,7 +4,7 @@
 // dialog lists it: versions, their groups of changes by type, and entries.
 // The reader of the block in the notes: "app/common/net/release_changelog.h".
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QList>
 

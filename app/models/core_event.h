@@ -7,7 +7,7 @@
 // "skipped", "error") or, for loaded, crash and dialerLoop, a text.
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 // kebab-case keys. Text forms mask the controller secret and credentials.
 
 #include "app/enum/core_enums.h"
-#include "app/common/foundation/log_level.h"
+#include "app/foundation/base/log_level.h"
 #include "app/models/clash_config/tun.h"
 
 // `initClash`.

@@ -4,7 +4,7 @@
 // core's own: kebab-case, camelCase in the memory figures, capitalised in a
 // provider's subscription figures. Every record has a strict reader.
 
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 #include "app/models/subscription_info.h"
 
 #include <optional>

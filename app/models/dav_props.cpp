@@ -1,6 +1,6 @@
 #include "app/models/dav_props.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <QStringDecoder>
 

@@ -4,7 +4,7 @@
 // held in the clear in memory only, kept in the platform's credential store,
 // written as the empty text and never shown in the text form.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QByteArray>
 

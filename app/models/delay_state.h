@@ -2,7 +2,7 @@
 
 // The delay shown for a proxy or a group, in memory only.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <optional>
 

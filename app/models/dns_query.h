@@ -2,9 +2,9 @@
 
 // One DNS query the core resolved. The keys are the field names.
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 // The size and time of a resource file, as the resource screens show them.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <optional>
 

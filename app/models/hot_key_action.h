@@ -4,7 +4,7 @@
 // modifiers that trigger it.
 
 #include "app/enum/key_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 struct HotKeyAction : Record<HotKeyAction>
 {

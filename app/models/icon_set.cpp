@@ -1,8 +1,8 @@
 #include "app/models/icon_set.h"
 
-#include "app/common/foundation/bounded_json.h"
-#include "app/models/record_kit/format_exception.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/records/format_exception.h"
+#include "app/foundation/records/record_json.h"
 
 #include <QCache>
 #include <QSet>

@@ -4,7 +4,7 @@
 // a file or a download) to give proxy groups and proxies an icon, the reader
 // of their text format, and the matching that recommends icons for a name.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/models/input_parsing.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/enum/rule_enums.h"
 
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 // ASCII and full-width commas), drop duplicates, count entries that already
 // exist and report each bad line by number. They never fail on user text.
 
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QList>
 #include <QPair>

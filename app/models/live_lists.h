@@ -8,7 +8,7 @@
 // by identity (the very same object), and the search texts of connections
 // and log lines are cached per object while it lives.
 
-#include "app/common/foundation/fixed_list.h"
+#include "app/foundation/base/fixed_list.h"
 #include "app/models/dns_query.h"
 #include "app/models/log.h"
 #include "app/models/tracker_info.h"

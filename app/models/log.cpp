@@ -1,7 +1,7 @@
 #include "app/models/log.h"
 
-#include "app/common/foundation/date_helpers.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/text/date_helpers.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(Log);
 

@@ -2,8 +2,8 @@
 
 // One log line, from the core or from the application itself.
 
-#include "app/common/foundation/log_level.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/base/log_level.h"
+#include "app/foundation/records/record.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // of each service, and how its answer is read, is fixed by the code that
 // asks.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <optional>
 

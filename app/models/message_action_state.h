@@ -4,8 +4,8 @@
 // so that the dialog service of the state layer can take one without the
 // shell's records.
 
-#include "app/models/record_kit/callback.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/callback.h"
+#include "app/foundation/records/record.h"
 
 struct MessageActionState : Record<MessageActionState>
 {

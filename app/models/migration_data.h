@@ -9,7 +9,7 @@
 #include "app/models/clash_config/proxy_dialer.h"
 #include "app/models/clash_config/proxy_group.h"
 #include "app/models/clash_config/rule.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 #include "app/models/profile.h"
 #include "app/models/rule_provider.h"
 #include "app/models/script.h"

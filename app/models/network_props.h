@@ -4,7 +4,7 @@
 // authentication of the local proxy listener, and the VPN options.
 
 #include "app/enum/settings_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 // The password is a credential: it lives in the platform's credential store,
 // is written as the empty text and hidden in the text form. A password read

@@ -1,7 +1,7 @@
 #include "app/models/outbound_ip.h"
 
-#include "app/models/record_kit/format_exception.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/format_exception.h"
+#include "app/foundation/records/record_json.h"
 
 #include <QHash>
 

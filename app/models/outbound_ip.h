@@ -5,7 +5,7 @@
 // looks to IP-reputation services. In-memory records only.
 
 #include "app/enum/ui_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "app/models/profile.h"
 
-#include "app/common/foundation/snowflake.h"
-#include "app/common/foundation/text_helpers.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/base/snowflake.h"
+#include "app/foundation/text/text_helpers.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(Profile);
 REC_INSTANTIATE(DisabledRule);

@@ -2,7 +2,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/clash_config/profile_overrides.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 #include "app/models/subscription_info.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/models/rule_provider.h"
 
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/base/snowflake.h"
 
 #include <QCryptographicHash>
 

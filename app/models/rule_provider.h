@@ -5,7 +5,7 @@
 // a profile whose rules name it. File operations: "app/common/files/rule_provider_files.h".
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // A script that rewrites a profile's configuration before it is used. Its
 // text lives in the file `scripts/<id>.js` (see "app/common/files/script_files.h").
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QList>
 

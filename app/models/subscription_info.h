@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QDateTime>
 

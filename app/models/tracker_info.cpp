@@ -1,6 +1,6 @@
 #include "app/models/tracker_info.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(Metadata);
 REC_INSTANTIATE(TrackerInfo);

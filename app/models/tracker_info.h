@@ -3,9 +3,9 @@
 // One connection the core tracks, with its addresses, process and DNS
 // details. The keys are the field names, as the core writes them.
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/models/traffic.h"
 
-#include "app/common/foundation/number_helpers.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/text/number_helpers.h"
+#include "app/foundation/records/record_json.h"
 
 #include <cmath>
 #include <limits>

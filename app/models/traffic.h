@@ -3,7 +3,7 @@
 // Byte counts the core reports (a speed sample or the running totals) and
 // the formatted amounts the screens show.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <variant>
 

@@ -1,6 +1,6 @@
 #include "app/models/vpn_options.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(VpnOptions);
 

@@ -1,6 +1,6 @@
 #include "app/pages/init_error_page.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/l10n/l10n.h"
 
 #include "platform/cells/task.h"

@@ -1,6 +1,6 @@
 #include "app/providers/dialogs.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/models/app_state.h"
 
 #include "platform/cells/task.h"

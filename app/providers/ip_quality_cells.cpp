@@ -1,8 +1,8 @@
 #include "app/providers/ip_quality_cells.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/net/request.h"
-#include "app/common/probes/ip_quality.h"
+#include "app/core/probes/ip_quality.h"
 #include "app/providers/settings_cells.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/providers/location_permissions.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 

@@ -1,7 +1,7 @@
 #include "app/providers/optimistic.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/providers/dialogs.h"
 
 namespace optimistic {

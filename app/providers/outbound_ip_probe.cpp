@@ -1,6 +1,6 @@
 #include "app/providers/outbound_ip_probe.h"
 
-#include "app/common/probes/outbound_ip_probe.h"
+#include "app/core/probes/outbound_ip_probe.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/providers/settings_cells.h"

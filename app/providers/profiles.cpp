@@ -1,6 +1,6 @@
 #include "app/providers/profiles.h"
 
-#include "app/common/foundation/collection_helpers.h"
+#include "app/foundation/base/collection_helpers.h"
 #include "app/database/database.h"
 #include "app/database/proxy_groups_dao.h"
 #include "app/models/clash_config/name_references.h"

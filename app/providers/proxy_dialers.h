@@ -3,7 +3,7 @@
 // The dialer links of one custom profile: which proxy or group each custom
 // proxy dials through. A proxy without an entry dials directly.
 
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "app/providers/stored_lists.h"
 
 // Custom-proxy id to the name of the proxy or group it dials through.

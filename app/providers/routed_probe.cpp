@@ -1,6 +1,6 @@
 #include "app/providers/routed_probe.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/core_method.h"
 
 namespace routed_probe_detail {

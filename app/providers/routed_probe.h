@@ -18,9 +18,9 @@
 // meanwhile wait. Each launch has a generation, recorded per key, so the
 // answer of a probe that a newer launch took over is dropped.
 
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "app/providers/app_state.h"
 #include "app/providers/route_tracker.h"
 

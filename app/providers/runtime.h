@@ -8,7 +8,7 @@
 // app_state.h. The core manager and the actions call the operations;
 // screens only watch the values.
 
-#include "app/common/foundation/fixed_list.h"
+#include "app/foundation/base/fixed_list.h"
 #include "app/enum/key_enums.h"
 #include "app/enum/ui_enums.h"
 #include "app/models/app_state.h"

@@ -3,7 +3,7 @@
 // Whether a fixed set of web services is reachable through the current
 // route, per service, and the services in the user's order and selection.
 
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 #include "app/providers/routed_probe.h"
 
 class ServiceStatus : public RoutedProbe<ServiceTarget, ServiceCheck>

@@ -10,8 +10,8 @@
 // providers, scripts and icon sets carry their position, so a move writes
 // the rows whose position changed.
 
-#include "app/common/foundation/collection_helpers.h"
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/collection_helpers.h"
+#include "app/foundation/base/indexing.h"
 #include "app/providers/optimistic.h"
 
 #include <QHash>

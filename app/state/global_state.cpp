@@ -1,9 +1,9 @@
 #include "app/state/global_state.h"
 
-#include "app/common/errors/user_facing_error.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_lookup.h"
-#include "app/common/foundation/stack_trace.h"
+#include "app/core/errors/user_facing_error.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/foundation/base/stack_trace.h"
 #include "app/common/net/request.h"
 #include "app/common/tasks/task_pool.h"
 #include "app/models/app_state.h"

@@ -1,6 +1,6 @@
 #include "packages/launch_at_startup/auto_launch.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "packages/channel/method_channel.h"
 
 #include <QVariantMap>

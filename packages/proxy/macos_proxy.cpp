@@ -2,7 +2,7 @@
 
 #include "packages/proxy/proxy_command_runner.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 MacosProxy::MacosProxy(std::shared_ptr<ProxyCommandRunner> runner, MacosProxyCommands commands)
     : _runner(std::move(runner))

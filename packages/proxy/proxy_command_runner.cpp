@@ -1,6 +1,6 @@
 #include "packages/proxy/proxy_command_runner.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "platform/process/process_runner.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "packages/tenlow/tenlow_bridge.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 
 // The failures of calls into the native support library.
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 
 #include <QByteArray>
 

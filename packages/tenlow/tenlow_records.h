@@ -3,7 +3,7 @@
 // The records and enumerations that cross into the native support library.
 // Fields are listed in wire order: the codec writes and reads them as listed.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "packages/tenlow/tenlow_stream.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "packages/tenlow/tenlow_bridge.h"
 
 namespace tenlow::stream_detail {

@@ -5,8 +5,8 @@
 // optional value is a flag byte (0 or 1) and the value; an enumeration is its
 // position in declared order; a record is its fields in declared order.
 
-#include "app/models/record_kit/enum_table.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/enum_table.h"
+#include "app/foundation/records/record.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,7 +2,7 @@
 
 #include "packages/channel/method_channel.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QVariantMap>
 

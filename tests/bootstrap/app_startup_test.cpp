@@ -1,7 +1,7 @@
 #include "tests/bootstrap/startup_fakes.h"
 
 #include "app/bootstrap/app_startup.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "app/common/ui/service/dialog_service.h"
-#include "app/common/ui/status_messages.h"
+#include "app/pages/services/dialog_service.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/l10n/l10n.h"
 #include "app/manager/app_env_manager.h"
 #include "app/manager/app_state_manager.h"

@@ -12,8 +12,8 @@ failures=0
 # conditionals inside lambda bodies, in literals and comments, in co_return.
 clean_tree() {
   tree=$(mktemp -d)
-  mkdir -p "$tree/app/common/tray"
-  cat >"$tree/app/common/tray/title.cpp" <<'CPP'
+  mkdir -p "$tree/app/core/tray"
+  cat >"$tree/app/core/tray/title.cpp" <<'CPP'
 QCoro::Task<void> AppTray::updateTitle(bool showTrayTitle, Traffic traffic)
 {
     QString title = showTrayTitle ? traffic.trayTitle() : QString();
@@ -64,7 +64,7 @@ while IFS='|' read -r name file body; do
   plant "$file" "$(printf '%b' "$body")"
   expect "$name" 1 "$file:4: a conditional in a statement that awaits"
 done <<'CASES'
-the tray title line|app/common/tray/app_tray.cpp|    co_await _tray.setTitle(on ? traffic.trayTitle() : QString());
+the tray title line|app/core/tray/app_tray.cpp|    co_await _tray.setTitle(on ? traffic.trayTitle() : QString());
 an operand over several lines|app/providers/action/profiles_action.cpp|    co_await update(on\n                        ? profile.url\n                        : QString());
 a conditional on the awaited result|app/core/desktop/lifecycle.cpp|    QString text = (co_await ask()) ? QString("a") : QString("b");
 a conditional before the await|tests/state/state_test.cpp|    use(on ? QStringList{} : names, co_await ask());

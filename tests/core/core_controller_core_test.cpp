@@ -2,7 +2,7 @@
 
 #include "app/common/files/age_secret_key_required.h"
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/core/core_controller.h"
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"

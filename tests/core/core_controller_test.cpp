@@ -1,6 +1,6 @@
 #include "app/common/files/age_secret_key_required.h"
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/tasks/background_tasks.h"
 #include "app/core/completion.h"
 #include "app/core/core_controller.h"

@@ -1,4 +1,4 @@
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/core/core_event_manager.h"
 #include "app/core/core_service.h"
 #include "app/core/desktop/transport.h"

@@ -1,6 +1,6 @@
 #include "tests/core/core_test_support.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/core_service.h"
 #include "app/core/desktop/launcher.h"
 #include "packages/tenlow/tenlow_lib.h"

@@ -5,7 +5,7 @@
 // peer in a process of its own, and a log of transport events as short
 // texts.
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/broadcast.h"
 #include "app/core/desktop/transport.h"
 #include "tests/support/qt_print.h"

@@ -1,7 +1,7 @@
 #include "app/database/converters.h"
 #include "app/enum/rule_enums.h"
-#include "app/models/record_kit/format_exception.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/format_exception.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>

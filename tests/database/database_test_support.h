@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/common/settings/memory_credential_store.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/settings/preferences_file.h"
 #include "app/database/database.h"

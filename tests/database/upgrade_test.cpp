@@ -1,4 +1,4 @@
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/indexing.h"
 #include "app/database/rules_dao.h"
 #include "tests/database/database_test_support.h"
 #include "tests/database/old_schema_fixtures.h"

@@ -3,7 +3,7 @@
 // every open64() (Qt's way to open files) during a decode is seen here, and
 // one outside the system's own folders (plug-ins, fonts) aborts.
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/widgets/pictures/icon_bytes_cache.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // within its depth and alias budgets, and loses no memory (LeakSanitizer
 // runs after every input).
 
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 
 #include <nlohmann/json.hpp>
 

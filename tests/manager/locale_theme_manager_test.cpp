@@ -2,8 +2,8 @@
 // the text scale, the measurer and theme object renewed with it, the view
 // size and the top inset.
 
-#include "app/common/ui/font_fallback.h"
-#include "app/common/ui/text_scale.h"
+#include "app/widgets/support/font_fallback.h"
+#include "app/widgets/support/text_scale.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/theme_manager.h"
 #include "app/models/config.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/manager/hot_key_manager_actions.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "app/manager/status_manager_state.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // pointer on the test clock, the scope that every widget posts through, the
 // action button, and the column's place above every route and overlay entry.
 
-#include "app/common/ui/service/dialog_service.h"
+#include "app/pages/services/dialog_service.h"
 #include "app/widgets/dialogs/dialog.h"
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/manager/status_manager.h"
 #include "app/manager/status_manager_state.h"
 #include "app/manager/status_notice_layer.h"

@@ -3,11 +3,11 @@
 // end (with or without a failure), and the title and the menu going through
 // the real status-bar item to a recording host.
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/common/tray/app_tray.h"
-#include "app/common/window/window.h"
+#include "app/core/tray/app_tray.h"
+#include "app/core/window/window.h"
 #include "app/manager/tray_manager.h"
 #include "app/manager/tray_manager_state.h"
 #include "app/providers/action/system_action.h"

@@ -7,7 +7,7 @@
 // hides the window or asks for the exit as the settings say.
 
 #include "app/common/tasks/timer_source.h"
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 #include "app/models/config.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/action/system_action.h"

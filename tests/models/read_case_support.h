@@ -2,7 +2,7 @@
 
 // A table of JSON texts and what a strict reader makes of them.
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

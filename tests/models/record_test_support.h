@@ -2,7 +2,7 @@
 
 // Helpers for the tests of records read from JSON.
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/support/log_capture.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/models/traffic.h"
 #include "tests/models/read_case_support.h"
 #include "tests/models/record_test_support.h"

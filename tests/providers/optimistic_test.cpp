@@ -1,4 +1,4 @@
-#include "app/common/foundation/collection_helpers.h"
+#include "app/foundation/base/collection_helpers.h"
 #include "app/database/scripts_dao.h"
 #include "app/providers/optimistic.h"
 #include "tests/platform/cells/cells_test_support.h"

@@ -2,7 +2,7 @@
 
 #include "tests/platform/cells/cells_test_support.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/settings/memory_credential_store.h"
 #include "app/providers/optimistic_store.h"
 #include "platform/cells/cells.h"

@@ -1,7 +1,7 @@
 #include "app/state/global_state.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/net/http_client.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QStringList>
 

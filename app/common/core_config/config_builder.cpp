@@ -2,12 +2,12 @@
 
 #include "app/common/tasks/background_tasks.h"
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/text_helpers.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/text/text_helpers.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "app/models/clash_config/override_merge.h"
 #include "app/models/clash_config/override_view.h"
 #include "app/models/clash_config/rule_parser.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 
 #include <QCryptographicHash>
 

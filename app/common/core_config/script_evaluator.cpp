@@ -1,8 +1,8 @@
 #include "app/common/core_config/script_evaluator.h"
 
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
 
 #include <nlohmann/json.hpp>
 

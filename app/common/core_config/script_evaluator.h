@@ -7,7 +7,7 @@
 // text and the configuration as JSON text and takes a configuration back as
 // JSON text.
 
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QString>
 

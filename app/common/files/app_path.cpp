@@ -2,8 +2,8 @@
 
 #include "app/common/files/confined_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/text_helpers.h"
-#include "app/common/foundation/unique_id.h"
+#include "app/foundation/text/text_helpers.h"
+#include "app/foundation/base/unique_id.h"
 #include "platform/applink/link_socket_path.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/common/files/file_ops.h"
 
-#include "app/common/foundation/unique_id.h"
+#include "app/foundation/base/unique_id.h"
 
 #include <QCoreApplication>
 #include <QDir>

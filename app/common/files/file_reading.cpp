@@ -2,7 +2,7 @@
 
 #include "app/common/files/file_ops.h"
 #include "app/common/tasks/background_tasks.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -3,7 +3,7 @@
 #include "app/common/files/app_path.h"
 #include "app/common/tasks/background_tasks.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 
 #include <QFile>
 

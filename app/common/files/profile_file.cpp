@@ -1,10 +1,10 @@
 #include "app/common/files/profile_file.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/files/file_ops.h"
 #include "app/common/net/inflate.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/net/request.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "app/common/files/app_path.h"
 #include "app/common/files/confined_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/tasks/background_tasks.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "app/common/files/confined_path.h"
 #include "app/common/files/file_reading.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 
 QCoro::Task<QString> ScriptExt::path(Script script)
 {

@@ -10,7 +10,7 @@
 // caps lock, control, alt, shift, meta.
 
 #include "app/enum/key_enums.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 
 #include <QKeyCombination>
 #include <QKeySequence>

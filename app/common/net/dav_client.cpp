@@ -1,8 +1,8 @@
 #include "app/common/net/dav_client.h"
 
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/common/net/http_overrides.h"
 #include "app/common/tasks/background_tasks.h"
 #include "app/models/dav_props.h"

@@ -1,6 +1,6 @@
 #include "app/common/net/http_client.h"
 
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/common/net/outbound_gate.h"
 
 #include <QMetaObject>

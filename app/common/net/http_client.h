@@ -7,9 +7,9 @@
 // failures sorted into the kinds the failure texts are worded from. Every
 // request first passes the outbound gate (outbound_gate.h).
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/stack_trace.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/stack_trace.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/common/net/http_overrides.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

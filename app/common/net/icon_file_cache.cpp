@@ -1,8 +1,8 @@
 #include "app/common/net/icon_file_cache.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/net/http_client.h"
 #include "app/common/net/http_overrides.h"
 

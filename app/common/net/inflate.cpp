@@ -1,7 +1,7 @@
 #include "app/common/net/inflate.h"
 
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/number_helpers.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #include "app/common/net/lm_api.h"
 
-#include "app/common/foundation/bounded_json.h"
+#include "app/foundation/codec/bounded_json.h"
 #include "app/common/net/http_overrides.h"
 
 #include <nlohmann/json.hpp>

@@ -7,7 +7,7 @@
 // never follow a redirect, so a password or token goes only where it was
 // sent. Nothing here logs a body, a header or a token.
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/net/http_client.h"
 #include "app/models/account_portal.h"
 

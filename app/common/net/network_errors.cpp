@@ -1,6 +1,6 @@
 #include "app/common/net/network_errors.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/net/http_client.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 #include "app/common/net/release_changelog.h"
 
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/text/common_print.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // comparison of version texts, and the bullet items of release notes.
 
 #include "app/common/net/http_client.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/common/net/request.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/net/release_check.h"
 
 #include <QCoreApplication>

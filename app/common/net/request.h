@@ -7,7 +7,7 @@
 
 #include "app/common/net/http_client.h"
 #include "app/common/net/http_overrides.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include <QPointer>
 

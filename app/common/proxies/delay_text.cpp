@@ -1,6 +1,6 @@
 #include "app/common/proxies/delay_text.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 
 QString delayFailureText(int delay)
 {

@@ -1,6 +1,6 @@
 #include "app/common/proxies/proxy_delay.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 
 #include <QHash>
 #include <QSet>

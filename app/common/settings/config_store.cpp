@@ -1,6 +1,6 @@
 #include "app/common/settings/config_store.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/settings/preferences.h"
 
 #include <nlohmann/json.hpp>

@@ -1,13 +1,13 @@
 #include "app/common/settings/preferences.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/settings/credential_store.h"
 #include "app/common/settings/keychain_credential_store.h"
 #include "app/common/settings/preferences_file.h"
 #include "app/models/config.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <QPromise>
 

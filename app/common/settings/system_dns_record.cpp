@@ -1,6 +1,6 @@
 #include "app/common/settings/system_dns_record.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(SystemDnsRecord);
 

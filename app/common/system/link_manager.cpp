@@ -1,7 +1,7 @@
 #include "app/common/system/link_manager.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/common/net/http_client.h"
 #include "platform/applink/link_stream.h"
 

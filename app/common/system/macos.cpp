@@ -1,7 +1,7 @@
 #include "app/common/system/macos.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QHash>
 #include <QRegularExpression>

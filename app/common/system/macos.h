@@ -5,7 +5,7 @@
 // "stat", ...) and mapped to absolute paths of their Linux counterparts:
 // nothing is looked up on the search path and nothing runs through a shell.
 
-#include "app/common/foundation/log_level.h"
+#include "app/foundation/base/log_level.h"
 #include "platform/process/process_runner.h"
 
 #include <QString>

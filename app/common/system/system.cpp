@@ -1,7 +1,7 @@
 #include "app/common/system/system.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/system/macos.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/common/system/system_dns_coordinator.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/system/macos.h"
 

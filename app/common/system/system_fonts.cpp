@@ -1,6 +1,6 @@
 #include "app/common/system/system_fonts.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/tasks/background_tasks.h"
 #include "platform/fonts/fontconfig_families.h"
 

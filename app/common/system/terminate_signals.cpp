@@ -1,6 +1,6 @@
 #include "app/common/system/terminate_signals.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QMetaMethod>
 #include <QSocketNotifier>

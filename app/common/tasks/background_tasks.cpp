@@ -1,8 +1,8 @@
 #include "app/common/tasks/background_tasks.h"
 
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "app/common/proxies/proxy_delay.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

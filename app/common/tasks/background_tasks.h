@@ -9,7 +9,7 @@
 #include "app/models/group.h"
 #include "app/models/log.h"
 #include "app/models/proxies_view_state.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>

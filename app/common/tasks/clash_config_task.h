@@ -4,7 +4,7 @@
 // the names that profile defines, off the event loop.
 
 #include "app/models/clash_config/clash_config.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include <QCoro/QCoroTask>
 

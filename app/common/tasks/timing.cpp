@@ -1,6 +1,6 @@
 #include "app/common/tasks/timing.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 namespace timing_detail {
 

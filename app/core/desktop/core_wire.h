@@ -6,7 +6,7 @@
 // not).
 
 #include "app/core/core_method.h"
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "app/core/desktop/launcher.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/completion.h"
 #include "app/core/desktop/lifecycle.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "platform/cells/errors.h"
 
 #include <QFile>

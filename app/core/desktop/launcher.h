@@ -14,9 +14,9 @@
 // The helper service of other platforms is switched off here: the resolver
 // always gives the direct launcher.
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QCoroTask>
 #include <QString>

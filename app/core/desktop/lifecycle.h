@@ -23,7 +23,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/core/broadcast.h"
 #include "app/core/desktop/launcher.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QCoroTask>
 #include <QString>

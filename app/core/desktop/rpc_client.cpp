@@ -1,13 +1,13 @@
 #include "app/core/desktop/rpc_client.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/tasks/background_tasks.h"
 #include "app/core/completion.h"
 #include "app/core/core_event_manager.h"
 #include "app/core/core_failures.h"
 #include "app/core/desktop/core_wire.h"
 #include "app/core/desktop/transport.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -19,7 +19,7 @@
 
 #include "app/common/tasks/timer_source.h"
 #include "app/core/core_method.h"
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "app/core/desktop/transport.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/completion.h"
 #include "app/core/core_failures.h"
 

@@ -1,7 +1,7 @@
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 
 #include "app/common/files/age_secret_key_required.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/net/network_errors.h"
 #include "app/core/core_method.h"
 #include "app/core/desktop/launcher.h"

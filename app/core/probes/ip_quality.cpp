@@ -1,6 +1,6 @@
-#include "app/common/probes/ip_quality.h"
+#include "app/core/probes/ip_quality.h"
 
-#include "app/common/foundation/bounded_json.h"
+#include "app/foundation/codec/bounded_json.h"
 #include "app/core/completion.h"
 
 #include <nlohmann/json.hpp>

@@ -11,7 +11,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/models/lookup_endpoints.h"
 #include "app/models/outbound_ip.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QCoroTask>
 #include <QPointer>

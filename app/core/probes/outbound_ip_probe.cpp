@@ -1,8 +1,8 @@
-#include "app/common/probes/outbound_ip_probe.h"
+#include "app/core/probes/outbound_ip_probe.h"
 
-#include "app/common/foundation/bounded_json.h"
+#include "app/foundation/codec/bounded_json.h"
 #include "app/core/core_controller.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,7 +7,7 @@
 #include "app/models/core_results.h"
 #include "app/models/lookup_endpoints.h"
 #include "app/models/outbound_ip.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 
 #include "app/core/core_controller.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(ServiceCheck);
 

@@ -6,7 +6,7 @@
 // through the route the caller names.
 
 #include "app/models/core_results.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QCoroTask>
 #include <QMap>

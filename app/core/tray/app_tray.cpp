@@ -1,10 +1,10 @@
-#include "app/common/tray/app_tray.h"
+#include "app/core/tray/app_tray.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/input/shortcut_labels.h"
 #include "app/common/proxies/delay_text.h"
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 #include "app/enum/enum_labels.h"
 #include "packages/tray/tray.h"
 

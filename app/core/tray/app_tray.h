@@ -5,7 +5,7 @@
 // which skips what it shows already. After `shutdown` nothing is sent any
 // more.
 
-#include "app/common/tray/tray_reader.h"
+#include "app/core/tray/tray_reader.h"
 #include "app/models/shell_state.h"
 #include "app/models/traffic.h"
 #include "packages/tray/tray_codec.h"

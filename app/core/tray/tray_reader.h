@@ -7,7 +7,7 @@
 
 #include "app/enum/core_enums.h"
 #include "app/models/group.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "app/models/shell_state.h"
 
 #include <QList>

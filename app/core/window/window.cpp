@@ -1,9 +1,9 @@
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/system/system.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/common/window/window_visibility_controller.h"
+#include "app/core/window/window_visibility_controller.h"
 #include "packages/window/desktop_window.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "app/common/window/window_visibility_controller.h"
+#include "app/core/window/window_visibility_controller.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 WindowVisibilityController::WindowVisibilityController(Operation show, Operation hide,
                                                        std::function<QCoro::Task<bool>()> isVisible,

@@ -1,10 +1,10 @@
-#include "app/common/backup/backup_archive.h"
+#include "app/database/backup/backup_archive.h"
 
-#include "app/common/backup/backup_entries.h"
+#include "app/database/backup/backup_entries.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/bounded_json.h"
-#include "app/common/foundation/message_exception.h"
-#include "app/common/migration/legacy_conversion.h"
+#include "app/foundation/codec/bounded_json.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/database/migration/legacy_conversion.h"
 #include "app/common/settings/memory_credential_store.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/tasks/background_tasks.h"
@@ -12,7 +12,7 @@
 #include "app/database/profiles_dao.h"
 #include "app/database/proxy_groups_dao.h"
 #include "app/database/scripts_dao.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 
 #include <QDateTime>
 #include <QDir>

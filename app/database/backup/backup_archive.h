@@ -15,8 +15,8 @@
 // and the total unpacked size are capped.
 
 #include "app/models/migration_data.h"
-#include "app/models/record_kit/enum_table.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/enum_table.h"
+#include "app/foundation/records/json_map.h"
 
 #include <QString>
 #include <QStringList>

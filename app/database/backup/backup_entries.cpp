@@ -1,4 +1,4 @@
-#include "app/common/backup/backup_entries.h"
+#include "app/database/backup/backup_entries.h"
 
 #include "app/models/migration_data.h"
 

@@ -1,9 +1,9 @@
-#include "app/common/migration/legacy_conversion.h"
+#include "app/database/migration/legacy_conversion.h"
 
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/snowflake.h"
 #include "app/common/tasks/background_tasks.h"
 
 #include <QRegularExpression>

@@ -13,9 +13,9 @@
 //
 // A legacy key is left in the document; the settings reader ignores it.
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/models/migration_data.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QHash>
 

@@ -16,8 +16,8 @@
 //
 //   const Config settings = co_await migration().run();
 
-#include "app/common/foundation/message_exception.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/records/json.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
-#include "app/common/migration/migration_store.h"
+#include "app/database/migration/migration_store.h"
 
-#include "app/common/migration/legacy_conversion.h"
-#include "app/common/migration/migration.h"
+#include "app/database/migration/legacy_conversion.h"
+#include "app/database/migration/migration.h"
 #include "app/database/database.h"
 #include "app/database/database_restore.h"
 #include "app/database/profiles_dao.h"

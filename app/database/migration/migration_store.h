@@ -5,7 +5,7 @@
 // passwords) and the database rows of converted data.
 
 #include "app/common/settings/preferences.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "app/common/startup/boot_guard.h"
+#include "app/database/startup/boot_guard.h"
 
 namespace boot_guard_detail {
 

@@ -1,8 +1,8 @@
-#include "app/common/startup/clear_app_data.h"
+#include "app/database/startup/clear_app_data.h"
 
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/common/settings/preferences.h"
 #include "app/database/database.h"
 

@@ -1,8 +1,8 @@
-#include "app/common/startup/single_instance_lock.h"
+#include "app/database/startup/single_instance_lock.h"
 
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 // widgets. The page over rows of any type reduces them to keys as text and
 // search texts; `KeyedSearchTexts` makes those texts once per row value.
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/enum/ui_enums.h"
 
 #include <QHash>

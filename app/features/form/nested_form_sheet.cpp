@@ -1,6 +1,6 @@
 #include "app/features/form/nested_form_sheet.h"
 
-#include "app/common/ui/page_scopes.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/dialogs.h"
 #include "platform/cells/task.h"

@@ -5,7 +5,7 @@
 // The sheet over values of any type reduces them to this form; a value is
 // known by its label (labels are unique within a sheet).
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 
 #include <QList>
 #include <QSet>

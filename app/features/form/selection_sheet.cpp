@@ -1,6 +1,6 @@
 #include "app/features/form/selection_sheet.h"
 
-#include "app/common/ui/page_scopes.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/icons/form_glyphs.h"
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"

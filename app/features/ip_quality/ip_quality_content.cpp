@@ -1,6 +1,6 @@
 #include "app/features/ip_quality/ip_quality_content.h"
 
-#include "app/common/probes/ip_quality.h"
+#include "app/core/probes/ip_quality.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/ip_quality_cells.h"
 #include "app/providers/settings_cells.h"

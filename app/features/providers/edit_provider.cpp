@@ -1,12 +1,12 @@
-#include "app/views/proxies/edit_provider.h"
+#include "app/features/providers/edit_provider.h"
 
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_page.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
-#include "app/views/proxies/provider_commands.h"
-#include "app/views/proxies/provider_file.h"
+#include "app/features/providers/provider_commands.h"
+#include "app/features/providers/provider_file.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/route.h"
 

@@ -5,7 +5,7 @@
 // before changes are left. The page's callbacks call into one session.
 
 #include "app/models/core_results.h"
-#include "app/views/proxies/provider_commands.h"
+#include "app/features/providers/provider_commands.h"
 
 #include <QString>
 

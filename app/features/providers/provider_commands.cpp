@@ -1,15 +1,15 @@
-#include "app/views/proxies/provider_commands.h"
+#include "app/features/providers/provider_commands.h"
 
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/clash_providers_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/common/system/picker.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
-#include "app/views/proxies/provider_file.h"
+#include "app/features/providers/provider_file.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,9 +1,9 @@
-#include "app/views/proxies/provider_file.h"
+#include "app/features/providers/provider_file.h"
 
 #include "app/common/files/confined_path.h"
 #include "app/common/files/file_reading.h"
-#include "app/common/foundation/message_exception.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "app/l10n/l10n.h"
 
 #include <QFile>

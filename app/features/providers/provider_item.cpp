@@ -1,4 +1,4 @@
-#include "app/views/proxies/provider_item.h"
+#include "app/features/providers/provider_item.h"
 
 #include "app/common/files/app_path.h"
 #include "app/common/system/picker.h"
@@ -8,7 +8,7 @@
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/app_state.h"
 #include "app/pages/editor/editor_page.h"
-#include "app/views/proxies/edit_provider.h"
+#include "app/features/providers/edit_provider.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/chips/chip.h"
 #include "app/widgets/popups/context_menu.h"

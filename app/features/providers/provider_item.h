@@ -8,9 +8,9 @@
 // while the provider is not updating. It watches no cell; what its entries
 // do comes in as commands.
 
-#include "app/views/proxies/provider_commands.h"
-#include "app/views/proxies/provider_file.h"
-#include "app/views/proxies/providers_content.h"
+#include "app/features/providers/provider_commands.h"
+#include "app/features/providers/provider_file.h"
+#include "app/features/providers/providers_content.h"
 #include "app/widgets/proxy/provider_row.h"
 
 #include "platform/ui/controls/view.h"

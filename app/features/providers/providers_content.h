@@ -7,7 +7,7 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/models/core_results.h"
-#include "app/views/proxies/provider_file.h"
+#include "app/features/providers/provider_file.h"
 #include "app/widgets/proxy/provider_row.h"
 
 #include <QDateTime>

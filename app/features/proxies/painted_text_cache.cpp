@@ -1,4 +1,4 @@
-#include "app/views/proxies/painted_text_cache.h"
+#include "app/features/proxies/painted_text_cache.h"
 
 #include "app/widgets/text/text.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/proxies/proxies_list_content.h"
+#include "app/features/proxies/proxies_list_content.h"
 
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"

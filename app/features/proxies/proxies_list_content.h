@@ -12,7 +12,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/group.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "app/widgets/proxy/proxy_geometry.h"
 
 #include <QHash>

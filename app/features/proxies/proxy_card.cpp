@@ -1,4 +1,4 @@
-#include "app/views/proxies/proxy_card.h"
+#include "app/features/proxies/proxy_card.h"
 #include "app/icons/kit_glyphs.h"
 #include "app/views/proxies/proxies_style.h"
 

@@ -14,9 +14,9 @@
 // the new one. Nothing here is a widget: the grid paints many cards on one
 // canvas and hit-tests them with the same layout.
 
-#include "app/views/proxies/proxy_card_live.h"
+#include "app/features/proxies/proxy_card_live.h"
 #include "app/widgets/proxy/proxy_geometry.h"
-#include "app/views/proxies/painted_text_cache.h"
+#include "app/features/proxies/painted_text_cache.h"
 #include "app/widgets/text/text_block.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "app/views/proxies/proxy_card_live.h"
+#include "app/features/proxies/proxy_card_live.h"
 
 #include "app/providers/state/proxy_selection.h"
 

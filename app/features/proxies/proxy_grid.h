@@ -30,8 +30,8 @@
 //   grid->setContent({.groups = {{group.name, group.type, group.testUrl, group.all}},
 //                     .cardType = type, .columns = columns, .rowExtent = getRowExtent(lines, type)});
 
-#include "app/views/proxies/proxy_card.h"
-#include "app/views/proxies/proxy_card_live.h"
+#include "app/features/proxies/proxy_card.h"
+#include "app/features/proxies/proxy_card_live.h"
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/lists/painted_list.h"
 

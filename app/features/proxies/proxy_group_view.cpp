@@ -1,10 +1,10 @@
-#include "app/views/proxies/proxy_group_view.h"
+#include "app/features/proxies/proxy_group_view.h"
 #include "app/views/proxies/proxies_style.h"
 #include "app/widgets/style/proxy_style.h"
 
-#include "app/views/proxies/proxies_tab_content.h"
+#include "app/features/proxies/proxies_tab_content.h"
 #include "app/widgets/proxy/proxy_geometry.h"
-#include "app/views/proxies/proxy_grid.h"
+#include "app/features/proxies/proxy_grid.h"
 #include "app/widgets/scroll/page_storage.h"
 #include "platform/cells/cells.h"
 #include "app/widgets/scroll/scroll.h"

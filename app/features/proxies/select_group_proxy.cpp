@@ -1,4 +1,4 @@
-#include "app/views/proxies/select_group_proxy.h"
+#include "app/features/proxies/select_group_proxy.h"
 
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"

@@ -9,7 +9,7 @@
 // new without comparing items. Older values of a chain see later additions;
 // only their version differs. Event-loop use only.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QHashFunctions>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/indexing.h"
 
 #include <algorithm>
 #include <array>

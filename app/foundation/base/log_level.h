@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 // Log level of the application and of the core.
 enum class LogLevel { debug, info, warning, error, silent };

@@ -1,4 +1,4 @@
-#include "app/common/foundation/log_payload.h"
+#include "app/foundation/base/log_payload.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 
 MessageException::MessageException(const QString &message)
     : std::runtime_error(message.toStdString())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/foundation/stack_trace.h"
+#include "app/foundation/base/stack_trace.h"
 
 #include <QString>
 

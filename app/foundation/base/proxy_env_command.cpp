@@ -1,4 +1,4 @@
-#include "app/common/foundation/proxy_env_command.h"
+#include "app/foundation/base/proxy_env_command.h"
 
 QString proxyEnvCommand(int port)
 {

@@ -1,4 +1,4 @@
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/base/snowflake.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "app/common/foundation/stack_trace.h"
+#include "app/foundation/base/stack_trace.h"
 
 #include <QStringList>
 

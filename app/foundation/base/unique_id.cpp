@@ -1,6 +1,6 @@
-#include "app/common/foundation/unique_id.h"
+#include "app/foundation/base/unique_id.h"
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 
 #include <QDir>
 #include <QFile>

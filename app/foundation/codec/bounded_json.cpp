@@ -1,6 +1,6 @@
-#include "app/common/foundation/bounded_json.h"
+#include "app/foundation/codec/bounded_json.h"
 
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>

@@ -4,7 +4,7 @@
 // notes) with a cap on its size and on its nesting, so that no later
 // recursive walk over the value can run out of stack.
 
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QByteArrayView>
 

@@ -1,4 +1,4 @@
-#include "app/common/foundation/salvage.h"
+#include "app/foundation/codec/salvage.h"
 
 #include <nlohmann/json.hpp>
 

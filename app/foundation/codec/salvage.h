@@ -13,9 +13,9 @@
 // first), not beside everything kept so far, so the search stays linear in
 // the size of the document. The record types tell which keys are required.
 
-#include "app/common/foundation/common_print.h"
-#include "app/models/record_kit/json.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/records/json.h"
+#include "app/foundation/records/record.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_writer.h"
 
 #include <libfyaml.h>
 #include <nlohmann/json.hpp>

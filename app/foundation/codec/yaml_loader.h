@@ -19,8 +19,8 @@
 // `yamlMaxDepth` and aliases that would copy more than `yamlAliasNodeBudget`
 // nodes in all, before either can exhaust the stack or the memory.
 
-#include "app/common/foundation/message_exception.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/records/json.h"
 
 #include <QByteArray>
 #include <QString>

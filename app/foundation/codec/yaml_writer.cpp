@@ -1,4 +1,4 @@
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_writer.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,7 +9,7 @@
 // longer than 1,024 bytes as written in the explicit "? " form. The same
 // value always gives the same bytes, so the text can be fingerprinted.
 
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 JsonMap::JsonMap()
     : _tree(std::make_shared<const Json>(Json::object()))

@@ -7,7 +7,7 @@
 // keep their order; equality and hashing ignore it, as for every map of a
 // record. Reading the tree needs <nlohmann/json.hpp>; holding one does not.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 JsonValue::JsonValue(Json value)
 {

@@ -4,7 +4,7 @@
 // record's header: the payload of a core event, a proxy's description object.
 // It is shared and never changes, so copying a record that holds one is cheap.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#include "app/models/record_kit/record.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record.h"
+#include "app/foundation/records/record_json.h"
 
 #include <QLocale>
 

@@ -38,7 +38,7 @@
 //   REC_EXTERN(Sample);
 //
 //   // sample.cpp
-//   #include "app/models/record_kit/record_json.h"
+//   #include "app/foundation/records/record_json.h"
 //   REC_INSTANTIATE(Sample);
 //   REC_JSON_WRITERS(Sample)  // toJson and appendJson from the field list
 //   Sample Sample::fromJson(const Json &json) { return rec::readJson<Sample>(json); }
@@ -55,9 +55,9 @@
 // point at. A JSON value of any form goes in a `JsonValue` field
 // ("json_value.h"), which keeps the full JSON header out of record headers.
 
-#include "app/models/record_kit/collections.h"
-#include "app/models/record_kit/enum_table.h"
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/collections.h"
+#include "app/foundation/records/enum_table.h"
+#include "app/foundation/records/json.h"
 
 #include <QDateTime>
 #include <QHashFunctions>

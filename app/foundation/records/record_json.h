@@ -4,9 +4,9 @@
 //
 // Only .cpp files include this header: it brings in the whole JSON library.
 // The strict reader throws `rec::DecodeError` and never returns a partly
-// filled record; the tolerant readers in "app/common/foundation/salvage.h" build on it.
+// filled record; the tolerant readers in "app/foundation/codec/salvage.h" build on it.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/common/foundation/cidr.h"
+#include "app/foundation/text/cidr.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/foundation/log_level.h"
+#include "app/foundation/base/log_level.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // Number formats shared by the screens: byte counts with their units,
 // one-decimal and compact numbers.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "app/models/clash_config/clash_config.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(ClashConfig);
 

@@ -5,7 +5,7 @@
 // grouped by the item they concern. These values live in memory only.
 
 #include "app/enum/rule_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <variant>
 

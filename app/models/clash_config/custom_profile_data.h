@@ -6,7 +6,7 @@
 // Names are compared exactly, letter case included.
 
 #include "app/models/clash_config/proxy_group.h"
-#include "app/models/record_kit/memo.h"
+#include "app/foundation/records/memo.h"
 
 struct CustomProxy;
 struct Profile;

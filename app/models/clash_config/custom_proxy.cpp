@@ -2,7 +2,7 @@
 
 #include "app/enum/rule_enums.h"
 #include "app/models/clash_config/proxy_field_schema.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(CustomProxy);
 

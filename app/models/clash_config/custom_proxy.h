@@ -5,8 +5,8 @@
 // one item of a configuration's proxy list.
 
 #include "app/enum/proxy_field.h"
-#include "app/models/record_kit/json_map.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/json_map.h"
+#include "app/foundation/records/record.h"
 
 #include <QStringList>
 

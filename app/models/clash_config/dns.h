@@ -3,7 +3,7 @@
 // The "dns" section of the core's configuration and its "fallback-filter" map.
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 struct FallbackFilter : Record<FallbackFilter>
 {

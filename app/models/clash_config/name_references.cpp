@@ -1,6 +1,6 @@
 #include "app/models/clash_config/name_references.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/models/clash_config/proxy_group.h"
 #include "app/models/clash_config/rule.h"
 #include "app/models/profile.h"

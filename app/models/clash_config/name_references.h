@@ -20,7 +20,7 @@
 //   next ":" (in a policy key without "," up to its end).
 // - a logic rule's payload names rule sets in items "(RULE-SET,name...)".
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QHash>
 

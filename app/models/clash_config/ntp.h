@@ -2,7 +2,7 @@
 
 // The "ntp" section of the core's configuration.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 // The NTP server of the default section, a setting of the build.
 [[nodiscard]] QString defaultNtpServer();

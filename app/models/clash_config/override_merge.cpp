@@ -1,6 +1,6 @@
 #include "app/models/clash_config/override_merge.h"
 
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_writer.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 // overridden keys replace the base's in their place, new keys go last, and
 // no key of the base is ever removed.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 // "fallback-filter" is merged entry by entry when both sides hold a map.
 [[nodiscard]] Json mergeDnsOverride(const Json &base, const Json &overrides);

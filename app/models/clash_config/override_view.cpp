@@ -1,9 +1,9 @@
 #include "app/models/clash_config/override_view.h"
 
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
+#include "app/foundation/records/record_json.h"
 
 namespace override_view_detail {
 

@@ -1,9 +1,9 @@
 #include "app/models/clash_config/patch_clash_config.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/models/clash_config/profile_overrides.h"
 #include "app/models/core_requests.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(PatchClashConfig);
 

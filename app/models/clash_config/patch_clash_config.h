@@ -5,7 +5,7 @@
 // profile is applied.
 
 #include "app/enum/clash_config_enums.h"
-#include "app/common/foundation/log_level.h"
+#include "app/foundation/base/log_level.h"
 #include "app/models/clash_config/dns.h"
 #include "app/models/clash_config/tun.h"
 

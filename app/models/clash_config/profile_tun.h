@@ -3,7 +3,7 @@
 // The keys of the "tun" section that a profile may override on its own; the
 // TUN settings of the general section win over them.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 struct ProfileTun : Record<ProfileTun>
 {

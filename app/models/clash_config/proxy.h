@@ -3,7 +3,7 @@
 // One proxy by name and type: an entry of a profile's proxy list, and a
 // member of a group the core reports.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // its server through the proxy or group named `target`, which the core gets
 // as that proxy's "dialer-proxy".
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 struct ProxyDialer : Record<ProxyDialer>
 {

@@ -1,7 +1,7 @@
 #include "app/models/clash_config/proxy_field_schema.h"
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <initializer_list>
 #include <stdexcept>

@@ -1,11 +1,11 @@
 #include "app/models/clash_config/proxy_group.h"
 
-#include "app/common/foundation/snowflake.h"
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/base/snowflake.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "app/enum/rule_enums.h"
-#include "app/models/record_kit/format_exception.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/format_exception.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(ProxyGroup);
 

@@ -5,7 +5,7 @@
 // reads for its type.
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "app/models/clash_config/proxy_provider_options.h"
 
 #include "app/models/defaults.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(ProviderHealthCheck);
 REC_INSTANTIATE(ProviderOverride);

@@ -4,7 +4,7 @@
 // check, name filters and settings forced onto the provider's proxies.
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 struct ProviderHealthCheck : Record<ProviderHealthCheck>
 {

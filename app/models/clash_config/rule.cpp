@@ -1,7 +1,7 @@
 #include "app/models/clash_config/rule.h"
 
 #include "app/models/clash_config/rule_parser.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 REC_INSTANTIATE(Rule);
 

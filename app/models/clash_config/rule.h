@@ -4,9 +4,9 @@
 // "TYPE,payload,target[,params]"; the record keeps the parts apart so that
 // editors, the database and renames can work on them.
 
-#include "app/common/foundation/indexing.h"
+#include "app/foundation/base/indexing.h"
 #include "app/enum/rule_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <QStringList>
 #include <QStringView>

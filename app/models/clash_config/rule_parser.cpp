@@ -1,6 +1,6 @@
 #include "app/models/clash_config/rule_parser.h"
 
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/base/snowflake.h"
 #include "app/models/clash_config/rule.h"
 
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
 #include "app/models/clash_config/rule_text.h"
 
-#include "app/common/foundation/snowflake.h"
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/base/snowflake.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/enum/rule_enums.h"
 #include "app/models/clash_config/rule_parser.h"
 

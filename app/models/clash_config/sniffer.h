@@ -3,7 +3,7 @@
 // The "sniffer" section of the core's configuration and one protocol entry of
 // its "sniff" map.
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 // Each port is one port or a range ("443", "8080-8880"), kept as text. The
 // empty entry (no ports, no destination override) stands for a protocol

@@ -1,8 +1,8 @@
 #include "app/models/clash_config/tun.h"
 
-#include "app/common/foundation/cidr.h"
-#include "app/common/foundation/salvage.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/text/cidr.h"
+#include "app/foundation/codec/salvage.h"
+#include "app/foundation/records/record_json.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>

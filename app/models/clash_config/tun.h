@@ -4,7 +4,7 @@
 // keeps it.
 
 #include "app/enum/core_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <qcoro/qcorofwd.h>
 

@@ -1,6 +1,6 @@
 #include "app/pages/editor/editor_view.h"
 
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_styles.h"
 #include "app/pages/editor/editor_undo.h"

@@ -10,7 +10,7 @@
 #include "app/providers/action/system_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 #include "app/widgets/boxes/animated_visibility.h"
 #include "app/widgets/navigation/navigation_dock.h"
 #include "app/widgets/navigation/navigation_sidebar.h"

@@ -10,7 +10,7 @@
 
 #include "app/pages/home/home_content.h"
 #include "app/pages/screen.h"
-#include "app/views/dashboard/start_button_content.h"
+#include "app/widgets/buttons/start_button_content.h"
 
 #include <QMarginsF>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // running and suspend flags and the run time. The home page's dock and the
 // dashboard both place the button and read it here.
 
-#include "app/views/dashboard/start_button_content.h"
+#include "app/widgets/buttons/start_button_content.h"
 #include "platform/cells/cells.h"
 
 [[nodiscard]] StartButtonContent startButtonContent(cells::Ref &ref);

@@ -1,6 +1,6 @@
 #include "app/pages/navigation/pages_navigation.h"
 
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 #include "app/icons/page_glyphs.h"
 #include "app/pages/navigation/routes.h"
 

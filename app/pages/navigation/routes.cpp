@@ -1,6 +1,6 @@
 #include "app/pages/navigation/routes.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/enum/enum_labels.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/navigation/widgets_navigation.h"

@@ -1,6 +1,6 @@
-#include "app/common/ui/service/failure_details_sheet.h"
+#include "app/pages/services/failure_details_sheet.h"
 
-#include "app/common/ui/text_scale.h"
+#include "app/widgets/support/text_scale.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scroll/scroll.h"

@@ -1,4 +1,4 @@
-#include "app/common/ui/service/file_picker.h"
+#include "app/pages/services/file_picker.h"
 
 #include "app/common/files/file_ops.h"
 #include "app/l10n/l10n.h"

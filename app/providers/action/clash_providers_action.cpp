@@ -2,7 +2,7 @@
 
 #include "app/common/files/file_ops.h"
 #include "app/common/files/rule_provider_files.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/database/database.h"

@@ -1,7 +1,7 @@
 #include "app/providers/action/common_action.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/net/release_changelog.h"
 #include "app/common/net/release_check.h"
 #include "app/common/net/request.h"

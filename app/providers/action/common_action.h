@@ -7,7 +7,7 @@
 // services.
 
 #include "app/models/changelog.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 #include "app/models/traffic.h"
 #include "platform/cells/provider.h"
 

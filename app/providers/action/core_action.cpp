@@ -1,7 +1,7 @@
 #include "app/providers/action/core_action.h"
 
-#include "app/common/errors/user_facing_error.h"
-#include "app/common/foundation/common_print.h"
+#include "app/core/errors/user_facing_error.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/providers/action/proxies_action.h"

@@ -1,6 +1,6 @@
 #include "app/providers/action/filter_check.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 

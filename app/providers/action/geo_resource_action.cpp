@@ -1,7 +1,7 @@
 #include "app/providers/action/geo_resource_action.h"
 
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/models/clash_config/patch_clash_config.h"

@@ -1,11 +1,11 @@
 #include "app/providers/action/icon_sets_action.h"
 
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/message_lookup.h"
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/foundation/base/snowflake.h"
 #include "app/common/net/request.h"
 #include "app/models/icon_set.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "app/providers/icon_sets.h"
 #include "platform/cells/clock.h"
 

@@ -1,6 +1,6 @@
 #include "app/providers/action/memory_action.h"
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/providers/app_state.h"

@@ -4,9 +4,9 @@
 #include "app/providers/action/profiles_action.h"
 
 #include "app/common/files/profile_file.h"
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/message_lookup.h"
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/foundation/base/snowflake.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/database/database.h"

@@ -1,9 +1,9 @@
 #include "app/providers/action/proxies_action.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/message_lookup.h"
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/foundation/text/search_query.h"
 #include "app/common/proxies/proxy_delay.h"
 #include "app/common/tasks/timing.h"
 #include "app/core/core_controller.h"

@@ -17,7 +17,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/models/clash_config/proxy.h"
 #include "app/models/core_results.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "platform/cells/provider.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #include "app/providers/action/resources_action.h"
 
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/common/files/rule_provider_files.h"
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/models/app_state.h"
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/models/icon_set.h"

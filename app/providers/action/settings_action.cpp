@@ -1,9 +1,9 @@
 #include "app/providers/action/settings_action.h"
 
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/models/log.h"
 #include "app/providers/app_state.h"
 

@@ -1,7 +1,7 @@
 #include "app/providers/action/updating_action.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/log_level.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/log_level.h"
 #include "app/providers/app_state.h"
 #include "platform/cells/errors.h"
 

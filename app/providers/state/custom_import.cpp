@@ -1,16 +1,16 @@
 #include "app/providers/state/custom_import.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/text_helpers.h"
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/text_helpers.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "app/common/tasks/background_tasks.h"
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/clash_config/name_references.h"
 #include "app/models/clash_config/override_view.h"
 #include "app/models/clash_config/rule_parser.h"
-#include "app/models/record_kit/json_value.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/json_value.h"
+#include "app/foundation/records/record_json.h"
 #include "app/providers/state/proxy_names.h"
 
 #include <nlohmann/json.hpp>

@@ -15,7 +15,7 @@
 #include "app/models/clash_config/profile_overrides.h"
 #include "app/models/clash_config/proxy_group.h"
 #include "app/models/clash_config/rule.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include <QByteArray>
 

@@ -6,7 +6,7 @@
 // small cell, so the derived cells never name the part behind it and a test
 // scope gives either a stand-in with one override.
 
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 #include "app/models/rule_provider.h"
 
 #include "platform/cells/async.h"

@@ -1,6 +1,6 @@
 #include "app/providers/state/groups_view.h"
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/common/proxies/proxy_delay.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"

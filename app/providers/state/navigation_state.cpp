@@ -1,6 +1,6 @@
 #include "app/providers/state/navigation_state.h"
 
-#include "app/common/foundation/constants.h"
+#include "app/foundation/base/constants.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"

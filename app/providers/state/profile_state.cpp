@@ -1,6 +1,6 @@
 #include "app/providers/state/profile_state.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/common/tasks/clash_config_task.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"

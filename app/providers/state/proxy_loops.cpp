@@ -1,7 +1,7 @@
 #include "app/providers/state/proxy_loops.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

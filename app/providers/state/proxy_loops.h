@@ -9,7 +9,7 @@
 #include "app/models/clash_config/custom_issue.h"
 #include "app/models/clash_config/custom_profile_data.h"
 #include "app/models/clash_config/custom_proxy.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "app/providers/state/proxy_names.h"
 
 #include "app/enum/rule_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // link gives its proxy, the first free variant of a taken name, and the
 // numbered copy name of the editor's duplicates.
 
-#include "app/models/record_kit/json.h"
+#include "app/foundation/records/json.h"
 
 #include <QRegularExpression>
 #include <QSet>

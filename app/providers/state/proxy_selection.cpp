@@ -1,6 +1,6 @@
 #include "app/providers/state/proxy_selection.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/common/proxies/proxy_delay.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"

@@ -1,6 +1,6 @@
 #include "app/providers/state/share_link_edit.h"
 
-#include "app/common/foundation/snowflake.h"
+#include "app/foundation/base/snowflake.h"
 #include "app/providers/state/proxy_names.h"
 #include "app/providers/state/unlinked_fields.h"
 

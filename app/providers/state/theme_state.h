@@ -11,7 +11,7 @@
 
 #include "app/enum/theme_enums.h"
 #include "app/enum/ui_enums.h"
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 #include "app/providers/notifier_mixin.h"
 
 #include "platform/cells/cells.h"

@@ -3,7 +3,7 @@
 // Merging a proxy re-read from an edited share link with what only its
 // stored definition holds.
 
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "app/views/connection/connections_view.h"
 
 #include "app/common/tasks/timer_source.h"
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/icons/tracker_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/connections_action.h"

@@ -13,7 +13,7 @@
 // In a dashboard sheet it scrolls with the sheet's controller; otherwise it
 // makes its own and releases only that one.
 
-#include "app/features/tracker/tracker_speed_ranker.h"
+#include "app/views/connection/tracker_speed_ranker.h"
 #include "app/models/live_lists.h"
 #include "app/pages/screen.h"
 #include "app/widgets/clock/polling.h"

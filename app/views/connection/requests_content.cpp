@@ -1,6 +1,6 @@
 #include "app/views/connection/requests_content.h"
 
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"

@@ -1,7 +1,7 @@
 #include "app/views/connection/requests_view.h"
 
 #include "app/common/tasks/timing.h"
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/views/connection/tracker_frame.h"
 #include "app/widgets/scroll/floating_scroll_bar.h"

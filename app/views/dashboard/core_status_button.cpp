@@ -1,7 +1,7 @@
 #include "app/views/dashboard/core_status_button.h"
 #include "app/views/dashboard/dashboard_style.h"
 
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "platform/cells/task.h"

@@ -1,6 +1,6 @@
 #include "app/views/dashboard/counter_cards.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/core/core_method.h"
 #include "app/providers/action/connections_action.h"
 #include "app/l10n/l10n.h"

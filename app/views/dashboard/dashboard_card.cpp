@@ -1,6 +1,6 @@
 #include "app/views/dashboard/dashboard_card.h"
 
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/providers/app_state.h"
 #include "app/widgets/clock/polling.h"
 #include "app/widgets/sheets/sheet.h"

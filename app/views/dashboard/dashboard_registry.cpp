@@ -1,7 +1,7 @@
 #include "app/views/dashboard/dashboard_registry.h"
 
 #include "app/l10n/l10n.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/views/dashboard/network_detection.h"
 #include "app/icons/page_glyphs.h"

@@ -10,7 +10,7 @@
 #include "app/icons/dashboard_glyphs.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/dashboard_registry.h"
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/grid/grid.h"

@@ -1,7 +1,7 @@
 #include "app/views/dashboard/service_manage_view.h"
 #include "app/views/dashboard/dashboard_style.h"
 
-#include "app/common/ui/page_scopes.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/service_status_parts.h"

@@ -5,7 +5,7 @@
 // 220 ms on an ease-out cubic; a selection made while its own run goes is
 // ignored. Its edges fade out in reading direction.
 
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 
 #include "platform/ui/controls/view.h"
 

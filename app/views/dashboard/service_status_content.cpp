@@ -1,7 +1,7 @@
 #include "app/views/dashboard/service_status_content.h"
 
-#include "app/common/foundation/date_helpers.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/date_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/outbound_ip_probe.h"
 #include "app/providers/service_status.h"

@@ -12,7 +12,7 @@
 // - The sheet row's trailing delay and time.
 // - The management rows.
 
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
 #include "app/features/ip_quality/ip_quality_content.h"
 #include "app/models/outbound_ip.h"

@@ -3,7 +3,7 @@
 
 #include "app/views/dashboard/dashboard_registry.h"
 
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "app/icons/dashboard_glyphs.h"

@@ -1,6 +1,6 @@
 #include "app/views/developer/developer_view.h"
 
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/action/store_action.h"

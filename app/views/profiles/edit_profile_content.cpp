@@ -1,7 +1,7 @@
 #include "app/views/profiles/edit_profile_content.h"
 
-#include "app/common/foundation/number_helpers.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/number_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 
 #include <QStringConverter>

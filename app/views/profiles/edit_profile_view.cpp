@@ -5,7 +5,7 @@
 #include "app/common/files/file_reading.h"
 #include "app/common/files/profile_file.h"
 #include "app/common/system/picker.h"
-#include "app/common/ui/text_scale.h"
+#include "app/widgets/support/text_scale.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/editor/editor_page.h"
 #include "app/providers/action/profiles_action.h"

@@ -1,7 +1,7 @@
 #include "app/views/profiles/profile_commands.h"
 
 #include "app/common/files/profile_file.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/system/picker.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"

@@ -1,8 +1,8 @@
 #include "app/views/profiles/profiles_content.h"
 #include "app/views/profiles/profiles_style.h"
 
-#include "app/common/foundation/number_helpers.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/number_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/models/shell_state.h"
 #include "app/providers/app_state.h"

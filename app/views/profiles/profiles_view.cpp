@@ -2,7 +2,7 @@
 #include "app/icons/kit_glyphs.h"
 #include "app/views/profiles/profiles_style.h"
 
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/icons/app_glyphs.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/icons/profile_glyphs.h"

@@ -1,8 +1,8 @@
 #include "app/views/profiles/reorderable_profiles_sheet.h"
 #include "app/views/profiles/profiles_style.h"
 
-#include "app/common/foundation/collection_helpers.h"
-#include "app/common/ui/page_scopes.h"
+#include "app/foundation/base/collection_helpers.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/icons/dashboard_glyphs.h"

@@ -13,7 +13,7 @@
 //   });
 
 #include "platform/ui/controls/view.h"
-#include "app/views/proxies/proxies_tab_content.h"
+#include "app/features/proxies/proxies_tab_content.h"
 
 #include <QList>
 

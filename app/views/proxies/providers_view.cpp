@@ -4,7 +4,7 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/proxies_action.h"
-#include "app/views/proxies/provider_commands.h"
+#include "app/features/providers/provider_commands.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"

@@ -6,8 +6,8 @@
 // layouts, a full page otherwise).
 
 #include "app/pages/screen.h"
-#include "app/views/proxies/provider_item.h"
-#include "app/views/proxies/providers_content.h"
+#include "app/features/providers/provider_item.h"
+#include "app/features/providers/providers_content.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -22,7 +22,7 @@
 //   auto *list = makeScreen<ProxiesListView>(page);
 
 #include "app/pages/screen.h"
-#include "app/views/proxies/proxies_list_content.h"
+#include "app/features/proxies/proxies_list_content.h"
 #include "app/views/proxies/proxy_group_header.h"
 
 #include <QHash>

@@ -19,7 +19,7 @@
 
 #include "app/models/group.h"
 #include "app/pages/screen.h"
-#include "app/views/proxies/proxies_tab_content.h"
+#include "app/features/proxies/proxies_tab_content.h"
 
 #include <QCoroTask>
 #include <QList>

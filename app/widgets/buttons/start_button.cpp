@@ -1,4 +1,4 @@
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 #include "app/views/dashboard/dashboard_style.h"
 
 #include "app/icons/app_glyphs.h"

@@ -11,7 +11,7 @@
 // press as `onToggle`.
 
 #include "platform/ui/controls/view.h"
-#include "app/views/dashboard/start_button_content.h"
+#include "app/widgets/buttons/start_button_content.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "app/views/dashboard/start_button_content.h"
+#include "app/widgets/buttons/start_button_content.h"
 
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
 
 namespace startbutton {

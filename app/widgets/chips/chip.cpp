@@ -1,7 +1,7 @@
 #include "app/widgets/chips/chip.h"
 #include "app/icons/kit_glyphs.h"
 
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/accessibility/accessibility.h"

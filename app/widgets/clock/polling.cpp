@@ -1,6 +1,6 @@
 #include "app/widgets/clock/polling.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 #include "app/widgets/boxes/snapshot.h"
 #include "platform/ui/scope/app_lifecycle.h"
 #include "platform/ui/motion/frame_ticker.h"

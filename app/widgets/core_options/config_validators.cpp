@@ -1,6 +1,6 @@
 #include "app/widgets/core_options/config_validators.h"
 
-#include "app/common/foundation/cidr.h"
+#include "app/foundation/text/cidr.h"
 #include "app/l10n/l10n.h"
 
 #include <QHostAddress>

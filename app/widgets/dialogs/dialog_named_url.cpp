@@ -1,6 +1,6 @@
 #include "app/widgets/dialogs/dialog.h"
 
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog_parts.h"

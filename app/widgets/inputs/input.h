@@ -20,7 +20,7 @@
 //   form.add(name);
 //   if (form.validate()) submit(name->text());
 
-#include "app/common/ui/input_filters.h"
+#include "app/widgets/support/input_filters.h"
 #include "app/models/glyph.h"
 #include "app/widgets/style/text_input_style.h"
 #include "platform/ui/controls/control.h"

@@ -1,8 +1,8 @@
 #include "app/widgets/lists/edit_view.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/common/foundation/collection_helpers.h"
-#include "app/common/ui/page_scopes.h"
+#include "app/foundation/base/collection_helpers.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"

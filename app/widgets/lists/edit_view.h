@@ -15,7 +15,7 @@
 // text twice shows, selects, edits and deletes both rows apart.
 
 #include "app/models/glyph.h"
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 #include "platform/ui/controls/view.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/widgets/lists/keyed_runs.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 #include <QHash>
 #include <QSet>

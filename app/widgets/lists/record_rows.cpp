@@ -1,7 +1,7 @@
 #include "app/widgets/lists/record_rows.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/accessibility/accessibility.h"

@@ -1,9 +1,9 @@
-#include "app/features/tracker/tracker_info_content.h"
+#include "app/widgets/lists/tracker_info_content.h"
 
-#include "app/common/foundation/date_helpers.h"
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/date_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/models/record_kit/enum_table.h"
+#include "app/foundation/records/enum_table.h"
 
 #include <QStringList>
 

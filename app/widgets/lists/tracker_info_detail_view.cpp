@@ -1,4 +1,4 @@
-#include "app/features/tracker/tracker_info_detail_view.h"
+#include "app/widgets/lists/tracker_info_detail_view.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/lists/settings_rows.h"

@@ -5,7 +5,7 @@
 // proxies section ending with the proxy chain as chips from its last
 // element to its first, wrapped and aligned to the end.
 
-#include "app/features/tracker/tracker_info_content.h"
+#include "app/widgets/lists/tracker_info_content.h"
 #include "platform/ui/controls/view.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/features/tracker/tracker_info_detail_view.h"
+#include "app/widgets/lists/tracker_info_detail_view.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/look/ui_layout.h"

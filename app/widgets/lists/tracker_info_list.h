@@ -15,7 +15,7 @@
 // detail title; a chain chip tap adds its name as a keyword of the
 // enclosing frame's search.
 
-#include "app/features/tracker/tracker_info_content.h"
+#include "app/widgets/lists/tracker_info_content.h"
 #include "app/widgets/lists/keyed_animated_list.h"
 #include "app/widgets/lists/painted_list.h"
 #include "platform/ui/controls/view.h"

@@ -1,7 +1,7 @@
 #include "app/widgets/pictures/icon_bytes_cache.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/text_helpers.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

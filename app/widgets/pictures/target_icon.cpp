@@ -1,8 +1,8 @@
 #include "app/widgets/pictures/target_icon.h"
 #include "app/widgets/style/pictures_style.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/text_helpers.h"
 #include "app/icons/glyph_painter.h"
 #include "app/widgets/text/text.h"
 

@@ -1,8 +1,8 @@
 #include "app/widgets/profile/subscription_info_view.h"
 #include "app/widgets/style/profile_style.h"
 
-#include "app/common/foundation/date_helpers.h"
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/date_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/feedback/loading.h"

@@ -1,4 +1,4 @@
-#include "app/common/ui/font_fallback.h"
+#include "app/widgets/support/font_fallback.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 
-#include "app/common/foundation/common_print.h"
+#include "app/foundation/text/common_print.h"
 
 namespace BuildContextExtension {
 

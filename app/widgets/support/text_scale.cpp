@@ -1,4 +1,4 @@
-#include "app/common/ui/text_scale.h"
+#include "app/widgets/support/text_scale.h"
 
 #include "platform/ui/look/look.h"
 

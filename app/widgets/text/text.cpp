@@ -2,7 +2,7 @@
 #include "app/widgets/style/text_widgets_style.h"
 
 #include "app/widgets/accessibility/accessibility.h"
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 #include "app/widgets/text/emoji_runs.h"
 #include "app/widgets/clock/polling.h"
 #include "app/widgets/popups/tooltip.h"

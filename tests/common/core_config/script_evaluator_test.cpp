@@ -1,6 +1,6 @@
 #include "app/common/core_config/script_evaluator.h"
-#include "app/common/foundation/message_exception.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "tests/support/await_task.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "app/common/files/app_path.h"
 #include "app/common/files/confined_path.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "tests/support/await_task.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/common/files/file_reading.h"
 #include "app/common/files/file_ops.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/files/profile_file.h"
 #include "app/common/net/network_errors.h"
 #include "app/common/net/request.h"

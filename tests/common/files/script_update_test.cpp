@@ -1,4 +1,4 @@
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/files/script_files.h"
 #include "tests/support/await_task.h"
 #include "tests/common/net/network_test_support.h"

@@ -1,5 +1,5 @@
 #include "app/common/net/inflate.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "tests/common/net/network_test_support.h"
 
 #include <gtest/gtest.h>

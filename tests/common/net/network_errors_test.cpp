@@ -1,5 +1,5 @@
 #include "app/common/net/http_client.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/net/network_errors.h"
 
 #include <gtest/gtest.h>

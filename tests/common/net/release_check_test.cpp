@@ -1,6 +1,6 @@
 #include "app/common/net/release_check.h"
 #include "app/common/net/request.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 #include "tests/common/net/network_test_support.h"
 #include "tests/common/net/test_http_server.h"
 

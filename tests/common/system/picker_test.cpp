@@ -1,7 +1,7 @@
 #include "app/common/system/picker.h"
 
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 

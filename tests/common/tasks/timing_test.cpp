@@ -1,4 +1,4 @@
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/common/tasks/timing.h"
 #include "tests/support/log_capture.h"
 

@@ -1,5 +1,5 @@
 #include "app/core/desktop/core_wire.h"
-#include "app/models/record_kit/format_exception.h"
+#include "app/foundation/records/format_exception.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,13 +1,13 @@
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/common/files/age_secret_key_required.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/net/http_client.h"
 #include "app/common/net/network_errors.h"
 #include "app/core/core_method.h"
 #include "app/core/desktop/launcher.h"
 #include "app/core/desktop/lifecycle.h"
 #include "app/l10n/l10n.h"
-#include "app/models/record_kit/json_value.h"
+#include "app/foundation/records/json_value.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,9 +2,9 @@
 // servers hold or answer each request as the test says.
 
 #include "app/common/net/request.h"
-#include "app/common/probes/ip_quality.h"
+#include "app/core/probes/ip_quality.h"
 #include "tests/common/net/test_http_server.h"
-#include "tests/common/probes/probes_test_support.h"
+#include "tests/core/probes/probes_test_support.h"
 #include "tests/support/await_task.h"
 
 #include <gtest/gtest.h>

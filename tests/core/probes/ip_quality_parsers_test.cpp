@@ -1,5 +1,5 @@
-#include "app/common/probes/ip_quality.h"
-#include "tests/common/probes/probes_test_support.h"
+#include "app/core/probes/ip_quality.h"
+#include "tests/core/probes/probes_test_support.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,11 +2,11 @@
 // a real child process, against local HTTP servers.
 
 #include "app/common/files/app_path.h"
-#include "app/common/probes/outbound_ip_probe.h"
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/outbound_ip_probe.h"
+#include "app/core/probes/service_probes.h"
 #include "app/core/core_controller.h"
 #include "tests/common/net/test_http_server.h"
-#include "tests/common/probes/probes_test_support.h"
+#include "tests/core/probes/probes_test_support.h"
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
 

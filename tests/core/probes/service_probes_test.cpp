@@ -1,7 +1,7 @@
-#include "app/common/probes/outbound_ip_probe.h"
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/outbound_ip_probe.h"
+#include "app/core/probes/service_probes.h"
 #include "app/core/core_controller.h"
-#include "tests/common/probes/probes_test_support.h"
+#include "tests/core/probes/probes_test_support.h"
 #include "tests/core/fake_core_handler.h"
 #include "tests/support/await_task.h"
 

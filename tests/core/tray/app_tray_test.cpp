@@ -1,8 +1,8 @@
-#include "app/common/tray/app_tray.h"
+#include "app/core/tray/app_tray.h"
 
 #include "app/common/input/shortcut_labels.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 #include "packages/tray/tray.h"
 #include "packages/window/desktop_window.h"
 #include "tests/support/await_task.h"

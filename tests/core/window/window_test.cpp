@@ -1,4 +1,4 @@
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 
 #include "app/common/tasks/timer_source.h"
 #include "packages/window/desktop_window.h"

@@ -1,5 +1,5 @@
 #include "app/common/files/app_path.h"
-#include "app/common/migration/legacy_conversion.h"
+#include "app/database/migration/legacy_conversion.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"

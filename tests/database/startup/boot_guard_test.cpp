@@ -1,4 +1,4 @@
-#include "app/common/startup/boot_guard.h"
+#include "app/database/startup/boot_guard.h"
 #include "tests/support/await_task.h"
 
 #include <gtest/gtest.h>

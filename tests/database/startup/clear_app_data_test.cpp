@@ -2,7 +2,7 @@
 #include "app/common/settings/memory_credential_store.h"
 #include "app/common/settings/preferences.h"
 #include "app/common/settings/preferences_file.h"
-#include "app/common/startup/clear_app_data.h"
+#include "app/database/startup/clear_app_data.h"
 #include "app/database/database.h"
 #include "app/database/tables.h"
 #include "tests/support/await_task.h"

@@ -1,4 +1,4 @@
-#include "app/common/startup/single_instance_lock.h"
+#include "app/database/startup/single_instance_lock.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/log_capture.h"

@@ -1,6 +1,6 @@
 #include "app/features/editor/relaxed_yaml.h"
 
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 
 #include <nlohmann/json.hpp>
 

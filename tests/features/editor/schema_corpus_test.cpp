@@ -1,6 +1,6 @@
 #include "app/features/editor/editor_schema.h"
 
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

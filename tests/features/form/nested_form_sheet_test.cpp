@@ -4,7 +4,7 @@
 
 #include "app/features/form/nested_form_sheet.h"
 
-#include "app/common/ui/page_scopes.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/providers/editor_cells.h"
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -1,4 +1,4 @@
-#include "app/common/probes/ip_quality.h"
+#include "app/core/probes/ip_quality.h"
 #include "app/features/ip_quality/ip_quality_sheet.h"
 #include "app/features/ip_quality/ip_quality_text.h"
 #include "app/pages/screen.h"

@@ -1,4 +1,4 @@
-#include "app/common/foundation/collection_helpers.h"
+#include "app/foundation/base/collection_helpers.h"
 
 #include <gtest/gtest.h>
 

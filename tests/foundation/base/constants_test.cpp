@@ -1,4 +1,4 @@
-#include "app/common/foundation/constants.h"
+#include "app/foundation/base/constants.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/common/foundation/fixed_list.h"
+#include "app/foundation/base/fixed_list.h"
 
 #include <gtest/gtest.h>
 

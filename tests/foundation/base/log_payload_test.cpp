@@ -1,5 +1,5 @@
-#include "app/common/foundation/log_payload.h"
-#include "app/common/foundation/proxy_env_command.h"
+#include "app/foundation/base/log_payload.h"
+#include "app/foundation/base/proxy_env_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/stack_trace.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/base/stack_trace.h"
 
 #include <gtest/gtest.h>
 

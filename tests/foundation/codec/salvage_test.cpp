@@ -1,5 +1,5 @@
-#include "app/common/foundation/salvage.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/codec/salvage.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/common/foundation/yaml_loader.h"
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_loader.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "tests/support/heap_watch.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The YAML test suite through the loader: every valid case gives the
 // suite's value of its first document, and every error case an error.
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/models/record_kit/collections.h"
+#include "app/foundation/records/collections.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/models/record_kit/json_map.h"
-#include "app/models/record_kit/json_value.h"
-#include "app/models/record_kit/record.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/json_map.h"
+#include "app/foundation/records/json_value.h"
+#include "app/foundation/records/record.h"
+#include "app/foundation/records/record_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/base/message_exception.h"
 #include "tests/support/log_capture.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 
 #include <gtest/gtest.h>
 

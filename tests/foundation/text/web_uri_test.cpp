@@ -1,4 +1,4 @@
-#include "app/common/foundation/text_helpers.h"
+#include "app/foundation/text/text_helpers.h"
 
 #include <gtest/gtest.h>
 

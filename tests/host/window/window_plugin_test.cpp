@@ -4,7 +4,7 @@
 #include "tests/host/host_test_support.h"
 
 #include "app/common/tasks/timer_source.h"
-#include "app/common/window/window.h"
+#include "app/core/window/window.h"
 #include "packages/window/desktop_window.h"
 #include "packages/window/screen_geometry.h"
 

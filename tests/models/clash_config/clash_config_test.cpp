@@ -1,5 +1,5 @@
 #include "app/models/clash_config/clash_config.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/models/record_test_support.h"
 
 namespace {

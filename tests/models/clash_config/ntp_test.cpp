@@ -1,6 +1,6 @@
 #include "app/models/clash_config/ntp.h"
 #include "app/models/clash_config/profile_tun.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/models/record_test_support.h"
 
 namespace {

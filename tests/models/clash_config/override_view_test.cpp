@@ -1,7 +1,7 @@
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/models/clash_config/override_view.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/clash_config/proxy_group.h"
-#include "app/models/record_kit/format_exception.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/format_exception.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/models/record_test_support.h"
 
 namespace {

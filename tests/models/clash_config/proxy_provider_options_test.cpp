@@ -1,6 +1,6 @@
 #include "app/models/clash_config/proxy_provider_options.h"
 #include "app/models/defaults.h"
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 #include "tests/models/record_test_support.h"
 
 namespace {

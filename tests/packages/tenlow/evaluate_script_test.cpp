@@ -2,7 +2,7 @@
 // through handleEvaluate and the evaluator TenlowLib.init installs.
 
 #include "app/common/core_config/script_evaluator.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "packages/tenlow/evaluate_script.h"
 #include "packages/tenlow/tenlow_errors.h"
 #include "packages/tenlow/tenlow_lib.h"

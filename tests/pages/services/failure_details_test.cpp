@@ -1,13 +1,13 @@
-#include "app/common/ui/service/failure_details_sheet.h"
+#include "app/pages/services/failure_details_sheet.h"
 #include "app/widgets/scaffold/scaffold.h"
 
-#include "app/common/ui/service/dialog_service.h"
+#include "app/pages/services/dialog_service.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/text/text.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
-#include "tests/common/ui/service/service_test_support.h"
+#include "tests/pages/services/service_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"
 

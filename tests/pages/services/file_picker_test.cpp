@@ -1,4 +1,4 @@
-#include "app/common/ui/service/file_picker.h"
+#include "app/pages/services/file_picker.h"
 
 #include "app/providers/dialogs.h"
 #include "tests/platform/ui/ui_test_support.h"

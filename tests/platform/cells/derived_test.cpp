@@ -1,6 +1,6 @@
 #include "tests/platform/cells/cells_test_support.h"
 
-#include "app/models/record_kit/record.h"
+#include "app/foundation/records/record.h"
 
 #include <gtest/gtest.h>
 

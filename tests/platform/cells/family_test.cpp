@@ -1,6 +1,6 @@
 #include "tests/platform/cells/cells_test_support.h"
 
-#include "app/common/foundation/log_level.h"
+#include "app/foundation/base/log_level.h"
 
 #include <gtest/gtest.h>
 

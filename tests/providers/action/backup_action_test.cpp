@@ -4,10 +4,10 @@
 
 #include "app/providers/action/backup_action.h"
 
-#include "app/common/backup/backup_archive.h"
+#include "app/database/backup/backup_archive.h"
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/net/dav_client.h"
 #include "app/common/settings/preferences.h"
 #include "app/database/model_mapping.h"

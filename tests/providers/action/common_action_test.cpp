@@ -5,8 +5,8 @@
 
 #include "app/providers/action/common_action.h"
 
-#include "app/common/foundation/message_exception.h"
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/core/core_handler_provider.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"

@@ -16,7 +16,7 @@
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
 #include "app/providers/state/custom_import.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "tests/providers/action/resources_test_support.h"
 #include "tests/providers/providers_test_support.h"
 

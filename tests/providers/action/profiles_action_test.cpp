@@ -5,9 +5,9 @@
 
 #include "app/providers/action/profiles_action.h"
 
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/common/files/app_path.h"
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/common/system/picker.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"

@@ -6,7 +6,7 @@
 
 #include "app/providers/action/proxies_action.h"
 
-#include "app/common/foundation/message_lookup.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/proxies/proxy_delay.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/common/tasks/timing.h"

@@ -7,7 +7,7 @@
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/updating_action.h"
 
-#include "app/common/foundation/unique_id.h"
+#include "app/foundation/base/unique_id.h"
 #include "app/core/core_event_manager.h"
 #include "app/core/core_handler_provider.h"
 #include "app/enum/enum_support.h"

@@ -5,7 +5,7 @@
 #include "app/providers/action/scripts_action.h"
 
 #include "app/common/files/script_files.h"
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/models/icon_set.h"
 #include "app/models/script.h"
 #include "app/providers/app_state.h"

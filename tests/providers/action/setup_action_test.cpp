@@ -5,7 +5,7 @@
 #include "tests/providers/action/setup_action_test_support.h"
 
 #include "app/common/core_config/script_evaluator.h"
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/database/model_mapping.h"
 #include "app/database/proxy_groups_dao.h"
 #include "app/database/rules_dao.h"

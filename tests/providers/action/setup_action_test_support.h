@@ -6,7 +6,7 @@
 // debounces and the ticker, and small recording stand-ins for the actions
 // the setup action calls.
 
-#include "app/common/errors/user_facing_error.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/common/files/app_path.h"
 #include "app/common/tasks/timing.h"
 #include "app/core/core_controller.h"

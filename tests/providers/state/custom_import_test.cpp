@@ -1,4 +1,4 @@
-#include "app/common/foundation/yaml_loader.h"
+#include "app/foundation/codec/yaml_loader.h"
 #include "app/models/clash_config/name_references.h"
 #include "app/providers/state/custom_import.h"
 #include "tests/providers/providers_test_support.h"

@@ -2,7 +2,7 @@
 #include "app/providers/state/profile_state.h"
 #include "tests/providers/state/state_test_support.h"
 
-#include "app/models/record_kit/record_json.h"
+#include "app/foundation/records/record_json.h"
 
 #include <nlohmann/json.hpp>
 

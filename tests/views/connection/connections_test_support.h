@@ -9,7 +9,7 @@
 
 #include "app/common/tasks/timer_source.h"
 #include "app/core/core_handler_provider.h"
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/views/connection/connections_view.h"
 #include "platform/ui/scope/app_lifecycle.h"
 #include "tests/common/net/test_http_server.h"

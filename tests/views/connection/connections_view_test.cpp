@@ -1,4 +1,4 @@
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/icons/tracker_glyphs.h"
 #include "app/widgets/popups/tooltip.h"
 #include "app/views/connection/connections_view.h"

@@ -1,6 +1,6 @@
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 #include "app/common/tasks/timer_source.h"
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
@@ -16,7 +16,7 @@
 #include "app/widgets/scroll/scroll.h"
 #include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
-#include "tests/common/ui/service/service_test_support.h"
+#include "tests/pages/services/service_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QHBoxLayout>

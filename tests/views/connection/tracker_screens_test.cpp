@@ -1,7 +1,7 @@
 #include "app/core/core_handler_provider.h"
 #include "app/icons/tracker_glyphs.h"
-#include "app/features/tracker/tracker_info_detail_view.h"
-#include "app/features/tracker/tracker_info_list.h"
+#include "app/widgets/lists/tracker_info_detail_view.h"
+#include "app/widgets/lists/tracker_info_list.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
@@ -14,7 +14,7 @@
 #include "app/widgets/scroll/scroll_bar.h"
 #include "platform/ui/motion/motion.h"
 #include "platform/ui/scroll/scroll_position.h"
-#include "tests/common/ui/service/service_test_support.h"
+#include "tests/pages/services/service_test_support.h"
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/tracker/tracker_speed_ranker.h"
+#include "app/views/connection/tracker_speed_ranker.h"
 
 #include <QDateTime>
 #include <QMap>

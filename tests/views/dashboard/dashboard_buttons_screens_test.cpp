@@ -2,7 +2,7 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/core_status_button.h"
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_buttons_test_support.h"

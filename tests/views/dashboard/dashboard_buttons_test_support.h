@@ -9,9 +9,9 @@
 #include "app/pages/screen.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/views/dashboard/core_status_content.h"
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 #include "app/pages/home/start_content.h"
-#include "app/views/dashboard/start_button_content.h"
+#include "app/widgets/buttons/start_button_content.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/quick_switches.h"
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/grid/motion_grid.h"

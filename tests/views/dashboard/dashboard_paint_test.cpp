@@ -1,5 +1,5 @@
 #include "app/providers/app_state.h"
-#include "app/views/dashboard/start_button.h"
+#include "app/widgets/buttons/start_button.h"
 #include "app/widgets/grid/motion_grid.h"
 
 #include "tests/views/dashboard/dashboard_page_support.h"

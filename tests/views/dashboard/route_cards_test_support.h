@@ -5,7 +5,7 @@
 // which counts as a failed probe); while `hold` is set calls wait until
 // `release()`.
 
-#include "app/common/probes/service_probes.h"
+#include "app/core/probes/service_probes.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_service.h"

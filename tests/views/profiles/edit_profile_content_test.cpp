@@ -4,7 +4,7 @@
 
 #include "app/views/profiles/edit_profile_content.h"
 
-#include "app/common/foundation/yaml_writer.h"
+#include "app/foundation/codec/yaml_writer.h"
 #include "app/l10n/l10n.h"
 
 #include <gtest/gtest.h>

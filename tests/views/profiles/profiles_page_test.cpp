@@ -4,7 +4,7 @@
 // sheet's working copy and the add-profile rows, with golden images light
 // and dark.
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
 #include "app/providers/action/profiles_action.h"

@@ -1,4 +1,4 @@
-#include "app/views/proxies/edit_provider.h"
+#include "app/features/providers/edit_provider.h"
 
 #include "app/l10n/l10n.h"
 #include "tests/support/await_task.h"

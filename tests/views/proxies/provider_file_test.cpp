@@ -1,6 +1,6 @@
-#include "app/views/proxies/provider_file.h"
+#include "app/features/providers/provider_file.h"
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "tests/support/await_task.h"
 #include "tests/support/file_test_support.h"

@@ -4,7 +4,7 @@
 // tables instead of the core, and a fixture with a core home folder and
 // recorded dialogs, for the providers sheet's tests.
 
-#include "app/common/foundation/message_exception.h"
+#include "app/foundation/base/message_exception.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
 #include "app/common/system/picker.h"

@@ -1,4 +1,4 @@
-#include "app/views/proxies/providers_content.h"
+#include "app/features/providers/providers_content.h"
 
 #include "app/l10n/l10n.h"
 

@@ -7,7 +7,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/views/proxies/proxies_list_view.h"
-#include "app/views/proxies/proxy_grid.h"
+#include "app/features/proxies/proxy_grid.h"
 #include "app/widgets/pictures/icon_bytes_cache.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scroll/page_storage.h"

@@ -2,7 +2,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/providers/state/profile_state.h"
-#include "app/views/proxies/proxies_tab_content.h"
+#include "app/features/proxies/proxies_tab_content.h"
 
 #include "platform/cells/cells.h"
 

@@ -6,7 +6,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/runtime.h"
 #include "app/providers/state/proxy_selection.h"
-#include "app/views/proxies/proxy_grid.h"
+#include "app/features/proxies/proxy_grid.h"
 #include "app/widgets/proxy/delay_color.h"
 #include "platform/ui/look/colors.h"
 #include "platform/ui/look/look.h"

@@ -1,9 +1,9 @@
 #include "app/common/proxies/proxy_delay.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/state/proxy_selection.h"
-#include "app/views/proxies/proxy_card.h"
-#include "app/views/proxies/proxy_card_live.h"
-#include "app/views/proxies/select_group_proxy.h"
+#include "app/features/proxies/proxy_card.h"
+#include "app/features/proxies/proxy_card_live.h"
+#include "app/features/proxies/select_group_proxy.h"
 
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/recording_dialogs.h"

@@ -1,4 +1,4 @@
-#include "app/common/ui/layout_constants.h"
+#include "app/widgets/support/layout_constants.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/boxes/fade_box.h"

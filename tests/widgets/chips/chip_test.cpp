@@ -1,4 +1,4 @@
-#include "app/common/foundation/date_helpers.h"
+#include "app/foundation/text/date_helpers.h"
 #include "app/widgets/chips/chip.h"
 #include "app/widgets/popups/tooltip.h"
 #include "app/widgets/clock/wall_clock.h"

@@ -1,6 +1,6 @@
 #include "app/widgets/lists/record_rows.h"
 
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/ui/look/colors.h"
 #include "tests/support/screen_scene.h"

@@ -3,7 +3,7 @@
 // Rows, a pointer and a window for the reorderable list's tests: a list of
 // named rows in a scroll view on a manual clock with motion on.
 
-#include "app/common/foundation/collection_helpers.h"
+#include "app/foundation/base/collection_helpers.h"
 #include "app/widgets/scaffold/inherited.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/lists/sort_handle.h"

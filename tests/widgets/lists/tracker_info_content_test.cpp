@@ -1,5 +1,5 @@
-#include "app/common/foundation/date_helpers.h"
-#include "app/features/tracker/tracker_info_content.h"
+#include "app/foundation/text/date_helpers.h"
+#include "app/widgets/lists/tracker_info_content.h"
 #include "app/l10n/l10n.h"
 
 #include <gtest/gtest.h>

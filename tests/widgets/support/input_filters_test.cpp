@@ -1,4 +1,4 @@
-#include "app/common/ui/input_filters.h"
+#include "app/widgets/support/input_filters.h"
 
 #include <gtest/gtest.h>
 

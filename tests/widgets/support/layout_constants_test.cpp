@@ -1,6 +1,6 @@
-#include "app/common/ui/layout_constants.h"
-#include "app/common/ui/page_scopes.h"
-#include "app/common/ui/text_scale.h"
+#include "app/widgets/support/layout_constants.h"
+#include "app/widgets/support/page_scopes.h"
+#include "app/widgets/support/text_scale.h"
 #include "platform/ui/look/look.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "app/common/ui/app_shapes.h"
+#include "app/widgets/support/app_shapes.h"
 #include "app/widgets/proxy/delay_color.h"
 #include "platform/ui/look/look_styles.h"
 
-#include "tests/common/ui/look_test_support.h"
+#include "tests/widgets/support/look_test_support.h"
 
 #include <QDir>
 #include <QImage>

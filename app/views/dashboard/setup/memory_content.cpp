@@ -1,6 +1,6 @@
 #include "app/views/dashboard/setup/memory_content.h"
 
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 

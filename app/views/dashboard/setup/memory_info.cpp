@@ -1,9 +1,9 @@
 #include "app/views/dashboard/setup/memory_info.h"
 #include "app/views/dashboard/dashboard_style.h"
 
-#include "app/common/foundation/common_print.h"
-#include "app/common/foundation/number_helpers.h"
-#include "app/common/ui/status_messages.h"
+#include "app/foundation/text/common_print.h"
+#include "app/foundation/text/number_helpers.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/core/core_method.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/screen.h"

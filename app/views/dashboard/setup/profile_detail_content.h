@@ -13,7 +13,7 @@
 
 #include "app/models/core_results.h"
 #include "app/models/profile.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 
 #include "platform/cells/cells.h"
 

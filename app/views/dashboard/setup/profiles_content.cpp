@@ -1,6 +1,6 @@
 #include "app/views/dashboard/setup/profiles_content.h"
 
-#include "app/common/foundation/number_helpers.h"
+#include "app/foundation/text/number_helpers.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"

@@ -8,7 +8,7 @@
 #include "app/views/dashboard/row_card.h"
 #include "app/icons/setup_glyphs.h"
 #include "app/widgets/proxy/proxy_geometry.h"
-#include "app/views/proxies/proxy_group_view.h"
+#include "app/features/proxies/proxy_group_view.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/proxy/delay_color.h"
 #include "app/widgets/feedback/null_status.h"

@@ -1,6 +1,6 @@
 #include "app/views/profiles/extend/edit_global_added_rules.h"
 
-#include "app/common/ui/page_scopes.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/extend_action.h"

@@ -7,7 +7,7 @@
 //
 //   navigator.pushRoute(std::make_unique<CommonDesktopRoute>(makeScreen<EditGlobalAddedRules>(profileId)));
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/pages/screen.h"
 #include "app/views/profiles/extend/extend_content.h"
 

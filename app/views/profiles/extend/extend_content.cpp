@@ -1,6 +1,6 @@
 #include "app/views/profiles/extend/extend_content.h"
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/enum/core_enums.h"
 #include "app/enum/rule_enums.h"
 #include "app/l10n/l10n.h"

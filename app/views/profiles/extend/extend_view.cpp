@@ -1,6 +1,6 @@
 #include "app/views/profiles/extend/extend_view.h"
 
-#include "app/common/foundation/unique_id.h"
+#include "app/foundation/base/unique_id.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/extend_action.h"

@@ -1,7 +1,7 @@
 #include "app/views/profiles/extend/standard_content.h"
 #include "app/icons/kit_glyphs.h"
 
-#include "app/common/ui/page_scopes.h"
+#include "app/widgets/support/page_scopes.h"
 #include "app/icons/extend_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/views/profiles/extend/match_target_item.h"

@@ -2,7 +2,7 @@
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
-#include "app/models/record_kit/json_map.h"
+#include "app/foundation/records/json_map.h"
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
 

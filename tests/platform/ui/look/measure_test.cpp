@@ -1,6 +1,6 @@
 #include "platform/ui/look/measure.h"
 
-#include "tests/common/ui/look_test_support.h"
+#include "tests/widgets/support/look_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/providers/action/memory_action.h"
 #include "app/providers/app_state.h"
 #include "app/views/dashboard/setup/memory_content.h"

@@ -6,7 +6,7 @@
 #include "app/state/global_state.h"
 #include "app/views/dashboard/setup/profile_detail_content.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
-#include "app/views/proxies/provider_item.h"
+#include "app/features/providers/provider_item.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"

@@ -11,7 +11,7 @@
 #include "app/views/dashboard/setup/proxy_groups_card.h"
 #include "app/views/dashboard/setup/proxy_groups_content.h"
 #include "app/widgets/proxy/proxy_geometry.h"
-#include "app/views/proxies/proxy_group_view.h"
+#include "app/features/proxies/proxy_group_view.h"
 #include "app/widgets/proxy/delay_color.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/text/text.h"

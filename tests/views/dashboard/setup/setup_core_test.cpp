@@ -2,7 +2,7 @@
 // started as a real child process through the controller.
 
 #include "app/common/files/app_path.h"
-#include "app/common/ui/status_messages.h"
+#include "app/widgets/support/status_messages.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/models/profile.h"

@@ -8,7 +8,7 @@
 #include "app/providers/action/setup_action.h"
 #include "app/providers/settings_cells.h"
 
-#include "tests/common/ui/service/service_test_support.h"
+#include "tests/pages/services/service_test_support.h"
 #include "tests/support/golden_check.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_test_support.h"

@@ -1,7 +1,7 @@
 #include "app/views/profiles/extend/extend_content.h"
 #include "app/views/profiles/extend/rule_editors.h"
 
-#include "app/common/foundation/search_query.h"
+#include "app/foundation/text/search_query.h"
 #include "app/l10n/l10n.h"
 
 #include <gtest/gtest.h>
