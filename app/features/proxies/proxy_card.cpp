@@ -1,6 +1,6 @@
 #include "app/features/proxies/proxy_card.h"
 #include "app/icons/kit_glyphs.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 
 #include "app/common/proxies/delay_text.h"
 #include "app/icons/app_glyphs.h"

@@ -1,5 +1,5 @@
 #include "app/features/proxies/proxy_grid.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 #include "app/widgets/style/proxy_style.h"
 #include "app/widgets/style/feedback_style.h"
 

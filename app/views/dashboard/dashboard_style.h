@@ -1,36 +1,10 @@
 #pragma once
 
-// The metrics and durations of the dashboard: its page, the start and core
-// status buttons, the row cards, the service pages, the memory and traffic
+// The metrics and durations of the dashboard: its page, the core status
+// button, the row cards, the service pages, the memory and traffic
 // cards, the outbound mode and the profile detail sheet.
 
 #include <chrono>
-
-struct StartButtonStyle
-{
-    std::chrono::milliseconds expandDuration{0};
-    std::chrono::milliseconds labelWidthDuration{0};
-    std::chrono::milliseconds morphDuration{0};
-    std::chrono::milliseconds iconSwitchDuration{0};
-    double height = 0;
-    double minWidth = 0;
-    double maxWidth = 0;
-    double iconPadding = 0;
-    double iconSize = 0;
-    double radius = 0;
-};
-
-inline constexpr StartButtonStyle defaultStartButton{
-    .expandDuration = std::chrono::milliseconds(200),
-    .labelWidthDuration = std::chrono::milliseconds(200),
-    .morphDuration = std::chrono::milliseconds(450),
-    .iconSwitchDuration = std::chrono::milliseconds(300),
-    .height = 56,
-    .minWidth = 56,
-    .maxWidth = 220,
-    .iconPadding = 16,
-    .iconSize = 24,
-    .radius = 16};
 
 struct CoreStatusButtonStyle
 {

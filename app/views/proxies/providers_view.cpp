@@ -1,5 +1,5 @@
 #include "app/views/proxies/providers_view.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"

@@ -1,5 +1,5 @@
 #include "app/views/proxies/proxies_list_view.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 #include "app/widgets/style/proxy_style.h"
 
 #include "app/foundation/text/common_print.h"

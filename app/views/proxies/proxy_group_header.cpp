@@ -1,5 +1,5 @@
 #include "app/views/proxies/proxy_group_header.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/icons/glyph_painter.h"

@@ -1,5 +1,5 @@
 #include "app/views/proxies/proxy_tab_pages.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 
 #include "app/features/proxies/proxies_tab_content.h"
 #include "app/features/proxies/proxy_grid.h"

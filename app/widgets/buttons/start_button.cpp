@@ -1,5 +1,5 @@
 #include "app/widgets/buttons/start_button.h"
-#include "app/views/dashboard/dashboard_style.h"
+#include "app/widgets/style/start_button_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/icons/glyph_painter.h"

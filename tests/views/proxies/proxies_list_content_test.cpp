@@ -1,5 +1,5 @@
 #include "app/features/proxies/proxies_list_content.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 
 #include "tests/providers/state/state_test_support.h"
 

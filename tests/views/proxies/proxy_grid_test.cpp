@@ -1,5 +1,5 @@
 #include "app/common/proxies/proxy_delay.h"
-#include "app/views/proxies/proxies_style.h"
+#include "app/features/proxies/proxies_style.h"
 #include "app/widgets/style/proxy_style.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
