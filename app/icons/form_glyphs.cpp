@@ -21,16 +21,6 @@ const Glyph &minusCircle()
     return glyph;
 }
 
-const Glyph &info()
-{
-    static const Glyph glyph({
-        GlyphCircle{.cx = 12, .cy = 12, .radius = 9},
-        GlyphCircle{.cx = 12, .cy = 7.8, .radius = 1.3, .role = GlyphRole::detail, .fill = true},
-        GlyphPolyline{.vertices = {{12, 11}, {12, 17}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
 const Glyph &error()
 {
     static const Glyph glyph({
@@ -56,18 +46,6 @@ const Glyph &edit()
                       .closed = true,
                       .role = GlyphRole::body},
         GlyphPolyline{.vertices = {{13.2, 6.8}, {17.2, 10.8}}, .role = GlyphRole::detail},
-    });
-    return glyph;
-}
-
-const Glyph &trash()
-{
-    static const Glyph glyph({
-        GlyphPolyline{.vertices = {{4, 6}, {20, 6}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{9, 6}, {9, 3.5, 1}, {15, 3.5, 1}, {15, 6}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{6, 6}, {7, 21, 1.5}, {17, 21, 1.5}, {18, 6}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{10, 10}, {10, 17}}, .role = GlyphRole::detail},
-        GlyphPolyline{.vertices = {{14, 10}, {14, 17}}, .role = GlyphRole::detail},
     });
     return glyph;
 }

@@ -11,16 +11,12 @@ namespace formglyphs {
 [[nodiscard]] const Glyph &plusCircle();
 // A minus in a circle.
 [[nodiscard]] const Glyph &minusCircle();
-// An "i" in a circle: a dot and a stroke.
-[[nodiscard]] const Glyph &info();
 // An exclamation mark in a circle.
 [[nodiscard]] const Glyph &error();
 // A check mark.
 [[nodiscard]] const Glyph &check();
 // A pencil.
 [[nodiscard]] const Glyph &edit();
-// A bin with its lid.
-[[nodiscard]] const Glyph &trash();
 // Ticks beside lines: select all.
 [[nodiscard]] const Glyph &selectAll();
 

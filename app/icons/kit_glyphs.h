@@ -21,5 +21,9 @@ namespace kitglyphs {
 [[nodiscard]] const Glyph &check();
 [[nodiscard]] const Glyph &plus();
 [[nodiscard]] const Glyph &removeCircle();
+// An "i" in a circle: a dot and a stroke.
+[[nodiscard]] const Glyph &info();
+// A bin with its lid.
+[[nodiscard]] const Glyph &trash();
 
 } // namespace kitglyphs

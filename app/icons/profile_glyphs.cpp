@@ -63,18 +63,6 @@ const Glyph &exportFile()
     return glyph;
 }
 
-const Glyph &remove()
-{
-    static const Glyph glyph({
-        GlyphPolyline{.vertices = {{4, 6}, {20, 6}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{9, 6}, {9, 3.5, 1}, {15, 3.5, 1}, {15, 6}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{6, 6}, {7, 21, 1.5}, {17, 21, 1.5}, {18, 6}}, .role = GlyphRole::line},
-        GlyphPolyline{.vertices = {{10, 10}, {10, 17}}, .role = GlyphRole::detail},
-        GlyphPolyline{.vertices = {{14, 10}, {14, 17}}, .role = GlyphRole::detail},
-    });
-    return glyph;
-}
-
 const Glyph &sort()
 {
     static const Glyph glyph({

@@ -19,8 +19,6 @@ namespace profileglyphs {
 [[nodiscard]] const Glyph &link();
 // An arrow down onto a tray.
 [[nodiscard]] const Glyph &exportFile();
-// A bin with its lid.
-[[nodiscard]] const Glyph &remove();
 // Bars over bars: a new order.
 [[nodiscard]] const Glyph &sort();
 // Three square finders of a QR code and a few dots.

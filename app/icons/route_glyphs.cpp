@@ -20,16 +20,6 @@ const Glyph &wifi()
     return glyph;
 }
 
-const Glyph &info()
-{
-    static const Glyph glyph({
-        GlyphCircle{.cx = 12, .cy = 12, .radius = 9},
-        GlyphCircle{.cx = 12, .cy = 7.8, .radius = 1.3, .role = GlyphRole::detail, .fill = true},
-        GlyphPolyline{.vertices = {{12, 11}, {12, 17}}, .role = GlyphRole::line},
-    });
-    return glyph;
-}
-
 const Glyph &serviceSliders()
 {
     static const Glyph glyph({

@@ -9,8 +9,6 @@ namespace routeglyphs {
 
 // A dot under three arcs.
 [[nodiscard]] const Glyph &wifi();
-// An "i" in a circle.
-[[nodiscard]] const Glyph &info();
 // Three slider tracks, each with its knob in the detail tone.
 [[nodiscard]] const Glyph &serviceSliders();
 

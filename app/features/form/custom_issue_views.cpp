@@ -1,6 +1,7 @@
 #include "app/features/form/custom_issue_views.h"
 
 #include "app/icons/form_glyphs.h"
+#include "app/icons/kit_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/buttons/buttons.h"
@@ -93,7 +94,7 @@ InfoMessageButton::InfoMessageButton(QWidget *parent)
     : ui::View(parent)
     , _button(new Button(ButtonKind::icon, this))
 {
-    _button->setIcon(formglyphs::info());
+    _button->setIcon(kitglyphs::info());
     _button->setTooltip(currentAppLocalizations().tip());
     ButtonStyle own;
     own.iconSize = 20.0;

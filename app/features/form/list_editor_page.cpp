@@ -1,7 +1,7 @@
 #include "app/features/form/list_editor_page.h"
 
-#include "app/widgets/support/page_scopes.h"
 #include "app/icons/form_glyphs.h"
+#include "app/icons/kit_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/boxes/effect.h"
@@ -15,6 +15,7 @@
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/sheets/snap_sheet.h"
+#include "app/widgets/support/page_scopes.h"
 #include "platform/cells/task.h"
 #include "platform/ui/route/ui_navigation.h"
 #include "platform/ui/scope/scopes.h"
@@ -221,7 +222,7 @@ void ListEditorPageBase::applyScaffold()
     _selectionActions.clear();
     if (_content.selecting) {
         IconButtonData remove;
-        remove.glyph = formglyphs::trash();
+        remove.glyph = kitglyphs::trash();
         remove.tooltip = texts.delete_();
         if (_content.deleteEnabled)
             remove.onPressed = Callback<void()>([this] { cells::spawn(deleteSelected(), u"ListEditorPage delete"_s); });

@@ -2,17 +2,18 @@
 
 #include "app/features/ip_quality/ip_quality_text.h"
 #include "app/icons/glyph_icon.h"
+#include "app/icons/kit_glyphs.h"
+#include "app/icons/route_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
 #include "app/providers/action/outbound_ip_action.h"
-#include "app/views/dashboard/dashboard_registry.h"
+#include "app/providers/dialogs.h"
 #include "app/views/dashboard/dashboard_card.h"
+#include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/probe_start_hold.h"
 #include "app/views/dashboard/route_card_body.h"
-#include "app/icons/route_glyphs.h"
+#include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/cards/card.h"
-#include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/text/text.h"
 
@@ -49,7 +50,7 @@ NetworkDetection::NetworkDetection(QWidget *parent)
     _flag->setAttribute(Qt::WA_TransparentForMouseEvents);
     _title = new TooltipText(_body);
     _info = new Button(ButtonKind::icon, _body);
-    _info->setIcon(routeglyphs::info());
+    _info->setIcon(kitglyphs::info());
     _info->setTooltip(currentAppLocalizations().tip());
     _info->setOnPressed([this] { showTip(); });
     _value = new FadeThroughBox(_body);

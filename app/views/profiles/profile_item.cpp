@@ -1,6 +1,7 @@
 #include "app/views/profiles/profile_item.h"
 
 #include "app/icons/app_glyphs.h"
+#include "app/icons/kit_glyphs.h"
 #include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/views/profiles/profile_card.h"
@@ -34,7 +35,7 @@ const Glyph &glyphOf(ProfileMenuEntry entry)
     case ProfileMenuEntry::remove:
         break;
     }
-    return profileglyphs::remove();
+    return kitglyphs::trash();
 }
 
 } // namespace profileitem

@@ -1,11 +1,11 @@
 #include "app/foundation/text/date_helpers.h"
-#include "app/views/dashboard/dashboard_style.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/buttons/start_button.h"
 #include "app/widgets/navigation/navigation_dock.h"
+#include "app/widgets/style/start_button_style.h"
 #include "platform/ui/look/measure.h"
 #include "platform/ui/motion/motion.h"
 

@@ -1,3 +1,4 @@
+#include "app/widgets/style/navigation_style.h"
 #include "platform/ui/motion/motion.h"
 
 #include "tests/widgets/navigation/floating_bar_test_support.h"
