@@ -85,7 +85,9 @@ struct Stage
         return 4 + (i + 0.5) * slot;
     }
 
-    void press(double x, double y = 31) { QTest::mousePress(bar, Qt::LeftButton, {}, at(x, y)); }
+    // Presses and releases go straight to the bar, as a pair: a press through
+    // QTest would leave its global button state down for the next test.
+    void press(double x, double y = 31) { send(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton, y); }
     // A move with the button held, one frame of the clock later.
     void drag(double x)
     {
@@ -110,9 +112,9 @@ struct Stage
     {
         send(QEvent::MouseMove, x, Qt::NoButton, Qt::NoButton);
     }
-    void send(QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons buttons)
+    void send(QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons buttons, double y = 31)
     {
-        const QPointF local = at(x);
+        const QPointF local = at(x, y);
         QMouseEvent event(type, local, bar->window()->mapFromGlobal(bar->mapToGlobal(local)),
                           bar->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(bar, &event);
