@@ -40,7 +40,9 @@ struct ListEditorInput
     bool searchable = false;
     // Rows have menus of their own: reordering moves to a sort mode.
     bool hasItemMenu = false;
-    SearchQuery query;
+    // Braced: a designated initializer that omits it would otherwise
+    // copy-initialise it, which its explicit constructor refuses (clang).
+    SearchQuery query{};
     // The keys selected, stale ones included.
     QSet<QString> selection;
 };

@@ -76,7 +76,9 @@ struct SelectionContent
 struct SelectionInput
 {
     QList<SelectionSectionContent> sections;
-    SearchQuery query;
+    // Braced: a designated initializer that omits it would otherwise
+    // copy-initialise it, which its explicit constructor refuses (clang).
+    SearchQuery query{};
     // Labels of the values that have left the list (add-several).
     QSet<QString> taken;
     bool hasStatus = false;

@@ -54,17 +54,23 @@ TEST(BaseNavigator, OpensPagesInTheRouteOfTheLayout)
 
 TEST(BaseNavigator, PushReplacementTakesTheCurrentPagesPlace)
 {
-    PushScene scene;
-    LayoutSource layout(false);
-    ui::Route *first = scene.navigator->currentRoute();
+    // Outlives the scene: the navigator's teardown completes the pushed route,
+    // and the waiting task resumes from the event loop after that.
     std::optional<std::optional<int>> got;
-    storeResult(BaseNavigator::pushReplacement<int>(scene.inside, new QWidget), got);
-    ui::Route *route = scene.navigator->currentRoute();
-    EXPECT_NE(route, first);
-    EXPECT_NE(dynamic_cast<CommonDesktopRoute *>(route), nullptr);
-    EXPECT_FALSE(first->isActive());
-    scene.advance(500ms);
-    EXPECT_EQ(scene.navigator->routes(), std::vector<ui::Route *>{route});
+    {
+        PushScene scene;
+        LayoutSource layout(false);
+        ui::Route *first = scene.navigator->currentRoute();
+        storeResult(BaseNavigator::pushReplacement<int>(scene.inside, new QWidget), got);
+        ui::Route *route = scene.navigator->currentRoute();
+        EXPECT_NE(route, first);
+        EXPECT_NE(dynamic_cast<CommonDesktopRoute *>(route), nullptr);
+        EXPECT_FALSE(first->isActive());
+        scene.advance(500ms);
+        EXPECT_EQ(scene.navigator->routes(), std::vector<ui::Route *>{route});
+    }
+    runPosted();
+    EXPECT_EQ(got, std::optional<std::optional<int>>(std::nullopt));
 }
 
 TEST(BaseNavigator, APushOutsideANavigatorOrWithoutALayoutThrowsAndFreesThePage)
