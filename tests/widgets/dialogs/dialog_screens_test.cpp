@@ -198,9 +198,10 @@ TEST(DialogScreens, SettingsRowsOfEveryBehaviourAsTilesAndAsCards)
 
 TEST(DialogScreens, TheEntranceFadesAndGrows)
 {
+    // Declared before the scene, whose teardown completes the dialog.
+    std::optional<std::optional<QString>> answer;
     dialogtest::DialogScene scene(QSize(360, 640));
     ui::MotionScope motion(false);
-    std::optional<std::optional<QString>> answer;
     storeResult(showCommonDialog<QString>(messageDialog(), scene.page), answer);
     scene.scene.clock().advance(std::chrono::milliseconds(16));
     scene.scene.clock().advance(std::chrono::milliseconds(60));

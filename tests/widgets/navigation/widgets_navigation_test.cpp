@@ -70,7 +70,7 @@ TEST(BaseNavigator, PushReplacementTakesTheCurrentPagesPlace)
         EXPECT_EQ(scene.navigator->routes(), std::vector<ui::Route *>{route});
     }
     runPosted();
-    EXPECT_EQ(got, std::optional<std::optional<int>>(std::nullopt));
+    EXPECT_EQ(got, std::optional<std::optional<int>>(std::optional<int>()));
 }
 
 TEST(BaseNavigator, APushOutsideANavigatorOrWithoutALayoutThrowsAndFreesThePage)
