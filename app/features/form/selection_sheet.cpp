@@ -9,6 +9,7 @@
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/style/form_styles.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/text/text.h"
@@ -269,7 +270,7 @@ void SelectionSheetBase::take(const QString &label)
                 ui::safeNestedPop(this);
                 return;
             }
-            _transitions->leave(label, ui::motionDuration(kLeaveDuration));
+            _transitions->leave(label, ui::motionDuration(defaultSelectionSheetStyle().leaveDuration));
             // The row and its section's header take the leave animation.
             _list->reload();
             return;

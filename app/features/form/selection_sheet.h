@@ -63,8 +63,6 @@ struct SelectionSheetBody
 class SelectionSheetBase : public Screen
 {
 public:
-    static constexpr std::chrono::milliseconds kLeaveDuration{300};
-
     explicit SelectionSheetBase(SelectionSheetBody body, QWidget *parent = nullptr);
     ~SelectionSheetBase() override;
 

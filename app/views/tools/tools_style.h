@@ -1,6 +1,6 @@
 #pragma once
 
-// The metrics of the tools screens: the statement of terms.
+// The metrics of the tools screens: the tools page and the statement of terms.
 
 struct DisclaimerStyle
 {
@@ -15,6 +15,14 @@ struct DisclaimerStyle
     // reached.
     double reachedEndSlack = 0;
 };
+
+struct ToolsPageStyle
+{
+    // Below the last section, above the bottom inset.
+    double bottomGap = 0;
+};
+
+inline constexpr ToolsPageStyle defaultToolsPage{.bottomGap = 20};
 
 inline constexpr DisclaimerStyle defaultDisclaimer{
     .termSpacing = 24,

@@ -5,6 +5,7 @@
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/settings_action.h"
+#include "app/views/tools/tools_style.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/page_storage.h"
@@ -14,13 +15,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-// Room below the list beyond the docked bars' inset.
-constexpr double kBottomGap = 20;
-
-} // namespace
-
 ToolsView::ToolsView(QWidget *parent)
     : Screen(parent)
 {
@@ -28,7 +22,7 @@ ToolsView::ToolsView(QWidget *parent)
     _body->setObjectName(QStringLiteral("toolsBody"));
     _column = new QWidget;
     _layout = new QVBoxLayout(_column);
-    _layout->setContentsMargins(0, 0, 0, int(kBottomGap));
+    _layout->setContentsMargins(0, 0, 0, int(defaultToolsPage.bottomGap));
     _layout->setSpacing(0);
     _body->setWidget(_column);
 
@@ -37,7 +31,7 @@ ToolsView::ToolsView(QWidget *parent)
     root->addWidget(new CommonScaffold(this, new AppBarClearance(nullptr, _body), CommonScaffoldContent{.title = currentAppLocalizations().tools()}));
 
     onScope<ui::BottomInsetScope>([this](const double &inset) {
-        _layout->setContentsMargins(0, 0, 0, int(inset + kBottomGap));
+        _layout->setContentsMargins(0, 0, 0, int(inset + defaultToolsPage.bottomGap));
     });
     watch().part([this](cells::Ref &ref) { setContent(toolsContent(ref)); });
 }

@@ -17,3 +17,9 @@ const EntryButtonStyle &defaultEntryButtonStyle()
     static const EntryButtonStyle style;
     return style;
 }
+
+const SelectionSheetStyle &defaultSelectionSheetStyle()
+{
+    static const SelectionSheetStyle style;
+    return style;
+}

@@ -33,6 +33,13 @@ struct EntryButtonStyle
     double iconSize = 24;
 };
 
+struct SelectionSheetStyle
+{
+    // A value that leaves the list (added elsewhere) fades out this long.
+    std::chrono::milliseconds leaveDuration{300};
+};
+
 [[nodiscard]] const FormRowStyle &defaultFormRowStyle();
 [[nodiscard]] const ErrorBannerStyle &defaultErrorBannerStyle();
 [[nodiscard]] const EntryButtonStyle &defaultEntryButtonStyle();
+[[nodiscard]] const SelectionSheetStyle &defaultSelectionSheetStyle();

@@ -10,10 +10,16 @@
 #include "app/widgets/lists/sortable.h"
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "app/widgets/popups/context_menu.h"
+#include "app/widgets/popups/popup_box.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "tests/features/form/form_test_support.h"
 #include "app/widgets/scroll/scroll.h"
+#include "app/widgets/cards/card.h"
+#include "platform/ui/focus/page_focus.h"
 #include "tests/support/recording_dialogs.h"
+
+#include <QApplication>
+#include <QTest>
 
 namespace listeditorpagetest {
 
@@ -219,6 +225,68 @@ TEST_F(ListEditorPageTest, TheAddMenuHoldsAddTheExtrasAndQuickEditInOrder)
     EXPECT_EQ(labels, (QStringList{"Add", "Import", "Quick edit"}));
     page->addAction()->menuItems().at(2).onPressed();
     EXPECT_EQ(host.quickEdits, 1);
+}
+
+// The card of the row at `index`, which takes the keyboard focus.
+CommonCard *cardOf(TextPage *page, int index)
+{
+    QWidget *row = page->list()->rowWidget(index);
+    return row ? descendantOf<CommonCard>(row) : nullptr;
+}
+
+TEST_F(ListEditorPageTest, TabAndArrowsWalkTheRowsAndSpaceOrEnterToggleTheirSelection)
+{
+    // The shell's traversal around the page area, as the main window has it.
+    ui::PageFocusScope::markScope(scene.navigator);
+    new ui::PageTraversalPolicy(scene.navigator);
+    TextPage *page = open(textParams(host));
+    scene.scene->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scene.scene->window()));
+    CommonCard *a = cardOf(page, 0);
+    ASSERT_TRUE(a && cardOf(page, 1) && cardOf(page, 2));
+    a->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), a);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cardOf(page, 1)) << "Tab goes to the next row";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), cardOf(page, 2)) << "Down goes to the row below";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), cardOf(page, 1)) << "Up goes back";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    scene.settle();
+    EXPECT_EQ(page->selection(), QSet<QString>{"b"});
+    QTest::keyClick(cardOf(page, 1), Qt::Key_Return);
+    scene.settle();
+    EXPECT_TRUE(page->selection().isEmpty()) << "Enter toggles it back";
+}
+
+TEST_F(ListEditorPageTest, SpaceOpensTheAddMenuAndEscapeClosesIt)
+{
+    TextPage::Params params = textParams(host);
+    params.onQuickEdit = [] {};
+    TextPage *page = open(std::move(params));
+    scene.scene->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scene.scene->window()));
+    CommonPopupBox *box = page->addAction()->box();
+    ASSERT_TRUE(box && box->target());
+    QWidget *button = nullptr;
+    for (QWidget *w : box->target()->findChildren<QWidget *>()) {
+        if (!button && (w->focusPolicy() & Qt::TabFocus))
+            button = w;
+    }
+    ASSERT_TRUE(button) << "the add button takes the focus";
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    scene.settle();
+    ASSERT_TRUE(box->route()) << "Space opens the menu";
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    scene.settle();
+    EXPECT_FALSE(box->route()) << "Escape closes it";
+    EXPECT_EQ(host.adds, 0);
+    EXPECT_EQ(scene.routeCount(), 2u) << "the page stays";
 }
 
 TEST_F(ListEditorPageTest, OnlyRowsOnScreenAreBuiltUntilThePageHasArrived)

@@ -4,6 +4,8 @@
 
 #include "app/features/form/nested_form_sheet.h"
 
+#include "app/pages/services/dialog_service.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/support/page_scopes.h"
 #include "app/providers/editor_cells.h"
 #include "app/widgets/lists/form_row.h"
@@ -14,6 +16,9 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace nestedformsheettest {
@@ -51,6 +56,52 @@ public:
         });
     }
     Rule shown;
+};
+
+// Dialogs whose questions stay open until the test answers them.
+class HeldDialogs : public RecordingDialogs
+{
+public:
+    using Answer = std::optional<bool>;
+
+    QCoro::Task<Answer> showMessage(MessageDialog dialog) override
+    {
+        asked.append(dialog.text);
+        auto promise = std::make_shared<QPromise<Answer>>();
+        promise->start();
+        _open.append(promise);
+        QFuture<Answer> future = promise->future();
+        co_return co_await future;
+    }
+    void answer(Answer value)
+    {
+        ASSERT_FALSE(_open.isEmpty());
+        const std::shared_ptr<QPromise<Answer>> promise = _open.takeFirst();
+        promise->addResult(value);
+        promise->finish();
+    }
+    [[nodiscard]] qsizetype openQuestions() const { return _open.size(); }
+
+    QStringList asked;
+
+private:
+    QList<std::shared_ptr<QPromise<Answer>>> _open;
+};
+
+// Installs the given dialogs while it lives.
+class InstalledDialogs
+{
+public:
+    explicit InstalledDialogs(std::shared_ptr<Dialogs> dialogs)
+        : _previous(installDialogs(std::move(dialogs)))
+    {
+    }
+    ~InstalledDialogs() { installDialogs(std::move(_previous)); }
+    InstalledDialogs(const InstalledDialogs &) = delete;
+    InstalledDialogs &operator=(const InstalledDialogs &) = delete;
+
+private:
+    std::shared_ptr<Dialogs> _previous;
 };
 
 class NestedFormSheetTest : public ::testing::Test
@@ -253,12 +304,76 @@ TEST_F(NestedFormSheetTest, TheFormReadsItsScopeAndProfileId)
     }
 }
 
+TEST_F(NestedFormSheetTest, ARequestWhileAQuestionIsOpenAsksNothingMore)
+{
+    const auto held = std::make_shared<HeldDialogs>();
+    const InstalledDialogs installed(held);
+    open();
+    edit(QStringLiteral("REJECT"));
+    dismiss();
+    ASSERT_EQ(held->asked, QStringList{kSave});
+    dismiss();
+    back();
+    EXPECT_EQ(held->asked, QStringList{kSave}) << "the open question is the only one";
+    EXPECT_EQ(held->openQuestions(), 1);
+    EXPECT_TRUE(isOpen());
+    held->answer(true);
+    scene.settle();
+    EXPECT_EQ(saves, 1) << "one answer, one save";
+    EXPECT_FALSE(isOpen());
+
+    open();
+    pushInner();
+    dismiss();
+    ASSERT_EQ(held->asked, (QStringList{kSave, kExit}));
+    dismiss();
+    EXPECT_EQ(held->asked, (QStringList{kSave, kExit}));
+    held->answer(false);
+    scene.settle();
+    EXPECT_TRUE(isOpen()) << "Cancel keeps the sheet";
+    EXPECT_FALSE(sheet->isBusy()) << "and the next request may ask again";
+}
+
 TEST_F(NestedFormSheetTest, AnInnerPageAndTheSaveQuestionLook)
 {
     open();
     edit(QStringLiteral("REJECT"));
     pushInner();
     scene.expectBoth(QStringLiteral("nested-form-inner-narrow"));
+}
+
+TEST_F(NestedFormSheetTest, TheSheetAndItsInnerPageLookWide)
+{
+    scene.scene->resize(QSize(1000, 700));
+    open();
+    edit(QStringLiteral("REJECT"));
+    scene.expectBoth(QStringLiteral("nested-form-wide"));
+    pushInner();
+    scene.expectBoth(QStringLiteral("nested-form-inner-wide"));
+}
+
+// The question as the app's dialog service shows it over the sheet; Escape
+// answers nothing and keeps the sheet.
+TEST_F(NestedFormSheetTest, TheSaveQuestionLooks)
+{
+    const InstalledDialogs installed(std::make_shared<DialogService>());
+    for (const auto &[size, name] : {std::pair{QSize(400, 760), "nested-form-save-question-narrow"},
+                                     std::pair{QSize(1000, 700), "nested-form-save-question-wide"}}) {
+        SCOPED_TRACE(name);
+        scene.scene->resize(size);
+        open();
+        edit(QStringLiteral("REJECT"));
+        back();
+        auto *question = descendantOf<CommonDialog>(&scene.scene->window());
+        ASSERT_TRUE(question);
+        scene.expectBoth(QString::fromLatin1(name));
+        QTest::keyClick(question, Qt::Key_Escape);
+        scene.settle();
+        EXPECT_FALSE(descendantOf<CommonDialog>(&scene.scene->window()));
+        ASSERT_TRUE(isOpen());
+        sheet->close();
+        scene.settle();
+    }
 }
 
 TEST_F(NestedFormSheetTest, TheSaveQuestionAsAsked)

@@ -3,13 +3,17 @@
 
 #include "app/features/form/selection_sheet.h"
 
+#include "app/widgets/cards/card.h"
 #include "app/widgets/feedback/null_status.h"
+#include "app/widgets/sheets/paged_sheet.h"
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "app/widgets/scroll/scroll.h"
 #include "platform/ui/scroll/scroll_position.h"
 #include "tests/features/form/form_test_support.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 namespace selectionsheettest {
 
@@ -134,6 +138,51 @@ TEST(SelectionSheet, AddSeveralTakesValuesAndClosesAfterTheLast)
     EXPECT_EQ(f.picked, (QStringList{"a", "b"}));
     scene.settle();
     EXPECT_EQ(scene.routeCount(), 1u) << "the last value closes the page";
+}
+
+QCoro::Task<> openInSheet(QWidget *context, PagedSheetBuilder builder, std::optional<std::optional<QString>> *result)
+{
+    *result = co_await showInSheet<QString>(context, std::move(builder));
+}
+
+TEST(SelectionSheet, TabWalksTheValuesSpaceOrEnterPicksAndEscapeClosesTheSheet)
+{
+    FormScene scene;
+    Fixture f{.sections = {{"A", {"a", "b", "c"}, {}}}};
+    std::optional<std::optional<QString>> result;
+    QPointer<Sheet> sheet;
+    QWidget *context = scene.navigator->currentRoute()->page();
+    QCoro::Task<> task = openInSheet(context,
+                                     [&](QWidget *parent, ScrollController *) -> QWidget * {
+                                         Sheet::Params params = paramsOf(f);
+                                         params.container = &scene.scene->container();
+                                         sheet = makeScreen<Sheet>(std::move(params), parent);
+                                         return sheet;
+                                     },
+                                     &result);
+    scene.settle();
+    ASSERT_TRUE(sheet);
+    scene.scene->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scene.scene->window()));
+    const auto cardOf = [&](const QString &label) -> CommonCard * {
+        QWidget *row = sheet->list()->rowWidget(sheet->rowOf(label));
+        return row ? testsupport::descendantOf<CommonCard>(row) : nullptr;
+    };
+    ASSERT_TRUE(cardOf("a") && cardOf("b"));
+    cardOf("a")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cardOf("b"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(cardOf("c"), Qt::Key_Return);
+    scene.settle();
+    EXPECT_EQ(f.picked, (QStringList{"b", "c"}));
+
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    scene.settle();
+    ASSERT_TRUE(result.has_value()) << "Escape closes the sheet";
+    EXPECT_FALSE(result->has_value()) << "with no value";
+    EXPECT_FALSE(sheet);
 }
 
 // The window as it is now, mid-motion: no settling first.
