@@ -111,6 +111,10 @@ QString toolTitle(ToolRoute route)
         return t.developerMode();
     case ToolRoute::disclaimer:
         return t.disclaimer();
+    case ToolRoute::onDemand:
+        return t.onDemand();
+    case ToolRoute::userAgents:
+        return t.userAgent();
     }
     return {};
 }

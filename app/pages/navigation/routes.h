@@ -50,6 +50,9 @@ enum class ToolRoute {
     about,
     developer,
     disclaimer,
+    // Opened from the general page's rows.
+    onDemand,
+    userAgents,
 };
 
 using PageFactory = std::function<QWidget *(QWidget *parent)>;
