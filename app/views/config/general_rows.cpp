@@ -203,7 +203,8 @@ QString GeneralRows::trimmed(const QString &text)
 
 QString GeneralRows::accountText(const QString &text)
 {
-    return QString(text.trimmed()).remove(u':');
+    // Trimmed once more after the colons go: ": :" is empty, not a space.
+    return QString(text).remove(u':').trimmed();
 }
 
 void GeneralRows::setContent(const GeneralContent &content)

@@ -100,7 +100,7 @@ public:
     void setContent(const GeneralContent &content);
 
     // The normal forms of the text rows' entries: trimmed; the account
-    // without any ":" (the credential's separator).
+    // without any ":" (the credential's separator), then trimmed.
     [[nodiscard]] static QString trimmed(const QString &text);
     [[nodiscard]] static QString accountText(const QString &text);
 
