@@ -3,11 +3,13 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
 
 #include "platform/cells/provider.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -36,6 +38,41 @@ public:
     void setDashboardWidgets(const QList<DashboardWidget> &widgets);
     // Whether addresses are shown as "*****" everywhere.
     void setHideIp(bool hideIp);
+
+    // The network page and the dashboard's network sheets. Each stores its
+    // record with one field replaced; an equal value stores nothing.
+
+    void setSystemProxy(bool enabled);
+    void setBypassDomains(const QList<QString> &domains);
+    void setBypassPrivateRoute(bool enabled);
+    void setAutoSetSystemDns(bool enabled);
+    void setTunStack(TunStack stack);
+    void setTunMtu(qint64 mtu);
+    void setCongestionController(const QString &controller);
+    void setRouteAddresses(const QList<QString> &addresses);
+    void setRouteExcludeAddresses(const QList<QString> &addresses);
+    void setInterfaceNameMode(InterfaceNameMode mode);
+    void setInterfaceName(const QString &name);
+    void setDisableKeepAlive(bool disabled);
+    void setKeepAliveIdle(qint64 seconds);
+    void setKeepAliveInterval(qint64 seconds);
+    void setVpnEnabled(bool enabled);
+    void setVpnSystemProxy(bool enabled);
+    void setVpnAllowBypass(bool enabled);
+    void setVpnIpv6(bool enabled);
+    void setVpnDnsHijacking(bool enabled);
+
+    // The Wi-Fi names on which the app suspends itself (the on-demand page).
+
+    // The distinct entries in order, then `ssid` last.
+    void addExcludedSsid(const QString &ssid);
+    // The distinct entries without `old`, then `ssid` last; the same text
+    // stores nothing.
+    void replaceExcludedSsid(const QString &old, const QString &ssid);
+    void removeExcludedSsids(const QSet<QString> &ssids);
+    // The entry at `from` moves to `to`, its final index; indexes outside
+    // the list change nothing.
+    void moveExcludedSsid(int from, int to);
 
     // The service-status card.
 
