@@ -7,6 +7,10 @@
 #include "app/foundation/text/text_helpers.h"
 #include "app/models/log.h"
 #include "app/providers/app_state.h"
+#include "app/providers/location_permissions.h"
+#include "app/foundation/text/common_print.h"
+
+#include "packages/channel/method_channel.h"
 
 #include "platform/cells/cells.h"
 
@@ -223,6 +227,25 @@ void SettingsAction::moveExcludedSsid(int from, int to)
             return list;
         return ListExt::copyAndReorder(list, from, to);
     });
+}
+
+void SettingsAction::setExcludedSsidSelection(const QString &key, const QSet<QString> &selection)
+{
+    _container.notifier(itemsProvider(key)).setValue(selection);
+}
+
+QCoro::Task<std::optional<WifiSsidPermission>> SettingsAction::requestLocationPermission()
+{
+    const auto self = shared_from_this();
+    try {
+        auto asking = _container.notifier(locationPermissionsProvider).request();
+        const std::optional<WifiSsidPermission> answer = co_await std::move(asking);
+        co_return answer;
+    } catch (const ChannelError &) {
+        commonPrint().log(QStringLiteral("requestPermission error ") + compactError(std::current_exception()),
+                          LogLevel::warning);
+    }
+    co_return std::nullopt;
 }
 
 // The tools page and the developer page.

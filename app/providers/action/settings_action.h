@@ -6,7 +6,11 @@
 #include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
 
+#include "packages/wifi_ssid/wifi_ssid_manager.h"
+
 #include "platform/cells/provider.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QSet>
@@ -73,6 +77,13 @@ public:
     // The entry at `from` moves to `to`, its final index; indexes outside
     // the list change nothing.
     void moveExcludedSsid(int from, int to);
+    // The on-demand page's selection, in the items cell under `key`.
+    void setExcludedSsidSelection(const QString &key, const QSet<QString> &selection);
+    // Asks the user for the permission to read the Wi-Fi name: the answer,
+    // or none while another request runs or when the host's answer is not
+    // one (logged at warning as "requestPermission error …"). Other
+    // failures propagate.
+    [[nodiscard]] QCoro::Task<std::optional<WifiSsidPermission>> requestLocationPermission();
 
     // The service-status card.
 
