@@ -303,7 +303,7 @@ TEST(OnDemandView, Looks)
     const Case cases[] = {
         {"on-demand-empty", {}, P::denied, false},
         {"on-demand-entries",
-         {"Home", "Cafe", "A very long network name that does not fit"},
+         {"Home", "Cafe", "Corporate Guest Wireless 5GHz-02"},
          P::granted,
          false},
         {"on-demand-selecting", {"Home", "Cafe", "Office"}, P::denied, true},
