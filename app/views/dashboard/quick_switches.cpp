@@ -56,16 +56,31 @@ namespace quickswitches {
 
 [[nodiscard]] bool valueOf(QuickSwitchKind kind, cells::Ref &ref)
 {
-    return kind == QuickSwitchKind::tun ? tunEnabled(ref) : systemProxyEnabled(ref);
+    switch (kind) {
+    case QuickSwitchKind::tun:
+        return tunEnabled(ref);
+    case QuickSwitchKind::systemProxy:
+        return systemProxyEnabled(ref);
+    case QuickSwitchKind::vpn:
+        return vpnEnabled(ref);
+    }
+    return false;
 }
 
 void write(Screen &page, QuickSwitchKind kind, bool value)
 {
     const auto settings = page.action(settingsActionProvider);
-    if (kind == QuickSwitchKind::tun)
+    switch (kind) {
+    case QuickSwitchKind::tun:
         settings->setTunEnabled(value);
-    else
+        return;
+    case QuickSwitchKind::systemProxy:
         settings->setSystemProxyEnabled(value);
+        return;
+    case QuickSwitchKind::vpn:
+        settings->setVpnEnabled(value);
+        return;
+    }
 }
 
 // The switch row of the card, laid out whenever the card sizes it.
