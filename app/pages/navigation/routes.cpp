@@ -113,6 +113,10 @@ QString toolTitle(ToolRoute route)
         return t.disclaimer();
     case ToolRoute::onDemand:
         return t.onDemand();
+    case ToolRoute::addedRules:
+        return t.addedRules();
+    case ToolRoute::scripts:
+        return t.script();
     case ToolRoute::userAgents:
         return t.userAgent();
     }
@@ -175,6 +179,14 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace)
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);
+}
+
+QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent)
+{
+    const auto &sheets = installed().networkSheets;
+    if (const auto it = sheets.find(route); it != sheets.end() && it->second)
+        return it->second(sheet, parent);
+    return {};
 }
 
 QString pageKey(PageLabel label)

@@ -1,11 +1,18 @@
 #pragma once
 
-// The metrics of the core option screens: the general page and the port
-// dialog.
+// The metrics of the core option screens.
 
 #include "app/widgets/boxes/animated_size_box.h"
 
 #include <QMargins>
+
+struct OnDemandPageStyle
+{
+    // The empty state of the list: its illustration and text, centred.
+    int emptyHeight = 0;
+};
+
+inline constexpr OnDemandPageStyle defaultOnDemandPage{.emptyHeight = 320};
 
 struct GeneralPageStyle
 {
