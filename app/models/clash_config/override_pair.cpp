@@ -1,0 +1,27 @@
+#include "app/models/clash_config/override_pair.h"
+
+DnsOverridePair patchDns(const PatchClashConfig &config)
+{
+    return {.keys = config.dnsOverrideKeys, .model = config.dns};
+}
+
+PatchClashConfig setPatchDns(const PatchClashConfig &config, const DnsOverridePair &pair)
+{
+    return config.copyWith([&](PatchClashConfig &c) {
+        c.dns = pair.model;
+        c.dnsOverrideKeys = pair.keys;
+    });
+}
+
+DnsOverridePair profileDns(const ProfileOverrides &overrides)
+{
+    return {.keys = overrides.dnsOverrideKeys, .model = overrides.dns};
+}
+
+ProfileOverrides setProfileDns(const ProfileOverrides &overrides, const DnsOverridePair &pair)
+{
+    return overrides.copyWith([&](ProfileOverrides &o) {
+        o.dns = pair.model;
+        o.dnsOverrideKeys = pair.keys;
+    });
+}
