@@ -3,6 +3,7 @@
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
+#include "app/views/config/dns_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -52,6 +53,9 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    // The general DNS override entries, from Advanced configuration.
+    table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
+    table.tools[ToolRoute::dns] = &showGlobalDns;
     // The dashboard's counter cards open the same pages in sheets.
     table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
     table.sheetPages[PageLabel::requests] = &buildRequestsPage;
@@ -62,6 +66,8 @@ void installPageFactories()
     table.profile.extend = spawnedForProfile(
         [](QWidget *context, const Profile &profile) { return extendview::showExtendView(context, profile.id); },
         "extend profile");
+
+    table.profile.dns = &showProfileDns;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

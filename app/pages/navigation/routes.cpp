@@ -168,6 +168,11 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace)
     run(installed().profile.addCustom, "new-custom-profile", context, label, replace);
 }
 
+void profileDns(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.dns, "profile-dns", context, profileId);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);

@@ -87,6 +87,8 @@ struct Routes
         // editor: in place of the page of `context` when `replace`, else
         // pushed.
         std::function<void(QWidget *context, const QString &label, bool replace)> addCustom;
+        // The DNS override entries of the profile with this id.
+        std::function<void(QWidget *context, qint64 profileId)> dns;
     } profile;
 
     // The core's proxy and rule providers.
@@ -139,6 +141,7 @@ void extendProfile(QWidget *context, const Profile &profile);
 void editCustomProfile(QWidget *context, const Profile &profile);
 void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
+void profileDns(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
 
 // The identity of a label's page, the same across rebuilds of the page
