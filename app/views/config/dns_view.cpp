@@ -14,12 +14,13 @@ DnsView::DnsView(qint64 profileId, QWidget *parent)
 {
 }
 
+// Made under `context`, so it finds its cells before the route takes it.
 void showProfileDns(QWidget *context, qint64 profileId)
 {
-    ui::navigatorOf(context).pushRoute(BaseNavigator::routeOf(context, makeScreen<DnsView>(profileId)));
+    ui::navigatorOf(context).pushRoute(BaseNavigator::routeOf(context, makeScreen<DnsView>(profileId, context)));
 }
 
 void showGlobalDns(QWidget *context)
 {
-    ui::navigatorOf(context).pushRoute(BaseNavigator::routeOf(context, makeScreen<DnsView>()));
+    ui::navigatorOf(context).pushRoute(BaseNavigator::routeOf(context, makeScreen<DnsView>(context)));
 }

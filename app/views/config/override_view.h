@@ -75,23 +75,7 @@ public:
                                      add);
         _switcher = new NullStatusSwitcher(empty, _scroll, {.loading = false, .isEmpty = true});
 
-        QList<QWidget *> actions;
-        _addAction = new Button(ButtonKind::icon);
-        _addAction->setObjectName(QStringLiteral("overrideAdd"));
-        _addAction->setIcon(formglyphs::plusCircle());
-        _addAction->setTooltip(_spec.target.addEntry(texts));
-        _addAction->hide();
-        actions.append(_addAction);
-        if (_spec.quickEdit) {
-            _quickEditAction = new Button(ButtonKind::icon);
-            _quickEditAction->setObjectName(QStringLiteral("overrideQuickEdit"));
-            _quickEditAction->setIcon(formglyphs::edit());
-            _quickEditAction->setTooltip(texts.quickEdit());
-            _quickEditAction->setOnPressed([this] { handleQuickEdit(); });
-            actions.append(_quickEditAction);
-        }
-        _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _switcher),
-                                       {.title = _spec.title(texts), .actions = actions});
+        _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _switcher), scaffoldContent());
         auto *page = new QVBoxLayout(this);
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(_scaffold);
@@ -102,8 +86,10 @@ public:
     [[nodiscard]] const Spec &spec() const { return _spec; }
     [[nodiscard]] const Content &content() const { return _content; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
-    [[nodiscard]] Button *addAction() const { return _addAction; }
-    [[nodiscard]] Button *quickEditAction() const { return _quickEditAction; }
+    [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
+    // The frame's actions as shown: the add action (while not empty; it
+    // presses only while a key can be added), then the quick edit.
+    [[nodiscard]] const QList<IconButtonData> &barActions() const { return _barActions; }
     [[nodiscard]] CustomIssuesBanner *banner() const { return _banner; }
     [[nodiscard]] AnimatedEntries *sections() const { return _sections; }
     // The row of a listed key, or null.
@@ -138,6 +124,13 @@ public:
             .readOnly = false,
             .schema = _spec.quickEdit->schema});
         sheetNavigatorOf(this).pushRoute(BaseNavigator::routeOf(this, editor));
+    }
+
+    // What the quick editor asks before it closes with `text`: true closes
+    // it (the text written, or the change dropped after the question).
+    [[nodiscard]] QCoro::Task<bool> handleQuickEditPop(const QString &startText, const QString &text)
+    {
+        return quickEditPop(QPointer<OverrideView>(this), QPointer<QWidget>(), startText, text);
     }
 
     // One step through the action: the page's writes all come here.
@@ -176,6 +169,31 @@ private:
 
     static QString keyName(Key key) { return enumJson(key); }
 
+    CommonScaffoldContent scaffoldContent()
+    {
+        const AppLocalizations &texts = currentAppLocalizations();
+        _barActions.clear();
+        if (_shownAdd.first) {
+            IconButtonData add;
+            add.glyph = formglyphs::plusCircle();
+            add.tooltip = _spec.target.addEntry(texts);
+            if (_shownAdd.second)
+                add.onPressed = Callback<void()>([this] { handleAdd(); });
+            _barActions.append(add);
+        }
+        if (_spec.quickEdit) {
+            IconButtonData edit;
+            edit.glyph = formglyphs::edit();
+            edit.tooltip = texts.quickEdit();
+            edit.onPressed = Callback<void()>([this] { handleQuickEdit(); });
+            _barActions.append(edit);
+        }
+        CommonScaffoldContent content;
+        content.title = _spec.title(texts);
+        content.barActions = _barActions;
+        return content;
+    }
+
     void setContent(const Content &content)
     {
         if (_built && content == _content)
@@ -183,11 +201,10 @@ private:
         _built = true;
         _content = content;
         _switcher->setState({.loading = false, .isEmpty = _content.isEmpty});
-        _addAction->setVisible(!_content.isEmpty);
-        if (_content.canAdd)
-            _addAction->setOnPressed([this] { handleAdd(); });
-        else
-            _addAction->setOnPressed({});
+        if (_shownAdd != std::pair{!_content.isEmpty, _content.canAdd}) {
+            _shownAdd = {!_content.isEmpty, _content.canAdd};
+            _scaffold->setContent(scaffoldContent());
+        }
         if (_banner)
             _banner->setIssues(_content.issues, false);
         placeSections();
@@ -344,8 +361,9 @@ private:
     ScrollView *_scroll = nullptr;
     CustomIssuesBanner *_banner = nullptr;
     AnimatedEntries *_sections = nullptr;
-    Button *_addAction = nullptr;
-    Button *_quickEditAction = nullptr;
+    QList<IconButtonData> _barActions;
+    // Whether the add action is present, and whether it presses.
+    std::pair<bool, bool> _shownAdd{false, false};
     std::map<Key, RowEntry> _rows;
     QHash<QString, SectionEntry> _sectionsByTitle;
 };
