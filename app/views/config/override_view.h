@@ -29,6 +29,7 @@
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -122,7 +123,8 @@ public:
                 return quickEditPop(self, QPointer<QWidget>(page), startText, text);
             },
             .readOnly = false,
-            .schema = _spec.quickEdit->schema});
+            .schema = _spec.quickEdit->schema},
+            this);
         sheetNavigatorOf(this).pushRoute(BaseNavigator::routeOf(this, editor));
     }
 
@@ -156,6 +158,22 @@ public:
     }
 
 private:
+    // A section whose rows come and go grows or shrinks inside its own
+    // transition, which places it by hand: the transition is asked for its
+    // size again whenever the section's layout changes.
+    class SectionSizes final : public QObject
+    {
+    public:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::LayoutRequest) {
+                if (auto *section = qobject_cast<QWidget *>(watched); section && section->parentWidget())
+                    section->parentWidget()->updateGeometry();
+            }
+            return false;
+        }
+    };
+
     struct RowEntry
     {
         std::unique_ptr<OverrideField<Section>> field;
@@ -265,6 +283,7 @@ private:
             }
             if (!entry.section) {
                 entry.section = generateAnimatedSection(rows, section.title, QString());
+                entry.section->installEventFilter(&_sectionSizes);
             } else if (entry.keys != section.keys) {
                 // Rows kept by key are handed over again in place.
                 entry.section->setChildren(rows);
@@ -278,7 +297,15 @@ private:
             outer.append({section.title, entry.section});
         }
         _sectionsByTitle = next;
-        _sections->setChildren(outer);
+        QStringList titles;
+        for (const AnimatedEntry &entry : outer)
+            titles.append(entry.key);
+        // Sections come and go as a whole; the rows of a kept one move
+        // inside it.
+        if (titles != _sectionTitles) {
+            _sectionTitles = titles;
+            _sections->setChildren(outer);
+        }
     }
 
     static QCoro::Task<> runAdd(QPointer<OverrideView> self)
@@ -366,4 +393,6 @@ private:
     std::pair<bool, bool> _shownAdd{false, false};
     std::map<Key, RowEntry> _rows;
     QHash<QString, SectionEntry> _sectionsByTitle;
+    SectionSizes _sectionSizes;
+    QStringList _sectionTitles;
 };

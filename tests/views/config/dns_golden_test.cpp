@@ -3,7 +3,11 @@
 #include "tests/views/config/override_test_support.h"
 
 #include "app/features/form/custom_issue_views.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/feedback/error_banner.h"
+#include "app/widgets/inputs/input.h"
+#include "platform/ui/motion/motion.h"
+#include "tests/platform/ui/ui_test_support.h"
 
 namespace dnsgoldentest {
 
@@ -80,6 +84,98 @@ TEST_F(DnsGoldenTest, ProfileFormWithIssuesAndFourSections)
         }));
         ASSERT_EQ(page->content().sections.size(), 4);
         expectBoth(QStringLiteral("profile-entries"), size);
+        closeScene();
+    }
+}
+
+} // namespace dnsgoldentest
+
+namespace dnsgoldentest {
+
+// The profile form with a few entries, as the flows below start from it.
+class DnsFlowGoldenTest : public DnsGoldenTest
+{
+protected:
+    // A profile of its own per size: the database outlives each scene.
+    DnsView *openProfile(const Size &size)
+    {
+        const qint64 id = size.size.width();
+        makeScene(size.size);
+        Dns dns;
+        dns.nameserverPolicy.insert(QStringLiteral("+.lan"), QStringLiteral("192.168.1.1"));
+        dns.nameserverPolicy.insert(QStringLiteral("geosite:cn"), QStringLiteral("223.5.5.5, 119.29.29.29"));
+        store(customProfile(id, ProfileOverrides{}.copyWith([&](ProfileOverrides &o) {
+            o.dnsOverrideKeys = {K::ipv6, K::fakeIpTtl, K::nameserverPolicy};
+            o.dns = dns;
+        })));
+        return open(id);
+    }
+    template <class T>
+    [[nodiscard]] T *shown() const
+    {
+        return testsupport::descendantOf<T>(&scene->window());
+    }
+};
+
+TEST_F(DnsFlowGoldenTest, TheAddSheet)
+{
+    for (const Size &size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        DnsView *page = openProfile(size);
+        page->handleAdd();
+        settle();
+        form::SelectionSheetBase *sheet = addSheet();
+        ASSERT_NE(sheet, nullptr);
+        expectBoth(QStringLiteral("add-sheet"), size);
+        closeScene();
+    }
+}
+
+TEST_F(DnsFlowGoldenTest, ANumberDialogWithItsError)
+{
+    for (const Size &size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        DnsView *page = openProfile(size);
+        auto *row = dynamic_cast<ConfigTextItem *>(page->rowOf(K::fakeIpTtl));
+        ASSERT_NE(row, nullptr);
+        row->item()->tap();
+        settle();
+        auto *dialog = shown<InputDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->setText(QStringLiteral("2147483648"));
+        dialog->submitButton()->click();
+        settle();
+        ASSERT_EQ(shown<InputDialog>(), dialog) << "a refused number keeps the dialog";
+        EXPECT_EQ(dialog->field()->errorText(), QStringLiteral("Fake-IP TTL must be a number"));
+        expectBoth(QStringLiteral("number-dialog"), size);
+        closeScene();
+    }
+}
+
+TEST_F(DnsFlowGoldenTest, ThePolicyMapPage)
+{
+    for (const Size &size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        DnsView *page = openProfile(size);
+        auto *row = dynamic_cast<PolicyOverrideItem *>(page->rowOf(K::nameserverPolicy));
+        ASSERT_NE(row, nullptr);
+        row->item()->tap();
+        settle();
+        ASSERT_NE(shown<MapEditView>(), nullptr);
+        expectBoth(QStringLiteral("policy-map"), size);
+        closeScene();
+    }
+}
+
+TEST_F(DnsFlowGoldenTest, TheQuickEditor)
+{
+    for (const Size &size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        DnsView *page = openProfile(size);
+        page->handleQuickEdit();
+        settle();
+        ASSERT_NE(shown<EditorPage>(), nullptr);
+        expectBoth(QStringLiteral("quick-edit"), size);
         closeScene();
     }
 }

@@ -145,6 +145,14 @@ TEST_F(DnsViewTest, SectionsFollowTheOfferedOrderAndEndWithTheDescription)
         footers.append(section->footer()->isHidden() ? QString() : section->footer()->footerText()->text());
     }
     EXPECT_EQ(footers, (QStringList{currentAppLocalizations().statusDesc(), {}, {}, {}}));
+
+    // A row added to a shown section makes the section as tall as its rows.
+    page->add(K::ipv6);
+    settle();
+    EntryTransition *options = page->sections()->transitionOf(QStringLiteral("Options"));
+    auto *section = dynamic_cast<AnimatedSection *>(options->child());
+    EXPECT_EQ(options->height(), section->heightForWidth(options->width()));
+    EXPECT_EQ(section->height(), section->heightForWidth(section->width()));
 }
 
 // Rows given an empty value: a profile form removes the entry, the

@@ -17,6 +17,7 @@
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 #include "tests/database/database_test_support.h"
+#include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
 #include "tests/support/recording_dialogs.h"
@@ -45,7 +46,11 @@ inline Profile customProfile(qint64 id, ProfileOverrides overrides = {})
 class OverrideViewTest : public dbtest::DatabaseWithKeysTest
 {
 protected:
-    void SetUp() override { (void)AppLocalizations::load(Locale(QStringLiteral("en"))); }
+    void SetUp() override
+    {
+        tenlowtest::ensureInitialised();
+        (void)AppLocalizations::load(Locale(QStringLiteral("en")));
+    }
     void TearDown() override { closeScene(); }
 
     void makeScene(QSize size = {1000, 720}, colour::Brightness brightness = colour::Brightness::light)
