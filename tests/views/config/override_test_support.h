@@ -55,10 +55,10 @@ protected:
 
     void makeScene(QSize size = {1000, 720}, colour::Brightness brightness = colour::Brightness::light)
     {
+        QList<cells::Override> overrides = extraOverrides;
+        overrides.append(optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}));
         scene = std::make_unique<ScreenScene>(
-            QStringLiteral("config"),
-            ScreenScene::Options{.overrides = {optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys})},
-                                 .brightness = brightness});
+            QStringLiteral("config"), ScreenScene::Options{.overrides = overrides, .brightness = brightness});
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         homePage = new QWidget;
         navigator->add(std::make_unique<ui::PageRoute>(homePage));
@@ -147,6 +147,8 @@ protected:
         return out;
     }
 
+    // More overrides of the scene's container (a suite's core).
+    QList<cells::Override> extraOverrides;
     DialogsRecorder dialogs;
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
