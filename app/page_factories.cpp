@@ -4,6 +4,7 @@
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
 #include "app/views/config/dns_view.h"
+#include "app/views/config/ntp_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -68,6 +69,7 @@ void installPageFactories()
         "extend profile");
 
     table.profile.dns = &showProfileDns;
+    table.profile.ntp = &showProfileNtp;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

@@ -25,3 +25,16 @@ ProfileOverrides setProfileDns(const ProfileOverrides &overrides, const DnsOverr
         o.dnsOverrideKeys = pair.keys;
     });
 }
+
+NtpOverridePair profileNtp(const ProfileOverrides &overrides)
+{
+    return {.keys = overrides.ntpOverrideKeys, .model = overrides.ntp};
+}
+
+ProfileOverrides setProfileNtp(const ProfileOverrides &overrides, const NtpOverridePair &pair)
+{
+    return overrides.copyWith([&](ProfileOverrides &o) {
+        o.ntp = pair.model;
+        o.ntpOverrideKeys = pair.keys;
+    });
+}

@@ -28,6 +28,7 @@ struct OverridePair
 };
 
 using DnsOverridePair = OverridePair<DnsOverrideKey, Dns>;
+using NtpOverridePair = OverridePair<NtpOverrideKey, Ntp>;
 
 // The global DNS pair of the general settings, and the settings with it
 // written back (every other field kept).
@@ -37,6 +38,9 @@ using DnsOverridePair = OverridePair<DnsOverrideKey, Dns>;
 // parts are kept when it is written back.
 [[nodiscard]] DnsOverridePair profileDns(const ProfileOverrides &overrides);
 [[nodiscard]] ProfileOverrides setProfileDns(const ProfileOverrides &overrides, const DnsOverridePair &pair);
+// The NTP pair of a profile's overrides, written back the same way.
+[[nodiscard]] NtpOverridePair profileNtp(const ProfileOverrides &overrides);
+[[nodiscard]] ProfileOverrides setProfileNtp(const ProfileOverrides &overrides, const NtpOverridePair &pair);
 
 // The pair without `removed`, each removed key's value reset by `resetOf`
 // (section, key) in the set's order; the other keys keep their order.

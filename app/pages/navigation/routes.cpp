@@ -173,6 +173,11 @@ void profileDns(QWidget *context, qint64 profileId)
     run(installed().profile.dns, "profile-dns", context, profileId);
 }
 
+void profileNtp(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.ntp, "profile-ntp", context, profileId);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);

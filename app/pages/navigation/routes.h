@@ -89,6 +89,8 @@ struct Routes
         std::function<void(QWidget *context, const QString &label, bool replace)> addCustom;
         // The DNS override entries of the profile with this id.
         std::function<void(QWidget *context, qint64 profileId)> dns;
+        // Its NTP override entries.
+        std::function<void(QWidget *context, qint64 profileId)> ntp;
     } profile;
 
     // The core's proxy and rule providers.
@@ -142,6 +144,7 @@ void editCustomProfile(QWidget *context, const Profile &profile);
 void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
 void profileDns(QWidget *context, qint64 profileId);
+void profileNtp(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
 
 // The identity of a label's page, the same across rebuilds of the page

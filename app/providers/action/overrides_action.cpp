@@ -22,6 +22,15 @@ OverrideStore<DnsOverrideKey, Dns> profileDnsStore(qint64 profileId)
     return store;
 }
 
+OverrideStore<NtpOverrideKey, Ntp> profileNtpStore(qint64 profileId)
+{
+    return {.profileId = profileId,
+            .readProfile = &profileNtp,
+            .writeProfile = &setProfileNtp,
+            .readPatch = {},
+            .writePatch = {}};
+}
+
 void OverridesAction::updateProfileOverrides(qint64 id,
                                              const std::function<ProfileOverrides(const ProfileOverrides &)> &rewrite)
 {

@@ -19,6 +19,8 @@ struct OverrideStore
 
     std::optional<qint64> profileId;
     std::function<Pair(const ProfileOverrides &)> readProfile;
+    // The general settings' read and write; none for a section that has
+    // no general form.
     std::function<ProfileOverrides(const ProfileOverrides &, const Pair &)> writeProfile;
     std::function<Pair(const PatchClashConfig &)> readPatch;
     std::function<PatchClashConfig(const PatchClashConfig &, const Pair &)> writePatch;
@@ -27,6 +29,8 @@ struct OverrideStore
 // The two DNS stores.
 [[nodiscard]] OverrideStore<DnsOverrideKey, Dns> patchDnsStore();
 [[nodiscard]] OverrideStore<DnsOverrideKey, Dns> profileDnsStore(qint64 profileId);
+// A profile's NTP; it has no general form.
+[[nodiscard]] OverrideStore<NtpOverrideKey, Ntp> profileNtpStore(qint64 profileId);
 
 class OverridesAction : public std::enable_shared_from_this<OverridesAction>
 {
@@ -53,6 +57,8 @@ public:
             });
             return;
         }
+        if (!store.readPatch || !store.writePatch)
+            return;
         updatePatch(
             [&](const PatchClashConfig &config) { return store.writePatch(config, step(store.readPatch(config))); });
     }

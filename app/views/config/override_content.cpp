@@ -27,6 +27,12 @@ CustomIssues watchedDnsIssues(cells::Ref &ref, qint64 profileId)
         customProfileIssuesProvider(profileId).select([](const CustomProfileIssues &issues) { return issues.dns; }));
 }
 
+CustomIssues watchedNtpIssues(cells::Ref &ref, qint64 profileId)
+{
+    return ref.watch(
+        customProfileIssuesProvider(profileId).select([](const CustomProfileIssues &issues) { return issues.ntp; }));
+}
+
 ConfigText patchEntriesText()
 {
     return [](const AppLocalizations &texts) { return texts.overrideEntries(); };

@@ -24,12 +24,16 @@ class Ref;
 [[nodiscard]] PatchClashConfig watchedPatchClashConfig(cells::Ref &ref);
 // The DNS issues of the custom profile with this id.
 [[nodiscard]] CustomIssues watchedDnsIssues(cells::Ref &ref, qint64 profileId);
+// The NTP issues of the custom profile with this id.
+[[nodiscard]] CustomIssues watchedNtpIssues(cells::Ref &ref, qint64 profileId);
 
 template <class Key, class Section>
 [[nodiscard]] OverridePair<Key, Section> watchedPair(cells::Ref &ref, const OverrideStore<Key, Section> &store)
 {
     if (store.profileId)
         return store.readProfile(watchedProfileOverrides(ref, *store.profileId));
+    if (!store.readPatch)
+        return {};
     return store.readPatch(watchedPatchClashConfig(ref));
 }
 
