@@ -5,6 +5,7 @@
 #include "app/pages/screen.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/ntp_view.h"
+#include "app/views/config/tun_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -70,6 +71,7 @@ void installPageFactories()
 
     table.profile.dns = &showProfileDns;
     table.profile.ntp = &showProfileNtp;
+    table.profile.tun = &showProfileTun;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

@@ -38,3 +38,16 @@ ProfileOverrides setProfileNtp(const ProfileOverrides &overrides, const NtpOverr
         o.ntpOverrideKeys = pair.keys;
     });
 }
+
+TunOverridePair profileTun(const ProfileOverrides &overrides)
+{
+    return {.keys = overrides.tunOverrideKeys, .model = overrides.tun};
+}
+
+ProfileOverrides setProfileTun(const ProfileOverrides &overrides, const TunOverridePair &pair)
+{
+    return overrides.copyWith([&](ProfileOverrides &o) {
+        o.tun = pair.model;
+        o.tunOverrideKeys = pair.keys;
+    });
+}

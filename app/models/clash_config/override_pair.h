@@ -29,6 +29,7 @@ struct OverridePair
 
 using DnsOverridePair = OverridePair<DnsOverrideKey, Dns>;
 using NtpOverridePair = OverridePair<NtpOverrideKey, Ntp>;
+using TunOverridePair = OverridePair<TunOverrideKey, ProfileTun>;
 
 // The global DNS pair of the general settings, and the settings with it
 // written back (every other field kept).
@@ -41,6 +42,9 @@ using NtpOverridePair = OverridePair<NtpOverrideKey, Ntp>;
 // The NTP pair of a profile's overrides, written back the same way.
 [[nodiscard]] NtpOverridePair profileNtp(const ProfileOverrides &overrides);
 [[nodiscard]] ProfileOverrides setProfileNtp(const ProfileOverrides &overrides, const NtpOverridePair &pair);
+// The TUN extras of a profile's overrides, written back the same way.
+[[nodiscard]] TunOverridePair profileTun(const ProfileOverrides &overrides);
+[[nodiscard]] ProfileOverrides setProfileTun(const ProfileOverrides &overrides, const TunOverridePair &pair);
 
 // The pair without `removed`, each removed key's value reset by `resetOf`
 // (section, key) in the set's order; the other keys keep their order.

@@ -178,6 +178,11 @@ void profileNtp(QWidget *context, qint64 profileId)
     run(installed().profile.ntp, "profile-ntp", context, profileId);
 }
 
+void profileTun(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.tun, "profile-tun", context, profileId);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);

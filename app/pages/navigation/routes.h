@@ -91,6 +91,8 @@ struct Routes
         std::function<void(QWidget *context, qint64 profileId)> dns;
         // Its NTP override entries.
         std::function<void(QWidget *context, qint64 profileId)> ntp;
+        // Its TUN extras as override entries.
+        std::function<void(QWidget *context, qint64 profileId)> tun;
     } profile;
 
     // The core's proxy and rule providers.
@@ -145,6 +147,7 @@ void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
 void profileDns(QWidget *context, qint64 profileId);
 void profileNtp(QWidget *context, qint64 profileId);
+void profileTun(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
 
 // The identity of a label's page, the same across rebuilds of the page

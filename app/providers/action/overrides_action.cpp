@@ -31,6 +31,15 @@ OverrideStore<NtpOverrideKey, Ntp> profileNtpStore(qint64 profileId)
             .writePatch = {}};
 }
 
+OverrideStore<TunOverrideKey, ProfileTun> profileTunStore(qint64 profileId)
+{
+    return {.profileId = profileId,
+            .readProfile = &profileTun,
+            .writeProfile = &setProfileTun,
+            .readPatch = {},
+            .writePatch = {}};
+}
+
 void OverridesAction::updateProfileOverrides(qint64 id,
                                              const std::function<ProfileOverrides(const ProfileOverrides &)> &rewrite)
 {

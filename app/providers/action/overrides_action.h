@@ -31,6 +31,7 @@ struct OverrideStore
 [[nodiscard]] OverrideStore<DnsOverrideKey, Dns> profileDnsStore(qint64 profileId);
 // A profile's NTP; it has no general form.
 [[nodiscard]] OverrideStore<NtpOverrideKey, Ntp> profileNtpStore(qint64 profileId);
+[[nodiscard]] OverrideStore<TunOverrideKey, ProfileTun> profileTunStore(qint64 profileId);
 
 class OverridesAction : public std::enable_shared_from_this<OverridesAction>
 {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using K = DnsOverrideKey;
+using DK = DnsOverrideKey;
 
 // One field of `Dns` as a value field's read and write.
 template <class T>
@@ -114,27 +114,27 @@ DnsOverrideSpec dnsSpec(OverrideTarget<DnsOverrideKey, Dns> target, QList<DnsOve
 QString dnsKeySection(DnsOverrideKey key, const AppLocalizations &texts)
 {
     switch (key) {
-    case K::fakeIpRange:
-    case K::fakeIpRange6:
-    case K::fakeIpFilter:
-    case K::fakeIpFilterMode:
-    case K::fakeIpTtl:
+    case DK::fakeIpRange:
+    case DK::fakeIpRange6:
+    case DK::fakeIpFilter:
+    case DK::fakeIpFilterMode:
+    case DK::fakeIpTtl:
         return QStringLiteral("Fake-IP");
-    case K::defaultNameserver:
-    case K::nameserverPolicy:
-    case K::nameserver:
-    case K::fallback:
-    case K::fallbackLazyQuery:
-    case K::proxyServerNameserver:
-    case K::proxyServerNameserverPolicy:
-    case K::directNameserver:
-    case K::directNameserverFollowPolicy:
+    case DK::defaultNameserver:
+    case DK::nameserverPolicy:
+    case DK::nameserver:
+    case DK::fallback:
+    case DK::fallbackLazyQuery:
+    case DK::proxyServerNameserver:
+    case DK::proxyServerNameserverPolicy:
+    case DK::directNameserver:
+    case DK::directNameserverFollowPolicy:
         return QStringLiteral("Nameserver");
-    case K::fallbackFilterGeoip:
-    case K::fallbackFilterGeoipCode:
-    case K::fallbackFilterGeosite:
-    case K::fallbackFilterIpcidr:
-    case K::fallbackFilterDomain:
+    case DK::fallbackFilterGeoip:
+    case DK::fallbackFilterGeoipCode:
+    case DK::fallbackFilterGeosite:
+    case DK::fallbackFilterIpcidr:
+    case DK::fallbackFilterDomain:
         return texts.fallbackFilter();
     default:
         return texts.options();
@@ -144,37 +144,37 @@ QString dnsKeySection(DnsOverrideKey key, const AppLocalizations &texts)
 QString dnsKeyLabel(DnsOverrideKey key, const AppLocalizations &texts)
 {
     switch (key) {
-    case K::enable: return texts.status();
-    case K::listen: return texts.listen();
-    case K::listenRoutingMark: return texts.listenRoutingMark();
-    case K::useHosts: return texts.useHosts();
-    case K::useSystemHosts: return texts.useSystemHosts();
-    case K::ipv6: return QStringLiteral("IPv6");
-    case K::ipv6Timeout: return texts.ipv6Timeout();
-    case K::respectRules: return texts.respectRules();
-    case K::preferH3: return QStringLiteral("Prefer H3");
-    case K::cacheAlgorithm: return texts.cacheAlgorithm();
-    case K::cacheMaxSize: return texts.cacheMaxSize();
-    case K::enhancedMode: return texts.dnsMode();
-    case K::fakeIpRange: return texts.fakeipRange();
-    case K::fakeIpRange6: return texts.fakeipRange6();
-    case K::fakeIpFilter: return texts.fakeipFilter();
-    case K::fakeIpFilterMode: return texts.fakeipFilterMode();
-    case K::fakeIpTtl: return texts.fakeipTtl();
-    case K::defaultNameserver: return QStringLiteral("Default Nameserver");
-    case K::nameserverPolicy: return QStringLiteral("Nameserver Policy");
-    case K::nameserver: return QStringLiteral("Nameserver");
-    case K::fallback: return QStringLiteral("Fallback");
-    case K::fallbackLazyQuery: return QStringLiteral("Fallback Lazy Query");
-    case K::proxyServerNameserver: return QStringLiteral("Proxy Server Nameserver");
-    case K::proxyServerNameserverPolicy: return QStringLiteral("Proxy Server Nameserver Policy");
-    case K::directNameserver: return QStringLiteral("Direct Nameserver");
-    case K::directNameserverFollowPolicy: return QStringLiteral("Direct Nameserver Follow Policy");
-    case K::fallbackFilterGeoip: return QStringLiteral("GeoIP");
-    case K::fallbackFilterGeoipCode: return QStringLiteral("GeoIP Code");
-    case K::fallbackFilterGeosite: return QStringLiteral("GeoSite");
-    case K::fallbackFilterIpcidr: return QStringLiteral("IP-CIDR");
-    case K::fallbackFilterDomain: return texts.domain();
+    case DK::enable: return texts.status();
+    case DK::listen: return texts.listen();
+    case DK::listenRoutingMark: return texts.listenRoutingMark();
+    case DK::useHosts: return texts.useHosts();
+    case DK::useSystemHosts: return texts.useSystemHosts();
+    case DK::ipv6: return QStringLiteral("IPv6");
+    case DK::ipv6Timeout: return texts.ipv6Timeout();
+    case DK::respectRules: return texts.respectRules();
+    case DK::preferH3: return QStringLiteral("Prefer H3");
+    case DK::cacheAlgorithm: return texts.cacheAlgorithm();
+    case DK::cacheMaxSize: return texts.cacheMaxSize();
+    case DK::enhancedMode: return texts.dnsMode();
+    case DK::fakeIpRange: return texts.fakeipRange();
+    case DK::fakeIpRange6: return texts.fakeipRange6();
+    case DK::fakeIpFilter: return texts.fakeipFilter();
+    case DK::fakeIpFilterMode: return texts.fakeipFilterMode();
+    case DK::fakeIpTtl: return texts.fakeipTtl();
+    case DK::defaultNameserver: return QStringLiteral("Default Nameserver");
+    case DK::nameserverPolicy: return QStringLiteral("Nameserver Policy");
+    case DK::nameserver: return QStringLiteral("Nameserver");
+    case DK::fallback: return QStringLiteral("Fallback");
+    case DK::fallbackLazyQuery: return QStringLiteral("Fallback Lazy Query");
+    case DK::proxyServerNameserver: return QStringLiteral("Proxy Server Nameserver");
+    case DK::proxyServerNameserverPolicy: return QStringLiteral("Proxy Server Nameserver Policy");
+    case DK::directNameserver: return QStringLiteral("Direct Nameserver");
+    case DK::directNameserverFollowPolicy: return QStringLiteral("Direct Nameserver Follow Policy");
+    case DK::fallbackFilterGeoip: return QStringLiteral("GeoIP");
+    case DK::fallbackFilterGeoipCode: return QStringLiteral("GeoIP Code");
+    case DK::fallbackFilterGeosite: return QStringLiteral("GeoSite");
+    case DK::fallbackFilterIpcidr: return QStringLiteral("IP-CIDR");
+    case DK::fallbackFilterDomain: return texts.domain();
     }
     return {};
 }
@@ -182,10 +182,10 @@ QString dnsKeyLabel(DnsOverrideKey key, const AppLocalizations &texts)
 std::optional<QString> dnsKeyDescription(DnsOverrideKey key, const AppLocalizations &texts)
 {
     switch (key) {
-    case K::enable: return texts.statusDesc();
-    case K::listenRoutingMark: return texts.listenRoutingMarkDesc();
-    case K::respectRules: return texts.respectRulesDesc();
-    case K::fakeIpFilterMode: return texts.fakeipFilterModeDesc();
+    case DK::enable: return texts.statusDesc();
+    case DK::listenRoutingMark: return texts.listenRoutingMarkDesc();
+    case DK::respectRules: return texts.respectRulesDesc();
+    case DK::fakeIpFilterMode: return texts.fakeipFilterModeDesc();
     default: return std::nullopt;
     }
 }
@@ -204,56 +204,56 @@ QString enhancedModeValue(DnsMode mode)
 std::unique_ptr<OverrideField<Dns>> dnsField(DnsOverrideKey key)
 {
     switch (key) {
-    case K::enable: return toggle(&Dns::enable);
-    case K::listen:
+    case DK::enable: return toggle(&Dns::enable);
+    case DK::listen:
         return text(&Dns::listen, 255, [](const QString &t, const AppLocalizations &texts) {
             return validateListenAddress(t, texts);
         });
-    case K::listenRoutingMark: return number(&Dns::listenRoutingMark);
-    case K::useHosts: return toggle(&Dns::useHosts);
-    case K::useSystemHosts: return toggle(&Dns::useSystemHosts);
-    case K::ipv6: return toggle(&Dns::ipv6);
-    case K::ipv6Timeout: return number(&Dns::ipv6Timeout);
-    case K::respectRules: return toggle(&Dns::respectRules);
-    case K::preferH3: return toggle(&Dns::preferH3);
-    case K::cacheAlgorithm:
+    case DK::listenRoutingMark: return number(&Dns::listenRoutingMark);
+    case DK::useHosts: return toggle(&Dns::useHosts);
+    case DK::useSystemHosts: return toggle(&Dns::useSystemHosts);
+    case DK::ipv6: return toggle(&Dns::ipv6);
+    case DK::ipv6Timeout: return number(&Dns::ipv6Timeout);
+    case DK::respectRules: return toggle(&Dns::respectRules);
+    case DK::preferH3: return toggle(&Dns::preferH3);
+    case DK::cacheAlgorithm:
         return options<DnsCacheAlgorithm>(&Dns::cacheAlgorithm, {DnsCacheAlgorithm::lru, DnsCacheAlgorithm::arc},
                                           [](const DnsCacheAlgorithm &v) { return enumJson(v); });
-    case K::cacheMaxSize: return number(&Dns::cacheMaxSize);
-    case K::enhancedMode:
+    case DK::cacheMaxSize: return number(&Dns::cacheMaxSize);
+    case DK::enhancedMode:
         // `hosts` is never offered.
         return options<DnsMode>(&Dns::enhancedMode, {DnsMode::normal, DnsMode::fakeIp, DnsMode::redirHost},
                                 [](const DnsMode &v) { return enhancedModeValue(v); });
-    case K::fakeIpRange: return text(&Dns::fakeIpRange, 64, cidrCheck());
-    case K::fakeIpRange6: return text(&Dns::fakeIpRange6, 64, cidrCheck());
-    case K::fakeIpFilter: return list(&Dns::fakeIpFilter, 512);
-    case K::fakeIpFilterMode:
+    case DK::fakeIpRange: return text(&Dns::fakeIpRange, 64, cidrCheck());
+    case DK::fakeIpRange6: return text(&Dns::fakeIpRange6, 64, cidrCheck());
+    case DK::fakeIpFilter: return list(&Dns::fakeIpFilter, 512);
+    case DK::fakeIpFilterMode:
         return options<FakeIpFilterMode>(
             &Dns::fakeIpFilterMode, {FakeIpFilterMode::blacklist, FakeIpFilterMode::whitelist, FakeIpFilterMode::rule},
             [](const FakeIpFilterMode &v) { return enumJson(v); });
-    case K::fakeIpTtl: return number(&Dns::fakeIpTtl);
-    case K::defaultNameserver: return list(&Dns::defaultNameserver, 2048);
-    case K::nameserverPolicy: return policy(&Dns::nameserverPolicy);
-    case K::nameserver: return list(&Dns::nameserver, 2048);
-    case K::fallback: return list(&Dns::fallback, 2048);
-    case K::fallbackLazyQuery: return toggle(&Dns::fallbackLazyQuery);
-    case K::proxyServerNameserver: return list(&Dns::proxyServerNameserver, 2048);
-    case K::proxyServerNameserverPolicy: return policy(&Dns::proxyServerNameserverPolicy);
-    case K::directNameserver: return list(&Dns::directNameserver, 2048);
-    case K::directNameserverFollowPolicy: return toggle(&Dns::directNameserverFollowPolicy);
-    case K::fallbackFilterGeoip:
+    case DK::fakeIpTtl: return number(&Dns::fakeIpTtl);
+    case DK::defaultNameserver: return list(&Dns::defaultNameserver, 2048);
+    case DK::nameserverPolicy: return policy(&Dns::nameserverPolicy);
+    case DK::nameserver: return list(&Dns::nameserver, 2048);
+    case DK::fallback: return list(&Dns::fallback, 2048);
+    case DK::fallbackLazyQuery: return toggle(&Dns::fallbackLazyQuery);
+    case DK::proxyServerNameserver: return list(&Dns::proxyServerNameserver, 2048);
+    case DK::proxyServerNameserverPolicy: return policy(&Dns::proxyServerNameserverPolicy);
+    case DK::directNameserver: return list(&Dns::directNameserver, 2048);
+    case DK::directNameserverFollowPolicy: return toggle(&Dns::directNameserverFollowPolicy);
+    case DK::fallbackFilterGeoip:
         return std::make_unique<ToggleOverrideField<Dns>>(filterReadOf(&FallbackFilter::geoip),
                                                           filterWriteOf(&FallbackFilter::geoip));
-    case K::fallbackFilterGeoipCode:
+    case DK::fallbackFilterGeoipCode:
         return std::make_unique<TextOverrideField<Dns>>(filterReadOf(&FallbackFilter::geoipCode),
                                                         filterWriteOf(&FallbackFilter::geoipCode), 16);
-    case K::fallbackFilterGeosite:
+    case DK::fallbackFilterGeosite:
         return std::make_unique<ListOverrideField<Dns>>(filterReadOf(&FallbackFilter::geosite),
                                                         filterWriteOf(&FallbackFilter::geosite), 128);
-    case K::fallbackFilterIpcidr:
+    case DK::fallbackFilterIpcidr:
         return std::make_unique<ListOverrideField<Dns>>(filterReadOf(&FallbackFilter::ipcidr),
                                                         filterWriteOf(&FallbackFilter::ipcidr), 64, cidrCheck());
-    case K::fallbackFilterDomain:
+    case DK::fallbackFilterDomain:
         return std::make_unique<ListOverrideField<Dns>>(filterReadOf(&FallbackFilter::domain),
                                                         filterWriteOf(&FallbackFilter::domain), 512);
     }
@@ -264,7 +264,7 @@ const QList<DnsOverrideKey> &allDnsKeys()
 {
     static const QList<DnsOverrideKey> keys = [] {
         QList<DnsOverrideKey> out;
-        for (int i = 0; i <= int(K::fallbackFilterDomain); ++i)
+        for (int i = 0; i <= int(DK::fallbackFilterDomain); ++i)
             out.append(DnsOverrideKey(i));
         return out;
     }();
@@ -273,9 +273,9 @@ const QList<DnsOverrideKey> &allDnsKeys()
 
 const QList<DnsOverrideKey> &globalDnsKeys()
 {
-    static const QList<DnsOverrideKey> keys{K::listen,           K::ipv6,       K::enhancedMode,
-                                            K::fakeIpFilter,     K::fakeIpFilterMode, K::defaultNameserver,
-                                            K::nameserver,       K::proxyServerNameserver, K::directNameserver};
+    static const QList<DnsOverrideKey> keys{DK::listen,           DK::ipv6,       DK::enhancedMode,
+                                            DK::fakeIpFilter,     DK::fakeIpFilterMode, DK::defaultNameserver,
+                                            DK::nameserver,       DK::proxyServerNameserver, DK::directNameserver};
     return keys;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using K = NtpOverrideKey;
+using NK = NtpOverrideKey;
 
 template <class T>
 auto readOf(T Ntp::*member)
@@ -25,12 +25,12 @@ auto writeOf(T Ntp::*member)
 QString ntpKeyLabel(NtpOverrideKey key, const AppLocalizations &texts)
 {
     switch (key) {
-    case K::enable: return texts.status();
-    case K::server: return texts.server();
-    case K::port: return texts.port();
-    case K::interval: return texts.ntpInterval();
-    case K::dialerProxy: return texts.dialerProxy();
-    case K::writeToSystem: return texts.writeToSystem();
+    case NK::enable: return texts.status();
+    case NK::server: return texts.server();
+    case NK::port: return texts.port();
+    case NK::interval: return texts.ntpInterval();
+    case NK::dialerProxy: return texts.dialerProxy();
+    case NK::writeToSystem: return texts.writeToSystem();
     }
     return {};
 }
@@ -38,9 +38,9 @@ QString ntpKeyLabel(NtpOverrideKey key, const AppLocalizations &texts)
 std::optional<QString> ntpKeyDescription(NtpOverrideKey key, const AppLocalizations &texts)
 {
     switch (key) {
-    case K::enable: return texts.ntpStatusDesc();
-    case K::dialerProxy: return texts.dialerProxyDesc();
-    case K::writeToSystem: return texts.writeToSystemDesc();
+    case NK::enable: return texts.ntpStatusDesc();
+    case NK::dialerProxy: return texts.dialerProxyDesc();
+    case NK::writeToSystem: return texts.writeToSystemDesc();
     default: return std::nullopt;
     }
 }
@@ -48,20 +48,20 @@ std::optional<QString> ntpKeyDescription(NtpOverrideKey key, const AppLocalizati
 std::unique_ptr<OverrideField<Ntp>> ntpField(NtpOverrideKey key)
 {
     switch (key) {
-    case K::enable: return std::make_unique<ToggleOverrideField<Ntp>>(readOf(&Ntp::enable), writeOf(&Ntp::enable));
-    case K::server:
+    case NK::enable: return std::make_unique<ToggleOverrideField<Ntp>>(readOf(&Ntp::enable), writeOf(&Ntp::enable));
+    case NK::server:
         return std::make_unique<TextOverrideField<Ntp>>(
             readOf(&Ntp::server), writeOf(&Ntp::server), 512,
             [](const QString &text, const AppLocalizations &texts) { return validateHost(text, texts); });
-    case K::port:
+    case NK::port:
         return std::make_unique<NumberOverrideField<Ntp>>(readOf(&Ntp::port), writeOf(&Ntp::port),
                                                           NumberLimits{.minimum = 1, .maximum = 65535, .maxLength = 5});
-    case K::interval:
+    case NK::interval:
         return std::make_unique<NumberOverrideField<Ntp>>(readOf(&Ntp::interval), writeOf(&Ntp::interval),
                                                           NumberLimits{.minimum = 1});
-    case K::dialerProxy:
+    case NK::dialerProxy:
         return std::make_unique<TextOverrideField<Ntp>>(readOf(&Ntp::dialerProxy), writeOf(&Ntp::dialerProxy), 64);
-    case K::writeToSystem:
+    case NK::writeToSystem:
         return std::make_unique<ToggleOverrideField<Ntp>>(readOf(&Ntp::writeToSystem), writeOf(&Ntp::writeToSystem));
     }
     return std::make_unique<ToggleOverrideField<Ntp>>(readOf(&Ntp::enable), writeOf(&Ntp::enable));
@@ -75,7 +75,7 @@ NtpOverrideSpec profileNtpSpec(qint64 profileId)
                    .addEntry = profileAddEntryText(),
                    .description = profileDescriptionText(),
                    .issues = [profileId](cells::Ref &ref) { return watchedNtpIssues(ref, profileId); }},
-        .values = {K::enable, K::server, K::port, K::interval, K::dialerProxy, K::writeToSystem},
+        .values = {NK::enable, NK::server, NK::port, NK::interval, NK::dialerProxy, NK::writeToSystem},
         .defaults = Ntp{},
         .title = [](const AppLocalizations &) { return QStringLiteral("NTP"); },
         .label = &ntpKeyLabel,
