@@ -176,6 +176,21 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace)
     run(installed().profile.addCustom, "new-custom-profile", context, label, replace);
 }
 
+void profileDns(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.dns, "profile-dns", context, profileId);
+}
+
+void profileNtp(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.ntp, "profile-ntp", context, profileId);
+}
+
+void profileTun(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.tun, "profile-tun", context, profileId);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);
