@@ -3,6 +3,7 @@
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
+#include "app/views/about/about_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -52,6 +53,7 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
     // The dashboard's counter cards open the same pages in sheets.
     table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
     table.sheetPages[PageLabel::requests] = &buildRequestsPage;
