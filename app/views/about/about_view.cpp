@@ -6,6 +6,7 @@
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/dialogs.h"
+#include "app/views/about/about_style.h"
 #include "app/views/about/developer_mode_detector.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -75,13 +76,14 @@ AboutView::AboutView(QWidget *parent)
     : Screen(parent)
     , _detector(std::make_unique<DeveloperModeDetector>([this] { developerModeDetected(); }))
 {
+    const AboutPageStyle &st = defaultAboutPage;
     _icon = new AppIconTile(kAboutProductName, [this] { _detector->tap(); });
     _version = new CentredText({.style = &ui::TextTheme::bodySmall, .color = &colour::ColorScheme::onSurfaceVariant});
-    _desc = new CentredText({.style = &ui::TextTheme::bodyMedium, .maxWidth = 420});
+    _desc = new CentredText({.style = &ui::TextTheme::bodyMedium, .maxWidth = defaultAboutPage.descriptionWidth});
     _check = new Button(ButtonKind::tonal);
     _check->setIcon(toolsglyphs::circularArrows());
 
-    auto *hero = new ui::VStack(nullptr, {.padding = QMargins(0, 16, 0, 8), .spacing = 12});
+    auto *hero = new ui::VStack(nullptr, {.padding = QMargins(0, st.heroTop, 0, 0), .spacing = st.heroSpacing});
     hero->add(centredInWidth(_icon));
     hero->add(new CentredText({.text = kAboutProductName, .style = &ui::TextTheme::titleLarge, .weight = 700}));
     hero->add(_version);
@@ -89,7 +91,8 @@ AboutView::AboutView(QWidget *parent)
     hero->add(centredInWidth(_check));
 
     _links = new ui::VStack;
-    auto *column = new ui::VStack(nullptr, {.padding = QMargins(16, 0, 16, 20), .spacing = 16});
+    auto *column = new ui::VStack(
+        nullptr, {.padding = QMargins(st.sideMargin, 0, st.sideMargin, st.bottomGap), .spacing = st.sectionGap});
     column->add(hero);
     column->add(_links);
 
@@ -125,7 +128,7 @@ void AboutView::applyTexts()
 {
     const AppLocalizations &texts = currentAppLocalizations();
     _scaffold->setContent({.title = texts.about(), .isLoading = _content.checking});
-    _desc->setContent({.text = texts.desc(), .style = &ui::TextTheme::bodyMedium, .maxWidth = 420});
+    _desc->setContent({.text = texts.desc(), .style = &ui::TextTheme::bodyMedium, .maxWidth = defaultAboutPage.descriptionWidth});
     _check->setLabel(texts.checkUpdate());
     // Disabled while a check runs; the action also returns at once then.
     if (_content.checking) {
