@@ -226,9 +226,45 @@ QSize SuperSliverReorderableList::sizeHint() const
 
 std::pair<double, double> SuperSliverReorderableList::visibleSpan() const
 {
+    // In a scroll view, directly or inside a column of its content, what is
+    // in view is the viewport's span in the list's coordinates: the column
+    // is as tall as all its rows, so its height would build every row.
+    if (const ScrollView *view = enclosingScrollView(); view && view->viewport()->isAncestorOf(this)) {
+        const QWidget *viewport = view->viewport();
+        const double top = -double(mapTo(viewport, QPoint(0, 0)).y());
+        return {top, top + double(viewport->height())};
+    }
     if (const QWidget *parent = parentWidget())
         return {-double(y()), double(parent->height() - y())};
     return {0, double(height())};
+}
+
+void SuperSliverReorderableList::followScrollView()
+{
+    // The list's own moves follow the view's scrolling only when it is the
+    // view's content; inside a column the column moves, so the list follows
+    // the view's offset and viewport size itself.
+    ScrollView *view = enclosingScrollView();
+    if (view == scrollView())
+        view = nullptr;
+    if (view == _followed)
+        return;
+    if (_followed) {
+        disconnect(_followLink);
+        _followed->viewport()->removeEventFilter(this);
+    }
+    _followed = view;
+    if (!view)
+        return;
+    _followLink = connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutRows(); });
+    view->viewport()->installEventFilter(this);
+}
+
+bool SuperSliverReorderableList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_followed && watched == _followed->viewport() && event->type() == QEvent::Resize)
+        layoutRows();
+    return View::eventFilter(watched, event);
 }
 
 ScrollView *SuperSliverReorderableList::scrollView() const
@@ -448,6 +484,12 @@ void SuperSliverReorderableList::applyPendingCorrection()
 
 bool SuperSliverReorderableList::event(QEvent *event)
 {
+    // Placed in its view at last: the rows in view are those of the
+    // viewport now.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        followScrollView();
+        layoutRows();
+    }
     // The scroll view has laid out again (it filters the content's layout
     // requests) before this runs.
     if (event->type() == QEvent::LayoutRequest) {

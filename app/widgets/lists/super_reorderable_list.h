@@ -155,6 +155,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -191,6 +192,9 @@ private:
 
     // The visible span in the list's coordinates.
     [[nodiscard]] std::pair<double, double> visibleSpan() const;
+    // Follows the scrolling of a scroll view the list lies in below its
+    // content (see visibleSpan).
+    void followScrollView();
     [[nodiscard]] ScrollView *scrollView() const;
     // The scroll view the list scrolls in: as its content, or inside it.
     [[nodiscard]] ScrollView *enclosingScrollView() const;
@@ -243,6 +247,8 @@ private:
     int _measuredWidth = -1;
     double _pendingCorrection = 0;
     bool _correctionPosted = false;
+    QPointer<ScrollView> _followed;
+    QMetaObject::Connection _followLink;
     bool _inLayout = false;
     bool _layoutAgain = false;
 };
