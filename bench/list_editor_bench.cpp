@@ -80,6 +80,16 @@ TextPage::Params pageParams()
     };
 }
 
+// What the event loop does after a step of the page: the posted events,
+// and the rows the list dropped, which it deletes late. Outside a loop they
+// would pile up, hidden, under the list, and every later step would walk
+// them.
+void settleFrame()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A window that shows one widget at the view's size, off screen.
 struct Shown
 {
@@ -140,7 +150,7 @@ void BM_ScrollStep(benchmark::State &state)
             pageOffset = pageOffset + kViewSize.height() > position->metrics().maxScrollExtent ? 0
                                                                                       : pageOffset + kViewSize.height();
             position->jumpTo(pageOffset);
-            QCoreApplication::sendPostedEvents();
+            settleFrame();
             views.pageShown.render();
         },
         [&] {
@@ -165,7 +175,7 @@ void BM_QueryLetter(benchmark::State &state)
         [&] {
             views.page->setQuery(longer ? QStringLiteral("match") : QStringLiteral("matc"));
             longer = !longer;
-            QCoreApplication::sendPostedEvents();
+            settleFrame();
             views.pageShown.render();
         },
         [&] {

@@ -224,6 +224,14 @@ QSize SuperSliverReorderableList::sizeHint() const
     return {0, heightForWidth(width())};
 }
 
+double SuperSliverReorderableList::rowExtent(QWidget *row) const
+{
+    // Rows of one fixed height are not laid out to be measured.
+    if (_options.fixedExtent)
+        return _options.estimatedExtent;
+    return measureRow(row, width());
+}
+
 std::pair<double, double> SuperSliverReorderableList::visibleSpan() const
 {
     // In a scroll view, directly or inside a column of its content, what is
@@ -331,7 +339,7 @@ SuperSliverReorderableList::Slot *SuperSliverReorderableList::buildSlot(int inde
         row = new QWidget;
     slot->row = row;
     row->setParent(slot);
-    _extents.setExtent(index, measureRow(row, width()));
+    _extents.setExtent(index, rowExtent(row));
     slot->setGeometry(0, int(std::lround(_extents.offsetOf(index))), width(), int(_extents.extentOf(index)));
     row->setGeometry(slot->rect());
     row->show();
@@ -349,7 +357,7 @@ double SuperSliverReorderableList::buildRowsInView()
         _extents.forgetAll();
         for (auto &[index, slot] : _slots) {
             if (slot->row)
-                _extents.setExtent(index, measureRow(slot->row, width()));
+                _extents.setExtent(index, rowExtent(slot->row));
         }
     }
     const auto [top, bottom] = visibleSpan();
@@ -442,7 +450,7 @@ void SuperSliverReorderableList::remeasure(Slot *slot)
     if (const auto held = _slots.find(index); held == _slots.end() || held->second != slot)
         return;
     const double rowTop = _extents.offsetOf(index);
-    const double delta = _extents.setExtent(index, measureRow(slot->row, width()));
+    const double delta = _extents.setExtent(index, rowExtent(slot->row));
     if (delta == 0)
         return;
     // A row wholly above the screen pushes what is on screen: follow it.

@@ -95,6 +95,8 @@ public:
     {
         // The extent of a row not yet measured.
         double estimatedExtent = 56;
+        // Every row is `estimatedExtent` tall; rows are never measured.
+        bool fixedExtent = false;
         // Rows within this many pixels of the viewport are built too.
         double cacheExtent = 250;
         double autoScrollerVelocityScalar = 50;
@@ -190,6 +192,9 @@ private:
         bool cancelled = false;
     };
 
+    // The extent of a built row: measured at the list's width, or the fixed
+    // extent.
+    [[nodiscard]] double rowExtent(QWidget *row) const;
     // The visible span in the list's coordinates.
     [[nodiscard]] std::pair<double, double> visibleSpan() const;
     // Follows the scrolling of a scroll view the list lies in below its

@@ -277,3 +277,13 @@ TEST(SuperSliverReorderableListNested, BuildsOnlyTheRowsInTheViewport)
     expectBuilt(498, 513);
     EXPECT_LT(built, 40);
 }
+
+// With a fixed extent every row takes it, whatever its own height.
+TEST(SuperSliverReorderableListFixed, RowsTakeTheFixedExtentUnmeasured)
+{
+    reordertest::ListScene scene(100, reordertest::Grip::none, [](int) { return 80; },
+                                 SuperSliverReorderableList::Options{.estimatedExtent = 50, .fixedExtent = true});
+    EXPECT_EQ(scene.list->rowRect(3), QRectF(0, 150, scene.list->width(), 50));
+    EXPECT_EQ(scene.list->extents().totalExtent(), 5000);
+    EXPECT_EQ(scene.list->rowWidget(3)->height(), 50);
+}
