@@ -25,6 +25,7 @@
 #include "platform/ui/scroll/scroll_position.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
 #include <QScrollBar>
@@ -127,7 +128,12 @@ struct PageViews
         list = listShown.show(new QListView);
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         list->setModel(&model);
-        QCoreApplication::processEvents();
+        // The list view lays its items out from a timer: let it run now, so
+        // that the first step of the page is not charged with it.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     cells::ProviderContainer container;
