@@ -3,6 +3,7 @@
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
+#include "app/views/about/about_view.h"
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/general_view.h"
@@ -63,6 +64,7 @@ void installPageFactories()
     // The general DNS override entries, from Advanced configuration.
     table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
     table.tools[ToolRoute::dns] = &showGlobalDns;
+    table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
