@@ -215,7 +215,7 @@ public:
         _grid->setSpacing(defaultDashboardPage.sheetSpacing);
         _column = column;
         scroll->setWidget(column);
-        _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().add()});
+        _frame = new CommonScaffold(this, scroll, {.titleOf = [] { return currentAppLocalizations().add(); }});
         column->installEventFilter(this);
         // The sheet shows the real cards: it hands each its content.
         watch().keyed<DashboardWidget>(

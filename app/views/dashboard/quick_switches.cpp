@@ -110,7 +110,7 @@ std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> &networkSheetSections()
 }
 
 QuickSwitchCard::QuickSwitchCard(QuickSwitchKind kind, QWidget *parent)
-    : DashboardCard({quickswitches::titleOf(kind), quickswitches::glyphOf(kind)}, 1, parent)
+    : DashboardCard([kind] { return quickswitches::titleOf(kind); }, quickswitches::glyphOf(kind), 1, parent)
     , _kind(kind)
     , _row(new quickswitches::Row([this] { layOutRow(); }))
     , _status(new TooltipText(_row))

@@ -28,7 +28,9 @@ ToolsView::ToolsView(QWidget *parent)
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new CommonScaffold(this, new AppBarClearance(nullptr, _body), CommonScaffoldContent{.title = currentAppLocalizations().tools()}));
+    root->addWidget(new CommonScaffold(
+        this, new AppBarClearance(nullptr, _body),
+        CommonScaffoldContent{.titleOf = [] { return currentAppLocalizations().tools(); }}));
 
     onScope<ui::BottomInsetScope>([this](const double &inset) {
         _layout->setContentsMargins(0, 0, 0, int(inset + defaultToolsPage.bottomGap));

@@ -141,7 +141,7 @@ ExpireChip::ExpireChip(QDateTime expire, QWidget *parent)
     , _expire(std::move(expire))
     , _tooltip(new Tooltip(this))
 {
-    _tooltip->setMessage(currentAppLocalizations().expireTime());
+    onTexts([this] { _tooltip->setMessage(currentAppLocalizations().expireTime()); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
