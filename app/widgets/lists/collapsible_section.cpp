@@ -212,13 +212,13 @@ bool SliverCollapsibleSection::isAnimating() const
     return _controller && _controller->isRunning();
 }
 
-void SliverCollapsibleSection::setCollapsible(bool collapsible)
+void SliverCollapsibleSection::setCollapsible(bool collapsible, ui::Anim anim)
 {
     const bool wasOpen = isOpen();
     _content.collapsible = collapsible;
     _header->setCursor(collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (wasOpen != isOpen())
-        animate();
+        animate(anim);
 }
 
 void SliverCollapsibleSection::setContent(CollapsibleSectionContent content)
@@ -246,10 +246,18 @@ void SliverCollapsibleSection::toggle()
     animate();
 }
 
-void SliverCollapsibleSection::animate()
+void SliverCollapsibleSection::animate(ui::Anim anim)
 {
     const bool wasBuilt = _controller != nullptr;
     ensureController();
+    if (anim == ui::Anim::instant) {
+        // A status that moves reports itself; one that stays is settled here.
+        const ui::AnimationStatus before = _controller->status();
+        _controller->setValue(isOpen() ? 1 : 0);
+        if (_controller->status() == before)
+            statusChanged();
+        return;
+    }
     if (!wasBuilt) {
         // Made now at the old state, so the run starts from there.
         _controller->setValue(isOpen() ? 0 : 1);

@@ -65,9 +65,9 @@ public:
     explicit SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent = nullptr);
     ~SliverCollapsibleSection() override;
 
-    // Folds or unfolds with the animation when the section's openness
-    // changes (a search starting or ending).
-    void setCollapsible(bool collapsible);
+    // Folds or unfolds (with the animation unless instant) when the
+    // section's openness changes (a search starting or ending).
+    void setCollapsible(bool collapsible, ui::Anim anim = ui::Anim::animated);
     // New rows (a filter changed them): the rows are built again from the
     // new builder; the section folds or unfolds as setCollapsible does.
     void setContent(CollapsibleSectionContent content);
@@ -103,7 +103,7 @@ private:
 
     void ensureController();
     [[nodiscard]] ui::AnimationStatus status() const;
-    void animate();
+    void animate(ui::Anim anim = ui::Anim::animated);
     void statusChanged();
     void dropRows();
     // Builds (or measures) the rows of the open section that lie within the

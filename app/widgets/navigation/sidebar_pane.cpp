@@ -240,9 +240,9 @@ DestinationRow::DestinationRow(SidebarDestination destination, bool selected, QW
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void DestinationRow::setSelected(bool selected)
+void DestinationRow::setSelected(bool selected, ui::Anim anim)
 {
-    _glyph->setSelected(selected);
+    _glyph->setSelected(selected, anim);
 }
 
 void DestinationRow::setContentGeometry(double contentWidth, double leading)

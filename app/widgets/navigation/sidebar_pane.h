@@ -128,7 +128,7 @@ class DestinationRow final : public ui::View
 public:
     DestinationRow(SidebarDestination destination, bool selected, QWidget *parent = nullptr);
 
-    void setSelected(bool selected);
+    void setSelected(bool selected, ui::Anim anim = ui::Anim::animated);
     // The width the content is laid out at and the space before the glyph.
     void setContentGeometry(double contentWidth, double leading);
     void setLabelOpacity(double opacity);
