@@ -15,6 +15,7 @@
 // they are painted from snapshots, faded in from the middle row outwards and
 // slid down from half a row above the section's top.
 
+#include "app/widgets/style/list_row_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QList>
@@ -36,7 +37,8 @@ enum class AnimationStatus;
 namespace collapsible {
 
 // The rows built while the section moves in a window `height` high.
-[[nodiscard]] int unfoldingCount(int count, double height);
+[[nodiscard]] int unfoldingCount(int count, double height,
+                                 const CollapsibleSectionStyle &st = defaultCollapsibleSection);
 // The middle of the unfolding rows.
 [[nodiscard]] double halfOf(int count, double height);
 
@@ -62,7 +64,8 @@ struct CollapsibleSectionContent
 class SliverCollapsibleSection final : public ui::View
 {
 public:
-    explicit SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent = nullptr);
+    explicit SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent = nullptr,
+                                      const CollapsibleSectionStyle &st = defaultCollapsibleSection);
     ~SliverCollapsibleSection() override;
 
     // Folds or unfolds (with the animation unless instant) when the
@@ -117,6 +120,7 @@ private:
     void snapshotUnfolding();
     void watchScroll();
 
+    const CollapsibleSectionStyle &_st;
     CollapsibleSectionContent _content;
     bool _expanded = false;
     Header *_header;
