@@ -4,6 +4,7 @@
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
 #include "app/views/config/advanced_config_view.h"
+#include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
 #include "app/views/config/on_demand_view.h"
 #include "app/views/connection/connection_pages.h"
@@ -55,6 +56,7 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::general] = [](QWidget *parent) { return makeScreen<GeneralView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };

@@ -17,6 +17,7 @@
 #include "tests/e2e/real_window_fixture.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -588,6 +589,77 @@ TEST_F(RealWindow, theNetworkPageSwitchesTheDesktopProxyAndItsBypassList)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// With the proxy running on the test's mixed port, the port dialog of the
+// general page moves it: the row reads the new port, the core listens there
+// and no longer on the old one.
+TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    ASSERT_EQ(fetchThroughProxy("/page"), pageBody);
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The rows lie below the fold: the wheel brings each up.
+    const auto scrolledTo = [&](const char *label) {
+        std::optional<QRect> row;
+        for (int turn = 0; turn < 12 && !(row = labelled(label)); ++turn) {
+            if (!_desktop.wheel(whole.center(), 3))
+                break;
+            stillScreen();
+        }
+        return row;
+    };
+    ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
+                         [&] { return shown(QStringLiteral("Startup and background")); }),
+              "");
+    ASSERT_EQ(clickUntil(app, scrolledTo("Port"), whole, "port-dialog", [&] { return shown(QStringLiteral("Mixed port")); }),
+              "");
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 moved = probe.serverPort();
+    probe.close();
+    const std::optional<QRect> field = labelled("Mixed port");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QString::number(moved)));
+    stillScreen();
+    step("port-typed");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown(QStringLiteral("Mixed port")) && shown(QString::number(moved)); }))
+        << "the dialog stayed open or the Port row does not read " << moved;
+    stillScreen();
+    step("port-moved");
+
+    // The core takes the new port in place, 600 ms after the change.
+    const quint16 old = _mixedPort;
+    _mixedPort = moved;
+    QByteArray body;
+    EXPECT_TRUE(app.waitFor([&] { return (body = fetchThroughProxy("/page")) == pageBody; })) << body.constData();
+    _mixedPort = old;
+    EXPECT_NE(fetchThroughProxy("/page"), pageBody) << "the old port still carries the proxy";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
 } // namespace realwindowtest

@@ -117,6 +117,8 @@ QString toolTitle(ToolRoute route)
         return t.addedRules();
     case ToolRoute::scripts:
         return t.script();
+    case ToolRoute::userAgents:
+        return t.userAgent();
     }
     return {};
 }

@@ -50,9 +50,11 @@ enum class ToolRoute {
     about,
     developer,
     disclaimer,
-    // Further pages of the settings pages: the excluded Wi-Fi names (the
-    // general page), the added rules and the scripts (the advanced page).
+    // Further pages of the settings pages: the excluded Wi-Fi names and the
+    // user agents (the general page), the added rules and the scripts (the
+    // advanced page).
     onDemand,
+    userAgents,
     addedRules,
     scripts,
 };
