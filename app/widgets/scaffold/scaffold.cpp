@@ -795,6 +795,8 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
     d.q = this;
     Q_ASSERT_X(content.title || content.titleWidget, "CommonScaffold", "a frame needs a title or a title widget");
     d.content = std::move(content);
+    // Readers name what the frame shows (its scroll view, its list) by its title.
+    setAccessibleName(d.content.title.value_or(QString()));
     d.body = body;
     d.appBar.searchState = d.content.searchState;
     d.loading = d.content.isLoading;
@@ -859,6 +861,7 @@ void CommonScaffold::setContent(CommonScaffoldContent content)
         d.content.titleWidget->hide();
     }
     d.content = std::move(content);
+    setAccessibleName(d.content.title.value_or(QString()));
     if (searchChanged) {
         // A new search state ends search mode unless it holds a query; the
         // text stays as it is.
