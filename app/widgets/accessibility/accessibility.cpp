@@ -78,7 +78,10 @@ QStringList shownTextsOf(const QWidget *widget)
 // description.
 QString fallbackText(const QWidget *widget, QAccessible::Text t, const QString &own)
 {
-    if (!own.isEmpty() || (t != QAccessible::Name && t != QAccessible::Description))
+    // Qt describes a widget by its tooltip when it has no description: here
+    // the tooltip is the name already.
+    const bool ownIsTooltip = t == QAccessible::Description && widget->accessibleDescription().isEmpty();
+    if ((!own.isEmpty() && !ownIsTooltip) || (t != QAccessible::Name && t != QAccessible::Description))
         return own;
     const QStringList texts = shownTextsOf(widget);
     if (t == QAccessible::Name)
