@@ -228,6 +228,69 @@ protected:
     QProcess _launcher;
 };
 
+// The focus as a reader follows it: the accessibility events of the
+// program, one object per focus change, from a pyatspi listener.
+class FocusFollower
+{
+public:
+    FocusFollower(const QProcessEnvironment &environment, qint64 pid)
+    {
+        _process.setProcessEnvironment(environment);
+        _process.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(LARKMOOR_SOURCE_DIR "/tests/e2e/accessibility_tree.py"), QStringLiteral("--focus"),
+                        QString::number(pid)});
+    }
+    ~FocusFollower()
+    {
+        _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+    [[nodiscard]] bool listening()
+    {
+        return waitUntil([&] {
+            read();
+            return _listening;
+        });
+    }
+    // What gained the focus last; empty before anything did.
+    [[nodiscard]] json last()
+    {
+        read();
+        return _seen.empty() ? json::object() : _seen.back();
+    }
+    [[nodiscard]] std::string trail() const
+    {
+        std::string out;
+        for (const json &seen : _seen)
+            out += "\n  " + seen.value("role", std::string()) + " \"" + seen.value("name", std::string()) + "\"";
+        return out;
+    }
+    [[nodiscard]] std::size_t count()
+    {
+        read();
+        return _seen.size();
+    }
+
+private:
+    void read()
+    {
+        while (_process.canReadLine()) {
+            const json line = json::parse(_process.readLine().toStdString(), nullptr, false);
+            if (!line.is_object())
+                continue;
+            if (line.value("description", std::string()) == "listening" && line.value("role", std::string()).empty())
+                _listening = true;
+            else
+                _seen.push_back(line);
+        }
+    }
+
+    QProcess _process;
+    std::vector<json> _seen;
+    bool _listening = false;
+};
+
 // Every screen of the main road, read as a reader reads it: the statement's
 // terms in order, the profile card's name and traffic, the proxy card's
 // name, type and delay, and no unnamed control on the statement, the
@@ -347,6 +410,103 @@ TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
                          [&] { return app.control.read("currentPageLabel") == "connections"; }),
               "");
     read(app, "connections");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The main road by keyboard alone, as a person with a screen reader walks
+// it: keys through the real X server, the focus followed through the
+// accessibility events, the program's state checked through the test
+// control.
+TEST_F(Accessibility, theMainRoadWalksByKeyboardAlone)
+{
+    Program app(_env, {}, programToRead());
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value() && app.settled("disclaimerAgree"); }))
+        << app.output().constData();
+    stillScreen();
+    FocusFollower focus(_env, app.pid());
+    ASSERT_TRUE(focus.listening());
+    // Presses `key` until an object named `name` (of `role`, when given)
+    // has the focus.
+    const auto moveTo = [&](const char *name, const char *key = "Tab", int presses = 60, const char *role = nullptr) {
+        const auto there = [&] {
+            const json now = focus.last();
+            return now.value("name", std::string()) == name && (!role || now.value("role", std::string()) == role);
+        };
+        for (int i = 0; i < presses && !there(); ++i) {
+            const std::size_t before = focus.count();
+            if (!_desktop.keys(QLatin1String(key)))
+                return false;
+            waitUntil([&] { return focus.count() > before; }, 1500);
+        }
+        return there();
+    };
+    // A key on a still screen: one during a page's motion may be the
+    // motion's to ignore, as a click is.
+    const auto press = [&](const char *key) {
+        stillScreen();
+        return _desktop.keys(QLatin1String(key));
+    };
+
+    // The statement read to its end with the keyboard, then Agree.
+    ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !press("Page_Down"); }))
+        << "the keys did not reach the end of the statement";
+    ASSERT_TRUE(moveTo("Agree")) << focus.trail();
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("acceptedDisclaimerVersion") == 1; })) << focus.trail();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("coreStatus") == "connected"; }));
+
+    // Profiles, "Add profile", its Link row and the link typed into the
+    // dialog, which has the focus when it opens.
+    ASSERT_TRUE(moveTo("Profiles")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; })) << focus.trail();
+    ASSERT_TRUE(moveTo("Add profile")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Link"), true).has_value(); }));
+    ASSERT_TRUE(moveTo("Link")) << focus.trail();
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Submit"), true).has_value(); }))
+        << focus.trail();
+    ASSERT_TRUE(waitUntil([&] { return focus.last().value("role", std::string()) == "text"; })) << focus.trail();
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/picks"))));
+    ASSERT_TRUE(moveTo("Submit")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.control.read("profiles").size() == 1 && realwindowtest::groupNamed(app, "Proxy").is_object();
+    })) << focus.trail();
+
+    // The card made current with the keyboard.
+    ASSERT_TRUE(moveTo("picks.yaml")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").value("label", std::string()) == "picks.yaml"; }));
+
+    // The proxy started from the dashboard's start button.
+    ASSERT_TRUE(moveTo("Dashboard")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "dashboard"; }));
+    ASSERT_TRUE(moveTo("Start")) << focus.trail();
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << focus.trail();
+
+    // Proxies: "up" chosen, then the delay test.
+    ASSERT_TRUE(moveTo("Proxies")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("visible", false); }));
+    // Tab reaches the painted grid; the arrows move between its cards.
+    ASSERT_TRUE(moveTo("Proxies", "Tab", 60, "list")) << focus.trail();
+    ASSERT_TRUE(moveTo("up", "Right", 12)) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return realwindowtest::groupNamed(app, "Proxy").value("now", std::string()) == "up"; }))
+        << focus.trail();
+    ASSERT_TRUE(moveTo("Delay test")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] {
+        const json delay = app.card("Proxy.up").value("delay", json());
+        return delay.is_number() && delay.get<qint64>() > 0;
+    })) << app.control.read("delays").dump();
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

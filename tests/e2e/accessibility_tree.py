@@ -4,6 +4,9 @@
 # every object in document order with its depth, role, name, description,
 # states, action names, text and value. Usage: accessibility_tree.py <pid>.
 # Exits 2 when no application of that process is on the bus.
+# With --focus <pid> it follows the focus instead, as a reader does: one JSON
+# line (role, name, description) for each object of that process that gains
+# the focus, until it is ended.
 
 import json
 import sys
@@ -44,7 +47,28 @@ def walk(accessible, depth, out):
         walk(accessible.getChildAtIndex(index), depth + 1, out)
 
 
+def follow_focus(pid):
+    def focused(event):
+        if not event.detail1:
+            return
+        try:
+            if event.host_application.get_process_id() != pid:
+                return
+            source = event.source
+            print(json.dumps({"role": source.getRoleName(), "name": source.name or "",
+                              "description": source.description or ""}), flush=True)
+        except Exception:  # an object gone while it was read
+            pass
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    print(json.dumps({"role": "", "name": "", "description": "listening"}), flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main():
+    if sys.argv[1] == "--focus":
+        return follow_focus(int(sys.argv[2]))
     pid = int(sys.argv[1])
     desktop = pyatspi.Registry.getDesktop(0)
     for index in range(desktop.childCount):
