@@ -296,7 +296,7 @@ private:
 // name, type and delay, and no unnamed control on the statement, the
 // profiles page with its sheet and dialog, the proxies page in tabs, its
 // popup menu and settings sheet, the list, the dashboard with a running
-// proxy and the connections page.
+// proxy, the connections page, the tools page and its theme screen.
 TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
 {
     Program app(_env, {}, programToRead());
@@ -410,6 +410,14 @@ TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
                          [&] { return app.control.read("currentPageLabel") == "connections"; }),
               "");
     read(app, "connections");
+
+    // The tools page and the settings screens it opens.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    read(app, "tools");
+    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "theme", [] { return true; }), "");
+    read(app, "theme settings");
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
