@@ -11,9 +11,12 @@
 // longest repaint and the longest input-to-repaint, as ratios to a frame
 // (16.7 ms).
 //
-//   frames_trace_bench [held]     (default 9900: each tunnel takes two of
-//                                  the core's descriptors, and the machine
-//                                  allows a process 20,000)
+//   frames_trace_bench [held] [tabs|list]
+//                                 (held: 9900 by default, as each tunnel
+//                                  takes two of the core's descriptors and
+//                                  the machine allows a process 20,000;
+//                                  tabs or list: only the cases of that
+//                                  layout)
 //   frames_trace_bench --hold-origin     (internal: the origin the tunnels
 //                                  reach, a process of its own for its
 //                                  descriptors; prints its port)
@@ -344,6 +347,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const int held = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9900;
+    const std::string only = argc > 2 ? argv[2] : "";
     if (!XDesktop::missingPrograms().isEmpty()) {
         std::fprintf(stderr, "frames_trace_bench: not installed: %s\n",
                      qPrintable(XDesktop::missingPrograms().join(u' ')));
@@ -360,6 +364,7 @@ int main(int argc, char **argv)
 
     // The tabs: the page switch onto 10,000 cards, twice, and the re-read
     // after a selection.
+    if (only != "list") {
     printReading("switch to proxies", run.switchTo("Proxies"));
     printReading("switch to dashboard", run.switchTo("Dashboard"));
     printReading("switch to proxies", run.switchTo("Proxies"));
@@ -370,6 +375,11 @@ int main(int argc, char **argv)
         pause(1200);
     }
     printReading("select and re-read", control.value({{"command", "frames"}}));
+    }
+    if (only == "tabs") {
+        run.stop();
+        return 0;
+    }
 
     // The list: the group expanded by a click on its header, then scrolled.
     if (!run.stop() || !run.setLayout("list") || !run.start(why)) {

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace hosttray {
 
@@ -64,8 +65,19 @@ void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &o
         const bool enabled = boolOf(item, "enabled", true);
         if (type == QLatin1String("submenu")) {
             auto *submenu = new QMenu(text, &menu);
-            addRows(*submenu, trayItemMaps(item.value(QStringLiteral("items"))).value_or(QVariantList()), onSelect,
-                    receiver, running);
+            submenu->setStyle(trayMenuStyle());
+            // Its rows are made when it first opens: a group of thousands of
+            // proxies costs a menu update nothing until then.
+            auto rows = std::make_shared<std::optional<QVariantList>>(
+                trayItemMaps(item.value(QStringLiteral("items"))).value_or(QVariantList()));
+            QObject::connect(submenu, &QMenu::aboutToShow, &receiver,
+                             [submenu, rows, onSelect, receiver = &receiver, running] {
+                                 if (!*rows)
+                                     return;
+                                 const QVariantList items = std::move(**rows);
+                                 rows->reset();
+                                 addRows(*submenu, items, onSelect, *receiver, running);
+                             });
             menu.addMenu(submenu)->setEnabled(enabled);
             continue;
         }

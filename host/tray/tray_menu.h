@@ -16,7 +16,8 @@ namespace hosttray {
 // {"id": integer, "type": "separator" | "checkbox" | "submenu" | other (a
 // plain row), "label", "detail", "enabled", "checked" (checkbox rows only),
 // "items" (submenu rows only)}. A key that is missing or of another type
-// takes its default (0, a plain row, "", none, true, false, no rows).
+// takes its default (0, a plain row, "", none, true, false, no rows). A
+// submenu makes its rows when it first opens.
 //
 // Choosing a plain or checkbox row closes the whole menu and calls
 // `onSelect` with the row's id; disabled rows and submenu rows report
