@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QObject;
@@ -46,6 +47,8 @@ private:
     // How many of the menu's callbacks are running; shared with them, as
     // they may outlive this.
     std::shared_ptr<int> _running = std::make_shared<int>(0);
+    // The rows of each submenu until it first opens.
+    std::vector<std::shared_ptr<std::optional<QVariantList>>> _unopened;
 };
 
 // The value as a list of item maps: a list whose every entry is a map.
