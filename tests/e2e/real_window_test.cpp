@@ -17,6 +17,7 @@
 #include "tests/e2e/real_window_fixture.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -362,6 +363,10 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
     ASSERT_TRUE(window);
     const QRect whole = window->rect;
     const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    // Shown now, without waiting for it to stand still.
+    const auto showsLabel = [&](const char *label) {
+        return app.control.shownRect(QLatin1String(label), true).has_value();
+    };
     const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
 
     // The Profiles destination shows the empty page, whose button opens
@@ -468,6 +473,284 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
               "");
     EXPECT_TRUE(app.card("Proxy.up").value("selected", false)) << "the list lost the choice";
     EXPECT_EQ(groupNamed(app, "Proxy").value("now", std::string()), "up");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The network page drives the desktop's proxy settings (GSettings, here its
+// keyfile backend in the test's own config home): with the proxy running
+// they hold the mixed port; the user opens Tools, "Advanced configuration"
+// and "Network", switches "System proxy" off, adds a bypass domain and
+// switches it on again; then the dashboard's system-proxy card opens its
+// sheet, whose switch turns the desktop proxy off again.
+TEST_F(RealWindow, theNetworkPageSwitchesTheDesktopProxyAndItsBypassList)
+{
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        GTEST_SKIP() << "gsettings is not installed";
+    _env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    const auto desktopKey = [&](const QString &schema, const QString &key) {
+        QProcess read;
+        read.setProcessEnvironment(_env);
+        read.start(gsettings, {QStringLiteral("get"), schema, key});
+        read.waitForFinished(10000);
+        return QString::fromUtf8(read.readAllStandardOutput()).trimmed();
+    };
+    const QString proxy = QStringLiteral("org.gnome.system.proxy");
+    if (desktopKey(proxy, QStringLiteral("mode")).isEmpty())
+        GTEST_SKIP() << "the GSettings schema " << proxy.toStdString() << " is not installed";
+    const auto modeIs = [&](const char *mode) {
+        return desktopKey(proxy, QStringLiteral("mode")) == QLatin1Char('\'') + QLatin1String(mode) + QLatin1Char('\'');
+    };
+
+    _settings["appSettingProps"]["dashboardWidgets"] = {"systemProxyButton", "networkSpeed"};
+    ASSERT_TRUE(savePreferences());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), window->rect, "network-dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("startButton"), window->rect, "network-started",
+                         [&] { return !app.control.read("runTime").is_null(); }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return modeIs("manual"); })) << desktopKey(proxy, QStringLiteral("mode")).toStdString();
+    EXPECT_EQ(desktopKey(proxy + QStringLiteral(".http"), QStringLiteral("host")), QStringLiteral("'127.0.0.1'"));
+    EXPECT_EQ(desktopKey(proxy + QStringLiteral(".http"), QStringLiteral("port")), QString::number(_mixedPort));
+
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    // Shown now, without waiting for it to stand still.
+    const auto showsLabel = [&](const char *label) {
+        return app.control.shownRect(QLatin1String(label), true).has_value();
+    };
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), window->rect, "network-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The row lies below the fold of the tools page: the wheel brings it.
+    ASSERT_TRUE(app.waitFor([&] {
+        return showsLabel("Advanced configuration") || !_desktop.wheel(window->rect.center(), 3);
+    })) << "the tools page shows no Advanced configuration row";
+    ASSERT_EQ(clickUntil(app, labelled("Advanced configuration"), window->rect, "network-advanced",
+                         [&] { return showsLabel("Added rules"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Network"), window->rect, "network-page",
+                         [&] { return showsLabel("Bypass domains"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("System proxy"), window->rect, "network-proxy-off",
+                         [&] { return modeIs("none"); }),
+              "");
+
+    ASSERT_EQ(clickUntil(app, labelled("Bypass domains"), window->rect, "network-bypass-list",
+                         [&] { return showsLabel("Add"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), window->rect, "network-bypass-add",
+                         [&] { return showsLabel("Value"); }),
+              "");
+    ASSERT_TRUE(_desktop.click(labelled("Value")->center()));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("intranet.test")));
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), window->rect, "network-bypass-added",
+                         [&] { return !showsLabel("Value"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), window->rect, "network-bypass-back",
+                         [&] { return showsLabel("Stack mode"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("System proxy"), window->rect, "network-proxy-on",
+                         [&] { return modeIs("manual"); }),
+              "");
+    EXPECT_TRUE(app.waitFor(
+        [&] { return desktopKey(proxy, QStringLiteral("ignore-hosts")).contains(QStringLiteral("'intranet.test'")); }))
+        << desktopKey(proxy, QStringLiteral("ignore-hosts")).toStdString();
+
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), window->rect, "network-back-on-dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    const std::optional<QRect> card = app.settled("systemProxyButton");
+    ASSERT_TRUE(card) << "no system-proxy card";
+    ASSERT_EQ(clickUntil(app, QRect(card->left() + 8, card->top() + 8, 32, 24), window->rect, "network-sheet",
+                         [&] { return showsLabel("Bypass domains"); }),
+              "");
+    // The sheet's title reads "System proxy" too: the switch row is the one
+    // above "Bypass domains".
+    const std::optional<QRect> bypass = labelled("Bypass domains");
+    ASSERT_TRUE(bypass);
+    const QRect switchRow(bypass->left(), bypass->top() - 40, bypass->width(), 24);
+    ASSERT_EQ(clickUntil(app, switchRow, window->rect, "network-sheet-proxy-off",
+                         [&] { return modeIs("none"); }),
+              "");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// The tools page from the sidebar: the language switches the interface at
+// once and is saved; five clicks on the about page's icon turn developer
+// mode on, whose page adds test log lines; the statement opens to read.
+TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto savedLocale = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        return config.is_object() ? config["appSettingProps"].value("locale", json()) : json();
+    };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Language"), whole, "language-dialog",
+                         [&] { return shown("Simplified Chinese"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Simplified Chinese"), whole, "chinese",
+                         [&] { return app.control.read("locale") == "zh_CN"; }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("语言") && shown("主题"); })) << "the tools page's rows are not in Chinese";
+    EXPECT_TRUE(app.waitFor([&] { return savedLocale() == "zh_CN"; })) << savedLocale().dump();
+    ASSERT_EQ(clickUntil(app, labelled("语言"), whole, "language-dialog-chinese", [&] { return shown("默认"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("默认"), whole, "default", [&] { return app.control.read("locale").is_null(); }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("Language") && shown("Theme"); })) << "Default did not bring English back";
+    EXPECT_TRUE(app.waitFor([&] { return savedLocale().is_null(); })) << savedLocale().dump();
+
+    // About, then five clicks on the icon: the notice, and the Tools page
+    // offers the developer page.
+    // The Other section lies below the fold: the wheel brings it up.
+    const auto wheelTo = [&](const char *label) {
+        const std::optional<QRect> body = app.settled("toolsBody");
+        return body && app.waitFor([&] {
+                   const std::optional<QRect> row = app.control.shownRect(QString::fromUtf8(label), true);
+                   return (row && body->contains(*row)) || !_desktop.wheel(body->center(), 3);
+               });
+    };
+    ASSERT_TRUE(wheelTo("About")) << "the wheel did not bring the About row up";
+    ASSERT_EQ(clickUntil(app, labelled("About"), whole, "about", [&] { return shown("Larkmoor"); }), "");
+    const std::optional<QRect> icon = labelled("Larkmoor");
+    ASSERT_TRUE(icon);
+    stillScreen();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(_desktop.click(icon->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("developerMode") == true; }))
+        << "five clicks on the icon left developer mode off";
+    EXPECT_TRUE(app.waitFor([&] { return shown("Developer mode is enabled."); })) << "no notice";
+    step("developer-mode-on");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "tools-developer",
+                         [&] { return shown("Developer mode") && !shown("Larkmoor"); }),
+              "");
+
+    // The developer page's Logs test adds 1000 lines to the log list.
+    ASSERT_TRUE(wheelTo("Developer mode"));
+    ASSERT_EQ(clickUntil(app, labelled("Developer mode"), whole, "developer", [&] { return shown("Logs test"); }), "");
+    const qint64 before = app.control.read("logCount").get<qint64>();
+    ASSERT_EQ(clickUntil(app, labelled("Logs test"), whole, "logs-test",
+                         [&] { return app.control.read("logCount").get<qint64>() >= before + 1000; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "tools-again", [&] { return shown("Disclaimer"); }), "");
+
+    // The statement in reading mode: no consent bar; Back returns to Tools.
+    ASSERT_TRUE(wheelTo("Disclaimer"));
+    ASSERT_EQ(clickUntil(app, labelled("Disclaimer"), whole, "statement",
+                         [&] { return app.shown("disclaimerBody").has_value(); }),
+              "");
+    EXPECT_FALSE(app.shown("disclaimerAgree").has_value());
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "tools-back",
+                         [&] { return !app.shown("disclaimerBody") && shown("Disclaimer"); }),
+              "");
+    EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 1);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+
+// With the proxy running on the test's mixed port, the port dialog of the
+// general page moves it: the row reads the new port, the core listens there
+// and no longer on the old one.
+TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    ASSERT_EQ(fetchThroughProxy("/page"), pageBody);
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The rows lie below the fold: the wheel brings each up.
+    const auto scrolledTo = [&](const char *label) {
+        std::optional<QRect> row;
+        for (int turn = 0; turn < 12 && !(row = labelled(label)); ++turn) {
+            if (!_desktop.wheel(whole.center(), 3))
+                break;
+            stillScreen();
+        }
+        return row;
+    };
+    ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
+                         [&] { return shown(QStringLiteral("Startup and background")); }),
+              "");
+    ASSERT_EQ(clickUntil(app, scrolledTo("Port"), whole, "port-dialog", [&] { return shown(QStringLiteral("Mixed port")); }),
+              "");
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 moved = probe.serverPort();
+    probe.close();
+    const std::optional<QRect> field = labelled("Mixed port");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QString::number(moved)));
+    stillScreen();
+    step("port-typed");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown(QStringLiteral("Mixed port")) && shown(QString::number(moved)); }))
+        << "the dialog stayed open or the Port row does not read " << moved;
+    stillScreen();
+    step("port-moved");
+
+    // The core takes the new port in place, 600 ms after the change.
+    const quint16 old = _mixedPort;
+    _mixedPort = moved;
+    QByteArray body;
+    EXPECT_TRUE(app.waitFor([&] { return (body = fetchThroughProxy("/page")) == pageBody; })) << body.constData();
+    _mixedPort = old;
+    EXPECT_NE(fetchThroughProxy("/page"), pageBody) << "the old port still carries the proxy";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

@@ -127,8 +127,11 @@ ListEditorPageBase::ListEditorPageBase(ListEditorPageBody body, QWidget *parent)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     SuperSliverReorderableList::Options options;
-    if (_body.itemExtent)
+    // The given extent is every row's height, so rows are not measured.
+    if (_body.itemExtent) {
         options.estimatedExtent = *_body.itemExtent;
+        options.fixedExtent = true;
+    }
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
         return commonProxyDecorator(row, lift, parent);
     };

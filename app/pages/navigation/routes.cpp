@@ -111,6 +111,14 @@ QString toolTitle(ToolRoute route)
         return t.developerMode();
     case ToolRoute::disclaimer:
         return t.disclaimer();
+    case ToolRoute::onDemand:
+        return t.onDemand();
+    case ToolRoute::addedRules:
+        return t.addedRules();
+    case ToolRoute::scripts:
+        return t.script();
+    case ToolRoute::userAgents:
+        return t.userAgent();
     }
     return {};
 }
@@ -168,9 +176,32 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace)
     run(installed().profile.addCustom, "new-custom-profile", context, label, replace);
 }
 
+void profileDns(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.dns, "profile-dns", context, profileId);
+}
+
+void profileNtp(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.ntp, "profile-ntp", context, profileId);
+}
+
+void profileTun(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.tun, "profile-tun", context, profileId);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);
+}
+
+QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent)
+{
+    const auto &sheets = installed().networkSheets;
+    if (const auto it = sheets.find(route); it != sheets.end() && it->second)
+        return it->second(sheet, parent);
+    return {};
 }
 
 QString pageKey(PageLabel label)

@@ -50,7 +50,21 @@ enum class ToolRoute {
     about,
     developer,
     disclaimer,
+    // Further pages of the settings pages: the excluded Wi-Fi names and the
+    // user agents (the general page), the added rules and the scripts (the
+    // advanced page).
+    onDemand,
+    userAgents,
+    addedRules,
+    scripts,
 };
+
+// The dashboard's network sheets, each showing sections of the network
+// page.
+enum class NetworkSheetRoute { tun, systemProxy, vpn };
+class Screen;
+// Makes the sections under `parent`; `sheet` watches them.
+using NetworkSectionsRoute = std::function<QList<QWidget *>(Screen &sheet, QWidget *parent)>;
 
 using PageFactory = std::function<QWidget *(QWidget *parent)>;
 // A page shown inside a sheet, scrolling with the sheet's controller.
@@ -87,10 +101,19 @@ struct Routes
         // editor: in place of the page of `context` when `replace`, else
         // pushed.
         std::function<void(QWidget *context, const QString &label, bool replace)> addCustom;
+        // The DNS override entries of the profile with this id.
+        std::function<void(QWidget *context, qint64 profileId)> dns;
+        // Its NTP override entries.
+        std::function<void(QWidget *context, qint64 profileId)> ntp;
+        // Its TUN extras as override entries.
+        std::function<void(QWidget *context, qint64 profileId)> tun;
     } profile;
 
     // The core's proxy and rule providers.
     ContextRoute providers;
+
+    // The sections of the dashboard's network sheets.
+    std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
 
     // The rule editors the extend view opens.
     struct RuleRoutes
@@ -139,7 +162,12 @@ void extendProfile(QWidget *context, const Profile &profile);
 void editCustomProfile(QWidget *context, const Profile &profile);
 void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
+void profileDns(QWidget *context, qint64 profileId);
+void profileNtp(QWidget *context, qint64 profileId);
+void profileTun(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
+// The sections of a network sheet; none while the entry is not filled.
+[[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 
 // The identity of a label's page, the same across rebuilds of the page
 // table: the label's name ("proxies").

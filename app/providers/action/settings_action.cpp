@@ -3,13 +3,38 @@
 #include "app/core/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
+#include "app/foundation/base/collection_helpers.h"
 #include "app/foundation/text/text_helpers.h"
 #include "app/models/log.h"
 #include "app/providers/app_state.h"
+#include "app/providers/location_permissions.h"
+#include "app/foundation/text/common_print.h"
+
+#include "packages/channel/method_channel.h"
 
 #include "platform/cells/cells.h"
 
 #include <algorithm>
+
+namespace {
+
+// Stores `change` applied to a copy of the cell's value; the cell keeps an
+// equal result to itself.
+template <class Notifier, class Change>
+void changeCell(cells::ProviderContainer &container, const cells::NotifierProvider<Notifier> &provider, Change change)
+{
+    container.notifier(provider).update([&change](const auto &current) {
+        auto next = current;
+        change(next);
+        return next;
+    });
+}
+
+// The length of a generated proxy user name; its password takes that of a
+// controller secret.
+constexpr int generatedAccountLength = 8;
+
+} // namespace
 
 // The dashboard's switches.
 
@@ -47,6 +72,200 @@ void SettingsAction::setHideIp(bool hideIp)
         next.hideIp = hideIp;
         return next;
     });
+}
+
+// The network page.
+
+namespace {
+
+template <class Notifier, class F>
+void replaceField(Notifier &notifier, F change)
+{
+    notifier.update([&change](const auto &current) {
+        auto next = current;
+        change(next);
+        return next;
+    });
+}
+
+} // namespace
+
+void SettingsAction::setSystemProxy(bool enabled)
+{
+    setSystemProxyEnabled(enabled);
+}
+
+void SettingsAction::setBypassDomains(const QList<QString> &domains)
+{
+    replaceField(_container.notifier(networkSettingProvider), [&](NetworkProps &p) { p.bypassDomain = domains; });
+}
+
+void SettingsAction::setBypassPrivateRoute(bool enabled)
+{
+    replaceField(_container.notifier(networkSettingProvider), [&](NetworkProps &p) { p.bypassPrivateRoute = enabled; });
+}
+
+void SettingsAction::setAutoSetSystemDns(bool enabled)
+{
+    replaceField(_container.notifier(networkSettingProvider), [&](NetworkProps &p) { p.autoSetSystemDns = enabled; });
+}
+
+void SettingsAction::setTunStack(TunStack stack)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.tun.stack = stack; });
+}
+
+void SettingsAction::setTunMtu(qint64 mtu)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.tun.mtu = mtu; });
+}
+
+void SettingsAction::setCongestionController(const QString &controller)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.tun.congestionController = controller; });
+}
+
+void SettingsAction::setRouteAddresses(const QList<QString> &addresses)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.tun.routeAddress = addresses; });
+}
+
+void SettingsAction::setRouteExcludeAddresses(const QList<QString> &addresses)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.tun.routeExcludeAddress = addresses; });
+}
+
+void SettingsAction::setInterfaceNameMode(InterfaceNameMode mode)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.interfaceNameMode = mode; });
+}
+
+void SettingsAction::setInterfaceName(const QString &name)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.interfaceName = name; });
+}
+
+void SettingsAction::setDisableKeepAlive(bool disabled)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.disableKeepAlive = disabled; });
+}
+
+void SettingsAction::setKeepAliveIdle(qint64 seconds)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.keepAliveIdle = seconds; });
+}
+
+void SettingsAction::setKeepAliveInterval(qint64 seconds)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.keepAliveInterval = seconds; });
+}
+
+void SettingsAction::setVpnEnabled(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.enable = enabled; });
+}
+
+void SettingsAction::setVpnSystemProxy(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.systemProxy = enabled; });
+}
+
+void SettingsAction::setVpnAllowBypass(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.allowBypass = enabled; });
+}
+
+void SettingsAction::setVpnIpv6(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.ipv6 = enabled; });
+}
+
+void SettingsAction::setVpnDnsHijacking(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.dnsHijacking = enabled; });
+}
+
+// The on-demand page.
+
+namespace {
+
+QList<QString> distinctWithout(const QList<QString> &list, const std::optional<QString> &dropped)
+{
+    QList<QString> out;
+    QSet<QString> seen;
+    for (const QString &entry : list) {
+        if ((dropped && entry == *dropped) || seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        out.append(entry);
+    }
+    return out;
+}
+
+} // namespace
+
+void SettingsAction::addExcludedSsid(const QString &ssid)
+{
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        QList<QString> next = distinctWithout(list, ssid);
+        next.append(ssid);
+        return next;
+    });
+}
+
+void SettingsAction::replaceExcludedSsid(const QString &old, const QString &ssid)
+{
+    if (old == ssid)
+        return;
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        QList<QString> next = distinctWithout(distinctWithout(list, old), ssid);
+        next.append(ssid);
+        return next;
+    });
+}
+
+void SettingsAction::removeExcludedSsids(const QSet<QString> &ssids)
+{
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        QList<QString> next;
+        for (const QString &entry : list)
+            if (!ssids.contains(entry))
+                next.append(entry);
+        return next;
+    });
+}
+
+void SettingsAction::moveExcludedSsid(int from, int to)
+{
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        if (from < 0 || from >= list.size() || to < 0 || to >= list.size())
+            return list;
+        return ListExt::copyAndReorder(list, from, to);
+    });
+}
+
+void SettingsAction::setExcludedSsidSelection(const QString &key, const QSet<QString> &selection)
+{
+    _container.notifier(itemsProvider(key)).setValue(selection);
+}
+
+QCoro::Task<std::optional<WifiSsidPermission>> SettingsAction::requestLocationPermission()
+{
+    const auto self = shared_from_this();
+    try {
+        auto asking = _container.notifier(locationPermissionsProvider).request();
+        const std::optional<WifiSsidPermission> answer = co_await std::move(asking);
+        co_return answer;
+    } catch (const ChannelError &) {
+        commonPrint().log(QStringLiteral("requestPermission error ") + compactError(std::current_exception()),
+                          LogLevel::warning);
+    }
+    co_return std::nullopt;
 }
 
 // The tools page and the developer page.
@@ -210,4 +429,156 @@ void SettingsAction::toggleEditorLineWrap()
     _container.notifier(appSettingProvider).update([](const AppSettingProps &settings) {
         return settings.copyWith([](AppSettingProps &s) { s.editorLineWrap = !s.editorLineWrap; });
     });
+}
+
+// The general page.
+
+void SettingsAction::setAutoLaunch(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.autoLaunch = enabled; });
+}
+
+void SettingsAction::setSilentLaunch(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.silentLaunch = enabled; });
+}
+
+void SettingsAction::setAutoRun(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.autoRun = enabled; });
+}
+
+void SettingsAction::setMinimizeOnExit(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.minimizeOnExit = enabled; });
+}
+
+void SettingsAction::setCheckCertificate(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.checkCertificate = enabled; });
+}
+
+void SettingsAction::setAutoCheckUpdate(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.autoCheckUpdate = enabled; });
+}
+
+void SettingsAction::setCloseConnections(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.closeConnections = enabled; });
+}
+
+void SettingsAction::setOnlyStatisticsProxy(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.onlyStatisticsProxy = enabled; });
+}
+
+void SettingsAction::setOpenLogs(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.openLogs = enabled; });
+}
+
+void SettingsAction::setAllowLan(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.allowLan = enabled; });
+}
+
+void SettingsAction::setUnifiedDelay(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.unifiedDelay = enabled; });
+}
+
+void SettingsAction::setTcpConcurrent(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.tcpConcurrent = enabled; });
+}
+
+void SettingsAction::setFindProcess(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) {
+        c.findProcessMode = enabled ? FindProcessMode::always : FindProcessMode::off;
+    });
+}
+
+void SettingsAction::setIpv6(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.ipv6 = enabled; });
+}
+
+void SettingsAction::setAppendSystemDns(bool enabled)
+{
+    changeCell(_container, networkSettingProvider, [enabled](NetworkProps &n) { n.appendSystemDns = enabled; });
+}
+
+void SettingsAction::setGeoLowMemory(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) {
+        c.geodataLoader = enabled ? GeodataLoader::memconservative : GeodataLoader::standard;
+    });
+}
+
+void SettingsAction::setExternalController(bool open)
+{
+    changeCell(_container, patchClashConfigProvider, [open](PatchClashConfig &c) {
+        c.externalController = open ? ExternalControllerStatus::open : ExternalControllerStatus::close;
+        c = c.ensureControllerSecret();
+    });
+}
+
+void SettingsAction::setControllerSecret(const QString &secret)
+{
+    changeCell(_container, patchClashConfigProvider, [&secret](PatchClashConfig &c) { c.secret = secret; });
+}
+
+void SettingsAction::setAuthenticationEnabled(bool enabled)
+{
+    changeCell(_container, networkSettingProvider, [enabled](NetworkProps &n) {
+        n.authentication.enable = enabled;
+        if (enabled && n.authentication.username.isEmpty()) {
+            n.authentication.username = generateRandomSecret(generatedAccountLength);
+            n.authentication.password = generateRandomSecret(controllerSecretLength);
+        }
+    });
+}
+
+void SettingsAction::setProxyAccount(const QString &account)
+{
+    changeCell(_container, networkSettingProvider, [&account](NetworkProps &n) { n.authentication.username = account; });
+}
+
+void SettingsAction::setProxyPassword(const QString &password)
+{
+    changeCell(_container, networkSettingProvider,
+               [&password](NetworkProps &n) { n.authentication.password = password; });
+}
+
+void SettingsAction::setPorts(const PortSet &ports)
+{
+    changeCell(_container, patchClashConfigProvider, [&ports](PatchClashConfig &c) {
+        c.mixedPort = ports.mixed;
+        c.port = ports.http;
+        c.socksPort = ports.socks;
+        c.redirPort = ports.redir;
+        c.tproxyPort = ports.tproxy;
+    });
+}
+
+void SettingsAction::resetPorts()
+{
+    setPorts(PortSet{});
+}
+
+void SettingsAction::setTestUrl(const QString &url)
+{
+    changeCell(_container, appSettingProvider, [&url](AppSettingProps &s) { s.testUrl = url; });
+}
+
+void SettingsAction::setHosts(const OrderedMap<QString, QString> &hosts)
+{
+    changeCell(_container, patchClashConfigProvider, [&hosts](PatchClashConfig &c) { c.hosts = hosts; });
+}
+
+void SettingsAction::setLogLevel(LogLevel level)
+{
+    changeCell(_container, patchClashConfigProvider, [level](PatchClashConfig &c) { c.logLevel = level; });
 }

@@ -3,17 +3,38 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
+#include "app/foundation/base/log_level.h"
+#include "app/foundation/records/collections.h"
+
+#include "packages/wifi_ssid/wifi_ssid_manager.h"
 
 #include "platform/cells/provider.h"
 
+#include <QCoroTask>
+
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
 enum class ServiceTarget;
+
+// The five inbound ports of the core: the mixed port is required, the
+// others are off at 0.
+struct PortSet
+{
+    qint64 mixed = 7890;
+    qint64 http = 0;
+    qint64 socks = 0;
+    qint64 redir = 0;
+    qint64 tproxy = 0;
+
+    friend bool operator==(const PortSet &, const PortSet &) = default;
+};
 
 class SettingsAction : public std::enable_shared_from_this<SettingsAction>
 {
@@ -36,6 +57,48 @@ public:
     void setDashboardWidgets(const QList<DashboardWidget> &widgets);
     // Whether addresses are shown as "*****" everywhere.
     void setHideIp(bool hideIp);
+
+    // The network page and the dashboard's network sheets. Each stores its
+    // record with one field replaced; an equal value stores nothing.
+
+    void setSystemProxy(bool enabled);
+    void setBypassDomains(const QList<QString> &domains);
+    void setBypassPrivateRoute(bool enabled);
+    void setAutoSetSystemDns(bool enabled);
+    void setTunStack(TunStack stack);
+    void setTunMtu(qint64 mtu);
+    void setCongestionController(const QString &controller);
+    void setRouteAddresses(const QList<QString> &addresses);
+    void setRouteExcludeAddresses(const QList<QString> &addresses);
+    void setInterfaceNameMode(InterfaceNameMode mode);
+    void setInterfaceName(const QString &name);
+    void setDisableKeepAlive(bool disabled);
+    void setKeepAliveIdle(qint64 seconds);
+    void setKeepAliveInterval(qint64 seconds);
+    void setVpnEnabled(bool enabled);
+    void setVpnSystemProxy(bool enabled);
+    void setVpnAllowBypass(bool enabled);
+    void setVpnIpv6(bool enabled);
+    void setVpnDnsHijacking(bool enabled);
+
+    // The Wi-Fi names on which the app suspends itself (the on-demand page).
+
+    // The distinct entries in order, then `ssid` last.
+    void addExcludedSsid(const QString &ssid);
+    // The distinct entries without `old`, then `ssid` last; the same text
+    // stores nothing.
+    void replaceExcludedSsid(const QString &old, const QString &ssid);
+    void removeExcludedSsids(const QSet<QString> &ssids);
+    // The entry at `from` moves to `to`, its final index; indexes outside
+    // the list change nothing.
+    void moveExcludedSsid(int from, int to);
+    // The on-demand page's selection, in the items cell under `key`.
+    void setExcludedSsidSelection(const QString &key, const QSet<QString> &selection);
+    // Asks the user for the permission to read the Wi-Fi name: the answer,
+    // or none while another request runs or when the host's answer is not
+    // one (logged at warning as "requestPermission error …"). Other
+    // failures propagate.
+    [[nodiscard]] QCoro::Task<std::optional<WifiSsidPermission>> requestLocationPermission();
 
     // The service-status card.
 
@@ -73,6 +136,44 @@ public:
     // The editor page's view menu.
     virtual void setEditorFontSize(EditorFontSize size);
     virtual void toggleEditorLineWrap();
+
+    // The general page. Each is one update of its cell that changes one
+    // setting: an equal value stores nothing and tells the core nothing.
+
+    void setAutoLaunch(bool enabled);
+    void setSilentLaunch(bool enabled);
+    void setAutoRun(bool enabled);
+    void setMinimizeOnExit(bool enabled);
+    void setCheckCertificate(bool enabled);
+    void setAutoCheckUpdate(bool enabled);
+    void setCloseConnections(bool enabled);
+    void setOnlyStatisticsProxy(bool enabled);
+    void setOpenLogs(bool enabled);
+    void setAllowLan(bool enabled);
+    void setUnifiedDelay(bool enabled);
+    void setTcpConcurrent(bool enabled);
+    // On: `always`; off: `off`.
+    void setFindProcess(bool enabled);
+    void setIpv6(bool enabled);
+    void setAppendSystemDns(bool enabled);
+    // On: `memconservative`; off: `standard`.
+    void setGeoLowMemory(bool enabled);
+    // Open or closed; an open controller gets a new secret when it has none,
+    // a closed one keeps none.
+    void setExternalController(bool open);
+    void setControllerSecret(const QString &secret);
+    // Switched on without a user name: a new user name and password in the
+    // same write (over a set password too). Off keeps both.
+    void setAuthenticationEnabled(bool enabled);
+    void setProxyAccount(const QString &account);
+    void setProxyPassword(const QString &password);
+    // The five ports in one write.
+    void setPorts(const PortSet &ports);
+    // 7890 and four ports off, in one write.
+    void resetPorts();
+    void setTestUrl(const QString &url);
+    void setHosts(const OrderedMap<QString, QString> &hosts);
+    void setLogLevel(LogLevel level);
 
 protected:
     cells::ProviderContainer &_container;
