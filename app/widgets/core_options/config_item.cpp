@@ -15,6 +15,12 @@ ConfigItemBase::ConfigItemBase(QWidget *leading, QWidget *parent)
         leading->setParent(this);
         leading->hide();
     }
+    // The row's texts come from its text functions: a new language builds
+    // it again.
+    onTexts([this] {
+        if (_item)
+            rebuild();
+    });
 }
 
 ConfigItemBase::~ConfigItemBase() = default;
