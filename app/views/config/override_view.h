@@ -351,7 +351,11 @@ private:
                 parent);
         };
         QWidget *context = self.data();
-        (void)co_await showSheet<bool>(context, std::move(builder));
+        // A local: the defaulted props, with the array behind their
+        // detents' initialiser list, as a temporary of the awaiting
+        // statement do not compile with GCC 12.
+        SheetProps props;
+        (void)co_await showSheet<bool>(context, std::move(builder), std::move(props));
     }
 
     static QCoro::Task<bool> quickEditPop(QPointer<OverrideView> self, QPointer<QWidget> page, QString startText,
