@@ -20,7 +20,7 @@
 //       static auto fields()
 //       {
 //           using namespace rec;
-//           return std::tuple{
+//           return FieldList{
 //               field(&Sample::name, "name").require(),
 //               field(&Sample::count, "count"),
 //               field(&Sample::note, "note"),
@@ -136,6 +136,57 @@ Field<R, T> field(T R::*member, const char *name, const char *key = nullptr)
     return Field<R, T>{.member = member, .name = name, .key = key ? key : name};
 }
 
+// The field list a record's `fields()` returns: `rec::FieldList{field(...), ...}`.
+// Every unit that includes a record header builds the type of its list; a
+// std::tuple of the same fields costs that unit a hundred times more (its
+// constructor overloads and their constraints, once per record), so records
+// hold their fields in this plain holder. A std::tuple still works.
+template <std::size_t I, class F>
+struct FieldSlot
+{
+    F field;
+};
+
+template <class Indices, class... F>
+struct FieldListBase;
+
+template <std::size_t... I, class... F>
+struct FieldListBase<std::index_sequence<I...>, F...> : FieldSlot<I, F>...
+{
+    FieldListBase(const F &...fields) : FieldSlot<I, F>{fields}... {}
+
+    // Calls `fn` with every field, in declared order.
+    template <class Fn>
+    decltype(auto) apply(Fn &&fn) const
+    {
+        return fn(static_cast<const FieldSlot<I, F> &>(*this).field...);
+    }
+};
+
+template <class... F>
+struct FieldList : FieldListBase<std::index_sequence_for<F...>, F...>
+{
+    using FieldListBase<std::index_sequence_for<F...>, F...>::FieldListBase;
+};
+
+template <class... F>
+FieldList(F...) -> FieldList<F...>;
+
+template <class List, class Fn>
+decltype(auto) applyFields(const List &fields, Fn &&fn)
+{
+    if constexpr (requires { fields.apply(fn); })
+        return fields.apply(fn);
+    else
+        return std::apply(fn, fields);
+}
+
+// The number of fields R lists.
+template <class R>
+inline constexpr std::size_t fieldCount = []<template <class...> class L, class... F>(std::type_identity<L<F...>>) {
+    return sizeof...(F);
+}(std::type_identity<std::remove_cvref_t<decltype(R::fields())>>());
+
 template <class R>
 concept IsRecord = requires {
     R::fields();
@@ -153,7 +204,7 @@ const auto &fieldsOf()
 template <class R, class F>
 void forEachField(F &&f)
 {
-    std::apply([&](const auto &...fs) { (f(fs), ...); }, fieldsOf<R>());
+    applyFields(fieldsOf<R>(), [&](const auto &...fs) { (f(fs), ...); });
 }
 
 // ---- equality --------------------------------------------------------------
@@ -211,8 +262,8 @@ bool valueEquals(const T &a, const T &b)
 template <class R>
 bool recordEquals(const R &a, const R &b)
 {
-    return std::apply([&](const auto &...fs) { return (valueEquals(a.*(fs.member), b.*(fs.member)) && ...); },
-                      fieldsOf<R>());
+    return applyFields(fieldsOf<R>(),
+                       [&](const auto &...fs) { return (valueEquals(a.*(fs.member), b.*(fs.member)) && ...); });
 }
 
 // ---- hash ------------------------------------------------------------------
@@ -448,11 +499,9 @@ consteval bool fieldsCoverRecord()
         size = (size + memberAlign - 1) / memberAlign * memberAlign + memberSize;
         align = std::max(align, memberAlign);
     };
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (place(sizeof(typename std::tuple_element_t<I, Listed>::Type),
-               alignof(typename std::tuple_element_t<I, Listed>::Type)),
-         ...);
-    }(std::make_index_sequence<std::tuple_size_v<Listed>>());
+    [&]<template <class...> class L, class... F>(std::type_identity<L<F...>>) {
+        (place(sizeof(typename F::Type), alignof(typename F::Type)), ...);
+    }(std::type_identity<Listed>());
     if constexpr (requires { typename R::Unlisted; }) {
         [&]<class... U>(std::type_identity<std::tuple<U...>>) {
             (place(sizeof(U), alignof(U)), ...);

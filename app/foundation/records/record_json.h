@@ -368,7 +368,7 @@ Json writeJson(const R &r)
 {
     Json out = Json::object();
     auto &entries = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
-    entries.reserve(std::tuple_size_v<std::decay_t<decltype(fieldsOf<R>())>>);
+    entries.reserve(fieldCount<R>);
     // Distinct keys go last without a search; a key given twice keeps its
     // first place and takes the later value.
     const bool distinct = distinctFieldKeys<R>();
