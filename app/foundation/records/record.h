@@ -75,6 +75,12 @@
 
 namespace rec {
 
+// The fallback of a field that is not an enumeration: never set.
+struct NoFallback
+{
+    constexpr explicit operator bool() const { return false; }
+};
+
 // One field of a record: where it lives, its name in the text form, its JSON
 // key and the departures from the generic JSON rules.
 template <class R, class T>
@@ -91,7 +97,10 @@ struct Field
     bool omitWhenAbsent = false;
     bool fallbackToDefault = false;
     bool isCredential = false;
-    std::optional<T> fallback;
+    // Only an enumeration field reads an unknown text as a given value:
+    // others hold no std::optional<T>, whose instantiation for every field
+    // type each includer of a record header would pay for.
+    std::conditional_t<std::is_enum_v<T>, std::optional<T>, NoFallback> fallback{};
     // Replaces the generic read of this field: gets the whole JSON object.
     T (*reader)(const Json &object) = nullptr;
     // Replaces the generic read of this field's value: gets the object
@@ -121,7 +130,13 @@ struct Field
     // An unknown enumeration text keeps the field's default instead of failing.
     Field orDefault() const { auto f = *this; f.fallbackToDefault = true; return f; }
     // An unknown enumeration text gives `value` instead of failing.
-    Field orFallback(T value) const { auto f = *this; f.fallback = std::move(value); return f; }
+    Field orFallback(T value) const
+        requires std::is_enum_v<T>
+    {
+        auto f = *this;
+        f.fallback = value;
+        return f;
+    }
     Field readWith(T (*fn)(const Json &object)) const { auto f = *this; f.reader = fn; return f; }
     // A nested section read by its own (often tolerant) reader `fn`, which
     // gets the object under this field's key. A missing or null key keeps

@@ -462,9 +462,13 @@ void readField(const Field<R, T> &f, const Json &object, R &out)
             out.*(f.member) = readValue<T>(*it);
         }
     } catch (const UnknownEnumText &) {
-        if (f.fallback)
-            out.*(f.member) = *f.fallback;
-        else if (!f.fallbackToDefault)
+        if constexpr (std::is_enum_v<T>) {
+            if (f.fallback) {
+                out.*(f.member) = *f.fallback;
+                return;
+            }
+        }
+        if (!f.fallbackToDefault)
             throw;
     } catch (const DecodeError &e) {
         throw DecodeError(QStringLiteral("%1 (key \"%2\")").arg(e.message(), QLatin1String(f.key)));
