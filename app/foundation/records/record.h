@@ -152,10 +152,10 @@ Field<R, T> field(T R::*member, const char *name, const char *key = nullptr)
 }
 
 // The field list a record's `fields()` returns: `rec::FieldList{field(...), ...}`.
-// Every unit that includes a record header builds the type of its list; a
-// std::tuple of the same fields costs that unit a hundred times more (its
-// constructor overloads and their constraints, once per record), so records
-// hold their fields in this plain holder. A std::tuple still works.
+// Every unit that includes a record header builds the type of its list: a
+// std::tuple makes it instantiate the tuple's constructor overloads and their
+// constraints once per record (150 ms for forty fields), so records hold their
+// fields in this plain holder. A std::tuple still works.
 template <std::size_t I, class F>
 struct FieldSlot
 {
