@@ -3,6 +3,9 @@
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
+#include "app/views/config/advanced_config_view.h"
+#include "app/views/config/network_view.h"
+#include "app/views/config/on_demand_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -52,6 +55,14 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
+    table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
+    table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
+    // The dashboard's network sheets show the network page's sections.
+    for (const NetworkSheetRoute sheet : {NetworkSheetRoute::tun, NetworkSheetRoute::systemProxy, NetworkSheetRoute::vpn})
+        table.networkSheets[sheet] = [sheet](Screen &owner, QWidget *parent) {
+            return placeNetworkSheetSections(sheet, owner, parent);
+        };
     // The dashboard's counter cards open the same pages in sheets.
     table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
     table.sheetPages[PageLabel::requests] = &buildRequestsPage;

@@ -362,6 +362,10 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
     ASSERT_TRUE(window);
     const QRect whole = window->rect;
     const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    // Shown now, without waiting for it to stand still.
+    const auto showsLabel = [&](const char *label) {
+        return app.control.shownRect(QLatin1String(label), true).has_value();
+    };
     const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
 
     // The Profiles destination shows the empty page, whose button opens
@@ -472,6 +476,118 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The network page drives the desktop's proxy settings (GSettings, here its
+// keyfile backend in the test's own config home): with the proxy running
+// they hold the mixed port; the user opens Tools, "Advanced configuration"
+// and "Network", switches "System proxy" off, adds a bypass domain and
+// switches it on again; then the dashboard's system-proxy card opens its
+// sheet, whose switch turns the desktop proxy off again.
+TEST_F(RealWindow, theNetworkPageSwitchesTheDesktopProxyAndItsBypassList)
+{
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        GTEST_SKIP() << "gsettings is not installed";
+    _env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    const auto desktopKey = [&](const QString &schema, const QString &key) {
+        QProcess read;
+        read.setProcessEnvironment(_env);
+        read.start(gsettings, {QStringLiteral("get"), schema, key});
+        read.waitForFinished(10000);
+        return QString::fromUtf8(read.readAllStandardOutput()).trimmed();
+    };
+    const QString proxy = QStringLiteral("org.gnome.system.proxy");
+    if (desktopKey(proxy, QStringLiteral("mode")).isEmpty())
+        GTEST_SKIP() << "the GSettings schema " << proxy.toStdString() << " is not installed";
+    const auto modeIs = [&](const char *mode) {
+        return desktopKey(proxy, QStringLiteral("mode")) == QLatin1Char('\'') + QLatin1String(mode) + QLatin1Char('\'');
+    };
+
+    _settings["appSettingProps"]["dashboardWidgets"] = {"systemProxyButton", "networkSpeed"};
+    ASSERT_TRUE(savePreferences());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), window->rect, "network-dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("startButton"), window->rect, "network-started",
+                         [&] { return !app.control.read("runTime").is_null(); }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return modeIs("manual"); })) << desktopKey(proxy, QStringLiteral("mode")).toStdString();
+    EXPECT_EQ(desktopKey(proxy + QStringLiteral(".http"), QStringLiteral("host")), QStringLiteral("'127.0.0.1'"));
+    EXPECT_EQ(desktopKey(proxy + QStringLiteral(".http"), QStringLiteral("port")), QString::number(_mixedPort));
+
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    // Shown now, without waiting for it to stand still.
+    const auto showsLabel = [&](const char *label) {
+        return app.control.shownRect(QLatin1String(label), true).has_value();
+    };
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), window->rect, "network-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The row lies below the fold of the tools page: the wheel brings it.
+    ASSERT_TRUE(app.waitFor([&] {
+        return showsLabel("Advanced configuration") || !_desktop.wheel(window->rect.center(), 3);
+    })) << "the tools page shows no Advanced configuration row";
+    ASSERT_EQ(clickUntil(app, labelled("Advanced configuration"), window->rect, "network-advanced",
+                         [&] { return showsLabel("Added rules"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Network"), window->rect, "network-page",
+                         [&] { return showsLabel("Bypass domains"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("System proxy"), window->rect, "network-proxy-off",
+                         [&] { return modeIs("none"); }),
+              "");
+
+    ASSERT_EQ(clickUntil(app, labelled("Bypass domains"), window->rect, "network-bypass-list",
+                         [&] { return showsLabel("Add"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), window->rect, "network-bypass-add",
+                         [&] { return showsLabel("Value"); }),
+              "");
+    ASSERT_TRUE(_desktop.click(labelled("Value")->center()));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("intranet.test")));
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), window->rect, "network-bypass-added",
+                         [&] { return !showsLabel("Value"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), window->rect, "network-bypass-back",
+                         [&] { return showsLabel("Stack mode"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("System proxy"), window->rect, "network-proxy-on",
+                         [&] { return modeIs("manual"); }),
+              "");
+    EXPECT_TRUE(app.waitFor(
+        [&] { return desktopKey(proxy, QStringLiteral("ignore-hosts")).contains(QStringLiteral("'intranet.test'")); }))
+        << desktopKey(proxy, QStringLiteral("ignore-hosts")).toStdString();
+
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), window->rect, "network-back-on-dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    const std::optional<QRect> card = app.settled("systemProxyButton");
+    ASSERT_TRUE(card) << "no system-proxy card";
+    ASSERT_EQ(clickUntil(app, QRect(card->left() + 8, card->top() + 8, 32, 24), window->rect, "network-sheet",
+                         [&] { return showsLabel("Bypass domains"); }),
+              "");
+    // The sheet's title reads "System proxy" too: the switch row is the one
+    // above "Bypass domains".
+    const std::optional<QRect> bypass = labelled("Bypass domains");
+    ASSERT_TRUE(bypass);
+    const QRect switchRow(bypass->left(), bypass->top() - 40, bypass->width(), 24);
+    ASSERT_EQ(clickUntil(app, switchRow, window->rect, "network-sheet-proxy-off",
+                         [&] { return modeIs("none"); }),
+              "");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
 } // namespace realwindowtest

@@ -111,6 +111,12 @@ QString toolTitle(ToolRoute route)
         return t.developerMode();
     case ToolRoute::disclaimer:
         return t.disclaimer();
+    case ToolRoute::onDemand:
+        return t.onDemand();
+    case ToolRoute::addedRules:
+        return t.addedRules();
+    case ToolRoute::scripts:
+        return t.script();
     }
     return {};
 }
@@ -171,6 +177,14 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace)
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);
+}
+
+QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent)
+{
+    const auto &sheets = installed().networkSheets;
+    if (const auto it = sheets.find(route); it != sheets.end() && it->second)
+        return it->second(sheet, parent);
+    return {};
 }
 
 QString pageKey(PageLabel label)

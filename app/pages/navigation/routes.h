@@ -50,7 +50,19 @@ enum class ToolRoute {
     about,
     developer,
     disclaimer,
+    // Further pages of the settings pages: the excluded Wi-Fi names (the
+    // general page), the added rules and the scripts (the advanced page).
+    onDemand,
+    addedRules,
+    scripts,
 };
+
+// The dashboard's network sheets, each showing sections of the network
+// page.
+enum class NetworkSheetRoute { tun, systemProxy, vpn };
+class Screen;
+// Makes the sections under `parent`; `sheet` watches them.
+using NetworkSectionsRoute = std::function<QList<QWidget *>(Screen &sheet, QWidget *parent)>;
 
 using PageFactory = std::function<QWidget *(QWidget *parent)>;
 // A page shown inside a sheet, scrolling with the sheet's controller.
@@ -91,6 +103,9 @@ struct Routes
 
     // The core's proxy and rule providers.
     ContextRoute providers;
+
+    // The sections of the dashboard's network sheets.
+    std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
 
     // The rule editors the extend view opens.
     struct RuleRoutes
@@ -140,6 +155,8 @@ void editCustomProfile(QWidget *context, const Profile &profile);
 void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
 void providers(QWidget *context);
+// The sections of a network sheet; none while the entry is not filled.
+[[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 
 // The identity of a label's page, the same across rebuilds of the page
 // table: the label's name ("proxies").

@@ -3,9 +3,14 @@
 #include "app/core/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
+#include "app/foundation/base/collection_helpers.h"
 #include "app/foundation/text/text_helpers.h"
 #include "app/models/log.h"
 #include "app/providers/app_state.h"
+#include "app/providers/location_permissions.h"
+#include "app/foundation/text/common_print.h"
+
+#include "packages/channel/method_channel.h"
 
 #include "platform/cells/cells.h"
 
@@ -47,6 +52,200 @@ void SettingsAction::setHideIp(bool hideIp)
         next.hideIp = hideIp;
         return next;
     });
+}
+
+// The network page.
+
+namespace {
+
+template <class Notifier, class F>
+void replaceField(Notifier &notifier, F change)
+{
+    notifier.update([&change](const auto &current) {
+        auto next = current;
+        change(next);
+        return next;
+    });
+}
+
+} // namespace
+
+void SettingsAction::setSystemProxy(bool enabled)
+{
+    setSystemProxyEnabled(enabled);
+}
+
+void SettingsAction::setBypassDomains(const QList<QString> &domains)
+{
+    replaceField(_container.notifier(networkSettingProvider), [&](NetworkProps &p) { p.bypassDomain = domains; });
+}
+
+void SettingsAction::setBypassPrivateRoute(bool enabled)
+{
+    replaceField(_container.notifier(networkSettingProvider), [&](NetworkProps &p) { p.bypassPrivateRoute = enabled; });
+}
+
+void SettingsAction::setAutoSetSystemDns(bool enabled)
+{
+    replaceField(_container.notifier(networkSettingProvider), [&](NetworkProps &p) { p.autoSetSystemDns = enabled; });
+}
+
+void SettingsAction::setTunStack(TunStack stack)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.tun.stack = stack; });
+}
+
+void SettingsAction::setTunMtu(qint64 mtu)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.tun.mtu = mtu; });
+}
+
+void SettingsAction::setCongestionController(const QString &controller)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.tun.congestionController = controller; });
+}
+
+void SettingsAction::setRouteAddresses(const QList<QString> &addresses)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.tun.routeAddress = addresses; });
+}
+
+void SettingsAction::setRouteExcludeAddresses(const QList<QString> &addresses)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.tun.routeExcludeAddress = addresses; });
+}
+
+void SettingsAction::setInterfaceNameMode(InterfaceNameMode mode)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.interfaceNameMode = mode; });
+}
+
+void SettingsAction::setInterfaceName(const QString &name)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.interfaceName = name; });
+}
+
+void SettingsAction::setDisableKeepAlive(bool disabled)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.disableKeepAlive = disabled; });
+}
+
+void SettingsAction::setKeepAliveIdle(qint64 seconds)
+{
+    replaceField(_container.notifier(patchClashConfigProvider), [&](PatchClashConfig &c) { c.keepAliveIdle = seconds; });
+}
+
+void SettingsAction::setKeepAliveInterval(qint64 seconds)
+{
+    replaceField(_container.notifier(patchClashConfigProvider),
+                 [&](PatchClashConfig &c) { c.keepAliveInterval = seconds; });
+}
+
+void SettingsAction::setVpnEnabled(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.enable = enabled; });
+}
+
+void SettingsAction::setVpnSystemProxy(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.systemProxy = enabled; });
+}
+
+void SettingsAction::setVpnAllowBypass(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.allowBypass = enabled; });
+}
+
+void SettingsAction::setVpnIpv6(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.ipv6 = enabled; });
+}
+
+void SettingsAction::setVpnDnsHijacking(bool enabled)
+{
+    replaceField(_container.notifier(vpnSettingProvider), [&](VpnProps &p) { p.dnsHijacking = enabled; });
+}
+
+// The on-demand page.
+
+namespace {
+
+QList<QString> distinctWithout(const QList<QString> &list, const std::optional<QString> &dropped)
+{
+    QList<QString> out;
+    QSet<QString> seen;
+    for (const QString &entry : list) {
+        if ((dropped && entry == *dropped) || seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        out.append(entry);
+    }
+    return out;
+}
+
+} // namespace
+
+void SettingsAction::addExcludedSsid(const QString &ssid)
+{
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        QList<QString> next = distinctWithout(list, ssid);
+        next.append(ssid);
+        return next;
+    });
+}
+
+void SettingsAction::replaceExcludedSsid(const QString &old, const QString &ssid)
+{
+    if (old == ssid)
+        return;
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        QList<QString> next = distinctWithout(distinctWithout(list, old), ssid);
+        next.append(ssid);
+        return next;
+    });
+}
+
+void SettingsAction::removeExcludedSsids(const QSet<QString> &ssids)
+{
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        QList<QString> next;
+        for (const QString &entry : list)
+            if (!ssids.contains(entry))
+                next.append(entry);
+        return next;
+    });
+}
+
+void SettingsAction::moveExcludedSsid(int from, int to)
+{
+    _container.notifier(excludeSSIDsProvider).update([&](const QList<QString> &list) {
+        if (from < 0 || from >= list.size() || to < 0 || to >= list.size())
+            return list;
+        return ListExt::copyAndReorder(list, from, to);
+    });
+}
+
+void SettingsAction::setExcludedSsidSelection(const QString &key, const QSet<QString> &selection)
+{
+    _container.notifier(itemsProvider(key)).setValue(selection);
+}
+
+QCoro::Task<std::optional<WifiSsidPermission>> SettingsAction::requestLocationPermission()
+{
+    const auto self = shared_from_this();
+    try {
+        auto asking = _container.notifier(locationPermissionsProvider).request();
+        const std::optional<WifiSsidPermission> answer = co_await std::move(asking);
+        co_return answer;
+    } catch (const ChannelError &) {
+        commonPrint().log(QStringLiteral("requestPermission error ") + compactError(std::current_exception()),
+                          LogLevel::warning);
+    }
+    co_return std::nullopt;
 }
 
 // The tools page and the developer page.

@@ -3,11 +3,17 @@
 // The settings the screens change directly: each method writes one setting
 // (the settings document is saved by its own debounce).
 
+#include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
+
+#include "packages/wifi_ssid/wifi_ssid_manager.h"
 
 #include "platform/cells/provider.h"
 
+#include <QCoroTask>
+
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -36,6 +42,48 @@ public:
     void setDashboardWidgets(const QList<DashboardWidget> &widgets);
     // Whether addresses are shown as "*****" everywhere.
     void setHideIp(bool hideIp);
+
+    // The network page and the dashboard's network sheets. Each stores its
+    // record with one field replaced; an equal value stores nothing.
+
+    void setSystemProxy(bool enabled);
+    void setBypassDomains(const QList<QString> &domains);
+    void setBypassPrivateRoute(bool enabled);
+    void setAutoSetSystemDns(bool enabled);
+    void setTunStack(TunStack stack);
+    void setTunMtu(qint64 mtu);
+    void setCongestionController(const QString &controller);
+    void setRouteAddresses(const QList<QString> &addresses);
+    void setRouteExcludeAddresses(const QList<QString> &addresses);
+    void setInterfaceNameMode(InterfaceNameMode mode);
+    void setInterfaceName(const QString &name);
+    void setDisableKeepAlive(bool disabled);
+    void setKeepAliveIdle(qint64 seconds);
+    void setKeepAliveInterval(qint64 seconds);
+    void setVpnEnabled(bool enabled);
+    void setVpnSystemProxy(bool enabled);
+    void setVpnAllowBypass(bool enabled);
+    void setVpnIpv6(bool enabled);
+    void setVpnDnsHijacking(bool enabled);
+
+    // The Wi-Fi names on which the app suspends itself (the on-demand page).
+
+    // The distinct entries in order, then `ssid` last.
+    void addExcludedSsid(const QString &ssid);
+    // The distinct entries without `old`, then `ssid` last; the same text
+    // stores nothing.
+    void replaceExcludedSsid(const QString &old, const QString &ssid);
+    void removeExcludedSsids(const QSet<QString> &ssids);
+    // The entry at `from` moves to `to`, its final index; indexes outside
+    // the list change nothing.
+    void moveExcludedSsid(int from, int to);
+    // The on-demand page's selection, in the items cell under `key`.
+    void setExcludedSsidSelection(const QString &key, const QSet<QString> &selection);
+    // Asks the user for the permission to read the Wi-Fi name: the answer,
+    // or none while another request runs or when the host's answer is not
+    // one (logged at warning as "requestPermission error …"). Other
+    // failures propagate.
+    [[nodiscard]] QCoro::Task<std::optional<WifiSsidPermission>> requestLocationPermission();
 
     // The service-status card.
 

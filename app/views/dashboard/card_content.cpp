@@ -63,6 +63,11 @@ bool systemProxyEnabled(cells::Ref &ref)
     return ref.watch(networkSettingProvider.select([](const NetworkProps &props) { return props.systemProxy; }));
 }
 
+bool vpnEnabled(cells::Ref &ref)
+{
+    return ref.watch(vpnSettingProvider.select([](const VpnProps &props) { return props.enable; }));
+}
+
 qint64 requestCount(cells::Ref &ref)
 {
     return ref.watch(requestCountProvider);

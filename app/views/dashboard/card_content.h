@@ -68,6 +68,7 @@ struct IntranetIpContent
 // The quick switches: whether the setting is on.
 [[nodiscard]] bool tunEnabled(cells::Ref &ref);
 [[nodiscard]] bool systemProxyEnabled(cells::Ref &ref);
+[[nodiscard]] bool vpnEnabled(cells::Ref &ref);
 
 // The counter cells of the requests and DNS-queries cards.
 [[nodiscard]] qint64 requestCount(cells::Ref &ref);

@@ -1,6 +1,7 @@
 #include "app/views/dashboard/quick_switches.h"
 
 #include "app/l10n/l10n.h"
+#include "app/pages/navigation/routes.h"
 #include "app/providers/action/settings_action.h"
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/dashboard_registry.h"
@@ -24,7 +25,28 @@ namespace quickswitches {
 
 [[nodiscard]] QString titleOf(QuickSwitchKind kind)
 {
-    return kind == QuickSwitchKind::tun ? currentAppLocalizations().tun() : currentAppLocalizations().systemProxy();
+    switch (kind) {
+    case QuickSwitchKind::tun:
+        return currentAppLocalizations().tun();
+    case QuickSwitchKind::systemProxy:
+        return currentAppLocalizations().systemProxy();
+    case QuickSwitchKind::vpn:
+        return QStringLiteral("VPN");
+    }
+    return {};
+}
+
+[[nodiscard]] NetworkSheetRoute routeOf(QuickSwitchKind kind)
+{
+    switch (kind) {
+    case QuickSwitchKind::tun:
+        return NetworkSheetRoute::tun;
+    case QuickSwitchKind::systemProxy:
+        return NetworkSheetRoute::systemProxy;
+    case QuickSwitchKind::vpn:
+        return NetworkSheetRoute::vpn;
+    }
+    return NetworkSheetRoute::tun;
 }
 
 [[nodiscard]] const Glyph &glyphOf(QuickSwitchKind kind)
@@ -34,37 +56,32 @@ namespace quickswitches {
 
 [[nodiscard]] bool valueOf(QuickSwitchKind kind, cells::Ref &ref)
 {
-    return kind == QuickSwitchKind::tun ? tunEnabled(ref) : systemProxyEnabled(ref);
+    switch (kind) {
+    case QuickSwitchKind::tun:
+        return tunEnabled(ref);
+    case QuickSwitchKind::systemProxy:
+        return systemProxyEnabled(ref);
+    case QuickSwitchKind::vpn:
+        return vpnEnabled(ref);
+    }
+    return false;
 }
 
 void write(Screen &page, QuickSwitchKind kind, bool value)
 {
     const auto settings = page.action(settingsActionProvider);
-    if (kind == QuickSwitchKind::tun)
+    switch (kind) {
+    case QuickSwitchKind::tun:
         settings->setTunEnabled(value);
-    else
+        return;
+    case QuickSwitchKind::systemProxy:
         settings->setSystemProxyEnabled(value);
-}
-
-// The one switch row of a sheet whose sections have not landed.
-class SwitchRow final : public ui::View
-{
-public:
-    SwitchRow(QuickSwitchKind kind, std::function<void(bool)> onToggle, QWidget *parent)
-        : View(parent)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto *title = new TooltipText({.text = titleOf(kind), .maxLines = 1, .overflow = TextOverflow::ellipsis});
-        _item = ListItem::toggle(title, false, std::move(onToggle));
-        column->addWidget(_item);
+        return;
+    case QuickSwitchKind::vpn:
+        settings->setVpnEnabled(value);
+        return;
     }
-
-    void setValue(bool value) { _item->setValue(value); }
-
-private:
-    ListItem *_item;
-};
+}
 
 // The switch row of the card, laid out whenever the card sizes it.
 class Row final : public ui::View
@@ -102,12 +119,6 @@ QCoro::Task<> showNetworkSheet(QPointer<QWidget> context, QuickSwitchKind kind)
 }
 
 } // namespace quickswitches
-
-std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> &networkSheetSections()
-{
-    static std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> sections;
-    return sections;
-}
 
 QuickSwitchCard::QuickSwitchCard(QuickSwitchKind kind, QWidget *parent)
     : DashboardCard({quickswitches::titleOf(kind), quickswitches::glyphOf(kind)}, 1, parent)
@@ -188,17 +199,8 @@ NetworkSheet::NetworkSheet(QuickSwitchKind kind, QWidget *parent)
     auto *scroll = new ScrollView;
     scroll->setWidget(body);
     _frame = new CommonScaffold(this, scroll, {.title = quickswitches::titleOf(kind)});
-    // The sections are made in the tree: screens among them find their
-    // container from their constructors.
-    const auto &registry = networkSheetSections();
-    if (const auto it = registry.find(kind); it != registry.end() && it->second) {
-        _sections = it->second(body);
-    } else {
-        auto *row = new quickswitches::SwitchRow(
-            kind, [this, kind](bool value) { quickswitches::write(*this, kind, value); }, body);
-        _sections = {row};
-        watch().part([row, kind](cells::Ref &ref) { row->setValue(quickswitches::valueOf(kind, ref)); });
-    }
+    // The network page's own sections, watched by this sheet.
+    _sections = routes::networkSheetSections(quickswitches::routeOf(kind), *this, body);
     for (QWidget *section : _sections)
         column->addWidget(section);
     column->addStretch(1);

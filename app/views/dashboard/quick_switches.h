@@ -7,23 +7,19 @@
 // setting) and a press anywhere else (`onOpen`: the page opens the
 // setting's sheet, `NetworkSheet`).
 //
-// The sheet's sections belong to the network page; it takes them from
-// `networkSheetSections()`, which that page fills, and until then shows
-// the one switch row of its setting.
+// The sheet's sections belong to the network page; it takes them from the
+// route table (`routes::networkSheetSections`).
 
 #include "app/views/dashboard/dashboard_card.h"
 
 #include <functional>
-#include <map>
 
 class CommonSwitch;
 class TooltipText;
 
-enum class QuickSwitchKind { tun, systemProxy };
-
-// Builds the sections of a quick switch's sheet under `parent`.
-using NetworkSheetSectionsBuilder = std::function<QList<QWidget *>(QWidget *parent)>;
-[[nodiscard]] std::map<QuickSwitchKind, NetworkSheetSectionsBuilder> &networkSheetSections();
+// No card opens the VPN sheet on this desktop; its entry shows the VPN
+// sections then the options.
+enum class QuickSwitchKind { tun, systemProxy, vpn };
 
 class QuickSwitchCard : public DashboardCard
 {
@@ -83,10 +79,9 @@ struct DashboardCardBinding;
 [[nodiscard]] DashboardCardBinding tunButtonCard(Screen &page, QWidget *parent);
 [[nodiscard]] DashboardCardBinding systemProxyButtonCard(Screen &page, QWidget *parent);
 
-// The page of a quick switch's sheet: "TUN" or "System proxy" over its
-// sections, 16 at the sides and the bottom, the content top padding above.
-// Until the network page's sections land it shows the one switch row of
-// its setting, which it watches.
+// The page of a quick switch's sheet: "TUN", "System proxy" or "VPN" over
+// the network page's sections, 16 at the sides and the bottom, the content
+// top padding above. It watches the sections it shows.
 class NetworkSheet : public Screen
 {
 public:

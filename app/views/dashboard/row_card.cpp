@@ -28,6 +28,14 @@ double rowCardPillInsetOf(const ui::Look &look, const DashboardMetrics &metrics)
     return std::min(look.mAp(8), metrics.inset());
 }
 
+RowCardPane RowCardPane::of(const ui::Look &look, const DashboardMetrics &metrics, QSize size, int headerHeight)
+{
+    const double p = rowCardPillInsetOf(look, metrics);
+    const double top = headerHeight + look.mAp(8);
+    return {.header = QRect(0, 0, size.width(), headerHeight),
+            .body = QRectF(p, top, std::max(0.0, size.width() - 2 * p), std::max(0.0, size.height() - top - p))};
+}
+
 RowCardPill::RowCardPill(QWidget *child, std::function<void()> onTap, QWidget *parent)
     : Control(parent)
     , _child(child)

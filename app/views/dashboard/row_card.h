@@ -17,6 +17,9 @@
 // - rowCardLineExtentOf, rowCardPillInsetOf: one text row of a row card
 //   (a body-medium line and mAp(8) above and below), and the inset of its
 //   pills from the card's edge.
+// - RowCardPane: where a row card's header and body go: the header on top
+//   at its height, the body filling the rest, inset by the pill inset on
+//   the left, right and bottom and by mAp(8) below the header.
 // - RowCardPill: one tappable row, a surface-container shape whose corners
 //   follow the card's, its child inset so that its text lines up with the
 //   card header.
@@ -44,6 +47,17 @@ struct RowCardSlots
 [[nodiscard]] double rowCardLineExtentOf(const ui::Look &look);
 // min(mAp(8), inset).
 [[nodiscard]] double rowCardPillInsetOf(const ui::Look &look, const DashboardMetrics &metrics);
+
+struct RowCardPane
+{
+    QRect header;
+    QRectF body;
+
+    [[nodiscard]] static RowCardPane of(const ui::Look &look, const DashboardMetrics &metrics, QSize size,
+                                        int headerHeight);
+
+    friend bool operator==(const RowCardPane &, const RowCardPane &) = default;
+};
 
 class RowCardPill final : public ui::Control
 {

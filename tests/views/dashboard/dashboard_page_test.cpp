@@ -151,6 +151,14 @@ TEST(DashboardPage, TheAccountSlotTakesNoRoomAndTheStartButtonNeedsAProfile)
 
 TEST(DashboardPage, AQuickSwitchOpensItsSheetFromTheTitleButNotFromTheSwitch)
 {
+    // The sheet shows the sections its route entry makes, watched by it.
+    QList<QWidget *> made;
+    ScopedRoutes routes([&](Routes &table) {
+        table.networkSheets[NetworkSheetRoute::tun] = [&](Screen &, QWidget *parent) {
+            made = {new QWidget(parent)};
+            return made;
+        };
+    });
     PageScene s({W::tunButton}, QSize(1200, 800));
     auto *tun = dynamic_cast<QuickSwitchCard *>(s.view->cardOf(W::tunButton));
     ASSERT_TRUE(tun);
@@ -163,8 +171,8 @@ TEST(DashboardPage, AQuickSwitchOpensItsSheetFromTheTitleButNotFromTheSwitch)
     s.scene.settle();
     const QList<NetworkSheet *> sheets = descendantsOf<NetworkSheet>(&s.scene.window());
     ASSERT_EQ(sheets.size(), 1);
-    // Until the network page fills the registry: the one switch row.
-    EXPECT_EQ(sheets.first()->sections().size(), 1);
+    EXPECT_EQ(sheets.first()->sections(), made);
+    EXPECT_EQ(made.size(), 1);
 }
 
 TEST(DashboardPage, ACounterOpensItsPageOnlyWhenThePageHasLanded)

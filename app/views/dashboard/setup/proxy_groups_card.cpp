@@ -212,12 +212,9 @@ void GroupsPane::layOut()
 {
     if (!_header)
         return;
-    const DashboardMetrics metrics = DashboardMetrics::of(this);
-    const double p = rowCardPillInsetOf(look(), metrics);
-    const int headerHeight = _header->sizeHint().height();
-    _header->setGeometry(0, 0, width(), headerHeight);
-    const QRectF body(p, headerHeight + look().mAp(8), std::max(0.0, width() - 2 * p),
-                      std::max(0.0, height() - headerHeight - look().mAp(8) - p));
+    const RowCardPane pane = RowCardPane::of(look(), DashboardMetrics::of(this), size(), _header->sizeHint().height());
+    _header->setGeometry(pane.header);
+    const QRectF &body = pane.body;
     if (_empty) {
         _empty->setGeometry(body.toRect());
         return;

@@ -1,0 +1,19 @@
+#pragma once
+
+// The glyphs of the core option screens, on the 24-unit grid.
+
+#include "app/models/glyph.h"
+
+namespace configglyphs {
+
+// A key: a ring with a dot at the upper left, a shaft to the lower right
+// with two teeth.
+[[nodiscard]] const Glyph &key();
+// A server stack: two rounded boxes one above the other, a dot in each.
+[[nodiscard]] const Glyph &serverStack();
+// A list: a rounded box holding three rows of a dot and a line.
+[[nodiscard]] const Glyph &dottedList();
+// Code brackets: "<", a slash and ">".
+[[nodiscard]] const Glyph &codeBrackets();
+
+} // namespace configglyphs
