@@ -3,9 +3,14 @@
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
+#include "app/views/about/about_view.h"
 #include "app/views/config/advanced_config_view.h"
+#include "app/views/config/dns_view.h"
+#include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
+#include "app/views/config/ntp_view.h"
 #include "app/views/config/on_demand_view.h"
+#include "app/views/config/tun_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -55,6 +60,11 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::general] = [](QWidget *parent) { return makeScreen<GeneralView>(parent); };
+    // The general DNS override entries, from Advanced configuration.
+    table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
+    table.tools[ToolRoute::dns] = &showGlobalDns;
+    table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
@@ -73,6 +83,10 @@ void installPageFactories()
     table.profile.extend = spawnedForProfile(
         [](QWidget *context, const Profile &profile) { return extendview::showExtendView(context, profile.id); },
         "extend profile");
+
+    table.profile.dns = &showProfileDns;
+    table.profile.ntp = &showProfileNtp;
+    table.profile.tun = &showProfileTun;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

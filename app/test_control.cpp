@@ -89,6 +89,13 @@ const std::map<std::string, CellReader> &cellReaders()
         {"delays", valueOf<DelayMap>(delayDataSourceProvider)},
         {"totalTraffic", valueOf<Traffic>(totalTrafficProvider)},
         {"proxiesStyle", valueOf<ProxiesStyleProps>(proxiesStyleSettingProvider)},
+        {"logCount", [](cells::ProviderContainer &cells) { return Json(cells.read(logsProvider).size()); }},
+        {"developerMode", [](cells::ProviderContainer &cells) { return Json(cells.read(appSettingProvider).developerMode); }},
+        {"locale",
+         [](cells::ProviderContainer &cells) {
+             const std::optional<QString> locale = cells.read(appSettingProvider).locale;
+             return locale ? Json(locale->toStdString()) : Json();
+         }},
         {"acceptedDisclaimerVersion",
          [](cells::ProviderContainer &cells) {
              return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);

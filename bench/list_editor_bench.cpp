@@ -25,6 +25,7 @@
 #include "platform/ui/scroll/scroll_position.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
 #include <QScrollBar>
@@ -80,6 +81,16 @@ TextPage::Params pageParams()
     };
 }
 
+// What the event loop does after a step of the page: the posted events,
+// and the rows the list dropped, which it deletes late. Outside a loop they
+// would pile up, hidden, under the list, and every later step would walk
+// them.
+void settleFrame()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A window that shows one widget at the view's size, off screen.
 struct Shown
 {
@@ -117,7 +128,12 @@ struct PageViews
         list = listShown.show(new QListView);
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         list->setModel(&model);
-        QCoreApplication::processEvents();
+        // The list view lays its items out from a timer: let it run now, so
+        // that the first step of the page is not charged with it.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     cells::ProviderContainer container;
@@ -140,7 +156,7 @@ void BM_ScrollStep(benchmark::State &state)
             pageOffset = pageOffset + kViewSize.height() > position->metrics().maxScrollExtent ? 0
                                                                                       : pageOffset + kViewSize.height();
             position->jumpTo(pageOffset);
-            QCoreApplication::sendPostedEvents();
+            settleFrame();
             views.pageShown.render();
         },
         [&] {
@@ -165,7 +181,7 @@ void BM_QueryLetter(benchmark::State &state)
         [&] {
             views.page->setQuery(longer ? QStringLiteral("match") : QStringLiteral("matc"));
             longer = !longer;
-            QCoreApplication::sendPostedEvents();
+            settleFrame();
             views.pageShown.render();
         },
         [&] {

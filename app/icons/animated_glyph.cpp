@@ -15,13 +15,16 @@ AnimatedGlyph::AnimatedGlyph(QWidget *parent, Glyph glyph, bool selected)
 
 AnimatedGlyph::~AnimatedGlyph() = default;
 
-void AnimatedGlyph::setSelected(bool selected)
+void AnimatedGlyph::setSelected(bool selected, ui::Anim anim)
 {
     if (selected == _selected)
         return;
     _selected = selected;
     ensureControllers();
-    if (selected) {
+    if (anim == ui::Anim::instant) {
+        _controller->setValue(selected ? 1 : 0);
+        _pop->stop();
+    } else if (selected) {
         _controller->forward();
         if (!_pop->isRunning()) {
             _pop->setValue(0);

@@ -28,7 +28,9 @@ public:
     AnimatedGlyph(QWidget *parent, Glyph glyph, bool selected);
     ~AnimatedGlyph() override;
 
-    void setSelected(bool selected);
+    // Instant: the fill jumps to the state, without a pop (a restored
+    // selection).
+    void setSelected(bool selected, ui::Anim anim = ui::Anim::animated);
     [[nodiscard]] bool isSelected() const { return _selected; }
 
     // The eased fill and the scale of the painting now.

@@ -15,5 +15,9 @@ namespace configglyphs {
 [[nodiscard]] const Glyph &dottedList();
 // Code brackets: "<", a slash and ">".
 [[nodiscard]] const Glyph &codeBrackets();
+// The two chevrons of the port dialog's expand button: apart while the
+// dialog is collapsed (more to show), together while it is expanded.
+[[nodiscard]] const Glyph &unfoldMore();
+[[nodiscard]] const Glyph &unfoldLess();
 
 } // namespace configglyphs

@@ -126,4 +126,50 @@ const Glyph &info()
     return glyph;
 }
 
+const Glyph &codeBrackets()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{8, 6.5}, {2.5, 12, 0.8}, {8, 17.5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{16, 6.5}, {21.5, 12, 0.8}, {16, 17.5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{13.5, 4.5}, {10.5, 19.5}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &paperPlane()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{21.5, 2.5, 0.8}, {14.5, 21, 0.8}, {11, 13, 0.5}, {2.5, 9.5, 0.8}},
+                      .closed = true},
+        GlyphPolyline{.vertices = {{21, 3}, {11, 13}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &openExternal()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{11, 4}, {4, 4, 2}, {4, 20, 2}, {20, 20, 2}, {20, 13}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{11, 13}, {20.5, 3.5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{14, 3.5}, {20.5, 3.5}, {20.5, 10}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &circularArrows()
+{
+    // Angles in radians, clockwise on screen from the right; each arrowhead
+    // sits on the end of its arc.
+    constexpr double pi = 3.14159265358979;
+    static const Glyph glyph({
+        GlyphArc{.cx = 12, .cy = 12, .radius = 8, .startAngle = -0.45 * pi, .sweepAngle = 0.85 * pi,
+                 .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{18.1, 21.1}, {14.5, 19.6}, {16.6, 16.3}}, .role = GlyphRole::line},
+        GlyphArc{.cx = 12, .cy = 12, .radius = 8, .startAngle = 0.55 * pi, .sweepAngle = 0.85 * pi,
+                 .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{5.9, 2.9}, {9.5, 4.4}, {7.4, 7.7}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
 } // namespace toolsglyphs

@@ -27,5 +27,13 @@ namespace toolsglyphs {
 [[nodiscard]] const Glyph &chip();
 // A circled letter i.
 [[nodiscard]] const Glyph &info();
+// Code brackets: a left and a right angle bracket around a slash.
+[[nodiscard]] const Glyph &codeBrackets();
+// A paper plane flying to the upper right, its fold down the middle.
+[[nodiscard]] const Glyph &paperPlane();
+// A box open at its upper right, with an arrow leaving it that way.
+[[nodiscard]] const Glyph &openExternal();
+// Two arcs chasing each other around a circle, each ending in an arrowhead.
+[[nodiscard]] const Glyph &circularArrows();
 
 } // namespace toolsglyphs

@@ -7,11 +7,13 @@
 REC_INSTANTIATE(IpQualityHosts);
 REC_INSTANTIATE(OutboundIpUrls);
 REC_INSTANTIATE(AccountPortalEndpoints);
+REC_INSTANTIATE(ProductLinks);
 REC_INSTANTIATE(LookupEndpoints);
 
 REC_JSON_WRITERS(IpQualityHosts)
 REC_JSON_WRITERS(OutboundIpUrls)
 REC_JSON_WRITERS(AccountPortalEndpoints)
+REC_JSON_WRITERS(ProductLinks)
 REC_JSON_WRITERS(LookupEndpoints)
 
 IpQualityHosts IpQualityHosts::fromJson(const Json &json)
@@ -22,6 +24,11 @@ IpQualityHosts IpQualityHosts::fromJson(const Json &json)
 OutboundIpUrls OutboundIpUrls::fromJson(const Json &json)
 {
     return rec::readJsonOrDefault<OutboundIpUrls>(json);
+}
+
+ProductLinks ProductLinks::fromJson(const Json &json)
+{
+    return rec::readJsonOrDefault<ProductLinks>(json);
 }
 
 LookupEndpoints LookupEndpoints::fromJson(const Json &json)

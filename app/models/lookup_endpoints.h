@@ -114,6 +114,34 @@ REC_EXTERN(AccountPortalEndpoints);
 // logs that once).
 [[nodiscard]] bool accountPortalBaseRefused(const AccountPortalEndpoints &endpoints);
 
+// The product's own addresses shown on the about page. All empty by
+// default, like the release host: an address nobody has set is never shown.
+struct ProductLinks : Record<ProductLinks>
+{
+    QString website;
+    // The repository of the project the product is derived from.
+    QString sourceProject;
+    // The repository of the project's build of the proxy core.
+    QString coreProject;
+    // The product's chat channel.
+    QString channel;
+
+    static auto fields()
+    {
+        using namespace rec;
+        using L = ProductLinks;
+        return std::tuple{field(&L::website, "website"), field(&L::sourceProject, "sourceProject"),
+                          field(&L::coreProject, "coreProject"), field(&L::channel, "channel")};
+    }
+    static constexpr std::string_view typeName = "ProductLinks";
+
+    [[nodiscard]] Json toJson() const;
+    void appendJson(std::string &out) const;
+    // Absent keys read as empty.
+    [[nodiscard]] static ProductLinks fromJson(const Json &json);
+};
+REC_EXTERN(ProductLinks);
+
 struct LookupEndpoints : Record<LookupEndpoints>
 {
     IpQualityHosts ipQualityHosts;
@@ -124,6 +152,7 @@ struct LookupEndpoints : Record<LookupEndpoints>
     // is skipped.
     QString releaseHost;
     AccountPortalEndpoints accountPortal;
+    ProductLinks productLinks;
 
     static auto fields()
     {
@@ -134,6 +163,7 @@ struct LookupEndpoints : Record<LookupEndpoints>
             field(&E::outboundIpUrls, "outboundIpUrls"),
             field(&E::releaseHost, "releaseHost"),
             field(&E::accountPortal, "accountPortal"),
+            field(&E::productLinks, "productLinks"),
         };
     }
     static constexpr std::string_view typeName = "LookupEndpoints";

@@ -1,5 +1,7 @@
 #include "app/pages/screen.h"
 
+#include "app/providers/app_state.h"
+
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/motion/frame_ticker.h"
 
@@ -20,8 +22,17 @@ ScreenWatch::~ScreenWatch()
     close();
 }
 
+void watchLanguage(cells::Ref &ref)
+{
+    (void)ref.watch(loadedLocaleProvider);
+}
+
 void ScreenWatch::part(std::function<void(cells::Ref &)> part, PartRate rate, QString name)
 {
+    part = [part = std::move(part)](cells::Ref &ref) {
+        watchLanguage(ref);
+        part(ref);
+    };
     if (rate == PartRate::immediate) {
         keep(container().effect(std::move(part), std::move(name)));
         return;

@@ -52,6 +52,10 @@ enum class PartRate {
 
 class Screen;
 
+// Makes the part that calls it run again after a language change, so the
+// texts an adapter gives follow the language. Every part does it.
+void watchLanguage(cells::Ref &ref);
+
 // The watching parts and bindings of one screen.
 class ScreenWatch final
 {
@@ -61,19 +65,23 @@ public:
     ScreenWatch(const ScreenWatch &) = delete;
     ScreenWatch &operator=(const ScreenWatch &) = delete;
 
-    // Runs `part` now and again whenever a cell it watched changes, at the
-    // given rate.
+    // Runs `part` now and again whenever a cell it watched changes (or the
+    // language does), at the given rate.
     void part(std::function<void(cells::Ref &)> part, PartRate rate = PartRate::immediate, QString name = {});
 
     // One part per key, for a screen that shows many live cards or rows:
     // `keys` runs now and whenever a cell it watched changes (it may place
     // the rows of the keys it answers); then a part opens for every new key
     // and ends for every key gone. A key's part runs when it opens and, after
-    // a change, once at the next frame.
+    // a change (or a language change), once at the next frame.
     template <class Key>
     void keyed(std::function<std::vector<Key>(cells::Ref &)> keys,
                std::function<void(const Key &, cells::Ref &)> part)
     {
+        part = [part = std::move(part)](const Key &key, cells::Ref &ref) {
+            watchLanguage(ref);
+            part(key, ref);
+        };
         auto parts = std::make_shared<cells::KeyedParts<Key>>(container(), std::move(part), std::function<void()>{});
         const std::weak_ptr<cells::KeyedParts<Key>> weak = parts;
         parts->setSchedule([this, weak] {

@@ -17,6 +17,7 @@
 #include "tests/e2e/real_window_fixture.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -588,6 +589,172 @@ TEST_F(RealWindow, theNetworkPageSwitchesTheDesktopProxyAndItsBypassList)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// The tools page from the sidebar: the language switches the interface at
+// once and is saved; five clicks on the about page's icon turn developer
+// mode on, whose page adds test log lines; the statement opens to read.
+TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto savedLocale = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        return config.is_object() ? config["appSettingProps"].value("locale", json()) : json();
+    };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Language"), whole, "language-dialog",
+                         [&] { return shown("Simplified Chinese"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Simplified Chinese"), whole, "chinese",
+                         [&] { return app.control.read("locale") == "zh_CN"; }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("语言") && shown("主题"); })) << "the tools page's rows are not in Chinese";
+    EXPECT_TRUE(app.waitFor([&] { return savedLocale() == "zh_CN"; })) << savedLocale().dump();
+    ASSERT_EQ(clickUntil(app, labelled("语言"), whole, "language-dialog-chinese", [&] { return shown("默认"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("默认"), whole, "default", [&] { return app.control.read("locale").is_null(); }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("Language") && shown("Theme"); })) << "Default did not bring English back";
+    EXPECT_TRUE(app.waitFor([&] { return savedLocale().is_null(); })) << savedLocale().dump();
+
+    // About, then five clicks on the icon: the notice, and the Tools page
+    // offers the developer page.
+    // The Other section lies below the fold: the wheel brings it up.
+    const auto wheelTo = [&](const char *label) {
+        const std::optional<QRect> body = app.settled("toolsBody");
+        return body && app.waitFor([&] {
+                   const std::optional<QRect> row = app.control.shownRect(QString::fromUtf8(label), true);
+                   return (row && body->contains(*row)) || !_desktop.wheel(body->center(), 3);
+               });
+    };
+    ASSERT_TRUE(wheelTo("About")) << "the wheel did not bring the About row up";
+    ASSERT_EQ(clickUntil(app, labelled("About"), whole, "about", [&] { return shown("Larkmoor"); }), "");
+    const std::optional<QRect> icon = labelled("Larkmoor");
+    ASSERT_TRUE(icon);
+    stillScreen();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(_desktop.click(icon->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("developerMode") == true; }))
+        << "five clicks on the icon left developer mode off";
+    EXPECT_TRUE(app.waitFor([&] { return shown("Developer mode is enabled."); })) << "no notice";
+    step("developer-mode-on");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "tools-developer",
+                         [&] { return shown("Developer mode") && !shown("Larkmoor"); }),
+              "");
+
+    // The developer page's Logs test adds 1000 lines to the log list.
+    ASSERT_TRUE(wheelTo("Developer mode"));
+    ASSERT_EQ(clickUntil(app, labelled("Developer mode"), whole, "developer", [&] { return shown("Logs test"); }), "");
+    const qint64 before = app.control.read("logCount").get<qint64>();
+    ASSERT_EQ(clickUntil(app, labelled("Logs test"), whole, "logs-test",
+                         [&] { return app.control.read("logCount").get<qint64>() >= before + 1000; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "tools-again", [&] { return shown("Disclaimer"); }), "");
+
+    // The statement in reading mode: no consent bar; Back returns to Tools.
+    ASSERT_TRUE(wheelTo("Disclaimer"));
+    ASSERT_EQ(clickUntil(app, labelled("Disclaimer"), whole, "statement",
+                         [&] { return app.shown("disclaimerBody").has_value(); }),
+              "");
+    EXPECT_FALSE(app.shown("disclaimerAgree").has_value());
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "tools-back",
+                         [&] { return !app.shown("disclaimerBody") && shown("Disclaimer"); }),
+              "");
+    EXPECT_EQ(app.control.read("acceptedDisclaimerVersion"), 1);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+
+// With the proxy running on the test's mixed port, the port dialog of the
+// general page moves it: the row reads the new port, the core listens there
+// and no longer on the old one.
+TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    ASSERT_EQ(fetchThroughProxy("/page"), pageBody);
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The rows lie below the fold: the wheel brings each up.
+    const auto scrolledTo = [&](const char *label) {
+        std::optional<QRect> row;
+        for (int turn = 0; turn < 12 && !(row = labelled(label)); ++turn) {
+            if (!_desktop.wheel(whole.center(), 3))
+                break;
+            stillScreen();
+        }
+        return row;
+    };
+    ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
+                         [&] { return shown(QStringLiteral("Startup and background")); }),
+              "");
+    ASSERT_EQ(clickUntil(app, scrolledTo("Port"), whole, "port-dialog", [&] { return shown(QStringLiteral("Mixed port")); }),
+              "");
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 moved = probe.serverPort();
+    probe.close();
+    const std::optional<QRect> field = labelled("Mixed port");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QString::number(moved)));
+    stillScreen();
+    step("port-typed");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown(QStringLiteral("Mixed port")) && shown(QString::number(moved)); }))
+        << "the dialog stayed open or the Port row does not read " << moved;
+    stillScreen();
+    step("port-moved");
+
+    // The core takes the new port in place, 600 ms after the change.
+    const quint16 old = _mixedPort;
+    _mixedPort = moved;
+    QByteArray body;
+    EXPECT_TRUE(app.waitFor([&] { return (body = fetchThroughProxy("/page")) == pageBody; })) << body.constData();
+    _mixedPort = old;
+    EXPECT_NE(fetchThroughProxy("/page"), pageBody) << "the old port still carries the proxy";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
 } // namespace realwindowtest

@@ -139,6 +139,27 @@ TEST_F(AnimatedGlyphTest, SelectingFillsAndPopsOnTheirTimings)
     EXPECT_FALSE(frames.framesWanted());
 }
 
+// A restored selection: the fill jumps both ways, no pop, no frames, and an
+// instant change ends a run under way.
+TEST_F(AnimatedGlyphTest, AnInstantChangeJumpsWithoutAPopOrFrames)
+{
+    auto *icon = new AnimatedGlyph(&root, arrowGlyph(false), false);
+    icon->setSelected(true, ui::Anim::instant);
+    EXPECT_EQ(icon->fill(), 1);
+    EXPECT_EQ(icon->popScale(), 1);
+    EXPECT_FALSE(frames.framesWanted());
+
+    icon->setSelected(false);
+    advance(100ms);
+    ASSERT_LT(icon->fill(), 1);
+    icon->setSelected(true, ui::Anim::instant);
+    EXPECT_EQ(icon->fill(), 1);
+    EXPECT_EQ(icon->popScale(), 1);
+    icon->setSelected(false, ui::Anim::instant);
+    EXPECT_EQ(icon->fill(), 0);
+    EXPECT_FALSE(frames.framesWanted());
+}
+
 TEST_F(AnimatedGlyphTest, DeselectingEmptiesWithoutAPop)
 {
     auto *icon = new AnimatedGlyph(&root, arrowGlyph(false), true);

@@ -4,6 +4,7 @@
 
 #include "app/widgets/support/font_fallback.h"
 #include "app/widgets/support/text_scale.h"
+#include "app/l10n/l10n.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/theme_manager.h"
 #include "app/models/config.h"
@@ -13,6 +14,7 @@
 #include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
+#include "platform/ui/controls/view.h"
 #include "platform/ui/look/common_theme.h"
 #include "platform/ui/look/look.h"
 #include "platform/ui/look/measure.h"
@@ -189,6 +191,40 @@ TEST_F(ThemeManagerTest, TheLoadedLocaleAndTheBrightnessReachTheLook)
         });
         EXPECT_EQ(ui::LookScope::of(child)->isDark(), mode == ThemeMode::dark);
     }
+}
+
+// The application's way after a language change: the catalogue is loaded,
+// the locale manager publishes the locale a frame later, the theme manager
+// makes the look in it, and a view built before reads its texts again, once;
+// a brightness switch after it reads none.
+TEST_F(ThemeManagerTest, AViewBuiltBeforeALanguageChangeReadsItsTextsAgainInTheNewLanguage)
+{
+    (void)AppLocalizations::load(Locale(QStringLiteral("en")));
+    const QString english = currentAppLocalizations().settings();
+    LocaleManager locales(cells, nullptr);
+    locales.setResolvedLocale(QLocale(QStringLiteral("en")));
+    frame();
+    QStringList read;
+    auto *view = new ui::View(child);
+    view->onTexts([&read] { read.append(currentAppLocalizations().settings()); });
+    view->show();
+    EXPECT_EQ(read, QStringList{english});
+
+    (void)AppLocalizations::load(Locale(QStringLiteral("ja")));
+    const QString japanese = currentAppLocalizations().settings();
+    ASSERT_NE(japanese, english);
+    locales.setResolvedLocale(QLocale(QStringLiteral("ja")));
+    EXPECT_EQ(read, QStringList{english}) << "read before the locale was published";
+    frame();
+    EXPECT_EQ(read, (QStringList{english, japanese}));
+
+    cells.notifier(themeSettingProvider).update([](const ThemeProps &props) {
+        return props.copyWith([](ThemeProps &p) { p.themeMode = ThemeMode::dark; });
+    });
+    EXPECT_TRUE(ui::LookScope::of(child)->isDark());
+    EXPECT_EQ(read, (QStringList{english, japanese})) << "a new look in the same language";
+    delete view;
+    (void)AppLocalizations::load(Locale(QStringLiteral("en")));
 }
 
 } // namespace

@@ -89,9 +89,17 @@ void ScreenScene::setSafeArea(QMarginsF insets)
     _scopes->setSafeArea(insets);
 }
 
+void ScreenScene::setLocale(QLocale locale)
+{
+    _locale = std::move(locale);
+    applyLook();
+}
+
 void ScreenScene::applyLook()
 {
-    _scopes->setTheme(themeOf(_options.seed, _options.brightness), _options.textScale);
+    ui::ThemeContext theme = themeOf(_options.seed, _options.brightness);
+    theme.locale = _locale;
+    _scopes->setTheme(std::move(theme), _options.textScale);
 }
 
 void ScreenScene::settle()

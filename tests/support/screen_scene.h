@@ -89,6 +89,9 @@ public:
     void setSeed(colour::Argb seed);
     void setTextScale(double scale);
     void setSafeArea(QMarginsF insets);
+    // A new look in `locale`, as the window's theme gives it after a
+    // language change (the messages are the test's to load).
+    void setLocale(QLocale locale);
 
     // Runs what waits: frames until nothing moves, posted events and late
     // deletions. Delays on the clock wait for `clock().advance(…)`.
@@ -117,6 +120,7 @@ private:
     QString _area;
     Options _options;
     QLocale _previousLocale;
+    QLocale _locale{QLocale::English, QLocale::UnitedStates};
     ui::MotionScope _motion{true};
     ui::ManualFrameClock _clock;
     ui::FrameTicker _frames{_clock};

@@ -11,6 +11,7 @@ QCoro::Task<Config> loadConfig(Preferences &preferences)
     Config config = Config::realFromJson(stored);
     const bool davInDocument = config.davProps && !config.davProps->password.isEmpty();
     const bool proxyInDocument = !config.networkProps.authentication.password.isEmpty();
+    const bool secretInDocument = !config.patchClashConfig.secret.isEmpty();
 
     const StoredSecrets secrets = co_await preferences.getConfigSecrets();
     config = config.copyWith([&](Config &c) {
@@ -18,11 +19,13 @@ QCoro::Task<Config> loadConfig(Preferences &preferences)
             c.davProps->password = *secrets.davPassword;
         if (!proxyInDocument && secrets.proxyPassword)
             c.networkProps.authentication.password = *secrets.proxyPassword;
+        if (!secretInDocument && secrets.controllerSecret)
+            c.patchClashConfig.secret = *secrets.controllerSecret;
     });
 
-    if ((davInDocument || proxyInDocument) && !co_await preferences.saveConfig(config))
+    if ((davInDocument || proxyInDocument || secretInDocument) && !co_await preferences.saveConfig(config))
         commonPrint().log(
-            QStringLiteral("The passwords of the stored settings could not be moved to the credential store"),
+            QStringLiteral("The secrets of the stored settings could not be moved to the credential store"),
             LogLevel::warning);
     co_return config;
 }

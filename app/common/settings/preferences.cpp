@@ -28,6 +28,7 @@ const QString accountKey = QStringLiteral("lmAccount");
 const QString accountEntry = QStringLiteral("lmAccount");
 const QString davPasswordEntry = QStringLiteral("davPassword");
 const QString proxyPasswordEntry = QStringLiteral("proxyPassword");
+const QString controllerSecretEntry = QStringLiteral("controllerSecret");
 
 constexpr int currentVersion = 1;
 
@@ -154,8 +155,10 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
         // destroys those twice.
         const QString davPassword = config.davProps ? config.davProps->password : QString();
         const QString proxyPassword = config.networkProps.authentication.password;
+        const QString controllerSecret = config.patchClashConfig.secret;
         co_await syncPassword(davPasswordEntry, davPassword);
         co_await syncPassword(proxyPasswordEntry, proxyPassword);
+        co_await syncPassword(controllerSecretEntry, controllerSecret);
         prefs->setValue(configKey, jsonText(config));
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("saveConfig error "), e);
@@ -208,6 +211,7 @@ QCoro::Task<StoredSecrets> Preferences::getConfigSecrets()
     StoredSecrets out;
     out.davPassword = co_await readPasswordLogged(preferences_detail::davPasswordEntry);
     out.proxyPassword = co_await readPasswordLogged(preferences_detail::proxyPasswordEntry);
+    out.controllerSecret = co_await readPasswordLogged(preferences_detail::controllerSecretEntry);
     co_return out;
 }
 
@@ -365,6 +369,7 @@ QCoro::Task<> Preferences::clearPreferences()
     _knownPasswords.clear();
     _knownPasswords.insert(preferences_detail::davPasswordEntry, std::nullopt);
     _knownPasswords.insert(preferences_detail::proxyPasswordEntry, std::nullopt);
+    _knownPasswords.insert(preferences_detail::controllerSecretEntry, std::nullopt);
     if (prefs)
         prefs->clear();
 }

@@ -9,7 +9,8 @@
 // "lmSimpleMode", and "lmAccount",
 // which older installations wrote and which is moved into the credential
 // store on first read. Credential entries: "lmAccount", "davPassword",
-// "proxyPassword" and one "ageSecretKey.<profile id>" per profile.
+// "proxyPassword", "controllerSecret" and one "ageSecretKey.<profile id>"
+// per profile.
 //
 // The preferences store opens once; when it cannot, the run goes on without
 // it: `isInit` is false, reads give their missing values, writes do nothing
@@ -31,11 +32,13 @@ class CredentialStore;
 class PreferencesFile;
 struct Config;
 
-// The stored passwords; nothing where the credential store could not be read.
+// The stored passwords and the controller secret; nothing where the
+// credential store could not be read.
 struct StoredSecrets
 {
     std::optional<QString> davPassword;
     std::optional<QString> proxyPassword;
+    std::optional<QString> controllerSecret;
 };
 
 class Preferences
@@ -52,9 +55,10 @@ public:
 
     QCoro::Task<bool> isInit();
 
-    // Stores the two passwords of `config` in the credential store first,
-    // then its JSON form (which carries them as empty texts) under "config".
-    // An empty password removes its entry, but only when this run has read
+    // Stores the two passwords and the controller secret of `config` in the
+    // credential store first, then its JSON form (which carries them as
+    // empty texts) under "config".
+    // An empty value removes its entry, but only when this run has read
     // or written that entry: an empty value may just mean that reading it
     // failed. False, with nothing of the document written, when there is no
     // preferences store or a credential write failed; false when the store
@@ -66,7 +70,8 @@ public:
     // `CredentialStoreUnavailable` when the store cannot be read.
     QCoro::Task<QString> getDavPassword();
     QCoro::Task<QString> getProxyPassword();
-    // Both passwords for the settings reader; logs what cannot be read.
+    // The passwords and the secret for the settings reader; logs what
+    // cannot be read.
     QCoro::Task<StoredSecrets> getConfigSecrets();
 
     QCoro::Task<int> getVersion();

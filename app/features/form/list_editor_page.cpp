@@ -17,6 +17,7 @@
 #include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/support/page_scopes.h"
 #include "platform/cells/task.h"
+#include "platform/ui/controls/vstack.h"
 #include "platform/ui/route/ui_navigation.h"
 #include "platform/ui/scope/scopes.h"
 
@@ -30,22 +31,16 @@ namespace {
 
 // The list between its insets: 16 at the sides, the content top inset above
 // (the app bar's clearance), the docked bars' inset plus 24 below.
-class ListColumn final : public ui::View
+class ListColumn final : public ui::VStack
 {
 public:
     explicit ListColumn(SuperSliverReorderableList *list)
+        : VStack(nullptr, {.padding = QMargins(16, 0, 16, 24)})
     {
-        _column = new QVBoxLayout(this);
-        _column->setContentsMargins(16, 0, 16, 24);
-        _column->setSpacing(0);
-        _column->addWidget(list);
-        _column->addStretch(1);
-        onScope<ui::BottomInsetScope>(
-            [this](double inset) { _column->setContentsMargins(16, 0, 16, int(inset) + 24); }, 0.0);
+        add(list);
+        onScope<ui::BottomInsetScope>([this](double inset) { setPadding(QMargins(16, 0, 16, int(inset) + 24)); },
+                                      0.0);
     }
-
-private:
-    QVBoxLayout *_column;
 };
 
 // A row's place in the list: its position scope and the row, filling it.
@@ -127,8 +122,11 @@ ListEditorPageBase::ListEditorPageBase(ListEditorPageBody body, QWidget *parent)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     SuperSliverReorderableList::Options options;
-    if (_body.itemExtent)
+    // The given extent is every row's height, so rows are not measured.
+    if (_body.itemExtent) {
         options.estimatedExtent = *_body.itemExtent;
+        options.fixedExtent = true;
+    }
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
         return commonProxyDecorator(row, lift, parent);
     };

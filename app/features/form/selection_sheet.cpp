@@ -14,6 +14,7 @@
 #include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/text/text.h"
 #include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/controls/vstack.h"
 #include "platform/ui/look/look_styles.h"
 #include "platform/ui/look/ui_layout.h"
 #include "platform/ui/motion/frame_ticker.h"
@@ -33,26 +34,17 @@ namespace form {
 namespace {
 
 // The content of the scroll view: the top inset, the list, the bottom space.
-class SelectionColumn final : public ui::View
+class SelectionColumn final : public ui::VStack
 {
 public:
-    SelectionColumn(SuperSliverReorderableList *list)
-        : _list(list)
+    explicit SelectionColumn(SuperSliverReorderableList *list)
+        : VStack(nullptr, {.padding = QMargins(16, 0, 16, 0)})
     {
-        _column = new QVBoxLayout(this);
-        _column->setContentsMargins(16, 0, 16, 0);
-        _column->setSpacing(0);
-        _column->addWidget(list);
-        _column->addStretch(1);
+        add(list);
         // The last row clears the bars docked below by 20.
-        onScope<ui::BottomInsetScope>([this](double inset) { setInsets(0, int(inset) + 20); }, 0.0);
+        onScope<ui::BottomInsetScope>([this](double inset) { setPadding(QMargins(16, 0, 16, int(inset) + 20)); },
+                                      0.0);
     }
-
-    void setInsets(int top, int bottom) { _column->setContentsMargins(16, top, 16, bottom); }
-
-private:
-    SuperSliverReorderableList *_list;
-    QVBoxLayout *_column;
 };
 
 } // namespace

@@ -88,7 +88,7 @@ IpQualitySheet::IpQualitySheet(QString address, QWidget *parent)
     _column->setSpacing(16);
     auto *scroll = new ScrollView;
     scroll->setWidget(_body);
-    _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().outboundIp()});
+    _frame = new CommonScaffold(this, scroll, {.titleOf = [] { return currentAppLocalizations().outboundIp(); }});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);
     watch().part([this](cells::Ref &ref) { apply(ipQualityDetail(ref, _address)); });
 }

@@ -92,7 +92,7 @@ struct PatchClashConfig : Record<PatchClashConfig>
             field(&P::geodataLoader, "geodataLoader", "geodata-loader"),
             field(&P::globalUa, "globalUa", "global-ua"),
             field(&P::externalController, "externalController", "external-controller"),
-            field(&P::secret, "secret").hidden(),
+            field(&P::secret, "secret").credential(),
             field(&P::hosts, "hosts"),
             field(&P::geoAutoUpdate, "geoAutoUpdate", "geo-auto-update"),
             field(&P::geoUpdateInterval, "geoUpdateInterval", "geo-update-interval"),

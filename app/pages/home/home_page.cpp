@@ -204,6 +204,8 @@ void HomePage::apply(const HomeContent &content)
     if (content.empty)
         return;
     const bool mobile = content.mobile();
+    // The first content restores the shell as it was: no bar slides in.
+    const ui::Anim anim = _built ? ui::Anim::animated : ui::Anim::instant;
     // Sidebar.
     _backdrop->setBlur(content.windowBlur);
     const NavigationSidebar::Content sidebar{
@@ -217,7 +219,7 @@ void HomePage::apply(const HomeContent &content)
         toggle = [this] { action(shellActionProvider)->toggleSidebar(); };
     }
     _sidebar->setContent(sidebar, [this](int i) { handleSidebarToPage(i); }, toggle);
-    _sidebarBox->setVisibility(!mobile);
+    _sidebarBox->setVisibility(!mobile, anim);
     layoutRow();
     refreshSafeArea();
     // Dock and bottom bar.
@@ -244,7 +246,7 @@ void HomePage::apply(const HomeContent &content)
     _bar->setContent({.destinations = homecontent::dockDestinationsOf(content.items),
                       .selectedIndex = content.currentIndex},
                      select);
-    _barBox->setVisibility(homecontent::bottomBarShown(content));
+    _barBox->setVisibility(homecontent::bottomBarShown(content), anim);
     _inset->setValue(dockShown ? NavigationDock::insetOf(_stack) : 0);
     // Pages.
     const bool rebuild = !_built || homecontent::labelsOf(content.items) != _labels || _pagesWide == mobile;

@@ -117,6 +117,8 @@ QString toolTitle(ToolRoute route)
         return t.addedRules();
     case ToolRoute::scripts:
         return t.script();
+    case ToolRoute::userAgents:
+        return t.userAgent();
     }
     return {};
 }
@@ -172,6 +174,21 @@ void renameProfile(QWidget *context, const Profile &profile)
 void addCustomProfile(QWidget *context, const QString &label, bool replace)
 {
     run(installed().profile.addCustom, "new-custom-profile", context, label, replace);
+}
+
+void profileDns(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.dns, "profile-dns", context, profileId);
+}
+
+void profileNtp(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.ntp, "profile-ntp", context, profileId);
+}
+
+void profileTun(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.tun, "profile-tun", context, profileId);
 }
 
 void providers(QWidget *context)

@@ -50,9 +50,11 @@ enum class ToolRoute {
     about,
     developer,
     disclaimer,
-    // Further pages of the settings pages: the excluded Wi-Fi names (the
-    // general page), the added rules and the scripts (the advanced page).
+    // Further pages of the settings pages: the excluded Wi-Fi names and the
+    // user agents (the general page), the added rules and the scripts (the
+    // advanced page).
     onDemand,
+    userAgents,
     addedRules,
     scripts,
 };
@@ -99,6 +101,12 @@ struct Routes
         // editor: in place of the page of `context` when `replace`, else
         // pushed.
         std::function<void(QWidget *context, const QString &label, bool replace)> addCustom;
+        // The DNS override entries of the profile with this id.
+        std::function<void(QWidget *context, qint64 profileId)> dns;
+        // Its NTP override entries.
+        std::function<void(QWidget *context, qint64 profileId)> ntp;
+        // Its TUN extras as override entries.
+        std::function<void(QWidget *context, qint64 profileId)> tun;
     } profile;
 
     // The core's proxy and rule providers.
@@ -154,6 +162,9 @@ void extendProfile(QWidget *context, const Profile &profile);
 void editCustomProfile(QWidget *context, const Profile &profile);
 void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
+void profileDns(QWidget *context, qint64 profileId);
+void profileNtp(QWidget *context, qint64 profileId);
+void profileTun(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);

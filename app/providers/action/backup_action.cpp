@@ -262,6 +262,7 @@ Config BackupAction::_mergedSettings(const Config &restored) const
     const VpnProps currentVpn = _container.read(vpnSettingProvider);
     const std::optional<DAVProps> currentDav = _container.read(davSettingProvider);
     const NetworkProps currentNetwork = _container.read(networkSettingProvider);
+    const QString currentSecret = _container.read(patchClashConfigProvider).secret;
     return restored.copyWith([&](Config &c) {
         if (!c.vpnProps.accessControlProps.hasPackages())
             c.vpnProps.accessControlProps = currentVpn.accessControlProps;
@@ -272,6 +273,9 @@ Config BackupAction::_mergedSettings(const Config &restored) const
         else
             c.davProps->password = currentDav ? currentDav->password : QString();
         c.networkProps.authentication.password = currentNetwork.authentication.password;
+        // The same for the controller's secret; a closed controller drops it
+        // when the settings are written.
+        c.patchClashConfig.secret = currentSecret;
     });
 }
 

@@ -211,26 +211,27 @@ QCoro::Task<bool> CommonAction::autoCheckUpdate()
 
 QCoro::Task<> CommonAction::checkUpdate()
 {
+    // A check that runs already answers this press too.
+    if (_container.read(loadingProvider(LoadingTag::checkUpdate)))
+        co_return;
     const std::optional<QString> host = _releaseHost();
     if (!host)
         co_return;
     const auto weak = weak_from_this();
-    _container.notifier(loadingProvider(LoadingTag::checkUpdate)).start();
     // A manifest that cannot be fetched says nothing about the version: the
-    // failure is shown, never "up to date".
+    // failure is shown as a dialog titled like the check, never "up to date".
     std::function<QCoro::Task<std::optional<JsonMap>>()> fetch = [container = &_container, host = *host] {
         const UpdateSource source = container->read(updateSourceProvider);
         return request().checkForUpdate(host, source.runningVersion);
     };
-    const std::optional<std::optional<JsonMap>> fetched = co_await globalState().safeRun(std::move(fetch));
-    if (!weak.lock())
+    LoadingRunOptions options{.title = lookupMessage(QStringLiteral("checkUpdate")), .cells = &_container};
+    auto running = globalState().loadingRun(std::move(fetch), LoadingTag::checkUpdate, std::move(options));
+    const std::optional<std::optional<JsonMap>> fetched = co_await std::move(running);
+    if (!weak.lock() || !fetched)
         co_return;
-    _container.notifier(loadingProvider(LoadingTag::checkUpdate)).stop();
-    if (!fetched)
-        co_return;
-    CheckUpdateResultHandleOptions options;
-    options.isUser = true;
-    co_await _offerQuietly(*fetched, options);
+    CheckUpdateResultHandleOptions handle;
+    handle.isUser = true;
+    co_await _offerQuietly(*fetched, handle);
 }
 
 QCoro::Task<> CommonAction::_offerQuietly(std::optional<JsonMap> manifest, CheckUpdateResultHandleOptions options)

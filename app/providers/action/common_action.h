@@ -73,10 +73,11 @@ public:
     // dialog, or tells a user who asked that the app is up to date.
     [[nodiscard]] virtual QCoro::Task<> checkUpdateResultHandle(std::optional<JsonMap> manifest,
                                                                 CheckUpdateResultHandleOptions options = {});
-    // The about page's check, under its busy flag: the release or "up to
-    // date" as above; a manifest that cannot be fetched is an error notice.
-    // Without a release host nothing is asked or shown (logged at info).
-    // Never raises.
+    // The about page's check, under the busy flag of `checkUpdate` (on for
+    // at least a second); returns at once while that flag is on. The release
+    // or "up to date" as above; a manifest that cannot be fetched is a
+    // message dialog titled "Check for updates". Without a release host
+    // nothing is asked or shown (logged at info). Never raises.
     [[nodiscard]] virtual QCoro::Task<> checkUpdate();
 
     // The dialog's text: the tag, then the structured changelog of `body`

@@ -16,6 +16,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// Stores `change` applied to a copy of the cell's value; the cell keeps an
+// equal result to itself.
+template <class Notifier, class Change>
+void changeCell(cells::ProviderContainer &container, const cells::NotifierProvider<Notifier> &provider, Change change)
+{
+    container.notifier(provider).update([&change](const auto &current) {
+        auto next = current;
+        change(next);
+        return next;
+    });
+}
+
+// The length of a generated proxy user name; its password takes that of a
+// controller secret.
+constexpr int generatedAccountLength = 8;
+
+} // namespace
+
 // The dashboard's switches.
 
 void SettingsAction::setTunEnabled(bool enabled)
@@ -409,4 +429,156 @@ void SettingsAction::toggleEditorLineWrap()
     _container.notifier(appSettingProvider).update([](const AppSettingProps &settings) {
         return settings.copyWith([](AppSettingProps &s) { s.editorLineWrap = !s.editorLineWrap; });
     });
+}
+
+// The general page.
+
+void SettingsAction::setAutoLaunch(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.autoLaunch = enabled; });
+}
+
+void SettingsAction::setSilentLaunch(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.silentLaunch = enabled; });
+}
+
+void SettingsAction::setAutoRun(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.autoRun = enabled; });
+}
+
+void SettingsAction::setMinimizeOnExit(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.minimizeOnExit = enabled; });
+}
+
+void SettingsAction::setCheckCertificate(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.checkCertificate = enabled; });
+}
+
+void SettingsAction::setAutoCheckUpdate(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.autoCheckUpdate = enabled; });
+}
+
+void SettingsAction::setCloseConnections(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.closeConnections = enabled; });
+}
+
+void SettingsAction::setOnlyStatisticsProxy(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.onlyStatisticsProxy = enabled; });
+}
+
+void SettingsAction::setOpenLogs(bool enabled)
+{
+    changeCell(_container, appSettingProvider, [enabled](AppSettingProps &s) { s.openLogs = enabled; });
+}
+
+void SettingsAction::setAllowLan(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.allowLan = enabled; });
+}
+
+void SettingsAction::setUnifiedDelay(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.unifiedDelay = enabled; });
+}
+
+void SettingsAction::setTcpConcurrent(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.tcpConcurrent = enabled; });
+}
+
+void SettingsAction::setFindProcess(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) {
+        c.findProcessMode = enabled ? FindProcessMode::always : FindProcessMode::off;
+    });
+}
+
+void SettingsAction::setIpv6(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.ipv6 = enabled; });
+}
+
+void SettingsAction::setAppendSystemDns(bool enabled)
+{
+    changeCell(_container, networkSettingProvider, [enabled](NetworkProps &n) { n.appendSystemDns = enabled; });
+}
+
+void SettingsAction::setGeoLowMemory(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) {
+        c.geodataLoader = enabled ? GeodataLoader::memconservative : GeodataLoader::standard;
+    });
+}
+
+void SettingsAction::setExternalController(bool open)
+{
+    changeCell(_container, patchClashConfigProvider, [open](PatchClashConfig &c) {
+        c.externalController = open ? ExternalControllerStatus::open : ExternalControllerStatus::close;
+        c = c.ensureControllerSecret();
+    });
+}
+
+void SettingsAction::setControllerSecret(const QString &secret)
+{
+    changeCell(_container, patchClashConfigProvider, [&secret](PatchClashConfig &c) { c.secret = secret; });
+}
+
+void SettingsAction::setAuthenticationEnabled(bool enabled)
+{
+    changeCell(_container, networkSettingProvider, [enabled](NetworkProps &n) {
+        n.authentication.enable = enabled;
+        if (enabled && n.authentication.username.isEmpty()) {
+            n.authentication.username = generateRandomSecret(generatedAccountLength);
+            n.authentication.password = generateRandomSecret(controllerSecretLength);
+        }
+    });
+}
+
+void SettingsAction::setProxyAccount(const QString &account)
+{
+    changeCell(_container, networkSettingProvider, [&account](NetworkProps &n) { n.authentication.username = account; });
+}
+
+void SettingsAction::setProxyPassword(const QString &password)
+{
+    changeCell(_container, networkSettingProvider,
+               [&password](NetworkProps &n) { n.authentication.password = password; });
+}
+
+void SettingsAction::setPorts(const PortSet &ports)
+{
+    changeCell(_container, patchClashConfigProvider, [&ports](PatchClashConfig &c) {
+        c.mixedPort = ports.mixed;
+        c.port = ports.http;
+        c.socksPort = ports.socks;
+        c.redirPort = ports.redir;
+        c.tproxyPort = ports.tproxy;
+    });
+}
+
+void SettingsAction::resetPorts()
+{
+    setPorts(PortSet{});
+}
+
+void SettingsAction::setTestUrl(const QString &url)
+{
+    changeCell(_container, appSettingProvider, [&url](AppSettingProps &s) { s.testUrl = url; });
+}
+
+void SettingsAction::setHosts(const OrderedMap<QString, QString> &hosts)
+{
+    changeCell(_container, patchClashConfigProvider, [&hosts](PatchClashConfig &c) { c.hosts = hosts; });
+}
+
+void SettingsAction::setLogLevel(LogLevel level)
+{
+    changeCell(_container, patchClashConfigProvider, [level](PatchClashConfig &c) { c.logLevel = level; });
 }

@@ -5,6 +5,8 @@
 
 #include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
+#include "app/foundation/base/log_level.h"
+#include "app/foundation/records/collections.h"
 
 #include "packages/wifi_ssid/wifi_ssid_manager.h"
 
@@ -20,6 +22,19 @@
 #include <optional>
 
 enum class ServiceTarget;
+
+// The five inbound ports of the core: the mixed port is required, the
+// others are off at 0.
+struct PortSet
+{
+    qint64 mixed = 7890;
+    qint64 http = 0;
+    qint64 socks = 0;
+    qint64 redir = 0;
+    qint64 tproxy = 0;
+
+    friend bool operator==(const PortSet &, const PortSet &) = default;
+};
 
 class SettingsAction : public std::enable_shared_from_this<SettingsAction>
 {
@@ -121,6 +136,44 @@ public:
     // The editor page's view menu.
     virtual void setEditorFontSize(EditorFontSize size);
     virtual void toggleEditorLineWrap();
+
+    // The general page. Each is one update of its cell that changes one
+    // setting: an equal value stores nothing and tells the core nothing.
+
+    void setAutoLaunch(bool enabled);
+    void setSilentLaunch(bool enabled);
+    void setAutoRun(bool enabled);
+    void setMinimizeOnExit(bool enabled);
+    void setCheckCertificate(bool enabled);
+    void setAutoCheckUpdate(bool enabled);
+    void setCloseConnections(bool enabled);
+    void setOnlyStatisticsProxy(bool enabled);
+    void setOpenLogs(bool enabled);
+    void setAllowLan(bool enabled);
+    void setUnifiedDelay(bool enabled);
+    void setTcpConcurrent(bool enabled);
+    // On: `always`; off: `off`.
+    void setFindProcess(bool enabled);
+    void setIpv6(bool enabled);
+    void setAppendSystemDns(bool enabled);
+    // On: `memconservative`; off: `standard`.
+    void setGeoLowMemory(bool enabled);
+    // Open or closed; an open controller gets a new secret when it has none,
+    // a closed one keeps none.
+    void setExternalController(bool open);
+    void setControllerSecret(const QString &secret);
+    // Switched on without a user name: a new user name and password in the
+    // same write (over a set password too). Off keeps both.
+    void setAuthenticationEnabled(bool enabled);
+    void setProxyAccount(const QString &account);
+    void setProxyPassword(const QString &password);
+    // The five ports in one write.
+    void setPorts(const PortSet &ports);
+    // 7890 and four ports off, in one write.
+    void resetPorts();
+    void setTestUrl(const QString &url);
+    void setHosts(const OrderedMap<QString, QString> &hosts);
+    void setLogLevel(LogLevel level);
 
 protected:
     cells::ProviderContainer &_container;

@@ -84,7 +84,7 @@ bool openCounterSheet(QWidget *context, PageLabel label, bool atEnd)
 }
 
 RunTimeCard::RunTimeCard(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().runTime(), dashboardglyphs::runTime()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().runTime(); }, dashboardglyphs::runTime(), 1, parent)
     , _text(new TooltipText)
 {
     frame()->setOnPressed([] {});
@@ -105,7 +105,7 @@ void RunTimeCard::lookChanged()
 }
 
 IntranetIP::IntranetIP(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().intranetIP(), dashboardglyphs::monitor()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().intranetIP(); }, dashboardglyphs::monitor(), 1, parent)
     , _box(new FadeBox(nullptr, Qt::AlignLeft | Qt::AlignVCenter))
 {
     frame()->setOnPressed([] {});
@@ -139,7 +139,7 @@ void IntranetIP::lookChanged()
 }
 
 ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
-    : DashboardCard({currentAppLocalizations().liveConnections(), pageglyphs::connections()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().liveConnections(); }, pageglyphs::connections(), 1, parent)
     , _reader(std::move(reader))
     , _text(new TooltipText)
 {
@@ -201,7 +201,7 @@ void ConnectionsCard::lookChanged()
 }
 
 RequestsCard::RequestsCard(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().recentRequests(), pageglyphs::requests()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().recentRequests(); }, pageglyphs::requests(), 1, parent)
     , _feed(new ThrottledFeedCount(this))
 {
     frame()->setOnPressed([this] {
@@ -212,7 +212,7 @@ RequestsCard::RequestsCard(QWidget *parent)
 }
 
 DnsQueriesCard::DnsQueriesCard(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().dnsQueries(), pageglyphs::dns()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().dnsQueries(); }, pageglyphs::dns(), 1, parent)
     , _feed(new ThrottledFeedCount(this))
 {
     frame()->setOnPressed([this] {

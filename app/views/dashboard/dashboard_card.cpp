@@ -130,6 +130,14 @@ void DashboardCardFrame::resizeEvent(QResizeEvent *event)
     _card->setGeometry(rect());
 }
 
+void DashboardCardFrame::setTitle(const QString &title)
+{
+    if (title == _info.label)
+        return;
+    _info.label = title;
+    rebuildHeader();
+}
+
 void DashboardCardFrame::refreshMetrics()
 {
     const DashboardMetrics metrics = DashboardMetrics::of(this);
@@ -197,10 +205,11 @@ void DashboardCardFrame::layOutBody()
     _content->setGeometry(area.toRect());
 }
 
-DashboardCard::DashboardCard(Info info, int units, QWidget *parent)
+DashboardCard::DashboardCard(std::function<QString()> title, std::optional<Glyph> glyph, int units, QWidget *parent)
     : View(parent)
-    , _frame(new DashboardCardFrame(std::move(info), units, this))
+    , _frame(new DashboardCardFrame({title(), std::move(glyph)}, units, this))
 {
+    onTexts([this, title = std::move(title)] { _frame->setTitle(title()); });
 }
 
 int DashboardCard::heightForWidth(int width) const

@@ -61,6 +61,8 @@ public:
     ~DashboardCardFrame() override;
 
     void setOnPressed(std::function<void()> onPressed);
+    // A new title text (the glyph stays).
+    void setTitle(const QString &title);
     // Placed at the header's end; the title takes the width left of it,
     // with a gap of 8.
     void setHeaderTrailing(QWidget *trailing);
@@ -107,11 +109,12 @@ private:
 
 // The base of a dashboard card: a plain view filled by its frame. It takes
 // content and reports intents; the dashboard page watches it through its
-// binding (dashboard_registry.h).
+// binding (dashboard_registry.h). Its title is read again after a
+// language change.
 class DashboardCard : public ui::View
 {
 public:
-    DashboardCard(Info info, int units, QWidget *parent = nullptr);
+    DashboardCard(std::function<QString()> title, std::optional<Glyph> glyph, int units, QWidget *parent = nullptr);
 
     [[nodiscard]] DashboardCardFrame *frame() const { return _frame; }
 

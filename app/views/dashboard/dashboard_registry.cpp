@@ -28,7 +28,7 @@ class PlainCard final : public DashboardCard
 {
 public:
     PlainCard(const QString &title, int units, QWidget *parent)
-        : DashboardCard({title, pageglyphs::dashboard()}, units, parent)
+        : DashboardCard([title] { return title; }, pageglyphs::dashboard(), units, parent)
     {
         frame()->setOnPressed([] {});
     }

@@ -215,7 +215,7 @@ public:
         _grid->setSpacing(defaultDashboardPage.sheetSpacing);
         _column = column;
         scroll->setWidget(column);
-        _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().add()});
+        _frame = new CommonScaffold(this, scroll, {.titleOf = [] { return currentAppLocalizations().add(); }});
         column->installEventFilter(this);
         // The sheet shows the real cards: it hands each its content.
         watch().keyed<DashboardWidget>(
@@ -314,7 +314,6 @@ QCoro::Task<> showAddSheet(QPointer<DashboardView> view)
 DashboardView::DashboardView(QWidget *parent)
     : Screen(parent)
 {
-    const AppLocalizations &texts = currentAppLocalizations();
     _start = new StartButton(this);
     _start->onToggle = [this] { action(commonActionProvider)->toggleRunning(); };
     auto *actions = new QWidget(this);
@@ -325,7 +324,6 @@ DashboardView::DashboardView(QWidget *parent)
     _coreStatus->onRestart = [core = action(coreActionProvider)] { return core->restartCore(); };
     _add = new Button(ButtonKind::icon, actions);
     _add->setIcon(dashboardglyphs::plusCircle());
-    _add->setTooltip(texts.addWidget());
     _add->setOnPressed([this] { _showAddWidgetsModal(); });
     _modeBox = new FadeRotationScaleBox(actions);
     row->addWidget(_coreStatus, 0, Qt::AlignVCenter);
@@ -334,8 +332,10 @@ DashboardView::DashboardView(QWidget *parent)
 
     // The body takes a drag even while its cards fit.
     _scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
-    _scaffold = new CommonScaffold(
-        this, _scroll, {.title = texts.dashboard(), .actions = {actions}, .floatingActionButton = _start});
+    _scaffold = new CommonScaffold(this, _scroll,
+                                   {.titleOf = [] { return currentAppLocalizations().dashboard(); },
+                                    .actions = {actions},
+                                    .floatingActionButton = _start});
     _body = new dashboardview::Body(this);
     _scroll->setWidget(_body);
     _account = new QWidget(_body);
@@ -346,6 +346,12 @@ DashboardView::DashboardView(QWidget *parent)
 
     refreshModeButton();
     refreshActions();
+    onTexts([this] {
+        const AppLocalizations &t = currentAppLocalizations();
+        _add->setTooltip(t.addWidget());
+        if (Button *mode = modeButton())
+            mode->setTooltip(_editing ? t.save() : t.edit());
+    });
     watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
     watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
     // The stored list places the cards; each shown card has a part of its
@@ -416,8 +422,6 @@ void DashboardView::_handleEnterEdit()
     _backLayer = new ui::BackLayerScope(_box, [this] { _handleExitEdit(); });
     refreshModeButton();
     refreshActions();
-    watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
-    watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
 }
 
 void DashboardView::_handleExitEdit()
@@ -432,8 +436,6 @@ void DashboardView::_handleExitEdit()
     _backLayer = nullptr;
     refreshModeButton();
     refreshActions();
-    watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
-    watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
 }
 
 void DashboardView::_showAddWidgetsModal()

@@ -121,7 +121,7 @@ QCoro::Task<> showNetworkSheet(QPointer<QWidget> context, QuickSwitchKind kind)
 } // namespace quickswitches
 
 QuickSwitchCard::QuickSwitchCard(QuickSwitchKind kind, QWidget *parent)
-    : DashboardCard({quickswitches::titleOf(kind), quickswitches::glyphOf(kind)}, 1, parent)
+    : DashboardCard([kind] { return quickswitches::titleOf(kind); }, quickswitches::glyphOf(kind), 1, parent)
     , _kind(kind)
     , _row(new quickswitches::Row([this] { layOutRow(); }))
     , _status(new TooltipText(_row))

@@ -82,7 +82,7 @@ ServiceManageView::ServiceManageView(QWidget *parent)
     scroll->setWidget(_list);
     // The list starts below the app bar.
     auto *body = new AppBarClearance(nullptr, scroll);
-    _frame = new CommonScaffold(this, body, {.title = currentAppLocalizations().serviceManage()});
+    _frame = new CommonScaffold(this, body, {.titleOf = [] { return currentAppLocalizations().serviceManage(); }});
     watch().part([this](cells::Ref &ref) {
         QList<ServiceManageItem> items = serviceManageContent(ref);
         if (items == _items)

@@ -247,7 +247,7 @@ ServiceStatusSheet::ServiceStatusSheet(QWidget *parent)
     _column->setSpacing(0);
     auto *scroll = new ScrollView(nullptr, nullptr, std::make_shared<ui::AlwaysScrollableScrollPhysics>());
     scroll->setWidget(_body);
-    _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().serviceStatus()});
+    _frame = new CommonScaffold(this, scroll, {.titleOf = [] { return currentAppLocalizations().serviceStatus(); }});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);
     watch().keyed<ServiceTarget>([this](cells::Ref &ref) { return apply(serviceListContent(ref)); },
                                  [this](const ServiceTarget &target, cells::Ref &ref) {
@@ -312,7 +312,7 @@ std::vector<ServiceTarget> ServiceStatusSheet::apply(const ServiceListContent &c
     if (!_built || checking != _checking) {
         const AppLocalizations &texts = currentAppLocalizations();
         _frame->setContent(
-            {.title = texts.serviceStatus(),
+            {.titleOf = [] { return currentAppLocalizations().serviceStatus(); },
              .barActions = {IconButtonData{.glyph = AppGlyphs::lightning(),
                                            .onPressed = Callback<void()>([this] { checkAll(); }),
                                            .tooltip = texts.serviceCheckAll(),

@@ -159,7 +159,7 @@ double trafficLegendWidthOf(const ui::Look &look)
 }
 
 NetworkSpeed::NetworkSpeed(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().networkSpeed(), dashboardglyphs::speedometer()}, 2, parent)
+    : DashboardCard([] { return currentAppLocalizations().networkSpeed(); }, dashboardglyphs::speedometer(), 2, parent)
     , _speed(new TooltipText)
     , _chart(new LineChart)
 {
@@ -211,7 +211,7 @@ void NetworkSpeed::lookChanged()
 }
 
 TrafficUsage::TrafficUsage(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().trafficUsage(), dashboardglyphs::trafficPie()}, 2, parent)
+    : DashboardCard([] { return currentAppLocalizations().trafficUsage(); }, dashboardglyphs::trafficPie(), 2, parent)
     , _body(new trafficcards::UsageBody(nullptr))
 {
     frame()->setOnPressed([] {});

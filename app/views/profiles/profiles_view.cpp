@@ -70,17 +70,24 @@ ProfilesView::ProfilesView(QWidget *parent, ProfileItemCommands commands)
     _grid = new ProfilesGrid;
     _scroll->setWidget(_grid);
 
-    const AppLocalizations &texts = currentAppLocalizations();
+    const auto emptyContent = [] {
+        const AppLocalizations &t = currentAppLocalizations();
+        return NullStatusContent{.title = t.nullTip(t.profiles()),
+                                 .message = t.nullProfileDesc(),
+                                 .illustration = NullStatusIllustration::profile};
+    };
     auto *add = new Button(ButtonKind::tonal);
     add->setIcon(kitglyphs::plus());
-    add->setLabel(texts.addProfile());
+    add->setLabel(currentAppLocalizations().addProfile());
     add->setOnPressed([this] { openAddProfile(); });
-    auto *empty = new NullStatus({.title = texts.nullTip(texts.profiles()),
-                                  .message = texts.nullProfileDesc(),
-                                  .illustration = NullStatusIllustration::profile},
-                                 add);
+    auto *empty = new NullStatus(emptyContent(), add);
     _switcher = new NullStatusSwitcher(empty, _scroll, {.isEmpty = true}, false, this);
-    _frame->title = texts.profiles();
+    // The empty state is the page's own; the frame follows its part.
+    onTexts([add, empty, emptyContent] {
+        add->setLabel(currentAppLocalizations().addProfile());
+        empty->setContent(emptyContent());
+    });
+    _frame->title = currentAppLocalizations().profiles();
     _scaffold = new CommonScaffold(this, _switcher, *_frame);
 
     onScope<ui::PageActivityScope>([this](const bool &active) { activityChanged(active); }, true);

@@ -28,8 +28,15 @@ ProxiesView::ProxiesView(QWidget *parent)
         if (self)
             self->onSearch(text);
     })};
-    _frame = new CommonScaffold(this, _holder, {.title = currentAppLocalizations().proxies(), .searchState = _searchState});
+    _frame = new CommonScaffold(
+        this, _holder,
+        {.titleOf = [] { return currentAppLocalizations().proxies(); }, .searchState = _searchState});
     watch().part([this](cells::Ref &ref) { setContent(proxiesPageContent(ref)); });
+    // The frame's texts are the page's own: read again in a new language.
+    onTexts([this] {
+        if (_hasBody)
+            refreshFrame();
+    });
 }
 
 ProxiesTabView *ProxiesView::tabView() const

@@ -5,12 +5,21 @@
 #include "app/l10n/locale_text.h"
 #include "app/models/app_state.h"
 #include "app/models/shell_state.h"
+#include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/navigation_state.h"
 
 #include "platform/cells/cells.h"
 
+#include <QLocale>
+
 namespace {
+
+// The name of the loaded locale; empty before one is loaded.
+QString localeName(const std::optional<QLocale> &locale)
+{
+    return locale ? locale->name() : QString();
+}
 
 ToolsRowContent row(ToolsRowKind kind, const Glyph &glyph)
 {
@@ -27,6 +36,7 @@ ToolsContent toolsContent(cells::Ref &ref)
 
     ToolsContent content;
     content.locale = settings.locale;
+    content.loadedLocale = localeName(ref.watch(loadedLocaleProvider));
 
     if (!more.navigationItems.isEmpty()) {
         ToolsSectionContent section{.id = ToolsSectionId::more};

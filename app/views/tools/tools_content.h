@@ -61,6 +61,9 @@ struct ToolsContent
     QList<ToolsSectionContent> sections;
     // The stored interface language, as stored ("zh_CN"); none: the system's.
     std::optional<QString> locale;
+    // The locale whose texts are loaded (its name; empty before one is): the
+    // page's title and rows follow a language switch once its texts are in.
+    QString loadedLocale;
 
     friend bool operator==(const ToolsContent &, const ToolsContent &) = default;
 };

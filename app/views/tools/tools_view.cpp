@@ -28,7 +28,8 @@ ToolsView::ToolsView(QWidget *parent)
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new CommonScaffold(this, new AppBarClearance(nullptr, _body), CommonScaffoldContent{.title = currentAppLocalizations().tools()}));
+    _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _body), {.title = currentAppLocalizations().tools()});
+    root->addWidget(_scaffold);
 
     onScope<ui::BottomInsetScope>([this](const double &inset) {
         _layout->setContentsMargins(0, 0, 0, int(inset + defaultToolsPage.bottomGap));
@@ -54,8 +55,11 @@ void ToolsView::setContent(const ToolsContent &content)
 {
     if (_built && content == _content)
         return;
+    const bool relabel = !_built || content.loadedLocale != _content.loadedLocale;
     _content = content;
     _built = true;
+    if (relabel)
+        _scaffold->setContent({.title = currentAppLocalizations().tools()});
     // The rows hold their texts and glyphs: a new language or list lays the
     // rows out anew.
     while (QLayoutItem *item = _layout->takeAt(0)) {

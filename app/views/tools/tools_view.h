@@ -9,6 +9,7 @@
 
 #include "app/pages/screen.h"
 
+class CommonScaffold;
 class QVBoxLayout;
 class ScrollView;
 
@@ -21,6 +22,7 @@ public:
 
     [[nodiscard]] const ToolsContent &content() const { return _content; }
     [[nodiscard]] ScrollView *body() const { return _body; }
+    [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
 
 private:
     void setContent(const ToolsContent &content);
@@ -29,6 +31,7 @@ private:
 
     ToolsContent _content;
     bool _built = false;
+    CommonScaffold *_scaffold = nullptr;
     ScrollView *_body = nullptr;
     QWidget *_column = nullptr;
     QVBoxLayout *_layout = nullptr;

@@ -133,7 +133,7 @@ void AnimatedVisibility::setChild(QWidget *child)
     updateGeometry();
 }
 
-void AnimatedVisibility::setVisibility(bool visible)
+void AnimatedVisibility::setVisibility(bool visible, ui::Anim anim)
 {
     if (visible == _visible) {
         if (visible)
@@ -144,6 +144,18 @@ void AnimatedVisibility::setVisibility(bool visible)
     KitAccessibility::setHidden(this, !visible);
     setInert(!visible);
     ensureController();
+    if (anim == ui::Anim::instant) {
+        if (visible)
+            present(_child);
+        _includeChild = visible;
+        // Settled at the end: statusMoved lays the child out or hides it,
+        // reported by the controller when its status moves.
+        const ui::AnimationStatus before = _controller->status();
+        _controller->setValue(visible ? 1 : 0);
+        if (_controller->status() == before)
+            statusMoved();
+        return;
+    }
     if (visible) {
         present(_child);
         _includeChild = true;

@@ -37,7 +37,8 @@ public:
 
     // Takes `child`.
     void setChild(QWidget *child);
-    void setVisibility(bool visible);
+    // Instant: the bar takes its place at once (a restored layout).
+    void setVisibility(bool visible, ui::Anim anim = ui::Anim::animated);
 
     [[nodiscard]] bool visibility() const { return _visible; }
     // The child on screen (or on its way out).

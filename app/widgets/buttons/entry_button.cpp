@@ -17,9 +17,11 @@ EntryButton::EntryButton(bool isAdd, std::function<void()> onPressed, const Entr
     , _button(new Button(ButtonKind::icon))
     , _side(int(style.iconSize) + 8)
 {
-    const AppLocalizations &texts = currentAppLocalizations();
     _button->setIcon(isAdd ? formglyphs::plusCircle() : formglyphs::minusCircle());
-    _button->setTooltip(isAdd ? texts.add() : texts.remove());
+    onTexts([this] {
+        const AppLocalizations &texts = currentAppLocalizations();
+        _button->setTooltip(_isAdd ? texts.add() : texts.remove());
+    });
     ButtonStyle own;
     own.iconSize = style.iconSize;
     own.tapTarget = TapTarget::shrinkWrap;

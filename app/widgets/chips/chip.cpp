@@ -66,8 +66,10 @@ void paintLine(QPainter &painter, const QRectF &rect, const QString &text, const
 
 } // namespace CapCentered
 
-TonalChip::TonalChip(TonalChipContent content, std::function<void()> onPressed, QWidget *parent)
+TonalChip::TonalChip(TonalChipContent content, std::function<void()> onPressed, QWidget *parent,
+                     const ChipStyle &st)
     : Control(parent)
+    , _st(st)
     , _content(std::move(content))
     , _onPressed(std::move(onPressed))
 {
@@ -85,24 +87,24 @@ void TonalChip::setContent(TonalChipContent content)
     update();
 }
 
-double TonalChip::widthOf(const ui::Look &look, const QString &label)
+double TonalChip::widthOf(const ui::Look &look, const QString &label, const ChipStyle &st)
 {
-    return labelWidth(look, label) + 2 * defaultChip.horizontalPadding;
+    return labelWidth(look, label) + 2 * st.horizontalPadding;
 }
 
-double TonalChip::heightOf(const ui::Look &look)
+double TonalChip::heightOf(const ui::Look &look, const ChipStyle &st)
 {
-    return lineHeightOf(look.textTheme().labelMedium, look.textScale()) + 2 * defaultChip.verticalPadding;
+    return lineHeightOf(look.textTheme().labelMedium, look.textScale()) + 2 * st.verticalPadding;
 }
 
 QSize TonalChip::sizeHint() const
 {
-    return QSize(int(std::ceil(widthOf(look(), _content.label))), int(std::ceil(heightOf(look()))));
+    return QSize(int(std::ceil(widthOf(look(), _content.label, _st))), int(std::ceil(heightOf(look(), _st))));
 }
 
 QSize TonalChip::minimumSizeHint() const
 {
-    return QSize(int(2 * defaultChip.horizontalPadding), sizeHint().height());
+    return QSize(int(2 * _st.horizontalPadding), sizeHint().height());
 }
 
 void TonalChip::activate()
@@ -113,19 +115,18 @@ void TonalChip::activate()
 }
 
 void TonalChip::paint(QPainter &painter, const ui::Look &look, const QRectF &box, const TonalChipContent &content,
-                      ui::WidgetStates s, Qt::LayoutDirection direction)
+                      ui::WidgetStates s, Qt::LayoutDirection direction, const ChipStyle &st)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppShape shape = AppShape::all(defaultChip.radius);
+    const AppShape shape = AppShape::all(st.radius);
     shape.fill(painter, box, content.backgroundColor);
     if (!s.disabled() && (s.pressed() || s.focused()))
         shape.fill(painter, box, ColorExtension::opacity10(content.foregroundColor));
     else if (!s.disabled() && s.hovered())
         shape.fill(painter, box, ColorExtension::withAlpha(content.foregroundColor, 0.08));
     paintChipLabel(painter, look,
-                   box.adjusted(defaultChip.horizontalPadding, defaultChip.verticalPadding,
-                                -defaultChip.horizontalPadding, -defaultChip.verticalPadding),
+                   box.adjusted(st.horizontalPadding, st.verticalPadding, -st.horizontalPadding, -st.verticalPadding),
                    content.label, content.foregroundColor, direction);
     painter.restore();
 }
@@ -133,7 +134,7 @@ void TonalChip::paint(QPainter &painter, const ui::Look &look, const QRectF &box
 void TonalChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, look(), QRectF(rect()), _content, widgetStates(), layoutDirection());
+    paint(painter, look(), QRectF(rect()), _content, widgetStates(), layoutDirection(), _st);
 }
 
 ExpireChip::ExpireChip(QDateTime expire, QWidget *parent)
@@ -141,7 +142,7 @@ ExpireChip::ExpireChip(QDateTime expire, QWidget *parent)
     , _expire(std::move(expire))
     , _tooltip(new Tooltip(this))
 {
-    _tooltip->setMessage(currentAppLocalizations().expireTime());
+    onTexts([this] { _tooltip->setMessage(currentAppLocalizations().expireTime()); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -177,13 +178,14 @@ void ExpireChip::paintEvent(QPaintEvent *)
                    layoutDirection());
 }
 
-ChipTitle::ChipTitle(ChipTitleContent content, QWidget *parent)
+ChipTitle::ChipTitle(ChipTitleContent content, QWidget *parent, const ChipStyle &st)
     : View(parent)
+    , _st(st)
     , _content(std::move(content))
 {
     setAccessibleName(_content.title);
     if (_content.chip)
-        _tonal = new TonalChip(tonalContent(), {}, this);
+        _tonal = new TonalChip(tonalContent(), {}, this, _st);
     if (_content.expire) {
         _expireChip = new ExpireChip(*_content.expire, this);
         _expireChip->hide();
@@ -203,16 +205,17 @@ ui::TextStyle ChipTitle::titleStyle() const
     return mergeStyle(look().textTheme().bodyMedium, _content.style);
 }
 
-bool ChipTitle::fitsExpire(const ui::Look &look, const ChipTitleContent &content, double maxWidth)
+bool ChipTitle::fitsExpire(const ui::Look &look, const ChipTitleContent &content, double maxWidth,
+                           const ChipStyle &st)
 {
     if (!content.expire)
         return false;
     const ui::TextStyle style = mergeStyle(look.textTheme().bodyMedium, content.style);
     const double titleWidth = look.measure().computeTextSize({.text = content.title, .style = style}).width();
-    const double chips = (content.chip ? TonalChip::widthOf(look, *content.chip) + defaultChip.titleGap : 0)
+    const double chips = (content.chip ? TonalChip::widthOf(look, *content.chip, st) + st.titleGap : 0)
         + ExpireChip::widthOf(look, *content.expire);
     const double needed = std::min(titleWidth, maxWidth / 2);
-    return maxWidth - (chips + defaultChip.titleGap) >= needed;
+    return maxWidth - (chips + st.titleGap) >= needed;
 }
 
 QSize ChipTitle::sizeHint() const
@@ -222,11 +225,11 @@ QSize ChipTitle::sizeHint() const
     double width = QFontMetricsF(titleStyle().font(look().textScale())).horizontalAdvance(_content.title);
     if (_tonal) {
         height = std::max(height, double(_tonal->sizeHint().height()));
-        width += defaultChip.titleGap + _tonal->sizeHint().width();
+        width += _st.titleGap + _tonal->sizeHint().width();
     }
     if (_expireChip) {
         height = std::max(height, double(_expireChip->sizeHint().height()));
-        width += defaultChip.titleGap + _expireChip->sizeHint().width();
+        width += _st.titleGap + _expireChip->sizeHint().width();
     }
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
@@ -238,7 +241,7 @@ void ChipTitle::refit()
     _fittedWidth = width();
     if (_content.expire) {
         ++_fits;
-        _showExpire = fitsExpire(look(), _content, width());
+        _showExpire = fitsExpire(look(), _content, width(), _st);
     }
     if (_expireChip)
         _expireChip->setVisible(_showExpire);
@@ -250,9 +253,9 @@ void ChipTitle::place()
     const double natural = std::ceil(metrics.horizontalAdvance(_content.title));
     double chips = 0;
     if (_tonal)
-        chips += defaultChip.titleGap + _tonal->sizeHint().width();
+        chips += _st.titleGap + _tonal->sizeHint().width();
     if (_expireChip && _showExpire)
-        chips += defaultChip.titleGap + _expireChip->sizeHint().width();
+        chips += _st.titleGap + _expireChip->sizeHint().width();
     const double titleWidth = std::max(0.0, std::min(natural, width() - chips));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto at = [&](double x, double w) { return rtl ? width() - x - w : x; };
@@ -261,7 +264,7 @@ void ChipTitle::place()
     for (QWidget *chip : {static_cast<QWidget *>(_tonal), static_cast<QWidget *>(_expireChip)}) {
         if (!chip || !chip->isVisibleTo(this))
             continue;
-        x += defaultChip.titleGap;
+        x += _st.titleGap;
         const QSize size = chip->sizeHint();
         chip->setGeometry(int(std::round(at(x, size.width()))), (height() - size.height()) / 2, size.width(),
                           size.height());
@@ -351,8 +354,9 @@ private:
 
 } // namespace
 
-CommonChip::CommonChip(QString label, std::function<void()> onDeleted, QWidget *parent)
+CommonChip::CommonChip(QString label, std::function<void()> onDeleted, QWidget *parent, const ChipStyle &st)
     : View(parent)
+    , _st(st)
     , _label(std::move(label))
     , _close(new ChipCloseButton(std::move(onDeleted), this))
 {
@@ -365,24 +369,24 @@ QSize CommonChip::sizeHint() const
     const ui::TextStyle style = look().textTheme().labelMedium;
     const double text = labelWidth(look(), _label);
     const double line = lineHeightOf(style, look().textScale());
-    const double height = std::max(line, 14.0) + defaultChip.inputPadding.top() + defaultChip.inputPadding.bottom();
+    const double height = std::max(line, 14.0) + _st.inputPadding.top() + _st.inputPadding.bottom();
     const double width
-        = defaultChip.inputPadding.left() + text + defaultChip.inputGap + 14 + defaultChip.inputPadding.right();
+        = _st.inputPadding.left() + text + _st.inputGap + 14 + _st.inputPadding.right();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
 QRectF CommonChip::labelRect() const
 {
-    const QRectF inner = QRectF(rect()).marginsRemoved(defaultChip.inputPadding);
+    const QRectF inner = QRectF(rect()).marginsRemoved(_st.inputPadding);
     if (layoutDirection() == Qt::RightToLeft)
-        return inner.adjusted(14 + defaultChip.inputGap, 0, 0, 0);
-    return inner.adjusted(0, 0, -(14 + defaultChip.inputGap), 0);
+        return inner.adjusted(14 + _st.inputGap, 0, 0, 0);
+    return inner.adjusted(0, 0, -(14 + _st.inputGap), 0);
 }
 
 void CommonChip::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    const QRectF inner = QRectF(rect()).marginsRemoved(defaultChip.inputPadding);
+    const QRectF inner = QRectF(rect()).marginsRemoved(_st.inputPadding);
     const double x = layoutDirection() == Qt::RightToLeft ? inner.left() : inner.right() - 14;
     _close->move(int(std::round(x)), int(std::round(inner.center().y() - 7)));
 }
@@ -393,7 +397,7 @@ void CommonChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const AppShape shape =
-        AppShape::all(8).withSide({.color = look().color(&ColorScheme::outlineVariant), .width = 1});
+        AppShape::all(_st.radius).withSide({.color = look().color(&ColorScheme::outlineVariant), .width = 1});
     shape.fill(painter, box, look().color(&ColorScheme::surfaceContainerHighest));
     shape.paint(painter, box);
     paintChipLabel(painter, look(), labelRect(), _label, look().color(&ColorScheme::onSurfaceVariant),

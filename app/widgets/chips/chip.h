@@ -53,18 +53,20 @@ struct TonalChipContent
 class TonalChip final : public ui::Control
 {
 public:
-    TonalChip(TonalChipContent content, std::function<void()> onPressed = {}, QWidget *parent = nullptr);
+    TonalChip(TonalChipContent content, std::function<void()> onPressed = {}, QWidget *parent = nullptr,
+              const ChipStyle &st = defaultChip);
 
     void setContent(TonalChipContent content);
 
     // The label's width in label medium plus 12.
-    [[nodiscard]] static double widthOf(const ui::Look &look, const QString &label);
+    [[nodiscard]] static double widthOf(const ui::Look &look, const QString &label,
+                                        const ChipStyle &st = defaultChip);
     // One line of label medium plus 2.
-    [[nodiscard]] static double heightOf(const ui::Look &look);
+    [[nodiscard]] static double heightOf(const ui::Look &look, const ChipStyle &st = defaultChip);
     // The chip as the widget paints it, into `box` (painted rows draw chips
     // without a widget).
     static void paint(QPainter &painter, const ui::Look &look, const QRectF &box, const TonalChipContent &content,
-                      ui::WidgetStates states, Qt::LayoutDirection direction);
+                      ui::WidgetStates states, Qt::LayoutDirection direction, const ChipStyle &st = defaultChip);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -74,6 +76,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const ChipStyle &_st;
     TonalChipContent _content;
     std::function<void()> _onPressed;
 };
@@ -112,11 +115,12 @@ struct ChipTitleContent
 class ChipTitle final : public ui::View
 {
 public:
-    explicit ChipTitle(ChipTitleContent content, QWidget *parent = nullptr);
+    explicit ChipTitle(ChipTitleContent content, QWidget *parent = nullptr, const ChipStyle &st = defaultChip);
 
     // Whether the expiry chip stays at `maxWidth`: while the rest of the
     // row holds the whole title or at least half of the row.
-    [[nodiscard]] static bool fitsExpire(const ui::Look &look, const ChipTitleContent &content, double maxWidth);
+    [[nodiscard]] static bool fitsExpire(const ui::Look &look, const ChipTitleContent &content, double maxWidth,
+                                         const ChipStyle &st = defaultChip);
 
     [[nodiscard]] bool showsExpire() const { return _showExpire; }
     [[nodiscard]] TonalChip *tonalChip() const { return _tonal; }
@@ -137,6 +141,7 @@ private:
     void refit();
     void place();
 
+    const ChipStyle &_st;
     ChipTitleContent _content;
     TonalChip *_tonal = nullptr;
     ExpireChip *_expireChip = nullptr;
@@ -149,7 +154,8 @@ private:
 class CommonChip final : public ui::View
 {
 public:
-    CommonChip(QString label, std::function<void()> onDeleted, QWidget *parent = nullptr);
+    CommonChip(QString label, std::function<void()> onDeleted, QWidget *parent = nullptr,
+               const ChipStyle &st = defaultChip);
 
     [[nodiscard]] ui::Control *closeButton() const { return _close; }
 
@@ -162,6 +168,7 @@ protected:
 private:
     [[nodiscard]] QRectF labelRect() const;
 
+    const ChipStyle &_st;
     QString _label;
     ui::Control *_close;
 };

@@ -15,6 +15,12 @@ ConfigItemBase::ConfigItemBase(QWidget *leading, QWidget *parent)
         leading->setParent(this);
         leading->hide();
     }
+    // The row's texts come from its text functions: a new language builds
+    // it again.
+    onTexts([this] {
+        if (_item)
+            rebuild();
+    });
 }
 
 ConfigItemBase::~ConfigItemBase() = default;
@@ -33,6 +39,10 @@ void ConfigItemBase::rebuild()
     next->setParent(this);
     next->setGeometry(rect());
     next->show();
+    // The leading widget was hidden while it waited for its first row; in
+    // the row's layout it shows with the row.
+    if (_leading)
+        _leading->show();
     // The old row may be the one whose switch or dialog reported the change
     // that brought the new value.
     if (ListItem *old = std::exchange(_item, next)) {

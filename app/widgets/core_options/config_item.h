@@ -13,7 +13,7 @@
 //   watch().part([this](cells::Ref &ref) { _port->setValue(coreOptionsContent(ref).mixedPort); });
 //
 // The row keeps no value of its own beyond the last one handed to it; it
-// rebuilds its settings row when that value changes.
+// rebuilds its settings row when that value or the language changes.
 
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/ui/controls/view.h"

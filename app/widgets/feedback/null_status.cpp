@@ -380,6 +380,15 @@ void NullStatus::resizeEvent(QResizeEvent *event)
     place();
 }
 
+namespace {
+
+NullStatusContent noResultsContent()
+{
+    return {.title = currentAppLocalizations().noSearchResults(), .illustration = NullStatusIllustration::search};
+}
+
+} // namespace
+
 NullStatusSwitcher::NullStatusSwitcher(NullStatus *nullStatus, QWidget *child, NullStatusSwitcherState state,
                                        bool holdEmpty, QWidget *parent)
     : View(parent)
@@ -403,6 +412,10 @@ NullStatusSwitcher::NullStatusSwitcher(NullStatus *nullStatus, QWidget *child, N
         });
     }
     refresh();
+    onTexts([this] {
+        if (_noResults)
+            _noResults->setContent(noResultsContent());
+    });
 }
 
 NullStatusSwitcher::~NullStatusSwitcher() = default;
@@ -446,9 +459,7 @@ QWidget *NullStatusSwitcher::held(Slot slot) const
 QWidget *NullStatusSwitcher::widgetOf(Slot slot)
 {
     if (slot == Slot::noResults && !_noResults) {
-        _noResults = new NullStatus(
-            {.title = currentAppLocalizations().noSearchResults(), .illustration = NullStatusIllustration::search},
-            nullptr, this);
+        _noResults = new NullStatus(noResultsContent(), nullptr, this);
         _noResults->hide();
     }
     return held(slot);

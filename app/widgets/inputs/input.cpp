@@ -513,7 +513,7 @@ SecretTextFormField::SecretTextFormField(TextFormFieldOptions options, QWidget *
     _eye->setFocusPolicy(Qt::TabFocus);
     setSuffixWidget(_eye);
     setObscured(true);
-    refreshEye();
+    onTexts([this] { refreshEye(); });
 }
 
 void SecretTextFormField::setRevealed(bool revealed)

@@ -26,9 +26,9 @@
 
 namespace collapsible {
 
-int unfoldingCount(int count, double height)
+int unfoldingCount(int count, double height, const CollapsibleSectionStyle &st)
 {
-    return std::min(count, int(std::floor(height / defaultCollapsibleSection.rowExtent)) + 1);
+    return std::min(count, int(std::floor(height / st.rowExtent)) + 1);
 }
 
 double halfOf(int count, double height)
@@ -80,8 +80,8 @@ public:
 
     [[nodiscard]] int heightForWidth(int) const override
     {
-        return defaultCollapsibleSection.headerPadding.top() + defaultCollapsibleSection.headerPadding.bottom()
-               + std::max(defaultCollapsibleSection.chevronSize, QFontMetrics(titleFont(600)).height());
+        return _section->_st.headerPadding.top() + _section->_st.headerPadding.bottom()
+               + std::max(_section->_st.chevronSize, QFontMetrics(titleFont(600)).height());
     }
     [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
 
@@ -97,14 +97,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ui::ThemeContext &theme = look().theme();
-        const QRect inner = rect().marginsRemoved(defaultCollapsibleSection.headerPadding);
+        const QRect inner = rect().marginsRemoved(_section->_st.headerPadding);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int textWidth
-            = inner.width() - defaultCollapsibleSection.chevronSize - defaultCollapsibleSection.headerGap;
-        const QRect chevron(rtl ? inner.left() : inner.right() - defaultCollapsibleSection.chevronSize + 1,
-                            inner.top() + (inner.height() - defaultCollapsibleSection.chevronSize) / 2,
-                            defaultCollapsibleSection.chevronSize, defaultCollapsibleSection.chevronSize);
-        const QRect text(rtl ? chevron.right() + 1 + defaultCollapsibleSection.headerGap : inner.left(), inner.top(),
+            = inner.width() - _section->_st.chevronSize - _section->_st.headerGap;
+        const QRect chevron(rtl ? inner.left() : inner.right() - _section->_st.chevronSize + 1,
+                            inner.top() + (inner.height() - _section->_st.chevronSize) / 2,
+                            _section->_st.chevronSize, _section->_st.chevronSize);
+        const QRect text(rtl ? chevron.right() + 1 + _section->_st.headerGap : inner.left(), inner.top(),
                          textWidth, inner.height());
 
         // The count stays whole; the title gives way with an ellipsis.
@@ -130,7 +130,7 @@ protected:
         painter.save();
         painter.translate(QRectF(chevron).center());
         painter.rotate(_section->turns() * 360);
-        const double half = defaultCollapsibleSection.chevronSize / 2.0;
+        const double half = _section->_st.chevronSize / 2.0;
         paintGlyph(painter, QRectF(-half, -half, 2 * half, 2 * half), kitglyphs::chevronDown(), 0,
                    ui::toQColor(theme.colorScheme.onSurfaceVariant));
         painter.restore();
@@ -140,15 +140,17 @@ private:
     [[nodiscard]] QFont titleFont(int weight) const
     {
         ui::TextStyle style = look().theme().textTheme.titleMedium.withWeight(weight);
-        style.fontSize = defaultCollapsibleSection.titleSize;
+        style.fontSize = _section->_st.titleSize;
         return style.font();
     }
 
     SliverCollapsibleSection *_section;
 };
 
-SliverCollapsibleSection::SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent)
+SliverCollapsibleSection::SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent,
+                                                   const CollapsibleSectionStyle &st)
     : View(parent)
+    , _st(st)
     , _content(std::move(content))
     , _header(new Header(this))
 {
@@ -164,7 +166,7 @@ void SliverCollapsibleSection::ensureController()
     if (_controller)
         return;
     _controller
-        = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultCollapsibleSection.duration);
+        = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.duration);
     _controller->setValue(isOpen() ? 1 : 0);
     _size = std::make_unique<ui::CurvedAnimation>(*_controller, ui::curves::cubic(0.215, 0.61, 0.355, 1),
                                                   ui::curves::cubic(0.55, 0.055, 0.675, 0.19));
@@ -212,13 +214,13 @@ bool SliverCollapsibleSection::isAnimating() const
     return _controller && _controller->isRunning();
 }
 
-void SliverCollapsibleSection::setCollapsible(bool collapsible)
+void SliverCollapsibleSection::setCollapsible(bool collapsible, ui::Anim anim)
 {
     const bool wasOpen = isOpen();
     _content.collapsible = collapsible;
     _header->setCursor(collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (wasOpen != isOpen())
-        animate();
+        animate(anim);
 }
 
 void SliverCollapsibleSection::setContent(CollapsibleSectionContent content)
@@ -246,10 +248,18 @@ void SliverCollapsibleSection::toggle()
     animate();
 }
 
-void SliverCollapsibleSection::animate()
+void SliverCollapsibleSection::animate(ui::Anim anim)
 {
     const bool wasBuilt = _controller != nullptr;
     ensureController();
+    if (anim == ui::Anim::instant) {
+        // A status that moves reports itself; one that stays is settled here.
+        const ui::AnimationStatus before = _controller->status();
+        _controller->setValue(isOpen() ? 1 : 0);
+        if (_controller->status() == before)
+            statusChanged();
+        return;
+    }
     if (!wasBuilt) {
         // Made now at the old state, so the run starts from there.
         _controller->setValue(isOpen() ? 0 : 1);
@@ -311,7 +321,7 @@ int SliverCollapsibleSection::rowHeight(int index, int width) const
 {
     const QWidget *row = _rows[size_t(index)];
     if (!row)
-        return int(defaultCollapsibleSection.rowExtent);
+        return int(_st.rowExtent);
     if (_measuredWidth == width && _heights[size_t(index)] >= 0)
         return _heights[size_t(index)];
     return row->heightForWidth(width);
@@ -329,7 +339,7 @@ int SliverCollapsibleSection::bodyHeight(int width) const
     }
     // Moving: the first rows' column, cut to the eased size at its top.
     int column = 0;
-    for (int i = 0; i < collapsible::unfoldingCount(_content.count, windowHeight()); ++i)
+    for (int i = 0; i < collapsible::unfoldingCount(_content.count, windowHeight(), _st); ++i)
         column += rowHeight(i, width);
     return int(std::round(column * std::clamp(sizeValue(), 0.0, 1.0)));
 }
@@ -376,7 +386,7 @@ void SliverCollapsibleSection::statusChanged()
 void SliverCollapsibleSection::snapshotUnfolding()
 {
     // Only the rows that fit the window exist while the section moves.
-    const int count = collapsible::unfoldingCount(_content.count, windowHeight());
+    const int count = collapsible::unfoldingCount(_content.count, windowHeight(), _st);
     for (int i = count; i < int(_rows.size()); ++i) {
         if (_rows[size_t(i)]) {
             _rows[size_t(i)]->hide();
@@ -411,8 +421,8 @@ void SliverCollapsibleSection::buildVisibleRows()
         top = -viewport->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y();
         bottom = top + viewport->height();
     }
-    top -= defaultCollapsibleSection.cacheExtent;
-    bottom += defaultCollapsibleSection.cacheExtent;
+    top -= _st.cacheExtent;
+    bottom += _st.cacheExtent;
     bool grew = false;
     double y = _header->heightForWidth(w);
     for (int i = 0; i < _content.count && y < bottom; ++i) {
@@ -441,7 +451,7 @@ void SliverCollapsibleSection::placeRows()
     int y = headerHeight;
     for (int i = 0; i < _content.count; ++i) {
         QWidget *row = _rows[size_t(i)];
-        const int h = row ? row->heightForWidth(w) : int(defaultCollapsibleSection.rowExtent);
+        const int h = row ? row->heightForWidth(w) : int(_st.rowExtent);
         _heights[size_t(i)] = row ? h : -1;
         if (row) {
             row->setGeometry(0, y, w, h);

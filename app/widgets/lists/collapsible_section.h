@@ -15,6 +15,7 @@
 // they are painted from snapshots, faded in from the middle row outwards and
 // slid down from half a row above the section's top.
 
+#include "app/widgets/style/list_row_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <QList>
@@ -36,7 +37,8 @@ enum class AnimationStatus;
 namespace collapsible {
 
 // The rows built while the section moves in a window `height` high.
-[[nodiscard]] int unfoldingCount(int count, double height);
+[[nodiscard]] int unfoldingCount(int count, double height,
+                                 const CollapsibleSectionStyle &st = defaultCollapsibleSection);
 // The middle of the unfolding rows.
 [[nodiscard]] double halfOf(int count, double height);
 
@@ -62,12 +64,13 @@ struct CollapsibleSectionContent
 class SliverCollapsibleSection final : public ui::View
 {
 public:
-    explicit SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent = nullptr);
+    explicit SliverCollapsibleSection(CollapsibleSectionContent content, QWidget *parent = nullptr,
+                                      const CollapsibleSectionStyle &st = defaultCollapsibleSection);
     ~SliverCollapsibleSection() override;
 
-    // Folds or unfolds with the animation when the section's openness
-    // changes (a search starting or ending).
-    void setCollapsible(bool collapsible);
+    // Folds or unfolds (with the animation unless instant) when the
+    // section's openness changes (a search starting or ending).
+    void setCollapsible(bool collapsible, ui::Anim anim = ui::Anim::animated);
     // New rows (a filter changed them): the rows are built again from the
     // new builder; the section folds or unfolds as setCollapsible does.
     void setContent(CollapsibleSectionContent content);
@@ -103,7 +106,7 @@ private:
 
     void ensureController();
     [[nodiscard]] ui::AnimationStatus status() const;
-    void animate();
+    void animate(ui::Anim anim = ui::Anim::animated);
     void statusChanged();
     void dropRows();
     // Builds (or measures) the rows of the open section that lie within the
@@ -117,6 +120,7 @@ private:
     void snapshotUnfolding();
     void watchScroll();
 
+    const CollapsibleSectionStyle &_st;
     CollapsibleSectionContent _content;
     bool _expanded = false;
     Header *_header;

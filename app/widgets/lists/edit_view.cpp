@@ -222,7 +222,6 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
     , _entries(std::move(entries))
     , _confirmReset(&confirmPageReset)
 {
-    const AppLocalizations &texts = currentAppLocalizations();
     // No rows before the subclass is made (their parts are its own): start()
     // gives the list its count.
     _list = new editview::EntryList([this](int index) { return buildRow(index); }, 0,
@@ -232,12 +231,17 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
                                     }});
     _scroll = new editview::PaddedScrollView;
     _scroll->setWidget(_list);
-    _switcher = new NullStatusSwitcher(
-        new NullStatus({.title = texts.noData(), .illustration = NullStatusIllustration::data}), _scroll,
-        {.isEmpty = _entries.isEmpty()});
+    auto *empty = new NullStatus(
+        {.title = currentAppLocalizations().noData(), .illustration = NullStatusIllustration::data});
+    _switcher = new NullStatusSwitcher(empty, _scroll, {.isEmpty = _entries.isEmpty()});
 
     _shownActions = actions();
     _frame = new CommonScaffold(this, _switcher, frameContent());
+    // The empty text and the bar's tooltips are read again in a new language.
+    onTexts([this, empty] {
+        empty->setContent({.title = currentAppLocalizations().noData(), .illustration = NullStatusIllustration::data});
+        _frame->setContent(frameContent());
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_frame);

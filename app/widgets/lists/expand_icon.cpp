@@ -21,8 +21,9 @@ const Glyph &CommonExpandIcon::triangle()
     return glyph;
 }
 
-CommonExpandIcon::CommonExpandIcon(bool isExpanded, QWidget *parent)
+CommonExpandIcon::CommonExpandIcon(bool isExpanded, QWidget *parent, const ExpandIconStyle &st)
     : View(parent)
+    , _st(st)
     , _expanded(isExpanded)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -34,7 +35,7 @@ void CommonExpandIcon::ensureController()
 {
     if (_controller)
         return;
-    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultExpandIcon.duration);
+    _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.duration);
     _controller->setValue(_expanded ? 1 : 0);
     _turns = std::make_unique<ui::CurvedAnimation>(*_controller, kitcurves::legacy());
     connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { update(); });
@@ -68,7 +69,7 @@ bool CommonExpandIcon::isTurning() const
 QSize CommonExpandIcon::sizeHint() const
 {
     const int side = int(
-        std::lround(IconTheme::of(const_cast<CommonExpandIcon *>(this)).size.value_or(defaultExpandIcon.defaultSize)));
+        std::lround(IconTheme::of(const_cast<CommonExpandIcon *>(this)).size.value_or(_st.defaultSize)));
     return QSize(side, side);
 }
 

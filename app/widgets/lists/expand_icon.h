@@ -7,6 +7,7 @@
 // theme (24 and the look's on-surface without one).
 
 #include "app/models/glyph.h"
+#include "app/widgets/style/list_row_style.h"
 #include "platform/ui/controls/view.h"
 
 #include <memory>
@@ -19,7 +20,8 @@ class CurvedAnimation;
 class CommonExpandIcon final : public ui::View
 {
 public:
-    explicit CommonExpandIcon(bool isExpanded, QWidget *parent = nullptr);
+    explicit CommonExpandIcon(bool isExpanded, QWidget *parent = nullptr,
+                              const ExpandIconStyle &st = defaultExpandIcon);
     ~CommonExpandIcon() override;
 
     // Turns to the new state over the kit's duration, or at once.
@@ -40,6 +42,7 @@ protected:
 private:
     void ensureController();
 
+    const ExpandIconStyle &_st;
     bool _expanded;
     std::unique_ptr<ui::AnimationController> _controller;
     std::unique_ptr<ui::CurvedAnimation> _turns;

@@ -262,8 +262,10 @@ void ListTile::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), ColorExtension::withAlpha(look().color(&colour::ColorScheme::onSurface), alpha));
 }
 
-DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidget *parent)
+DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidget *parent,
+                                       const SettingsRowStyle &st)
     : View(parent)
+    , _st(st)
     , _options(std::move(options))
     , _states(std::make_shared<ui::WidgetStatesController>())
     , _leadingInert(_options.leading && _options.leading->testAttribute(Qt::WA_TransparentForMouseEvents))
@@ -275,7 +277,7 @@ DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidge
                           .padding = _options.padding.value_or(QMarginsF(16, 0, 16, 0)),
                           .titleGap = _options.titleGap,
                           .minTextPadding = _options.minTextPadding.value_or(10),
-                          .minHeight = defaultSettingsRow.minHeight,
+                          .minHeight = _st.minHeight,
                           .states = std::make_shared<ui::WidgetStatesController>()});
     _card = new CommonCard({.type = CommonCardType::filled,
                             .onPressed = _options.onTap,
@@ -287,7 +289,7 @@ DecorationListItem::DecorationListItem(DecorationListItemOptions options, QWidge
                            _tile);
     listsection::bareColumn(this)->addWidget(_card);
     _separator = new RowSeparator(this, _card, _states);
-    _separator->setEndIndent(defaultSettingsRow.endIndent);
+    _separator->setEndIndent(_st.endIndent);
 
     onScope<ItemPositionProvider>(
         [this](const ItemPosition &position) {
@@ -315,10 +317,10 @@ ui::BorderRadius DecorationListItem::cornerShape() const
     const bool atStart = _position == ItemPosition::start || _position == ItemPosition::startAndEnd;
     const bool atEnd = _position == ItemPosition::end || _position == ItemPosition::startAndEnd;
     ui::BorderRadius shape
-        = AppRadius::vertical(atStart ? defaultSettingsRow.radius : 0, atEnd ? defaultSettingsRow.radius : 0);
+        = AppRadius::vertical(atStart ? _st.radius : 0, atEnd ? _st.radius : 0);
     if (_proxy) {
         // The lifted copy is clipped to 24 × lift on every corner.
-        const double lifted = defaultSettingsRow.radius * *_proxy;
+        const double lifted = _st.radius * *_proxy;
         shape = {std::max(shape.topLeft, lifted), std::max(shape.topRight, lifted),
                  std::max(shape.bottomLeft, lifted), std::max(shape.bottomRight, lifted)};
     }

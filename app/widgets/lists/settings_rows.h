@@ -26,6 +26,7 @@
 //   page->addWidget(generateSectionV3({card1, card2}, texts.network(), texts.networkTip()));
 
 #include "app/enum/ui_enums.h"
+#include "app/widgets/style/list_row_style.h"
 #include "app/widgets/text/text.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/controls/control.h"
@@ -216,7 +217,8 @@ struct DecorationListItemOptions
 class DecorationListItem final : public ui::View
 {
 public:
-    explicit DecorationListItem(DecorationListItemOptions options, QWidget *parent = nullptr);
+    explicit DecorationListItem(DecorationListItemOptions options, QWidget *parent = nullptr,
+                                const SettingsRowStyle &st = defaultSettingsRow);
     ~DecorationListItem() override;
 
     [[nodiscard]] CommonCard *card() const { return _card; }
@@ -233,6 +235,7 @@ private:
     void refresh();
     [[nodiscard]] ui::BorderRadius cornerShape() const;
 
+    const SettingsRowStyle &_st;
     DecorationListItemOptions _options;
     std::shared_ptr<ui::WidgetStatesController> _states;
     CommonCard *_card = nullptr;

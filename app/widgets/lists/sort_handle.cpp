@@ -66,7 +66,7 @@ SortHandle::SortHandle(QWidget *parent, int index, double size)
     (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
-    setAccessibleName(currentAppLocalizations().sort());
+    onTexts([this] { setAccessibleName(currentAppLocalizations().sort()); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     new DragStartListener(this, DragStartListener::Kind::immediate);
     onScope<ReorderableItemScope>([this](const ReorderableItem &item) {

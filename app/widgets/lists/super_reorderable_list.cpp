@@ -224,11 +224,55 @@ QSize SuperSliverReorderableList::sizeHint() const
     return {0, heightForWidth(width())};
 }
 
+double SuperSliverReorderableList::rowExtent(QWidget *row) const
+{
+    // Rows of one fixed height are not laid out to be measured.
+    if (_options.fixedExtent)
+        return _options.estimatedExtent;
+    return measureRow(row, width());
+}
+
 std::pair<double, double> SuperSliverReorderableList::visibleSpan() const
 {
+    // In a scroll view, directly or inside a column of its content, what is
+    // in view is the viewport's span in the list's coordinates: the column
+    // is as tall as all its rows, so its height would build every row.
+    if (const ScrollView *view = enclosingScrollView(); view && view->viewport()->isAncestorOf(this)) {
+        const QWidget *viewport = view->viewport();
+        const double top = -double(mapTo(viewport, QPoint(0, 0)).y());
+        return {top, top + double(viewport->height())};
+    }
     if (const QWidget *parent = parentWidget())
         return {-double(y()), double(parent->height() - y())};
     return {0, double(height())};
+}
+
+void SuperSliverReorderableList::followScrollView()
+{
+    // The list's own moves follow the view's scrolling only when it is the
+    // view's content; inside a column the column moves, so the list follows
+    // the view's offset and viewport size itself.
+    ScrollView *view = enclosingScrollView();
+    if (view == scrollView())
+        view = nullptr;
+    if (view == _followed)
+        return;
+    if (_followed) {
+        disconnect(_followLink);
+        _followed->viewport()->removeEventFilter(this);
+    }
+    _followed = view;
+    if (!view)
+        return;
+    _followLink = connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutRows(); });
+    view->viewport()->installEventFilter(this);
+}
+
+bool SuperSliverReorderableList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_followed && watched == _followed->viewport() && event->type() == QEvent::Resize)
+        layoutRows();
+    return View::eventFilter(watched, event);
 }
 
 ScrollView *SuperSliverReorderableList::scrollView() const
@@ -295,7 +339,7 @@ SuperSliverReorderableList::Slot *SuperSliverReorderableList::buildSlot(int inde
         row = new QWidget;
     slot->row = row;
     row->setParent(slot);
-    _extents.setExtent(index, measureRow(row, width()));
+    _extents.setExtent(index, rowExtent(row));
     slot->setGeometry(0, int(std::lround(_extents.offsetOf(index))), width(), int(_extents.extentOf(index)));
     row->setGeometry(slot->rect());
     row->show();
@@ -313,7 +357,7 @@ double SuperSliverReorderableList::buildRowsInView()
         _extents.forgetAll();
         for (auto &[index, slot] : _slots) {
             if (slot->row)
-                _extents.setExtent(index, measureRow(slot->row, width()));
+                _extents.setExtent(index, rowExtent(slot->row));
         }
     }
     const auto [top, bottom] = visibleSpan();
@@ -406,7 +450,7 @@ void SuperSliverReorderableList::remeasure(Slot *slot)
     if (const auto held = _slots.find(index); held == _slots.end() || held->second != slot)
         return;
     const double rowTop = _extents.offsetOf(index);
-    const double delta = _extents.setExtent(index, measureRow(slot->row, width()));
+    const double delta = _extents.setExtent(index, rowExtent(slot->row));
     if (delta == 0)
         return;
     // A row wholly above the screen pushes what is on screen: follow it.
@@ -448,6 +492,12 @@ void SuperSliverReorderableList::applyPendingCorrection()
 
 bool SuperSliverReorderableList::event(QEvent *event)
 {
+    // Placed in its view at last: the rows in view are those of the
+    // viewport now.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        followScrollView();
+        layoutRows();
+    }
     // The scroll view has laid out again (it filters the content's layout
     // requests) before this runs.
     if (event->type() == QEvent::LayoutRequest) {

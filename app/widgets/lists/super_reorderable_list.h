@@ -95,6 +95,8 @@ public:
     {
         // The extent of a row not yet measured.
         double estimatedExtent = 56;
+        // Every row is `estimatedExtent` tall; rows are never measured.
+        bool fixedExtent = false;
         // Rows within this many pixels of the viewport are built too.
         double cacheExtent = 250;
         double autoScrollerVelocityScalar = 50;
@@ -155,6 +157,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -189,8 +192,14 @@ private:
         bool cancelled = false;
     };
 
+    // The extent of a built row: measured at the list's width, or the fixed
+    // extent.
+    [[nodiscard]] double rowExtent(QWidget *row) const;
     // The visible span in the list's coordinates.
     [[nodiscard]] std::pair<double, double> visibleSpan() const;
+    // Follows the scrolling of a scroll view the list lies in below its
+    // content (see visibleSpan).
+    void followScrollView();
     [[nodiscard]] ScrollView *scrollView() const;
     // The scroll view the list scrolls in: as its content, or inside it.
     [[nodiscard]] ScrollView *enclosingScrollView() const;
@@ -243,6 +252,8 @@ private:
     int _measuredWidth = -1;
     double _pendingCorrection = 0;
     bool _correctionPosted = false;
+    QPointer<ScrollView> _followed;
+    QMetaObject::Connection _followLink;
     bool _inLayout = false;
     bool _layoutAgain = false;
 };

@@ -203,10 +203,10 @@ QRectF mirrored(const QRectF &r, double width)
     return {width - r.right(), r.top(), r.width(), r.height()};
 }
 
-ui::TextStyle labelStyle(const ui::Look &look)
+ui::TextStyle labelStyle(const ui::Look &look, const DockStyle &st)
 {
     ui::TextStyle style = look.textTheme().labelSmall;
-    style.fontSize = defaultDock.labelSize;
+    style.fontSize = st.labelSize;
     style.weight = 500;
     style.letterSpacing = 0;
     return style;
@@ -238,8 +238,10 @@ struct FloatingNavigationBar::Springs
     std::vector<std::unique_ptr<ui::Spring>> parallax;
 };
 
-FloatingNavigationBar::FloatingNavigationBar(Content content, std::function<void(int)> onSelected, QWidget *parent)
+FloatingNavigationBar::FloatingNavigationBar(Content content, std::function<void(int)> onSelected, QWidget *parent,
+                                             const DockStyle &st)
     : View(parent)
+    , _st(st)
     , _content(std::move(content))
     , _onSelected(std::move(onSelected))
 {
@@ -272,13 +274,13 @@ void FloatingNavigationBar::setContent(Content content, std::function<void(int)>
 
 QRectF FloatingNavigationBar::barRect() const
 {
-    return QRectF(rect()).adjusted(defaultDock.overhang, defaultDock.overhang, -defaultDock.overhang,
-                                   -defaultDock.overhang);
+    return QRectF(rect()).adjusted(_st.overhang, _st.overhang, -_st.overhang,
+                                   -_st.overhang);
 }
 
-QRect FloatingNavigationBar::geometryFor(const QRect &pill)
+QRect FloatingNavigationBar::geometryFor(const QRect &pill, const DockStyle &st)
 {
-    return pill.adjusted(-defaultDock.overhang, -defaultDock.overhang, defaultDock.overhang, defaultDock.overhang);
+    return pill.adjusted(-st.overhang, -st.overhang, st.overhang, st.overhang);
 }
 
 double FloatingNavigationBar::lensPosition() const
@@ -318,14 +320,14 @@ double FloatingNavigationBar::hoverShow() const
 
 double FloatingNavigationBar::labelScale() const
 {
-    return dock::labelFit(barRect().width() - 2 * defaultDock.barPadding, count(), _widestLabel).scale;
+    return dock::labelFit(barRect().width() - 2 * _st.barPadding, count(), _widestLabel).scale;
 }
 
 bool FloatingNavigationBar::labelOverflows(int index) const
 {
     if (index < 0 || index >= int(_labelWidths.size()))
         return false;
-    return dock::labelFit(barRect().width() - 2 * defaultDock.barPadding, count(), _widestLabel)
+    return dock::labelFit(barRect().width() - 2 * _st.barPadding, count(), _widestLabel)
         .overflows(_labelWidths[size_t(index)]);
 }
 
@@ -343,9 +345,9 @@ void FloatingNavigationBar::setTintEnabled(bool enabled)
 QSize FloatingNavigationBar::sizeHint() const
 {
     const double height = dock::heightOf(look().textScale());
-    const double width = count() * defaultDock.slotWidthCap + 2 * defaultDock.barPadding;
+    const double width = count() * _st.slotWidthCap + 2 * _st.barPadding;
     return QSize(int(std::ceil(width)), int(std::ceil(height)))
-        + QSize(2 * defaultDock.overhang, 2 * defaultDock.overhang);
+        + QSize(2 * _st.overhang, 2 * _st.overhang);
 }
 
 int FloatingNavigationBar::selectedClamped() const
@@ -366,13 +368,13 @@ double FloatingNavigationBar::barX(QPointF widgetPoint) const
 
 double FloatingNavigationBar::slotWidth() const
 {
-    return (barRect().width() - 2 * defaultDock.barPadding) / std::max(count(), 1);
+    return (barRect().width() - 2 * _st.barPadding) / std::max(count(), 1);
 }
 
 QRectF FloatingNavigationBar::itemRect(int index) const
 {
-    const QRectF area = barRect().adjusted(defaultDock.barPadding, defaultDock.barPadding, -defaultDock.barPadding,
-                                           -defaultDock.barPadding);
+    const QRectF area = barRect().adjusted(_st.barPadding, _st.barPadding, -_st.barPadding,
+                                           -_st.barPadding);
     const double slot = slotWidth();
     const double start = isRightToLeft() ? area.right() - (index + 1) * slot : area.left() + index * slot;
     return {start, area.top(), slot, area.height()};
@@ -426,7 +428,7 @@ void FloatingNavigationBar::makeParallax()
 
 void FloatingNavigationBar::measureLabels()
 {
-    const QFontMetricsF metrics(floatingbar::labelStyle(look()).font(look().textScale()));
+    const QFontMetricsF metrics(floatingbar::labelStyle(look(), _st).font(look().textScale()));
     _labelWidths.clear();
     _widestLabel = 0;
     for (const NavigationDockDestination &destination : _content.destinations) {
@@ -441,8 +443,8 @@ void FloatingNavigationBar::measureLabels()
 // leaves, made again only when the labels, the look or the width change.
 void FloatingNavigationBar::refreshLabelFit()
 {
-    const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * defaultDock.barPadding, count(), _widestLabel);
-    _labelFont = floatingbar::labelStyle(look()).font(look().textScale() * fit.scale);
+    const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * _st.barPadding, count(), _widestLabel);
+    _labelFont = floatingbar::labelStyle(look(), _st).font(look().textScale() * fit.scale);
     const QFontMetricsF metrics(_labelFont);
     _labelTexts.clear();
     for (const NavigationDockDestination &destination : _content.destinations)
@@ -463,7 +465,7 @@ void FloatingNavigationBar::lookChanged()
     if (_painted && _fillTo.isValid() && fill != _fillTo) {
         if (!_fillMotion) {
             _fillMotion
-                = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultDock.fillDuration);
+                = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.fillDuration);
             connect(_fillMotion.get(), &ui::AnimationController::valueChanged, this, [this] { update(); });
         }
         _fillFrom = this->fill();
@@ -753,8 +755,8 @@ void FloatingNavigationBar::paintContent(QPainter &painter)
         return;
 
     Springs &s = springs();
-    const QRectF area = bar.adjusted(defaultDock.barPadding, defaultDock.barPadding, -defaultDock.barPadding,
-                                     -defaultDock.barPadding);
+    const QRectF area = bar.adjusted(_st.barPadding, _st.barPadding, -_st.barPadding,
+                                     -_st.barPadding);
     const double slot = slotWidth();
     const auto placed = [&](const QRectF &r) {
         const double x = isRightToLeft() ? area.right() - r.right() : area.left() + r.left();
@@ -798,7 +800,7 @@ void FloatingNavigationBar::paintItem(QPainter &painter, int index)
 
     const double lift = s.lift.value();
     const double proximity = std::clamp(1 - std::abs(s.lens.value() - index), 0.0, 1.0);
-    const double scale = 1 + defaultDock.maxMagnification * proximity * lift;
+    const double scale = 1 + _st.maxMagnification * proximity * lift;
     const double parallax = index < int(s.parallax.size()) ? s.parallax[size_t(index)]->value() : 0.0;
     const double shift = parallax * slot * (rtl ? -1 : 1);
 
@@ -813,13 +815,13 @@ void FloatingNavigationBar::paintItem(QPainter &painter, int index)
             p.scale(scale, scale);
             p.translate(-slot / 2, -height / 2);
         }
-        const double column = defaultDock.glyphSize + 2 + _labelHeight;
+        const double column = _st.glyphSize + 2 + _labelHeight;
         const double top = (height - column) / 2;
-        paintGlyph(p, QRectF((slot - defaultDock.glyphSize) / 2, top, defaultDock.glyphSize, defaultDock.glyphSize),
+        paintGlyph(p, QRectF((slot - _st.glyphSize) / 2, top, _st.glyphSize, _st.glyphSize),
                    destination.glyph, 1, content);
         p.setFont(_labelFont);
         p.setPen(content);
-        p.drawText(QRectF(2, top + defaultDock.glyphSize + 2, slot - 4, _labelHeight), Qt::AlignCenter, text);
+        p.drawText(QRectF(2, top + _st.glyphSize + 2, slot - 4, _labelHeight), Qt::AlignCenter, text);
         p.restore();
     };
 

@@ -24,6 +24,7 @@
 #include "app/widgets/navigation/bar_gesture.h"
 #include "app/widgets/navigation/lens_tint.h"
 #include "app/widgets/navigation/navigation_dock_destination.h"
+#include "app/widgets/style/navigation_style.h"
 #include "platform/ui/controls/drag_recognizer.h"
 #include "platform/ui/controls/view.h"
 
@@ -56,7 +57,8 @@ public:
         friend bool operator==(const Content &, const Content &) = default;
     };
 
-    FloatingNavigationBar(Content content, std::function<void(int)> onSelected, QWidget *parent = nullptr);
+    FloatingNavigationBar(Content content, std::function<void(int)> onSelected, QWidget *parent = nullptr,
+                          const DockStyle &st = defaultDock);
     ~FloatingNavigationBar() override;
 
     // A rebuild by the owner: a new selection springs the lens there.
@@ -66,7 +68,7 @@ public:
     // The pill in the widget's coordinates, and the widget geometry that
     // puts the pill at `pill` in the parent's.
     [[nodiscard]] QRectF barRect() const;
-    [[nodiscard]] static QRect geometryFor(const QRect &pill);
+    [[nodiscard]] static QRect geometryFor(const QRect &pill, const DockStyle &st = defaultDock);
 
     // The motion as painted now, in slots (lens, hover) and 0..1.
     [[nodiscard]] double lensPosition() const;
@@ -107,6 +109,7 @@ private:
 
     struct Springs;
 
+    const DockStyle &_st;
     [[nodiscard]] int count() const { return int(_content.destinations.size()); }
     [[nodiscard]] int selectedClamped() const;
     [[nodiscard]] dock::BarFrame frame() const;

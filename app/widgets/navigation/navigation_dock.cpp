@@ -116,9 +116,10 @@ void paintShadows(QPainter &painter, const ui::Look &look, const QRectF &pill)
 } // namespace navdock
 
 NavigationDock::NavigationDock(FloatingNavigationBar::Content content, std::function<void(int)> onSelected,
-                               QWidget *trailing, QWidget *parent)
+                               QWidget *trailing, QWidget *parent, const DockStyle &st)
     : View(parent)
-    , _bar(new FloatingNavigationBar(std::move(content), std::move(onSelected), this))
+    , _st(st)
+    , _bar(new FloatingNavigationBar(std::move(content), std::move(onSelected), this, _st))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     _layer = new dock::SlotLayer([this](QPainter &painter) { paintSlot(painter); }, this);
@@ -172,7 +173,7 @@ double NavigationDock::bottomMargin() const
 
 double NavigationDock::slotTarget() const
 {
-    return _entering ? defaultDock.trailingGap + barHeight() : 0.0;
+    return _entering ? _st.trailingGap + barHeight() : 0.0;
 }
 
 double NavigationDock::slotWidth() const
@@ -188,11 +189,11 @@ bool NavigationDock::isSwitching() const
 QRectF NavigationDock::rowRect() const
 {
     const double height = barHeight();
-    const double available = std::max(0.0, width() - 2 * defaultDock.dockSideMargin);
+    const double available = std::max(0.0, width() - 2 * _st.dockSideMargin);
     const int count = int(_bar->content().destinations.size());
     const double bar = std::clamp(available - _slotWidth, 0.0, dock::barWidthCap(count));
     const double row = bar + _slotWidth;
-    return {defaultDock.dockSideMargin + (available - row) / 2, defaultDock.paintRoom + defaultDock.dockTopMargin, row,
+    return {_st.dockSideMargin + (available - row) / 2, _st.paintRoom + _st.dockTopMargin, row,
             height};
 }
 
@@ -217,14 +218,14 @@ QSize NavigationDock::sizeHint() const
 {
     const int count = int(_bar->content().destinations.size());
     const double bar
-        = count >= 5 ? 5 * defaultDock.slotWidthCap + 2 * defaultDock.barPadding : dock::barWidthCap(count);
-    const double width = bar + slotTarget() + 2 * defaultDock.dockSideMargin;
+        = count >= 5 ? 5 * _st.slotWidthCap + 2 * _st.barPadding : dock::barWidthCap(count);
+    const double width = bar + slotTarget() + 2 * _st.dockSideMargin;
     return {int(std::ceil(width)), heightForWidth(int(width))};
 }
 
 int NavigationDock::heightForWidth(int) const
 {
-    return int(std::ceil(defaultDock.paintRoom + defaultDock.dockTopMargin + barHeight() + bottomMargin()));
+    return int(std::ceil(_st.paintRoom + _st.dockTopMargin + barHeight() + bottomMargin()));
 }
 
 void NavigationDock::setTrailing(QWidget *trailing)
@@ -233,8 +234,8 @@ void NavigationDock::setTrailing(QWidget *trailing)
     if (_entering) {
         // The leaving action is a picture from now on: it takes no pointer.
         _leaving = Leaving{pictureOf(_entering), QRectF(_entering->geometry()).adjusted(
-                                                     -defaultDock.pictureMargin, -defaultDock.pictureMargin,
-                                                     defaultDock.pictureMargin, defaultDock.pictureMargin)};
+                                                     -_st.pictureMargin, -_st.pictureMargin,
+                                                     _st.pictureMargin, _st.pictureMargin)};
         _entering->hide();
         _entering->deleteLater();
         _entering = nullptr;
@@ -264,7 +265,7 @@ void NavigationDock::startSwitch()
         switchTick(std::chrono::duration<double, std::milli>(elapsed).count());
     });
     if (ui::reduceMotion())
-        switchTick(double(defaultDock.slotResize.count()));
+        switchTick(double(_st.slotResize.count()));
     else
         _ticker->start();
 }
@@ -272,10 +273,10 @@ void NavigationDock::startSwitch()
 void NavigationDock::switchTick(double elapsedMs)
 {
     _elapsedMs = elapsedMs;
-    const double resize = double(defaultDock.slotResize.count());
+    const double resize = double(_st.slotResize.count());
     const double progress = std::min(elapsedMs / resize, 1.0);
     _slotWidth = _slotFrom + (slotTarget() - _slotFrom) * ui::slotSizeCurve()(progress);
-    if (elapsedMs >= double(defaultDock.slotSwitchReverse.count()))
+    if (elapsedMs >= double(_st.slotSwitchReverse.count()))
         _leaving.reset();
     if (progress >= 1) {
         _slotWidth = slotTarget();
@@ -293,7 +294,7 @@ void NavigationDock::switchTick(double elapsedMs)
 QImage NavigationDock::pictureOf(QWidget *button)
 {
     const qreal ratio = devicePixelRatioF();
-    const int m = defaultDock.pictureMargin;
+    const int m = _st.pictureMargin;
     QImage picture((button->size() + QSize(2 * m, 2 * m)) * ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
@@ -335,12 +336,12 @@ void NavigationDock::relayout()
     const QRectF pill = barPill();
     const QRect barBox(qRound(pill.left()), qRound(pill.top()), qRound(pill.right()) - qRound(pill.left()),
                        qRound(pill.height()));
-    _bar->setGeometry(FloatingNavigationBar::geometryFor(barBox));
+    _bar->setGeometry(FloatingNavigationBar::geometryFor(barBox, _st));
     _layer->setGeometry(rect());
     _layer->update();
     if (_entering)
         _entering->setGeometry(trailingRect().toAlignedRect());
-    const int m = defaultDock.overhang;
+    const int m = _st.overhang;
     QRegion keep(rowRect().toAlignedRect().adjusted(-m, -m, m, m));
     if (isRightToLeft())
         keep = QRegion(navdock::mirrored(rowRect(), width()).toAlignedRect().adjusted(-m, -m, m, m));
@@ -381,13 +382,13 @@ void NavigationDock::paintSlot(QPainter &painter)
         painter.drawImage(at, m.blurSigma > 0 ? ui::blurred(picture, m.blurSigma) : picture);
         painter.restore();
     };
-    const double enter = std::min(_elapsedMs / double(defaultDock.slotSwitchForward.count()), 1.0);
-    const double leave = 1 - std::min(_elapsedMs / double(defaultDock.slotSwitchReverse.count()), 1.0);
+    const double enter = std::min(_elapsedMs / double(_st.slotSwitchForward.count()), 1.0);
+    const double leave = 1 - std::min(_elapsedMs / double(_st.slotSwitchReverse.count()), 1.0);
     if (_leaving)
         paintPicture(_leaving->picture, _leaving->at, dock::materialize(leave, false));
     if (!_entering)
         return;
-    const int m = defaultDock.pictureMargin;
+    const int m = _st.pictureMargin;
     const QRectF around = QRectF(_entering->geometry()).adjusted(-m, -m, m, m);
     if (_switching)
         paintPicture(_enteringPicture, around, dock::materialize(enter, true));

@@ -51,7 +51,7 @@ class NavigationDock final : public ui::View
 public:
     // The dock takes `trailing` (and deletes it when it leaves).
     NavigationDock(FloatingNavigationBar::Content content, std::function<void(int)> onSelected,
-                   QWidget *trailing = nullptr, QWidget *parent = nullptr);
+                   QWidget *trailing = nullptr, QWidget *parent = nullptr, const DockStyle &st = defaultDock);
     ~NavigationDock() override;
 
     // A new configuration: the bar moves its lens; a trailing widget that
@@ -94,6 +94,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    const DockStyle &_st;
+
     struct Leaving
     {
         QImage picture;

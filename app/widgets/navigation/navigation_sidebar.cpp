@@ -68,8 +68,10 @@ private:
 } // namespace sidebaroverlay
 
 NavigationSidebar::NavigationSidebar(Content content, std::function<void(int)> onDestinationSelected,
-                                     std::function<void()> onExpandedChanged, QWidget *parent)
+                                     std::function<void()> onExpandedChanged, QWidget *parent,
+                                     const SidebarStyle &st)
     : View(parent)
+    , _st(st)
     , _content(std::move(content))
     , _onDestinationSelected(std::move(onDestinationSelected))
     , _onExpandedChanged(std::move(onExpandedChanged))
@@ -81,7 +83,7 @@ NavigationSidebar::NavigationSidebar(Content content, std::function<void(int)> o
             if (_onDestinationSelected)
                 _onDestinationSelected(index);
         },
-        [this] { _handleToggle(); }, this);
+        [this] { _handleToggle(); }, this, _st);
     onScope<ui::SafeAreaScope>([this](const QMarginsF &) { followRail(); }, QMarginsF());
     followRail();
 }
@@ -106,7 +108,7 @@ void NavigationSidebar::setContent(Content content, std::function<void(int)> onD
 
     if (flagChanged) {
         if (!_rail) {
-            _rail = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultSidebar.expandDuration);
+            _rail = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.expandDuration);
             _rail->setValue(_content.expanded ? 0 : 1);
             _railEased = std::make_unique<ui::CurvedAnimation>(*_rail, sidebar::standardCurve());
             connect(_rail.get(), &ui::Animation::valueChanged, this, [this] { followRail(); });
@@ -195,7 +197,7 @@ void NavigationSidebar::ensureOverlayAnimation()
     if (_overlayExpansion)
         return;
     _overlayExpansion
-        = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultSidebar.expandDuration);
+        = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.expandDuration);
     _overlayProgress = std::make_unique<ui::CurvedAnimation>(*_overlayExpansion, sidebar::standardCurve());
     connect(_overlayExpansion.get(), &ui::Animation::valueChanged, this, [this] {
         if (_overlay)
@@ -280,7 +282,7 @@ SidebarOverlay::SidebarOverlay(NavigationSidebar *sidebar, QWidget *window)
             if (guard)
                 guard->_closeOverlay();
         },
-        _panel);
+        _panel, sidebar->_st);
     static_cast<sidebaroverlay::Panel *>(_panel)->setEntryRow([this]() -> QWidget * {
         const QList<SidebarButton *> &rows = _pane->destinationButtons();
         if (rows.isEmpty())

@@ -49,7 +49,8 @@ public:
     };
 
     NavigationSidebar(Content content, std::function<void(int)> onDestinationSelected,
-                      std::function<void()> onExpandedChanged = {}, QWidget *parent = nullptr);
+                      std::function<void()> onExpandedChanged = {}, QWidget *parent = nullptr,
+                      const SidebarStyle &st = defaultSidebar);
     ~NavigationSidebar() override;
 
     // A rebuild by the caller: an empty `onExpandedChanged` is the overlay
@@ -90,6 +91,7 @@ private:
     void _hideIfDismissed();
     void _showOverlay();
 
+    const SidebarStyle &_st;
     Content _content;
     std::function<void(int)> _onDestinationSelected;
     std::function<void()> _onExpandedChanged;

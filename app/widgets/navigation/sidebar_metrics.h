@@ -40,7 +40,8 @@ struct PaneMetrics
     friend bool operator==(const PaneMetrics &, const PaneMetrics &) = default;
 };
 
-[[nodiscard]] PaneMetrics paneMetrics(double progress, QSizeF clearance, double bodyMediumSize, double textScale);
+[[nodiscard]] PaneMetrics paneMetrics(double progress, QSizeF clearance, double bodyMediumSize, double textScale,
+                                      const SidebarStyle &st = defaultSidebar);
 // Invisible for the first 40 % of the expansion, then fading in.
 [[nodiscard]] double labelOpacity(double progress);
 // The standard easing curve, cubic (0.2, 0) (0, 1): the rail and the overlay.
@@ -55,10 +56,11 @@ struct PillGeometry
 };
 
 // The pill centred on row `index` at rest.
-[[nodiscard]] double pillTopAtRest(int index, double pitch);
+[[nodiscard]] double pillTopAtRest(int index, double pitch, const SidebarStyle &st = defaultSidebar);
 // The pill at `t` (0..1) of a run from row `from` to row `to`: the edge that
 // leads runs ahead on ease-out-cubic over the first 60 %, the trailing edge
 // follows on ease-in-out-cubic from 35 %.
-[[nodiscard]] PillGeometry pillGeometry(int from, int to, double t, double pitch);
+[[nodiscard]] PillGeometry pillGeometry(int from, int to, double t, double pitch,
+                                        const SidebarStyle &st = defaultSidebar);
 
 } // namespace sidebar

@@ -36,7 +36,10 @@ double bodyMediumSize(const ui::Look &look)
 class Column final : public ui::View
 {
 public:
-    using View::View;
+    explicit Column(const SidebarStyle &st)
+        : _st(st)
+    {
+    }
 
     void setRows(int count, double pitch)
     {
@@ -49,7 +52,7 @@ public:
     }
 
     [[nodiscard]] int heightForWidth(int) const override { return int(std::ceil(_count * _pitch)); }
-    [[nodiscard]] QSize sizeHint() const override { return {int(defaultSidebar.expandedWidth), heightForWidth(0)}; }
+    [[nodiscard]] QSize sizeHint() const override { return {int(_st.expandedWidth), heightForWidth(0)}; }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
@@ -75,6 +78,7 @@ private:
         }
     }
 
+    const SidebarStyle &_st;
     int _count = 0;
     double _pitch = 44;
 };
@@ -123,12 +127,13 @@ bool fitsOneLine(const QWidget *context, const QString &text, const ui::TextStyl
 
 } // namespace sidebar
 
-SidebarButton::SidebarButton(QWidget *parent)
+SidebarButton::SidebarButton(QWidget *parent, const SidebarStyle &st)
     : Control(parent)
+    , _st(st)
 {
     setCursor(Qt::ArrowCursor);
     KitAccessibility::setRole(this, QAccessible::Button);
-    _icons = new IconTheme(this, {.size = defaultSidebar.glyphSize});
+    _icons = new IconTheme(this, {.size = _st.glyphSize});
     _tooltip = new Tooltip(this);
 }
 
@@ -210,7 +215,7 @@ void SidebarButton::activate()
 
 void SidebarButton::lookChanged()
 {
-    _icons->setValue({.size = defaultSidebar.glyphSize, .color = sidebar::SidebarColors::of(look()).glyph});
+    _icons->setValue({.size = _st.glyphSize, .color = sidebar::SidebarColors::of(look()).glyph});
 }
 
 void SidebarButton::paintEvent(QPaintEvent *)
@@ -232,17 +237,20 @@ void SidebarButton::resizeEvent(QResizeEvent *event)
     placeChild();
 }
 
-DestinationRow::DestinationRow(SidebarDestination destination, bool selected, QWidget *parent)
+DestinationRow::DestinationRow(SidebarDestination destination, bool selected, QWidget *parent,
+                               const SidebarStyle &st)
     : View(parent)
+    , _st(st)
     , _destination(std::move(destination))
     , _glyph(new AnimatedGlyph(this, _destination.glyph, selected))
+    , _contentWidth(st.expandedWidth - 8)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void DestinationRow::setSelected(bool selected)
+void DestinationRow::setSelected(bool selected, ui::Anim anim)
 {
-    _glyph->setSelected(selected);
+    _glyph->setSelected(selected, anim);
 }
 
 void DestinationRow::setContentGeometry(double contentWidth, double leading)
@@ -270,8 +278,8 @@ ui::TextStyle DestinationRow::labelStyle() const
 
 QRectF DestinationRow::labelRect() const
 {
-    const double start = _leading + defaultSidebar.glyphSize + defaultSidebar.labelGap;
-    const double budget = std::max(0.0, _contentWidth - start - defaultSidebar.labelGap);
+    const double start = _leading + _st.glyphSize + _st.labelGap;
+    const double budget = std::max(0.0, _contentWidth - start - _st.labelGap);
     if (layoutDirection() == Qt::RightToLeft)
         return QRectF(width() - start - budget, 0, budget, height());
     return QRectF(start, 0, budget, height());
@@ -279,7 +287,7 @@ QRectF DestinationRow::labelRect() const
 
 void DestinationRow::placeGlyph()
 {
-    const int size = int(defaultSidebar.glyphSize);
+    const int size = int(_st.glyphSize);
     const int x = layoutDirection() == Qt::RightToLeft ? int(std::lround(width() - _leading - size))
                                                        : int(std::lround(_leading));
     _glyph->setGeometry(x, (height() - size) / 2, size, size);
@@ -327,8 +335,10 @@ void DestinationRow::changeEvent(QEvent *event)
     View::changeEvent(event);
 }
 
-SelectionIndicator::SelectionIndicator(int index, double startOffset, double pitch, QWidget *parent)
+SelectionIndicator::SelectionIndicator(int index, double startOffset, double pitch, QWidget *parent,
+                                       const SidebarStyle &st)
     : View(parent)
+    , _st(st)
     , _index(index)
     , _from(index)
     , _startOffset(startOffset)
@@ -346,7 +356,7 @@ void SelectionIndicator::setIndex(int index)
     _from = _index;
     _index = index;
     if (!_controller) {
-        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultSidebar.pillDuration);
+        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.pillDuration);
         connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     }
     _controller->setValue(0);
@@ -379,10 +389,10 @@ double SelectionIndicator::runValue() const
 
 QRectF SelectionIndicator::pillRect() const
 {
-    const sidebar::PillGeometry pill = sidebar::pillGeometry(_from, _index, runValue(), _pitch);
-    const double x = layoutDirection() == Qt::RightToLeft ? width() - _startOffset - defaultSidebar.pillWidth
+    const sidebar::PillGeometry pill = sidebar::pillGeometry(_from, _index, runValue(), _pitch, _st);
+    const double x = layoutDirection() == Qt::RightToLeft ? width() - _startOffset - _st.pillWidth
                                                           : _startOffset;
-    return QRectF(x, pill.top, defaultSidebar.pillWidth, pill.height);
+    return QRectF(x, pill.top, _st.pillWidth, pill.height);
 }
 
 void SelectionIndicator::paintEvent(QPaintEvent *)
@@ -394,16 +404,17 @@ void SelectionIndicator::paintEvent(QPaintEvent *)
 }
 
 SidebarPane::SidebarPane(Content content, std::function<void(int)> onSelected, std::function<void()> onToggle,
-                         QWidget *parent)
+                         QWidget *parent, const SidebarStyle &st)
     : View(parent)
+    , _st(st)
     , _content(std::move(content))
     , _onSelected(std::move(onSelected))
     , _onToggle(std::move(onToggle))
-    , _toggle(new SidebarButton(this))
+    , _toggle(new SidebarButton(this, _st))
     , _toggleGlyph(new GlyphIcon(nullptr, AppGlyphs::sidebar(0)))
     , _scroll(new ScrollView(this))
-    , _column(new sidebarpane::Column)
-    , _indicator(new SelectionIndicator(0, 4, 44, _column))
+    , _column(new sidebarpane::Column(_st))
+    , _indicator(new SelectionIndicator(0, 4, 44, _column, _st))
 {
     new ScrollBehaviorScope(this, std::make_shared<HiddenBarScrollBehavior>());
     _toggle->setSelected(std::nullopt);
@@ -454,7 +465,7 @@ void SidebarPane::setProgress(double progress)
 sidebar::PaneMetrics SidebarPane::metrics() const
 {
     return sidebar::paneMetrics(_progress, _content.windowClearance, sidebarpane::bodyMediumSize(look()),
-                                look().textScale());
+                                look().textScale(), _st);
 }
 
 DestinationRow *SidebarPane::rowAt(int index) const
@@ -481,11 +492,11 @@ void SidebarPane::buildRows()
     for (int i = 0; i < _content.destinations.size(); ++i) {
         const SidebarDestination &destination = _content.destinations[i];
         const bool selected = i == _content.selectedIndex;
-        auto *button = new SidebarButton(_column);
+        auto *button = new SidebarButton(_column, _st);
         button->setObjectName(destination.label);
         button->setSelected(selected);
         button->setAccessibleLabel(destination.label);
-        button->setChild(new DestinationRow(destination, selected));
+        button->setChild(new DestinationRow(destination, selected, nullptr, _st));
         button->setOnTap([this, i] {
             if (_onSelected)
                 _onSelected(i);
@@ -502,7 +513,7 @@ void SidebarPane::refresh()
     const sidebar::PaneMetrics m = metrics();
     const auto &texts = currentAppLocalizations();
     _toggleGlyph->setGlyph(AppGlyphs::sidebar(_progress));
-    _toggleGlyph->setIconSize(defaultSidebar.glyphSize);
+    _toggleGlyph->setIconSize(_st.glyphSize);
     _toggle->setRowHeight(m.rowHeight);
     _toggle->setInset(m.inset);
     _toggle->setTooltipText(_content.labelMode ? texts.showLess() : texts.showMore(), true);

@@ -82,7 +82,7 @@ struct SidebarColors
 class SidebarButton final : public ui::Control
 {
 public:
-    explicit SidebarButton(QWidget *parent = nullptr);
+    explicit SidebarButton(QWidget *parent = nullptr, const SidebarStyle &st = defaultSidebar);
     ~SidebarButton() override;
 
     // None: a button without a selected state (the toggle).
@@ -112,6 +112,7 @@ protected:
 private:
     void placeChild();
 
+    const SidebarStyle &_st;
     std::optional<bool> _selected;
     double _rowHeight = 40;
     double _inset = 4;
@@ -126,9 +127,10 @@ private:
 class DestinationRow final : public ui::View
 {
 public:
-    DestinationRow(SidebarDestination destination, bool selected, QWidget *parent = nullptr);
+    DestinationRow(SidebarDestination destination, bool selected, QWidget *parent = nullptr,
+                   const SidebarStyle &st = defaultSidebar);
 
-    void setSelected(bool selected);
+    void setSelected(bool selected, ui::Anim anim = ui::Anim::animated);
     // The width the content is laid out at and the space before the glyph.
     void setContentGeometry(double contentWidth, double leading);
     void setLabelOpacity(double opacity);
@@ -153,9 +155,10 @@ private:
     void placeGlyph();
     void layOutLabel();
 
+    const SidebarStyle &_st;
     SidebarDestination _destination;
     AnimatedGlyph *_glyph;
-    double _contentWidth = defaultSidebar.expandedWidth - 8;
+    double _contentWidth;
     double _leading = 8;
     double _opacity = 0;
     // The label as laid out: the elided text for the budget and font.
@@ -168,7 +171,8 @@ private:
 class SelectionIndicator final : public ui::View
 {
 public:
-    SelectionIndicator(int index, double startOffset, double pitch, QWidget *parent = nullptr);
+    SelectionIndicator(int index, double startOffset, double pitch, QWidget *parent = nullptr,
+                       const SidebarStyle &st = defaultSidebar);
     ~SelectionIndicator() override;
 
     // Another index: the pill runs from the previous index (wherever it is
@@ -188,6 +192,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const SidebarStyle &_st;
     int _index;
     int _from;
     double _startOffset;
@@ -211,7 +216,7 @@ public:
     };
 
     SidebarPane(Content content, std::function<void(int)> onSelected, std::function<void()> onToggle,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, const SidebarStyle &st = defaultSidebar);
     ~SidebarPane() override;
 
     // The same destinations keep their rows; another list builds them anew.
@@ -242,6 +247,7 @@ private:
     void placeChildren();
     [[nodiscard]] bool pillShown() const;
 
+    const SidebarStyle &_st;
     Content _content;
     std::function<void(int)> _onSelected;
     std::function<void()> _onToggle;

@@ -366,7 +366,8 @@ struct CommonScaffold::Private
             content.titleWidget->show();
         }
         bar->titleWidget = content.titleWidget;
-        bar->title->set(content.title.value_or(QString()), shape.form.isBottomSheet);
+        bar->title->set(content.titleOf ? content.titleOf() : content.title.value_or(QString()),
+                        shape.form.isBottomSheet);
         if (searching && !bar->searchLine) {
             auto *line = new QLineEdit(bar);
             line->setFrame(false);
@@ -793,7 +794,8 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
 {
     Private &d = *_d;
     d.q = this;
-    Q_ASSERT_X(content.title || content.titleWidget, "CommonScaffold", "a frame needs a title or a title widget");
+    Q_ASSERT_X(content.title || content.titleOf || content.titleWidget, "CommonScaffold",
+               "a frame needs a title or a title widget");
     d.content = std::move(content);
     d.body = body;
     d.appBar.searchState = d.content.searchState;
@@ -829,6 +831,17 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
     onScope<WindowControlsScope>(reread);
     d.readPlacement();
     d.scheduleReport();
+    // The bar's own texts (back, close, search, more) and the title are
+    // read again in a new language; before the first bar there is none.
+    onTexts([this] {
+        Private &p = *_d;
+        if (!p.leadingKey)
+            return;
+        p.leadingKey.reset();
+        if (QLineEdit *line = p.barSlot->bar->searchLine)
+            line->setPlaceholderText(currentAppLocalizations().search());
+        p.refreshShape();
+    });
 }
 
 CommonScaffold::~CommonScaffold()
@@ -852,7 +865,8 @@ CommonScaffold::~CommonScaffold()
 void CommonScaffold::setContent(CommonScaffoldContent content)
 {
     Private &d = *_d;
-    Q_ASSERT_X(content.title || content.titleWidget, "CommonScaffold", "a frame needs a title or a title widget");
+    Q_ASSERT_X(content.title || content.titleOf || content.titleWidget, "CommonScaffold",
+               "a frame needs a title or a title widget");
     const bool searchChanged = !(content.searchState == d.content.searchState);
     const bool sortableLost = d.content.sortable && !content.sortable;
     if (d.content.titleWidget && d.content.titleWidget != content.titleWidget) {

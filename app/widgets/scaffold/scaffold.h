@@ -10,7 +10,7 @@
 // rebuilt the keyword area.
 //
 //   auto *frame = new CommonScaffold(parent, list, {
-//       .title = texts.logs(),
+//       .titleOf = [] { return currentAppLocalizations().logs(); },
 //       .barActions = {clearAction},
 //       .searchState = AppBarSearchState{.onSearch = ...},
 //       .onKeywordsUpdate = [this](const QStringList &k) { filter(k); },
@@ -42,6 +42,8 @@ struct CommonScaffoldContent
 {
     // Either a title or a title widget; without both the title is empty.
     std::optional<QString> title;
+    // A title read again after each language change; wins over `title`.
+    std::function<QString()> titleOf;
     QWidget *titleWidget = nullptr;
     std::optional<QColor> backgroundColor;
     bool isLoading = false;

@@ -86,9 +86,7 @@ SearchField::SearchField(QWidget *parent, std::function<void(const QString &)> o
     , _glyph(new GlyphIcon(this, kitglyphs::search(), {.size = defaultSearchField.glyphSize}))
     , _editor(new QLineEdit(this))
 {
-    const AppLocalizations &texts = currentAppLocalizations();
     _editor->setFrame(false);
-    _editor->setPlaceholderText(texts.search());
     _editor->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The page decides when the docked bar takes focus.
     setFocusPolicy(Qt::NoFocus);
@@ -97,13 +95,19 @@ SearchField::SearchField(QWidget *parent, std::function<void(const QString &)> o
 
     IconButtonData clear;
     clear.glyph = kitglyphs::close();
-    clear.tooltip = texts.clearSearch();
     clear.onPressed = Callback<void()>([this] {
         _editor->clear();
         edited(QString());
     });
     _clear = new AppBarActionButton(this, clear);
     _clear->setVisible(false);
+    onTexts([this, clear] {
+        const AppLocalizations &texts = currentAppLocalizations();
+        _editor->setPlaceholderText(texts.search());
+        IconButtonData data = clear;
+        data.tooltip = texts.clearSearch();
+        _clear->setData(data);
+    });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

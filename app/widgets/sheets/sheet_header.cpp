@@ -37,9 +37,16 @@ void SheetDragHandle::paintEvent(QPaintEvent *)
     AppShape::all(2).fill(painter, barRect(width()), colour);
 }
 
-SheetToolBar::SheetToolBar(QWidget *parent, QWidget *titleBar)
+SheetDragHandle::SheetDragHandle(QWidget *parent, const SheetStyle &st)
     : View(parent)
-    , _handle(new SheetDragHandle(this))
+    , _st(st)
+{
+}
+
+SheetToolBar::SheetToolBar(QWidget *parent, QWidget *titleBar, const SheetStyle &st)
+    : View(parent)
+    , _st(st)
+    , _handle(new SheetDragHandle(this, _st))
     , _titleBar(titleBar)
 {
     if (titleBar)
@@ -48,7 +55,7 @@ SheetToolBar::SheetToolBar(QWidget *parent, QWidget *titleBar)
 
 int SheetToolBar::heightForWidth(int width) const
 {
-    return defaultSheet.handleHeight + heightOf(_titleBar, width) + defaultSheet.toolBarGap;
+    return _st.handleHeight + heightOf(_titleBar, width) + _st.toolBarGap;
 }
 
 QSize SheetToolBar::sizeHint() const
@@ -59,9 +66,9 @@ QSize SheetToolBar::sizeHint() const
 void SheetToolBar::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    _handle->setGeometry(0, 0, width(), defaultSheet.handleHeight);
+    _handle->setGeometry(0, 0, width(), _st.handleHeight);
     if (_titleBar)
-        _titleBar->setGeometry(0, defaultSheet.handleHeight, width(), heightOf(_titleBar, width()));
+        _titleBar->setGeometry(0, _st.handleHeight, width(), heightOf(_titleBar, width()));
 }
 
 FloatingHeader::FloatingHeader(QWidget *parent, QColor color, double solidFraction, double extension, QWidget *child)

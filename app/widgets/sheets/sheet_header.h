@@ -18,15 +18,18 @@ class SnapSheetExtent;
 class SheetDragHandle final : public ui::View
 {
 public:
-    using View::View;
+    explicit SheetDragHandle(QWidget *parent = nullptr, const SheetStyle &st = defaultSheet);
 
-    [[nodiscard]] int heightForWidth(int) const override { return defaultSheet.handleHeight; }
-    [[nodiscard]] QSize sizeHint() const override { return {28, defaultSheet.handleHeight}; }
+    [[nodiscard]] int heightForWidth(int) const override { return _st.handleHeight; }
+    [[nodiscard]] QSize sizeHint() const override { return {28, _st.handleHeight}; }
     // Where the bar sits in a handle `width` wide.
     [[nodiscard]] static QRectF barRect(double width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    const SheetStyle &_st;
 };
 
 // The drag handle, the title bar and a gap of 10 px, one above the other.
@@ -34,7 +37,7 @@ class SheetToolBar final : public ui::View
 {
 public:
     // Takes `titleBar` (which may be null).
-    SheetToolBar(QWidget *parent, QWidget *titleBar);
+    SheetToolBar(QWidget *parent, QWidget *titleBar, const SheetStyle &st = defaultSheet);
 
     [[nodiscard]] QWidget *titleBar() const { return _titleBar; }
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -44,6 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const SheetStyle &_st;
     SheetDragHandle *_handle;
     QPointer<QWidget> _titleBar;
 };

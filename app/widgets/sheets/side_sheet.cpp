@@ -102,8 +102,9 @@ bool SideSheetLayout::event(QEvent *event)
 }
 
 ModalSideSheetRoute::ModalSideSheetRoute(ui::ModalBarrierLabels labels, SideSheet::Builder builder,
-                                         std::optional<QColor> background, QColor barrierColor)
+                                         std::optional<QColor> background, QColor barrierColor, const SheetStyle &st)
     : DragBack(barrierColor, std::move(labels))
+    , _st(st)
     , _builder(std::move(builder))
     , _background(background)
 {

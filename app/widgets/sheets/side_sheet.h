@@ -94,11 +94,11 @@ class ModalSideSheetRoute final : public ui::DragBack<ui::ModalRoute>
 
 public:
     ModalSideSheetRoute(ui::ModalBarrierLabels labels, SideSheet::Builder builder, std::optional<QColor> background,
-                        QColor barrierColor);
+                        QColor barrierColor, const SheetStyle &st = defaultSheet);
     ~ModalSideSheetRoute() override;
 
-    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return defaultSheet.sideEntrance; }
-    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return defaultSheet.sideExit; }
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return _st.sideEntrance; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return _st.sideExit; }
 
     [[nodiscard]] SideSheetLayout *layout() const { return _layout; }
     [[nodiscard]] SideSheet *sheet() const { return _layout ? _layout->sheet() : nullptr; }
@@ -123,6 +123,7 @@ private:
     // False when `insets` is the clip already.
     bool didChangeBarrierSemanticsClip(QMarginsF insets);
 
+    const SheetStyle &_st;
     SideSheet::Builder _builder;
     std::optional<QColor> _background;
     QMarginsF _barrierClip;

@@ -81,8 +81,9 @@ const ui::SpringDescription &SnapSheetExtent::settleSpring()
 }
 
 SnapSheetExtent::SnapSheetExtent(std::vector<double> detents, std::function<void()> onDismiss, bool fitsContent,
-                                 ui::FrameTicker &frames, QObject *parent)
+                                 ui::FrameTicker &frames, QObject *parent, const SheetStyle &st)
     : QObject(parent)
+    , _st(st)
     , _detents(detents.empty() ? std::vector<double>{1} : std::move(detents))
     , _onDismiss(std::move(onDismiss))
     , _fitsContent(fitsContent)
@@ -242,7 +243,7 @@ void SnapSheetExtent::settleAt(double velocity)
 {
     const double first = minPixels();
     if (overhang() > 0
-        && (velocity <= defaultSheet.dismissVelocity || first - (_pixels + projected(velocity)) >= first / 2)) {
+        && (velocity <= _st.dismissVelocity || first - (_pixels + projected(velocity)) >= first / 2)) {
         settleTo(first, velocity);
         if (_onDismiss)
             _onDismiss();
@@ -294,9 +295,9 @@ double SnapSheetExtent::withFriction(double delta) const
     double at = _pixels;
     double walked = 0;
     while (std::abs(walked) < std::abs(delta)) {
-        const double chunk = std::clamp(delta - walked, -defaultSheet.frictionChunk, defaultSheet.frictionChunk);
+        const double chunk = std::clamp(delta - walked, -_st.frictionChunk, _st.frictionChunk);
         const double over = std::max(at + chunk - top, 0.0);
-        const double o = std::clamp(over / defaultSheet.frictionReach, 0.0, 1.0);
+        const double o = std::clamp(over / _st.frictionReach, 0.0, 1.0);
         at += chunk * (1 - (1 - std::exp(-6 * o)) / full);
         walked += chunk;
     }
@@ -598,8 +599,9 @@ protected:
 
 } // namespace
 
-SnapSheet::SnapSheet(SnapSheetRoute *route, Builder builder)
-    : _route(route)
+SnapSheet::SnapSheet(SnapSheetRoute *route, Builder builder, const SheetStyle &st)
+    : _st(st)
+    , _route(route)
     , _surface(new SheetSurface(this))
 {
     ui::FrameTicker &frames = route->navigator()->frames();
@@ -611,7 +613,7 @@ SnapSheet::SnapSheet(SnapSheetRoute *route, Builder builder)
             if (guarded)
                 guarded->dismiss();
         },
-        options.fitsContent, frames);
+        options.fitsContent, frames, nullptr, _st);
     _scrollController = std::make_unique<SnapSheetScrollController>(_extent.get(), options.initialScrollOffset);
 
     new ui::SheetProvider(_surface, ui::SheetContext{.type = ui::SheetType::bottomSheet});
@@ -699,7 +701,7 @@ QRectF SnapSheet::surfaceRect() const
     const QRectF box = area();
     const double e = entrance();
     const double b = coverAmount();
-    const double shift = _extent->overhang() + (1 - e) * _extent->height() - defaultSheet.coverLift * b;
+    const double shift = _extent->overhang() + (1 - e) * _extent->height() - _st.coverLift * b;
     return QRectF(box.left(), box.bottom() - _boxHeight + shift, box.width(), _boxHeight);
 }
 
@@ -742,7 +744,7 @@ void SnapSheet::place()
     if (coverAmount() > 0) {
         if (_snapshot.isNull()) {
             _surface->setGeometry(
-                QRectF(box.left(), box.top() + defaultSheet.coverLift * coverAmount(), box.width(), box.height())
+                QRectF(box.left(), box.top() + _st.coverLift * coverAmount(), box.width(), box.height())
                     .toAlignedRect());
             _snapshot = outlinedSnapshotOf(_surface);
             _surface->hide();
@@ -816,7 +818,7 @@ void SnapSheet::handleWheel(QWheelEvent *event)
         return;
     const ui::FrameTime stamp = _route->navigator()->frames().now();
     const std::optional<ui::FrameTime> previous = std::exchange(_lastWheel, stamp);
-    if (previous && stamp - *previous < defaultSheet.wheelGap)
+    if (previous && stamp - *previous < _st.wheelGap)
         return;
     _extent->settleTowards(delta);
 }
@@ -849,8 +851,9 @@ ui::ModalBarrierLabels modalBarrierLabels()
 }
 
 SnapSheetRoute::SnapSheetRoute(ui::ModalBarrierLabels labels, SnapSheet::Builder builder, QColor barrierColor,
-                               SnapSheetOptions options)
+                               SnapSheetOptions options, const SheetStyle &st)
     : ModalRoute(barrierColor, std::move(labels))
+    , _st(st)
     , _builder(std::move(builder))
     , _options(std::move(options))
     , _dismissHandler(new SheetDismissHandler(this))
@@ -871,7 +874,7 @@ void SnapSheetRoute::dismiss()
 
 QWidget *SnapSheetRoute::buildContent()
 {
-    _sheet = new SnapSheet(this, _builder);
+    _sheet = new SnapSheet(this, _builder, _st);
     return _sheet;
 }
 

@@ -71,7 +71,7 @@ public:
     static constexpr double kEpsilon = 1e-10;
 
     SnapSheetExtent(std::vector<double> detents, std::function<void()> onDismiss, bool fitsContent,
-                    ui::FrameTicker &frames, QObject *parent = nullptr);
+                    ui::FrameTicker &frames, QObject *parent = nullptr, const SheetStyle &st = defaultSheet);
     ~SnapSheetExtent() override;
 
     [[nodiscard]] const std::vector<double> &detents() const { return _detents; }
@@ -131,6 +131,7 @@ private:
     void moveStops(const std::function<void()> &update);
     void releaseHold();
 
+    const SheetStyle &_st;
     std::vector<double> _detents;
     std::function<void()> _onDismiss;
     bool _fitsContent;
@@ -303,7 +304,7 @@ public:
     // Builds the content; receives the sheet's own scroll controller.
     using Builder = std::function<QWidget *(QWidget *parent, SnapSheetScrollController *controller)>;
 
-    SnapSheet(SnapSheetRoute *route, Builder builder);
+    SnapSheet(SnapSheetRoute *route, Builder builder, const SheetStyle &st = defaultSheet);
     ~SnapSheet() override;
 
     [[nodiscard]] SnapSheetExtent &extent() { return *_extent; }
@@ -315,7 +316,7 @@ public:
     [[nodiscard]] double coverAmount() const;
     // The rectangle the surface takes (or its snapshot is painted into).
     [[nodiscard]] QRectF surfaceRect() const;
-    [[nodiscard]] double surfaceScale() const { return 1 - defaultSheet.coverShrink * coverAmount(); }
+    [[nodiscard]] double surfaceScale() const { return 1 - _st.coverShrink * coverAmount(); }
     [[nodiscard]] bool showsSnapshot() const { return !_snapshot.isNull(); }
 
     // Lays the sheet out and places the surface again.
@@ -339,6 +340,7 @@ private:
     // A snapshot shown is taken again once the content has its new look.
     void retakeSnapshot();
 
+    const SheetStyle &_st;
     SnapSheetRoute *_route;
     std::unique_ptr<SnapSheetExtent> _extent;
     std::unique_ptr<SnapSheetScrollController> _scrollController;
@@ -374,11 +376,11 @@ public:
     // Entrance and exit of the slide.
 
     SnapSheetRoute(ui::ModalBarrierLabels labels, SnapSheet::Builder builder, QColor barrierColor,
-                   SnapSheetOptions options = {});
+                   SnapSheetOptions options = {}, const SheetStyle &st = defaultSheet);
     ~SnapSheetRoute() override;
 
-    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return defaultSheet.snapEntrance; }
-    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return defaultSheet.snapExit; }
+    [[nodiscard]] std::chrono::milliseconds transitionDuration() const override { return _st.snapEntrance; }
+    [[nodiscard]] std::chrono::milliseconds reverseTransitionDuration() const override { return _st.snapExit; }
 
     [[nodiscard]] const SnapSheetOptions &options() const { return _options; }
     [[nodiscard]] SheetDismissHandler &dismissHandler() const { return *_dismissHandler; }
@@ -406,6 +408,7 @@ private:
     friend class SnapSheet;
     void setPulledDown(double pulledDown);
 
+    const SheetStyle &_st;
     SnapSheet::Builder _builder;
     SnapSheetOptions _options;
     SheetDismissHandler *_dismissHandler;

@@ -106,6 +106,20 @@ void View::addScopeReader(std::type_index type, std::function<bool(bool)> read)
     _scopeReaders.push_back(std::move(reader));
 }
 
+void View::onTexts(std::function<void()> fn)
+{
+    fn();
+    // The locale the texts were read in; a new look in the same locale (a
+    // brightness or text-scale change) reads nothing again.
+    onScope<LookScope>([this, fn = std::move(fn), readIn = lookPtr()->locale()](const LookPtr &look) mutable {
+        const QLocale &now = look ? look->locale() : lookPtr()->locale();
+        if (now == readIn)
+            return;
+        readIn = now;
+        fn();
+    });
+}
+
 void View::resolveScopes()
 {
     for (ScopeReader &reader : _scopeReaders) {

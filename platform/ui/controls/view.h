@@ -10,6 +10,9 @@
 //   whenever that value changes.
 // - The look (platform/ui/look/look.h): `look()` at paint time; a new look
 //   repaints the widget and calls `lookChanged()` for what sizes depend on.
+// - Texts that follow the language: `onTexts(fn)` sets the widget's texts
+//   now and again whenever the look's locale changes, so a widget built
+//   before a language change shows the new language without being rebuilt.
 // - Height for width: the parent sets the width (`resizeToWidth`), the view
 //   answers its height (`heightForWidth`).
 // - Show, hide and toggle take `Anim::animated` (a short fade painted from a
@@ -107,6 +110,11 @@ public:
         };
         addScopeReader(typeid(S), std::move(read));
     }
+
+    // Runs `fn` now and again whenever the look this view paints with comes
+    // in another locale (the new language's messages are loaded by then):
+    // the one place where a widget reads its texts.
+    void onTexts(std::function<void()> fn);
 
     // Sets the width and takes the height this view answers for it.
     void resizeToWidth(int width);

@@ -108,7 +108,9 @@ bool VStack::event(QEvent *event)
         QObject *gone = static_cast<QChildEvent *>(event)->child();
         if (std::erase(_children, gone) > 0)
             relayout();
-    } else if (event->type() == QEvent::LayoutRequest) {
+    } else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        // A child that changed its height while the stack was hidden posted
+        // no request: the stack lays out again when it shows.
         relayout();
     }
     return View::event(event);

@@ -53,6 +53,8 @@ protected:
                                   .password = QStringLiteral("dav-pass")};
             c.networkProps.authentication = {
                 .enable = true, .username = QStringLiteral("u"), .password = QStringLiteral("proxy-pass")};
+            c.patchClashConfig.externalController = ExternalControllerStatus::open;
+            c.patchClashConfig.secret = QStringLiteral("controller-pass");
         });
     }
 
@@ -70,6 +72,9 @@ TEST_F(ConfigStoreTest, RoundTripKeepsPasswordsOutOfTheDocument)
     EXPECT_FALSE(storedDocument().contains(QStringLiteral("-pass"))) << storedDocument().toStdString();
     EXPECT_EQ(credentials->entries().value(QStringLiteral("davPassword")), QStringLiteral("dav-pass"));
     EXPECT_EQ(credentials->entries().value(QStringLiteral("proxyPassword")), QStringLiteral("proxy-pass"));
+    EXPECT_EQ(credentials->entries().value(QStringLiteral("controllerSecret")), QStringLiteral("controller-pass"));
+    const Json stored = Json::parse(storedDocument().toStdString());
+    EXPECT_EQ(stored["patchClashConfig"]["secret"], "");
 
     EXPECT_EQ(awaitTask(loadConfig(*open())), config);
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
@@ -93,6 +98,26 @@ TEST_F(ConfigStoreTest, PasswordsOfOlderDocumentsMoveToTheCredentialStore)
     EXPECT_EQ(awaitTask(loadConfig(*open())), config);
 }
 
+TEST_F(ConfigStoreTest, ASecretOfAnOlderDocumentMovesToTheCredentialStore)
+{
+    storeDocument(R"({"patchClashConfig": {"externalController": "open", "secret": "abc"}})");
+    const Config config = awaitTask(loadConfig(*open()));
+    EXPECT_EQ(config.patchClashConfig.secret, QStringLiteral("abc"));
+    EXPECT_EQ(credentials->entries().value(QStringLiteral("controllerSecret")), QStringLiteral("abc"));
+    EXPECT_EQ(Json::parse(storedDocument().toStdString())["patchClashConfig"]["secret"], "");
+    EXPECT_EQ(awaitTask(loadConfig(*open())), config);
+
+    // Closed and saved: the entry goes with the secret.
+    auto prefs = open();
+    const Config loaded = awaitTask(loadConfig(*prefs));
+    EXPECT_TRUE(awaitTask(prefs->saveConfig(loaded.copyWith([](Config &c) {
+        c.patchClashConfig = c.patchClashConfig.copyWith([](PatchClashConfig &p) {
+            p.externalController = ExternalControllerStatus::close;
+        }).ensureControllerSecret();
+    }))));
+    EXPECT_FALSE(credentials->entries().contains(QStringLiteral("controllerSecret")));
+}
+
 TEST_F(ConfigStoreTest, UnreadableCredentialStoreLeavesPasswordsEmpty)
 {
     ASSERT_TRUE(awaitTask(open()->saveConfig(withPasswords())));
@@ -102,10 +127,11 @@ TEST_F(ConfigStoreTest, UnreadableCredentialStoreLeavesPasswordsEmpty)
     EXPECT_EQ(config.copyWith([](Config &c) {
         c.davProps->password = QStringLiteral("dav-pass");
         c.networkProps.authentication.password = QStringLiteral("proxy-pass");
+        c.patchClashConfig.secret = QStringLiteral("controller-pass");
     }),
               withPasswords());
     credentials->setAvailable(true);
-    EXPECT_EQ(credentials->entries().size(), 2) << "nothing is removed because a read failed";
+    EXPECT_EQ(credentials->entries().size(), 3) << "nothing is removed because a read failed";
 }
 
 } // namespace

@@ -265,7 +265,9 @@ TEST_F(PreferencesTest, FailedCredentialReadNeverLeadsToAnErasedSecret)
     const StoredSecrets secrets = awaitTask(prefs->getConfigSecrets());
     EXPECT_EQ(secrets.davPassword, std::nullopt);
     EXPECT_EQ(secrets.proxyPassword, std::nullopt);
-    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(secrets.controllerSecret, std::nullopt);
+    // One warning per entry that could not be read.
+    EXPECT_EQ(log.lines().size(), 3);
     EXPECT_THROW(awaitTask(prefs->getDavPassword()), CredentialStoreUnavailable) << "not available is not empty";
 
     credentials->setAvailable(true);

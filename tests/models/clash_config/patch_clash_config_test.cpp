@@ -31,7 +31,7 @@ TEST(PatchClashConfigRead, DefaultsAndRoundTrip)
         .geodataLoader = GeodataLoader::standard,
         .globalUa = QStringLiteral("agent/1"),
         .externalController = ExternalControllerStatus::open,
-        .secret = QStringLiteral("s3cret"),
+        // The secret is a credential, written empty (below).
         .hosts = {{QStringLiteral("router.lan"), QStringLiteral("192.168.1.1")}},
         .geoAutoUpdate = true,
         .geoUpdateInterval = 48,
@@ -120,17 +120,25 @@ TEST(PatchClashConfigSecret, EnsureControllerSecret)
         EXPECT_EQ(kept.ensureControllerSecret(), kept);
 }
 
+// The controller secret lives in the credential store: no text or JSON form
+// of the settings carries it, yet a stored one is still read so that it can
+// be moved there. The core's update parameters still hold it.
 TEST(PatchClashConfigText, SecretIsMasked)
 {
     const PatchClashConfig config{.secret = QStringLiteral("s3cret")};
     EXPECT_TRUE(config.toString().contains(QStringLiteral("secret: ***")));
     EXPECT_FALSE(config.toString().contains(QStringLiteral("s3cret")));
-    EXPECT_EQ(config.toJson()["secret"], "s3cret");
+    EXPECT_EQ(config.toJson()["secret"], "");
+    std::string compact;
+    config.appendJson(compact);
+    EXPECT_EQ(compact.find("s3cret"), std::string::npos);
+    EXPECT_EQ(PatchClashConfig::fromJson(Json::parse(R"({"secret": "abc"})")).secret, QStringLiteral("abc"));
 
     const UpdateParams params = config.toUpdateParams({QStringLiteral("user:pa55")}, false, false);
     EXPECT_FALSE(params.toString().contains(QStringLiteral("s3cret")));
     EXPECT_FALSE(params.toString().contains(QStringLiteral("pa55")));
     EXPECT_EQ(params.toJson()["authentication"], Json::parse(R"(["user:pa55"])"));
+    EXPECT_EQ(params.toJson()["secret"], "s3cret");
 }
 
 // Each change reaches the core by exactly one road: a live update changes

@@ -238,6 +238,8 @@ protected:
                                    .password = QString::fromUtf8(davtest::kDavPassword)};
         config.networkProps.authentication = {.enable = true, .username = QStringLiteral("me"),
                                               .password = QStringLiteral("listener secret")};
+        config.patchClashConfig.externalController = ExternalControllerStatus::open;
+        config.patchClashConfig.secret = QStringLiteral("controller secret");
         config.vpnProps.accessControlProps.acceptList = {QStringLiteral("org.example.browser")};
         config.excludeSSIDs = {QStringLiteral("Office")};
         config.themeProps.pureBlack = true;
@@ -395,6 +397,9 @@ TEST_F(BackupActionTest, TheLookupAddressesAndTheReleaseHostTravelWithTheSetting
     ASSERT_TRUE(awaitTask(action().backup(copyTo(archiveOutside()))));
     const Json archived = Json::parse(zipEntry(archiveOutside(), "config.json").value_or("{}").toStdString());
     EXPECT_EQ(archived["lookupEndpoints"], settings.lookupEndpoints.toJson());
+    // The archive carries no secret: the credentials stay on this computer.
+    EXPECT_EQ(archived["patchClashConfig"]["secret"], "");
+    EXPECT_EQ(archived["networkProps"]["authentication"]["password"], "");
 
     Config wiped = Config::realFromJson(std::nullopt);
     wiped.appSettingProps.restoreStrategy = RestoreStrategy::override;
@@ -440,6 +445,7 @@ TEST_P(BackupSettingsTest, RestoredSettingsKeepTheSectionsTheArchiveLacksAndTheP
     if (c.archiveHasDav)
         document["davProps"]["password"] = "archived dav password";
     document["networkProps"]["authentication"]["password"] = "archived listener password";
+    document["patchClashConfig"]["secret"] = "archived controller secret";
 
     MigrationData data;
     data.configMap = JsonMap(document);
@@ -456,7 +462,7 @@ TEST_P(BackupSettingsTest, RestoredSettingsKeepTheSectionsTheArchiveLacksAndTheP
     EXPECT_EQ(restored.networkProps.authentication.username, QStringLiteral("bob"));
     EXPECT_EQ(restored.networkProps.authentication.password, current.networkProps.authentication.password);
     EXPECT_EQ(restored.patchClashConfig.externalController, ExternalControllerStatus::open);
-    EXPECT_FALSE(restored.patchClashConfig.secret.isEmpty());
+    EXPECT_EQ(restored.patchClashConfig.secret, current.patchClashConfig.secret);
     EXPECT_EQ(restored.lookupEndpoints, archived.lookupEndpoints);
 }
 

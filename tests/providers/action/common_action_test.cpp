@@ -226,16 +226,19 @@ TEST_F(CommonActionTest, TheUsersCheckSaysUpToDateOnlyWhenTheManifestSaysSo)
     EXPECT_EQ(dialogsShown().first().text, QStringLiteral("The app is already up to date"));
     EXPECT_TRUE(notices.notices().isEmpty());
 
-    // No manifest to be had: an error, never "up to date".
+    // No manifest to be had: a dialog titled like the check, never "up to
+    // date".
     cells::ProviderContainer offline{{updateSourceProvider.overrideWithValue(source),
                                       lookupEndpointsProvider.overrideWithValue(
                                           withReleaseHost(TestHttpServer::closedUrl(QString())))}};
     awaitTask(offline.read(commonActionProvider)->checkUpdate());
-    EXPECT_EQ(dialogsShown().size(), 1);
-    ASSERT_EQ(notices.notices().size(), 1);
-    EXPECT_EQ(notices.notices().first().level, MessageLevel::error);
+    ASSERT_EQ(dialogsShown().size(), 2);
+    EXPECT_EQ(dialogsShown().last().title, QStringLiteral("Check for updates"));
+    EXPECT_NE(dialogsShown().last().text, QStringLiteral("The app is already up to date"));
+    EXPECT_TRUE(notices.notices().isEmpty());
     EXPECT_FALSE(awaitTask(offline.read(commonActionProvider)->autoCheckUpdate())) << "the automatic check only logs";
-    EXPECT_EQ(notices.notices().size(), 1);
+    EXPECT_EQ(dialogsShown().size(), 2);
+    EXPECT_TRUE(notices.notices().isEmpty());
 }
 
 // The release host is a setting without a default: no host, no request,

@@ -10,7 +10,10 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/providers/app_state.h"
 #include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/scaffold/frame_parts.h"
+#include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
 #include "tests/support/descendants.h"
@@ -179,6 +182,40 @@ TEST(ToolsView, LanguageDialogLooks)
         s.scene.setBrightness(colour::Brightness::dark);
         s.scene.expectLooksLike(name + QStringLiteral("-dark"));
     }
+}
+
+// The app loads a picked language's texts and then publishes the loaded
+// locale: the title, headers and rows follow it.
+TEST(ToolsView, PickingJapaneseTurnsThePagesTextsJapanese)
+{
+    const auto title = [](ToolsView *page) {
+        for (QWidget *widget : page->scaffold()->appBar()->findChildren<QWidget *>())
+            if (auto *text = dynamic_cast<frameparts::BarTitle *>(widget); text && text->isVisible())
+                return text->text();
+        return QString();
+    };
+    ToolsScene s({1200, 900}, false);
+    EXPECT_EQ(title(s.page), QStringLiteral("Tools"));
+    s.row(QStringLiteral("Language"))->tap();
+    s.scene.settle();
+    auto *dialog = s.openDialog<OptionsDialogBase>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->select(2);
+    s.scene.settle();
+    runPosted();
+    ASSERT_EQ(s.storedLocale(), QStringLiteral("ja"));
+
+    (void)AppLocalizations::load(Locale(QStringLiteral("ja")));
+    s.scene.container().notifier(loadedLocaleProvider).setValue(QLocale(QStringLiteral("ja")));
+    s.scene.settle();
+    runPosted();
+    const AppLocalizations &japanese = currentAppLocalizations();
+    EXPECT_NE(japanese.tools(), QStringLiteral("Tools"));
+    EXPECT_EQ(title(s.page), japanese.tools());
+    EXPECT_NE(s.row(japanese.language()), nullptr);
+    EXPECT_NE(s.row(japanese.about()), nullptr);
+    EXPECT_EQ(s.row(QStringLiteral("Language")), nullptr);
+    (void)AppLocalizations::load(Locale(QStringLiteral("en")));
 }
 
 TEST(ToolsView, DeveloperRowFollowsTheSettingWhileShown)

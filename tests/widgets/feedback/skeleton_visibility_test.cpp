@@ -202,6 +202,37 @@ TEST(AnimatedVisibility, HidingABarThatIsAlreadyAtRestHiddenRemovesItAtOnce)
     EXPECT_FALSE(scene.bar->isRunning());
 }
 
+// Restored at start-up, the bar takes its place and its clicks at once,
+// both ways, and even in the middle of a run.
+TEST(AnimatedVisibility, AnInstantChangeTakesItsPlaceWithoutAFrame)
+{
+    BarScene scene;
+    scene.bar->setVisibility(false, ui::Anim::instant);
+    runPosted();
+    EXPECT_FALSE(scene.bar->isRunning());
+    EXPECT_FALSE(scene.bar->includesChild());
+    EXPECT_EQ(scene.bar->width(), 0);
+    EXPECT_FALSE(scene.button->isVisible());
+
+    scene.bar->setVisibility(true, ui::Anim::instant);
+    runPosted();
+    EXPECT_FALSE(scene.bar->isRunning());
+    EXPECT_EQ(scene.bar->width(), 80);
+    EXPECT_TRUE(scene.button->isVisible());
+    QTest::mouseClick(scene.motion.window.windowHandle(), Qt::LeftButton, {}, QPoint(40, 100));
+    EXPECT_EQ(scene.clicks, 1);
+
+    scene.bar->setVisibility(false);
+    scene.advance(1ms);
+    scene.advance(100ms);
+    ASSERT_TRUE(scene.bar->isRunning());
+    scene.bar->setVisibility(true, ui::Anim::instant);
+    runPosted();
+    EXPECT_FALSE(scene.bar->isRunning());
+    EXPECT_EQ(scene.bar->width(), 80);
+    EXPECT_TRUE(scene.button->isVisible());
+}
+
 TEST(AnimatedVisibility, AChildGivenDuringTheExitAppearsOnTheNextShow)
 {
     BarScene scene;

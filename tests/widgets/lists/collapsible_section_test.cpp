@@ -196,6 +196,22 @@ TEST(CollapsibleSection, TurningCollapsibleOffWhileFoldedUnfoldsIt)
     EXPECT_DOUBLE_EQ(s.section->sizeValue(), 1) << "opened by the user, it stays open";
 }
 
+// A screen restoring a search opens and folds the section without motion:
+// the rows are there (or gone) at once, before any frame.
+TEST(CollapsibleSection, AnInstantChangeOfCollapsibleSettlesAtOnce)
+{
+    SectionScene s({.title = QStringLiteral("Proxies"), .count = 4});
+    s.section->setCollapsible(false, ui::Anim::instant);
+    EXPECT_FALSE(s.section->isAnimating());
+    EXPECT_DOUBLE_EQ(s.section->sizeValue(), 1);
+    EXPECT_EQ(s.section->builtRowCount(), 4);
+    s.section->setCollapsible(true, ui::Anim::instant);
+    EXPECT_FALSE(s.section->isAnimating());
+    EXPECT_DOUBLE_EQ(s.section->sizeValue(), 0);
+    EXPECT_EQ(s.section->builtRowCount(), 0);
+    EXPECT_EQ(s.section->height(), s.section->header()->height());
+}
+
 TEST(CollapsibleSection, NewContentBuildsTheRowsAgain)
 {
     SectionScene s({.title = QStringLiteral("Proxies"), .count = 3, .collapsible = false});

@@ -1,4 +1,5 @@
 #include "tests/widgets/lists/reorder_test_support.h"
+#include "platform/ui/controls/vstack.h"
 
 #include <gtest/gtest.h>
 
@@ -223,3 +224,66 @@ TEST(SuperSliverReorderableList, NewItemsEndADragWithoutAReport)
 
 } // namespace
 } // namespace reordertest
+
+// Inside a column of the scroll view's content (a header above it), the
+// list builds the rows in the viewport, not every row of the column, and
+// follows the view's scrolling and its viewport's height.
+TEST(SuperSliverReorderableListNested, BuildsOnlyTheRowsInTheViewport)
+{
+    MotionScene motion;
+    motion.window.resize(400, 300);
+    auto *view = new ScrollView(&motion.window);
+    view->resize(400, 300);
+    int built = 0;
+    auto *list = new SuperSliverReorderableList(
+        [&built](int index) {
+            ++built;
+            return new reordertest::TestRow(QStringLiteral("Row %1").arg(index), 50, reordertest::Grip::none);
+        },
+        1000, {}, SuperSliverReorderableList::Options{.estimatedExtent = 50, .cacheExtent = 100});
+    auto *column = new ui::VStack;
+    auto *header = new QWidget;
+    header->setFixedHeight(200);
+    column->add(header);
+    column->add(list);
+    view->setWidget(column);
+    motion.window.show();
+    const auto settle = [&motion] {
+        runPosted();
+        motion.clock.settle();
+        runPosted();
+    };
+    settle();
+    // In list coordinates the viewport shows [-200, 100): rows 0 and 1,
+    // and the cache below reaches row 3.
+    const auto expectBuilt = [&](int first, int last) {
+        const std::vector<int> rows = list->builtRows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), first);
+        EXPECT_EQ(rows.back(), last);
+    };
+    expectBuilt(0, 3);
+    // Rows of a first pass, before the column was in the view, are dropped
+    // again; nowhere near the column's thousand.
+    EXPECT_LT(built, 20);
+
+    view->position()->jumpTo(200 + 50 * 500);
+    settle();
+    // [25000, 25300) and 100 either side: rows 498 to 507.
+    expectBuilt(498, 507);
+
+    view->resize(400, 600);
+    settle();
+    expectBuilt(498, 513);
+    EXPECT_LT(built, 40);
+}
+
+// With a fixed extent every row takes it, whatever its own height.
+TEST(SuperSliverReorderableListFixed, RowsTakeTheFixedExtentUnmeasured)
+{
+    reordertest::ListScene scene(100, reordertest::Grip::none, [](int) { return 80; },
+                                 SuperSliverReorderableList::Options{.estimatedExtent = 50, .fixedExtent = true});
+    EXPECT_EQ(scene.list->rowRect(3), QRectF(0, 150, scene.list->width(), 50));
+    EXPECT_EQ(scene.list->extents().totalExtent(), 5000);
+    EXPECT_EQ(scene.list->rowWidget(3)->height(), 50);
+}

@@ -1,4 +1,8 @@
+#include "app/icons/tools_glyphs.h"
+#include "app/widgets/pictures/app_icon_tile.h"
+#include "app/widgets/pictures/link_badge.h"
 #include "app/widgets/pictures/source_icon.h"
+#include "app/widgets/text/centred_text.h"
 #include "app/widgets/profile/subscription_info_view.h"
 #include "app/widgets/pictures/target_icon.h"
 
@@ -188,6 +192,40 @@ TEST(PictureScreens, SubscriptionViewsNarrowAndWide)
             scene.mount(page, QSize(size.width, 440));
             kittest::expectLightThenDark(scene, (QByteArray("subscription-") + size.name).constData(), direction);
         }
+    }
+}
+
+// The application's icon on its tile, idle and focused from the keyboard,
+// the link badges, and centred text wrapped within its widest line.
+TEST(PictureScreens, AppIconTileLinkBadgesAndCentredText)
+{
+    for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        ScreenScene scene("pictures", {.brightness = brightness});
+        auto *page = kittest::pageIn(Qt::LeftToRight);
+        auto *idle = new AppIconTile(QStringLiteral("Larkmoor"), {}, defaultAppIconTile, page);
+        idle->move(16, 16);
+        auto *focused = new AppIconTile(QStringLiteral("Larkmoor"), {}, defaultAppIconTile, page);
+        focused->move(128, 16);
+        int x = 240;
+        for (const Glyph &glyph : {toolsglyphs::codeBrackets(), toolsglyphs::chip(), toolsglyphs::paperPlane()}) {
+            (new LinkBadge(glyph, defaultLinkBadge, page))->move(x, 16);
+            x += 56;
+        }
+        auto *text = new CentredText({.text = QStringLiteral("A line of text long enough to wrap onto a second line, "
+                                                            "each line centred"),
+                                      .maxWidth = 240},
+                                     page);
+        text->setGeometry(16, 128, 380, text->heightForWidth(380));
+        scene.mount(page, QSize(412, 200));
+        EXPECT_TRUE(idle->hasIcon());
+        kittest::activate(scene.window());
+        idle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(idle, Qt::Key_Tab);
+        scene.settle();
+        EXPECT_TRUE(focused->state().focusVisible);
+        EXPECT_EQ(text->accessibleName(), text->content().text);
+        scene.expectLooksLike(brightness == colour::Brightness::light ? QStringLiteral("app-icon-tile")
+                                                                       : QStringLiteral("app-icon-tile-dark"));
     }
 }
 

@@ -222,7 +222,7 @@ void MemoryTotalLine::paintEvent(QPaintEvent *)
 }
 
 MemoryInfo::MemoryInfo(QWidget *parent, MemorySources sources)
-    : DashboardCard({currentAppLocalizations().memoryInfo(), setupglyphs::memoryChip()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().memoryInfo(); }, setupglyphs::memoryChip(), 1, parent)
     , _sources(std::move(sources))
     , _holder(std::make_shared<MemoryHolder>())
     , _total(new MemoryTotalLine)
@@ -475,7 +475,7 @@ MemoryDetailSheet::MemoryDetailSheet(std::shared_ptr<MemoryHolder> holder, Relea
     column->addStretch(1);
     auto *scroll = new ScrollView;
     scroll->setWidget(body);
-    _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().memoryInfo()});
+    _frame = new CommonScaffold(this, scroll, {.titleOf = [] { return currentAppLocalizations().memoryInfo(); }});
     column->setContentsMargins(16, int(ui::contentTopPadding(body)), 16, 20);
     refreshActions();
     connect(_holder.get(), &MemoryHolder::changed, this, [this] { apply(); });

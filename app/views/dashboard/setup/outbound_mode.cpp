@@ -208,7 +208,7 @@ void ModeRows::paintEvent(QPaintEvent *)
 }
 
 OutboundMode::OutboundMode(QWidget *parent, std::function<void(Mode)> chosen)
-    : DashboardCard({currentAppLocalizations().outboundMode(), setupglyphs::branches()}, 2, parent)
+    : DashboardCard([] { return currentAppLocalizations().outboundMode(); }, setupglyphs::branches(), 2, parent)
     , _rows(new ModeRows([chosen = std::move(chosen)](Mode mode) {
         if (chosen)
             chosen(mode);

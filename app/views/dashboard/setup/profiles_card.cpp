@@ -87,7 +87,7 @@ void ProfileLine::layOut()
 }
 
 ProfilesCard::ProfilesCard(QWidget *parent)
-    : DashboardCard({currentAppLocalizations().profiles(), setupglyphs::document()}, 1, parent)
+    : DashboardCard([] { return currentAppLocalizations().profiles(); }, setupglyphs::document(), 1, parent)
     , _line(new ProfileLine)
 {
     frame()->setOnPressed([this] { press(); });
@@ -169,7 +169,7 @@ ProfilePickerSheet::ProfilePickerSheet(QWidget *parent)
     _column->addStretch(1);
     auto *scroll = new ScrollView;
     scroll->setWidget(_body);
-    _frame = new CommonScaffold(this, scroll, {.title = currentAppLocalizations().switchProfile()});
+    _frame = new CommonScaffold(this, scroll, {.titleOf = [] { return currentAppLocalizations().switchProfile(); }});
     _column->setContentsMargins(16, int(ui::contentTopPadding(_body)), 16, 16);
     watch().part([this](cells::Ref &ref) { apply(profilePickerContent(ref)); });
 }

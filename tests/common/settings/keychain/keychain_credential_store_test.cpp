@@ -90,12 +90,15 @@ TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
         .davProps = DAVProps{.uri = QStringLiteral("u"), .user = QStringLiteral("me"),
                              .password = QStringLiteral("dav secret")},
         .networkProps = {.authentication = {.password = QStringLiteral("proxy secret")}},
+        .patchClashConfig = {.externalController = ExternalControllerStatus::open,
+                             .secret = QStringLiteral("controller secret")},
     };
     ASSERT_TRUE(awaitTask(open()->saveConfig(config)));
     auto prefs = open();
     const StoredSecrets secrets = awaitTask(prefs->getConfigSecrets());
     EXPECT_EQ(secrets.davPassword, QStringLiteral("dav secret"));
     EXPECT_EQ(secrets.proxyPassword, QStringLiteral("proxy secret"));
+    EXPECT_EQ(secrets.controllerSecret, QStringLiteral("controller secret"));
     awaitTask(prefs->clearPreferences());
     EXPECT_EQ(awaitTask(open()->getDavPassword()), QString());
 }

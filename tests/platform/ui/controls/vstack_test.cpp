@@ -110,3 +110,17 @@ TEST(VStack, PaddingSpacingAndInsertReflow)
     EXPECT_EQ(s.fixed->y(), 32);
     EXPECT_TRUE(label->isVisible());
 }
+
+// A child that grows while its stack is hidden (rows filled before a page
+// shows) posts no layout request to it: the stack lays out again when shown.
+TEST(VStack, AChildThatGrewWhileHiddenIsPlacedWhenTheStackShows)
+{
+    Stack s;
+    s.stack->hide();
+    s.fixed->setFixedHeight(50);
+    runPosted();
+    s.stack->show();
+    runPosted();
+    EXPECT_EQ(s.fixed->geometry(), QRect(10, 32, 200, 50));
+    EXPECT_EQ(s.last->y(), 90);
+}

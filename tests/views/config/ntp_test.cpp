@@ -1,0 +1,158 @@
+// A profile's NTP entries: the spec's keys and checks, the quick edit, the
+// page over a real database and its golden images.
+
+#include "tests/views/config/override_test_support.h"
+
+#include "app/foundation/text/common_print.h"
+#include "app/views/config/ntp_view.h"
+#include "app/widgets/core_options/config_item.h"
+
+namespace ntptest {
+
+using namespace overridetest;
+using N = NtpOverrideKey;
+
+class NtpTest : public OverrideViewTest
+{
+protected:
+    NtpView *openNtp(qint64 id)
+    {
+        showProfileNtp(homePage, id);
+        settle();
+        return testsupport::descendantOf<NtpView>(&scene->window());
+    }
+    [[nodiscard]] NtpOverridePair ntpPair(qint64 id)
+    {
+        const std::optional<Profile> profile = storedProfile(id);
+        return profile ? profileNtp(profile->overrides) : NtpOverridePair{};
+    }
+};
+
+TEST_F(NtpTest, OneSectionWhoseFooterListsTheDescribedKeys)
+{
+    const NtpOverrideSpec spec = profileNtpSpec(1);
+    const AppLocalizations &texts = currentAppLocalizations();
+    const QList<OverrideSectionContent<N>> sections =
+        overrideSections(spec, OrderedSet<N>{N::writeToSystem, N::port, N::dialerProxy, N::server, N::enable}, texts);
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections.at(0).title, QStringLiteral("Options"));
+    EXPECT_EQ(sections.at(0).keys, (QList<N>{N::enable, N::server, N::port, N::dialerProxy, N::writeToSystem}));
+    EXPECT_EQ(sections.at(0).footer, (QStringList{texts.ntpStatusDesc(), texts.dialerProxyDesc(),
+                                                  texts.writeToSystemDesc()}
+                                          .join(u'\n')));
+    EXPECT_EQ(spec.title(texts), QStringLiteral("NTP"));
+
+    const NtpOverridePair changed{.keys = {}, .model = Ntp{}.copyWith([](Ntp &n) {
+                                      n.port = 9;
+                                      n.interval = 5;
+                                      n.dialerProxy = QStringLiteral("up");
+                                  })};
+    NtpOverridePair added = changed;
+    for (N key : {N::port, N::interval, N::dialerProxy, N::server})
+        added = withKey<N, Ntp>(added, key, spec.resetter());
+    EXPECT_EQ(added.model.port, 123);
+    EXPECT_EQ(added.model.interval, 30);
+    EXPECT_EQ(added.model.dialerProxy, QString());
+    EXPECT_EQ(added.model.server, Ntp{}.server);
+}
+
+TEST_F(NtpTest, ChecksOfTheTextAndNumberEditors)
+{
+    struct Case
+    {
+        N key;
+        QString text;
+        std::optional<QString> error;
+    };
+    const QList<Case> cases{
+        {N::port, QStringLiteral("65535"), std::nullopt},
+        {N::port, QStringLiteral("0"), QStringLiteral("Port must be a number")},
+        {N::port, QStringLiteral("65536"), QStringLiteral("Port must be a number")},
+        {N::interval, QStringLiteral("1"), std::nullopt},
+        {N::interval, QStringLiteral("0"), QStringLiteral("Sync interval (minutes) must be a number")},
+        {N::server, QStringLiteral("time.example.org"), std::nullopt},
+        {N::server, QStringLiteral("not a host"), QStringLiteral("Enter a domain or an IP address")},
+        {N::server, QString(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<OverrideField<Ntp>> field = ntpField(c.key);
+        std::unique_ptr<QWidget> row(field->build({.write = {}, .acceptsEmptyNumber = true}, nullptr,
+                                                  [key = c.key](const AppLocalizations &t) {
+                                                      return ntpKeyLabel(key, t);
+                                                  }));
+        field->show(Ntp{});
+        auto *text = dynamic_cast<ConfigTextItem *>(row.get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->validate(c.text), c.error) << c.text.toStdString();
+    }
+}
+
+TEST_F(NtpTest, QuickEditKeepsAHiddenEmptyDialerProxy)
+{
+    const NtpOverrideSpec spec = profileNtpSpec(1);
+    const NtpOverridePair current{.keys = {N::interval, N::dialerProxy, N::port}, .model = Ntp{}};
+    const QString start = quickEditText(spec, current);
+    EXPECT_EQ(start.count(u'\n'), 2) << start.toStdString();
+    EXPECT_TRUE(start.startsWith(QStringLiteral("port: 123\n"))) << start.toStdString();
+    const NtpOverridePair next = quickEditStep(spec, current, start, QStringLiteral("port: 8123\n"));
+    EXPECT_EQ(next.keys.items(), (QList<N>{N::port, N::dialerProxy}));
+    EXPECT_EQ(next.model.port, 8123);
+    try {
+        (void)quickEditStep(spec, current, start, QStringLiteral("foo: 1"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &error) {
+        EXPECT_EQ(compactError(error), QStringLiteral("Unknown NTP key: foo"));
+    }
+}
+
+TEST_F(NtpTest, ClearingTheDialerProxyRemovesTheEntry)
+{
+    makeScene();
+    store(customProfile(1));
+    NtpView *page = openNtp(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->switcher()->nullStatus()->content().title, QStringLiteral("No settings yet"));
+    page->add(N::dialerProxy);
+    page->update([](const NtpOverridePair &p) {
+        return NtpOverridePair{p.keys, p.model.copyWith([](Ntp &n) { n.dialerProxy = QStringLiteral("up"); })};
+    });
+    settle();
+    auto *row = dynamic_cast<ConfigTextItem *>(page->rowOf(N::dialerProxy));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->value(), QStringLiteral("up"));
+    row->apply(QString());
+    settle();
+    EXPECT_TRUE(ntpPair(1).keys.isEmpty());
+    EXPECT_EQ(ntpPair(1).model.dialerProxy, QString());
+}
+
+TEST_F(NtpTest, GoldenImages)
+{
+    const struct
+    {
+        QSize size;
+        const char *suffix;
+    } sizes[] = {{{400, 860}, "400"}, {{1000, 720}, "1000"}};
+    for (const auto &size : sizes) {
+        for (const bool entries : {false, true}) {
+            SCOPED_TRACE(size.suffix);
+            makeScene(size.size);
+            store(customProfile(1, entries ? ProfileOverrides{}.copyWith([](ProfileOverrides &o) {
+                o.ntpOverrideKeys = {N::enable, N::server, N::interval};
+                o.ntp = Ntp{}.copyWith([](Ntp &n) { n.enable = true; });
+            })
+                                           : ProfileOverrides{}));
+            ASSERT_NE(openNtp(1), nullptr);
+            const QString name = QStringLiteral("ntp-%1-%2")
+                                     .arg(entries ? QStringLiteral("entries") : QStringLiteral("empty"),
+                                          QLatin1String(size.suffix));
+            scene->expectLooksLike(name);
+            scene->setBrightness(colour::Brightness::dark);
+            settle();
+            scene->expectLooksLike(name + QStringLiteral("-dark"));
+            closeScene();
+        }
+    }
+}
+
+} // namespace ntptest
