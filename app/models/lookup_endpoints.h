@@ -130,8 +130,8 @@ struct ProductLinks : Record<ProductLinks>
     {
         using namespace rec;
         using L = ProductLinks;
-        return std::tuple{field(&L::website, "website"), field(&L::sourceProject, "sourceProject"),
-                          field(&L::coreProject, "coreProject"), field(&L::channel, "channel")};
+        return rec::FieldList{field(&L::website, "website"), field(&L::sourceProject, "sourceProject"),
+                              field(&L::coreProject, "coreProject"), field(&L::channel, "channel")};
     }
     static constexpr std::string_view typeName = "ProductLinks";
 
