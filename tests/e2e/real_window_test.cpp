@@ -628,6 +628,9 @@ TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
                          [&] { return app.control.read("locale") == "zh_CN"; }),
               "");
     EXPECT_TRUE(app.waitFor([&] { return shown("语言") && shown("主题"); })) << "the tools page's rows are not in Chinese";
+    // The sidebar's entries follow too: no English name is left on the screen.
+    EXPECT_TRUE(app.waitFor([&] { return !shown("Tools") && !shown("Dashboard") && !shown("Profiles"); }))
+        << "the sidebar kept its English names";
     EXPECT_TRUE(app.waitFor([&] { return savedLocale() == "zh_CN"; })) << savedLocale().dump();
     ASSERT_EQ(clickUntil(app, labelled("语言"), whole, "language-dialog-chinese", [&] { return shown("默认"); }), "");
     ASSERT_EQ(clickUntil(app, labelled("默认"), whole, "default", [&] { return app.control.read("locale").is_null(); }),
