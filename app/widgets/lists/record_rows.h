@@ -71,7 +71,18 @@ struct RecordLabelContent
     std::function<void()> onTap;
 };
 
-enum class RecordTextKind { body, bodyStrong, detail, faint };
+// accent: detail in the row tone's accent colour (on-surface-variant for
+// calm tones); primaryStrong: detail at weight 500 in primary; faintMono:
+// faint in the monospaced family.
+enum class RecordTextKind { body, bodyStrong, detail, faint, accent, primaryStrong, faintMono };
+
+// A further run of a body line, after its text and tail, in its own kind.
+struct RecordRun
+{
+    QString text;
+    RecordTextKind kind = RecordTextKind::body;
+    friend bool operator==(const RecordRun &, const RecordRun &) = default;
+};
 
 struct RecordBodyLine
 {
@@ -82,6 +93,11 @@ struct RecordBodyLine
     // after a host).
     QString tail;
     RecordTextKind tailKind = RecordTextKind::faint;
+    // Runs after the tail (a rule, an arrow and a chain on one line).
+    QList<RecordRun> runs;
+
+    // The line's whole text: text, tail and runs.
+    [[nodiscard]] QString fullText() const;
 };
 
 struct RecordChipContent
