@@ -364,17 +364,19 @@ TEST_F(LogsPage, Looks)
         scene.expectLooksLike(stem + "-light");
         scene.setBrightness(colour::Brightness::dark);
         scene.expectLooksLike(stem + "-dark");
+        // One level keyword keeps its lines; two levels together match none.
         page->scaffold()->addKeyword("warning");
+        scene.settle();
+        scene.setBrightness(colour::Brightness::light);
+        scene.expectLooksLike(QStringLiteral("keyword-%1-light").arg(width));
+        scene.setBrightness(colour::Brightness::dark);
+        scene.expectLooksLike(QStringLiteral("keyword-%1-dark").arg(width));
         page->scaffold()->addKeyword("error");
         scene.settle();
         scene.setBrightness(colour::Brightness::light);
-        scene.expectLooksLike(QStringLiteral("keywords-%1-light").arg(width));
-        scene.setBrightness(colour::Brightness::dark);
-        scene.expectLooksLike(QStringLiteral("keywords-%1-dark").arg(width));
-        page->scaffold()->addKeyword("info");
-        scene.settle();
-        scene.setBrightness(colour::Brightness::light);
         scene.expectLooksLike(QStringLiteral("no-results-%1-light").arg(width));
+        scene.setBrightness(colour::Brightness::dark);
+        scene.expectLooksLike(QStringLiteral("no-results-%1-dark").arg(width));
     }
 }
 
