@@ -57,8 +57,13 @@ RecordContent recordContent(const DnsQueryPtr &query, const DnsRowActions &actio
     const QString result = query->error.isEmpty() ? QStringList(query->answers).join(QStringLiteral(", ")) : query->error;
     if (!result.isEmpty())
         content.body.append({.text = result, .kind = RecordTextKind::accent, .maxLines = 2});
-    for (const QString &tag : query->resultTags())
-        content.chips.append({.text = tag, .onTap = keyword(tag)});
+    for (const QString &tag : query->resultTags()) {
+        RecordChipContent chip{.text = tag, .onTap = keyword(tag)};
+        // The failing response code is the last result tag.
+        if (query->hasFailureRcode() && tag == query->rcode)
+            chip.tone = RecordTone::error;
+        content.chips.append(chip);
+    }
     if (!query->upstream.isEmpty())
         content.footer.append({.text = query->upstream, .kind = RecordTextKind::faint});
     if (actions.onOpen)

@@ -203,7 +203,7 @@ bool drawnAlike(const RecordContent &a, const RecordContent &b)
                && x.tailKind == y.tailKind && x.runs == y.runs;
     };
     const auto sameChips = [](const RecordChipContent &x, const RecordChipContent &y) {
-        return x.text == y.text && bool(x.onTap) == bool(y.onTap);
+        return x.text == y.text && bool(x.onTap) == bool(y.onTap) && x.tone == y.tone;
     };
     const auto sameTargets = [](const std::optional<RecordTrailingTarget> &x,
                                 const std::optional<RecordTrailingTarget> &y) {
@@ -357,16 +357,18 @@ QSizeF metaChipSize(const ui::Look &look, const QString &text)
 }
 
 void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
-                   ui::WidgetStates states, Qt::LayoutDirection direction)
+                   ui::WidgetStates states, Qt::LayoutDirection direction, std::optional<RecordTone> tone)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = tone ? colorOf(look, labelContainerColor(*tone))
+                             : look.color(&ColorScheme::surfaceContainerHighest);
     const AppShape shape = AppShape::all(defaultRecordRow.metaChipRadius)
-                               .withSide({.color = look.color(&ColorScheme::outlineVariant), .width = 1});
+                               .withSide({.color = tone ? fill : look.color(&ColorScheme::outlineVariant), .width = 1});
     // The border is stroked inside the chip's box; the text keeps the box.
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    shape.fill(painter, box, look.color(&ColorScheme::surfaceContainerHighest));
-    const QColor fg = look.color(&ColorScheme::onSurfaceVariant);
+    shape.fill(painter, box, fill);
+    const QColor fg = tone ? colorOf(look, labelColor(*tone)) : look.color(&ColorScheme::onSurfaceVariant);
     if (states.pressed() || states.focused())
         shape.fill(painter, box, ColorExtension::opacity10(fg));
     else if (states.hovered())
@@ -549,7 +551,7 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
         const int part = RecordPart::firstChip + int(i);
         const RecordChipContent &chip = content.chips[qsizetype(i)];
         paintMetaChip(painter, look, layout.chips[i], chip.text, chip.onTap ? states.of(part) : ui::WidgetStates{},
-                      direction);
+                      direction, chip.tone);
     }
     for (const QRectF &arrow : layout.arrows)
         paintRecordArrow(painter, look, arrow);

@@ -104,6 +104,9 @@ struct RecordChipContent
 {
     QString text;
     std::function<void()> onTap;
+    // Set: the chip takes the tone's label colours (a failing response
+    // code in the error tone) instead of the calm meta colours.
+    std::optional<RecordTone> tone;
 };
 
 // The press target at the row's end.
@@ -191,7 +194,8 @@ void paintRecordLabel(QPainter &painter, const ui::Look &look, const QRectF &rec
 void paintRecordArrow(QPainter &painter, const ui::Look &look, const QRectF &rect);
 [[nodiscard]] QSizeF metaChipSize(const ui::Look &look, const QString &text);
 void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
-                   ui::WidgetStates states, Qt::LayoutDirection direction);
+                   ui::WidgetStates states, Qt::LayoutDirection direction,
+                   std::optional<RecordTone> tone = std::nullopt);
 
 // A painted record row laid out at one width.
 struct RecordLayout

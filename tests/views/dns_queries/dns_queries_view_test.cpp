@@ -109,6 +109,8 @@ TEST(DnsQueriesContent, TheEdgeCasesOfARow)
         const RecordContent row = dnsqueries::recordContent(query(c.q), {});
         EXPECT_EQ(row.tone, c.tone);
         EXPECT_EQ(chipTexts(row), c.chips);
+        for (const RecordChipContent &chip : row.chips)
+            EXPECT_EQ(chip.tone == RecordTone::error, chip.text == "NXDOMAIN") << "the failing code alone";
         ASSERT_GE(row.body.size(), 2);
         EXPECT_EQ(row.body[0].text, c.q.domain);
         EXPECT_EQ(row.body[1].text, c.result);
