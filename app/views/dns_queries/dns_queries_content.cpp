@@ -90,10 +90,10 @@ std::optional<QString> hintAt(const QList<DnsQueryPtr> &entries, double fraction
     return DateTimeExtension::showFull(entries[index]->time);
 }
 
-QList<TrackerDetailSection> detailSections(const DnsQuery &query, const AppLocalizations &texts)
+QList<DnsDetailSection> detailSections(const DnsQuery &query, const AppLocalizations &texts)
 {
-    QList<TrackerDetailSection> sections;
-    TrackerDetailSection basic{.title = texts.basicInfo()};
+    QList<DnsDetailSection> sections;
+    DnsDetailSection basic{.title = texts.basicInfo()};
     const auto add = [&basic](const QString &label, const QString &value) {
         if (!value.isEmpty())
             basic.fields.append({label, value});
@@ -109,9 +109,9 @@ QList<TrackerDetailSection> detailSections(const DnsQuery &query, const AppLocal
     add(texts.delay(), delayText(query));
     sections.append(basic);
     if (!query.error.isEmpty())
-        sections.append({.title = texts.error(), .fields = {{query.error, QString()}}});
+        sections.append({.title = texts.error(), .fields = {{query.error, QString()}}, .isError = true});
     if (!query.answers.isEmpty()) {
-        TrackerDetailSection answers{.title = texts.answers()};
+        DnsDetailSection answers{.title = texts.answers()};
         for (const QString &answer : query.answers)
             answers.fields.append({answer, QString()});
         sections.append(answers);

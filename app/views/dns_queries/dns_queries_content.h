@@ -50,6 +50,15 @@ struct DnsRowActions
     std::function<void(const DnsQueryPtr &)> onOpen;
 };
 
+// A section of the detail view; the error's is drawn in the error colour.
+struct DnsDetailSection
+{
+    QString title;
+    QList<TrackerDetailField> fields;
+    bool isError = false;
+    friend bool operator==(const DnsDetailSection &, const DnsDetailSection &) = default;
+};
+
 namespace dnsqueries {
 
 // "DNS queries", "DNS details", "No DNS queries yet" with the DNS illustration.
@@ -64,6 +73,6 @@ namespace dnsqueries {
 // "Basic info" without empty values, "Error" only with an error, "Answers"
 // with one field per answer; the error and the answers are labels without
 // a value.
-[[nodiscard]] QList<TrackerDetailSection> detailSections(const DnsQuery &query, const AppLocalizations &texts);
+[[nodiscard]] QList<DnsDetailSection> detailSections(const DnsQuery &query, const AppLocalizations &texts);
 
 } // namespace dnsqueries

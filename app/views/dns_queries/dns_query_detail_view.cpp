@@ -8,6 +8,8 @@
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/sheets/paged_sheet.h"
 #include "platform/cells/task.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/look/theme_context.h"
 #include "platform/ui/look/ui_layout.h"
 
 #include <QVBoxLayout>
@@ -27,10 +29,14 @@ DnsQueryDetailView::DnsQueryDetailView(const DnsQuery &query, ScrollController *
     _column = new QVBoxLayout(body);
     _column->setContentsMargins(dnsdetail::kSidePadding, 0, dnsdetail::kSidePadding, dnsdetail::kBottomPadding);
     _column->setSpacing(0);
-    for (const TrackerDetailSection &section : dnsqueries::detailSections(query, currentAppLocalizations())) {
+    for (const DnsDetailSection &section : dnsqueries::detailSections(query, currentAppLocalizations())) {
         QList<QWidget *> rows;
         for (const TrackerDetailField &field : section.fields) {
-            if (field.value.isEmpty())
+            if (section.isError)
+                rows.append(new DetailRow(QString(), new RowText(field.label, [](const ui::ThemeContext &theme) {
+                    return theme.textTheme.bodyMedium.withColor(ui::toQColor(theme.colorScheme.error));
+                }), field.label));
+            else if (field.value.isEmpty())
                 rows.append(new DetailRow(field.label, nullptr, field.label));
             else
                 rows.append(new DetailRow(field.label, DetailRow::valueText(field.value), field.value));

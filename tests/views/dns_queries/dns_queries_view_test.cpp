@@ -70,7 +70,7 @@ QStringList chipTexts(const RecordContent &row)
 QStringList detailFields(const DnsQuery &q)
 {
     QStringList out;
-    for (const TrackerDetailSection &section : dnsqueries::detailSections(q, currentAppLocalizations()))
+    for (const DnsDetailSection &section : dnsqueries::detailSections(q, currentAppLocalizations()))
         for (const TrackerDetailField &field : section.fields)
             out.append(section.title + ":" + field.label + "=" + field.value);
     return out;
@@ -237,7 +237,9 @@ TEST_F(DnsPage, ADetailRowCopiesItsValue)
 {
     QStringList notices;
     new StatusMessagesScope(&scene.window(), [&](const StatusMessage &message) { notices.append(message.text); });
-    auto *view = new DnsQueryDetailView(*query(plain("example.com")), nullptr);
+    DnsQuery failed = plain("example.com");
+    failed.error = "i/o timeout";
+    auto *view = new DnsQueryDetailView(*query(failed), nullptr);
     scene.mount(new CommonScaffold(&scene.window(), view, CommonScaffoldContent{.title = QStringLiteral("DNS details")}),
                 QSize(400, 900));
     DetailRow *domain = nullptr;
