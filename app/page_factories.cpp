@@ -14,6 +14,8 @@
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
+#include "app/views/dns_queries/dns_queries_view.h"
+#include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
@@ -57,6 +59,8 @@ void installPageFactories()
     table.pages[PageLabel::connections] = [](QWidget *parent) { return buildConnectionsPage(parent); };
     table.pages[PageLabel::requests] = [](QWidget *parent) { return buildRequestsPage(parent); };
     table.pages[PageLabel::tools] = [](QWidget *parent) { return makeScreen<ToolsView>(parent); };
+    table.pages[PageLabel::logs] = [](QWidget *parent) { return makeScreen<LogsView>(parent); };
+    table.pages[PageLabel::dns] = [](QWidget *parent) { return buildDnsQueriesPage(parent); };
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
@@ -76,6 +80,7 @@ void installPageFactories()
     // The dashboard's counter cards open the same pages in sheets.
     table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
     table.sheetPages[PageLabel::requests] = &buildRequestsPage;
+    table.sheetPages[PageLabel::dns] = &buildDnsQueriesPage;
 
     table.profile.add = spawned(&showAddProfilePage, "add profile");
     table.profile.edit = spawnedForProfile(&showEditProfile, "edit profile");
