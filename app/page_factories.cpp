@@ -9,6 +9,7 @@
 #include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
 #include "app/views/config/ntp_view.h"
+#include "app/views/config/sniffer_view.h"
 #include "app/views/config/on_demand_view.h"
 #include "app/views/config/tun_view.h"
 #include "app/views/connection/connection_pages.h"
@@ -92,6 +93,7 @@ void installPageFactories()
     table.profile.dns = &showProfileDns;
     table.profile.ntp = &showProfileNtp;
     table.profile.tun = &showProfileTun;
+    table.profile.sniffer = &showProfileSniffer;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 
