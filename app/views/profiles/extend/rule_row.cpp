@@ -1,5 +1,6 @@
 #include "app/views/profiles/extend/rule_row.h"
 
+#include "app/features/form/rule_rows.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/lists/list_selected.h"
@@ -12,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace extendview {
-
-double ruleItemHeight(const ui::Look &look)
-{
-    return look.measure().listTitleHeight() + look.measure().listSubtitleHeight() + 14;
-}
 
 namespace rowdetail {
 

@@ -15,14 +15,7 @@ class DecorationListItem;
 class RowText;
 class SelectedDecorationListItem;
 
-namespace ui {
-class Look;
-} // namespace ui
-
 namespace extendview {
-
-// The height of a rule row: the list title, plus the list subtitle, plus 14.
-[[nodiscard]] double ruleItemHeight(const ui::Look &look);
 
 struct RuleRowActions
 {
