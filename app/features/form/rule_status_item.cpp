@@ -15,8 +15,10 @@ RuleStatusItem::RuleStatusItem(std::function<void(bool)> onChanged, QWidget *par
     , _onChanged(std::move(onChanged))
     , _text(new TooltipText)
     , _switch(new CommonSwitch(true, [this](bool on) { changed(on); }))
-    , _item(new DecorationListItem({.title = _text, .trailing = _switch, .onTap = [this] { changed(!_content.enabled); }},
-                                   this))
+    // The row height leaves 7 above and below two lines.
+    , _item(new DecorationListItem(
+          {.title = _text, .trailing = _switch, .onTap = [this] { changed(!_content.enabled); }, .minTextPadding = 7},
+          this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
