@@ -113,6 +113,18 @@ BackupAndRestore::BackupAndRestore(QWidget *parent)
     _localRestore = backupPageRow(texts.restore(), [this] { spawnRow(restoreOnLocal(), QStringLiteral("local restore")); });
     _strategyButton = backupPageButton(ButtonKind::filled, QString(),
                                 [this] { spawnRow(updateRestoreStrategy(), QStringLiteral("restore strategy")); });
+    // The card row takes its trailing width once, when it is made: made with
+    // the wider label, the button has room for either.
+    QString widest;
+    int widestWidth = -1;
+    for (const RestoreStrategy strategy : {RestoreStrategy::compatible, RestoreStrategy::override}) {
+        _strategyButton->setLabel(restoreStrategyLabel(strategy));
+        if (_strategyButton->sizeHint().width() > widestWidth) {
+            widestWidth = _strategyButton->sizeHint().width();
+            widest = _strategyButton->label();
+        }
+    }
+    _strategyButton->setLabel(widest);
     _strategyRow = backupPageRow(texts.restoreStrategy(),
                             [this] { spawnRow(updateRestoreStrategy(), QStringLiteral("restore strategy")); }, nullptr,
                             _strategyButton);
