@@ -5,7 +5,13 @@
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 
 #include "app/common/files/app_path.h"
+#include "app/common/settings/preferences.h"
 #include "app/common/system/picker.h"
+#include "app/database/model_mapping.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/models/profile.h"
+#include "app/views/backup_and_restore/restore_options_dialog.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/database/backup/backup_archive.h"
 #include "app/l10n/l10n.h"
 #include "app/models/migration_data.h"
@@ -17,28 +23,49 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace backuprunstest {
 
-// The save dialog, cancelled.
-class CancellingPicker final : public FilePickerService
+// The save dialog writes to `saveTo` (cancelled without one); the open
+// dialog answers `pick` (cancelled without one).
+class RecordingPicker final : public FilePickerService
 {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickFile() override { co_return std::optional<PickedFile>(); }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override
+    QCoro::Task<std::optional<PickedFile>> pickFile() override
+    {
+        ++picks;
+        std::optional<PickedFile> picked;
+        if (pick)
+            picked = PickedFile{QStringLiteral("chosen.zip"), *pick};
+        co_return picked;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray bytes, QString) override
     {
         ++saves;
-        co_return std::optional<QString>();
+        std::optional<QString> saved;
+        if (saveTo) {
+            filetest::put(*saveTo, bytes);
+            saved = *saveTo;
+        }
+        co_return saved;
     }
     QCoro::Task<std::optional<QString>> pickImage() override { co_return std::optional<QString>(); }
 
+    std::optional<QString> saveTo;
+    std::optional<QString> pick;
     int saves = 0;
+    int picks = 0;
 };
 
 class BackupRuns : public providertest::CellsOverDatabaseTest
@@ -48,6 +75,8 @@ protected:
     {
         AppLocalizations::load(Locale(QStringLiteral("en")));
         temp = awaitTask(appPath().tempPath());
+        home = awaitTask(appPath().homeDirPath());
+        awaitTask(preferences().setVersion());
         picker().setService(pickerService);
         scene = std::make_unique<ScreenScene>(
             QStringLiteral("backup_and_restore"),
@@ -77,6 +106,39 @@ protected:
         ASSERT_TRUE(spinUntil([this] { return page->connection().value().has_value(); }));
     }
 
+    // Runs a local restore, answering the options dialog with `option`.
+    void restoreLocally(RestoreOption option)
+    {
+        QCoro::Task<> running = page->restoreOnLocal();
+        scene->settle();
+        ui::Route *route = navigator->currentRoute();
+        auto *dialog = route ? testsupport::descendantOf<RestoreOptionsDialog>(route->page()) : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        dialog->row(option)->tap();
+        awaitTask(std::move(running));
+    }
+
+    void seedTwoProfiles()
+    {
+        for (const qint64 id : {qint64(101), qint64(102)}) {
+            Profile profile = Profile::normal(QStringLiteral("P%1").arg(id), QStringLiteral("https://sub.example/%1").arg(id));
+            profile.id = id;
+            profile.order = int(id - 101);
+            awaitTask(db().profiles.put(toCompanion(profile)));
+            filetest::put(home + QStringLiteral("/profiles/%1.yaml").arg(id), "mixed-port: 7890\n");
+        }
+    }
+
+    [[nodiscard]] QList<qint64> profileIds()
+    {
+        QList<qint64> ids;
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(raw, "SELECT id FROM profiles ORDER BY id");
+        while (rows.executeStep())
+            ids.append(rows.getColumn(0).getInt64());
+        return ids;
+    }
+
     [[nodiscard]] const QList<MessageDialog> &messages() const { return notices.recorded().messages(); }
 
     [[nodiscard]] QStringList workFolders() const
@@ -85,7 +147,9 @@ protected:
     }
 
     QString temp;
-    std::shared_ptr<CancellingPicker> pickerService = std::make_shared<CancellingPicker>();
+    QString home;
+    QTemporaryDir outside;
+    std::shared_ptr<RecordingPicker> pickerService = std::make_shared<RecordingPicker>();
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
@@ -162,6 +226,67 @@ TEST_F(BackupRuns, CancellingTheSaveDialogShowsNothingAndLeavesNoArchive)
     EXPECT_EQ(pickerService->saves, 1);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(workFolders(), QStringList{});
+}
+
+TEST_F(BackupRuns, ALocalRestoreBringsADeletedProfileBackWithItsFile)
+{
+    seedTwoProfiles();
+    const QString archive = outside.filePath(QStringLiteral("kept.zip"));
+    pickerService->saveTo = archive;
+    awaitTask(page->backupOnLocal());
+    ASSERT_TRUE(QFile::exists(archive));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Backup successful"));
+
+    execute(QStringLiteral("DELETE FROM profiles WHERE id = 102"));
+    QFile::remove(home + QStringLiteral("/profiles/102.yaml"));
+    const QString testUrl = QStringLiteral("https://probe.example/after");
+    scene->container().notifier(appSettingProvider).update([&](AppSettingProps p) {
+        p.testUrl = testUrl;
+        return p;
+    });
+
+    pickerService->pick = archive;
+    restoreLocally(RestoreOption::onlyProfiles);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Restore successful"));
+    EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/profiles/102.yaml")));
+    // Only the profiles came back: the settings stay as they are.
+    EXPECT_EQ(scene->container().read(appSettingProvider).testUrl, testUrl);
+
+    restoreLocally(RestoreOption::all);
+    EXPECT_NE(scene->container().read(appSettingProvider).testUrl, testUrl);
+    EXPECT_EQ(workFolders(), QStringList{});
+}
+
+TEST_F(BackupRuns, AFileThatIsNoBackupSaysSoAndChangesNothing)
+{
+    installMessageLookup([](const QString &key, const QVariantList &args) {
+        if (key == u"invalidBackupFile")
+            return QStringLiteral("Invalid backup file");
+        return unresolvedMessage(key, args);
+    });
+    seedTwoProfiles();
+    const QString notABackup = outside.filePath(QStringLiteral("notes.zip"));
+    filetest::put(notABackup, "just some text");
+    pickerService->pick = notABackup;
+    restoreLocally(RestoreOption::all);
+    installMessageLookup({});
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Invalid backup file"));
+    EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
+}
+
+TEST_F(BackupRuns, CancellingTheFilePickerRestoresNothing)
+{
+    seedTwoProfiles();
+    restoreLocally(RestoreOption::all);
+    EXPECT_EQ(pickerService->picks, 1);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
 }
 
 } // namespace backuprunstest
