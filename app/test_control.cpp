@@ -3,6 +3,7 @@
 #if defined(LARKMOOR_TEST_HOOKS)
 
 #include "app/bootstrap/startup_trace.h"
+#include "app/frame_trace.h"
 #include "app/foundation/text/common_print.h"
 #include "app/core/completion.h"
 #include "app/foundation/records/record_json.h"
@@ -468,6 +469,7 @@ TestControl::TestControl(GlobalState &state, const QString &path)
     : QObject(QCoreApplication::instance())
     , _state(state)
     , _server(new QLocalServer(this))
+    , _frames(new FrameTrace(this))
 {
     clearStaleSocket(path);
     _server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -521,6 +523,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             for (const QString &step : startupTrace())
                 steps.push_back(rec::toJsonText(step));
             reply = okAnswer(std::move(steps));
+        } else if (command == "frames") {
+            reply = okAnswer(_frames->takeReading());
         } else if (command == "quit") {
             // Posted, as the desktop's quit arrives; the application object
             // turns it into the window's request to terminate.

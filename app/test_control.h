@@ -20,6 +20,8 @@
 //   {"command": "geometry", "menuItem": <label>}   a row of the open menu
 //   {"command": "quit"}                            posts a quit request
 //   {"command": "trace"}                           the start-up trace
+//   {"command": "frames"}                          the GUI thread's busy spans,
+//        repaint times and input-to-repaint times since the last reading
 //
 // Nothing else is accepted.
 
@@ -29,6 +31,7 @@
 #include <QCoroTask>
 #include <QString>
 
+class FrameTrace;
 class GlobalState;
 class QLocalServer;
 class QLocalSocket;
@@ -49,6 +52,7 @@ private:
 
     GlobalState &_state;
     QLocalServer *_server = nullptr;
+    FrameTrace *_frames = nullptr;
 };
 
 #endif

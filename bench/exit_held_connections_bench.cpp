@@ -182,7 +182,7 @@ std::optional<double> exitWithHeld(const QString &seeded, quint16 port, int held
     exit.start();
     ::kill(pid_t(app.pid()), SIGTERM);
     if (!app.waitForExit() || app.exitCode() != 0) {
-        std::fprintf(stderr, "the exit failed: %s\n", app.output().right(2000).constData());
+        std::fprintf(stderr, "the exit failed (code %d): %s\n", app.exitCode(), app.output().right(300).constData());
         return std::nullopt;
     }
     return double(exit.nsecsElapsed()) / 1e6;

@@ -8,6 +8,8 @@
 #include "packages/channel/method_channel.h"
 #include "platform/autostart/xdg_autostart.h"
 
+#include <malloc.h>
+
 // The host program: the application object and its one main window, the
 // launch-at-login channel and the plug-ins, then the application library.
 // Nothing here ends the program; the application's exit does.
@@ -16,6 +18,11 @@ int main(int argc, char **argv)
     // The program takes the native support library from its own folder
     // only, as it does the core.
     qunsetenv("LARKMOOR_TENLOW_LIBRARY");
+    // Two heaps at most, before any thread starts: the workers that read the
+    // core's large answers would each get a heap of their own, and the C
+    // library keeps the pages freed in every one of them (10,000 live
+    // connections grew the program from 170 MB to 890 MB).
+    mallopt(M_ARENA_MAX, 2);
     HostApplication application(argc, argv);
     MainHostWindow window;
 

@@ -56,6 +56,9 @@ packages=(
   # the end-to-end test that walks the program as a user: a system tray and
   # the window properties (xprop) on a virtual X display (openbox above)
   trayer x11-utils
+  # the accessibility test: the desktop's accessibility bus and the reader's
+  # library a small script walks it with
+  at-spi2-core python3-pyatspi
   # the code editor's widget with its YAML, JSON and JavaScript lexers, and
   # its monospaced font
   libqscintilla2-qt6-dev fonts-jetbrains-mono

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 namespace core_handler_detail {
 
 CoreMethodException noResponse(CoreMethod method)
@@ -77,16 +79,22 @@ constexpr std::size_t offThreadRecords = 256;
 // the answer so that its last holder lets it go on the thread that runs this.
 QList<TrackerInfo> connectionsOf(JsonValue answer)
 {
-    const JsonValue held = std::move(answer);
     QList<TrackerInfo> out;
-    const Json &connections = memberOf(held.get(), "connections");
-    if (!connections.is_array())
-        return out;
-    out.reserve(qsizetype(connections.size()));
-    for (const Json &item : connections) {
-        if (item.is_object())
-            out.append(TrackerInfo::fromJson(item));
+    {
+        const JsonValue held = std::move(answer);
+        const Json &connections = memberOf(held.get(), "connections");
+        if (!connections.is_array())
+            return out;
+        out.reserve(qsizetype(connections.size()));
+        for (const Json &item : connections) {
+            if (item.is_object())
+                out.append(TrackerInfo::fromJson(item));
+        }
     }
+    // The tree of a large answer (tens of megabytes for 10,000 connections,
+    // read every second) is given back to the system, not kept as free heap.
+    if (out.size() >= qsizetype(offThreadRecords))
+        malloc_trim(0);
     return out;
 }
 

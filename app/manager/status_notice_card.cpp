@@ -3,6 +3,7 @@
 #include "app/foundation/text/common_print.h"
 #include "app/icons/glyph_painter.h"
 #include "app/models/glyph.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/style/kit_curves.h"
 
@@ -129,6 +130,8 @@ NoticeCard::NoticeCard(CommonMessage message, Callbacks callbacks, QWidget *pare
     , _callbacks(std::move(callbacks))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // A notice is a live region: readers speak it when it shows.
+    KitAccessibility::setRole(this, QAccessible::AlertMessage);
     setAccessibleName(_message.text);
     _offsetRun = new ui::AnimationController(ui::FrameTicker::of(this), std::chrono::milliseconds(300), std::nullopt,
                                              this);
@@ -146,11 +149,28 @@ NoticeCard::NoticeCard(CommonMessage message, Callbacks callbacks, QWidget *pare
 
 NoticeCard::~NoticeCard() = default;
 
+void NoticeCard::announce()
+{
+    if (!KitAccessibility::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::Alert);
+    KitAccessibility::notify(&event);
+}
+
+void NoticeCard::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    announce();
+}
+
 void NoticeCard::setMessage(const CommonMessage &message)
 {
     const bool actionChanged = message.actionState != _message.actionState;
+    const bool textChanged = message.text != _message.text;
     _message = message;
     setAccessibleName(_message.text);
+    if (textChanged && isVisible())
+        announce();
     if (actionChanged)
         rebuildAction();
     _textWidth = -1;

@@ -106,8 +106,11 @@ protected:
     void lookChanged() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Tells readers of the notice (an alert event).
+    void announce();
     void rebuildAction();
     void placeAction();
     void layOutText(double width);

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace hosttray {
 
@@ -47,8 +49,10 @@ qint64 idOf(const QVariantMap &map)
     return value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ? value.toLongLong() : 0;
 }
 
+using UnopenedRows = std::vector<std::shared_ptr<std::optional<QVariantList>>>;
+
 void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &onSelect, QObject &receiver,
-             const std::shared_ptr<int> &running)
+             const std::shared_ptr<int> &running, UnopenedRows &unopened)
 {
     menu.setStyle(trayMenuStyle());
     for (const QVariant &entry : items) {
@@ -64,8 +68,20 @@ void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &o
         const bool enabled = boolOf(item, "enabled", true);
         if (type == QLatin1String("submenu")) {
             auto *submenu = new QMenu(text, &menu);
-            addRows(*submenu, trayItemMaps(item.value(QStringLiteral("items"))).value_or(QVariantList()), onSelect,
-                    receiver, running);
+            submenu->setStyle(trayMenuStyle());
+            // Its rows are made when it first opens: a group of thousands of
+            // proxies costs a menu update nothing until then.
+            auto rows = std::make_shared<std::optional<QVariantList>>(
+                trayItemMaps(item.value(QStringLiteral("items"))).value_or(QVariantList()));
+            unopened.push_back(rows);
+            QObject::connect(submenu, &QMenu::aboutToShow, &receiver,
+                             [submenu, rows, onSelect, receiver = &receiver, running, &unopened] {
+                                 if (!*rows)
+                                     return;
+                                 const QVariantList items = std::move(**rows);
+                                 rows->reset();
+                                 addRows(*submenu, items, onSelect, *receiver, running, unopened);
+                             });
             menu.addMenu(submenu)->setEnabled(enabled);
             continue;
         }
@@ -93,7 +109,7 @@ TrayMenu::TrayMenu(const QVariantList &items, OnSelect onSelect, std::function<v
     : _receiver(std::make_unique<QObject>())
     , _menu(new QMenu)
 {
-    addRows(*_menu, items, onSelect, *_receiver, _running);
+    addRows(*_menu, items, onSelect, *_receiver, _running, _unopened);
     if (onClose)
         QObject::connect(_menu, &QMenu::aboutToHide, _receiver.get(),
                          [onClose = std::move(onClose), running = _running] {
@@ -105,6 +121,10 @@ TrayMenu::TrayMenu(const QVariantList &items, OnSelect onSelect, std::function<v
 TrayMenu::~TrayMenu()
 {
     _receiver.reset();
+    // The rows of submenus never opened (tens of thousands of maps for a
+    // few large groups) are let go on a worker, not in this update's frame.
+    if (!_unopened.empty())
+        QThreadPool::globalInstance()->start([rows = std::make_shared<UnopenedRows>(std::move(_unopened))] {});
     _menu->hide();
     // The menu's own code goes on after a callback returns.
     if (*_running > 0)

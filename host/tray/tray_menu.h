@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QObject;
@@ -16,7 +17,8 @@ namespace hosttray {
 // {"id": integer, "type": "separator" | "checkbox" | "submenu" | other (a
 // plain row), "label", "detail", "enabled", "checked" (checkbox rows only),
 // "items" (submenu rows only)}. A key that is missing or of another type
-// takes its default (0, a plain row, "", none, true, false, no rows).
+// takes its default (0, a plain row, "", none, true, false, no rows). A
+// submenu makes its rows when it first opens.
 //
 // Choosing a plain or checkbox row closes the whole menu and calls
 // `onSelect` with the row's id; disabled rows and submenu rows report
@@ -45,6 +47,8 @@ private:
     // How many of the menu's callbacks are running; shared with them, as
     // they may outlive this.
     std::shared_ptr<int> _running = std::make_shared<int>(0);
+    // The rows of each submenu until it first opens.
+    std::vector<std::shared_ptr<std::optional<QVariantList>>> _unopened;
 };
 
 // The value as a list of item maps: a list whose every entry is a map.

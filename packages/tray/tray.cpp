@@ -4,13 +4,40 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QVariantMap>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <memory>
+#include <utility>
 
 namespace {
+
+// The menu encoded on a worker: a group of thousands of proxies takes longer
+// than a frame. The item and its callbacks are let go there too; the
+// entries keep their own copies of the callbacks.
+EncodedTray encodeTaken(TraySpec content)
+{
+    return TrayCodec::encode(content);
+}
+
+QFuture<EncodedTray> encodeOffThread(TraySpec content)
+{
+    return QtConcurrent::run(&encodeTaken, std::move(content));
+}
+
+// The entries of the menu shown before, let go on a worker for the same
+// reason; the new entries hold the objects their callbacks refer to.
+void replaceEntries(QHash<qint64, TrayMenuItem> &entries, QHash<qint64, TrayMenuItem> next)
+{
+    auto previous = std::make_shared<QHash<qint64, TrayMenuItem>>(std::exchange(entries, std::move(next)));
+    if (!previous->isEmpty())
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
+}
 
 // Outside the coroutines: GCC 12 miscompiles braced maps of string literals
 // inside coroutine frames.
@@ -76,15 +103,15 @@ QCoro::Task<void> Tray::show(TraySpec content)
 {
     const auto turn = _queue.take();
     co_await waitForTurn(*turn);
-    EncodedTray encoded = TrayCodec::encode(content);
+    const QVariant icon = iconMap(content.icon);
+    EncodedTray encoded = co_await encodeOffThread(std::move(content));
     if (_shown && _signature == encoded.signature) {
-        _entries = std::move(encoded.entries);
+        replaceEntries(_entries, std::move(encoded.entries));
         co_return;
     }
-    const QVariant icon = iconMap(content.icon);
     const QVariant answer = co_await _channel.invokeMethod(QStringLiteral("show"), showArgument(encoded, icon));
     if (answer.typeId() == QMetaType::Bool && answer.toBool()) {
-        _entries = std::move(encoded.entries);
+        replaceEntries(_entries, std::move(encoded.entries));
         _signature = std::move(encoded.signature);
         _shown = true;
     } else {

@@ -40,9 +40,12 @@ using userroadtest::XWindow;
 
 // Each shard of the test installs into a folder of its own: shards run at
 // the same time.
+#ifndef LARKMOOR_E2E_INSTALL_FOLDER
+#define LARKMOOR_E2E_INSTALL_FOLDER "/e2e-window-install"
+#endif
 inline QString installedProgram()
 {
-    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR "/e2e-window-install")
+    static const QString program = e2e::installTestBuild(QStringLiteral(LARKMOOR_BUILD_DIR LARKMOOR_E2E_INSTALL_FOLDER)
                                                          + qEnvironmentVariable("GTEST_SHARD_INDEX"));
     return program;
 }
@@ -50,8 +53,9 @@ inline QString installedProgram()
 class Program final : public e2e::ControlledProgram
 {
 public:
-    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {})
-        : ControlledProgram(installedProgram(), environment, arguments)
+    explicit Program(const QProcessEnvironment &environment, const QStringList &arguments = {},
+                     const QString &program = installedProgram())
+        : ControlledProgram(program, environment, arguments)
     {
     }
 

@@ -1,13 +1,19 @@
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
+#include "app/widgets/feedback/loading.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/inputs/slider.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/scroll/scroll.h"
 #include "app/widgets/tabs/scrollable_tab_bar.h"
 #include "app/widgets/text/text.h"
+#include "platform/ui/controls/control.h"
 
 #include "tests/support/screen_scene.h"
+#include "tests/widgets/accessible_events.h"
 
 #include <QAccessible>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -111,6 +117,132 @@ TEST(KitAccessibleTest, SliderReportsValueAndRange)
     EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 25);
     slider->setValue(75);
     EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 75);
+}
+
+TEST(KitAccessibleTest, SliderTakesAReadersValueAsTheUsersMove)
+{
+    ScreenScene scene(QStringLiteral("kit_accessible"));
+    auto *slider = scene.mount(new Slider(&scene.window()), QSize(300, 60));
+    slider->setRange(0, 100);
+    slider->setDivisions(4);
+    slider->setValue(25);
+    std::vector<double> changed;
+    std::vector<double> ended;
+    slider->onChanged([&](double value) { changed.push_back(value); });
+    slider->onChangeEnd([&](double value) { ended.push_back(value); });
+
+    // Snapped to a step and clamped to the range, told as a key press is.
+    QAccessibleValueInterface *value = of(slider)->valueInterface();
+    value->setCurrentValue(60);
+    EXPECT_DOUBLE_EQ(slider->value(), 50);
+    EXPECT_EQ(changed, std::vector<double>{50});
+    EXPECT_EQ(ended, std::vector<double>{50});
+    value->setCurrentValue(400);
+    EXPECT_DOUBLE_EQ(slider->value(), 100);
+    value->setCurrentValue(QStringLiteral("not a number"));
+    EXPECT_DOUBLE_EQ(slider->value(), 100);
+    EXPECT_EQ(changed, (std::vector<double>{50, 100}));
+}
+
+// A control with no label of its own reads as what it shows, top to bottom:
+// a card's title is its name and its figures the description, whatever the
+// order its texts were made in; a tooltip names it before any text.
+TEST(KitAccessibleTest, ControlWithoutLabelReadsItsTextsInReadingOrder)
+{
+    struct Case
+    {
+        QString tooltip;
+        QString name;
+        QString description;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("Network speed"), QStringLiteral("↑ 1KB/s, ↓ 2KB/s")},
+        {QStringLiteral("Open speed"), QStringLiteral("Open speed"),
+         QStringLiteral("Network speed, ↑ 1KB/s, ↓ 2KB/s")},
+    };
+    for (const Case &c : cases) {
+        ScreenScene scene(QStringLiteral("kit_accessible"));
+        auto *card = scene.mount(new ui::Control(&scene.window()), QSize(300, 200));
+        auto *column = new QVBoxLayout(card);
+        auto *figures = new QHBoxLayout;
+        figures->addWidget(new TooltipText(TooltipTextContent{.text = QStringLiteral("↑ 1KB/s")}, card));
+        figures->addWidget(new TooltipText(TooltipTextContent{.text = QStringLiteral("↓ 2KB/s")}, card));
+        column->addLayout(figures);
+        // Made last, shown first.
+        column->insertWidget(0, new TooltipText(TooltipTextContent{.text = QStringLiteral("Network speed")}, card));
+        // A control inside names itself: its label is no text of the card.
+        auto *button = new Button(ButtonKind::text, card);
+        button->setLabel(QStringLiteral("Details"));
+        column->addWidget(button);
+        card->setToolTip(c.tooltip);
+        int presses = 0;
+        QObject::connect(card, &ui::Control::clicked, card, [&] { ++presses; });
+        scene.settle();
+
+        QAccessibleInterface *iface = of(card);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->role(), QAccessible::Button);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_EQ(iface->text(QAccessible::Description), c.description);
+        actions(card)->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(presses, 1);
+    }
+}
+
+TEST(KitAccessibleTest, SwitchInARowReadsAsTheRowsTitle)
+{
+    ScreenScene scene(QStringLiteral("kit_accessible"));
+    auto *row = scene.mount(new QWidget(&scene.window()), QSize(300, 60));
+    auto *line = new QHBoxLayout(row);
+    line->addWidget(RowText::title(QStringLiteral("Allow LAN")));
+    auto *toggle = new CommonSwitch(false, [](bool) {}, row);
+    line->addWidget(toggle);
+    scene.settle();
+    EXPECT_EQ(of(toggle)->text(QAccessible::Name), QStringLiteral("Allow LAN"));
+    toggle->setAccessibleName(QStringLiteral("LAN"));
+    EXPECT_EQ(of(toggle)->text(QAccessible::Name), QStringLiteral("LAN"));
+}
+
+// Busy states read as progress bars: "Loading…" unless named, a share
+// filled in percent, none while indeterminate.
+TEST(KitAccessibleTest, BusyIndicatorsReadAsProgress)
+{
+    ScreenScene scene(QStringLiteral("kit_accessible"));
+    auto *page = scene.mount(new QWidget(&scene.window()), QSize(300, 200));
+    auto *spinner = new CommonCircleLoading(page);
+    auto *bar = new LinearProgressBar(page, LinearProgressContent{.value = 0.25});
+    bar->setAccessibleName(QStringLiteral("Updating"));
+    auto *running = new LinearProgressBar(page);
+
+    QAccessibleInterface *spin = of(spinner);
+    EXPECT_EQ(spin->role(), QAccessible::ProgressBar);
+    EXPECT_FALSE(spin->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(spin->valueInterface()->currentValue().isValid());
+    EXPECT_EQ(of(bar)->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(of(bar)->text(QAccessible::Name), QStringLiteral("Updating"));
+    EXPECT_DOUBLE_EQ(of(bar)->valueInterface()->currentValue().toDouble(), 25);
+    EXPECT_DOUBLE_EQ(of(bar)->valueInterface()->maximumValue().toDouble(), 100);
+    EXPECT_FALSE(of(running)->valueInterface()->currentValue().isValid());
+
+    AccessibleEvents events;
+    bar->setContent(LinearProgressContent{.value = 0.5});
+    EXPECT_EQ(events.count(QAccessible::ValueChanged, bar), 1);
+    EXPECT_DOUBLE_EQ(of(bar)->valueInterface()->currentValue().toDouble(), 50);
+}
+
+// A scroll view takes keys to scroll: a pane named as the frame it shows.
+TEST(KitAccessibleTest, ScrollViewReadsAsTheNamedFrameAroundIt)
+{
+    ScreenScene scene(QStringLiteral("kit_accessible"));
+    auto *frame = scene.mount(new QWidget(&scene.window()), QSize(300, 200));
+    frame->setAccessibleName(QStringLiteral("Profiles"));
+    auto *inner = new QWidget(frame);
+    auto *view = new ScrollView(inner);
+    scene.settle();
+    EXPECT_EQ(of(view)->role(), QAccessible::Pane);
+    EXPECT_EQ(of(view)->text(QAccessible::Name), QStringLiteral("Profiles"));
+    view->setAccessibleName(QStringLiteral("Cards"));
+    EXPECT_EQ(of(view)->text(QAccessible::Name), QStringLiteral("Cards"));
 }
 
 TEST(KitAccessibleTest, PaintedTextReadsAsStaticTextInOrder)

@@ -247,6 +247,24 @@ public:
         return content->live.delay ? delayTextOf(*content->live.delay) : currentAppLocalizations().delayTest();
     }
 
+    // A card reads its type and, once tested, its delay after its name.
+    [[nodiscard]] QString accessibleDescription(const QModelIndex &index, int part) const override
+    {
+        if (const PaintedRowPainter *header = headerOf(index.row()))
+            return header->accessibleDescription(index, part);
+        const std::optional<ProxyCardContent> content =
+            _grid->contentOf(index.row(), ProxyGrid::columnOfPart(part));
+        if (!content || ProxyGrid::isDelayPart(part))
+            return {};
+        QStringList words{content->key.proxy.type};
+        if (content->key.cardType == ProxyCardType::expand && !content->live.desc.isEmpty())
+            words.append(content->live.desc);
+        if (content->live.delay)
+            words.append(delayTextOf(*content->live.delay));
+        words.removeAll(QString());
+        return words.join(QStringLiteral(", "));
+    }
+
 private:
     // The header painter of a header row; null for a cards row.
     [[nodiscard]] const PaintedRowPainter *headerOf(int row) const

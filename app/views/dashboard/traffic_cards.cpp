@@ -42,6 +42,12 @@ public:
     void setContent(TrafficUsageContent next)
     {
         content = next;
+        // The painted totals, as a reader hears them.
+        const AppLocalizations &texts = currentAppLocalizations();
+        const TrafficShow up = NumExt::traffic(content.up);
+        const TrafficShow down = NumExt::traffic(content.down);
+        setAccessibleName(QStringLiteral("%1 %2%3, %4 %5%6")
+                              .arg(texts.upload(), up.value, up.unit, texts.download(), down.value, down.unit));
         const auto colors = colorsOf(look());
         donut->setData({{.value = content.up, .color = colors.first}, {.value = content.down, .color = colors.second}});
         update(itemsRect().toAlignedRect());

@@ -168,6 +168,9 @@ void ProfileCard::rebuildRow()
             _onSelect();
     };
     _card = new CommonCard(std::move(options), _tile, this);
+    // A reader hears the card as one button: the label, then the traffic.
+    _card->setAccessibleLabel(_content.title);
+    _card->setAccessibleDescription(_content.traffic.value_or(QString()));
     _card->setGeometry(rect());
     _card->show();
     _icon->show();

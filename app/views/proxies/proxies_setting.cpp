@@ -33,6 +33,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(false);
+        // The cards take the keyboard; the row itself is no stop of its own.
+        setFocusPolicy(Qt::NoFocus);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
         auto *content = new QWidget;

@@ -1,17 +1,27 @@
 #include "app/widgets/accessibility/accessibility.h"
 
+#include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
+#include "app/widgets/feedback/loading.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/inputs/slider.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll/scroll.h"
 #include "app/widgets/tabs/scrollable_tab_bar.h"
 #include "app/widgets/text/text.h"
+#include "platform/ui/route/modal_route.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +30,71 @@ constexpr const char *kRoleProperty = "kitAccessibleRole";
 constexpr const char *kSelectedProperty = "kitAccessibleSelected";
 
 QAccessibleInterface *kitInterface(QWidget *widget);
+
+// The texts shown inside `widget`, with where they stand in it: painted
+// text blocks, labels and leaf views named by what they show. A control
+// inside names itself and is skipped.
+void collectShownTexts(const QWidget *root, const QWidget *widget, std::vector<std::pair<QPoint, QString>> &out)
+{
+    for (QObject *object : widget->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isHidden() || KitAccessibility::isHidden(child) || dynamic_cast<ui::Control *>(child))
+            continue;
+        QString shown;
+        if (auto *text = dynamic_cast<TextBlockView *>(child))
+            shown = text->accessibleName().isEmpty() ? text->block().shownText() : text->accessibleName();
+        else if (auto *label = qobject_cast<QLabel *>(child))
+            shown = label->text();
+        else if (!child->accessibleName().isEmpty()
+                 || child->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+            // A named view speaks for what it paints (a chart's figures).
+            shown = child->accessibleName();
+        else {
+            collectShownTexts(root, child, out);
+            continue;
+        }
+        if (!shown.isEmpty())
+            out.emplace_back(child->mapTo(root, QPoint(0, 0)), shown);
+    }
+}
+
+// Those texts in reading order: top to bottom, then left to right (a
+// card's title above its figure comes first).
+QStringList shownTextsOf(const QWidget *widget)
+{
+    std::vector<std::pair<QPoint, QString>> found;
+    collectShownTexts(widget, widget, found);
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QStringList texts;
+    for (const auto &[at, text] : found)
+        texts.append(text);
+    return texts;
+}
+
+// A control without a name of its own reads as what it shows: its tooltip
+// or its first text is the name, the texts after it (a card's figures) the
+// description.
+QString fallbackText(const QWidget *widget, QAccessible::Text t, const QString &own)
+{
+    // Qt describes a widget by its tooltip when it has no description: here
+    // the tooltip is the name already.
+    const bool ownIsTooltip = t == QAccessible::Description && widget->accessibleDescription().isEmpty();
+    if ((!own.isEmpty() && !ownIsTooltip) || (t != QAccessible::Name && t != QAccessible::Description))
+        return own;
+    const QStringList texts = shownTextsOf(widget);
+    if (t == QAccessible::Name)
+        return !widget->toolTip().isEmpty() ? widget->toolTip() : texts.value(0);
+    if (!widget->accessibleName().isEmpty() || !widget->toolTip().isEmpty())
+        return texts.join(QStringLiteral(", "));
+    return texts.mid(1).join(QStringLiteral(", "));
+}
+
+QString inheritedName(const QWidget *widget)
+{
+    return KitAccessibility::nameFromAncestors(widget);
+}
 
 // Reports the marked widget invisible and without children while the mark
 // is set; otherwise as any widget.
@@ -47,6 +122,32 @@ public:
     [[nodiscard]] QAccessibleInterface *child(int index) const override
     {
         return KitAccessibility::isHidden(widget()) ? nullptr : QAccessibleWidget::child(index);
+    }
+    // A control given a role (a card as a button) reads as what it shows
+    // and presses.
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return control() ? fallbackText(widget(), t, own) : own;
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        if (const ui::Control *c = control())
+            return c->isActive() ? QStringList{pressAction()} : QStringList{};
+        return QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (ui::Control *c = control(); c && name == pressAction())
+            c->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    [[nodiscard]] ui::Control *control() const
+    {
+        return role() == QAccessible::Button ? qobject_cast<ui::Control *>(widget()) : nullptr;
     }
 };
 
@@ -154,6 +255,19 @@ public:
     {
     }
 
+    // A switch at the end of a row reads as the row's title.
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !own.isEmpty())
+            return own;
+        int up = 0;
+        for (const QWidget *w = toggle()->parentWidget(); w && up < 3; w = w->parentWidget(), ++up) {
+            if (const QStringList texts = shownTextsOf(w); !texts.isEmpty())
+                return texts.front();
+        }
+        return {};
+    }
     [[nodiscard]] QAccessible::State state() const override
     {
         QAccessible::State state = controlState(QAccessibleWidget::state(), toggle());
@@ -197,10 +311,15 @@ public:
         return state;
     }
     [[nodiscard]] QVariant currentValue() const override { return slider()->value(); }
-    // The value belongs to the caller (told through the slider's callbacks,
-    // which only the user's own moves trigger): a reader changes it with the
-    // arrow keys, as a user does.
-    void setCurrentValue(const QVariant &) override {}
+    // A reader's value is the user's own move: the caller hears of it
+    // through the slider's callbacks, as of a key press.
+    void setCurrentValue(const QVariant &value) override
+    {
+        bool number = false;
+        const double wanted = value.toDouble(&number);
+        if (number && slider()->isEnabled())
+            slider()->setValueByUser(wanted);
+    }
     [[nodiscard]] QVariant maximumValue() const override { return slider()->maximum(); }
     [[nodiscard]] QVariant minimumValue() const override { return slider()->minimum(); }
     [[nodiscard]] QVariant minimumStepSize() const override
@@ -361,6 +480,126 @@ void TabInterface::doAction(const QString &name)
     _bar->activateTab(_index);
 }
 
+// Any other painted control takes a click: a button named by its label,
+// its tooltip or what it shows.
+class ControlInterface : public QAccessibleWidget
+{
+public:
+    explicit ControlInterface(ui::Control *control)
+        : QAccessibleWidget(control, QAccessible::Button)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        return fallbackText(widget(), t, QAccessibleWidget::text(t));
+    }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        return controlState(QAccessibleWidget::state(), control());
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        return control()->isActive() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            control()->click();
+    }
+
+private:
+    [[nodiscard]] ui::Control *control() const { return static_cast<ui::Control *>(widget()); }
+};
+
+// A scroll view takes the keys that scroll it: a pane named after
+// the page or sheet it shows.
+class ScrollAreaInterface : public QAccessibleWidget
+{
+public:
+    explicit ScrollAreaInterface(QWidget *view)
+        : QAccessibleWidget(view, QAccessible::Pane)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? inheritedName(widget()) : own;
+    }
+};
+
+// A labelled field groups its editor (which reads the label itself) under
+// the label.
+class FormFieldInterface : public QAccessibleWidget
+{
+public:
+    explicit FormFieldInterface(TextFormField *field)
+        : QAccessibleWidget(field, QAccessible::Grouping)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !own.isEmpty())
+            return own;
+        const auto *field = static_cast<TextFormField *>(widget());
+        return field->editor() ? field->editor()->accessibleName() : QString();
+    }
+};
+
+// The layer of a sheet, dialog or popup: a pane named by its scrim label
+// whose press dismisses it, as a click outside the content does.
+class ModalLayerInterface : public QAccessibleWidget
+{
+public:
+    explicit ModalLayerInterface(ui::ModalPage *page)
+        : QAccessibleWidget(page, QAccessible::Pane)
+    {
+    }
+
+    [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<ui::ModalPage *>(widget())->route()->dismiss();
+    }
+};
+
+// A busy indicator reads as a progress bar named "Loading…" (unless it is
+// named otherwise); a bar with a share filled reports it in percent.
+class ProgressInterface : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit ProgressInterface(QWidget *indicator)
+        : QAccessibleWidget(indicator, QAccessible::ProgressBar)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? currentAppLocalizations().loading() : own;
+    }
+    // Indeterminate: no figure.
+    [[nodiscard]] QVariant currentValue() const override
+    {
+        const auto *bar = dynamic_cast<const LinearProgressBar *>(widget());
+        return bar && bar->content().value ? QVariant(std::clamp(*bar->content().value, 0.0, 1.0) * 100) : QVariant();
+    }
+    void setCurrentValue(const QVariant &) override {}
+    [[nodiscard]] QVariant maximumValue() const override { return 100.0; }
+    [[nodiscard]] QVariant minimumValue() const override { return 0.0; }
+    [[nodiscard]] QVariant minimumStepSize() const override { return 0.0; }
+};
+
 QAccessibleInterface *kitInterface(QWidget *widget)
 {
     if (auto *button = dynamic_cast<Button *>(widget))
@@ -373,6 +612,18 @@ QAccessibleInterface *kitInterface(QWidget *widget)
         return new Hideable<TextInterface>(text);
     if (auto *bar = dynamic_cast<ScrollableTabBar *>(widget))
         return new Hideable<TabBarInterface>(bar);
+    if (dynamic_cast<CommonCircleLoading *>(widget) || dynamic_cast<LinearProgressBar *>(widget))
+        return new Hideable<ProgressInterface>(widget);
+    if (auto *field = dynamic_cast<TextFormField *>(widget))
+        return new Hideable<FormFieldInterface>(field);
+    if (auto *page = dynamic_cast<ui::ModalPage *>(widget))
+        return new Hideable<ModalLayerInterface>(page);
+    if (auto *control = qobject_cast<ui::Control *>(widget))
+        return new Hideable<ControlInterface>(control);
+    // A painted list's canvas has an interface of its own; the list itself
+    // is a scroll area as any other.
+    if (dynamic_cast<ScrollView *>(widget) || qobject_cast<QScrollArea *>(widget))
+        return new Hideable<ScrollAreaInterface>(widget);
     return nullptr;
 }
 
@@ -455,6 +706,17 @@ void notify(QAccessibleEvent *event)
         standIn->_observer(event);
     if (QAccessible::isActive())
         QAccessible::updateAccessibility(event);
+}
+
+QString nameFromAncestors(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (!w->accessibleName().isEmpty())
+            return w->accessibleName();
+        if (w->isWindow() && !w->windowTitle().isEmpty())
+            return w->windowTitle();
+    }
+    return {};
 }
 
 bool isHidden(const QWidget *widget)

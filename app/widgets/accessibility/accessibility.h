@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -19,6 +21,10 @@ void setHidden(QWidget *widget, bool hidden);
 // plain client area).
 void setRole(QWidget *widget, QAccessible::Role role);
 [[nodiscard]] bool isHidden(const QWidget *widget);
+// The accessible name of `widget` or of its nearest ancestor that has one
+// (the window's title last): what a scroll area or a list without a name
+// of its own reads as (a frame is named by its title).
+[[nodiscard]] QString nameFromAncestors(const QWidget *widget);
 
 // Installs (once) the interfaces of the kit's painted controls: a button
 // presses, a switch or check box reports a checkable check box and toggles,

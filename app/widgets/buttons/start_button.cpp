@@ -161,6 +161,8 @@ void StartButton::setContent(const StartButtonContent &content)
         return;
     const StartButtonContent old = _content;
     _content = content;
+    // Readers hear what a press does.
+    _face->setAccessibleName(content.started ? currentAppLocalizations().stop() : currentAppLocalizations().start());
     ensureControllers();
     if (_first) {
         _first = false;

@@ -2,6 +2,7 @@
 #include "app/widgets/style/feedback_style.h"
 
 #include "app/widgets/style/kit_curves.h"
+#include "app/widgets/accessibility/accessibility.h"
 
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/shapes/app_shape.h"
@@ -56,6 +57,7 @@ CommonCircleLoading::CommonCircleLoading(QWidget *parent, Content content)
     , _content(std::move(content))
     , _spring(spring(), 0, 1, defaultLoading.springVelocity)
 {
+    KitAccessibility::installKitInterfaces();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -224,6 +226,7 @@ LinearProgressBar::LinearProgressBar(QWidget *parent, LinearProgressContent cont
     : View(parent)
     , _content(std::move(content))
 {
+    KitAccessibility::installKitInterfaces();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -234,7 +237,12 @@ void LinearProgressBar::setContent(const LinearProgressContent &content)
     if (content == _content)
         return;
     const bool heightChanged = content.height != _content.height;
+    const bool valueChanged = content.value != _content.value;
     _content = content;
+    if (valueChanged && content.value && KitAccessibility::isActive()) {
+        QAccessibleValueChangeEvent event(this, std::clamp(*content.value, 0.0, 1.0) * 100);
+        KitAccessibility::notify(&event);
+    }
     if (heightChanged)
         updateGeometry();
     updateRunning();

@@ -96,6 +96,8 @@ void TextFormField::buildEditor()
         _multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // A form field: Tab goes on to the next control, as in one line.
+        _multi->setTabChangesFocus(true);
         if (_options.wrapAnywhere)
             _multi->setWordWrapMode(QTextOption::WrapAnywhere);
         _multi->viewport()->setAutoFillBackground(false);

@@ -97,6 +97,17 @@ void Slider::setValue(double value)
         return;
     _value = value;
     update();
+    if (KitAccessibility::isActive()) {
+        QAccessibleValueChangeEvent event(this, _value);
+        KitAccessibility::notify(&event);
+    }
+}
+
+void Slider::setValueByUser(double value)
+{
+    userSet(value);
+    if (_onChangeEnd)
+        _onChangeEnd(_value);
 }
 
 namespace sliderdetail {

@@ -88,6 +88,10 @@ public:
     // Called with each new value the user makes, while dragging too.
     void onChanged(std::function<void(double)> fn) { _onChanged = std::move(fn); }
     void onChangeEnd(std::function<void(double)> fn) { _onChangeEnd = std::move(fn); }
+    // A value the user sets without a drag (through an assistive
+    // technology): clamped and snapped as setValue, then told through both
+    // callbacks as a key press is.
+    void setValueByUser(double value);
     // The text of a value. A stepped slider with one shows it in a bubble
     // above the thumb while the user drags.
     void setValueLabel(std::function<QString(double)> label);

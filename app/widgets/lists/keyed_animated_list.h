@@ -132,6 +132,7 @@ public:
     virtual void activate(const T &, int) const {}
     [[nodiscard]] virtual QString toolTip(const T &, int) const { return {}; }
     [[nodiscard]] virtual QString accessibleName(const T &, int) const { return {}; }
+    [[nodiscard]] virtual QString accessibleDescription(const T &, int) const { return {}; }
     [[nodiscard]] virtual QAccessible::Role accessibleRole(const T &, int) const { return QAccessible::Button; }
 };
 
@@ -218,6 +219,10 @@ private:
         {
             const QString name = _painter->accessibleName(_list->item(index.row()), part);
             return name.isEmpty() ? PaintedRowPainter::accessibleName(index, part) : name;
+        }
+        QString accessibleDescription(const QModelIndex &index, int part) const override
+        {
+            return _painter->accessibleDescription(_list->item(index.row()), part);
         }
         QAccessible::Role accessibleRole(const QModelIndex &index, int part) const override
         {

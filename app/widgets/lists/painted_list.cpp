@@ -124,6 +124,11 @@ QString PaintedRowPainter::accessibleName(const QModelIndex &index, int) const
     return index.data(PaintedList::KeyRole).toString();
 }
 
+QString PaintedRowPainter::accessibleDescription(const QModelIndex &, int) const
+{
+    return {};
+}
+
 QAccessible::Role PaintedRowPainter::accessibleRole(const QModelIndex &, int) const
 {
     return QAccessible::Button;

@@ -98,6 +98,9 @@ public:
     // What assistive technology reads for `part` when keyboard focus is on
     // it; the row's key by default.
     [[nodiscard]] virtual QString accessibleName(const QModelIndex &index, int part) const;
+    // What a reader adds after the name (a card's type and delay); none by
+    // default.
+    [[nodiscard]] virtual QString accessibleDescription(const QModelIndex &index, int part) const;
     // The role a screen reader gives `part` (above 0) of a row: a button by
     // default.
     [[nodiscard]] virtual QAccessible::Role accessibleRole(const QModelIndex &index, int part) const;

@@ -152,9 +152,13 @@ public:
     [[nodiscard]] QString text(QAccessible::Text t) const override
     {
         const int r = row();
-        if (t != QAccessible::Name || r < 0 || !_list->painter())
+        if (r < 0 || !_list->painter())
             return {};
-        return _list->painter()->accessibleName(_list->modelIndex(r), 0);
+        if (t == QAccessible::Name)
+            return _list->painter()->accessibleName(_list->modelIndex(r), 0);
+        if (t == QAccessible::Description)
+            return _list->painter()->accessibleDescription(_list->modelIndex(r), 0);
+        return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
     [[nodiscard]] QRect rect() const override
@@ -244,9 +248,14 @@ QAccessibleInterface *PartInterface::parent() const
 
 QString PartInterface::text(QAccessible::Text t) const
 {
-    if (t != QAccessible::Name || !isValid() || !_row->list()->painter())
+    if (!isValid() || !_row->list()->painter())
         return {};
-    return _row->list()->painter()->accessibleName(_row->list()->modelIndex(_row->row()), _part);
+    const QModelIndex index = _row->list()->modelIndex(_row->row());
+    if (t == QAccessible::Name)
+        return _row->list()->painter()->accessibleName(index, _part);
+    if (t == QAccessible::Description)
+        return _row->list()->painter()->accessibleDescription(index, _part);
+    return {};
 }
 
 QRect PartInterface::rect() const
@@ -291,6 +300,11 @@ public:
     {
     }
 
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() && _list ? KitAccessibility::nameFromAncestors(_list) : own;
+    }
     [[nodiscard]] int childCount() const override
     {
         return _list ? _list->rowCount() - int(_list->heldBackRows().size()) : 0;

@@ -95,7 +95,12 @@ QWidget *AppBarActionsRow::buildEntry(const ActionEntry &entry, const AppBarActi
                 theme->setChild(new ElasticButton(true, new AppBarActionButton(nullptr, data)));
                 return theme;
             },
-            [items] { return new CommonPopupMenu(items, nullptr, 160, 280); });
+            [items] {
+                auto *menu = new CommonPopupMenu(items, nullptr, 160, 280);
+                // Readers name the menu after the button that opens it.
+                menu->setAccessibleName(currentAppLocalizations().more());
+                return menu;
+            });
         _more = box;
         return box;
     }

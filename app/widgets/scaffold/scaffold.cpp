@@ -797,6 +797,8 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
     Q_ASSERT_X(content.title || content.titleOf || content.titleWidget, "CommonScaffold",
                "a frame needs a title or a title widget");
     d.content = std::move(content);
+    // Readers name what the frame shows (its scroll view, its list) by its title.
+    setAccessibleName(d.content.title.value_or(QString()));
     d.body = body;
     d.appBar.searchState = d.content.searchState;
     d.loading = d.content.isLoading;
@@ -873,6 +875,7 @@ void CommonScaffold::setContent(CommonScaffoldContent content)
         d.content.titleWidget->hide();
     }
     d.content = std::move(content);
+    setAccessibleName(d.content.title.value_or(QString()));
     if (searchChanged) {
         // A new search state ends search mode unless it holds a query; the
         // text stays as it is.

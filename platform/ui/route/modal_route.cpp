@@ -1,7 +1,9 @@
 #include "platform/ui/route/modal_route.h"
 
+#include "platform/ui/controls/control.h"
 #include "platform/ui/route/navigator.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,11 +143,39 @@ void ModalRoute::dismiss()
 
 QWidget *ModalRoute::buildPage()
 {
+    _focusBefore = QApplication::focusWidget();
+    const auto *control = qobject_cast<const Control *>(_focusBefore.data());
+    _focusBeforeVisible = control && control->state().focusVisible;
     auto *page = new ModalPage(this);
     page->setContent(buildContent());
     connect(animation(), &Animation::valueChanged, page, [page] { page->update(); });
     connect(this, &Route::offstageChanged, page, [page] { page->update(); });
     return page;
+}
+
+bool ModalRoute::didPop(const std::any &result)
+{
+    const bool popped = Route::didPop(result);
+    if (popped)
+        giveFocusBack();
+    return popped;
+}
+
+void ModalRoute::dispose()
+{
+    giveFocusBack();
+    Route::dispose();
+}
+
+void ModalRoute::giveFocusBack()
+{
+    QWidget *before = std::exchange(_focusBefore, nullptr);
+    if (!before || !before->isVisible() || !before->isEnabled())
+        return;
+    QWidget *now = QApplication::focusWidget();
+    if (now && (!page() || (now != page() && !page()->isAncestorOf(now))))
+        return;
+    before->setFocus(_focusBeforeVisible ? Qt::TabFocusReason : Qt::PopupFocusReason);
 }
 
 void ModalRoute::didPopNext(Route *next)

@@ -13,6 +13,7 @@
 #include "platform/ui/route/route.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -82,9 +83,18 @@ protected:
     [[nodiscard]] virtual QWidget *buildContent() = 0;
     QWidget *buildPage() final;
     void didPopNext(Route *next) override;
+    bool didPop(const std::any &result) override;
+    void dispose() override;
 
 private:
+    // Gives the keyboard back to the widget that had it when the route
+    // opened (with its focus ring when it showed one), unless the focus has
+    // gone elsewhere than this route's page meanwhile.
+    void giveFocusBack();
+
     QColor _barrierColor;
+    QPointer<QWidget> _focusBefore;
+    bool _focusBeforeVisible = false;
     ModalBarrierLabels _labels;
     Curve _barrierCurve;
 };

@@ -1,26 +1,44 @@
 #include "platform/ui/route/modal_route.h"
 
+#include "platform/ui/controls/control.h"
 #include "platform/ui/route/navigator.h"
 
 #include "tests/platform/ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
 class TestModalRoute final : public ui::ModalRoute
 {
 public:
-    explicit TestModalRoute(QColor barrier)
+    // With `fields`, the content holds that many line edits.
+    explicit TestModalRoute(QColor barrier, int fields = 0)
         : ModalRoute(barrier, {QStringLiteral("Dismiss"), QStringLiteral("Scrim"), QStringLiteral("Dialog")},
                      ui::curves::linear)
+        , _fields(fields)
     {
     }
 
+    std::vector<QLineEdit *> fields;
+
 protected:
-    QWidget *buildContent() override { return new QWidget; }
+    QWidget *buildContent() override
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        for (int i = 0; i < _fields; ++i)
+            column->addWidget(fields.emplace_back(new QLineEdit));
+        return content;
+    }
+
+private:
+    int _fields;
 };
 
 struct ModalScene : MotionScene
@@ -74,6 +92,46 @@ TEST(ModalRoute, ABarrierTapAndEscapeAreBackRequests)
         scene.clock.settle();
         runPosted();
         EXPECT_FALSE(scene.navigator->holds(route)) << escape;
+    }
+}
+
+// The keyboard goes into a modal route when it opens, Tab walks round its
+// content only, and when it closes the keyboard is back where it was, with
+// its focus ring only when the opener showed one.
+TEST(ModalRoute, FocusGoesInStaysInsideAndComesBackOnClose)
+{
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        ModalScene scene;
+        auto *below = new QWidget;
+        auto *opener = new ui::Control(below);
+        opener->resize(80, 30);
+        scene.navigator->pushRoute(std::make_unique<TestRoute>(below, 0ms));
+        scene.clock.settle();
+        scene.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&scene.window));
+        // The page may have focused it already, for another reason.
+        opener->clearFocus();
+        opener->setFocus(reason);
+        ASSERT_EQ(QApplication::focusWidget(), opener);
+        const bool ring = opener->state().focusVisible;
+        EXPECT_EQ(ring, reason == Qt::TabFocusReason);
+
+        auto *route = static_cast<TestModalRoute *>(
+            scene.navigator->pushRoute(std::make_unique<TestModalRoute>(QColor(0, 0, 0, 100), 2)));
+        scene.clock.settle();
+        ASSERT_EQ(route->fields.size(), 2u);
+        EXPECT_EQ(QApplication::focusWidget(), route->fields[0]);
+        for (const int expected : {1, 0, 1}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), route->fields[std::size_t(expected)]);
+        }
+
+        QTest::keyClick(route->page(), Qt::Key_Escape);
+        scene.clock.settle();
+        runPosted();
+        EXPECT_FALSE(scene.navigator->holds(route));
+        EXPECT_EQ(QApplication::focusWidget(), opener) << reason;
+        EXPECT_EQ(opener->state().focusVisible, ring) << reason;
     }
 }
 

@@ -1,0 +1,524 @@
+// The installed test build read through the desktop's real accessibility
+// bus, as a screen reader reads it: on a desktop of the test's own (Xvfb,
+// openbox) with a private session bus and the accessibility bus on it, the
+// program started with its bridge always on, and every screen of the main
+// road walked by a small pyatspi script. A screen passes when no object that
+// is shown and takes input or paints text lacks a role or a name.
+
+#include "tests/e2e/real_window_fixture.h"
+
+#include <QProcess>
+
+namespace accessibilitytest {
+
+using e2e::waitUntil;
+using nlohmann::json;
+using realwindowtest::Program;
+using realwindowtest::RealWindow;
+using userroadtest::XWindow;
+
+// Another installed program to read instead of this build's (to set its
+// figures beside another build's); this build's when unset.
+QString programToRead()
+{
+    const QString other = qEnvironmentVariable("LARKMOOR_A11Y_PROGRAM");
+    return other.isEmpty() ? realwindowtest::installedProgram() : other;
+}
+
+// One object of the tree as the bus reports it.
+struct Node
+{
+    int depth = 0;
+    QString role;
+    QString name;
+    QString description;
+    QString text;
+    QStringList states;
+    QStringList actions;
+
+    [[nodiscard]] bool has(const char *state) const { return states.contains(QLatin1String(state)); }
+    [[nodiscard]] QString line() const
+    {
+        return QStringLiteral("%1 \"%2\" [%3] {%4}").arg(role, name, states.join(u','), actions.join(u','));
+    }
+};
+
+// What a person using a reader cannot act on or read: an object on screen
+// that takes input (focus, an action, a control's role) or paints text, yet
+// has no role but a filler's, or no name.
+bool unnamedControl(const Node &node)
+{
+    static const QStringList controls{
+        QStringLiteral("push button"), QStringLiteral("check box"),  QStringLiteral("radio button"),
+        QStringLiteral("slider"),      QStringLiteral("page tab"),   QStringLiteral("menu item"),
+        QStringLiteral("list item"),   QStringLiteral("toggle button"), QStringLiteral("combo box"),
+        QStringLiteral("entry"),       QStringLiteral("spin button"), QStringLiteral("link")};
+    static const QStringList texts{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("heading"),
+                                   QStringLiteral("paragraph"), QStringLiteral("alert")};
+    static const QStringList roleless{QStringLiteral("filler"), QStringLiteral("unknown"),
+                                      QStringLiteral("redundant object"), QStringLiteral("invalid")};
+    if (!node.has("showing"))
+        return false;
+    const bool input = node.has("focusable") || !node.actions.isEmpty() || controls.contains(node.role);
+    const bool paintsText = texts.contains(node.role) || !node.text.isEmpty();
+    if (!input && !paintsText)
+        return false;
+    // A field's name may be its placeholder-free text: an entry with text
+    // still needs a name; a text object is named by what it shows.
+    const bool named = !node.name.isEmpty() || (texts.contains(node.role) && !node.text.isEmpty());
+    return roleless.contains(node.role) || !named;
+}
+
+struct Reading
+{
+    std::vector<Node> nodes;
+    int shown = 0;
+    int named = 0;
+    std::vector<Node> unnamed;
+
+    // The shown objects in reading order.
+    [[nodiscard]] std::vector<Node> visible() const
+    {
+        std::vector<Node> out;
+        for (const Node &node : nodes)
+            if (node.has("showing"))
+                out.push_back(node);
+        return out;
+    }
+    [[nodiscard]] const Node *find(const std::function<bool(const Node &)> &match) const
+    {
+        for (const Node &node : nodes)
+            if (node.has("showing") && match(node))
+                return &node;
+        return nullptr;
+    }
+};
+
+class Accessibility : public RealWindow
+{
+protected:
+    void SetUp() override
+    {
+        RealWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *program : {"/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"}) {
+            if (!QFile::exists(QLatin1String(program)))
+                GTEST_SKIP() << "the accessibility bus needs " << program << " (scripts/install-deps.sh installs it)";
+        }
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import pyatspi")})
+            != 0)
+            GTEST_SKIP() << "no python3-pyatspi (scripts/install-deps.sh installs it)";
+        QString why;
+        ASSERT_TRUE(startSessionBus(why)) << why.toStdString();
+        _launcher.setProcessEnvironment(_env);
+        _launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+        ASSERT_TRUE(_launcher.waitForStarted());
+        // The launcher answers org.a11y.Bus once its bus runs.
+        ASSERT_TRUE(waitUntil([&] {
+            QProcess ask;
+            ask.setProcessEnvironment(_env);
+            ask.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                       QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress")});
+            return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("unix:");
+        })) << "the accessibility bus did not come up";
+        _env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
+
+    void TearDown() override
+    {
+        if (_launcher.state() != QProcess::NotRunning) {
+            _launcher.terminate();
+            if (!_launcher.waitForFinished(5000))
+                _launcher.kill();
+        }
+        RealWindow::TearDown();
+    }
+
+    // The tree of the program as the bus hands it to a reader, once it has
+    // stopped changing between two readings (a page still arriving adds
+    // objects).
+    Reading read(Program &app, const char *name)
+    {
+        Reading screen;
+        QList<QByteArray> readings;
+        waitUntil([&] {
+            QProcess walker;
+            walker.setProcessEnvironment(_env);
+            walker.start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(LARKMOOR_SOURCE_DIR "/tests/e2e/accessibility_tree.py"),
+                          QString::number(app.pid())});
+            if (!walker.waitForFinished(60000) || walker.exitCode() != 0)
+                return false;
+            readings.append(walker.readAllStandardOutput());
+            // Live figures change their texts; the objects stay.
+            const auto objects = [](const QByteArray &reading) { return reading.count("\"depth\""); };
+            return readings.size() >= 2 && objects(readings.last()) == objects(readings.at(readings.size() - 2));
+        });
+        if (readings.isEmpty()) {
+            ADD_FAILURE() << name << ": the program is not on the accessibility bus";
+            return screen;
+        }
+        const json tree = json::parse(readings.last().toStdString(), nullptr, false);
+        for (const json &entry : tree) {
+            Node node{.depth = entry.value("depth", 0),
+                      .role = QString::fromStdString(entry.value("role", std::string())),
+                      .name = QString::fromStdString(entry.value("name", std::string())),
+                      .description = QString::fromStdString(entry.value("description", std::string())),
+                      .text = QString::fromStdString(entry.value("text", std::string()))};
+            for (const json &state : entry.value("states", json::array()))
+                node.states.append(QString::fromStdString(state.get<std::string>()));
+            for (const json &action : entry.value("actions", json::array()))
+                node.actions.append(QString::fromStdString(action.get<std::string>()));
+            screen.nodes.push_back(node);
+        }
+        for (const Node &node : screen.visible()) {
+            ++screen.shown;
+            screen.named += node.name.isEmpty() ? 0 : 1;
+            if (unnamedControl(node))
+                screen.unnamed.push_back(node);
+        }
+        std::cout << name << ": " << screen.shown << " objects, " << screen.named << " named, "
+                  << screen.unnamed.size() << " unnamed controls" << std::endl;
+        // With LARKMOOR_A11Y_VERBOSE set, every shown object as a reader
+        // meets it, indented by depth.
+        if (qEnvironmentVariableIsSet("LARKMOOR_A11Y_VERBOSE")) {
+            for (const Node &node : screen.visible())
+                std::cout << std::string(std::size_t(std::min(node.depth, 40)), ' ') << node.line().toStdString()
+                          << " (" << node.description.toStdString() << ")" << std::endl;
+        }
+        std::string listed;
+        for (const Node &node : screen.unnamed)
+            listed += "\n  " + node.line().toStdString();
+        EXPECT_TRUE(screen.unnamed.empty()) << name << ":" << listed;
+        return screen;
+    }
+
+    // A session bus of the test's own that starts nothing by itself.
+    bool startSessionBus(QString &why)
+    {
+        const QString config = _home.path() + QStringLiteral("/a11y-session.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(_home.path())
+                       .toUtf8());
+        file.close();
+        _bus.setProcessEnvironment(_env);
+        _bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                   QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        QByteArray address;
+        if (!waitUntil([&] {
+                address += _bus.readAllStandardOutput();
+                return address.contains('\n') || _bus.state() == QProcess::NotRunning;
+            }) || !address.contains('\n')) {
+            why = QStringLiteral("dbus-daemon gave no address");
+            return false;
+        }
+        _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        return true;
+    }
+
+    QProcess _launcher;
+};
+
+// The focus as a reader follows it: the accessibility events of the
+// program, one object per focus change, from a pyatspi listener.
+class FocusFollower
+{
+public:
+    FocusFollower(const QProcessEnvironment &environment, qint64 pid)
+    {
+        _process.setProcessEnvironment(environment);
+        _process.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(LARKMOOR_SOURCE_DIR "/tests/e2e/accessibility_tree.py"), QStringLiteral("--focus"),
+                        QString::number(pid)});
+    }
+    ~FocusFollower()
+    {
+        _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+    [[nodiscard]] bool listening()
+    {
+        return waitUntil([&] {
+            read();
+            return _listening;
+        });
+    }
+    // What gained the focus last; empty before anything did.
+    [[nodiscard]] json last()
+    {
+        read();
+        return _seen.empty() ? json::object() : _seen.back();
+    }
+    [[nodiscard]] std::string trail() const
+    {
+        std::string out;
+        for (const json &seen : _seen)
+            out += "\n  " + seen.value("role", std::string()) + " \"" + seen.value("name", std::string()) + "\"";
+        return out;
+    }
+    [[nodiscard]] std::size_t count()
+    {
+        read();
+        return _seen.size();
+    }
+
+private:
+    void read()
+    {
+        while (_process.canReadLine()) {
+            const json line = json::parse(_process.readLine().toStdString(), nullptr, false);
+            if (!line.is_object())
+                continue;
+            if (line.value("description", std::string()) == "listening" && line.value("role", std::string()).empty())
+                _listening = true;
+            else
+                _seen.push_back(line);
+        }
+    }
+
+    QProcess _process;
+    std::vector<json> _seen;
+    bool _listening = false;
+};
+
+// Every screen of the main road, read as a reader reads it: the statement's
+// terms in order, the profile card's name and traffic, the proxy card's
+// name, type and delay, and no unnamed control on the statement, the
+// profiles page with its sheet and dialog, the proxies page in tabs, its
+// popup menu and settings sheet, the list, the dashboard with a running
+// proxy, the connections page, the tools page and its theme screen.
+TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
+{
+    Program app(_env, {}, programToRead());
+    std::optional<XWindow> window;
+    ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value() && app.settled("disclaimerAgree"); }))
+        << app.output().constData();
+    stillScreen();
+
+    // The statement's ten term titles, each after its number, in order.
+    const Reading statement = read(app, "statement of terms");
+    const QStringList titles{QStringLiteral("Nature of the software"), QStringLiteral("Restrictions on use"),
+                             QStringLiteral("Your responsibility"), QStringLiteral("Third-party content"),
+                             QStringLiteral("No warranty"), QStringLiteral("Limitation of liability"),
+                             QStringLiteral("Data collection and privacy"), QStringLiteral("Open-source license"),
+                             QStringLiteral("Changes to this statement"), QStringLiteral("Acceptance")};
+    QStringList read_;
+    for (const Node &node : statement.nodes) {
+        const QString shown = node.name.isEmpty() ? node.text : node.name;
+        if (titles.contains(shown))
+            read_.append(shown);
+    }
+    EXPECT_EQ(read_, titles);
+
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const QRect whole = mainWindow(app)->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+
+    // The profiles page, "Add profile" and the link dialog.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "profiles-empty",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    read(app, "profiles, empty");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile", [&] { return shown("Link"); }), "");
+    read(app, "add-profile sheet");
+    ASSERT_EQ(clickUntil(app, labelled("Link"), whole, "link-dialog", [&] { return shown("Submit"); }), "");
+    read(app, "link dialog");
+    const std::optional<QRect> field = labelled("Link");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/picks"))));
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "profile-card",
+                         [&] {
+                             return app.control.read("profiles").size() == 1 && shown("1.5GB / 100GB")
+                                    && realwindowtest::groupNamed(app, "Proxy").is_object();
+                         }),
+              "");
+
+    // The profile card: its name, with its traffic beside it.
+    const Reading profiles = read(app, "profiles");
+    const Node *card = profiles.find([](const Node &node) { return node.name == QLatin1String("picks.yaml"); });
+    ASSERT_TRUE(card) << "no object named after the profile";
+    EXPECT_TRUE(card->description.contains(QLatin1String("1.5GB / 100GB"))) << card->description.toStdString();
+
+    // The proxy running, the proxies page in tabs, a delay test.
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    ASSERT_EQ(clickUntil(app, app.settled("Proxies"), whole, "proxies-tabs",
+                         [&] { return app.card("Proxy.up").value("visible", false); }),
+              "");
+    const auto shownDelay = [&](const char *id) {
+        const json delay = app.card(id).value("delay", json());
+        return delay.is_number() ? delay.get<qint64>() : qint64(0);
+    };
+    const QRect upCard = Program::rectOf(app.card("Proxy.up"));
+    ASSERT_EQ(clickUntil(app, labelled("Delay test"), upCard, "delays", [&] { return shownDelay("Proxy.up") > 0; }),
+              "");
+    const Reading tabs = read(app, "proxies, tabs");
+    const QString delay = QStringLiteral("%1 ms").arg(shownDelay("Proxy.up"));
+    const Node *up = tabs.find([](const Node &node) { return node.name == QLatin1String("up"); });
+    ASSERT_TRUE(up) << "no proxy card named up";
+    EXPECT_TRUE(up->description.contains(QLatin1String("http"), Qt::CaseInsensitive)) << up->description.toStdString();
+    EXPECT_TRUE(up->description.contains(delay)) << up->description.toStdString() << " has no " << delay.toStdString();
+
+    // Its menu, the settings sheet from it, and the list.
+    ASSERT_EQ(clickUntil(app, labelled("More"), whole, "menu", [&] { return app.menuItem("Settings").has_value(); }),
+              "");
+    read(app, "popup menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Settings"), whole, "settings-sheet", [&] { return shown("List"); }), "");
+    read(app, "proxies settings sheet");
+    ASSERT_EQ(clickUntil(app, labelled("List"), whole, "list-chosen",
+                         [&] { return app.control.read("proxiesStyle").value("type", std::string()) == "list"; }),
+              "");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown("List") && app.header("Proxy").value("visible", false); }));
+    stillScreen();
+    read(app, "proxies, list");
+
+    // The dashboard with the proxy running, and the connections page.
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), whole, "dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    // Each card reads as a button named by its title, its figures after it.
+    const Reading dashboard = read(app, "dashboard");
+    struct CardReading
+    {
+        const char *title;
+        const char *figure;
+    };
+    for (const CardReading &expected : {CardReading{"Network speed", "/s"}, CardReading{"Traffic usage", "Download"},
+                                        CardReading{"Run time", ":"}, CardReading{"Live connections", "0"}}) {
+        // The sidebar's destination of the same name has no figures.
+        EXPECT_TRUE(dashboard.find([&](const Node &node) {
+            return node.role == QLatin1String("push button") && node.name == QLatin1String(expected.title)
+                   && node.description.contains(QLatin1String(expected.figure));
+        })) << "no card reads " << expected.title << " with its figures";
+    }
+    ASSERT_EQ(clickUntil(app, app.settled("Live connections"), whole, "connections",
+                         [&] { return app.control.read("currentPageLabel") == "connections"; }),
+              "");
+    read(app, "connections");
+
+    // The tools page and the settings screens it opens.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    read(app, "tools");
+    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "theme", [] { return true; }), "");
+    read(app, "theme settings");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The main road by keyboard alone, as a person with a screen reader walks
+// it: keys through the real X server, the focus followed through the
+// accessibility events, the program's state checked through the test
+// control.
+TEST_F(Accessibility, theMainRoadWalksByKeyboardAlone)
+{
+    Program app(_env, {}, programToRead());
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value() && app.settled("disclaimerAgree"); }))
+        << app.output().constData();
+    stillScreen();
+    FocusFollower focus(_env, app.pid());
+    ASSERT_TRUE(focus.listening());
+    // Presses `key` until an object named `name` (of `role`, when given)
+    // has the focus.
+    const auto moveTo = [&](const char *name, const char *key = "Tab", int presses = 60, const char *role = nullptr) {
+        const auto there = [&] {
+            const json now = focus.last();
+            return now.value("name", std::string()) == name && (!role || now.value("role", std::string()) == role);
+        };
+        for (int i = 0; i < presses && !there(); ++i) {
+            const std::size_t before = focus.count();
+            if (!_desktop.keys(QLatin1String(key)))
+                return false;
+            waitUntil([&] { return focus.count() > before; }, 1500);
+        }
+        return there();
+    };
+    // A key on a still screen: one during a page's motion may be the
+    // motion's to ignore, as a click is.
+    const auto press = [&](const char *key) {
+        stillScreen();
+        return _desktop.keys(QLatin1String(key));
+    };
+
+    // The statement read to its end with the keyboard, then Agree.
+    ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !press("Page_Down"); }))
+        << "the keys did not reach the end of the statement";
+    ASSERT_TRUE(moveTo("Agree")) << focus.trail();
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("acceptedDisclaimerVersion") == 1; })) << focus.trail();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("coreStatus") == "connected"; }));
+
+    // Profiles, "Add profile", its Link row and the link typed into the
+    // dialog, which has the focus when it opens.
+    ASSERT_TRUE(moveTo("Profiles")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; })) << focus.trail();
+    ASSERT_TRUE(moveTo("Add profile")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Link"), true).has_value(); }));
+    ASSERT_TRUE(moveTo("Link")) << focus.trail();
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Submit"), true).has_value(); }))
+        << focus.trail();
+    ASSERT_TRUE(waitUntil([&] { return focus.last().value("role", std::string()) == "text"; })) << focus.trail();
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/picks"))));
+    ASSERT_TRUE(moveTo("Submit")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.control.read("profiles").size() == 1 && realwindowtest::groupNamed(app, "Proxy").is_object();
+    })) << focus.trail();
+
+    // The card made current with the keyboard.
+    ASSERT_TRUE(moveTo("picks.yaml")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").value("label", std::string()) == "picks.yaml"; }));
+
+    // The proxy started from the dashboard's start button.
+    ASSERT_TRUE(moveTo("Dashboard")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "dashboard"; }));
+    ASSERT_TRUE(moveTo("Start")) << focus.trail();
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << focus.trail();
+
+    // Proxies: "up" chosen, then the delay test.
+    ASSERT_TRUE(moveTo("Proxies")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.card("Proxy.up").value("visible", false); }));
+    // Tab reaches the painted grid; the arrows move between its cards.
+    ASSERT_TRUE(moveTo("Proxies", "Tab", 60, "list")) << focus.trail();
+    ASSERT_TRUE(moveTo("up", "Right", 12)) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return realwindowtest::groupNamed(app, "Proxy").value("now", std::string()) == "up"; }))
+        << focus.trail();
+    ASSERT_TRUE(moveTo("Delay test")) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] {
+        const json delay = app.card("Proxy.up").value("delay", json());
+        return delay.is_number() && delay.get<qint64>() > 0;
+    })) << app.control.read("delays").dump();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+} // namespace accessibilitytest
