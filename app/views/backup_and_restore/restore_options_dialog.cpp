@@ -20,7 +20,7 @@ RestoreOptionsDialog::RestoreOptionsDialog(QWidget *parent)
     column->add(_onlyProfiles);
     column->add(_all);
     setTitle(texts.restore());
-    setContentPadding(QMargins(0, 8, 0, 8));
+    setContentPadding(QMargins(8, 8, 8, 8));
     setContent(column);
 }
 

@@ -305,13 +305,29 @@ TEST(BackupAndRestoreView, TheFormLooksEmptyFilledAndWithItsErrors)
     }
 }
 
+TEST(BackupAndRestoreView, TheOptionsDialogsLook)
+{
+    for (const QSize size : kSizes) {
+        BackupScene s(size);
+        s.page->localRestoreRow()->tap();
+        s.settle();
+        ASSERT_NE(s.openDialog<RestoreOptionsDialog>(), nullptr);
+        s.looks(QStringLiteral("restore-options-%1").arg(size.width()));
+        QTest::keyClick(s.navigator->currentRoute()->page(), Qt::Key_Escape);
+        s.settle();
+        s.page->strategyButton()->click();
+        s.settle();
+        ASSERT_NE(s.openDialog<OptionsDialogBase>(), nullptr);
+        s.looks(QStringLiteral("strategy-options-%1").arg(size.width()));
+    }
+}
+
 TEST(BackupAndRestoreView, DismissingTheRestoreOptionsStartsNoRestore)
 {
     BackupScene s(QSize(1000, 800));
     s.page->localRestoreRow()->tap();
     s.settle();
     ASSERT_NE(s.openDialog<RestoreOptionsDialog>(), nullptr);
-    s.looks(QStringLiteral("restore-options-1000"));
     QTest::keyClick(s.navigator->currentRoute()->page(), Qt::Key_Escape);
     s.settle();
     EXPECT_EQ(s.openDialog<RestoreOptionsDialog>(), nullptr);
@@ -338,7 +354,6 @@ TEST(BackupAndRestoreView, TheStrategyButtonChoosesAndStores)
     auto *dialog = s.openDialog<OptionsDialogBase>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->currentIndex(), 0);
-    s.looks(QStringLiteral("strategy-options-1000"));
     dialog->select(1);
     s.settle();
     EXPECT_EQ(s.scene.container().read(appSettingProvider).restoreStrategy, RestoreStrategy::override);
