@@ -158,11 +158,6 @@ BackupAndRestore::BackupAndRestore(QWidget *parent)
     watch().part([this](cells::Ref &ref) { setStrategy(restoreStrategyContent(ref)); });
 }
 
-BackupAndRestore::~BackupAndRestore()
-{
-    _connection->dispose();
-}
-
 void BackupAndRestore::setContent(const BackupAndRestoreContent &content)
 {
     if (_built && content == _content)

@@ -33,7 +33,6 @@ class BackupAndRestore : public Screen
 
 public:
     explicit BackupAndRestore(QWidget *parent = nullptr);
-    ~BackupAndRestore() override;
 
     [[nodiscard]] const BackupAndRestoreContent &content() const { return _content; }
     [[nodiscard]] DAVConnectionController &connection() const { return *_connection; }
@@ -76,6 +75,7 @@ private:
     QCoro::Task<> finish(std::optional<bool> result, QString successText, QString title);
     void spawnRow(QCoro::Task<> task, const QString &what);
 
+    // Disposed when it goes: running checks then change nothing.
     std::unique_ptr<DAVConnectionController> _connection;
     BackupAndRestoreContent _content;
     std::optional<DAVProps> _settings;
