@@ -4,6 +4,7 @@
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
 #include "app/views/about/about_view.h"
+#include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/general_view.h"
@@ -65,6 +66,7 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::backup] = [](QWidget *parent) { return makeScreen<BackupAndRestore>(parent); };
     table.toolPages[ToolRoute::general] = [](QWidget *parent) { return makeScreen<GeneralView>(parent); };
     // The general DNS override entries, from Advanced configuration.
     table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
