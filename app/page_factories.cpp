@@ -4,16 +4,20 @@
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
 #include "app/views/about/about_view.h"
+#include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
 #include "app/views/config/ntp_view.h"
+#include "app/views/config/sniffer_view.h"
 #include "app/views/config/on_demand_view.h"
 #include "app/views/config/tun_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
+#include "app/views/dns_queries/dns_queries_view.h"
+#include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
@@ -57,9 +61,12 @@ void installPageFactories()
     table.pages[PageLabel::connections] = [](QWidget *parent) { return buildConnectionsPage(parent); };
     table.pages[PageLabel::requests] = [](QWidget *parent) { return buildRequestsPage(parent); };
     table.pages[PageLabel::tools] = [](QWidget *parent) { return makeScreen<ToolsView>(parent); };
+    table.pages[PageLabel::logs] = [](QWidget *parent) { return makeScreen<LogsView>(parent); };
+    table.pages[PageLabel::dns] = [](QWidget *parent) { return buildDnsQueriesPage(parent); };
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::backup] = [](QWidget *parent) { return makeScreen<BackupAndRestore>(parent); };
     table.toolPages[ToolRoute::general] = [](QWidget *parent) { return makeScreen<GeneralView>(parent); };
     // The general DNS override entries, from Advanced configuration.
     table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
@@ -76,6 +83,7 @@ void installPageFactories()
     // The dashboard's counter cards open the same pages in sheets.
     table.sheetPages[PageLabel::connections] = &buildConnectionsPage;
     table.sheetPages[PageLabel::requests] = &buildRequestsPage;
+    table.sheetPages[PageLabel::dns] = &buildDnsQueriesPage;
 
     table.profile.add = spawned(&showAddProfilePage, "add profile");
     table.profile.edit = spawnedForProfile(&showEditProfile, "edit profile");
@@ -87,6 +95,7 @@ void installPageFactories()
     table.profile.dns = &showProfileDns;
     table.profile.ntp = &showProfileNtp;
     table.profile.tun = &showProfileTun;
+    table.profile.sniffer = &showProfileSniffer;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

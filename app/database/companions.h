@@ -75,7 +75,7 @@ struct ProfilesCompanion : Record<ProfilesCompanion>
     {
         using namespace rec;
         using C = ProfilesCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::type, "type"),
             field(&C::label, "label"),
@@ -116,7 +116,7 @@ struct ScriptsCompanion : Record<ScriptsCompanion>
     {
         using namespace rec;
         using C = ScriptsCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::label, "label"),
             field(&C::lastUpdateTime, "lastUpdateTime"),
@@ -147,7 +147,7 @@ struct RulesCompanion : Record<RulesCompanion>
     {
         using namespace rec;
         using C = RulesCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::profileId, "profileId"),
             field(&C::ruleAction, "ruleAction"),
@@ -176,7 +176,7 @@ struct DisabledRulesCompanion : Record<DisabledRulesCompanion>
     {
         using namespace rec;
         using C = DisabledRulesCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::profileId, "profileId"),
             field(&C::ruleId, "ruleId"),
             field(&C::rowid, "rowid"),
@@ -203,7 +203,7 @@ struct ProxyGroupsCompanion : Record<ProxyGroupsCompanion>
     {
         using namespace rec;
         using C = ProxyGroupsCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::profileId, "profileId"),
             field(&C::name, "name"),
@@ -230,7 +230,7 @@ struct IconRecordsCompanion : Record<IconRecordsCompanion>
     {
         using namespace rec;
         using C = IconRecordsCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::url, "url"),
             field(&C::lastAccessed, "lastAccessed"),
             field(&C::rowid, "rowid"),
@@ -255,7 +255,7 @@ struct IconSetsCompanion : Record<IconSetsCompanion>
     {
         using namespace rec;
         using C = IconSetsCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::name, "name"),
             field(&C::url, "url"),
@@ -284,7 +284,7 @@ struct ClashProvidersCompanion : Record<ClashProvidersCompanion>
     {
         using namespace rec;
         using C = ClashProvidersCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::kind, "kind"),
             field(&C::label, "label"),
@@ -311,7 +311,7 @@ struct CustomProxiesCompanion : Record<CustomProxiesCompanion>
     {
         using namespace rec;
         using C = CustomProxiesCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::id, "id"),
             field(&C::definition, "definition"),
             field(&C::order, "order"),
@@ -335,7 +335,7 @@ struct ProxyDialersCompanion : Record<ProxyDialersCompanion>
     {
         using namespace rec;
         using C = ProxyDialersCompanion;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::profileId, "profileId"),
             field(&C::proxyId, "proxyId"),
             field(&C::target, "target"),

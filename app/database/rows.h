@@ -72,7 +72,7 @@ struct RawProfile : Record<RawProfile>
     {
         using namespace dbschema;
         using R = RawProfile;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::type, "type", "type"),
             column(&R::label, "label", "label"),
@@ -110,7 +110,7 @@ struct RawScript : Record<RawScript>
     {
         using namespace dbschema;
         using R = RawScript;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::label, "label", "label"),
             column(&R::lastUpdateTime, "lastUpdateTime", "last_update_time"),
@@ -142,7 +142,7 @@ struct RawRule : Record<RawRule>
     {
         using namespace dbschema;
         using R = RawRule;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::profileId, "profileId", "profile_id").references("REFERENCES profiles (id) ON DELETE CASCADE"),
             column(&R::ruleAction, "ruleAction", "rule_action"),
@@ -170,7 +170,7 @@ struct RawDisabledRule : Record<RawDisabledRule>
     {
         using namespace dbschema;
         using R = RawDisabledRule;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::profileId, "profileId", "profile_id").references("REFERENCES profiles (id) ON DELETE CASCADE"),
             column(&R::ruleId, "ruleId", "rule_id").references("REFERENCES rules (id) ON DELETE CASCADE"),
         };
@@ -198,7 +198,7 @@ struct RawProxyGroup : Record<RawProxyGroup>
     {
         using namespace dbschema;
         using R = RawProxyGroup;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::profileId, "profileId", "profile_id").references("REFERENCES profiles (id) ON DELETE CASCADE"),
             column(&R::name, "name", "name"),
@@ -226,7 +226,7 @@ struct IconRecord : Record<IconRecord>
     {
         using namespace dbschema;
         using R = IconRecord;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::url, "url", "url"),
             column(&R::lastAccessed, "lastAccessed", "last_accessed"),
         };
@@ -250,7 +250,7 @@ struct RawIconSet : Record<RawIconSet>
     {
         using namespace dbschema;
         using R = RawIconSet;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::name, "name", "name"),
             column(&R::url, "url", "url"),
@@ -279,7 +279,7 @@ struct RawClashProvider : Record<RawClashProvider>
     {
         using namespace dbschema;
         using R = RawClashProvider;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::kind, "kind", "kind"),
             column(&R::label, "label", "label"),
@@ -308,7 +308,7 @@ struct RawCustomProxy : Record<RawCustomProxy>
     {
         using namespace dbschema;
         using R = RawCustomProxy;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::id, "id", "id"),
             column(&R::definition, "definition", "definition"),
             column(&R::order, "order", "order"),
@@ -333,7 +333,7 @@ struct RawProxyDialer : Record<RawProxyDialer>
     {
         using namespace dbschema;
         using R = RawProxyDialer;
-        return std::tuple{
+        return rec::FieldList{
             column(&R::profileId, "profileId", "profile_id").references("REFERENCES profiles (id) ON DELETE CASCADE"),
             column(&R::proxyId, "proxyId", "proxy_id").references("REFERENCES custom_proxies (id) ON DELETE CASCADE"),
             column(&R::target, "target", "target"),

@@ -210,7 +210,7 @@ template <class Row>
 SqlColumns rowColumns(const Row &row)
 {
     SqlColumns out;
-    out.reserve(qsizetype(std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>));
+    out.reserve(qsizetype(rec::fieldCount<Row>));
     rec::forEachField<Row>([&](const auto &f) {
         const auto &value = row.*(f.member);
         using T = std::decay_t<decltype(value)>;
@@ -236,8 +236,8 @@ template <class Companion>
 const auto &companionLayout()
 {
     using Row = typename Companion::Row;
-    constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Companion>())>>;
-    constexpr std::size_t rowCount = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
+    constexpr std::size_t count = rec::fieldCount<Companion>;
+    constexpr std::size_t rowCount = rec::fieldCount<Row>;
     static_assert(count == rowCount || count == rowCount + 1, "a companion has its row's fields and maybe a rowid");
     static const std::array<CompanionSlot, count> layout = [] {
         std::array<CompanionSlot, count> out{};
@@ -270,7 +270,7 @@ template <class Companion>
 SqlColumns companionColumns(const Companion &companion)
 {
     using Row = typename Companion::Row;
-    constexpr std::size_t rowCount = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
+    constexpr std::size_t rowCount = rec::fieldCount<Row>;
     const auto &layout = companionLayout<Companion>();
     // Companions list their fields in the row's order, so the columns go
     // straight into the list; any other order is sorted on the way.
@@ -333,7 +333,7 @@ Row decodeWith(ValueAt &&valueAt)
 template <class Row>
 Row decodeRow(const SqlRow &row, const QString &prefix)
 {
-    constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(rec::fieldsOf<Row>())>>;
+    constexpr std::size_t count = rec::fieldCount<Row>;
     struct Layout
     {
         // Kept alive, so that a later result cannot reuse its address.

@@ -32,7 +32,7 @@ struct LmUser : Record<LmUser>
 {
     QString email;
 
-    static auto fields() { return std::tuple{rec::field(&LmUser::email, "email")}; }
+    static auto fields() { return rec::FieldList{rec::field(&LmUser::email, "email")}; }
     static constexpr std::string_view typeName = "LmUser";
 
     [[nodiscard]] static LmUser fromPortal(const Json &json);
@@ -70,7 +70,7 @@ struct LmSubscription : Record<LmSubscription>
     {
         using namespace rec;
         using S = LmSubscription;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::id, "id"),
             field(&S::status, "status"),
             field(&S::planName, "plan_name"),
@@ -104,9 +104,9 @@ struct LmLinks : Record<LmLinks>
     {
         using namespace rec;
         using L = LmLinks;
-        return std::tuple{field(&L::official, "official"), field(&L::registerUrl, "register"),
-                          field(&L::forgotPassword, "forgot_password"), field(&L::renew, "renew"),
-                          field(&L::support, "support")};
+        return rec::FieldList{field(&L::official, "official"), field(&L::registerUrl, "register"),
+                              field(&L::forgotPassword, "forgot_password"), field(&L::renew, "renew"),
+                              field(&L::support, "support")};
     }
     static constexpr std::string_view typeName = "LmLinks";
 
@@ -140,7 +140,7 @@ struct LmAccountState : Record<LmAccountState>
     {
         using namespace rec;
         using A = LmAccountState;
-        return std::tuple{
+        return rec::FieldList{
             field(&A::setUp, "setUp"),
             field(&A::stage, "stage"),
             field(&A::email, "email"),

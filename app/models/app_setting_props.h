@@ -18,7 +18,7 @@ struct Filter : Record<Filter>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Filter::label, "label").require(),
             field(&Filter::regex, "regex").require(),
         };
@@ -85,7 +85,7 @@ struct AppSettingProps : Record<AppSettingProps>
     {
         using namespace rec;
         using A = AppSettingProps;
-        return std::tuple{
+        return rec::FieldList{
             field(&A::locale, "locale"),
             field(&A::dashboardWidgets, "dashboardWidgets").readWith(&A::readDashboardWidgets),
             field(&A::onlyStatisticsProxy, "onlyStatisticsProxy"),

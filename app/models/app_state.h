@@ -23,7 +23,7 @@ class QWidget;
 // An installed application package. Nothing in this system lists them.
 struct Package : Record<Package>
 {
-    static auto fields() { return std::tuple{}; }
+    static auto fields() { return rec::FieldList{}; }
     static constexpr std::string_view typeName = "Package";
 };
 REC_EXTERN(Package);
@@ -36,7 +36,7 @@ struct ViewSize : Record<ViewSize>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&ViewSize::width, "width"), field(&ViewSize::height, "height")};
+        return rec::FieldList{field(&ViewSize::width, "width"), field(&ViewSize::height, "height")};
     }
     static constexpr std::string_view typeName = "ViewSize";
 };
@@ -46,7 +46,7 @@ REC_EXTERN(ViewSize);
 // none, so the only value is the empty style.
 struct SystemUiOverlayStyle : Record<SystemUiOverlayStyle>
 {
-    static auto fields() { return std::tuple{}; }
+    static auto fields() { return rec::FieldList{}; }
     static constexpr std::string_view typeName = "SystemUiOverlayStyle";
 };
 REC_EXTERN(SystemUiOverlayStyle);
@@ -84,7 +84,7 @@ struct AppState : Record<AppState>
     {
         using namespace rec;
         using A = AppState;
-        return std::tuple{
+        return rec::FieldList{
             field(&A::isInit, "isInit"),
             field(&A::pageLabel, "pageLabel"),
             field(&A::packages, "packages"),
@@ -129,7 +129,7 @@ struct NavigationItem : Record<NavigationItem>
     {
         using namespace rec;
         using N = NavigationItem;
-        return std::tuple{
+        return rec::FieldList{
             field(&N::glyph, "glyph"), field(&N::label, "label"), field(&N::builder, "builder"),
             field(&N::keep, "keep"),   field(&N::modes, "modes"),
         };
@@ -152,7 +152,7 @@ struct Field : Record<Field>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Field::label, "label"),
             field(&Field::value, "value"),
             field(&Field::validator, "validator"),
@@ -171,7 +171,7 @@ struct UpdatingMessage : Record<UpdatingMessage>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&UpdatingMessage::label, "label"), field(&UpdatingMessage::message, "message")};
+        return rec::FieldList{field(&UpdatingMessage::label, "label"), field(&UpdatingMessage::message, "message")};
     }
     static constexpr std::string_view typeName = "UpdatingMessage";
 };
@@ -192,7 +192,7 @@ struct IconButtonData : Record<IconButtonData>
     {
         using namespace rec;
         using B = IconButtonData;
-        return std::tuple{
+        return rec::FieldList{
             field(&B::glyph, "glyph"),         field(&B::onPressed, "onPressed"), field(&B::tooltip, "tooltip"),
             field(&B::isLoading, "isLoading"), field(&B::isSelected, "isSelected"),
         };

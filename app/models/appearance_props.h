@@ -17,7 +17,7 @@ struct TextScale : Record<TextScale>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&TextScale::enable, "enable"), field(&TextScale::scale, "scale")};
+        return rec::FieldList{field(&TextScale::enable, "enable"), field(&TextScale::scale, "scale")};
     }
     static constexpr std::string_view typeName = "TextScale";
 
@@ -50,7 +50,7 @@ struct ThemeProps : Record<ThemeProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ThemeProps::primaryColor, "primaryColor").readWith(&ThemeProps::primaryColorFromJson),
             field(&ThemeProps::primaryColors, "primaryColors"),
             field(&ThemeProps::themeMode, "themeMode"),
@@ -91,7 +91,7 @@ struct ProxiesStyleProps : Record<ProxiesStyleProps>
     {
         using namespace rec;
         using P = ProxiesStyleProps;
-        return std::tuple{
+        return rec::FieldList{
             field(&P::type, "type"),         field(&P::sortType, "sortType"),
             field(&P::layout, "layout"),     field(&P::iconStyle, "iconStyle").readWith(&P::iconStyleFromJson),
             field(&P::cardType, "cardType"), field(&P::hideTimeoutProxies, "hideTimeoutProxies"),
@@ -119,7 +119,7 @@ struct WindowProps : Record<WindowProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&WindowProps::width, "width"), field(&WindowProps::height, "height"), field(&WindowProps::top, "top"),
             field(&WindowProps::left, "left"),   field(&WindowProps::scale, "scale"),
         };

@@ -34,7 +34,7 @@ struct ChangelogEntry : Record<ChangelogEntry>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ChangelogEntry::id, "id").require(),
             field(&ChangelogEntry::scope, "scope"),
             field(&ChangelogEntry::text, "text"),
@@ -57,7 +57,7 @@ struct ChangelogGroup : Record<ChangelogGroup>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ChangelogGroup::type, "type").orFallback(ChangelogType::unknown),
             field(&ChangelogGroup::entries, "entries"),
         };
@@ -82,7 +82,7 @@ struct ChangelogVersion : Record<ChangelogVersion>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ChangelogVersion::version, "version").require(),
             field(&ChangelogVersion::tag, "tag").require(),
             field(&ChangelogVersion::date, "date"),
@@ -111,7 +111,7 @@ struct Changelog : Record<Changelog>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Changelog::schemaVersion, "schemaVersion"),
             field(&Changelog::versions, "versions"),
         };

@@ -40,7 +40,7 @@ struct Config : Record<Config>
     {
         using namespace rec;
         using C = Config;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::currentProfileId, "currentProfileId"),
             field(&C::hotKeyActions, "hotKeyActions"),
             field(&C::appSettingProps, "appSettingProps").readSection(&AppSettingProps::safeFromJson),

@@ -19,7 +19,7 @@ struct CoreEvent : Record<CoreEvent>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&CoreEvent::type, "type").require(),
             field(&CoreEvent::data, "data"),
         };

@@ -18,7 +18,7 @@ struct InitParams : Record<InitParams>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&InitParams::homeDir, "homeDir", "home-dir"),
             field(&InitParams::version, "version"),
         };
@@ -41,7 +41,7 @@ struct SetupParams : Record<SetupParams>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&SetupParams::selectedMap, "selectedMap", "selected-map"),
             field(&SetupParams::testUrl, "testUrl", "test-url"),
             field(&SetupParams::skipCertVerify, "skipCertVerify", "skip-cert-verify"),
@@ -81,7 +81,7 @@ struct UpdateParams : Record<UpdateParams>
     {
         using namespace rec;
         using U = UpdateParams;
-        return std::tuple{
+        return rec::FieldList{
             field(&U::tun, "tun"),
             field(&U::mixedPort, "mixedPort", "mixed-port"),
             field(&U::allowLan, "allowLan", "allow-lan"),
@@ -116,7 +116,7 @@ struct ChangeProxyParams : Record<ChangeProxyParams>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ChangeProxyParams::groupName, "groupName", "group-name"),
             field(&ChangeProxyParams::proxyName, "proxyName", "proxy-name"),
         };
@@ -139,7 +139,7 @@ struct OutboundIpParams : Record<OutboundIpParams>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&OutboundIpParams::proxyName, "proxyName", "proxy-name"),
             field(&OutboundIpParams::urls, "urls"),
             field(&OutboundIpParams::timeout, "timeout"),
@@ -163,7 +163,7 @@ struct ServiceCheckParams : Record<ServiceCheckParams>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ServiceCheckParams::proxyName, "proxyName", "proxy-name"),
             field(&ServiceCheckParams::names, "names"),
             field(&ServiceCheckParams::timeout, "timeout"),

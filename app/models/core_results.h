@@ -18,7 +18,7 @@ struct ChangeProxyResult : Record<ChangeProxyResult>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ChangeProxyResult::message, "message"),
             field(&ChangeProxyResult::changed, "changed"),
         };
@@ -42,7 +42,7 @@ struct ProxiesData : Record<ProxiesData>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProxiesData::proxies, "proxies").require(),
             field(&ProxiesData::all, "all").require(),
         };
@@ -67,7 +67,7 @@ struct Delay : Record<Delay>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Delay::name, "name").require(),
             field(&Delay::url, "url").require(),
             field(&Delay::value, "value"),
@@ -92,7 +92,7 @@ struct RouteSnapshot : Record<RouteSnapshot>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&RouteSnapshot::coreEpoch, "coreEpoch", "core-epoch"),
             field(&RouteSnapshot::picksVersion, "picksVersion", "picks-version"),
             field(&RouteSnapshot::picks, "picks"),
@@ -128,7 +128,7 @@ struct ExternalProvider : Record<ExternalProvider>
     {
         using namespace rec;
         using P = ExternalProvider;
-        return std::tuple{
+        return rec::FieldList{
             field(&P::name, "name").require(),
             field(&P::type, "type").require(),
             field(&P::path, "path"),
@@ -170,7 +170,7 @@ struct CoreMemoryStats : Record<CoreMemoryStats>
     {
         using namespace rec;
         using S = CoreMemoryStats;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::rss, "rss"),
             field(&S::heapInuse, "heapInuse"),
             field(&S::heapIdle, "heapIdle"),
@@ -202,7 +202,7 @@ struct OutboundIpResult : Record<OutboundIpResult>
     {
         using namespace rec;
         using O = OutboundIpResult;
-        return std::tuple{
+        return rec::FieldList{
             field(&O::url, "url"),
             field(&O::body, "body"),
             field(&O::delay, "delay"),
@@ -239,7 +239,7 @@ struct ServiceCheckItem : Record<ServiceCheckItem>
     {
         using namespace rec;
         using S = ServiceCheckItem;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::name, "name"),
             field(&S::status, "status"),
             field(&S::region, "region"),

@@ -20,7 +20,7 @@ struct DAVProps : Record<DAVProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&DAVProps::uri, "uri").require(),
             field(&DAVProps::user, "user").require(),
             field(&DAVProps::password, "password").credential().readWith(&DAVProps::passwordFromJson),

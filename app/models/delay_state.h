@@ -17,7 +17,7 @@ struct DelayState : Record<DelayState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&DelayState::delay, "delay"), field(&DelayState::group, "group")};
+        return rec::FieldList{field(&DelayState::delay, "delay"), field(&DelayState::group, "group")};
     }
     static constexpr std::string_view typeName = "DelayState";
 

@@ -30,7 +30,7 @@ struct DnsQuery : Record<DnsQuery>
     {
         using namespace rec;
         using D = DnsQuery;
-        return std::tuple{
+        return rec::FieldList{
             field(&D::domain, "domain").require(),
             field(&D::type, "type").require(),
             field(&D::initiator, "initiator").orDefault(),

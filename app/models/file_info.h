@@ -15,7 +15,7 @@ struct FileInfo : Record<FileInfo>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&FileInfo::size, "size"), field(&FileInfo::lastModified, "lastModified")};
+        return rec::FieldList{field(&FileInfo::size, "size"), field(&FileInfo::lastModified, "lastModified")};
     }
     static constexpr std::string_view typeName = "FileInfo";
 };

@@ -25,7 +25,7 @@ struct Group : Record<Group>
     {
         using namespace rec;
         using G = Group;
-        return std::tuple{
+        return rec::FieldList{
             // Read in any letter case and in the core's other spellings;
             // written as "select", "url-test", ...
             field(&G::type, "type").readWith(&readType),

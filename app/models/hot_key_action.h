@@ -16,7 +16,7 @@ struct HotKeyAction : Record<HotKeyAction>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&HotKeyAction::action, "action").require(),
             field(&HotKeyAction::key, "key"),
             field(&HotKeyAction::modifiers, "modifiers"),

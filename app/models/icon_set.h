@@ -21,7 +21,7 @@ struct IconSetIcon : Record<IconSetIcon>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&IconSetIcon::name, "name").require(), field(&IconSetIcon::url, "url").require()};
+        return rec::FieldList{field(&IconSetIcon::name, "name").require(), field(&IconSetIcon::url, "url").require()};
     }
     static constexpr std::string_view typeName = "IconSetIcon";
 
@@ -48,7 +48,7 @@ struct IconSet : Record<IconSet>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&IconSet::id, "id"),
             field(&IconSet::name, "name"),
             field(&IconSet::url, "url"),

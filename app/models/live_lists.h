@@ -40,7 +40,7 @@ struct TrackerInfosState : Record<TrackerInfosState>
     {
         using namespace rec;
         using S = TrackerInfosState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::trackerInfos, "trackerInfos"),
             field(&S::keywords, "keywords"),
             field(&S::query, "query"),
@@ -71,7 +71,7 @@ struct DnsQueriesState : Record<DnsQueriesState>
     {
         using namespace rec;
         using S = DnsQueriesState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::dnsQueries, "dnsQueries"),
             field(&S::keywords, "keywords"),
             field(&S::query, "query"),
@@ -101,7 +101,7 @@ struct LogsState : Record<LogsState>
     {
         using namespace rec;
         using S = LogsState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::logs, "logs"),
             field(&S::keywords, "keywords"),
             field(&S::query, "query"),

@@ -20,7 +20,7 @@ struct Log : Record<Log>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Log::logLevel, "logLevel", "LogLevel"),
             field(&Log::payload, "payload", "Payload"),
             // Stamped when read: the core's own time (if any) is not taken.

@@ -24,7 +24,7 @@ struct IpQualityHosts : Record<IpQualityHosts>
     {
         using namespace rec;
         using H = IpQualityHosts;
-        return std::tuple{
+        return rec::FieldList{
             field(&H::identMe, "identMe"),   field(&H::ipApiCom, "ipApiCom"),     field(&H::ipQuery, "ipQuery"),
             field(&H::ipLocate, "ipLocate"), field(&H::proxyCheck, "proxyCheck"), field(&H::ipApiIs, "ipApiIs"),
         };
@@ -57,7 +57,7 @@ struct OutboundIpUrls : Record<OutboundIpUrls>
     {
         using namespace rec;
         using U = OutboundIpUrls;
-        return std::tuple{
+        return rec::FieldList{
             field(&U::cdnTrace, "cdnTrace"), field(&U::ipSb, "ipSb"),       field(&U::ipInfoIo, "ipInfoIo"),
             field(&U::ipWhoIs, "ipWhoIs"),   field(&U::ipApi, "ipApi"),     field(&U::geoJs, "geoJs"),
             field(&U::countryIs, "countryIs"), field(&U::ipQuery, "ipQuery"), field(&U::identMe, "identMe"),
@@ -88,7 +88,7 @@ struct AccountPortalEndpoints : Record<AccountPortalEndpoints>
     {
         using namespace rec;
         using A = AccountPortalEndpoints;
-        return std::tuple{field(&A::apiBase, "apiBase"), field(&A::site, "site"), field(&A::support, "support")};
+        return rec::FieldList{field(&A::apiBase, "apiBase"), field(&A::site, "site"), field(&A::support, "support")};
     }
     static constexpr std::string_view typeName = "AccountPortalEndpoints";
 
@@ -130,8 +130,8 @@ struct ProductLinks : Record<ProductLinks>
     {
         using namespace rec;
         using L = ProductLinks;
-        return std::tuple{field(&L::website, "website"), field(&L::sourceProject, "sourceProject"),
-                          field(&L::coreProject, "coreProject"), field(&L::channel, "channel")};
+        return rec::FieldList{field(&L::website, "website"), field(&L::sourceProject, "sourceProject"),
+                              field(&L::coreProject, "coreProject"), field(&L::channel, "channel")};
     }
     static constexpr std::string_view typeName = "ProductLinks";
 
@@ -158,7 +158,7 @@ struct LookupEndpoints : Record<LookupEndpoints>
     {
         using namespace rec;
         using E = LookupEndpoints;
-        return std::tuple{
+        return rec::FieldList{
             field(&E::ipQualityHosts, "ipQualityHosts"),
             field(&E::outboundIpUrls, "outboundIpUrls"),
             field(&E::releaseHost, "releaseHost"),

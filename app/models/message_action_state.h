@@ -15,8 +15,8 @@ struct MessageActionState : Record<MessageActionState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&MessageActionState::actionText, "actionText"),
-                          field(&MessageActionState::action, "action")};
+        return rec::FieldList{field(&MessageActionState::actionText, "actionText"),
+                              field(&MessageActionState::action, "action")};
     }
     static constexpr std::string_view typeName = "MessageActionState";
 };

@@ -32,7 +32,7 @@ struct MigrationData : Record<MigrationData>
     {
         using namespace rec;
         using M = MigrationData;
-        return std::tuple{
+        return rec::FieldList{
             // Settings may hold credentials of older versions.
             field(&M::configMap, "configMap").hidden(),
             field(&M::rules, "rules"),

@@ -18,7 +18,7 @@ struct AuthenticationProps : Record<AuthenticationProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&AuthenticationProps::enable, "enable"),
             field(&AuthenticationProps::username, "username"),
             field(&AuthenticationProps::password, "password").credential(),
@@ -53,7 +53,7 @@ struct NetworkProps : Record<NetworkProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&NetworkProps::systemProxy, "systemProxy"),
             field(&NetworkProps::bypassDomain, "bypassDomain"),
             field(&NetworkProps::bypassPrivateRoute, "bypassPrivateRoute"),
@@ -84,7 +84,7 @@ struct AccessControlProps : Record<AccessControlProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&AccessControlProps::enable, "enable"),
             field(&AccessControlProps::mode, "mode"),
             field(&AccessControlProps::acceptList, "acceptList"),
@@ -117,7 +117,7 @@ struct VpnProps : Record<VpnProps>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&VpnProps::enable, "enable"),
             field(&VpnProps::systemProxy, "systemProxy"),
             field(&VpnProps::ipv6, "ipv6"),

@@ -17,7 +17,7 @@ struct IpInfo : Record<IpInfo>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&IpInfo::ip, "ip"), field(&IpInfo::countryCode, "countryCode")};
+        return rec::FieldList{field(&IpInfo::ip, "ip"), field(&IpInfo::countryCode, "countryCode")};
     }
     static constexpr std::string_view typeName = "IpInfo";
 
@@ -54,7 +54,7 @@ struct IpQuality : Record<IpQuality>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&IpQuality::ip, "ip"),
             field(&IpQuality::source, "source"),
             field(&IpQuality::type, "type"),

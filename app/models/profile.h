@@ -36,7 +36,7 @@ struct Profile : Record<Profile>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Profile::id, "id").require(),
             field(&Profile::type, "type"),
             field(&Profile::label, "label"),
@@ -99,7 +99,7 @@ struct DisabledRule : Record<DisabledRule>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&DisabledRule::profileId, "profileId"),
             field(&DisabledRule::ruleId, "ruleId"),
         };

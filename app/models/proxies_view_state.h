@@ -13,7 +13,7 @@ struct GroupsState : Record<GroupsState>
 {
     QList<Group> value;
 
-    static auto fields() { return std::tuple{rec::field(&GroupsState::value, "value")}; }
+    static auto fields() { return rec::FieldList{rec::field(&GroupsState::value, "value")}; }
     static constexpr std::string_view typeName = "GroupsState";
 };
 REC_EXTERN(GroupsState);
@@ -33,7 +33,7 @@ struct ComputeGroupsState : Record<ComputeGroupsState>
     {
         using namespace rec;
         using S = ComputeGroupsState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::proxiesData, "proxiesData"),
             field(&S::sortType, "sortType"),
             field(&S::delayMap, "delayMap"),
@@ -55,7 +55,7 @@ struct ProxiesListState : Record<ProxiesListState>
     {
         using namespace rec;
         using S = ProxiesListState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::groups, "groups"),
             field(&S::currentUnfoldSet, "currentUnfoldSet"),
             field(&S::proxyCardType, "proxyCardType"),
@@ -76,7 +76,7 @@ struct ProxiesTabState : Record<ProxiesTabState>
     {
         using namespace rec;
         using S = ProxiesTabState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::groups, "groups"),
             field(&S::currentGroupName, "currentGroupName"),
             field(&S::proxyCardType, "proxyCardType"),
@@ -95,7 +95,7 @@ struct ProxiesTabControllerState : Record<ProxiesTabControllerState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProxiesTabControllerState::groupNames, "groupNames"),
             field(&ProxiesTabControllerState::currentGroupName, "currentGroupName"),
         };
@@ -117,7 +117,7 @@ struct SelectedProxyState : Record<SelectedProxyState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&SelectedProxyState::proxyName, "proxyName"),
             field(&SelectedProxyState::group, "group"),
             field(&SelectedProxyState::testUrl, "testUrl"),
@@ -139,7 +139,7 @@ struct ProxyState : Record<ProxyState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProxyState::isStart, "isStart"),
             field(&ProxyState::systemProxy, "systemProxy"),
             field(&ProxyState::bassDomain, "bassDomain"),
@@ -158,7 +158,7 @@ struct SystemProxySelectorState : Record<SystemProxySelectorState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&SystemProxySelectorState::systemProxy, "systemProxy"),
             field(&SystemProxySelectorState::bypassDomain, "bypassDomain"),
         };

@@ -23,7 +23,7 @@ struct ClashProvider : Record<ClashProvider>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ClashProvider::id, "id"),
             field(&ClashProvider::label, "label"),
             field(&ClashProvider::url, "url"),

@@ -23,7 +23,7 @@ struct Script : Record<Script>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Script::id, "id").require(),
             field(&Script::label, "label").require(),
             field(&Script::lastUpdateTime, "lastUpdateTime").require(),

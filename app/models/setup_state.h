@@ -44,7 +44,7 @@ struct SetupState : Record<SetupState>
     {
         using namespace rec;
         using S = SetupState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::profileId, "profileId"),
             field(&S::profileLastUpdateDate, "profileLastUpdateDate"),
             field(&S::profileType, "profileType"),

@@ -43,7 +43,7 @@ struct TrayState : Record<TrayState>
     {
         using namespace rec;
         using T = TrayState;
-        return std::tuple{
+        return rec::FieldList{
             field(&T::mode, "mode"),
             field(&T::port, "port"),
             field(&T::autoLaunch, "autoLaunch"),
@@ -76,8 +76,8 @@ struct TrayTitleState : Record<TrayTitleState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&TrayTitleState::traffic, "traffic"),
-                          field(&TrayTitleState::showTrayTitle, "showTrayTitle")};
+        return rec::FieldList{field(&TrayTitleState::traffic, "traffic"),
+                              field(&TrayTitleState::showTrayTitle, "showTrayTitle")};
     }
     static constexpr std::string_view typeName = "TrayTitleState";
 };
@@ -87,7 +87,7 @@ struct NavigationItemsState : Record<NavigationItemsState>
 {
     QList<NavigationItem> value;
 
-    static auto fields() { return std::tuple{rec::field(&NavigationItemsState::value, "value")}; }
+    static auto fields() { return rec::FieldList{rec::field(&NavigationItemsState::value, "value")}; }
     static constexpr std::string_view typeName = "NavigationItemsState";
 
     // The entries of the layout for this view width: desktop above 600 (or
@@ -109,7 +109,7 @@ struct NavigationState : Record<NavigationState>
     {
         using namespace rec;
         using N = NavigationState;
-        return std::tuple{
+        return rec::FieldList{
             field(&N::pageLabel, "pageLabel"),   field(&N::navigationItems, "navigationItems"),
             field(&N::viewMode, "viewMode"),     field(&N::locale, "locale"),
             field(&N::currentIndex, "currentIndex"),
@@ -126,7 +126,7 @@ struct DashboardState : Record<DashboardState>
 {
     QList<DashboardWidget> dashboardWidgets;
 
-    static auto fields() { return std::tuple{rec::field(&DashboardState::dashboardWidgets, "dashboardWidgets")}; }
+    static auto fields() { return rec::FieldList{rec::field(&DashboardState::dashboardWidgets, "dashboardWidgets")}; }
     static constexpr std::string_view typeName = "DashboardState";
 };
 REC_EXTERN(DashboardState);
@@ -137,7 +137,7 @@ struct MoreToolsSelectorState : Record<MoreToolsSelectorState>
 
     static auto fields()
     {
-        return std::tuple{rec::field(&MoreToolsSelectorState::navigationItems, "navigationItems")};
+        return rec::FieldList{rec::field(&MoreToolsSelectorState::navigationItems, "navigationItems")};
     }
     static constexpr std::string_view typeName = "MoreToolsSelectorState";
 };
@@ -151,8 +151,8 @@ struct ProfilesState : Record<ProfilesState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&ProfilesState::profiles, "profiles"),
-                          field(&ProfilesState::currentProfileId, "currentProfileId")};
+        return rec::FieldList{field(&ProfilesState::profiles, "profiles"),
+                              field(&ProfilesState::currentProfileId, "currentProfileId")};
     }
     static constexpr std::string_view typeName = "ProfilesState";
 };
@@ -171,7 +171,7 @@ struct ThemeColorsSelectorState : Record<ThemeColorsSelectorState>
     {
         using namespace rec;
         using T = ThemeColorsSelectorState;
-        return std::tuple{
+        return rec::FieldList{
             field(&T::primaryColor, "primaryColor"),
             field(&T::primaryColors, "primaryColors"),
             field(&T::schemeVariant, "schemeVariant"),
@@ -199,7 +199,7 @@ struct CommonMessage : Record<CommonMessage>
     {
         using namespace rec;
         using M = CommonMessage;
-        return std::tuple{
+        return rec::FieldList{
             field(&M::id, "id"),       field(&M::text, "text"),
             field(&M::level, "level"), field(&M::duration, "duration"),
             field(&M::actionState, "actionState"),
@@ -225,7 +225,8 @@ struct AppBarSearchState : Record<AppBarSearchState>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&AppBarSearchState::onSearch, "onSearch"), field(&AppBarSearchState::query, "query")};
+        return rec::FieldList{field(&AppBarSearchState::onSearch, "onSearch"),
+                              field(&AppBarSearchState::query, "query")};
     }
     static constexpr std::string_view typeName = "AppBarSearchState";
 };
@@ -244,7 +245,7 @@ struct AppBarState : Record<AppBarState>
 
     // The edit state is never set and takes no part in equality.
     using Unlisted = std::tuple<std::optional<AppBarEditState>>;
-    static auto fields() { return std::tuple{rec::field(&AppBarState::searchState, "searchState")}; }
+    static auto fields() { return rec::FieldList{rec::field(&AppBarState::searchState, "searchState")}; }
     static constexpr std::string_view typeName = "AppBarState";
 
     // The search field is open.

@@ -18,7 +18,7 @@ struct SubscriptionInfo : Record<SubscriptionInfo>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&SubscriptionInfo::upload, "upload"),
             field(&SubscriptionInfo::download, "download"),
             field(&SubscriptionInfo::total, "total"),

@@ -36,7 +36,7 @@ struct Metadata : Record<Metadata>
     {
         using namespace rec;
         using M = Metadata;
-        return std::tuple{
+        return rec::FieldList{
             field(&M::uid, "uid"),
             field(&M::network, "network"),
             field(&M::sourceIP, "sourceIP"),
@@ -83,7 +83,7 @@ struct TrackerInfo : Record<TrackerInfo>
     {
         using namespace rec;
         using T = TrackerInfo;
-        return std::tuple{
+        return rec::FieldList{
             field(&T::id, "id").require(),
             field(&T::upload, "upload"),
             field(&T::download, "download"),

@@ -56,7 +56,7 @@ struct Traffic : Record<Traffic>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Traffic::up, "up"), field(&Traffic::down, "down")};
+        return rec::FieldList{field(&Traffic::up, "up"), field(&Traffic::down, "down")};
     }
     static constexpr std::string_view typeName = "Traffic";
 

@@ -25,7 +25,7 @@ struct VpnOptions : Record<VpnOptions>
     {
         using namespace rec;
         using V = VpnOptions;
-        return std::tuple{
+        return rec::FieldList{
             field(&V::enable, "enable"),
             field(&V::port, "port"),
             field(&V::ipv6, "ipv6"),

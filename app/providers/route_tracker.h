@@ -37,9 +37,9 @@ struct RouteStamp : Record<RouteStamp>
     {
         using namespace rec;
         using S = RouteStamp;
-        return std::tuple{field(&S::coreEpoch, "coreEpoch"), field(&S::picksVersion, "picksVersion"),
-                          field(&S::hostEpoch, "hostEpoch"), field(&S::proxied, "proxied"),
-                          field(&S::chains, "chains")};
+        return rec::FieldList{field(&S::coreEpoch, "coreEpoch"), field(&S::picksVersion, "picksVersion"),
+                              field(&S::hostEpoch, "hostEpoch"), field(&S::proxied, "proxied"),
+                              field(&S::chains, "chains")};
     }
     static constexpr std::string_view typeName = "RouteStamp";
 };
@@ -68,10 +68,10 @@ struct RouteState : Record<RouteState>
     {
         using namespace rec;
         using R = RouteState;
-        return std::tuple{field(&R::coreEpoch, "coreEpoch"), field(&R::picksVersion, "picksVersion"),
-                          field(&R::picks, "picks"),         field(&R::hostEpoch, "hostEpoch"),
-                          field(&R::proxied, "proxied"),     field(&R::synced, "synced"),
-                          field(&R::live, "live"),           field(&R::resumes, "resumes")};
+        return rec::FieldList{field(&R::coreEpoch, "coreEpoch"), field(&R::picksVersion, "picksVersion"),
+                              field(&R::picks, "picks"),         field(&R::hostEpoch, "hostEpoch"),
+                              field(&R::proxied, "proxied"),     field(&R::synced, "synced"),
+                              field(&R::live, "live"),           field(&R::resumes, "resumes")};
     }
     static constexpr std::string_view typeName = "RouteState";
 

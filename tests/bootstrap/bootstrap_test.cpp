@@ -71,7 +71,9 @@ TEST_F(BootstrapTest, TheControllerSecretIsSettledAndSavedBeforeTheFirstFrame)
         ASSERT_NE(awaitTask(first.bootstrap->init(14)), nullptr);
         const QString secret = first.state.container().read(patchClashConfigProvider).secret;
         EXPECT_EQ(!secret.isEmpty(), c.expectSecret);
-        EXPECT_EQ(storedSettings().patchClashConfig.secret, secret);
+        // The document never holds it; the credential store does.
+        EXPECT_TRUE(storedSettings().patchClashConfig.secret.isEmpty());
+        EXPECT_EQ(awaitTask(openPreferences()->getConfigSecrets()).controllerSecret.value_or(QString()), secret);
 
         // The next launch starts with the saved secret and changes nothing.
         Launch &second = newLaunch();

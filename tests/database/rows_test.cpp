@@ -52,8 +52,8 @@ struct SwappedDisabledRulesCompanion
     static auto fields()
     {
         using C = SwappedDisabledRulesCompanion;
-        return std::tuple{rec::field(&C::ruleId, "ruleId"), rec::field(&C::profileId, "profileId"),
-                          rec::field(&C::rowid, "rowid")};
+        return rec::FieldList{rec::field(&C::ruleId, "ruleId"), rec::field(&C::profileId, "profileId"),
+                              rec::field(&C::rowid, "rowid")};
     }
 };
 
@@ -67,7 +67,7 @@ struct MisnamedDisabledRulesCompanion
     static auto fields()
     {
         using C = MisnamedDisabledRulesCompanion;
-        return std::tuple{rec::field(&C::profileId, "profileId"), rec::field(&C::rule, "rule")};
+        return rec::FieldList{rec::field(&C::profileId, "profileId"), rec::field(&C::rule, "rule")};
     }
 };
 
@@ -184,8 +184,8 @@ struct NoteRowIdFirst
     static auto fields()
     {
         using R = NoteRowIdFirst;
-        return std::tuple{dbschema::column(&R::id, "id", "id"), dbschema::column(&R::title, "title", "title"),
-                          dbschema::column(&R::note, "note", "note")};
+        return rec::FieldList{dbschema::column(&R::id, "id", "id"), dbschema::column(&R::title, "title", "title"),
+                              dbschema::column(&R::note, "note", "note")};
     }
     static constexpr std::string_view tableName = "notes";
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};
@@ -200,8 +200,8 @@ struct NoteRowNoteFirst
     static auto fields()
     {
         using R = NoteRowNoteFirst;
-        return std::tuple{dbschema::column(&R::note, "note", "note"), dbschema::column(&R::title, "title", "title"),
-                          dbschema::column(&R::id, "id", "id")};
+        return rec::FieldList{dbschema::column(&R::note, "note", "note"), dbschema::column(&R::title, "title", "title"),
+                              dbschema::column(&R::id, "id", "id")};
     }
     static constexpr std::string_view tableName = "notes";
     static constexpr std::array<std::string_view, 1> primaryKey{"id"};

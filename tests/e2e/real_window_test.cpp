@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 
 namespace realwindowtest {
@@ -628,6 +629,9 @@ TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
                          [&] { return app.control.read("locale") == "zh_CN"; }),
               "");
     EXPECT_TRUE(app.waitFor([&] { return shown("语言") && shown("主题"); })) << "the tools page's rows are not in Chinese";
+    // The sidebar's entries follow too: no English name is left on the screen.
+    EXPECT_TRUE(app.waitFor([&] { return !shown("Tools") && !shown("Dashboard") && !shown("Profiles"); }))
+        << "the sidebar kept its English names";
     EXPECT_TRUE(app.waitFor([&] { return savedLocale() == "zh_CN"; })) << savedLocale().dump();
     ASSERT_EQ(clickUntil(app, labelled("语言"), whole, "language-dialog-chinese", [&] { return shown("默认"); }), "");
     ASSERT_EQ(clickUntil(app, labelled("默认"), whole, "default", [&] { return app.control.read("locale").is_null(); }),
@@ -755,6 +759,60 @@ TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The global DNS page from the advanced configuration: its empty state adds
+// an entry through the add sheet, and the added key is saved with the
+// general settings.
+TEST_F(RealWindow, theGlobalDnsPageAddsAnEntryThatIsSaved)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto savedDnsKeys = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        return config.is_object() ? config["patchClashConfig"].value("dns-override-keys", json()) : json();
+    };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "dns-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return shown("Advanced configuration") || !_desktop.wheel(whole.center(), 3); }))
+        << "the tools page shows no Advanced configuration row";
+    ASSERT_EQ(clickUntil(app, labelled("Advanced configuration"), whole, "dns-advanced",
+                         [&] { return shown("Added rules"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("DNS"), whole, "dns-empty", [&] { return shown("Add override entry"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Add override entry"), whole, "dns-add-sheet", [&] { return shown("IPv6"); }),
+              "");
+    // The pick adds the entry behind the sheet, which stays open for more
+    // picks; the settings document is saved shortly after the change.
+    json keys;
+    ASSERT_EQ(clickUntil(app, labelled("IPv6"), whole, "dns-added",
+                         [&] {
+                             keys = savedDnsKeys();
+                             return keys.is_array() && std::find(keys.begin(), keys.end(), json("ipv6")) != keys.end();
+                         }),
+              "")
+        << keys.dump();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
 } // namespace realwindowtest

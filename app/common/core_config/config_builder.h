@@ -59,7 +59,7 @@ struct MakeRealProfileState : Record<MakeRealProfileState>
     {
         using namespace rec;
         using S = MakeRealProfileState;
-        return std::tuple{
+        return rec::FieldList{
             field(&S::profilesPath, "profilesPath"),
             field(&S::profileId, "profileId"),
             // Proxy definitions carry passwords.

@@ -16,7 +16,7 @@ struct SystemDnsRecord : Record<SystemDnsRecord>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&SystemDnsRecord::service, "service"), field(&SystemDnsRecord::servers, "servers")};
+        return rec::FieldList{field(&SystemDnsRecord::service, "service"), field(&SystemDnsRecord::servers, "servers")};
     }
     static constexpr std::string_view typeName = "SystemDnsRecord";
 

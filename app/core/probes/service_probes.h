@@ -106,7 +106,7 @@ struct ServiceCheck : Record<ServiceCheck>
     {
         using namespace rec;
         using C = ServiceCheck;
-        return std::tuple{
+        return rec::FieldList{
             field(&C::status, "status"),       field(&C::delay, "delay"),
             field(&C::chains, "chains"),       field(&C::region, "region"),
             field(&C::checkedAt, "checkedAt"), field(&C::coreEpoch, "coreEpoch"),

@@ -124,17 +124,24 @@ QCoro::Task<Config> Migration::loadCurrent(std::shared_ptr<MigrationStore> store
     const bool proxyInDocument =
         storesProxyPassword(document) && !settings.networkProps.authentication.password.isEmpty();
 
+    // An older document holds the controller secret itself; a current one
+    // leaves it to the credential store.
+    const bool secretInDocument = !settings.patchClashConfig.secret.isEmpty();
+
     const StoredSecrets secrets = co_await store->getConfigSecrets();
     const Config filled = settings.copyWith([&](Config &c) {
         if (c.davProps && !davInDocument && secrets.davPassword)
             c.davProps->password = *secrets.davPassword;
         if (!proxyInDocument && secrets.proxyPassword)
             c.networkProps.authentication.password = *secrets.proxyPassword;
+        if (!secretInDocument && secrets.controllerSecret)
+            c.patchClashConfig.secret = *secrets.controllerSecret;
     });
-    if (davInDocument || proxyInDocument) {
-        // Saving stores the passwords in the credential store and the
-        // document without them.
-        if (!co_await store->saveConfig(filled))
+    if (davInDocument || proxyInDocument || secretInDocument) {
+        // Saving stores the passwords and the secret in the credential store
+        // and the document without them. A secret that stays in the document
+        // is still read next time, so only lost passwords stop the start.
+        if (!co_await store->saveConfig(filled) && (davInDocument || proxyInDocument))
             throw StateError(passwordsNotMovedText(davInDocument, proxyInDocument));
     }
     co_return filled;

@@ -20,7 +20,7 @@
 //       static auto fields()
 //       {
 //           using namespace rec;
-//           return std::tuple{
+//           return FieldList{
 //               field(&Sample::name, "name").require(),
 //               field(&Sample::count, "count"),
 //               field(&Sample::note, "note"),
@@ -75,6 +75,12 @@
 
 namespace rec {
 
+// The fallback of a field that is not an enumeration: never set.
+struct NoFallback
+{
+    constexpr explicit operator bool() const { return false; }
+};
+
 // One field of a record: where it lives, its name in the text form, its JSON
 // key and the departures from the generic JSON rules.
 template <class R, class T>
@@ -91,7 +97,10 @@ struct Field
     bool omitWhenAbsent = false;
     bool fallbackToDefault = false;
     bool isCredential = false;
-    std::optional<T> fallback;
+    // Only an enumeration field reads an unknown text as a given value:
+    // others hold no std::optional<T>, whose instantiation for every field
+    // type each includer of a record header would pay for.
+    std::conditional_t<std::is_enum_v<T>, std::optional<T>, NoFallback> fallback{};
     // Replaces the generic read of this field: gets the whole JSON object.
     T (*reader)(const Json &object) = nullptr;
     // Replaces the generic read of this field's value: gets the object
@@ -121,7 +130,13 @@ struct Field
     // An unknown enumeration text keeps the field's default instead of failing.
     Field orDefault() const { auto f = *this; f.fallbackToDefault = true; return f; }
     // An unknown enumeration text gives `value` instead of failing.
-    Field orFallback(T value) const { auto f = *this; f.fallback = std::move(value); return f; }
+    Field orFallback(T value) const
+        requires std::is_enum_v<T>
+    {
+        auto f = *this;
+        f.fallback = value;
+        return f;
+    }
     Field readWith(T (*fn)(const Json &object)) const { auto f = *this; f.reader = fn; return f; }
     // A nested section read by its own (often tolerant) reader `fn`, which
     // gets the object under this field's key. A missing or null key keeps
@@ -135,6 +150,57 @@ Field<R, T> field(T R::*member, const char *name, const char *key = nullptr)
 {
     return Field<R, T>{.member = member, .name = name, .key = key ? key : name};
 }
+
+// The field list a record's `fields()` returns: `rec::FieldList{field(...), ...}`.
+// Every unit that includes a record header builds the type of its list: a
+// std::tuple makes it instantiate the tuple's constructor overloads and their
+// constraints once per record (150 ms for forty fields), so records hold their
+// fields in this plain holder. A std::tuple still works.
+template <std::size_t I, class F>
+struct FieldSlot
+{
+    F field;
+};
+
+template <class Indices, class... F>
+struct FieldListBase;
+
+template <std::size_t... I, class... F>
+struct FieldListBase<std::index_sequence<I...>, F...> : FieldSlot<I, F>...
+{
+    FieldListBase(const F &...fields) : FieldSlot<I, F>{fields}... {}
+
+    // Calls `fn` with every field, in declared order.
+    template <class Fn>
+    decltype(auto) apply(Fn &&fn) const
+    {
+        return fn(static_cast<const FieldSlot<I, F> &>(*this).field...);
+    }
+};
+
+template <class... F>
+struct FieldList : FieldListBase<std::index_sequence_for<F...>, F...>
+{
+    using FieldListBase<std::index_sequence_for<F...>, F...>::FieldListBase;
+};
+
+template <class... F>
+FieldList(F...) -> FieldList<F...>;
+
+template <class List, class Fn>
+decltype(auto) applyFields(const List &fields, Fn &&fn)
+{
+    if constexpr (requires { fields.apply(fn); })
+        return fields.apply(fn);
+    else
+        return std::apply(fn, fields);
+}
+
+// The number of fields R lists.
+template <class R>
+inline constexpr std::size_t fieldCount = []<template <class...> class L, class... F>(std::type_identity<L<F...>>) {
+    return sizeof...(F);
+}(std::type_identity<std::remove_cvref_t<decltype(R::fields())>>());
 
 template <class R>
 concept IsRecord = requires {
@@ -153,7 +219,7 @@ const auto &fieldsOf()
 template <class R, class F>
 void forEachField(F &&f)
 {
-    std::apply([&](const auto &...fs) { (f(fs), ...); }, fieldsOf<R>());
+    applyFields(fieldsOf<R>(), [&](const auto &...fs) { (f(fs), ...); });
 }
 
 // ---- equality --------------------------------------------------------------
@@ -211,8 +277,8 @@ bool valueEquals(const T &a, const T &b)
 template <class R>
 bool recordEquals(const R &a, const R &b)
 {
-    return std::apply([&](const auto &...fs) { return (valueEquals(a.*(fs.member), b.*(fs.member)) && ...); },
-                      fieldsOf<R>());
+    return applyFields(fieldsOf<R>(),
+                       [&](const auto &...fs) { return (valueEquals(a.*(fs.member), b.*(fs.member)) && ...); });
 }
 
 // ---- hash ------------------------------------------------------------------
@@ -448,11 +514,9 @@ consteval bool fieldsCoverRecord()
         size = (size + memberAlign - 1) / memberAlign * memberAlign + memberSize;
         align = std::max(align, memberAlign);
     };
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (place(sizeof(typename std::tuple_element_t<I, Listed>::Type),
-               alignof(typename std::tuple_element_t<I, Listed>::Type)),
-         ...);
-    }(std::make_index_sequence<std::tuple_size_v<Listed>>());
+    [&]<template <class...> class L, class... F>(std::type_identity<L<F...>>) {
+        (place(sizeof(typename F::Type), alignof(typename F::Type)), ...);
+    }(std::type_identity<Listed>());
     if constexpr (requires { typename R::Unlisted; }) {
         [&]<class... U>(std::type_identity<std::tuple<U...>>) {
             (place(sizeof(U), alignof(U)), ...);

@@ -368,7 +368,7 @@ Json writeJson(const R &r)
 {
     Json out = Json::object();
     auto &entries = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
-    entries.reserve(std::tuple_size_v<std::decay_t<decltype(fieldsOf<R>())>>);
+    entries.reserve(fieldCount<R>);
     // Distinct keys go last without a search; a key given twice keeps its
     // first place and takes the later value.
     const bool distinct = distinctFieldKeys<R>();
@@ -462,9 +462,13 @@ void readField(const Field<R, T> &f, const Json &object, R &out)
             out.*(f.member) = readValue<T>(*it);
         }
     } catch (const UnknownEnumText &) {
-        if (f.fallback)
-            out.*(f.member) = *f.fallback;
-        else if (!f.fallbackToDefault)
+        if constexpr (std::is_enum_v<T>) {
+            if (f.fallback) {
+                out.*(f.member) = *f.fallback;
+                return;
+            }
+        }
+        if (!f.fallbackToDefault)
             throw;
     } catch (const DecodeError &e) {
         throw DecodeError(QStringLiteral("%1 (key \"%2\")").arg(e.message(), QLatin1String(f.key)));

@@ -30,7 +30,7 @@ struct TrafficShow : Record<TrafficShow>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&TrafficShow::value, "value"), field(&TrafficShow::unit, "unit")};
+        return rec::FieldList{field(&TrafficShow::value, "value"), field(&TrafficShow::unit, "unit")};
     }
     static constexpr std::string_view typeName = "TrafficShow";
 

@@ -23,7 +23,7 @@ struct ClashConfig : Record<ClashConfig>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ClashConfig::proxyGroups, "proxyGroups", "proxy-groups"),
             field(&ClashConfig::rules, "rules"),
             field(&ClashConfig::proxies, "proxies"),

@@ -48,7 +48,7 @@ struct IssueBase : Record<D>
 template <Label Type, Label Variant>
 struct ConstantIssue : IssueBase<ConstantIssue<Type, Variant>>
 {
-    static auto fields() { return std::tuple{}; }
+    static auto fields() { return rec::FieldList{}; }
     static constexpr std::string_view typeName = Type.view();
     static constexpr std::string_view variantName = Variant.view();
 };
@@ -59,7 +59,7 @@ struct NameIssue : IssueBase<NameIssue<Type, Variant>>
 {
     QString name;
 
-    static auto fields() { return std::tuple{rec::field(&NameIssue::name, "name")}; }
+    static auto fields() { return rec::FieldList{rec::field(&NameIssue::name, "name")}; }
     static constexpr std::string_view typeName = Type.view();
     static constexpr std::string_view variantName = Variant.view();
 };
@@ -70,7 +70,7 @@ struct NamesIssue : IssueBase<NamesIssue<Type, Variant>>
 {
     QList<QString> names;
 
-    static auto fields() { return std::tuple{rec::field(&NamesIssue::names, "names")}; }
+    static auto fields() { return rec::FieldList{rec::field(&NamesIssue::names, "names")}; }
     static constexpr std::string_view typeName = Type.view();
     static constexpr std::string_view variantName = Variant.view();
 };
@@ -89,7 +89,7 @@ struct CoreRejectedIssue : custom_issue_detail::IssueBase<CoreRejectedIssue>
 {
     QString message;
 
-    static auto fields() { return std::tuple{rec::field(&CoreRejectedIssue::message, "message")}; }
+    static auto fields() { return rec::FieldList{rec::field(&CoreRejectedIssue::message, "message")}; }
     static constexpr std::string_view typeName = "CoreRejectedIssue";
     static constexpr std::string_view variantName = "coreRejected";
 };
@@ -114,8 +114,8 @@ struct InvalidFilterIssue : custom_issue_detail::IssueBase<InvalidFilterIssue>
 
     static auto fields()
     {
-        return std::tuple{rec::field(&InvalidFilterIssue::name, "name"),
-                          rec::field(&InvalidFilterIssue::message, "message")};
+        return rec::FieldList{rec::field(&InvalidFilterIssue::name, "name"),
+                              rec::field(&InvalidFilterIssue::message, "message")};
     }
     static constexpr std::string_view typeName = "InvalidFilterIssue";
     static constexpr std::string_view variantName = "invalidFilter";
@@ -126,7 +126,7 @@ struct InvalidPayloadIssue : custom_issue_detail::IssueBase<InvalidPayloadIssue>
 {
     RulePayloadError error = RulePayloadError::network;
 
-    static auto fields() { return std::tuple{rec::field(&InvalidPayloadIssue::error, "error")}; }
+    static auto fields() { return rec::FieldList{rec::field(&InvalidPayloadIssue::error, "error")}; }
     static constexpr std::string_view typeName = "InvalidPayloadIssue";
     static constexpr std::string_view variantName = "invalidPayload";
 };
@@ -148,7 +148,8 @@ struct DialerLoopIssue : custom_issue_detail::IssueBase<DialerLoopIssue>
 
     static auto fields()
     {
-        return std::tuple{rec::field(&DialerLoopIssue::proxy, "proxy"), rec::field(&DialerLoopIssue::target, "target")};
+        return rec::FieldList{rec::field(&DialerLoopIssue::proxy, "proxy"),
+                              rec::field(&DialerLoopIssue::target, "target")};
     }
     static constexpr std::string_view typeName = "DialerLoopIssue";
     static constexpr std::string_view variantName = "dialerLoop";
@@ -213,7 +214,7 @@ struct CustomProfileIssues : Record<CustomProfileIssues>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&CustomProfileIssues::proxyGroups, "proxyGroups"),
             field(&CustomProfileIssues::rules, "rules"),
             field(&CustomProfileIssues::dialers, "dialers"),

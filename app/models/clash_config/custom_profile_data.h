@@ -43,7 +43,7 @@ struct CustomProfileData : Record<CustomProfileData>
     {
         using namespace rec;
         using D = CustomProfileData;
-        return std::tuple{
+        return rec::FieldList{
             field(&D::proxyGroups, "proxyGroups"),
             field(&D::proxyProviders, "proxyProviders"),
             field(&D::ruleProviders, "ruleProviders"),

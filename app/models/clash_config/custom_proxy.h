@@ -25,7 +25,7 @@ struct CustomProxy : Record<CustomProxy>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&CustomProxy::id, "id").require(),
             field(&CustomProxy::definition, "definition").require(),
             field(&CustomProxy::order, "order"),

@@ -16,7 +16,7 @@ struct FallbackFilter : Record<FallbackFilter>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&FallbackFilter::geoip, "geoip"),     field(&FallbackFilter::geoipCode, "geoipCode", "geoip-code"),
             field(&FallbackFilter::geosite, "geosite"), field(&FallbackFilter::ipcidr, "ipcidr"),
             field(&FallbackFilter::domain, "domain"),
@@ -70,7 +70,7 @@ struct Dns : Record<Dns>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Dns::enable, "enable"),
             field(&Dns::listen, "listen"),
             field(&Dns::listenRoutingMark, "listenRoutingMark", "listen-routing-mark"),

@@ -20,7 +20,7 @@ struct Ntp : Record<Ntp>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Ntp::enable, "enable"),
             field(&Ntp::server, "server"),
             field(&Ntp::port, "port"),

@@ -51,3 +51,16 @@ ProfileOverrides setProfileTun(const ProfileOverrides &overrides, const TunOverr
         o.tunOverrideKeys = pair.keys;
     });
 }
+
+SnifferOverridePair profileSniffer(const ProfileOverrides &overrides)
+{
+    return {.keys = overrides.snifferOverrideKeys, .model = overrides.sniffer};
+}
+
+ProfileOverrides setProfileSniffer(const ProfileOverrides &overrides, const SnifferOverridePair &pair)
+{
+    return overrides.copyWith([&](ProfileOverrides &o) {
+        o.sniffer = pair.model;
+        o.snifferOverrideKeys = pair.keys;
+    });
+}

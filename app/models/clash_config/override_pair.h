@@ -30,6 +30,7 @@ struct OverridePair
 using DnsOverridePair = OverridePair<DnsOverrideKey, Dns>;
 using NtpOverridePair = OverridePair<NtpOverrideKey, Ntp>;
 using TunOverridePair = OverridePair<TunOverrideKey, ProfileTun>;
+using SnifferOverridePair = OverridePair<SnifferOverrideKey, Sniffer>;
 
 // The global DNS pair of the general settings, and the settings with it
 // written back (every other field kept).
@@ -45,6 +46,9 @@ using TunOverridePair = OverridePair<TunOverrideKey, ProfileTun>;
 // The TUN extras of a profile's overrides, written back the same way.
 [[nodiscard]] TunOverridePair profileTun(const ProfileOverrides &overrides);
 [[nodiscard]] ProfileOverrides setProfileTun(const ProfileOverrides &overrides, const TunOverridePair &pair);
+// The sniffer pair of a profile's overrides, written back the same way.
+[[nodiscard]] SnifferOverridePair profileSniffer(const ProfileOverrides &overrides);
+[[nodiscard]] ProfileOverrides setProfileSniffer(const ProfileOverrides &overrides, const SnifferOverridePair &pair);
 
 // The pair without `removed`, each removed key's value reset by `resetOf`
 // (section, key) in the set's order; the other keys keep their order.

@@ -64,7 +64,7 @@ struct PatchClashConfig : Record<PatchClashConfig>
     {
         using namespace rec;
         using P = PatchClashConfig;
-        return std::tuple{
+        return rec::FieldList{
             field(&P::mixedPort, "mixedPort", "mixed-port"),
             field(&P::socksPort, "socksPort", "socks-port"),
             field(&P::port, "port"),

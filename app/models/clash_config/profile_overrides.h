@@ -41,7 +41,7 @@ struct ProfileOverrides : Record<ProfileOverrides>
     {
         using namespace rec;
         using P = ProfileOverrides;
-        return std::tuple{
+        return rec::FieldList{
             field(&P::dns, "dns").readSection(&Dns::safeDnsFromJson),
             field(&P::dnsOverrideKeys, "dnsOverrideKeys", "dns-override-keys").readWith(&P::dnsKeysFromJson),
             field(&P::ntp, "ntp").readSection(&Ntp::safeNtpFromJson),

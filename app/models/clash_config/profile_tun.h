@@ -13,7 +13,7 @@ struct ProfileTun : Record<ProfileTun>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProfileTun::disableIcmpForwarding, "disableIcmpForwarding", "disable-icmp-forwarding"),
             field(&ProfileTun::excludeInterface, "excludeInterface", "exclude-interface"),
         };

@@ -18,7 +18,7 @@ struct Proxy : Record<Proxy>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Proxy::name, "name").require(),
             field(&Proxy::type, "type").require(),
             field(&Proxy::now, "now"),

@@ -15,7 +15,7 @@ struct ProxyDialer : Record<ProxyDialer>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProxyDialer::profileId, "profileId"),
             field(&ProxyDialer::proxyId, "proxyId"),
             field(&ProxyDialer::target, "target"),

@@ -68,7 +68,7 @@ struct ProxyGroup : Record<ProxyGroup>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProxyGroup::profileId, "profileId"),
             field(&ProxyGroup::id, "id").readWith(&ProxyGroup::readId),
             field(&ProxyGroup::name, "name").require(),

@@ -17,7 +17,7 @@ struct ProviderHealthCheck : Record<ProviderHealthCheck>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProviderHealthCheck::url, "url"),
             field(&ProviderHealthCheck::interval, "interval"),
             field(&ProviderHealthCheck::timeout, "timeout"),
@@ -44,7 +44,7 @@ struct ProviderOverride : Record<ProviderOverride>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProviderOverride::additionalPrefix, "additionalPrefix", "additional-prefix"),
             field(&ProviderOverride::additionalSuffix, "additionalSuffix", "additional-suffix"),
             field(&ProviderOverride::udp, "udp"),
@@ -73,7 +73,7 @@ struct ProxyProviderOptions : Record<ProxyProviderOptions>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&ProxyProviderOptions::healthCheck, "healthCheck", "health-check"),
             field(&ProxyProviderOptions::filter, "filter"),
             field(&ProxyProviderOptions::excludeFilter, "excludeFilter", "exclude-filter"),

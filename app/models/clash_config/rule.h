@@ -35,7 +35,7 @@ struct Rule : Record<Rule>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Rule::id, "id").require(),
             field(&Rule::profileId, "profileId"),
             field(&Rule::ruleAction, "ruleAction").require(),

@@ -18,7 +18,7 @@ struct SnifferConfig : Record<SnifferConfig>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&SnifferConfig::ports, "ports").readWith(&SnifferConfig::portsFromJson),
             field(&SnifferConfig::overrideDest, "overrideDest", "override-destination").omitIfAbsent(),
         };
@@ -48,7 +48,7 @@ struct Sniffer : Record<Sniffer>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Sniffer::enable, "enable"),
             field(&Sniffer::overrideDest, "overrideDest", "override-destination"),
             field(&Sniffer::forceDnsMapping, "forceDnsMapping", "force-dns-mapping"),

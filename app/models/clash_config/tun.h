@@ -34,7 +34,7 @@ struct Tun : Record<Tun>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Tun::enable, "enable"),
             field(&Tun::device, "device"),
             field(&Tun::autoRoute, "autoRoute", "auto-route"),

@@ -23,6 +23,8 @@ HomeContent homeContent(cells::Ref &ref)
     content.hasProfile =
         ref.watch(profilesProvider.select([](const QList<Profile> &profiles) { return !profiles.isEmpty(); }));
     content.version = ref.watch(versionProvider);
+    const std::optional<QLocale> locale = ref.watch(loadedLocaleProvider);
+    content.loadedLocale = locale ? locale->name() : QString();
     return content;
 }
 

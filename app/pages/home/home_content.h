@@ -28,6 +28,9 @@ struct HomeContent
     bool windowBlur = false;
     bool hasProfile = false;
     qint64 version = 0;
+    // The loaded language: the destinations' labels are read again once its
+    // texts are in.
+    QString loadedLocale;
 
     [[nodiscard]] bool mobile() const { return viewMode == ViewMode::mobile; }
     friend bool operator==(const HomeContent &, const HomeContent &) = default;

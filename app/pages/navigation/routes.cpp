@@ -191,6 +191,11 @@ void profileTun(QWidget *context, qint64 profileId)
     run(installed().profile.tun, "profile-tun", context, profileId);
 }
 
+void profileSniffer(QWidget *context, qint64 profileId)
+{
+    run(installed().profile.sniffer, "profile-sniffer", context, profileId);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);

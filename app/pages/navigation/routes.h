@@ -107,6 +107,8 @@ struct Routes
         std::function<void(QWidget *context, qint64 profileId)> ntp;
         // Its TUN extras as override entries.
         std::function<void(QWidget *context, qint64 profileId)> tun;
+        // Its sniffer settings as override entries.
+        std::function<void(QWidget *context, qint64 profileId)> sniffer;
     } profile;
 
     // The core's proxy and rule providers.
@@ -165,6 +167,7 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace);
 void profileDns(QWidget *context, qint64 profileId);
 void profileNtp(QWidget *context, qint64 profileId);
 void profileTun(QWidget *context, qint64 profileId);
+void profileSniffer(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);

@@ -40,6 +40,15 @@ OverrideStore<TunOverrideKey, ProfileTun> profileTunStore(qint64 profileId)
             .writePatch = {}};
 }
 
+OverrideStore<SnifferOverrideKey, Sniffer> profileSnifferStore(qint64 profileId)
+{
+    return {.profileId = profileId,
+            .readProfile = &profileSniffer,
+            .writeProfile = &setProfileSniffer,
+            .readPatch = {},
+            .writePatch = {}};
+}
+
 void OverridesAction::updateProfileOverrides(qint64 id,
                                              const std::function<ProfileOverrides(const ProfileOverrides &)> &rewrite)
 {

@@ -32,6 +32,7 @@ struct OverrideStore
 // A profile's NTP; it has no general form.
 [[nodiscard]] OverrideStore<NtpOverrideKey, Ntp> profileNtpStore(qint64 profileId);
 [[nodiscard]] OverrideStore<TunOverrideKey, ProfileTun> profileTunStore(qint64 profileId);
+[[nodiscard]] OverrideStore<SnifferOverrideKey, Sniffer> profileSnifferStore(qint64 profileId);
 
 class OverridesAction : public std::enable_shared_from_this<OverridesAction>
 {

@@ -279,6 +279,31 @@ void SettingsAction::setLocale(const std::optional<QString> &locale)
     });
 }
 
+void SettingsAction::setDavProps(const std::optional<DAVProps> &props)
+{
+    _container.notifier(davSettingProvider).update([&props](const std::optional<DAVProps> &) { return props; });
+}
+
+void SettingsAction::setDavFileName(const QString &fileName)
+{
+    _container.notifier(davSettingProvider).update([&fileName](const std::optional<DAVProps> &props) {
+        if (!props)
+            return props;
+        std::optional<DAVProps> next = props;
+        next->fileName = fileName;
+        return next;
+    });
+}
+
+void SettingsAction::setRestoreStrategy(RestoreStrategy strategy)
+{
+    _container.notifier(appSettingProvider).update([strategy](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.restoreStrategy = strategy;
+        return next;
+    });
+}
+
 void SettingsAction::setDeveloperMode(bool enabled)
 {
     _container.notifier(appSettingProvider).update([enabled](const AppSettingProps &settings) {

@@ -22,6 +22,7 @@
 #include <optional>
 
 enum class ServiceTarget;
+struct DAVProps;
 
 // The five inbound ports of the core: the mixed port is required, the
 // others are off at 0.
@@ -132,6 +133,15 @@ public:
     // Appends 1000 info lines to the application's log list, "[<i>]" and a
     // random text each, stamped now.
     void addTestLogs();
+
+    // The backup page. Each is one update of its cell; an equal value
+    // stores nothing.
+
+    // Binds, replaces (the value) or removes (none) the WebDAV account.
+    void setDavProps(const std::optional<DAVProps> &props);
+    // The archive's name on the server; nothing while no account is bound.
+    void setDavFileName(const QString &fileName);
+    void setRestoreStrategy(RestoreStrategy strategy);
 
     // The editor page's view menu.
     virtual void setEditorFontSize(EditorFontSize size);

@@ -32,7 +32,7 @@ struct CustomImportSource : Record<CustomImportSource>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&CustomImportSource::ageSecretKey, "ageSecretKey").hidden(),
             field(&CustomImportSource::url, "url"),
         };
@@ -60,7 +60,7 @@ struct CustomImportApp : Record<CustomImportApp>
     {
         using namespace rec;
         using A = CustomImportApp;
-        return std::tuple{
+        return rec::FieldList{
             field(&A::groupNames, "groupNames"),
             field(&A::profileLabels, "profileLabels"),
             field(&A::profileSources, "profileSources"),
@@ -81,7 +81,7 @@ struct CustomImportArgs : Record<CustomImportArgs>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&CustomImportArgs::app, "app"),
             field(&CustomImportArgs::bytes, "bytes"),
         };
@@ -106,7 +106,7 @@ struct CustomImportProvider : Record<CustomImportProvider>
     {
         using namespace rec;
         using P = CustomImportProvider;
-        return std::tuple{
+        return rec::FieldList{
             field(&P::ageSecretKey, "ageSecretKey").hidden(),
             field(&P::content, "content"),
             field(&P::label, "label"),
@@ -135,7 +135,7 @@ struct CustomProfileImport : Record<CustomProfileImport>
     {
         using namespace rec;
         using I = CustomProfileImport;
-        return std::tuple{
+        return rec::FieldList{
             field(&I::proxyProviders, "proxyProviders"),
             field(&I::ruleProviders, "ruleProviders"),
             field(&I::proxies, "proxies"),

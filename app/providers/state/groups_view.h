@@ -31,7 +31,7 @@ struct NeedUpdateGroups : Record<NeedUpdateGroups>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&NeedUpdateGroups::isProxies, "isProxies"),
             field(&NeedUpdateGroups::sortNum, "sortNum"),
             field(&NeedUpdateGroups::sortType, "sortType"),

@@ -24,7 +24,7 @@ struct DelayKey : Record<DelayKey>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&DelayKey::proxyName, "proxyName"),
             field(&DelayKey::testUrl, "testUrl"),
         };

@@ -33,7 +33,7 @@ struct SetupPatch : Record<SetupPatch>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&SetupPatch::appendSystemDns, "appendSystemDns"),
             field(&SetupPatch::patchConfig, "patchConfig"),
         };

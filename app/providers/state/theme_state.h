@@ -31,8 +31,8 @@ struct DynamicColorSeeds : Record<DynamicColorSeeds>
     {
         using namespace rec;
         using D = DynamicColorSeeds;
-        return std::tuple{field(&D::accentColor, "accentColor"), field(&D::darkSeed, "darkSeed"),
-                          field(&D::lightSeed, "lightSeed")};
+        return rec::FieldList{field(&D::accentColor, "accentColor"), field(&D::darkSeed, "darkSeed"),
+                              field(&D::lightSeed, "lightSeed")};
     }
     static constexpr std::string_view typeName = "DynamicColorSeeds";
 };
@@ -56,8 +56,8 @@ struct ColorSchemeKey : Record<ColorSchemeKey>
     {
         using namespace rec;
         using K = ColorSchemeKey;
-        return std::tuple{field(&K::brightness, "brightness"), field(&K::color, "color"),
-                          field(&K::ignoreConfig, "ignoreConfig"), field(&K::pureBlack, "pureBlack")};
+        return rec::FieldList{field(&K::brightness, "brightness"), field(&K::color, "color"),
+                              field(&K::ignoreConfig, "ignoreConfig"), field(&K::pureBlack, "pureBlack")};
     }
     static constexpr std::string_view typeName = "ColorSchemeKey";
 };
@@ -76,8 +76,8 @@ struct WindowBlurRequest : Record<WindowBlurRequest>
     {
         using namespace rec;
         using W = WindowBlurRequest;
-        return std::tuple{field(&W::brightness, "brightness"), field(&W::enabled, "enabled"),
-                          field(&W::tint, "tint")};
+        return rec::FieldList{field(&W::brightness, "brightness"), field(&W::enabled, "enabled"),
+                              field(&W::tint, "tint")};
     }
     static constexpr std::string_view typeName = "WindowBlurRequest";
 };

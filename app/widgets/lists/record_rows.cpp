@@ -24,10 +24,18 @@ using colour::ColorScheme;
 
 namespace recorddetail {
 
-ui::TextStyle styleOf(const ui::Look &look, RecordTextKind kind)
+ui::TextStyle styleOf(const ui::Look &look, RecordTextKind kind, RecordTone tone = RecordTone::neutral)
 {
     const RecordTextStyles styles = RecordTextStyles::of(look);
     switch (kind) {
+    case RecordTextKind::accent:
+        if (const std::optional<ThemeColor> accent = accentColor(tone))
+            return styles.detailStyle.withColor(colorOf(look, *accent));
+        return styles.detailStyle;
+    case RecordTextKind::primaryStrong:
+        return styles.detailStyle.withWeight(500).withColor(look.color(&ColorScheme::primary));
+    case RecordTextKind::faintMono:
+        return toJetBrainsMono(styles.faintStyle);
     case RecordTextKind::bodyStrong:
         return styles.bodyStyle.withWeight(500);
     case RecordTextKind::detail:
@@ -177,6 +185,14 @@ int timestampDateEnd(const QString &text)
     return blank >= 1 ? blank : -1;
 }
 
+QString RecordBodyLine::fullText() const
+{
+    QString whole = text + tail;
+    for (const RecordRun &run : runs)
+        whole += run.text;
+    return whole;
+}
+
 bool drawnAlike(const RecordContent &a, const RecordContent &b)
 {
     const auto sameLabels = [](const RecordLabelContent &x, const RecordLabelContent &y) {
@@ -184,10 +200,10 @@ bool drawnAlike(const RecordContent &a, const RecordContent &b)
     };
     const auto sameLines = [](const RecordBodyLine &x, const RecordBodyLine &y) {
         return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines && x.tail == y.tail
-               && x.tailKind == y.tailKind;
+               && x.tailKind == y.tailKind && x.runs == y.runs;
     };
     const auto sameChips = [](const RecordChipContent &x, const RecordChipContent &y) {
-        return x.text == y.text && bool(x.onTap) == bool(y.onTap);
+        return x.text == y.text && bool(x.onTap) == bool(y.onTap) && x.tone == y.tone;
     };
     const auto sameTargets = [](const std::optional<RecordTrailingTarget> &x,
                                 const std::optional<RecordTrailingTarget> &y) {
@@ -341,16 +357,18 @@ QSizeF metaChipSize(const ui::Look &look, const QString &text)
 }
 
 void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
-                   ui::WidgetStates states, Qt::LayoutDirection direction)
+                   ui::WidgetStates states, Qt::LayoutDirection direction, std::optional<RecordTone> tone)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = tone ? colorOf(look, labelContainerColor(*tone))
+                             : look.color(&ColorScheme::surfaceContainerHighest);
     const AppShape shape = AppShape::all(defaultRecordRow.metaChipRadius)
-                               .withSide({.color = look.color(&ColorScheme::outlineVariant), .width = 1});
+                               .withSide({.color = tone ? fill : look.color(&ColorScheme::outlineVariant), .width = 1});
     // The border is stroked inside the chip's box; the text keeps the box.
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    shape.fill(painter, box, look.color(&ColorScheme::surfaceContainerHighest));
-    const QColor fg = look.color(&ColorScheme::onSurfaceVariant);
+    shape.fill(painter, box, fill);
+    const QColor fg = tone ? colorOf(look, labelColor(*tone)) : look.color(&ColorScheme::onSurfaceVariant);
     if (states.pressed() || states.focused())
         shape.fill(painter, box, ColorExtension::opacity10(fg));
     else if (states.hovered())
@@ -404,19 +422,24 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     const auto layLines = [&](const QList<RecordBodyLine> &lines) {
         for (int i = 0; i < lines.size(); ++i) {
             const RecordBodyLine &line = lines[i];
-            const ui::TextStyle style = styleOf(look, line.kind);
+            const ui::TextStyle style = styleOf(look, line.kind, content.tone);
             QList<QTextLayout::FormatRange> formats;
             QString text = line.text;
-            if (!line.tail.isEmpty()) {
-                const ui::TextStyle tailStyle = styleOf(look, line.tailKind);
+            const auto addRun = [&](const QString &run, RecordTextKind kind) {
+                if (run.isEmpty())
+                    return;
+                const ui::TextStyle runStyle = styleOf(look, kind, content.tone);
                 QTextLayout::FormatRange range;
                 range.start = int(text.size());
-                range.length = int(line.tail.size());
-                range.format.setFont(tailStyle.font(look.textScale()));
-                range.format.setForeground(tailStyle.color.value_or(Qt::black));
+                range.length = int(run.size());
+                range.format.setFont(runStyle.font(look.textScale()));
+                range.format.setForeground(runStyle.color.value_or(Qt::black));
                 formats.append(range);
-                text += line.tail;
-            }
+                text += run;
+            };
+            addRun(line.tail, line.tailKind);
+            for (const RecordRun &run : line.runs)
+                addRun(run.text, run.kind);
             auto block = std::make_shared<TextBlock>();
             block->layOut({.text = text, .style = style, .textScale = look.textScale(), .formats = formats,
                            .maxLines = line.maxLines, .ellipsis = line.maxLines.has_value(), .direction = direction},
@@ -528,7 +551,7 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
         const int part = RecordPart::firstChip + int(i);
         const RecordChipContent &chip = content.chips[qsizetype(i)];
         paintMetaChip(painter, look, layout.chips[i], chip.text, chip.onTap ? states.of(part) : ui::WidgetStates{},
-                      direction);
+                      direction, chip.tone);
     }
     for (const QRectF &arrow : layout.arrows)
         paintRecordArrow(painter, look, arrow);
@@ -617,9 +640,9 @@ QString RecordRowPainter::accessibleName(const RecordContent &item, int part) co
     for (const RecordLabelContent &label : item.labels)
         words.append(label.text);
     for (const RecordBodyLine &line : item.body)
-        words.append(line.text + line.tail);
+        words.append(line.fullText());
     for (const RecordBodyLine &line : item.footer)
-        words.append(line.text + line.tail);
+        words.append(line.fullText());
     return words.join(QLatin1Char(' '));
 }
 

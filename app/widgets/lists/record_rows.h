@@ -71,7 +71,18 @@ struct RecordLabelContent
     std::function<void()> onTap;
 };
 
-enum class RecordTextKind { body, bodyStrong, detail, faint };
+// accent: detail in the row tone's accent colour (on-surface-variant for
+// calm tones); primaryStrong: detail at weight 500 in primary; faintMono:
+// faint in the monospaced family.
+enum class RecordTextKind { body, bodyStrong, detail, faint, accent, primaryStrong, faintMono };
+
+// A further run of a body line, after its text and tail, in its own kind.
+struct RecordRun
+{
+    QString text;
+    RecordTextKind kind = RecordTextKind::body;
+    friend bool operator==(const RecordRun &, const RecordRun &) = default;
+};
 
 struct RecordBodyLine
 {
@@ -82,12 +93,20 @@ struct RecordBodyLine
     // after a host).
     QString tail;
     RecordTextKind tailKind = RecordTextKind::faint;
+    // Runs after the tail (a rule, an arrow and a chain on one line).
+    QList<RecordRun> runs;
+
+    // The line's whole text: text, tail and runs.
+    [[nodiscard]] QString fullText() const;
 };
 
 struct RecordChipContent
 {
     QString text;
     std::function<void()> onTap;
+    // Set: the chip takes the tone's label colours (a failing response
+    // code in the error tone) instead of the calm meta colours.
+    std::optional<RecordTone> tone;
 };
 
 // The press target at the row's end.
@@ -175,7 +194,8 @@ void paintRecordLabel(QPainter &painter, const ui::Look &look, const QRectF &rec
 void paintRecordArrow(QPainter &painter, const ui::Look &look, const QRectF &rect);
 [[nodiscard]] QSizeF metaChipSize(const ui::Look &look, const QString &text);
 void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
-                   ui::WidgetStates states, Qt::LayoutDirection direction);
+                   ui::WidgetStates states, Qt::LayoutDirection direction,
+                   std::optional<RecordTone> tone = std::nullopt);
 
 // A painted record row laid out at one width.
 struct RecordLayout

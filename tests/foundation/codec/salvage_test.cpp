@@ -16,7 +16,7 @@ struct Filter : Record<Filter>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Filter::name, "name").require(), field(&Filter::regex, "regex")};
+        return rec::FieldList{field(&Filter::name, "name").require(), field(&Filter::regex, "regex")};
     }
     static constexpr std::string_view typeName = "Filter";
     [[nodiscard]] Json toJson() const { return rec::writeJson(*this); }
@@ -32,7 +32,7 @@ struct Theme : Record<Theme>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Theme::primaryColor, "primaryColor"), field(&Theme::pure, "pure")};
+        return rec::FieldList{field(&Theme::primaryColor, "primaryColor"), field(&Theme::pure, "pure")};
     }
     static constexpr std::string_view typeName = "Theme";
     [[nodiscard]] Json toJson() const { return rec::writeJson(*this); }
@@ -53,8 +53,8 @@ struct TypedGroup : Record<TypedGroup>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&TypedGroup::name, "name").require(), field(&TypedGroup::type, "type").require(),
-                          field(&TypedGroup::interval, "interval"), field(&TypedGroup::lazy, "lazy")};
+        return rec::FieldList{field(&TypedGroup::name, "name").require(), field(&TypedGroup::type, "type").require(),
+                              field(&TypedGroup::interval, "interval"), field(&TypedGroup::lazy, "lazy")};
     }
     static constexpr std::string_view typeName = "TypedGroup";
     [[nodiscard]] Json toJson() const { return rec::writeJson(*this); }
@@ -73,7 +73,7 @@ struct Settings : Record<Settings>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Settings::id, "id").require(),
             field(&Settings::port, "port"),
             field(&Settings::filters, "filters"),
@@ -238,8 +238,8 @@ struct Endpoint : Record<Endpoint>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Endpoint::name, "name").require(), field(&Endpoint::host, "host"),
-                          field(&Endpoint::port, "port"), field(&Endpoint::retries, "retries")};
+        return rec::FieldList{field(&Endpoint::name, "name").require(), field(&Endpoint::host, "host"),
+                              field(&Endpoint::port, "port"), field(&Endpoint::retries, "retries")};
     }
     static constexpr std::string_view typeName = "Endpoint";
     [[nodiscard]] Json toJson() const { return rec::writeJson(*this); }

@@ -26,7 +26,7 @@ struct Leaf : Record<Leaf>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Leaf::size, "size"), field(&Leaf::label, "label")};
+        return rec::FieldList{field(&Leaf::size, "size"), field(&Leaf::label, "label")};
     }
     static constexpr std::string_view typeName = "Leaf";
 
@@ -44,7 +44,7 @@ struct Trimmed : Record<Trimmed>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Trimmed::id, "id"), field(&Trimmed::name, "name")};
+        return rec::FieldList{field(&Trimmed::id, "id"), field(&Trimmed::name, "name")};
     }
     static constexpr std::string_view typeName = "Trimmed";
 
@@ -92,7 +92,7 @@ struct Full : Record<Full>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Full::name, "name").require(),
             field(&Full::count, "count"),
             field(&Full::small, "small"),
@@ -137,8 +137,8 @@ struct Twice : Record<Twice>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Twice::first, "first", "k"), field(&Twice::middle, "middle"),
-                          field(&Twice::second, "second", "k")};
+        return rec::FieldList{field(&Twice::first, "first", "k"), field(&Twice::middle, "middle"),
+                              field(&Twice::second, "second", "k")};
     }
     static constexpr std::string_view typeName = "Twice";
 
@@ -150,7 +150,7 @@ REC_JSON_WRITERS(Twice)
 
 struct Nothing : Record<Nothing>
 {
-    static auto fields() { return std::tuple{}; }
+    static auto fields() { return rec::FieldList{}; }
     static constexpr std::string_view typeName = "Nothing";
 
     [[nodiscard]] Json toJson() const;

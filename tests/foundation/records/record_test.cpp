@@ -22,7 +22,7 @@ struct Inner : Record<Inner>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Inner::size, "size"), field(&Inner::label, "label")};
+        return rec::FieldList{field(&Inner::size, "size"), field(&Inner::label, "label")};
     }
     static constexpr std::string_view typeName = "Inner";
 
@@ -49,7 +49,7 @@ struct Sample : Record<Sample>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{
+        return rec::FieldList{
             field(&Sample::name, "name").require(),
             field(&Sample::count, "count"),
             field(&Sample::ratio, "ratio"),
@@ -72,7 +72,7 @@ struct Sample : Record<Sample>
     [[nodiscard]] static Sample fromJson(const Json &json) { return rec::readJson<Sample>(json); }
 };
 
-// Same fields as Inner, another type.
+// Same fields as Inner, another type, listed in a std::tuple.
 struct Twin : Record<Twin>
 {
     qint64 size = 1;
@@ -93,7 +93,10 @@ struct MissingCount : Record<MissingCount>
     qint64 count = 0;
     bool on = false;
 
-    static auto fields() { return std::tuple{rec::field(&MissingCount::name, "name"), rec::field(&MissingCount::on, "on")}; }
+    static auto fields()
+    {
+        return rec::FieldList{rec::field(&MissingCount::name, "name"), rec::field(&MissingCount::on, "on")};
+    }
     static constexpr std::string_view typeName = "MissingCount";
 };
 
@@ -105,8 +108,8 @@ struct Swapped : Record<Swapped>
 
     static auto fields()
     {
-        return std::tuple{rec::field(&Swapped::on, "on"), rec::field(&Swapped::off, "off"),
-                          rec::field(&Swapped::count, "count")};
+        return rec::FieldList{rec::field(&Swapped::on, "on"), rec::field(&Swapped::off, "off"),
+                              rec::field(&Swapped::count, "count")};
     }
     static constexpr std::string_view typeName = "Swapped";
 };
@@ -128,8 +131,8 @@ struct Settings : Record<Settings>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Settings::section, "section").readSection(&innerTolerantly),
-                          field(&Settings::password, "password").credential()};
+        return rec::FieldList{field(&Settings::section, "section").readSection(&innerTolerantly),
+                              field(&Settings::password, "password").credential()};
     }
     static constexpr std::string_view typeName = "Settings";
 };
@@ -137,6 +140,7 @@ struct Settings : Record<Settings>
 static_assert(rec::fieldsCoverRecord<Settings>());
 static_assert(rec::fieldsCoverRecord<Sample>());
 static_assert(rec::fieldsCoverRecord<Inner>());
+static_assert(rec::fieldsCoverRecord<Twin>());
 static_assert(!rec::fieldsCoverRecord<MissingCount>());
 static_assert(!rec::fieldsCoverRecord<Swapped>());
 
@@ -189,6 +193,19 @@ TEST(RecordEquality, ListsOrderedSetsAndMapsNot)
 
     static_assert(!std::equality_comparable_with<Inner, Twin>, "records of different types never compare");
     EXPECT_NE(qHash(Inner{}), qHash(Twin{}));
+}
+
+TEST(RecordFieldList, AStdTupleListGivesTheSameForms)
+{
+    const Twin twin{.size = 4, .label = QStringLiteral("q")};
+    EXPECT_EQ(twin, (Twin{.size = 4, .label = QStringLiteral("q")}));
+    EXPECT_NE(twin, twin.copyWith([](Twin &c) { c.label = QStringLiteral("r"); }));
+    EXPECT_NE(qHash(twin), qHash(twin.copyWith([](Twin &c) { c.size = 5; })));
+    EXPECT_EQ(twin.toString(), QStringLiteral("Twin(size: 4, label: q)"));
+    EXPECT_EQ(rec::writeJson(twin), rec::writeJson(Inner{.size = 4, .label = QStringLiteral("q")}));
+    std::string text;
+    rec::appendJsonFields(text, rec::readJson<Twin>(Json::parse(R"({"size":9,"label":"z"})")));
+    EXPECT_EQ(text, R"({"size":9,"label":"z"})");
 }
 
 TEST(RecordText, FollowsDeclaredOrderAndHidesSecrets)

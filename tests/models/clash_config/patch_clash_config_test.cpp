@@ -192,7 +192,7 @@ TEST(PatchClashConfigRoads, SingleFieldChanges)
             << c.field;
         EXPECT_EQ(changed.setupOnly() != base.setupOnly(), !c.live) << c.field;
     }
-    EXPECT_EQ(std::size(cases), std::tuple_size_v<decltype(PatchClashConfig::fields())>) << "every field is on a road";
+    EXPECT_EQ(std::size(cases), rec::fieldCount<PatchClashConfig>) << "every field is on a road";
 }
 
 TEST(PatchClashConfigRoads, UpdateParamsValues)

@@ -19,7 +19,8 @@ struct Endpoint : Record<Endpoint>
     static auto fields()
     {
         using namespace rec;
-        return std::tuple{field(&Endpoint::host, "host"), field(&Endpoint::port, "port"), field(&Endpoint::tags, "tags")};
+        return rec::FieldList{field(&Endpoint::host, "host"), field(&Endpoint::port, "port"),
+                              field(&Endpoint::tags, "tags")};
     }
     static constexpr std::string_view typeName = "Endpoint";
 };

@@ -296,13 +296,16 @@ TEST_F(BackupActionTest, ARoundTripThroughWebDavGivesBackEveryRowFileAndSetting)
     EXPECT_TRUE(awaitTask(action().backup(upload)));
     expectNoLeftovers();
 
-    // Everything goes; only the WebDAV server and the passwords stay known.
+    // Everything goes; only the WebDAV server, the passwords and the
+    // controller secret stay known (a restore keeps this device's secret).
     clearStore();
     clearDataFolder();
     Config wiped = Config::realFromJson(std::nullopt);
     wiped.appSettingProps.restoreStrategy = RestoreStrategy::override;
     wiped.davProps = settings.davProps;
     wiped.networkProps.authentication.password = settings.networkProps.authentication.password;
+    wiped.patchClashConfig.externalController = ExternalControllerStatus::open;
+    wiped.patchClashConfig.secret = before.patchClashConfig.secret;
     writeConfig(cells(), wiped);
 
     const BackupAction::Obtain download = [client](QString suggested) -> QCoro::Task<std::optional<QString>> {

@@ -4,6 +4,7 @@
 #include "tests/views/config/override_test_support.h"
 
 #include "app/foundation/text/common_print.h"
+#include "app/features/form/custom_issue_views.h"
 #include "app/views/config/ntp_view.h"
 #include "app/widgets/core_options/config_item.h"
 
@@ -71,7 +72,10 @@ TEST_F(NtpTest, ChecksOfTheTextAndNumberEditors)
         {N::interval, QStringLiteral("1"), std::nullopt},
         {N::interval, QStringLiteral("0"), QStringLiteral("Sync interval (minutes) must be a number")},
         {N::server, QStringLiteral("time.example.org"), std::nullopt},
+        {N::server, QStringLiteral("ntp.example.test"), std::nullopt},
+        {N::server, QStringLiteral("2001:db8::1"), std::nullopt},
         {N::server, QStringLiteral("not a host"), QStringLiteral("Enter a domain or an IP address")},
+        {N::server, QStringLiteral("bad host!"), QStringLiteral("Enter a domain or an IP address")},
         {N::server, QString(), std::nullopt},
     };
     for (const Case &c : cases) {
@@ -97,12 +101,69 @@ TEST_F(NtpTest, QuickEditKeepsAHiddenEmptyDialerProxy)
     const NtpOverridePair next = quickEditStep(spec, current, start, QStringLiteral("port: 8123\n"));
     EXPECT_EQ(next.keys.items(), (QList<N>{N::port, N::dialerProxy}));
     EXPECT_EQ(next.model.port, 8123);
-    try {
-        (void)quickEditStep(spec, current, start, QStringLiteral("foo: 1"));
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception &error) {
-        EXPECT_EQ(compactError(error), QStringLiteral("Unknown NTP key: foo"));
+
+    // An empty map takes the named keys away and resets them.
+    const NtpOverridePair changed{.keys = {N::port, N::interval},
+                                  .model = Ntp{}.copyWith([](Ntp &n) {
+                                      n.port = 9;
+                                      n.interval = 5;
+                                  })};
+    const NtpOverridePair cleared =
+        quickEditStep(spec, changed, quickEditText(spec, changed), QStringLiteral("{}"));
+    EXPECT_TRUE(cleared.keys.isEmpty());
+    EXPECT_EQ(cleared.model.port, 123);
+    EXPECT_EQ(cleared.model.interval, 30);
+}
+
+TEST_F(NtpTest, QuickEditRefusesTextsItCannotReadAndWritesNothing)
+{
+    const struct
+    {
+        const char *text;
+        const char *error;
+    } failures[] = {
+        {"- a", "The override must be a map of NTP keys"},
+        {"foo: 1", "Unknown NTP key: foo"},
+        {"port: abc", nullptr},
+    };
+    makeScene();
+    store(customProfile(1, ProfileOverrides{}.copyWith([](ProfileOverrides &o) { o.ntpOverrideKeys = {N::port}; })));
+    NtpView *page = openNtp(1);
+    ASSERT_NE(page, nullptr);
+    const QString start = quickEditText(page->spec(), ntpPair(1));
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.text);
+        try {
+            page->applyQuickEdit(start, QString::fromUtf8(failure.text));
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &error) {
+            if (failure.error)
+                EXPECT_EQ(compactError(error), QString::fromUtf8(failure.error));
+        }
+        settle();
+        EXPECT_EQ(ntpPair(1).keys.items(), QList<N>{N::port});
+        EXPECT_EQ(ntpPair(1).model, Ntp{});
     }
+}
+
+TEST_F(NtpTest, TheBannerNamesAMissingDialerProxy)
+{
+    makeScene();
+    store(customProfile(1, ProfileOverrides{}.copyWith([](ProfileOverrides &o) {
+        o.ntpOverrideKeys = {N::enable, N::dialerProxy};
+        o.ntp = Ntp{}.copyWith([](Ntp &n) {
+            n.enable = true;
+            n.dialerProxy = QStringLiteral("Nowhere");
+        });
+    })));
+    NtpView *page = openNtp(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->banner(), nullptr);
+    QStringList shown;
+    for (const CustomIssue &issue : page->content().issues)
+        shown.append(customIssueMessage(currentAppLocalizations(), issue));
+    EXPECT_TRUE(shown.contains(QStringLiteral("The dialer proxy Nowhere does not exist")))
+        << shown.join(u'|').toStdString();
 }
 
 TEST_F(NtpTest, ClearingTheDialerProxyRemovesTheEntry)
@@ -152,6 +213,47 @@ TEST_F(NtpTest, GoldenImages)
             scene->expectLooksLike(name + QStringLiteral("-dark"));
             closeScene();
         }
+    }
+}
+
+} // namespace ntptest
+
+namespace ntptest {
+
+TEST_F(NtpTest, BannerAndQuickEditorImages)
+{
+    const struct
+    {
+        QSize size;
+        const char *suffix;
+    } sizes[] = {{{400, 860}, "400"}, {{1000, 720}, "1000"}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.suffix);
+        const QString suffix = QLatin1String(size.suffix);
+        makeScene(size.size);
+        store(customProfile(1, ProfileOverrides{}.copyWith([](ProfileOverrides &o) {
+            o.ntpOverrideKeys = {N::enable, N::dialerProxy, N::port, N::interval};
+            o.ntp = Ntp{}.copyWith([](Ntp &n) {
+                n.enable = true;
+                n.dialerProxy = QStringLiteral("Nowhere");
+            });
+        })));
+        NtpView *page = openNtp(1);
+        ASSERT_NE(page, nullptr);
+        for (const QString &name : {QStringLiteral("ntp-issue-"), QStringLiteral("ntp-quick-edit-")}) {
+            if (name == QStringLiteral("ntp-quick-edit-")) {
+                page->handleQuickEdit();
+                settle();
+                ASSERT_NE(testsupport::descendantOf<EditorPage>(&scene->window()), nullptr);
+            }
+            scene->setBrightness(colour::Brightness::light);
+            settle();
+            scene->expectLooksLike(name + suffix);
+            scene->setBrightness(colour::Brightness::dark);
+            settle();
+            scene->expectLooksLike(name + suffix + QStringLiteral("-dark"));
+        }
+        closeScene();
     }
 }
 

@@ -4,6 +4,11 @@
 
 #include "app/views/config/tun_view.h"
 #include "app/widgets/core_options/config_item.h"
+#include "app/widgets/dialogs/entry_dialog.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/edit_view.h"
+
+#include <QTest>
 
 namespace tuntest {
 
@@ -60,6 +65,36 @@ TEST_F(TunTest, EntriesStartAtTheirDefaultsAndAnEmptiedListGoes)
     const QList<OverrideSectionContent<T>> sections = page->content().sections;
     ASSERT_EQ(sections.size(), 1);
     EXPECT_EQ(sections.at(0).footer, currentAppLocalizations().disableIcmpForwardingDesc());
+}
+
+TEST_F(TunTest, BothDescriptionsShareTheFooterAndANameStopsAt64Characters)
+{
+    makeScene();
+    store(customProfile(1, ProfileOverrides{}.copyWith([](ProfileOverrides &o) {
+        o.tunOverrideKeys = {T::excludeInterface, T::disableIcmpForwarding};
+    })));
+    TunView *page = openTun(1);
+    ASSERT_NE(page, nullptr);
+    const AppLocalizations &texts = currentAppLocalizations();
+    const QList<OverrideSectionContent<T>> sections = page->content().sections;
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections.at(0).footer,
+              texts.disableIcmpForwardingDesc() + u'\n' + texts.excludeInterfaceDesc());
+    for (const IconButtonData &action : page->barActions())
+        EXPECT_NE(action.tooltip, texts.quickEdit()) << "no quick edit";
+
+    auto *list = dynamic_cast<ConfigListEditItem *>(page->rowOf(T::excludeInterface));
+    ASSERT_NE(list, nullptr);
+    list->item()->tap();
+    settle();
+    auto *editor = testsupport::descendantOf<ListEditView>(navigator->currentRoute()->page());
+    ASSERT_NE(editor, nullptr);
+    editor->add();
+    settle();
+    auto *dialog = testsupport::descendantOf<EntryDialogBase>(navigator->currentRoute()->page());
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->valueField()->editor(), QString(65, u'e'));
+    EXPECT_EQ(dialog->valueField()->text(), QString(64, u'e'));
 }
 
 TEST_F(TunTest, GoldenImages)

@@ -1,11 +1,11 @@
 #include "app/views/profiles/extend/edit_global_added_rules.h"
 
+#include "app/features/form/rule_status_item.h"
 #include "app/widgets/support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/extend_action.h"
 #include "app/views/profiles/extend/rule_editors.h"
-#include "app/views/profiles/extend/rule_row.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/feedback/null_status.h"
@@ -86,14 +86,14 @@ void EditGlobalAddedRules::refresh(GlobalRulesContent content)
     for (const GlobalRuleRowContent &row : _content.rows)
         ids.append(row.id);
     if (ids != _rowIds) {
-        for (RuleSwitchRow *row : std::as_const(_rows))
+        for (RuleStatusItem *row : std::as_const(_rows))
             delete row->parentWidget();
         _rows.clear();
         for (int i = 0; i < int(ids.size()); ++i) {
             const qint64 id = ids.at(i);
             auto *host = new ui::View;
             new ItemPositionProvider(host, itemPositionOf(i, int(ids.size())));
-            auto *row = new RuleSwitchRow([this, id](bool on) { setEnabled(id, on); }, host);
+            auto *row = new RuleStatusItem([this, id](bool on) { setEnabled(id, on); }, host);
             auto *column = new QVBoxLayout(host);
             column->setContentsMargins(0, 0, 0, 0);
             column->addWidget(row);
@@ -103,7 +103,7 @@ void EditGlobalAddedRules::refresh(GlobalRulesContent content)
         _rowIds = ids;
     }
     for (int i = 0; i < int(_rows.size()); ++i)
-        _rows.at(i)->setContent(_content.rows.at(i));
+        _rows.at(i)->setContent({_content.rows.at(i).rule, _content.rows.at(i).enabled});
     _switcher->setState(
         {.loading = _content.loading, .isEmpty = _content.rows.isEmpty(), .isSearching = _content.searching});
 }

@@ -13,11 +13,10 @@
 
 class CommonScaffold;
 class NullStatusSwitcher;
+class RuleStatusItem;
 class QVBoxLayout;
 
 namespace extendview {
-
-class RuleSwitchRow;
 
 class EditGlobalAddedRules : public Screen
 {
@@ -27,7 +26,7 @@ public:
     [[nodiscard]] const GlobalRulesContent &content() const { return _content; }
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
-    [[nodiscard]] QList<RuleSwitchRow *> rows() const { return _rows; }
+    [[nodiscard]] QList<RuleStatusItem *> rows() const { return _rows; }
     // A new search text, as the app bar's field reports it.
     void setQuery(const QString &text);
     // Switches the rule on or off for the profile, as its row's switch.
@@ -44,7 +43,7 @@ private:
     CommonScaffold *_scaffold;
     NullStatusSwitcher *_switcher;
     QVBoxLayout *_rowsHost;
-    QList<RuleSwitchRow *> _rows;
+    QList<RuleStatusItem *> _rows;
     QList<qint64> _rowIds;
     SearchQuery _query;
     // The lists as last read.

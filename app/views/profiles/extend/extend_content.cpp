@@ -142,7 +142,7 @@ GlobalRulesContent globalRulesContent(const QList<Rule> *rules, const QList<qint
     for (const Rule &rule : *rules) {
         if (query.isNotEmpty() && !query.matchesText(texts.textOf(rule)))
             continue;
-        out.rows.append({rule.id, rule.rawValue(), !off.contains(rule.id)});
+        out.rows.append({rule.id, rule.rawValue(), !off.contains(rule.id), rule});
     }
     return out;
 }

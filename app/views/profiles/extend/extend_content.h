@@ -139,6 +139,7 @@ struct GlobalRuleRowContent
     QString text;
     // In force for this profile: its id is not switched off.
     bool enabled = true;
+    Rule rule;
     friend bool operator==(const GlobalRuleRowContent &, const GlobalRuleRowContent &) = default;
 };
 

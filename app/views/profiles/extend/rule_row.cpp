@@ -1,5 +1,6 @@
 #include "app/views/profiles/extend/rule_row.h"
 
+#include "app/features/form/rule_rows.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/lists/list_selected.h"
@@ -12,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace extendview {
-
-double ruleItemHeight(const ui::Look &look)
-{
-    return look.measure().listTitleHeight() + look.measure().listSubtitleHeight() + 14;
-}
 
 namespace rowdetail {
 
@@ -48,37 +44,6 @@ void RuleRow::setContent(const RuleRowContent &content, bool selecting)
 void RuleRow::lookChanged()
 {
     setFixedHeight(qRound(ruleItemHeight(look())));
-}
-
-RuleSwitchRow::RuleSwitchRow(std::function<void(bool)> onChanged, QWidget *parent)
-    : ui::View(parent)
-    , _onChanged(std::move(onChanged))
-    , _text(new RowText({}, rowdetail::monospaceTitle(), 1))
-    , _switch(new CommonSwitch(true, [this](bool on) { changed(on); }))
-    , _item(new DecorationListItem({.title = _text, .trailing = _switch, .onTap = [this] { changed(!_on); }}, this))
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_item);
-}
-
-void RuleSwitchRow::setContent(const GlobalRuleRowContent &content)
-{
-    _on = content.enabled;
-    _text->setText(content.text);
-    _text->setToolTip(content.text);
-    _switch->setValue(content.enabled);
-}
-
-void RuleSwitchRow::lookChanged()
-{
-    setFixedHeight(qRound(ruleItemHeight(look())));
-}
-
-void RuleSwitchRow::changed(bool on)
-{
-    if (_onChanged)
-        _onChanged(on);
 }
 
 } // namespace extendview

@@ -1,8 +1,7 @@
 #pragma once
 
-// The rows of the extend view's rule lists: an added rule with its check
-// box and selection, and a global rule with the switch that keeps it in
-// force. Plain content in, intents out.
+// The row of an added rule in the extend view: its check box and
+// selection. Plain content in, intents out.
 
 #include "app/views/profiles/extend/extend_content.h"
 
@@ -10,19 +9,10 @@
 
 #include <functional>
 
-class CommonSwitch;
-class DecorationListItem;
 class RowText;
 class SelectedDecorationListItem;
 
-namespace ui {
-class Look;
-} // namespace ui
-
 namespace extendview {
-
-// The height of a rule row: the list title, plus the list subtitle, plus 14.
-[[nodiscard]] double ruleItemHeight(const ui::Look &look);
 
 struct RuleRowActions
 {
@@ -48,28 +38,6 @@ protected:
 private:
     RowText *_text;
     SelectedDecorationListItem *_item;
-};
-
-// A global rule: its line, and the switch.
-class RuleSwitchRow final : public ui::View
-{
-public:
-    RuleSwitchRow(std::function<void(bool)> onChanged, QWidget *parent);
-
-    void setContent(const GlobalRuleRowContent &content);
-    [[nodiscard]] CommonSwitch *toggle() const { return _switch; }
-
-protected:
-    void lookChanged() override;
-
-private:
-    void changed(bool on);
-
-    std::function<void(bool)> _onChanged;
-    bool _on = true;
-    RowText *_text;
-    CommonSwitch *_switch;
-    DecorationListItem *_item;
 };
 
 } // namespace extendview

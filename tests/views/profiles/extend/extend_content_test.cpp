@@ -188,7 +188,7 @@ TEST(GlobalRules, LoadingSwitchesAndSearch)
     EXPECT_FALSE(all.loading);
     EXPECT_FALSE(all.searching);
     ASSERT_EQ(all.rows.size(), 3);
-    EXPECT_EQ(all.rows[0], (GlobalRuleRowContent{1, "DOMAIN-SUFFIX,google.com,Proxy", true}));
+    EXPECT_EQ(all.rows[0], (GlobalRuleRowContent{1, "DOMAIN-SUFFIX,google.com,Proxy", true, rules[0]}));
     EXPECT_FALSE(all.rows[1].enabled);
     EXPECT_TRUE(all.rows[2].enabled);
 

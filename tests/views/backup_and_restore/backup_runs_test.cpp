@@ -1,0 +1,292 @@
+// Backups from the page over a real database file in the test's home: to
+// rclone on 127.0.0.1, to the test HTTP server that refuses the upload, and
+// to the save dialog that the user cancels.
+
+#include "app/views/backup_and_restore/backup_and_restore_view.h"
+
+#include "app/common/files/app_path.h"
+#include "app/common/settings/preferences.h"
+#include "app/common/system/picker.h"
+#include "app/database/model_mapping.h"
+#include "app/foundation/text/message_lookup.h"
+#include "app/models/profile.h"
+#include "app/views/backup_and_restore/restore_options_dialog.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/database/backup/backup_archive.h"
+#include "app/l10n/l10n.h"
+#include "app/models/migration_data.h"
+#include "app/providers/settings_cells.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "tests/common/net/dav_test_servers.h"
+#include "tests/common/net/test_http_server.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/providers/providers_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/screen_scene.h"
+
+#include <QDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace backuprunstest {
+
+// The save dialog writes to `saveTo` (cancelled without one); the open
+// dialog answers `pick` (cancelled without one).
+class RecordingPicker final : public FilePickerService
+{
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile() override
+    {
+        ++picks;
+        std::optional<PickedFile> picked;
+        if (pick)
+            picked = PickedFile{QStringLiteral("chosen.zip"), *pick};
+        co_return picked;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray bytes, QString) override
+    {
+        ++saves;
+        std::optional<QString> saved;
+        if (saveTo) {
+            filetest::put(*saveTo, bytes);
+            saved = *saveTo;
+        }
+        co_return saved;
+    }
+    QCoro::Task<std::optional<QString>> pickImage() override { co_return std::optional<QString>(); }
+
+    std::optional<QString> saveTo;
+    std::optional<QString> pick;
+    int saves = 0;
+    int picks = 0;
+};
+
+class BackupRuns : public providertest::CellsOverDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        temp = awaitTask(appPath().tempPath());
+        home = awaitTask(appPath().homeDirPath());
+        awaitTask(preferences().setVersion());
+        picker().setService(pickerService);
+        scene = std::make_unique<ScreenScene>(
+            QStringLiteral("backup_and_restore"),
+            ScreenScene::Options{.overrides = {optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys})}});
+        navigator = scene->mount(new ui::Navigator(&scene->window()), QSize(1000, 800));
+        page = makeScreen<BackupAndRestore>(navigator.data());
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        scene->settle();
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        delete navigator.data();
+        scene->settle();
+        runPosted();
+        scene.reset();
+        picker().setService(nullptr);
+    }
+
+    void bind(const QString &uri)
+    {
+        scene->container().notifier(davSettingProvider).setValue(
+            DAVProps{.uri = uri, .user = QString::fromUtf8(davtest::kDavUser),
+                     .password = QString::fromUtf8(davtest::kDavPassword)});
+        ASSERT_TRUE(spinUntil([this] { return page->connection().value().has_value(); }));
+    }
+
+    // Runs a local restore, answering the options dialog with `option`.
+    void restoreLocally(RestoreOption option)
+    {
+        QCoro::Task<> running = page->restoreOnLocal();
+        scene->settle();
+        ui::Route *route = navigator->currentRoute();
+        auto *dialog = route ? testsupport::descendantOf<RestoreOptionsDialog>(route->page()) : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        dialog->row(option)->tap();
+        awaitTask(std::move(running));
+    }
+
+    void seedTwoProfiles()
+    {
+        for (const qint64 id : {qint64(101), qint64(102)}) {
+            Profile profile = Profile::normal(QStringLiteral("P%1").arg(id), QStringLiteral("https://sub.example/%1").arg(id));
+            profile.id = id;
+            profile.order = int(id - 101);
+            awaitTask(db().profiles.put(toCompanion(profile)));
+            filetest::put(home + QStringLiteral("/profiles/%1.yaml").arg(id), "mixed-port: 7890\n");
+        }
+    }
+
+    [[nodiscard]] QList<qint64> profileIds()
+    {
+        QList<qint64> ids;
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(raw, "SELECT id FROM profiles ORDER BY id");
+        while (rows.executeStep())
+            ids.append(rows.getColumn(0).getInt64());
+        return ids;
+    }
+
+    [[nodiscard]] const QList<MessageDialog> &messages() const { return notices.recorded().messages(); }
+
+    [[nodiscard]] QStringList workFolders() const
+    {
+        return QDir(temp).entryList({QStringLiteral("backup*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QString temp;
+    QString home;
+    QTemporaryDir outside;
+    std::shared_ptr<RecordingPicker> pickerService = std::make_shared<RecordingPicker>();
+    std::unique_ptr<ScreenScene> scene;
+    QPointer<ui::Navigator> navigator;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    QPointer<BackupAndRestore> page;
+};
+
+TEST_F(BackupRuns, AWebDavBackupLandsOnTheServerAndSaysSo)
+{
+    using Start = QString (*)(davtest::ServerProcess &, const QString &, QString &, QString &);
+    const struct
+    {
+        const char *name;
+        Start start;
+        // Where the server keeps what it is sent, below its root.
+        const char *served;
+    } servers[] = {
+        {"rclone, Basic", &davtest::startRclone, "/served"},
+        {"lighttpd, Digest", &davtest::startLighttpd, "/www/remote/dav"},
+    };
+    qsizetype shown = 0;
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.name);
+        QTemporaryDir served;
+        davtest::ServerProcess process;
+        QString skip;
+        QString failure;
+        const QString root = served.filePath(QStringLiteral("dav"));
+        const QString base = server.start(process, root, skip, failure);
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        bind(base);
+        ASSERT_EQ(page->connection().value(), std::optional<bool>(true));
+
+        awaitTask(page->backupOnWebDAV());
+
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_EQ(messages().last().text, QStringLiteral("Backup successful"));
+        EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Backup")));
+        shown = messages().size();
+        const QString archive = root + QLatin1String(server.served) + QStringLiteral("/Larkmoor/backup.zip");
+        ASSERT_TRUE(QFile::exists(archive)) << archive.toStdString();
+        QTemporaryDir staging;
+        EXPECT_NO_THROW(static_cast<void>(awaitTask(readBackupArchive(archive, staging.path()))));
+        EXPECT_EQ(workFolders(), QStringList{});
+    }
+}
+
+TEST_F(BackupRuns, ARefusedUploadShowsTheServersAnswerAndNoSuccess)
+{
+    TestHttpServer server([](const ReceivedRequest &request) {
+        if (request.method == "MKCOL")
+            return TestReply{.status = 201};
+        if (request.method == "PUT")
+            return TestReply{.status = 507};
+        return TestReply{.status = 200};
+    });
+    ASSERT_TRUE(server.start());
+    bind(server.url(QStringLiteral("/")));
+
+    awaitTask(page->backupOnWebDAV());
+
+    ASSERT_EQ(messages().size(), 1);
+    // The failure's user text, as every run shows a failed request.
+    EXPECT_EQ(messages().first().text, QStringLiteral("The server ran into a problem (HTTP 507). Try again later"));
+    EXPECT_EQ(messages().first().title, std::optional<QString>(QStringLiteral("Backup")));
+    EXPECT_EQ(workFolders(), QStringList{});
+}
+
+TEST_F(BackupRuns, CancellingTheSaveDialogShowsNothingAndLeavesNoArchive)
+{
+    awaitTask(page->backupOnLocal());
+
+    EXPECT_EQ(pickerService->saves, 1);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(workFolders(), QStringList{});
+}
+
+TEST_F(BackupRuns, ALocalRestoreBringsADeletedProfileBackWithItsFile)
+{
+    seedTwoProfiles();
+    const QString archive = outside.filePath(QStringLiteral("kept.zip"));
+    pickerService->saveTo = archive;
+    awaitTask(page->backupOnLocal());
+    ASSERT_TRUE(QFile::exists(archive));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Backup successful"));
+
+    execute(QStringLiteral("DELETE FROM profiles WHERE id = 102"));
+    QFile::remove(home + QStringLiteral("/profiles/102.yaml"));
+    const QString testUrl = QStringLiteral("https://probe.example/after");
+    scene->container().notifier(appSettingProvider).update([&](AppSettingProps p) {
+        p.testUrl = testUrl;
+        return p;
+    });
+
+    pickerService->pick = archive;
+    restoreLocally(RestoreOption::onlyProfiles);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Restore successful"));
+    EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/profiles/102.yaml")));
+    // Only the profiles came back: the settings stay as they are.
+    EXPECT_EQ(scene->container().read(appSettingProvider).testUrl, testUrl);
+
+    restoreLocally(RestoreOption::all);
+    EXPECT_NE(scene->container().read(appSettingProvider).testUrl, testUrl);
+    EXPECT_EQ(workFolders(), QStringList{});
+}
+
+TEST_F(BackupRuns, AFileThatIsNoBackupSaysSoAndChangesNothing)
+{
+    installMessageLookup([](const QString &key, const QVariantList &args) {
+        if (key == u"invalidBackupFile")
+            return QStringLiteral("Invalid backup file");
+        return unresolvedMessage(key, args);
+    });
+    seedTwoProfiles();
+    const QString notABackup = outside.filePath(QStringLiteral("notes.zip"));
+    filetest::put(notABackup, "just some text");
+    pickerService->pick = notABackup;
+    restoreLocally(RestoreOption::all);
+    installMessageLookup({});
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Invalid backup file"));
+    EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
+}
+
+TEST_F(BackupRuns, CancellingTheFilePickerRestoresNothing)
+{
+    seedTwoProfiles();
+    restoreLocally(RestoreOption::all);
+    EXPECT_EQ(pickerService->picks, 1);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
+}
+
+} // namespace backuprunstest
