@@ -229,8 +229,14 @@ public:
             return true;
         ::kill(pid_t(app->pid()), SIGTERM);
         const bool ended = app->waitForExit();
+        // The ordered exit ends with 0; a crash on the way out is a failure
+        // of the run, not a number to print.
+        const bool clean = ended && app->exitCode() == 0;
+        if (!clean)
+            std::fprintf(stderr, "frames_trace_bench: the exit failed (code %d)\n%s\n", ended ? app->exitCode() : -2,
+                         app->output().right(3000).constData());
         app.reset();
-        return ended;
+        return clean;
     }
 
     // A click on the widget of object name `name` (a sidebar destination, a
@@ -376,10 +382,8 @@ int main(int argc, char **argv)
     }
     printReading("select and re-read", control.value({{"command", "frames"}}));
     }
-    if (only == "tabs") {
-        run.stop();
-        return 0;
-    }
+    if (only == "tabs")
+        return run.stop() ? 0 : 1;
 
     // The list: the group expanded by a click on its header, then scrolled.
     if (!run.stop() || !run.setLayout("list") || !run.start(why)) {
@@ -445,6 +449,5 @@ int main(int argc, char **argv)
     clients.clear();
     origin.kill();
     origin.waitForFinished();
-    run.stop();
-    return 0;
+    return run.stop() ? 0 : 1;
 }
