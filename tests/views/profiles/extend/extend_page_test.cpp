@@ -311,8 +311,10 @@ TEST_F(ExtendStandard, SwitchingModesAndBackGivesAFreshSelection)
     settleUntil([&] { return view->scriptContent() != nullptr; });
     EXPECT_EQ(storedProfile(1).extendType, ExtendType::script);
     view->title()->card(ExtendType::standard)->click();
-    settleUntil([&] { return view->standardContent() != nullptr; });
-    settleUntil([&] { return standard().content().rows.size() == 3; });
+    // The standard lists are made again when the stored mode arrives, so the
+    // wait holds both in one look.
+    settleUntil([&] { return view->standardContent() && standard().content().rows.size() == 3; });
+    ASSERT_NE(view->standardContent(), nullptr);
     EXPECT_NE(standard().selectionKey(), key);
     EXPECT_FALSE(standard().content().selecting);
 }
