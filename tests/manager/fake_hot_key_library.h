@@ -31,7 +31,7 @@ inline void PrintTo(const HotKeyManagerState::Failures &failures, std::ostream *
 class FakeHotKeyLibrary
 {
 public:
-    // The spec lists of every call of setHotKeys, in order.
+    // The key lists of every call of setHotKeys, in order.
     QList<QList<HotKeySpec>> calls;
     // The failures answered to a call; none by default.
     std::function<QList<HotKeyFailure>(const QList<HotKeySpec> &)> answer;

@@ -1,6 +1,7 @@
 #include "app/features/form/rule_item_line.h"
 
 #include "app/features/form/custom_issue_views.h"
+#include "app/widgets/style/form_styles.h"
 #include "app/widgets/text/monospace.h"
 #include "app/widgets/text/text.h"
 
@@ -33,8 +34,6 @@ QColor roleColor(const ui::Look &look, RuleColorRole role)
     return look.color(&colour::ColorScheme::error);
 }
 
-constexpr double kGap = 16;
-
 } // namespace
 
 RuleLine::RuleLine(QWidget *parent)
@@ -60,7 +59,7 @@ RuleLine::RuleLine(QWidget *parent)
     right->addWidget(_target, 0, Qt::AlignVCenter);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(kGap));
+    row->setSpacing(int(defaultRuleLineStyle().gap));
     row->addLayout(left, 1);
     row->addWidget(_trailing, 0, Qt::AlignVCenter);
     show();
@@ -114,7 +113,7 @@ void RuleLine::placeTrailing()
 {
     const double width = this->width();
     const double typeWidth = _type->sizeHint().width();
-    const double most = std::clamp(width - kGap - typeWidth, 0.3 * width, 0.5 * width);
+    const double most = std::clamp(width - defaultRuleLineStyle().gap - typeWidth, 0.3 * width, 0.5 * width);
     _trailing->setMaximumWidth(std::max(0, int(most)));
 }
 

@@ -291,13 +291,13 @@ DnsOverrideSpec globalDnsSpec()
 
 DnsOverrideSpec profileDnsSpec(qint64 profileId)
 {
-    DnsOverrideSpec spec = dnsSpec({.store = profileDnsStore(profileId),
+    DnsOverrideSpec entrySet = dnsSpec({.store = profileDnsStore(profileId),
                                     .entries = profileEntriesText(),
                                     .addEntry = profileAddEntryText(),
                                     .description = profileDescriptionText(),
                                     .issues = [profileId](cells::Ref &ref) { return watchedDnsIssues(ref, profileId); }},
                                    allDnsKeys());
-    spec.quickEdit = OverrideQuickEdit<DnsOverrideKey, Dns>{
+    entrySet.quickEdit = OverrideQuickEdit<DnsOverrideKey, Dns>{
         .schema = EditorSchema::dns,
         .overrideYaml = [](const Dns &dns, const OrderedSet<DnsOverrideKey> &keys) { return overrideYaml(dns, keys); },
         .applyOverrideYaml =
@@ -306,7 +306,7 @@ DnsOverrideSpec profileDnsSpec(qint64 profileId)
                 return DnsOverridePair{.keys = std::move(input.keys), .model = std::move(input.dns)};
             },
     };
-    return spec;
+    return entrySet;
 }
 
 PolicyOverrideItem::PolicyOverrideItem(ConfigItemFields<TextMap> fields, QWidget *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The DNS section as override entries: the 31 keys with their sections,
-// labels, descriptions and editors, and the two forms' specs (the general
+// labels, descriptions and editors, and the two forms' entry sets (the general
 // settings' nine keys, and every key of one profile with the quick edit).
 
 #include "app/views/config/override_fields.h"

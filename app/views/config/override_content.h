@@ -69,21 +69,21 @@ struct OverrideContent
 
 // The listed entries grouped: the offered keys in `keys`, in offered order.
 template <class Key, class Section>
-[[nodiscard]] QList<OverrideSectionContent<Key>> overrideSections(const OverrideSpec<Key, Section> &spec,
+[[nodiscard]] QList<OverrideSectionContent<Key>> overrideSections(const OverrideSpec<Key, Section> &entrySet,
                                                                   const OrderedSet<Key> &keys,
                                                                   const AppLocalizations &texts)
 {
     QList<Key> listed;
-    for (const Key &key : spec.values) {
+    for (const Key &key : entrySet.values) {
         if (keys.contains(key))
             listed.append(key);
     }
     QList<OverrideSectionContent<Key>> out;
-    for (const OverrideGroup<Key> &group : spec.sections(listed, texts)) {
+    for (const OverrideGroup<Key> &group : entrySet.sections(listed, texts)) {
         QStringList lines;
         for (const Key &key : group.keys) {
-            if (spec.description) {
-                if (const std::optional<QString> line = spec.description(key, texts))
+            if (entrySet.description) {
+                if (const std::optional<QString> line = entrySet.description(key, texts))
                     lines.append(*line);
             }
         }
@@ -95,38 +95,38 @@ template <class Key, class Section>
 }
 
 template <class Key, class Section>
-[[nodiscard]] OverrideContent<Key, Section> overrideContent(cells::Ref &ref, const OverrideSpec<Key, Section> &spec)
+[[nodiscard]] OverrideContent<Key, Section> overrideContent(cells::Ref &ref, const OverrideSpec<Key, Section> &entrySet)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     OverrideContent<Key, Section> out;
-    out.pair = watchedPair(ref, spec.target.store);
-    out.isEmpty = isEmptyOver(out.pair.keys, spec.values);
-    out.canAdd = canAddOver(out.pair.keys, spec.values);
-    out.sections = overrideSections(spec, out.pair.keys, texts);
-    if (spec.target.issues && !out.isEmpty)
-        out.issues = spec.target.issues(ref);
+    out.pair = watchedPair(ref, entrySet.target.store);
+    out.isEmpty = isEmptyOver(out.pair.keys, entrySet.values);
+    out.canAdd = canAddOver(out.pair.keys, entrySet.values);
+    out.sections = overrideSections(entrySet, out.pair.keys, texts);
+    if (entrySet.target.issues && !out.isEmpty)
+        out.issues = entrySet.target.issues(ref);
     return out;
 }
 
 // The keys the add sheet offers for `pair`, grouped like the page.
 template <class Key, class Section>
-[[nodiscard]] QList<OverrideGroup<Key>> addCandidates(const OverrideSpec<Key, Section> &spec,
+[[nodiscard]] QList<OverrideGroup<Key>> addCandidates(const OverrideSpec<Key, Section> &entrySet,
                                                       const OverridePair<Key, Section> &pair,
                                                       const AppLocalizations &texts)
 {
     QList<Key> free;
-    for (const Key &key : spec.values) {
+    for (const Key &key : entrySet.values) {
         if (!pair.keys.contains(key))
             free.append(key);
     }
-    return spec.sections(free, texts);
+    return entrySet.sections(free, texts);
 }
 
 // The quick edit's starting text for `pair`.
 template <class Key, class Section>
-[[nodiscard]] QString quickEditText(const OverrideSpec<Key, Section> &spec, const OverridePair<Key, Section> &pair)
+[[nodiscard]] QString quickEditText(const OverrideSpec<Key, Section> &entrySet, const OverridePair<Key, Section> &pair)
 {
-    return spec.quickEdit->overrideYaml(pair.model, pair.keys);
+    return entrySet.quickEdit->overrideYaml(pair.model, pair.keys);
 }
 
 // The quick edit's step from `current`: the edited text read (relaxed when
@@ -134,12 +134,12 @@ template <class Key, class Section>
 // starting text kept, and the keys whose lines went or were emptied removed
 // with their values reset.
 template <class Key, class Section>
-[[nodiscard]] OverridePair<Key, Section> quickEditStep(const OverrideSpec<Key, Section> &spec,
+[[nodiscard]] OverridePair<Key, Section> quickEditStep(const OverrideSpec<Key, Section> &entrySet,
                                                        const OverridePair<Key, Section> &current,
                                                        const QString &startText, const QString &editedText)
 {
     using Pair = OverridePair<Key, Section>;
-    const OverrideQuickEdit<Key, Section> &edit = *spec.quickEdit;
+    const OverrideQuickEdit<Key, Section> &edit = *entrySet.quickEdit;
     const OrderedSet<Key> shown = edit.applyOverrideYaml(current.model, startText).keys;
     const Pair parsed = readRelaxed<Pair>(editedText, edit.schema, std::function<Pair(const QString &)>(
                                                                         [&](const QString &text) {
@@ -158,5 +158,5 @@ template <class Key, class Section>
         if (!kept.contains(key))
             removed.insert(key);
     }
-    return spec.withoutKeys(next, removed);
+    return entrySet.withoutKeys(next, removed);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What an override page is made from: the target (where the pair lives, how
-// it is written, its texts), the spec of one section's keys and, for
-// sections edited as YAML too, the quick edit. Specs, targets and fields are
+// it is written, its texts), the entry set of one section's keys and, for
+// sections edited as YAML too, the quick edit. Entry sets, targets and fields are
 // made once, when the page is made, and never change.
 
 #include "app/features/editor/editor_schema.h"

@@ -42,37 +42,37 @@ template <class Key, class Section>
 class OverrideView : public Screen
 {
 public:
-    using Spec = OverrideSpec<Key, Section>;
+    using EntrySet = OverrideSpec<Key, Section>;
     using Pair = OverridePair<Key, Section>;
     using Content = OverrideContent<Key, Section>;
 
-    explicit OverrideView(Spec spec, QWidget *parent = nullptr)
+    explicit OverrideView(EntrySet entrySet, QWidget *parent = nullptr)
         : Screen(parent)
-        , _spec(std::move(spec))
+        , _entrySet(std::move(entrySet))
     {
         const AppLocalizations &texts = currentAppLocalizations();
         auto *list = new ui::View;
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(16, 0, 16, 16);
         column->setSpacing(0);
-        if (_spec.target.issues) {
+        if (_entrySet.target.issues) {
             _banner = new CustomIssuesBanner;
             column->addWidget(_banner);
         }
         _sections = new AnimatedEntries({}, false);
         column->addWidget(_sections);
-        column->addWidget(new ListFooter(_spec.target.description(texts)));
+        column->addWidget(new ListFooter(_entrySet.target.description(texts)));
         column->addStretch(1);
         _scroll = new ScrollView;
         _scroll->setWidget(list);
 
         auto *add = new Button(ButtonKind::tonal);
         add->setIcon(formglyphs::plusCircle());
-        add->setLabel(_spec.target.addEntry(texts));
+        add->setLabel(_entrySet.target.addEntry(texts));
         add->setOnPressed([this] { handleAdd(); });
-        auto *empty = new NullStatus({.title = texts.nullTip(_spec.target.entries(texts)),
-                                      .message = _spec.target.description(texts),
-                                      .illustration = _spec.illustration},
+        auto *empty = new NullStatus({.title = texts.nullTip(_entrySet.target.entries(texts)),
+                                      .message = _entrySet.target.description(texts),
+                                      .illustration = _entrySet.illustration},
                                      add);
         _switcher = new NullStatusSwitcher(empty, _scroll, {.loading = false, .isEmpty = true});
 
@@ -81,10 +81,10 @@ public:
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(_scaffold);
 
-        watch().part([this](cells::Ref &ref) { setContent(overrideContent(ref, _spec)); });
+        watch().part([this](cells::Ref &ref) { setContent(overrideContent(ref, _entrySet)); });
     }
 
-    [[nodiscard]] const Spec &spec() const { return _spec; }
+    [[nodiscard]] const EntrySet &entrySet() const { return _entrySet; }
     [[nodiscard]] const Content &content() const { return _content; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
@@ -106,14 +106,14 @@ public:
     // The quick edit of the added keys as YAML.
     void handleQuickEdit()
     {
-        if (!_spec.quickEdit)
+        if (!_entrySet.quickEdit)
             return;
         const AppLocalizations &texts = currentAppLocalizations();
         const Pair start = _content.pair;
-        const QString startText = quickEditText(_spec, start);
+        const QString startText = quickEditText(_entrySet, start);
         QPointer<OverrideView> self(this);
         auto *editor = makeScreen<EditorPage>(EditorPageParams{
-            .title = _spec.title(texts),
+            .title = _entrySet.title(texts),
             .content = startText,
             .loader = {},
             .language = Language::yaml,
@@ -123,7 +123,7 @@ public:
                 return quickEditPop(self, QPointer<QWidget>(page), startText, text);
             },
             .readOnly = false,
-            .schema = _spec.quickEdit->schema},
+            .schema = _entrySet.quickEdit->schema},
             this);
         sheetNavigatorOf(this).pushRoute(BaseNavigator::routeOf(this, editor));
     }
@@ -138,22 +138,22 @@ public:
     // One step through the action: the page's writes all come here.
     void update(const std::function<Pair(const Pair &)> &step)
     {
-        action(overridesActionProvider)->update(_spec.target.store, step);
+        action(overridesActionProvider)->update(_entrySet.target.store, step);
     }
     void remove(Key key)
     {
-        update([this, key](const Pair &pair) { return _spec.withoutKeys(pair, OrderedSet<Key>{key}); });
+        update([this, key](const Pair &pair) { return _entrySet.withoutKeys(pair, OrderedSet<Key>{key}); });
     }
     void add(Key key)
     {
-        update([this, key](const Pair &pair) { return withKey<Key, Section>(pair, key, _spec.resetter()); });
+        update([this, key](const Pair &pair) { return withKey<Key, Section>(pair, key, _entrySet.resetter()); });
     }
     // The edited text's step; raises the reader's error with nothing
     // written.
     void applyQuickEdit(const QString &startText, const QString &editedText)
     {
         update([this, startText, editedText](const Pair &pair) {
-            return quickEditStep(_spec, pair, startText, editedText);
+            return quickEditStep(_entrySet, pair, startText, editedText);
         });
     }
 
@@ -194,12 +194,12 @@ private:
         if (_shownAdd.first) {
             IconButtonData add;
             add.glyph = formglyphs::plusCircle();
-            add.tooltip = _spec.target.addEntry(texts);
+            add.tooltip = _entrySet.target.addEntry(texts);
             if (_shownAdd.second)
                 add.onPressed = Callback<void()>([this] { handleAdd(); });
             _barActions.append(add);
         }
-        if (_spec.quickEdit) {
+        if (_entrySet.quickEdit) {
             IconButtonData edit;
             edit.glyph = formglyphs::edit();
             edit.tooltip = texts.quickEdit();
@@ -207,7 +207,7 @@ private:
             _barActions.append(edit);
         }
         CommonScaffoldContent content;
-        content.title = _spec.title(texts);
+        content.title = _entrySet.title(texts);
         content.barActions = _barActions;
         return content;
     }
@@ -233,10 +233,10 @@ private:
     QWidget *makeRow(Key key)
     {
         RowEntry entry;
-        entry.field = _spec.fieldOf(key);
+        entry.field = _entrySet.fieldOf(key);
         OverrideModel<Section> model;
         QPointer<OverrideView> self(this);
-        const bool listed = _spec.target.isProfile() && entry.field->isValueField();
+        const bool listed = _entrySet.target.isProfile() && entry.field->isValueField();
         model.acceptsEmptyNumber = listed;
         model.write = [self, key, listed](const std::function<Section(const Section &)> &change, bool empty) {
             if (!self)
@@ -251,7 +251,7 @@ private:
             if (self)
                 self->remove(key);
         });
-        const auto label = _spec.label;
+        const auto label = _entrySet.label;
         QWidget *row = entry.field->build(model, removeControl,
                                           [label, key](const AppLocalizations &texts) { return label(key, texts); });
         entry.row = row;
@@ -313,12 +313,12 @@ private:
         if (!self)
             co_return;
         const AppLocalizations &texts = currentAppLocalizations();
-        const QList<OverrideGroup<Key>> groups = addCandidates(self->_spec, self->_content.pair, texts);
+        const QList<OverrideGroup<Key>> groups = addCandidates(self->_entrySet, self->_content.pair, texts);
         if (groups.isEmpty())
             co_return;
         QList<form::SelectionSection<Key>> sections;
-        const auto label = self->_spec.label;
-        const auto description = self->_spec.description;
+        const auto label = self->_entrySet.label;
+        const auto description = self->_entrySet.description;
         for (const OverrideGroup<Key> &group : groups) {
             sections.append({.title = group.title,
                              .items = group.keys,
@@ -327,7 +327,7 @@ private:
                              }});
         }
         cells::ProviderContainer *container = &self->container();
-        const QString title = self->_spec.target.addEntry(texts);
+        const QString title = self->_entrySet.target.addEntry(texts);
         SheetBuilder builder = [self, sections, label, title, container](QWidget *parent) -> QWidget * {
             using Sheet = form::SelectionSheet<Key>;
             return makeScreen<Sheet>(
@@ -384,7 +384,7 @@ private:
         co_return answer.value_or(false);
     }
 
-    Spec _spec;
+    EntrySet _entrySet;
     Content _content;
     bool _built = false;
     CommonScaffold *_scaffold = nullptr;

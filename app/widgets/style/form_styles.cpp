@@ -23,3 +23,9 @@ const SelectionSheetStyle &defaultSelectionSheetStyle()
     static const SelectionSheetStyle style;
     return style;
 }
+
+const RuleLineStyle &defaultRuleLineStyle()
+{
+    static const RuleLineStyle style;
+    return style;
+}

@@ -39,7 +39,14 @@ struct SelectionSheetStyle
     std::chrono::milliseconds leaveDuration{300};
 };
 
+struct RuleLineStyle
+{
+    // Between the type, the payload and the target of a rule's line.
+    double gap = 16;
+};
+
 [[nodiscard]] const FormRowStyle &defaultFormRowStyle();
 [[nodiscard]] const ErrorBannerStyle &defaultErrorBannerStyle();
 [[nodiscard]] const EntryButtonStyle &defaultEntryButtonStyle();
 [[nodiscard]] const SelectionSheetStyle &defaultSelectionSheetStyle();
+[[nodiscard]] const RuleLineStyle &defaultRuleLineStyle();

@@ -65,9 +65,9 @@ TEST_F(DnsFinalConfigTest, ACustomProfilesEntriesLieOverItsDns)
     EXPECT_FALSE(dns.contains("listen"));
     EXPECT_NE(dns.value("ipv6", false), true);
 
-    const DnsOverrideSpec spec = profileDnsSpec(5);
+    const DnsOverrideSpec entrySet = profileDnsSpec(5);
     scene->container().read(overridesActionProvider)->update<DnsOverrideKey, Dns>(
-        spec.target.store, [&](const DnsOverridePair &pair) { return spec.withoutKeys(pair, {K::nameserver}); });
+        entrySet.target.store, [&](const DnsOverridePair &pair) { return entrySet.withoutKeys(pair, {K::nameserver}); });
     settle();
     dns = dnsOf(5);
     EXPECT_NE(dns.at("nameserver"), Json::array({"1.1.1.1"}));
@@ -92,9 +92,9 @@ TEST_F(DnsFinalConfigTest, TheGeneralEntriesLieOverAFileProfilesDns)
     EXPECT_EQ(dns.at("nameserver"), Json::array({"1.1.1.1"}));
     EXPECT_EQ(dns.at("enhanced-mode"), "redir-host");
 
-    const DnsOverrideSpec spec = globalDnsSpec();
+    const DnsOverrideSpec entrySet = globalDnsSpec();
     scene->container().read(overridesActionProvider)->update<DnsOverrideKey, Dns>(
-        spec.target.store, [&](const DnsOverridePair &pair) { return spec.withoutKeys(pair, {K::nameserver}); });
+        entrySet.target.store, [&](const DnsOverridePair &pair) { return entrySet.withoutKeys(pair, {K::nameserver}); });
     settle();
     dns = dnsOf(6);
     EXPECT_EQ(dns.at("nameserver"), Json::array({"8.8.8.8"}));

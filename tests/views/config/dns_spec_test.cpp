@@ -1,4 +1,4 @@
-// The DNS spec without widgets: the keys each form offers and their
+// The DNS entry set without widgets: the keys each form offers and their
 // sections, the editors' defaults and checks, and the quick edit's step.
 
 #include "app/views/config/dns_spec.h"
@@ -29,14 +29,14 @@ protected:
 
     // The sections of a form with every offered key overridden: (title,
     // labels).
-    QList<std::pair<QString, QStringList>> sectionsOf(const DnsOverrideSpec &spec)
+    QList<std::pair<QString, QStringList>> sectionsOf(const DnsOverrideSpec &entrySet)
     {
         QList<std::pair<QString, QStringList>> out;
         for (const OverrideSectionContent<K> &section :
-             overrideSections(spec, OrderedSet<K>::from(allDnsKeys()), texts)) {
+             overrideSections(entrySet, OrderedSet<K>::from(allDnsKeys()), texts)) {
             QStringList labels;
             for (K key : section.keys)
-                labels.append(spec.label(key, texts));
+                labels.append(entrySet.label(key, texts));
             out.append({section.title, labels});
         }
         return out;
@@ -52,17 +52,17 @@ TEST_F(DnsSpecTest, TheGeneralFormOffersNineKeysInThreeSections)
          {QStringLiteral("Default Nameserver"), QStringLiteral("Nameserver"), QStringLiteral("Proxy Server Nameserver"),
           QStringLiteral("Direct Nameserver")}},
     };
-    const DnsOverrideSpec spec = globalDnsSpec();
-    EXPECT_EQ(sectionsOf(spec), expected);
-    EXPECT_FALSE(spec.quickEdit.has_value());
-    EXPECT_FALSE(spec.target.isProfile());
-    EXPECT_EQ(spec.target.description(texts), texts.dnsOverrideDesc());
+    const DnsOverrideSpec entrySet = globalDnsSpec();
+    EXPECT_EQ(sectionsOf(entrySet), expected);
+    EXPECT_FALSE(entrySet.quickEdit.has_value());
+    EXPECT_FALSE(entrySet.target.isProfile());
+    EXPECT_EQ(entrySet.target.description(texts), texts.dnsOverrideDesc());
 }
 
 TEST_F(DnsSpecTest, TheProfileFormOffersEveryKeyInFourSections)
 {
-    const DnsOverrideSpec spec = profileDnsSpec(7);
-    const QList<std::pair<QString, QStringList>> sections = sectionsOf(spec);
+    const DnsOverrideSpec entrySet = profileDnsSpec(7);
+    const QList<std::pair<QString, QStringList>> sections = sectionsOf(entrySet);
     QList<std::pair<QString, qsizetype>> sizes;
     for (const auto &[title, labels] : sections)
         sizes.append({title, labels.size()});
@@ -74,16 +74,16 @@ TEST_F(DnsSpecTest, TheProfileFormOffersEveryKeyInFourSections)
     EXPECT_EQ(sections.at(3).second, (QStringList{QStringLiteral("GeoIP"), QStringLiteral("GeoIP Code"),
                                                   QStringLiteral("GeoSite"), QStringLiteral("IP-CIDR"),
                                                   QStringLiteral("Domain")}));
-    ASSERT_TRUE(spec.quickEdit.has_value());
-    EXPECT_EQ(spec.quickEdit->schema, EditorSchema::dns);
-    EXPECT_EQ(spec.target.store.profileId, 7);
+    ASSERT_TRUE(entrySet.quickEdit.has_value());
+    EXPECT_EQ(entrySet.quickEdit->schema, EditorSchema::dns);
+    EXPECT_EQ(entrySet.target.store.profileId, 7);
 }
 
 TEST_F(DnsSpecTest, FootersJoinTheDescriptionsOfTheListedKeys)
 {
-    const DnsOverrideSpec spec = profileDnsSpec(1);
+    const DnsOverrideSpec entrySet = profileDnsSpec(1);
     const QList<OverrideSectionContent<K>> sections =
-        overrideSections(spec, OrderedSet<K>{K::nameserver, K::respectRules, K::enable, K::ipv6}, texts);
+        overrideSections(entrySet, OrderedSet<K>{K::nameserver, K::respectRules, K::enable, K::ipv6}, texts);
     ASSERT_EQ(sections.size(), 2);
     // Options comes first, as its first key does in the offered order.
     EXPECT_EQ(sections.at(0).title, QStringLiteral("Options"));
@@ -94,16 +94,16 @@ TEST_F(DnsSpecTest, FootersJoinTheDescriptionsOfTheListedKeys)
 
 TEST_F(DnsSpecTest, AddingAKeyStartsItAtTheDefault)
 {
-    const DnsOverrideSpec spec = profileDnsSpec(1);
+    const DnsOverrideSpec entrySet = profileDnsSpec(1);
     const Dns changed = Dns{}.copyWith([](Dns &d) {
         d.nameserver = {QStringLiteral("9.9.9.9")};
         d.fakeIpRange6 = QStringLiteral("fdfe::/64");
         d.fallbackFilter.geoip = false;
     });
     const DnsOverridePair pair{.keys = {}, .model = changed};
-    const Dns added = withKey<K, Dns>(withKey<K, Dns>(withKey<K, Dns>(pair, K::nameserver, spec.resetter()),
-                                                      K::fakeIpRange6, spec.resetter()),
-                                      K::fallbackFilterGeoip, spec.resetter())
+    const Dns added = withKey<K, Dns>(withKey<K, Dns>(withKey<K, Dns>(pair, K::nameserver, entrySet.resetter()),
+                                                      K::fakeIpRange6, entrySet.resetter()),
+                                      K::fallbackFilterGeoip, entrySet.resetter())
                           .model;
     EXPECT_EQ(added.nameserver,
               (QList<QString>{QStringLiteral("https://dns.google/dns-query"), QStringLiteral("tls://1.1.1.1:853")}));
@@ -170,16 +170,16 @@ TEST_F(DnsSpecTest, OptionEditorsOfferTheirValuesByName)
 // a text, and a list reads back joined.
 TEST_F(DnsSpecTest, PolicyValuesInTheQuickEditText)
 {
-    const DnsOverrideSpec spec = profileDnsSpec(1);
+    const DnsOverrideSpec entrySet = profileDnsSpec(1);
     const Dns dns = Dns{}.copyWith([](Dns &d) {
         d.nameserverPolicy.insert(QStringLiteral("+.lan"), QStringLiteral("1.1.1.1;8.8.8.8 9.9.9.9"));
         d.nameserverPolicy.insert(QStringLiteral("geosite:cn"), QStringLiteral("223.5.5.5"));
     });
-    const QString text = spec.quickEdit->overrideYaml(dns, {K::nameserverPolicy});
+    const QString text = entrySet.quickEdit->overrideYaml(dns, {K::nameserverPolicy});
     EXPECT_TRUE(text.contains(QStringLiteral("  +.lan:\n    - \"1.1.1.1\"\n    - \"8.8.8.8\"\n    - \"9.9.9.9\"\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("  geosite:cn: \"223.5.5.5\"\n"))) << text.toStdString();
-    const DnsOverridePair back = spec.quickEdit->applyOverrideYaml(Dns{}, text);
+    const DnsOverridePair back = entrySet.quickEdit->applyOverrideYaml(Dns{}, text);
     EXPECT_EQ(back.model.nameserverPolicy.value(QStringLiteral("+.lan")),
               QStringLiteral("1.1.1.1, 8.8.8.8, 9.9.9.9"));
     EXPECT_EQ(back.model.nameserverPolicy.value(QStringLiteral("geosite:cn")), QStringLiteral("223.5.5.5"));
@@ -189,13 +189,13 @@ TEST_F(DnsSpecTest, PolicyValuesInTheQuickEditText)
 // overridden with an empty value, which the text cannot show.
 TEST_F(DnsSpecTest, QuickEditStep)
 {
-    const DnsOverrideSpec spec = profileDnsSpec(1);
+    const DnsOverrideSpec entrySet = profileDnsSpec(1);
     const DnsOverridePair current{.keys = {K::enhancedMode, K::nameserver, K::fakeIpRange6},
                                   .model = Dns{}.copyWith([](Dns &d) {
                                       d.enhancedMode = DnsMode::fakeIp;
                                       d.nameserver = {QStringLiteral("9.9.9.9")};
                                   })};
-    const QString start = quickEditText(spec, current);
+    const QString start = quickEditText(entrySet, current);
     ASSERT_TRUE(start.startsWith(QStringLiteral("enhanced-mode:"))) << start.toStdString();
     // The start without its first line, the enhanced mode's.
     const QString withoutMode = start.mid(start.indexOf(u'\n') + 1);
@@ -228,7 +228,7 @@ TEST_F(DnsSpecTest, QuickEditStep)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DnsOverridePair next = quickEditStep(spec, current, start, c.edited);
+        const DnsOverridePair next = quickEditStep(entrySet, current, start, c.edited);
         EXPECT_EQ(next.keys.items(), c.keys);
         c.check(next.model);
     }
@@ -240,7 +240,7 @@ TEST_F(DnsSpecTest, QuickEditStep)
     };
     for (const auto &[edited, message] : failures) {
         try {
-            (void)quickEditStep(spec, current, start, edited);
+            (void)quickEditStep(entrySet, current, start, edited);
             ADD_FAILURE() << "no error for " << edited.toStdString();
         } catch (const std::exception &error) {
             EXPECT_EQ(compactError(error), message);

@@ -38,7 +38,7 @@ std::optional<IconButtonData> barAction(const DnsView &page, const QString &tool
 std::optional<IconButtonData> addAction(const DnsView &page)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    return barAction(page, page.spec().target.isProfile() ? texts.addSettingEntry() : texts.addOverrideEntry());
+    return barAction(page, page.entrySet().target.isProfile() ? texts.addSettingEntry() : texts.addOverrideEntry());
 }
 
 Dns withNameserver(QList<QString> servers)
@@ -309,7 +309,7 @@ TEST_F(DnsViewTest, QuickEditCloseQuestion)
         o.dns = Dns{}.copyWith([](Dns &d) { d.ipv6 = true; });
     })));
     DnsView *page = open(1);
-    const QString start = quickEditText(page->spec(), page->content().pair);
+    const QString start = quickEditText(page->entrySet(), page->content().pair);
     const Profile before = *storedProfile(1);
 
     EXPECT_TRUE(awaitTask(page->handleQuickEditPop(start, start)));

@@ -1,4 +1,4 @@
-// A profile's NTP entries: the spec's keys and checks, the quick edit, the
+// A profile's NTP entries: the entry set's keys and checks, the quick edit, the
 // page over a real database and its golden images.
 
 #include "tests/views/config/override_test_support.h"
@@ -31,17 +31,17 @@ protected:
 
 TEST_F(NtpTest, OneSectionWhoseFooterListsTheDescribedKeys)
 {
-    const NtpOverrideSpec spec = profileNtpSpec(1);
+    const NtpOverrideSpec entrySet = profileNtpSpec(1);
     const AppLocalizations &texts = currentAppLocalizations();
     const QList<OverrideSectionContent<N>> sections =
-        overrideSections(spec, OrderedSet<N>{N::writeToSystem, N::port, N::dialerProxy, N::server, N::enable}, texts);
+        overrideSections(entrySet, OrderedSet<N>{N::writeToSystem, N::port, N::dialerProxy, N::server, N::enable}, texts);
     ASSERT_EQ(sections.size(), 1);
     EXPECT_EQ(sections.at(0).title, QStringLiteral("Options"));
     EXPECT_EQ(sections.at(0).keys, (QList<N>{N::enable, N::server, N::port, N::dialerProxy, N::writeToSystem}));
     EXPECT_EQ(sections.at(0).footer, (QStringList{texts.ntpStatusDesc(), texts.dialerProxyDesc(),
                                                   texts.writeToSystemDesc()}
                                           .join(u'\n')));
-    EXPECT_EQ(spec.title(texts), QStringLiteral("NTP"));
+    EXPECT_EQ(entrySet.title(texts), QStringLiteral("NTP"));
 
     const NtpOverridePair changed{.keys = {}, .model = Ntp{}.copyWith([](Ntp &n) {
                                       n.port = 9;
@@ -50,7 +50,7 @@ TEST_F(NtpTest, OneSectionWhoseFooterListsTheDescribedKeys)
                                   })};
     NtpOverridePair added = changed;
     for (N key : {N::port, N::interval, N::dialerProxy, N::server})
-        added = withKey<N, Ntp>(added, key, spec.resetter());
+        added = withKey<N, Ntp>(added, key, entrySet.resetter());
     EXPECT_EQ(added.model.port, 123);
     EXPECT_EQ(added.model.interval, 30);
     EXPECT_EQ(added.model.dialerProxy, QString());
@@ -93,12 +93,12 @@ TEST_F(NtpTest, ChecksOfTheTextAndNumberEditors)
 
 TEST_F(NtpTest, QuickEditKeepsAHiddenEmptyDialerProxy)
 {
-    const NtpOverrideSpec spec = profileNtpSpec(1);
+    const NtpOverrideSpec entrySet = profileNtpSpec(1);
     const NtpOverridePair current{.keys = {N::interval, N::dialerProxy, N::port}, .model = Ntp{}};
-    const QString start = quickEditText(spec, current);
+    const QString start = quickEditText(entrySet, current);
     EXPECT_EQ(start.count(u'\n'), 2) << start.toStdString();
     EXPECT_TRUE(start.startsWith(QStringLiteral("port: 123\n"))) << start.toStdString();
-    const NtpOverridePair next = quickEditStep(spec, current, start, QStringLiteral("port: 8123\n"));
+    const NtpOverridePair next = quickEditStep(entrySet, current, start, QStringLiteral("port: 8123\n"));
     EXPECT_EQ(next.keys.items(), (QList<N>{N::port, N::dialerProxy}));
     EXPECT_EQ(next.model.port, 8123);
 
@@ -109,7 +109,7 @@ TEST_F(NtpTest, QuickEditKeepsAHiddenEmptyDialerProxy)
                                       n.interval = 5;
                                   })};
     const NtpOverridePair cleared =
-        quickEditStep(spec, changed, quickEditText(spec, changed), QStringLiteral("{}"));
+        quickEditStep(entrySet, changed, quickEditText(entrySet, changed), QStringLiteral("{}"));
     EXPECT_TRUE(cleared.keys.isEmpty());
     EXPECT_EQ(cleared.model.port, 123);
     EXPECT_EQ(cleared.model.interval, 30);
@@ -130,7 +130,7 @@ TEST_F(NtpTest, QuickEditRefusesTextsItCannotReadAndWritesNothing)
     store(customProfile(1, ProfileOverrides{}.copyWith([](ProfileOverrides &o) { o.ntpOverrideKeys = {N::port}; })));
     NtpView *page = openNtp(1);
     ASSERT_NE(page, nullptr);
-    const QString start = quickEditText(page->spec(), ntpPair(1));
+    const QString start = quickEditText(page->entrySet(), ntpPair(1));
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.text);
         try {

@@ -63,9 +63,9 @@ TEST_F(ProfileFinalConfigTest, AddedNtpKeysLieOverTheProfilesOwnSection)
     EXPECT_NE(ntp.value("interval", Json()), 5);
 
     // Removing a key takes it out of the final configuration again.
-    const NtpOverrideSpec spec = profileNtpSpec(7);
+    const NtpOverrideSpec entrySet = profileNtpSpec(7);
     scene->container().read(overridesActionProvider)->update<N, Ntp>(
-        spec.target.store, [&](const NtpOverridePair &pair) { return spec.withoutKeys(pair, {N::dialerProxy}); });
+        entrySet.target.store, [&](const NtpOverridePair &pair) { return entrySet.withoutKeys(pair, {N::dialerProxy}); });
     settle();
     EXPECT_FALSE(sectionOf(7, "ntp").contains("dialer-proxy"));
 }

@@ -1,4 +1,4 @@
-// A profile's sniffer entries: the spec's sections and defaults, the
+// A profile's sniffer entries: the entry set's sections and defaults, the
 // protocol rows and pages, the item checks, the quick edit, the page over a
 // real database and its golden images.
 
@@ -101,10 +101,10 @@ protected:
 
 TEST_F(SnifferTest, OptionsComeFirstAndOnlyTheirDescriptionsFormAFooter)
 {
-    const SnifferOverrideSpec spec = profileSnifferSpec(1);
+    const SnifferOverrideSpec entrySet = profileSnifferSpec(1);
     const AppLocalizations &texts = currentAppLocalizations();
     const QList<OverrideSectionContent<S>> sections = overrideSections(
-        spec,
+        entrySet,
         OrderedSet<S>{S::sniffTls, S::skipDstAddress, S::skipDomain, S::sniffHttp, S::enable, S::forceDnsMapping},
         texts);
     ASSERT_EQ(sections.size(), 2);
@@ -116,13 +116,13 @@ TEST_F(SnifferTest, OptionsComeFirstAndOnlyTheirDescriptionsFormAFooter)
     EXPECT_EQ(sections.at(1).title, QStringLiteral("Protocols"));
     EXPECT_EQ(sections.at(1).keys, (QList<S>{S::sniffHttp, S::sniffTls}));
     EXPECT_EQ(sections.at(1).footer, std::nullopt);
-    EXPECT_EQ(spec.title(texts), QStringLiteral("Sniffer"));
+    EXPECT_EQ(entrySet.title(texts), QStringLiteral("Sniffer"));
     EXPECT_EQ(snifferKeyLabel(S::sniffQuic, texts), QStringLiteral("QUIC"));
 }
 
 TEST_F(SnifferTest, AddedKeysStartAtTheirDefaults)
 {
-    const SnifferOverrideSpec spec = profileSnifferSpec(1);
+    const SnifferOverrideSpec entrySet = profileSnifferSpec(1);
     // Stored values the other way round, and a stale TLS entry: adding
     // resets each.
     SnifferOverridePair pair{.keys = {}, .model = Sniffer{}.copyWith([](Sniffer &s) {
@@ -137,7 +137,7 @@ TEST_F(SnifferTest, AddedKeysStartAtTheirDefaults)
                                  }));
                              })};
     for (S key : {S::enable, S::overrideDest, S::forceDnsMapping, S::parsePureIp, S::forceDomain, S::sniffTls})
-        pair = withKey<S, Sniffer>(pair, key, spec.resetter());
+        pair = withKey<S, Sniffer>(pair, key, entrySet.resetter());
     EXPECT_FALSE(pair.model.enable);
     EXPECT_TRUE(pair.model.overrideDest);
     EXPECT_TRUE(pair.model.forceDnsMapping);
@@ -270,11 +270,11 @@ TEST_F(SnifferTest, ItemChecksOfPortsAndSkippedAddresses)
 
 TEST_F(SnifferTest, QuickEditReadsProtocolsInAnyCaseAndRefusesBadShapes)
 {
-    const SnifferOverrideSpec spec = profileSnifferSpec(1);
+    const SnifferOverrideSpec entrySet = profileSnifferSpec(1);
     const SnifferOverridePair current{.keys = {S::enable}, .model = Sniffer{}};
-    const QString start = quickEditText(spec, current);
+    const QString start = quickEditText(entrySet, current);
     const SnifferOverridePair next =
-        quickEditStep(spec, current, start, QStringLiteral("sniff: {tls: {ports: [443, 8443]}}"));
+        quickEditStep(entrySet, current, start, QStringLiteral("sniff: {tls: {ports: [443, 8443]}}"));
     EXPECT_TRUE(next.keys.contains(S::sniffTls));
     EXPECT_EQ(sniffOf(next.model, S::sniffTls).ports, (QList<QString>{"443", "8443"}));
     EXPECT_EQ(sniffPortsText(QStringList(sniffOf(next.model, S::sniffTls).ports), currentAppLocalizations()),
@@ -291,7 +291,7 @@ TEST_F(SnifferTest, QuickEditReadsProtocolsInAnyCaseAndRefusesBadShapes)
     };
     for (const auto &failure : failures) {
         try {
-            (void)quickEditStep(spec, current, start, QString::fromUtf8(failure.text));
+            (void)quickEditStep(entrySet, current, start, QString::fromUtf8(failure.text));
             ADD_FAILURE() << "no error for " << failure.text;
         } catch (const std::exception &error) {
             EXPECT_EQ(compactError(error), QString::fromUtf8(failure.error));
