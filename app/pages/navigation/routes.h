@@ -131,6 +131,9 @@ struct Routes
         // an empty one is not offered.
         SheetPageFactory addedRules;
         SheetPageFactory scripts;
+        // The filters page (proxy-name filters), pushed over the page that
+        // asks.
+        PageFactory filters;
     } rules;
 };
 
