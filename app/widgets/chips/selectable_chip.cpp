@@ -8,6 +8,7 @@
 #include "platform/ui/look/measure.h"
 #include "platform/ui/shapes/app_shape.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -52,10 +53,10 @@ void SelectableChip::setSelected(bool selected)
 QSize SelectableChip::sizeHint() const
 {
     const ui::Look &l = look();
-    const double text =
-        l.measure().computeTextSize({.text = _label, .style = l.textTheme().labelLarge, .maxLines = 1}).width();
+    // Measured with the font the label is painted in.
+    const double text = QFontMetricsF(l.textTheme().labelLarge.font(l.textScale())).horizontalAdvance(_label);
     const double leading = _selected ? _st.glyph + _st.gap : 0;
-    return QSize(int(std::ceil(2 * _st.horizontalPadding + leading + text)), int(_st.height));
+    return QSize(int(std::ceil(2 * _st.horizontalPadding + leading + text)) + 1, int(_st.height));
 }
 
 void SelectableChip::activate()
@@ -97,7 +98,9 @@ void SelectableChip::paintEvent(QPaintEvent *)
     else if (!s.disabled() && s.hovered())
         shape.fill(painter, box, ColorExtension::withAlpha(content, 0.08));
 
-    QRectF text = box.adjusted(_st.horizontalPadding, 0, -_st.horizontalPadding, 0);
+    QRectF text = QRectF(rect()).adjusted(_st.horizontalPadding, 0, -_st.horizontalPadding, 0);
+    text.setTop(box.top());
+    text.setBottom(box.bottom());
     if (_selected) {
         const double x = rtl ? text.right() - _st.glyph : text.left();
         paintGlyph(painter, QRectF(x, box.center().y() - _st.glyph / 2, _st.glyph, _st.glyph), kitglyphs::check(), 0,
