@@ -95,8 +95,8 @@ TEST(AddedRules, RowsKeepTheStoredOrderAndShowMatchAsTheMatchTarget)
                             ruleOf(2, "MATCH,Proxy")};
     const AddedRulesContent content = addedRulesContent(texts(), rules, {"1"}, false);
     ASSERT_EQ(content.rows.size(), 3);
-    EXPECT_EQ(content.rows[0], (RuleRowContent{3, "DOMAIN-SUFFIX,c.com,MATCH-TARGET", false}));
-    EXPECT_EQ(content.rows[1], (RuleRowContent{1, "DOMAIN,a.com,DIRECT", true}));
+    EXPECT_EQ(content.rows[0], (RuleRowContent{3, "DOMAIN-SUFFIX,c.com,MATCH-TARGET", false, rules[0]}));
+    EXPECT_EQ(content.rows[1], (RuleRowContent{1, "DOMAIN,a.com,DIRECT", true, rules[1]}));
     EXPECT_EQ(content.rows[2].text, "MATCH,Proxy") << "only a MATCH target is renamed, not the MATCH type";
 }
 

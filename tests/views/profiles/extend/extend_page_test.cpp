@@ -9,7 +9,7 @@
 #include "app/views/profiles/extend/match_target_item.h"
 #include "app/views/profiles/extend/rule_editors.h"
 #include "app/features/form/rule_status_item.h"
-#include "app/views/profiles/extend/rule_row.h"
+#include "app/features/form/rule_item.h"
 #include "app/views/profiles/extend/script_content.h"
 #include "app/views/profiles/extend/extend_title.h"
 #include "app/widgets/buttons/buttons.h"
