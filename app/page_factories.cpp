@@ -25,7 +25,6 @@
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
-#include "app/views/profiles/extend/rule_editors.h"
 #include "app/views/profiles/extend/text_selection.h"
 #include "app/views/profiles/preview_profile_view.h"
 #include "app/views/profiles/profiles_view.h"

@@ -104,6 +104,11 @@ std::optional<QString> AddOrEditRuleDialog::checkContent(RuleAction type, const 
         return texts.emptyTip(texts.content());
     if (!ruleContentWritable(type, content))
         return texts.ruleContentNotWritable();
+    // A payload the core would refuse (a network other than tcp or udp, a
+    // malformed logic rule…).
+    const Rule rule{.ruleAction = type, .content = content, .ruleTarget = QStringLiteral("DIRECT")};
+    if (const std::optional<RulePayloadError> error = rule.payloadError())
+        return getMessage(*error);
     return std::nullopt;
 }
 

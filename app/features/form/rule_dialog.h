@@ -50,7 +50,8 @@ public:
     // Checks the fields; answers the rule when they pass.
     void submit();
 
-    // The content's check: none when it may be kept.
+    // The content's check: none when it may be kept. Empty content, content
+    // the rule line cannot hold, and payloads the core refuses are refused.
     [[nodiscard]] static std::optional<QString> checkContent(RuleAction type, const QString &content);
 
 private:

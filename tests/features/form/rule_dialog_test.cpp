@@ -1,6 +1,6 @@
 // The rule dialog over a navigator: where it starts, the type list, the
-// content and target checks with the comma and line-break mend, the chips'
-// kept flags, what it answers, and its looks.
+// content and target checks (the comma and line-break mend, the core's
+// payload checks), the chips' kept flags, what it answers, and its looks.
 
 #include "app/features/form/rule_dialog.h"
 
@@ -136,6 +136,8 @@ TEST(AddOrEditRuleDialog, ContentIsCheckedForEmptinessLineBreaksAndCommasByType)
         {RuleAction::DST_PORT, "80,443", std::nullopt},
         {RuleAction::UID, "1000,1001", std::nullopt},
         {RuleAction::DST_PORT, "80\n443", refused},
+        {RuleAction::NETWORK, "icmp", QStringLiteral("Only tcp or udp is supported")},
+        {RuleAction::NETWORK, "udp", std::nullopt},
     };
     (void)AppLocalizations::load(Locale(QStringLiteral("en")));
     for (const Case &c : cases) {

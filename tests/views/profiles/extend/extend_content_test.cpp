@@ -216,27 +216,4 @@ TEST(ScriptChoice, MarksTheChosenScriptAndTapsToggleIt)
     EXPECT_EQ(scriptIdAfterTap(std::nullopt, 5), 5);
 }
 
-TEST(RuleLine, ParsesKeepsTheEditedIdentityAndRefusesBadPayloads)
-{
-    const Rule edited = ruleOf(42, "DOMAIN,old.com,REJECT").copyWith([](Rule &r) { r.order = "a7"; });
-    const RuleLineCheck kept = checkRuleLine(texts(), "DOMAIN-SUFFIX,example.com,DIRECT", edited);
-    ASSERT_TRUE(kept.rule);
-    EXPECT_EQ(kept.rule->id, 42);
-    EXPECT_EQ(kept.rule->order, QStringLiteral("a7"));
-    EXPECT_EQ(kept.rule->ruleAction, RuleAction::DOMAIN_SUFFIX);
-    EXPECT_EQ(kept.rule->rawValue(), "DOMAIN-SUFFIX,example.com,DIRECT");
-
-    const RuleLineCheck fresh = checkRuleLine(texts(), " DOMAIN-SUFFIX,example.com,DIRECT ", std::nullopt);
-    ASSERT_TRUE(fresh.rule);
-    EXPECT_GT(fresh.rule->id, 0) << "a new Snowflake id";
-    EXPECT_EQ(fresh.rule->order, std::nullopt);
-
-    const RuleLineCheck refused = checkRuleLine(texts(), "NETWORK,icmp,DIRECT", edited);
-    EXPECT_FALSE(refused.rule);
-    EXPECT_EQ(refused.error, getMessage(RulePayloadError::network));
-    EXPECT_EQ(refused.error, "Only tcp or udp is supported");
-
-    EXPECT_FALSE(checkRuleLine(texts(), "   ", std::nullopt).rule);
-}
-
 } // namespace extendcontenttest
