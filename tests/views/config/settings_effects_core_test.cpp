@@ -112,8 +112,10 @@ protected:
         _proxyState = ProxyManagerState::create(c, &_setter, std::make_shared<NoMarker>());
         _proxyState->setUp();
         awaitTask(proxyIdle());
-        // What the start itself asked for is over before the first write.
+        // The start's own forced setup, after its quiet time, is over
+        // before the first write.
         advance(1s);
+        EXPECT_TRUE(spinUntil([&] { return proxies->groupReads > 0; }));
         drain();
         core->sent.clear();
         _runner->lines.clear();
@@ -293,8 +295,9 @@ TEST_F(SettingsEffectsTest, EachGeneralSettingReachesTheRunningCoreItsWay)
 
     // The test URL went to no update; the next setup carries it.
     ASSERT_TRUE(awaitTask(action().applyProfile({.force = true})));
-    EXPECT_EQ(lastSent(QStringLiteral("setupConfig")).value("test-url", Json()), Json("http://probe.test/generate_204"));
-    EXPECT_EQ(lastSent(QStringLiteral("setupConfig")).value("skip-cert-verify", Json()), Json(true));
+    const Json setup = lastSent(QStringLiteral("setupConfig"));
+    EXPECT_EQ(setup.value("test-url", Json()), Json("http://probe.test/generate_204"));
+    EXPECT_EQ(setup.value("skip-cert-verify", Json()), Json(true));
 
     // Neither the secret nor the password is in a log line.
     const AuthenticationProps credentials = world().read(networkSettingProvider).authentication;
@@ -377,6 +380,11 @@ TEST_F(SettingsEffectsTest, EachNetworkSettingReachesTheCoreOrTheSystemProxySett
          {}},
         {"Stack mode", [](SettingsAction &s) { s.setTunStack(TunStack::system); }, Way::inPlace,
          [&](const Json &j) { EXPECT_EQ(tunOf(j).value("stack", Json()), Json("system")) << j.dump(); }, {}},
+        {"TCP congestion control", [](SettingsAction &s) { s.setCongestionController("bbr"); }, Way::inPlace,
+         [&](const Json &j) {
+             EXPECT_EQ(tunOf(j).value("congestion-controller", Json()), Json("bbr")) << j.dump();
+         },
+         {}},
         {"Route addresses", [](SettingsAction &s) { s.setRouteAddresses({"10.0.0.0/8"}); }, Way::inPlace,
          [&](const Json &j) {
              EXPECT_EQ(tunOf(j).value("route-address", Json()), Json::array({"10.0.0.0/8"})) << j.dump();
@@ -388,8 +396,8 @@ TEST_F(SettingsEffectsTest, EachNetworkSettingReachesTheCoreOrTheSystemProxySett
          holds("keep-alive-interval", Json(0)), {}},
         {"Disable TCP keep-alive", [](SettingsAction &s) { s.setDisableKeepAlive(true); }, Way::apply,
          holds("disable-keep-alive", Json(true)), {}},
-        {"Outbound interface: Follow config", [](SettingsAction &s) { s.setInterfaceNameMode(InterfaceNameMode::follow); },
-         Way::apply, holds("interface-name", Json("wlan0")), {}},
+        {"Outbound interface: Follow config",
+         [](SettingsAction &s) { s.setInterfaceNameMode(InterfaceNameMode::follow); }, Way::apply, holds("interface-name", Json("wlan0")), {}},
         {"Interface name while following the profile", [](SettingsAction &s) { s.setInterfaceName("eth0"); },
          Way::none, {}, {}},
         {"Outbound interface: Custom", [](SettingsAction &s) { s.setInterfaceNameMode(InterfaceNameMode::custom); },
@@ -405,6 +413,13 @@ TEST_F(SettingsEffectsTest, EachNetworkSettingReachesTheCoreOrTheSystemProxySett
           QStringLiteral("-setproxybypassdomains | Desktop | intranet.test")}},
         {"Bypass domains while on", [](SettingsAction &s) { s.setBypassDomains({"intranet.test", "corp.test"}); },
          Way::none, {}, {QStringLiteral("-setproxybypassdomains | Desktop | intranet.test | corp.test")}},
+        {"Auto-set system DNS without TUN", [](SettingsAction &s) { s.setAutoSetSystemDns(true); }, Way::none, {},
+         {}},
+        {"the VPN switch", [](SettingsAction &s) { s.setVpnEnabled(false); }, Way::none, {}, {}},
+        {"the VPN's system proxy", [](SettingsAction &s) { s.setVpnSystemProxy(false); }, Way::none, {}, {}},
+        {"Allow apps to bypass VPN", [](SettingsAction &s) { s.setVpnAllowBypass(false); }, Way::none, {}, {}},
+        {"the VPN's IPv6", [](SettingsAction &s) { s.setVpnIpv6(true); }, Way::none, {}, {}},
+        {"DNS hijacking", [](SettingsAction &s) { s.setVpnDnsHijacking(true); }, Way::none, {}, {}},
         {"the MTU it has", [](SettingsAction &s) { s.setTunMtu(1500); }, Way::none, {}, {}},
     };
     for (const NetworkCase &c : cases) {
