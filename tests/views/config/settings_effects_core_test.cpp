@@ -287,11 +287,13 @@ TEST_F(SettingsEffectsTest, EachGeneralSettingReachesTheRunningCoreItsWay)
             c.check(appliedConfig());
     }
 
-    // The listener moved with the in-place mixed port.
+    // The listener moved with the in-place mixed port, and the desktop's
+    // proxy with it.
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(movedPort));
     EXPECT_TRUE(spinUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
     client.abort();
+    EXPECT_TRUE(setterCommands().contains(QStringLiteral("-setwebproxy | Desktop | 127.0.0.1 | %1").arg(movedPort)));
 
     // The test URL went to no update; the next setup carries it.
     ASSERT_TRUE(awaitTask(action().applyProfile({.force = true})));
