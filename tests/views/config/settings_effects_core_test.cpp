@@ -11,6 +11,7 @@
 #include "app/manager/proxy_manager.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/action/system_proxy_switch.h"
+#include "app/providers/state/setup_cells.h"
 #include "packages/proxy/proxy.h"
 
 #include "tests/packages/proxy/proxy_test_support.h"
@@ -232,6 +233,13 @@ TEST_F(SettingsEffectsTest, EachGeneralSettingReachesTheRunningCoreItsWay)
              ASSERT_EQ(entries.size(), 1u) << j.dump();
              EXPECT_TRUE(entries[0].get<std::string>().starts_with("someone:")) << j.dump();
          }},
+        {"Authentication off", [](SettingsAction &s) { s.setAuthenticationEnabled(false); }, Way::inPlace,
+         holds("authentication", Json::array())},
+        {"External controller closed", [](SettingsAction &s) { s.setExternalController(false); }, Way::inPlace,
+         [](const Json &j) {
+             EXPECT_EQ(j.value("external-controller", Json()), Json("")) << j.dump();
+             EXPECT_EQ(j.value("secret", Json()), Json(""));
+         }},
         {"the mixed port", [movedPort](SettingsAction &s) { s.setPorts(PortSet{.mixed = movedPort}); }, Way::inPlace,
          holds("mixed-port", Json(movedPort))},
         {"Append system DNS", [](SettingsAction &s) { s.setAppendSystemDns(true); }, Way::apply,
@@ -301,12 +309,20 @@ TEST_F(SettingsEffectsTest, EachGeneralSettingReachesTheRunningCoreItsWay)
     EXPECT_EQ(setup.value("test-url", Json()), Json("http://probe.test/generate_204"));
     EXPECT_EQ(setup.value("skip-cert-verify", Json()), Json(true));
 
-    // Neither the secret nor the password is in a log line.
+    // Neither the secret nor the password is in a log line or in the text
+    // form of the settings or of the update sent with them.
     const AuthenticationProps credentials = world().read(networkSettingProvider).authentication;
     ASSERT_FALSE(credentials.password.isEmpty());
-    for (const QString &line : log.lines()) {
-        EXPECT_FALSE(line.contains(credentials.password)) << line.toStdString();
-        EXPECT_FALSE(line.contains(QStringLiteral("s3cret-value"))) << line.toStdString();
+    settings().setControllerSecret(QStringLiteral("s3cret-value"));
+    settings().setExternalController(true);
+    settings().setAuthenticationEnabled(true);
+    QStringList texts = log.lines();
+    texts << world().read(configProvider).toString() << world().read(updateParamsProvider).toString();
+    ASSERT_EQ(world().read(updateParamsProvider).secret, QStringLiteral("s3cret-value"));
+    ASSERT_TRUE(texts.last(2).first().contains(credentials.username)) << "the text form shows the account";
+    for (const QString &text : texts) {
+        EXPECT_FALSE(text.contains(credentials.password)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("s3cret-value"))) << text.toStdString();
     }
 }
 
