@@ -52,7 +52,8 @@ private:
     cells::ProviderContainer &_container;
 };
 
-class NoMarker final : public SystemProxyMarker
+// The marker of a system proxy this run set, in memory.
+class MemoryMarker final : public SystemProxyMarker
 {
 public:
     QCoro::Task<bool> isSet() override { co_return owned; }
@@ -110,7 +111,7 @@ protected:
         _manager = CoreContainerState::create(c, std::make_shared<ContainerCoreManagerActions>(c), [] { return true; });
         _manager->setUp();
         _runner->listing = proxytest::listingOf({QStringLiteral("Desktop")});
-        _proxyState = ProxyManagerState::create(c, &_setter, std::make_shared<NoMarker>());
+        _proxyState = ProxyManagerState::create(c, &_setter, std::make_shared<MemoryMarker>());
         _proxyState->setUp();
         awaitTask(proxyIdle());
         // The start's own forced setup, after its quiet time, is over
