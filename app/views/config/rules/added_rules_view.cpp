@@ -101,6 +101,7 @@ void AddedRulesView::setPageContent(const AddedRulesPageContent &content)
     const bool rulesChanged = content.rules != _page.rules;
     _page = content;
     if (rulesChanged) {
+        indexRules();
         refresh();
         _list->reload();
     } else {
@@ -108,23 +109,33 @@ void AddedRulesView::setPageContent(const AddedRulesPageContent &content)
     }
 }
 
+void AddedRulesView::indexRules()
+{
+    _keys.reset();
+    _searchTexts.clear();
+    _index.clear();
+    if (!_page.rules)
+        return;
+    _keys.emplace();
+    _keys->reserve(_page.rules->size());
+    _searchTexts.reserve(_page.rules->size());
+    QSet<qint64> seen;
+    for (qsizetype i = 0; i < _page.rules->size(); ++i) {
+        const Rule &rule = _page.rules->at(i);
+        const QString key = addedrulescontent::keyOf(rule);
+        _keys->append(key);
+        _index.insert(key, i);
+        _searchTexts.append(_texts.textOf(rule.id, rule, &searchFieldsOf));
+        seen.insert(rule.id);
+    }
+    _texts.retain(seen);
+}
+
 void AddedRulesView::refresh()
 {
-    std::optional<QStringList> keys;
-    QStringList searchTexts;
-    if (_page.rules) {
-        keys.emplace();
-        QSet<qint64> seen;
-        for (const Rule &rule : std::as_const(*_page.rules)) {
-            keys->append(addedrulescontent::keyOf(rule));
-            searchTexts.append(_texts.textOf(rule.id, rule, &searchFieldsOf));
-            seen.insert(rule.id);
-        }
-        _texts.retain(seen);
-    }
     const form::ListEditorContent previous = _content;
-    _content = form::listEditorContent({.keys = std::move(keys),
-                                        .searchTexts = std::move(searchTexts),
+    _content = form::listEditorContent({.keys = _keys,
+                                        .searchTexts = _searchTexts,
                                         .arrived = _content.arrived,
                                         .searchable = true,
                                         .query = _query,
@@ -206,13 +217,8 @@ void AddedRulesView::applyScaffold()
 
 const Rule *AddedRulesView::ruleOf(const QString &key) const
 {
-    if (!_page.rules)
-        return nullptr;
-    for (const Rule &rule : *_page.rules) {
-        if (addedrulescontent::keyOf(rule) == key)
-            return &rule;
-    }
-    return nullptr;
+    const auto at = _index.constFind(key);
+    return _page.rules && at != _index.cend() ? &_page.rules->at(*at) : nullptr;
 }
 
 QWidget *AddedRulesView::buildRow(int index)

@@ -12,6 +12,7 @@
 #include "app/views/config/rules/added_rules_content.h"
 
 #include <QCoroTask>
+#include <QHash>
 
 #include <memory>
 
@@ -33,6 +34,7 @@ public:
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }
+    [[nodiscard]] ScrollView *scrollView() const { return _scroll; }
     // The row of shown index `index`, while it is built.
     [[nodiscard]] RuleItem *row(int index) const;
 
@@ -50,6 +52,9 @@ public:
 
 private:
     void setPageContent(const AddedRulesPageContent &content);
+    // The keys, search texts and key index of the rules, made again when
+    // the rules change.
+    void indexRules();
     void refresh();
     void applyScaffold();
     [[nodiscard]] QWidget *buildRow(int index);
@@ -58,6 +63,9 @@ private:
     QString _key;
     AddedRulesPageContent _page;
     form::KeyedSearchTexts<qint64, Rule> _texts;
+    std::optional<QStringList> _keys;
+    QStringList _searchTexts;
+    QHash<QString, qsizetype> _index;
     SearchQuery _query;
     form::ListEditorContent _content;
     std::unique_ptr<ScrollController> _ownController;
