@@ -129,7 +129,9 @@ void DropdownField::openMenu()
             return self->frameRect().translated(QPointF(self->mapTo(nav, QPoint(0, 0))));
         },
         modalBarrierLabels(),
-        [items, minWidth, this] { return new CommonPopupMenu(items, nullptr, minWidth, _st.menuMaxWidth); },
+        [items, minWidth, maxWidth = _st.menuMaxWidth] {
+            return new CommonPopupMenu(items, nullptr, minWidth, maxWidth);
+        },
         CommonPopupOptions{.placement = PopupPlacement::overAnchorEnd, .modal = true});
     _route = route.get();
     connect(_route, &QObject::destroyed, this, [this] { update(); });
