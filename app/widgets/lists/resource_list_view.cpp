@@ -25,7 +25,7 @@
 
 #include <QVBoxLayout>
 
-namespace {
+namespace resourcelistparts {
 
 // The list between its insets, the docked bars' inset added below.
 class ListColumn final : public ui::VStack
@@ -114,7 +114,9 @@ QList<CommonPopupMenuItem> itemsOf(const QList<ResourceMenuEntry> &entries, cons
     return items;
 }
 
-} // namespace
+} // namespace resourcelistparts
+
+using namespace resourcelistparts;
 
 ResourceListView::ResourceListView(ResourceListIntents intents, QWidget *parent)
     : ResourceListView(std::move(intents), parent, defaultResourceList)
@@ -174,7 +176,7 @@ void ResourceListView::applyFrame()
     const QPointF offset = resourcelist::addMenuOffset(_content.mobile, _st.addMenuDrop);
     const ResourceListStyle &st = _st;
     // The scaffold owns the action widgets it is given: a new one each time.
-    _addBox = new CommonPopupBox(
+    auto *box = new CommonPopupBox(
         nullptr,
         [&texts, offset](QWidget *parent, CommonPopupBox::Open open) {
             IconButtonData data;
@@ -186,9 +188,10 @@ void ResourceListView::applyFrame()
             return theme;
         },
         [items, &st] { return new CommonPopupMenu(items, nullptr, st.popupMinWidth, st.popupMaxWidth); });
+    _addBox = box;
     _scaffold->setContent({.title = _content.title,
                            .isLoading = _content.loading,
-                           .actions = {_addBox.data()},
+                           .actions = {box},
                            .sortable = resourcelist::offersSort(_content)});
 }
 
@@ -215,10 +218,15 @@ QList<CommonPopupMenuItem> ResourceListView::rowMenuItems(qint64 id) const
     return {};
 }
 
+CommonPopupBox *ResourceListView::addBox() const
+{
+    return static_cast<CommonPopupBox *>(_addBox.data());
+}
+
 void ResourceListView::openAddMenu()
 {
-    if (_addBox)
-        _addBox->open(resourcelist::addMenuOffset(_content.mobile, _st.addMenuDrop));
+    if (CommonPopupBox *box = addBox())
+        box->open(resourcelist::addMenuOffset(_content.mobile, _st.addMenuDrop));
 }
 
 QWidget *ResourceListView::buildRow(int index)

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }
     [[nodiscard]] ScrollView *scrollView() const { return _scroll; }
     // The Add action's box (its target is the button); null before content.
-    [[nodiscard]] CommonPopupBox *addBox() const { return _addBox; }
+    [[nodiscard]] CommonPopupBox *addBox() const;
     // The built row of `index` and its menu region; null when not built.
     [[nodiscard]] DecorationListItem *rowItem(int index) const;
     [[nodiscard]] ContextMenuRegion *rowMenu(int index) const;
@@ -68,7 +68,8 @@ private:
     NullStatusSwitcher *_switcher = nullptr;
     ScrollView *_scroll = nullptr;
     SuperSliverReorderableList *_list = nullptr;
-    QPointer<CommonPopupBox> _addBox;
+    // The Add action's CommonPopupBox; the scaffold owns it.
+    QPointer<QWidget> _addBox;
     // What the frame was last given: title, loading, sort offered, mobile,
     // Add entries.
     std::optional<std::tuple<QString, bool, bool, bool, QList<ResourceMenuEntry>>> _frame;
