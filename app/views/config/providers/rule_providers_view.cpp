@@ -229,7 +229,7 @@ QCoro::Task<> ClashProvidersView::importFromUrl()
     std::shared_ptr<ClashProvidersAction> clash = self->action(clashProvidersActionProvider);
     auto running = globalState().batchRun(
         batch, [clash](const ClashProvider &provider) -> QCoro::Task<> { co_await clash->putProvider(provider); },
-        [](const ClashProvider &provider) { return provider.url; }, LoadingTag::ruleProviders);
+        [](const ClashProvider &provider) { return provider.url; }, LoadingTag::ruleProviders, &self->container());
     co_await std::move(running);
 }
 
