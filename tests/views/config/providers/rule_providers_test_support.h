@@ -83,12 +83,38 @@ protected:
             return TestReply{.body = bodies.value(target, kDomains)};
         });
         home = awaitTask(appPath().homeDirPath());
+        makeCells(false);
+    }
+
+    // The container over the database, on the mobile layout or not.
+    void makeCells(bool mobile)
+    {
+        _kept = {};
+        dropCells();
         cells({coreHandlerProvider.overrideWithValue(
                    &resourcestest::SharedCore::start(QStringLiteral("rule-providers-page"))),
-               resourcestest::recordingSetup(_setup)},
+               resourcestest::recordingSetup(_setup), isMobileViewProvider.overrideWithValue(mobile)},
               &clock);
         _kept = cells().listen(clashProvidersProvider, [](const auto &) {});
         (void)awaitTask(cells().future(clashProvidersProvider));
+    }
+
+    // A custom profile labelled `label` whose rules use the rule set
+    // `ruleSet`, stored with its rules.
+    void profileUsing(const QString &label, const ClashProvider &ruleSet)
+    {
+        const Profile profile = Profile::custom(label);
+        const qsizetype before = awaitTask(action().profilesUsing(ruleSet)).size();
+        cells().notifier(profilesProvider).put(profile);
+        ASSERT_TRUE(spinUntil([&] {
+            for (const Profile &p : cells().read(profilesProvider))
+                if (p.id == profile.id)
+                    return true;
+            return false;
+        }));
+        cells().notifier(profileRulesProvider(profile.id))
+            .setAll({Rule::parse(QStringLiteral("RULE-SET,") + ruleSet.label + QStringLiteral(",DIRECT"))});
+        ASSERT_TRUE(spinUntil([&] { return awaitTask(action().profilesUsing(ruleSet)).size() > before; }));
     }
 
     void TearDown() override

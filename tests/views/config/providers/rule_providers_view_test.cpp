@@ -315,7 +315,8 @@ TEST_F(RuleProvidersPageTest, DeleteNamesTheProfilesUsingItAndLeavesThem)
 {
     const ClashProvider ads = local(QStringLiteral("ads"), kClassicalText);
     const ClashProvider lan = local(QStringLiteral("lan"), kClassicalText);
-    resourcestest::currentCustomProfile(cells(), {QStringLiteral("RULE-SET,ads,DIRECT")}, [] { return 1; });
+    profileUsing(QStringLiteral("A"), ads);
+    profileUsing(QStringLiteral("B"), ads);
     const qint64 users = cells().read(profilesProvider).size();
     mount();
     const QString file = path(ads);
@@ -328,8 +329,9 @@ TEST_F(RuleProvidersPageTest, DeleteNamesTheProfilesUsingItAndLeavesThem)
 
     awaitTask(page->remove(ads));
     ASSERT_EQ(dialogs->messages().size(), 2);
-    EXPECT_TRUE(dialogs->messages().at(1).text.startsWith(QStringLiteral("ads is still used by ")))
-        << dialogs->messages().at(1).text.toStdString();
+    EXPECT_EQ(dialogs->messages().at(1).text,
+              QStringLiteral("ads is still used by A, B, which will not work properly once it is deleted. Are you "
+                             "sure you want to delete it?"));
     ASSERT_TRUE(spinUntil([&] { return stored().isEmpty(); }));
     EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(file); }));
     EXPECT_EQ(cells().read(profilesProvider).size(), users) << "the profiles stay";
