@@ -5,6 +5,7 @@
 
 #include "tests/views/config/providers/rule_providers_test_support.h"
 
+#include "app/common/system/picker.h"
 #include "app/database/model_mapping.h"
 #include "app/database/profiles_dao.h"
 #include "app/database/proxy_groups_dao.h"
@@ -22,6 +23,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace ruleproviderstest;
 
@@ -362,4 +364,54 @@ TEST_F(RuleProvidersPageTest, TheUpdateTimeFollowsASync)
         const std::optional<QDateTime> now = page->list()->content().rows.at(0).lastUpdate;
         return now && *now > before.addDays(1);
     }));
+}
+
+namespace {
+
+// Picks the file set here; none when nothing is set.
+class PreparedPicker final : public FilePickerService
+{
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile() override { co_return file; }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickImage() override { co_return std::nullopt; }
+
+    std::optional<PickedFile> file;
+};
+
+} // namespace
+
+TEST_F(RuleProvidersPageTest, AFileBecomesALocalProviderNamedByItsStem)
+{
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    const QString cidrs = picked.filePath(QStringLiteral("My rules.list"));
+    filetest::put(cidrs, "10.0.0.0/8\n192.168.0.0/16\n");
+    const QString broken = picked.filePath(QStringLiteral("broken.yaml"));
+    filetest::put(broken, "payload: [\n");
+    auto service = std::make_shared<PreparedPicker>();
+    picker().setService(service);
+    mount();
+
+    const struct
+    {
+        QString path;
+        QStringList labels;
+    } cases[] = {
+        {cidrs, {"My rules"}},
+        {cidrs, {"My rules", "My rules(1)"}},
+        {broken, {"My rules", "My rules(1)"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.labels.join(u',').toStdString());
+        service->file = PickedFile{.name = QFileInfo(c.path).fileName(), .path = c.path};
+        awaitTask(page->importFromFile());
+        EXPECT_TRUE(spinUntil([&] { return storedLabels() == c.labels; })) << storedLabels().join(u',').toStdString();
+        endRuns();
+    }
+    EXPECT_EQ(stored().first().behavior, RuleProviderBehavior::ipcidr) << "the core tells the behaviour";
+    EXPECT_FALSE(stored().first().isRemote());
+    ASSERT_EQ(dialogs->messages().size(), 1) << "the refused file is reported";
+    EXPECT_EQ(dialogs->messages().first().title, QStringLiteral("broken"));
+    picker().setService(nullptr);
 }
