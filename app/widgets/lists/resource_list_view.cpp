@@ -132,6 +132,18 @@ ResourceListView::ResourceListView(ResourceListIntents intents, QWidget *parent,
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
         return commonProxyDecorator(row, lift, parent);
     };
+    // Content that came while a row was lifted waits for the drop; a move
+    // makes it stale (the owner sends the moved list), a cancelled drag
+    // shows it then.
+    options.onReorderEnd = [this](int) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (std::optional<ResourceListContent> pending = std::exchange(_pending, std::nullopt))
+                    setContent(*pending);
+            },
+            Qt::QueuedConnection);
+    };
     _list = new SuperSliverReorderableList([this](int index) { return buildRow(index); }, 0,
                                            [this](int from, int to) { reorder(from, to); }, options);
     _scroll = new ScrollView;
@@ -149,6 +161,10 @@ ResourceListView::~ResourceListView() = default;
 
 void ResourceListView::setContent(const ResourceListContent &content)
 {
+    if (_list->isDragging()) {
+        _pending = content;
+        return;
+    }
     if (_hasContent && content == _content)
         return;
     const bool rowsChanged = !_hasContent || content.rows != _content.rows;
@@ -283,6 +299,7 @@ void ResourceListView::reorder(int from, int to)
     // the owner's new order arrives equal; the rows' card places follow once
     // the drop has finished.
     _content.rows = resourcelist::reordered(_content.rows, from, to);
+    _pending.reset();
     if (_intents.onReorder)
         _intents.onReorder(from, to);
     QMetaObject::invokeMethod(

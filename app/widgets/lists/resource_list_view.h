@@ -63,6 +63,8 @@ private:
     ResourceListIntents _intents;
     ResourceListContent _content;
     bool _hasContent = false;
+    // What came while a row was being dragged.
+    std::optional<ResourceListContent> _pending;
     CommonScaffold *_scaffold = nullptr;
     NullStatus *_empty = nullptr;
     NullStatusSwitcher *_switcher = nullptr;

@@ -243,3 +243,26 @@ TEST(ResourceListScreens, RowsEmptyAndSorting)
         }
     }
 }
+
+TEST(ResourceListView, ContentDuringADragWaitsForTheDrop)
+{
+    ListScene scene;
+    scene.show(content({row(1, "ads"), row(2, "cn")}));
+    QWidget *first = scene.view->list()->rowWidget(0);
+    ASSERT_NE(first, nullptr);
+    scene.view->list()->startItemDragReorder(0, first->mapToGlobal(first->rect().center()));
+    ASSERT_TRUE(scene.view->list()->isDragging());
+
+    // A new time for a row must not rebuild the rows under the lifted one.
+    ResourceListContent later = content({row(1, "ads"), row(2, "cn")});
+    later.rows[1].lastUpdate = QDateTime::currentDateTime();
+    scene.view->setContent(later);
+    EXPECT_EQ(scene.view->list()->rowWidget(0), first);
+    EXPECT_NE(scene.view->content(), later);
+
+    // Cancelled: nothing moved, so what came meanwhile shows.
+    scene.view->list()->cancelReorder();
+    scene.dialogs.scene.settle();
+    EXPECT_EQ(scene.view->content(), later);
+    EXPECT_TRUE(scene.recorded.moves.isEmpty());
+}
