@@ -16,9 +16,12 @@
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/lists/sort_handle.h"
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/text/text.h"
+
+#include "tests/widgets/lists/reorder_test_support.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -62,7 +65,19 @@ TEST_F(RuleProvidersPageTest, SortToggleFromTwoRowsAndAMoveIsStoredAcrossARestar
     ASSERT_NE(page->list()->rowItem(0), nullptr);
     EXPECT_TRUE(page->list()->rowItem(0)->isSorting()) << "handles in sort mode";
 
-    page->list()->list()->reorderItem(0, 1);
+    // Dragged by its handle below the second row.
+    auto *handle = testsupport::descendantOf<SortHandle>(page->list()->rowItem(0));
+    ASSERT_NE(handle, nullptr);
+    QWidget *window = &scene.window();
+    reordertest::RoutedPointer pointer(window);
+    const QPoint from = handle->mapTo(window, handle->rect().center());
+    const int rowHeight = page->list()->list()->rowWidget(0)->height();
+    pointer.press(from);
+    for (int step = 1; step <= 10; ++step) {
+        scene.clock().advance(std::chrono::milliseconds(16));
+        pointer.move(from + QPoint(0, step * rowHeight * 3 / 20));
+    }
+    pointer.release(from + QPoint(0, rowHeight * 3 / 2));
     settle();
     EXPECT_EQ(storedLabels(), (QStringList{"second", "first"}));
     ASSERT_TRUE(spinUntil([&] {
