@@ -113,7 +113,7 @@ void installPageFactories()
     table.rules.addedRules = [](QWidget *parent, ScrollController *controller) {
         return makeScreen<AddedRulesView>(parent, controller);
     };
-    table.rules.filters = [](QWidget *parent) { return makeScreen<FiltersView>(parent); };
+    table.resources.filters = [](QWidget *parent) { return makeScreen<FiltersView>(parent); };
     table.toolPages[ToolRoute::addedRules] = [](QWidget *parent) { return makeScreen<AddedRulesView>(parent); };
     table.rules.selectText = &extendview::showTextSelection;
 

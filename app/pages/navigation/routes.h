@@ -140,9 +140,6 @@ struct Routes
         // an empty one is not offered.
         SheetPageFactory addedRules;
         SheetPageFactory scripts;
-        // The filters page (proxy-name filters), pushed over the page that
-        // asks.
-        PageFactory filters;
     } rules;
 };
 
