@@ -549,8 +549,8 @@ public:
     }
 };
 
-// The layer of a sheet, dialog or popup: a pane named by its scrim label
-// whose press dismisses it, as a click outside the content does.
+// The layer of a sheet, dialog or popup: a pane named by what its press
+// does ("Dismiss"), which a click outside the content does too.
 class ModalLayerInterface : public QAccessibleWidget
 {
 public:
@@ -715,6 +715,23 @@ QString nameFromAncestors(const QWidget *widget)
             return w->accessibleName();
         if (w->isWindow() && !w->windowTitle().isEmpty())
             return w->windowTitle();
+    }
+    return {};
+}
+
+QString readerName(QWidget *widget)
+{
+    if (!widget || isHidden(widget))
+        return {};
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget)) {
+        if (const QString name = face->text(QAccessible::Name); !name.isEmpty())
+            return name;
+    }
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        if (const QString name = readerName(child); !name.isEmpty())
+            return name;
     }
     return {};
 }
