@@ -31,14 +31,43 @@ constexpr const char *kSelectedProperty = "kitAccessibleSelected";
 
 QAccessibleInterface *kitInterface(QWidget *widget);
 
+// A control that a reader meets on its own: one that takes presses, or a kit
+// kind named by its own label (a button without an action still reads as
+// that button). An inactive plain control (a card's tile that only lays out
+// the card's texts) is part of what the control around it shows.
+bool speaksForItself(const QWidget *widget)
+{
+    const auto *control = dynamic_cast<const ui::Control *>(widget);
+    return control
+           && (control->isActive() || dynamic_cast<const Button *>(control)
+               || dynamic_cast<const CommonToggle *>(control) || dynamic_cast<const Slider *>(control));
+}
+
+// An inactive plain control inside one that takes presses: the outer one is
+// the button, this one only a group of its texts.
+bool isFaceOfAnother(const ui::Control *control)
+{
+    if (speaksForItself(control))
+        return false;
+    for (const QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto *outer = dynamic_cast<const ui::Control *>(w); outer && outer->isActive())
+            return true;
+    }
+    return false;
+}
+
 // The texts shown inside `widget`, with where they stand in it: painted
 // text blocks, labels and leaf views named by what they show. A control
-// inside names itself and is skipped.
+// inside that takes presses names itself and is skipped; an inactive one (a
+// card's tile that only lays out its texts) is part of what the outer one
+// shows.
 void collectShownTexts(const QWidget *root, const QWidget *widget, std::vector<std::pair<QPoint, QString>> &out)
 {
     for (QObject *object : widget->children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (!child || child->isHidden() || KitAccessibility::isHidden(child) || dynamic_cast<ui::Control *>(child))
+        if (!child || child->isHidden() || KitAccessibility::isHidden(child))
+            continue;
+        if (speaksForItself(child))
             continue;
         QString shown;
         if (auto *text = dynamic_cast<TextBlockView *>(child))
@@ -488,6 +517,11 @@ public:
     explicit ControlInterface(ui::Control *control)
         : QAccessibleWidget(control, QAccessible::Button)
     {
+    }
+
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        return isFaceOfAnother(control()) ? QAccessible::Grouping : QAccessible::Button;
     }
 
     [[nodiscard]] QString text(QAccessible::Text t) const override
