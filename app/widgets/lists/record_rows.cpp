@@ -1,4 +1,5 @@
 #include "app/widgets/lists/record_rows.h"
+#include "app/widgets/lists/record_layout_cache.h"
 #include "app/widgets/style/list_row_style.h"
 
 #include "app/widgets/support/status_messages.h"
@@ -572,22 +573,31 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
     }
 }
 
+RecordRowPainter::RecordRowPainter()
+    : _layouts(std::make_unique<RecordLayoutCache>())
+{
+}
+
+RecordRowPainter::~RecordRowPainter() = default;
+
 double RecordRowPainter::measure(const RecordContent &item, double width, const ui::Look &look) const
 {
-    return RecordLayout::of(item, width, look).size.height();
+    return _layouts->anyDirectionOf(item, width, look).size.height();
 }
 
 void RecordRowPainter::paint(QPainter &painter, const RecordContent &item, const PaintedRowState &state,
                              const ui::Look &look) const
 {
-    const RecordLayout layout = RecordLayout::of(item, state.size.width(), look, state.direction);
+    const RecordLayout &layout = _layouts->layoutOf(item, state.size.width(), look, state.direction);
     paintRecord(painter, look, item, layout, {state.hoveredPart, state.pressedPart, state.focusedPart},
                 state.direction);
 }
 
 int RecordRowPainter::partAt(const RecordContent &item, QSizeF size, QPointF at, const ui::Look &look) const
 {
-    return RecordLayout::of(item, size.width(), look).partAt(item, at);
+    // The layout the row was painted with, so a right-to-left row is hit
+    // where it is drawn.
+    return _layouts->anyDirectionOf(item, size.width(), look).partAt(item, at);
 }
 
 std::vector<int> RecordRowPainter::focusParts(const RecordContent &item, double, const ui::Look &) const

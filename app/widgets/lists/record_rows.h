@@ -30,10 +30,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QHBoxLayout;
+class RecordLayoutCache;
 
 // The family of record headers: DejaVu Sans sets its default digits at one
 // width (Qt 6.4 cannot switch the "tnum" feature on).
@@ -236,10 +238,17 @@ struct RecordPartStates
 void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &content, const RecordLayout &layout,
                  const RecordPartStates &states, Qt::LayoutDirection direction);
 
-// The painted form for long lists.
+// The painted form for long lists. Each painter keeps its rows' layouts
+// (RecordLayoutCache): painting, measuring and hit-testing a row lay its
+// texts out only when its content, the width or the look changed.
 class RecordRowPainter final : public KeyedRowPainter<RecordContent>
 {
 public:
+    RecordRowPainter();
+    ~RecordRowPainter() override;
+    RecordRowPainter(const RecordRowPainter &) = delete;
+    RecordRowPainter &operator=(const RecordRowPainter &) = delete;
+
     double measure(const RecordContent &item, double width, const ui::Look &look) const override;
     void paint(QPainter &painter, const RecordContent &item, const PaintedRowState &state,
                const ui::Look &look) const override;
@@ -250,6 +259,9 @@ public:
     // The trailing target's name, a label's or chip's text, or for the row
     // its time stamp, labels and body.
     QString accessibleName(const RecordContent &item, int part) const override;
+
+private:
+    std::unique_ptr<RecordLayoutCache> _layouts;
 };
 
 // The widget form.
