@@ -50,10 +50,14 @@ const RecordLayout &RecordLayoutCache::find(const RecordContent &content, double
         if (entry->width == width && (!direction || entry->direction == *direction)
             && drawnAlike(entry->content, content))
             return entry->layout;
+        // The lines that did not change keep their layout (a poll changes a
+        // connection's speed and time, not its host).
+        RecordLayout next
+            = RecordLayout::of(content, width, look, wanted, RecordLayout::Previous{entry->content, entry->layout});
+        entry->layout = std::move(next);
         entry->content = content;
         entry->width = width;
         entry->direction = wanted;
-        entry->layout = RecordLayout::of(content, width, look, wanted);
         return entry->layout;
     }
     _entries.push_front({content.key, content, width, wanted, RecordLayout::of(content, width, look, wanted)});

@@ -33,7 +33,8 @@ public:
 
     // The layout of `content` at `width` in `direction`, made again only
     // when the row's drawn content, the width, the direction or the look
-    // differ from the kept one.
+    // differ from the kept one; made again, it keeps the kept body and
+    // footer lines that did not change.
     [[nodiscard]] const RecordLayout &layoutOf(const RecordContent &content, double width, const ui::Look &look,
                                                Qt::LayoutDirection direction);
     // For measuring and hit tests, which do not know the direction: the kept

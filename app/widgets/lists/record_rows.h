@@ -24,6 +24,7 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/look/text_style.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -199,13 +200,23 @@ void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, 
                    ui::WidgetStates states, Qt::LayoutDirection direction,
                    std::optional<RecordTone> tone = std::nullopt);
 
-// A painted record row laid out at one width.
+// A painted record row laid out at one width: the places of its parts and
+// its texts, cut and placed, so that painting only draws them.
 struct RecordLayout
 {
     struct Line
     {
         QPointF origin;
         std::shared_ptr<TextBlock> block;
+        QColor color;
+    };
+    // One line of a header text, label or chip, as drawn: its left end on
+    // the baseline, the text with its ellipsis.
+    struct Text
+    {
+        QPointF baseline;
+        QString shown;
+        QFont font;
         QColor color;
     };
 
@@ -217,9 +228,29 @@ struct RecordLayout
     std::vector<QRectF> chips;
     std::vector<QRectF> arrows;
     QRectF target;
+    // The time stamp's date (when it has one) and time; one per label and
+    // chip; the trailing value's (when there is one).
+    std::vector<Text> timestampTexts;
+    std::vector<Text> labelTexts;
+    std::vector<Text> chipTexts;
+    std::optional<Text> trailingTextLine;
+    // The width the body and footer lines were laid out to, and in which
+    // direction.
+    double lineWidth = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
 
+    // `previous`: an earlier layout of the same row in the same look, whose
+    // body and footer lines are used again where they, the row's tone and
+    // the line width are unchanged (a poll changes a connection's speed and
+    // time, not its host).
+    struct Previous
+    {
+        const RecordContent &content;
+        const RecordLayout &layout;
+    };
     [[nodiscard]] static RecordLayout of(const RecordContent &content, double width, const ui::Look &look,
-                                         Qt::LayoutDirection direction = Qt::LeftToRight);
+                                         Qt::LayoutDirection direction = Qt::LeftToRight,
+                                         std::optional<Previous> previous = std::nullopt);
     // The part under `at`: a label or chip with a tap, the trailing target,
     // else the row.
     [[nodiscard]] int partAt(const RecordContent &content, QPointF at) const;

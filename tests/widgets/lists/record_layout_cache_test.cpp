@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,9 @@ std::shared_ptr<TextBlock> textOf(const RecordLayout &layout)
     return layout.lines.empty() ? nullptr : layout.lines.front().block;
 }
 
+// A row's layout is kept while nothing it draws changes; made again, it
+// keeps the body lines that are laid out alike (same line, line width,
+// direction, tone and look) and is the layout the row has now either way.
 TEST(RecordLayoutCache, KeepsARowsLayoutUntilWhatItDrawsChanges)
 {
     const ui::LookPtr light = lookOf(colour::Brightness::light);
@@ -40,6 +44,7 @@ TEST(RecordLayoutCache, KeepsARowsLayoutUntilWhatItDrawsChanges)
     {
         const char *name;
         std::function<void(RecordContent &, double &, Qt::LayoutDirection &, ui::LookPtr &)> change;
+        // Whether the first body line is the one laid out before.
         bool kept;
     };
     const Case cases[] = {
@@ -60,7 +65,23 @@ TEST(RecordLayoutCache, KeepsARowsLayoutUntilWhatItDrawsChanges)
          [](RecordContent &r, double &, Qt::LayoutDirection &, ui::LookPtr &) { r.tone = RecordTone::error; },
          false},
         {"a label that takes no press",
-         [](RecordContent &r, double &, Qt::LayoutDirection &, ui::LookPtr &) { r.labels[0].onTap = {}; }, false},
+         [](RecordContent &r, double &, Qt::LayoutDirection &, ui::LookPtr &) { r.labels[0].onTap = {}; }, true},
+        {"a new time and speed",
+         [](RecordContent &r, double &, Qt::LayoutDirection &, ui::LookPtr &) {
+             r.timestamp = "2026-12-19 12:00:02";
+             r.trailingText = "12 KB";
+         },
+         true},
+        {"a longer chip",
+         [](RecordContent &r, double &, Qt::LayoutDirection &, ui::LookPtr &) {
+             r.chips[0].text = "A proxy with a long name";
+         },
+         true},
+        {"a trailing target, which narrows the lines",
+         [](RecordContent &r, double &, Qt::LayoutDirection &, ui::LookPtr &) {
+             r.trailing = RecordTrailingTarget{.toolTip = "Close"};
+         },
+         false},
         {"right to left",
          [](RecordContent &, double &, Qt::LayoutDirection &direction, ui::LookPtr &) {
              direction = Qt::RightToLeft;
@@ -100,6 +121,18 @@ TEST(RecordLayoutCache, KeepsARowsLayoutUntilWhatItDrawsChanges)
         EXPECT_EQ(layout.lines[0].origin, fresh.lines[0].origin) << c.name;
         EXPECT_EQ(layout.lines[0].color, fresh.lines[0].color) << c.name;
         EXPECT_EQ(layout.lines[0].block->shownText(), fresh.lines[0].block->shownText()) << c.name;
+        EXPECT_EQ(layout.lines[0].block->size(), fresh.lines[0].block->size()) << c.name;
+        const auto sameTexts = [](const std::vector<RecordLayout::Text> &a, const std::vector<RecordLayout::Text> &b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+                return x.baseline == y.baseline && x.shown == y.shown && x.font == y.font && x.color == y.color;
+            });
+        };
+        EXPECT_TRUE(sameTexts(layout.timestampTexts, fresh.timestampTexts)) << c.name;
+        EXPECT_TRUE(sameTexts(layout.labelTexts, fresh.labelTexts)) << c.name;
+        EXPECT_TRUE(sameTexts(layout.chipTexts, fresh.chipTexts)) << c.name;
+        ASSERT_EQ(layout.trailingTextLine.has_value(), fresh.trailingTextLine.has_value()) << c.name;
+        EXPECT_EQ(layout.trailingTextLine->shown, fresh.trailingTextLine->shown) << c.name;
+        EXPECT_EQ(layout.trailingTextLine->baseline, fresh.trailingTextLine->baseline) << c.name;
     }
 }
 
