@@ -181,7 +181,7 @@ std::optional<QString> checkGeoUrl(const QString &text, const AppLocalizations &
 {
     if (text.isEmpty())
         return texts.emptyTip(QString()).trimmed();
-    if (!isUrl(text))
+    if (!StringExtension::isUrl(text))
         return texts.urlTip(QString()).trimmed();
     return std::nullopt;
 }
