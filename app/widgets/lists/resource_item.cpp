@@ -65,6 +65,9 @@ void ResourceItem::setContent(const ResourceItemContent &content)
     const bool trailingChanged = !_built || trailingOf(content) != _trailing || content.sizeText != _content.sizeText;
     _content = content;
     _built = true;
+    // The end first: the new row measures it.
+    if (trailingChanged)
+        applyTrailing();
     if (rebuild) {
         // The card row holds the widgets it was made with: new texts or a
         // new tap make a new row; the trailing box moves over to it.
@@ -96,8 +99,6 @@ void ResourceItem::setContent(const ResourceItemContent &content)
         _time->setContent(LastUpdateTimeContent{.lastUpdate = _content.time,
                                                 .style = BuildContextExtension::listCaptionStyle(look().theme())});
     applyMenu();
-    if (trailingChanged)
-        applyTrailing();
 }
 
 void ResourceItem::applyMenu()
@@ -148,6 +149,7 @@ void ResourceItem::applyTrailing()
         _end->setChild(new QWidget, QStringLiteral("nothing"));
         break;
     }
+    _end->updateGeometry();
 }
 
 void ResourceItem::lookChanged()

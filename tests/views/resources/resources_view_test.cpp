@@ -15,6 +15,7 @@
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/popups/context_menu.h"
 #include "app/widgets/scaffold/scaffold.h"
 
 #include "platform/ui/motion/motion.h"
@@ -525,6 +526,95 @@ TEST(ResourcesView, AListChangeWhileTheRouteMovesLandsOnceWhenItSettles)
     EXPECT_EQ(scene.item(QStringLiteral("rule_provider_1")), nullptr);
     EXPECT_EQ(scene.item(QStringLiteral("rule_provider_2")), nullptr);
     EXPECT_NE(scene.item(QStringLiteral("rule_provider_3")), nullptr);
+}
+
+
+// The files of the golden scenes, dated two days back so that the time
+// texts read alike on any day.
+void writeDated(const QString &path, qint64 bytes)
+{
+    writeFile(path, bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+}
+
+struct GoldenResources
+{
+    explicit GoldenResources(int width)
+    {
+        const QDateTime twoDays = QDateTime::currentDateTime().addDays(-2);
+        IconSet icons = iconSet(2, QStringLiteral("https://example.com/icons.json"), 1200);
+        icons.lastUpdateTime = twoDays;
+        Script s = script(4, QStringLiteral("https://example.com/override.js"));
+        s.label = QStringLiteral("Override script");
+        s.lastUpdateTime = twoDays;
+        ClashProvider rules = provider(3, QStringLiteral("https://example.com/reject.yaml"));
+        rules.label = QStringLiteral("Reject list");
+        icons.name = QStringLiteral("Flags");
+        const std::pair<const char *, qint64> files[] = {{"GEOIP.metadb", 8 << 20}, {"ASN.mmdb", 5 << 20},
+                                                        {"GEOSITE.dat", 3 << 20}};
+        for (const auto &[name, bytes] : files) {
+            written.append(QDir(home()).filePath(QLatin1String(name)));
+            writeDated(written.last(), bytes);
+        }
+        QFile::remove(QDir(home()).filePath(QStringLiteral("GEOIP.dat")));
+        written.append(awaitTask(ClashProviderExt::path(rules)));
+        writeDated(written.last(), 1536);
+        written.append(awaitTask(ScriptExt::path(s)));
+        writeDated(written.last(), 700);
+        scene = std::make_unique<ResourcesScene>(Lists{.iconSets = {icons}, .providers = {rules}, .scripts = {s}},
+                                                 QSize(width, 1000));
+        scene->written = written;
+        token = scene->startUpdate(rules.updatingKey());
+    }
+    ~GoldenResources() { scene->stopUpdate(QStringLiteral("rule_provider_3"), token); }
+
+    QStringList written;
+    std::unique_ptr<ResourcesScene> scene;
+    qint64 token = 0;
+};
+
+TEST(ResourcesGolden, TheFourSectionsWithAnUpdatingAndAnUnknownRow)
+{
+    for (const int width : {400, 1000}) {
+        GoldenResources g(width);
+        g.scene->expectBoth(QStringLiteral("page-%1").arg(width));
+    }
+}
+
+TEST(ResourcesGolden, TheRowMenu)
+{
+    for (const int width : {400, 1000}) {
+        GoldenResources g(width);
+        ResourceItem *row = g.scene->item(QStringLiteral("geo_resource_ASN"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->menuRegion()->openAtRow(), nullptr);
+        g.scene->settle();
+        g.scene->expectBoth(QStringLiteral("row-menu-%1").arg(width));
+    }
+}
+
+TEST(ResourcesGolden, TheIntervalDialogWithAnError)
+{
+    for (const int width : {400, 1000}) {
+        GoldenResources g(width);
+        g.scene->view()->editInterval();
+        ASSERT_TRUE(g.scene->answer(QStringLiteral("0")));
+        g.scene->expectBoth(QStringLiteral("interval-error-%1").arg(width));
+    }
+}
+
+TEST(ResourcesGolden, TheEmptyStateBeforeTheFirstLoad)
+{
+    for (const int width : {400, 1000}) {
+        auto held = std::make_shared<QPromise<QList<IconSet>>>();
+        held->start();
+        ResourcesScene scene({}, {width, 1000}, held);
+        scene.expectBoth(QStringLiteral("empty-%1").arg(width));
+        held->addResult(QList<IconSet>{});
+        held->finish();
+    }
 }
 
 } // namespace resourcesviewtest

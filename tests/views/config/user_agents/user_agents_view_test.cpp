@@ -237,4 +237,29 @@ TEST(UserAgentsView, EntryRowsOfferEditAndDeleteAndDefaultOffersNeither)
     EXPECT_EQ(testsupport::descendantOf<Button>(s.view()->defaultRow()), nullptr);
 }
 
+
+TEST(UserAgentsGolden, AChosenEntrySortModeAndTheEditDialog)
+{
+    for (const int width : {400, 1000}) {
+        UserAgentsScene s({width, 700});
+        s.setStored({"zivir-irovu/v2.4.2", "ClashforWindows/0.19.23",
+                     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"},
+                    QStringLiteral("ClashforWindows/0.19.23"));
+        s.expectBoth(QStringLiteral("chosen-%1").arg(width));
+
+        s.view()->scaffold()->toggleSorting();
+        s.settle();
+        s.expectBoth(QStringLiteral("sorting-%1").arg(width));
+        s.view()->scaffold()->toggleSorting();
+        s.settle();
+
+        s.view()->edit(QStringLiteral("ClashforWindows/0.19.23"));
+        s.settle();
+        ASSERT_NE(s.top<InputDialog>(), nullptr);
+        s.expectBoth(QStringLiteral("edit-dialog-%1").arg(width));
+        press(s.top<InputDialog>()->firstButton());
+        s.settle();
+    }
+}
+
 } // namespace useragentsviewtest
