@@ -510,7 +510,9 @@ QCoro::Task<> ResourcesView::editGeoUrl(GeoResource resource)
          .value = current,
          .resetValue = defaultGeoXUrl().value(resource),
          .validator = [](const QString &text) { return resources::checkGeoUrl(text, currentAppLocalizations()); },
-         .maxLength = resources::kGeoUrlMaxLength});
+         .maxLength = resources::kGeoUrlMaxLength,
+         // A new address replaces the old one as the user types.
+         .selectAll = true});
     const std::optional<QString> entered = co_await showCommonDialog<QString>(dialog, this);
     if (!self || !entered || *entered == current)
         co_return;

@@ -41,7 +41,6 @@ ResourceItem::Trailing trailingOf(const ResourceItemContent &content)
 
 ResourceItem::ResourceItem(QWidget *parent)
     : View(parent)
-    , _end(new FadeThroughBox(this, Qt::AlignRight | Qt::AlignVCenter))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
@@ -65,14 +64,18 @@ void ResourceItem::setContent(const ResourceItemContent &content)
     const bool trailingChanged = !_built || trailingOf(content) != _trailing || content.sizeText != _content.sizeText;
     _content = content;
     _built = true;
-    // The end first: the new row measures it.
-    if (trailingChanged)
-        applyTrailing();
     if (rebuild) {
         // The card row holds the widgets it was made with: new texts or a
         // new tap make a new row; the trailing box moves over to it.
         ContextMenuRegion *old = _region;
-        _end->setParent(this);
+        if (trailingChanged) {
+            // A new row takes a new end with its child in place: nothing to
+            // cross-fade, and the row measures the child it is made with.
+            _end = new FadeThroughBox(this, Qt::AlignRight | Qt::AlignVCenter);
+            applyTrailing();
+        } else {
+            _end->setParent(this);
+        }
         _title = new RowText(_content.title, &BuildContextExtension::listTitleStyle, 1, true);
         _time = nullptr;
         _unknown = nullptr;
@@ -98,7 +101,23 @@ void ResourceItem::setContent(const ResourceItemContent &content)
     if (_time)
         _time->setContent(LastUpdateTimeContent{.lastUpdate = _content.time,
                                                 .style = BuildContextExtension::listCaptionStyle(look().theme())});
+    // A row that stays cross-fades its end to the new child.
+    if (trailingChanged && !rebuild)
+        applyTrailing();
     applyMenu();
+    // The row reads as its title, then what it shows: the time (or
+    // "Unknown"), the size, and that it updates.
+    if (ListTile *tile = _card->tile()) {
+        tile->setAccessibleLabel(_content.title);
+        QStringList parts;
+        if (!showsTime(_content))
+            parts.append(currentAppLocalizations().unknown());
+        if (_content.updating)
+            parts.append(currentAppLocalizations().update());
+        else if (_content.sizeText)
+            parts.append(*_content.sizeText);
+        tile->setAccessibleDescription(parts.join(QStringLiteral(", ")));
+    }
 }
 
 void ResourceItem::applyMenu()
@@ -150,6 +169,10 @@ void ResourceItem::applyTrailing()
         break;
     }
     _end->updateGeometry();
+    // The row's slot around the box (a sortable trailing slot) measures it
+    // again.
+    if (QWidget *slot = _end->parentWidget(); slot && slot != this)
+        slot->updateGeometry();
 }
 
 void ResourceItem::lookChanged()
