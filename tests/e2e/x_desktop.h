@@ -105,7 +105,7 @@ public:
 
     // Real input through the XTEST extension (xdotool).
     [[nodiscard]] bool click(QPoint at) const;
-    // The secondary button, as a context menu is asked for.
+    // A right-button click: what opens a row's context menu.
     [[nodiscard]] bool rightClick(QPoint at) const;
     [[nodiscard]] bool keys(const QString &combination) const;
     // Types `text` on the keyboard, into the focused widget.
