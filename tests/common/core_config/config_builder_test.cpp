@@ -102,7 +102,8 @@ TEST_F(ConfigBuilderTest, GlobalUaWithALineBreakIsTheBuiltInOne)
         {QStringLiteral("a\r\nX-Injected: 1"), "Larkmoor/1.0"},
         {QStringLiteral("a\nb"), "Larkmoor/1.0"},
     };
-    for (const auto &[choice, expected] : cases) {
+    for (const auto &[given, expected] : cases) {
+        const std::optional<QString> choice = given;
         LogCapture log;
         const Json tree = builtTree(stateOf(profiles(), R"({"proxies":[]})", [&choice](MakeRealProfileState &s) {
             s.realPatchConfig = s.realPatchConfig.copyWith([&choice](PatchClashConfig &c) { c.globalUa = choice; });
