@@ -19,6 +19,7 @@
 #include "app/views/config/on_demand_view.h"
 #include "app/views/config/rules/added_rules_view.h"
 #include "app/views/config/tun_view.h"
+#include "app/views/config/user_agents/user_agents_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
@@ -32,6 +33,7 @@
 #include "app/views/profiles/profiles_view.h"
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
+#include "app/views/resources/resources_view.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/views/tools/tools_view.h"
 
@@ -68,6 +70,7 @@ void installPageFactories()
     table.pages[PageLabel::tools] = [](QWidget *parent) { return makeScreen<ToolsView>(parent); };
     table.pages[PageLabel::logs] = [](QWidget *parent) { return makeScreen<LogsView>(parent); };
     table.pages[PageLabel::dns] = [](QWidget *parent) { return buildDnsQueriesPage(parent); };
+    table.pages[PageLabel::resources] = [](QWidget *parent) { return makeScreen<ResourcesView>(parent); };
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
@@ -84,6 +87,8 @@ void installPageFactories()
     };
     table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
+    // The general page's User-Agent row.
+    table.toolPages[ToolRoute::userAgents] = [](QWidget *parent) { return makeScreen<UserAgentsView>(parent); };
     // The dashboard's network sheets show the network page's sections.
     for (const NetworkSheetRoute sheet : {NetworkSheetRoute::tun, NetworkSheetRoute::systemProxy, NetworkSheetRoute::vpn})
         table.networkSheets[sheet] = [sheet](Screen &owner, QWidget *parent) {

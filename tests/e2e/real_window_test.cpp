@@ -892,4 +892,86 @@ TEST_F(RealWindow, aRuleAddedInTheExtendViewRejectsItsHostThroughTheRunningProxy
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// With the proxy running, the Resources page from the Tools page's More
+// section: the GEOIP row's Edit dialog takes an address of the test's
+// server; once the core has it, the row's Sync (from its context menu)
+// makes the core download that file into its home folder, and the row's
+// size chip follows without reopening the page.
+TEST_F(RealWindow, theResourcesPageSyncsAGeodataFileFromANewAddress)
+{
+    const QByteArray served(3 * 1024, 'g');
+    _origin.setHandler([this, served](const ReceivedRequest &request) {
+        if (request.target == "/geo/GEOIP.dat") {
+            TestReply reply;
+            reply.body = served;
+            return reply;
+        }
+        return serve(request);
+    });
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+    const QString file = dataDir() + QStringLiteral("/GEOIP.dat");
+    QFile::remove(file);
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Resources"), whole, "resources",
+                         [&] { return app.shown("geo_resource_GEOIP").has_value(); }),
+              "");
+    EXPECT_TRUE(shown(QStringLiteral("Unknown"))) << "the missing GEOIP.dat shows no time";
+
+    // The row's tap edits its address: the dialog opens with it selected.
+    ASSERT_EQ(clickUntil(app, app.settled("geo_resource_GEOIP"), whole, "geoip-dialog",
+                         [&] { return shown(QStringLiteral("GEOIP.dat")); }),
+              "");
+    const QString address = _origin.url(QStringLiteral("/geo/GEOIP.dat"));
+    ASSERT_TRUE(_desktop.type(address));
+    stillScreen();
+    step("geoip-address-typed");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown(QStringLiteral("GEOIP.dat")); })) << "the dialog stayed open";
+
+    // Sync from the context menu until the core, told of the address in
+    // place, has the served file.
+    QByteArray onDisk;
+    const auto downloaded = [&] {
+        QFile geoip(file);
+        onDisk = geoip.open(QIODevice::ReadOnly) ? geoip.readAll() : QByteArray();
+        return onDisk == served;
+    };
+    for (int attempt = 0; attempt < 4 && !downloaded(); ++attempt) {
+        const std::optional<QRect> row = app.settled("geo_resource_GEOIP");
+        ASSERT_TRUE(row);
+        stillScreen();
+        ASSERT_TRUE(_desktop.rightClick(row->center()));
+        stillScreen();
+        step("geoip-menu");
+        // The menu's rows are painted: the keyboard picks its first, Sync.
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Down")));
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+        (void)app.waitFor([&] { return downloaded(); });
+    }
+    ASSERT_EQ(onDisk, served) << "the core did not download the served file";
+    EXPECT_TRUE(app.waitFor([&] { return shown(QStringLiteral("3KB")); })) << "the size chip did not follow";
+    step("geoip-synced");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest
