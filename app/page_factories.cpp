@@ -19,6 +19,9 @@
 #include "app/views/dns_queries/dns_queries_view.h"
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/more_sections_view.h"
+#include "app/views/profiles/custom/rename_profile.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/rule_editors.h"
@@ -92,10 +95,21 @@ void installPageFactories()
         [](QWidget *context, const Profile &profile) { return extendview::showExtendView(context, profile.id); },
         "extend profile");
 
-    table.profile.dns = &showProfileDns;
-    table.profile.ntp = &showProfileNtp;
-    table.profile.tun = &showProfileTun;
-    table.profile.sniffer = &showProfileSniffer;
+    table.profile.dns = [](QWidget *parent, qint64 id) { return makeScreen<DnsView>(id, parent); };
+    table.profile.ntp = [](QWidget *parent, qint64 id) { return makeScreen<NtpView>(id, parent); };
+    table.profile.tun = [](QWidget *parent, qint64 id) { return makeScreen<TunView>(id, parent); };
+    table.profile.sniffer = [](QWidget *parent, qint64 id) { return makeScreen<SnifferView>(id, parent); };
+
+    // The custom-profile editor and the screens it opens; the rules, the
+    // providers and the dialers show the plain frame until they land.
+    table.profile.editCustom = [](QWidget *context, const Profile &profile) { openCustomProfile(context, profile.id); };
+    table.profile.editCustomInSheet = [](QWidget *context, const Profile &profile) {
+        showCustomProfileSheet(context, profile.id);
+    };
+    table.profile.rename = spawnedForProfile(
+        [](QWidget *context, const Profile &profile) { return renameProfile(context, profile); }, "rename profile");
+    table.profile.addCustom = &openNewCustomProfile;
+    table.customProfile.more = [](QWidget *parent, qint64 id) { return makeScreen<MoreSectionsView>(id, parent); };
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 
