@@ -40,12 +40,6 @@
 
 namespace {
 
-// Deletes the profile in a task of its own, which outlives the page.
-QCoro::Task<> deleteAfterPage(std::shared_ptr<ProfilesAction> profiles, qint64 profileId)
-{
-    co_await profiles->deleteProfile(profileId);
-}
-
 QCoro::Task<QByteArray> downloadBytes(QString url)
 {
     const HttpResponse response = co_await request().getFileResponseForUrl(url);
@@ -148,11 +142,17 @@ CustomProfileView::~CustomProfileView()
 {
     if (!_deactivated)
         deactivate();
+    // A profile the Back already deleted is neither deleted again nor
+    // stamped (its discard may come after the route left).
+    if (_discarded)
+        return;
     if (_deleteOnDispose) {
-        cells::spawn(deleteAfterPage(_profilesAction, _profileId), QStringLiteral("delete untouched profile"));
+        // A task of its own, which outlives the page; the container holds
+        // the action while it runs.
+        cells::spawn(_profilesAction->deleteProfile(_profileId), QStringLiteral("delete untouched profile"));
         return;
     }
-    if (_discarded || !_changed)
+    if (!_changed)
         return;
     // After the page has gone: stamp the profile, then apply the current
     // one again when its inputs changed.
@@ -294,7 +294,8 @@ QCoro::Task<> CustomProfileView::runImport(QPointer<CustomProfileView> self, Rea
 {
     const AppLocalizations &texts = currentAppLocalizations();
     const qint64 profileId = self->_profileId;
-    const std::shared_ptr<ProfilesAction> profiles = self->_profilesAction;
+    // The container holds the action; the steps below do not keep it.
+    ProfilesAction *profiles = self->_profilesAction.get();
     self->setImporting(true);
     const SafeRunOptions asDialog{.title = texts.import(), .silence = false};
 
@@ -348,7 +349,7 @@ QCoro::Task<> CustomProfileView::discardIfUntouched(QPointer<CustomProfileView> 
     if (!self || self->_discarded || !self->_isNew || !self->untouched())
         co_return;
     self->_discarded = true;
-    const std::shared_ptr<ProfilesAction> profiles = self->_profilesAction;
+    ProfilesAction *profiles = self->_profilesAction.get();
     co_await profiles->deleteProfile(self->_profileId);
 }
 
