@@ -97,6 +97,11 @@ public:
         touched.append(id);
         ProfilesAction::touchProfile(id);
     }
+    QCoro::Task<CustomProfileImport> readCustomImport(qint64 profileId, QByteArray bytes) override
+    {
+        read.append(bytes);
+        return ProfilesAction::readCustomImport(profileId, std::move(bytes));
+    }
     QCoro::Task<> importCustomProfile(qint64 profileId, CustomProfileImport data) override
     {
         ++imports;
@@ -107,6 +112,8 @@ public:
 
     QList<qint64> deleted;
     QList<qint64> touched;
+    // The bytes each import read.
+    QList<QByteArray> read;
     int imports = 0;
     bool failImport = false;
 
@@ -116,6 +123,22 @@ private:
         throw MessageException(QStringLiteral("The import could not be stored"));
         co_return;
     }
+};
+
+// The recording dialogs, answering the URL prompt with `url`.
+class EditorDialogs final : public RecordingDialogs
+{
+public:
+    QCoro::Task<std::optional<QString>> showUrlInput(QString title, QString value) override
+    {
+        (void)value;
+        urlTitles.append(title);
+        const std::optional<QString> answer = url;
+        co_return answer;
+    }
+
+    std::optional<QString> url;
+    QStringList urlTitles;
 };
 
 // What a custom profile holds besides its row.
@@ -353,7 +376,7 @@ protected:
     }
 
     std::unique_ptr<ScopedRoutes> routes;
-    std::shared_ptr<RecordingDialogs> recordingDialogs = std::make_shared<RecordingDialogs>();
+    std::shared_ptr<EditorDialogs> recordingDialogs = std::make_shared<EditorDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
     std::shared_ptr<CountingSetupAction> setup;
     std::shared_ptr<CountingProfilesAction> profiles;
