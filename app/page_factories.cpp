@@ -20,8 +20,6 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
-#include "app/views/profiles/custom/more_sections_view.h"
-#include "app/views/profiles/custom/rename_profile.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/rule_editors.h"
@@ -102,14 +100,7 @@ void installPageFactories()
 
     // The custom-profile editor and the screens it opens; the rules, the
     // providers and the dialers show the plain frame until they land.
-    table.profile.editCustom = [](QWidget *context, const Profile &profile) { openCustomProfile(context, profile.id); };
-    table.profile.editCustomInSheet = [](QWidget *context, const Profile &profile) {
-        showCustomProfileSheet(context, profile.id);
-    };
-    table.profile.rename = spawnedForProfile(
-        [](QWidget *context, const Profile &profile) { return renameProfile(context, profile); }, "rename profile");
-    table.profile.addCustom = &openNewCustomProfile;
-    table.customProfile.more = [](QWidget *parent, qint64 id) { return makeScreen<MoreSectionsView>(id, parent); };
+    fillCustomProfileRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

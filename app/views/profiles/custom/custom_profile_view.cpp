@@ -13,6 +13,7 @@
 #include "app/state/global_state.h"
 #include "app/views/profiles/custom/custom_overview.h"
 #include "app/views/profiles/custom/custom_profile_style.h"
+#include "app/views/profiles/custom/more_sections_view.h"
 #include "app/views/profiles/custom/rename_profile.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/feedback/null_status.h"
@@ -123,11 +124,17 @@ CustomProfileView::CustomProfileView(qint64 profileId, bool isNew, QWidget *pare
             this, [self](QWidget *context) { return nameBeforeLeaving(self, context); },
             [self] { return discardIfUntouched(self); });
 
+    (void)texts;
+    refresh();
+}
+
+void CustomProfileView::start()
+{
+    // Inside a sheet the page reaches the cells only once it is in the
+    // sheet's tree, so everything that reads them starts here.
     _setupAction = action(setupActionProvider);
     _profilesAction = action(profilesActionProvider);
-    _initialProfile = container().read(profileProvider(profileId));
-    (void)texts;
-
+    _initialProfile = container().read(profileProvider(_profileId));
     watch().part([this](cells::Ref &ref) {
         _state = customprofile::pageState(ref, _profileId);
         refresh();
@@ -140,6 +147,8 @@ CustomProfileView::CustomProfileView(qint64 profileId, bool isNew, QWidget *pare
 
 CustomProfileView::~CustomProfileView()
 {
+    if (!_started)
+        return;
     if (!_deactivated)
         deactivate();
     // A profile the Back already deleted is neither deleted again nor
@@ -168,6 +177,7 @@ void CustomProfileView::showEvent(QShowEvent *event)
     if (_started)
         return;
     _started = true;
+    start();
     QPointer<CustomProfileView> self(this);
     cells::spawn(settle(self), QStringLiteral("custom profile settle"));
     cells::spawn(followRoute(self), QStringLiteral("custom profile route"));
@@ -397,4 +407,17 @@ void openNewCustomProfile(QWidget *context, const QString &label, bool replace)
 void openCustomProfile(QWidget *context, qint64 profileId)
 {
     cells::spawn(pushEditor(context, profileId, false, false), QStringLiteral("custom profile"));
+}
+
+void fillCustomProfileRoutes(Routes &table)
+{
+    table.profile.editCustom = [](QWidget *context, const Profile &profile) { openCustomProfile(context, profile.id); };
+    table.profile.editCustomInSheet = [](QWidget *context, const Profile &profile) {
+        showCustomProfileSheet(context, profile.id);
+    };
+    table.profile.rename = [](QWidget *context, const Profile &profile) {
+        cells::spawn(renameProfile(context, profile), QStringLiteral("rename profile"));
+    };
+    table.profile.addCustom = &openNewCustomProfile;
+    table.customProfile.more = [](QWidget *parent, qint64 id) { return makeScreen<MoreSectionsView>(id, parent); };
 }

@@ -77,6 +77,9 @@ private:
     static QCoro::Task<bool> nameBeforeLeaving(QPointer<CustomProfileView> self, QWidget *context);
     static QCoro::Task<> discardIfUntouched(QPointer<CustomProfileView> self);
 
+    // Reads the actions and the profile and starts watching, once the page
+    // is in its tree.
+    void start();
     [[nodiscard]] bool untouched() const;
     void setImporting(bool importing);
     // Readiness, the snapshot and the frame, after a change.
@@ -111,6 +114,13 @@ private:
     ui::VStack *_column = nullptr;
     CustomProfileOverview *_overview = nullptr;
 };
+
+struct Routes;
+
+// Fills the route entries of the editor: the editor of a stored profile
+// (pushed, and in a sheet), the new custom profile of "Add profile", the
+// rename dialog and the More screen.
+void fillCustomProfileRoutes(Routes &table);
 
 // The editor of a stored custom profile in a sliding sheet of its own
 // pages; returns at once.

@@ -40,6 +40,7 @@
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
+#include "platform/ui/route/ui_navigation.h"
 
 #include "tests/core/core_test_support.h"
 #include "tests/database/database_test_support.h"
@@ -251,12 +252,16 @@ protected:
                                      optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
                                      coreHandlerProvider.overrideWithValue(core.get()),
                                      setupActionProvider.overrideWith([this](cells::Ref &ref) {
-                                         setup = std::make_shared<CountingSetupAction>(ref.container());
-                                         return std::shared_ptr<SetupAction>(setup);
+                                         auto made = std::make_shared<CountingSetupAction>(ref.container());
+                                         setup = made.get();
+                                         return std::shared_ptr<SetupAction>(made);
                                      }),
+                                     // Held by the container alone, so that a command still
+                                     // running ends with it.
                                      profilesActionProvider.overrideWith([this](cells::Ref &ref) {
-                                         profiles = std::make_shared<CountingProfilesAction>(ref.container());
-                                         return std::shared_ptr<ProfilesAction>(profiles);
+                                         auto made = std::make_shared<CountingProfilesAction>(ref.container());
+                                         profiles = made.get();
+                                         return std::shared_ptr<ProfilesAction>(made);
                                      }),
                                  }});
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
@@ -297,6 +302,10 @@ protected:
     {
         if (!scene)
             openScene();
+        // A sheet builds its pages before they are in the window, as the
+        // application's theme manager answers the layout for them.
+        const bool narrow = scene->window().width() <= 600;
+        ui::setMobileViewSource([narrow](const QWidget *) { return narrow; });
         showCustomProfileSheet(home, profileId);
         settleUntil([&] { return descendantOf<CustomProfileView>(&scene->window()) != nullptr; });
         view = descendantOf<CustomProfileView>(&scene->window());
@@ -363,6 +372,7 @@ protected:
         scene->settle();
         runPosted();
         scene.reset();
+        ui::setMobileViewSource({});
         drain();
     }
 
@@ -378,8 +388,9 @@ protected:
     std::unique_ptr<ScopedRoutes> routes;
     std::shared_ptr<EditorDialogs> recordingDialogs = std::make_shared<EditorDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
-    std::shared_ptr<CountingSetupAction> setup;
-    std::shared_ptr<CountingProfilesAction> profiles;
+    // Those of the open scene, while it is open.
+    CountingSetupAction *setup = nullptr;
+    CountingProfilesAction *profiles = nullptr;
     std::unique_ptr<CoreController> core;
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
