@@ -16,6 +16,7 @@
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/sheets/sheet_navigator.h"
+#include "tests/views/profiles/profiles_test_support.h"
 
 #include <QTest>
 
@@ -174,29 +175,35 @@ TEST_F(CustomProfileNavigationTest, TheEntriesOpenTheEditor)
 
 TEST_F(CustomProfileNavigationTest, CustomInAddProfileOpensTheEditorOfANewProfile)
 {
+    storeCustom(customProfile(kId, QStringLiteral("Mine")));
     for (const int width : {400, 1000}) {
         SCOPED_TRACE(width);
+        // The wait after the side sheet is stepped by hand, and only that.
         SteppedTimerSource timers;
-        ScopedTimerSource useTimers(timers);
+        std::optional<ScopedTimerSource> useTimers;
         openScene(QSize(width, 800), [](Routes &table) {
             fillTestPages(table);
             table.profile.add = [](QWidget *context) { cells::spawn(showAddProfilePage(context), u"add"_qs); };
         });
         routes::addProfile(home);
-        settleUntil([&] { return descendantOf<AddProfileView>(&scene->window()) != nullptr; });
-        auto *add = descendantOf<AddProfileView>(&scene->window());
+        settleUntil([&] { return profilestest::findWidget<AddProfileView>(scene->window()) != nullptr; });
+        auto *add = profilestest::findWidget<AddProfileView>(scene->window());
         ASSERT_NE(add, nullptr);
+        if (width >= 1000)
+            useTimers.emplace(timers);
         cells::spawn(add->toAddCustom(), QStringLiteral("custom"));
         settle();
         if (width >= 1000) {
             // The side sheet closes; the editor comes 150 ms after the page
             // settled.
-            EXPECT_EQ(descendantOf<AddProfileView>(&scene->window()), nullptr);
+            EXPECT_EQ(profilestest::findWidget<AddProfileView>(scene->window()), nullptr);
             EXPECT_EQ(currentView(), nullptr);
             timers.advance(std::chrono::milliseconds(149));
             settle();
             EXPECT_EQ(currentView(), nullptr);
             timers.advance(std::chrono::milliseconds(1));
+            settle();
+            useTimers.reset();
         }
         settleUntil([&] { return currentView() && currentView()->isReady(); });
         view = currentView();

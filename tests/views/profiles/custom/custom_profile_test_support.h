@@ -239,8 +239,9 @@ protected:
     // Waits until the database has run everything sent to it so far.
     void drain() { awaitTask(db().customSelect(QStringLiteral("SELECT 1"), {}, {}).get()); }
 
-    // A scene with a navigator whose first page is blank; the route table
-    // as `change` leaves it.
+    // A scene with a navigator whose first page is blank, once the stored
+    // profiles (at least one) have loaded; the route table as `change`
+    // leaves it.
     void openScene(QSize size = QSize(400, 800), const std::function<void(Routes &)> &change = {})
     {
         closeScene();
@@ -264,6 +265,10 @@ protected:
                                          return std::shared_ptr<ProfilesAction>(made);
                                      }),
                                  }});
+        // Sheets build their pages before they are in the window; the
+        // application's theme manager answers the layout for them.
+        const bool narrow = size.width() <= ui::kNarrowLayoutMaxWidth;
+        ui::setMobileViewSource([narrow](const QWidget *) { return narrow; });
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         home = new QWidget;
         navigator->add(std::make_unique<ui::PageRoute>(home.data()));
@@ -302,10 +307,6 @@ protected:
     {
         if (!scene)
             openScene();
-        // A sheet builds its pages before they are in the window, as the
-        // application's theme manager answers the layout for them.
-        const bool narrow = scene->window().width() <= 600;
-        ui::setMobileViewSource([narrow](const QWidget *) { return narrow; });
         showCustomProfileSheet(home, profileId);
         settleUntil([&] { return descendantOf<CustomProfileView>(&scene->window()) != nullptr; });
         view = descendantOf<CustomProfileView>(&scene->window());
