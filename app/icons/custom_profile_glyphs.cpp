@@ -73,8 +73,9 @@ const Glyph &fileUpload()
 const Glyph &dialer()
 {
     static const Glyph glyph({
-        GlyphLink{.from = {5, 18}, .to = {12, 6}},
-        GlyphLink{.from = {12, 6}, .to = {19, 18}},
+        GlyphCircle{.cx = 6, .cy = 18, .radius = 2.8},
+        GlyphCircle{.cx = 18, .cy = 6, .radius = 2.8},
+        GlyphPolyline{.vertices = {{8.2, 15.8}, {15.8, 8.2}}, .role = GlyphRole::line},
     });
     return glyph;
 }

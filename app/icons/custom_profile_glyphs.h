@@ -19,7 +19,7 @@ namespace customprofileglyphs {
 [[nodiscard]] const Glyph &cloudDownload();
 // A page with an arrow going up out of it.
 [[nodiscard]] const Glyph &fileUpload();
-// Two nodes joined through a third: a proxy dialling through another.
+// Two rings joined by a line: a proxy dialling through another.
 [[nodiscard]] const Glyph &dialer();
 // A clock face.
 [[nodiscard]] const Glyph &ntp();
