@@ -246,6 +246,35 @@ void customProfileMore(QWidget *context, qint64 profileId)
     openProfilePage(context, installed().customProfile.more, profileId, currentAppLocalizations().more());
 }
 
+namespace {
+
+QWidget *resourcePage(const PageFactory &entry, const QString &title, QWidget *parent)
+{
+    return entry ? entry(parent) : titledFrame(title, parent);
+}
+
+} // namespace
+
+QWidget *customProxies(QWidget *parent)
+{
+    return resourcePage(installed().resources.customProxies, currentAppLocalizations().proxies(), parent);
+}
+
+QWidget *ruleProviders(QWidget *parent)
+{
+    return resourcePage(installed().resources.ruleProviders, currentAppLocalizations().ruleProviders(), parent);
+}
+
+QWidget *filters(QWidget *parent)
+{
+    return resourcePage(installed().resources.filters, currentAppLocalizations().filters(), parent);
+}
+
+QWidget *iconSets(QWidget *parent)
+{
+    return resourcePage(installed().resources.iconSets, currentAppLocalizations().iconSets(), parent);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);
