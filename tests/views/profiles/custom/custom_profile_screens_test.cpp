@@ -57,6 +57,22 @@ TEST_F(CustomProfileScreensTest, ThePage)
     }
 }
 
+TEST_F(CustomProfileScreensTest, ThePageBeforeItsDataIsThere)
+{
+    storeSound();
+    // The custom data never comes: the page stays before ready.
+    extraOverrides = {customProfileDataProvider(kId).overrideWithValue(std::optional<CustomProfileData>())};
+    for (const int width : {400, 1000}) {
+        openScene(QSize(width, 720));
+        openPage(kId, false, false);
+        settle();
+        EXPECT_TRUE(view->isSettled());
+        EXPECT_FALSE(view->isReady());
+        expectBoth(named(QStringLiteral("loading")));
+        closeScene();
+    }
+}
+
 TEST_F(CustomProfileScreensTest, ThePageWithProblems)
 {
     storeWithProblems();

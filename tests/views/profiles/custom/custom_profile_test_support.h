@@ -247,9 +247,10 @@ protected:
         closeScene();
         routes.reset();
         routes = std::make_unique<ScopedRoutes>(change);
+        QList<cells::Override> overrides = extraOverrides;
         scene = std::make_unique<ScreenScene>(
             QStringLiteral("custom_profile"),
-            ScreenScene::Options{.overrides = {
+            ScreenScene::Options{.overrides = overrides + QList<cells::Override>{
                                      optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
                                      coreHandlerProvider.overrideWithValue(core.get()),
                                      setupActionProvider.overrideWith([this](cells::Ref &ref) {
@@ -387,6 +388,8 @@ protected:
     }
 
     std::unique_ptr<ScopedRoutes> routes;
+    // Further overrides of the next scenes, ahead of the fixture's own.
+    QList<cells::Override> extraOverrides;
     std::shared_ptr<EditorDialogs> recordingDialogs = std::make_shared<EditorDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
     // Those of the open scene, while it is open.
