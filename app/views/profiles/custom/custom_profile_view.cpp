@@ -10,6 +10,7 @@
 #include "app/providers/action/setup_action.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/state/custom_import.h"
+#include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
 #include "app/views/profiles/custom/custom_overview.h"
 #include "app/views/profiles/custom/custom_profile_style.h"
