@@ -26,6 +26,7 @@
 #include "app/views/dns_queries/dns_queries_view.h"
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/custom/custom_profile_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/text_selection.h"
@@ -106,10 +107,14 @@ void installPageFactories()
         [](QWidget *context, const Profile &profile) { return extendview::showExtendView(context, profile.id); },
         "extend profile");
 
-    table.profile.dns = &showProfileDns;
-    table.profile.ntp = &showProfileNtp;
-    table.profile.tun = &showProfileTun;
-    table.profile.sniffer = &showProfileSniffer;
+    table.profile.dns = [](QWidget *parent, qint64 id) { return makeScreen<DnsView>(id, parent); };
+    table.profile.ntp = [](QWidget *parent, qint64 id) { return makeScreen<NtpView>(id, parent); };
+    table.profile.tun = [](QWidget *parent, qint64 id) { return makeScreen<TunView>(id, parent); };
+    table.profile.sniffer = [](QWidget *parent, qint64 id) { return makeScreen<SnifferView>(id, parent); };
+
+    // The custom-profile editor and the screens it opens; the rules, the
+    // providers and the dialers show the plain frame until they land.
+    fillCustomProfileRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 

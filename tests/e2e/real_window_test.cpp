@@ -974,4 +974,83 @@ TEST_F(RealWindow, theResourcesPageSyncsAGeodataFileFromANewAddress)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// A custom profile composed in its editor: "Add profile", Custom, Import
+// from URL with the address of the test's server, whose configuration
+// sends every request through the test's own HTTP proxy; Back asks for a
+// name, "Imported" is typed over the selected "Unnamed", and the card of
+// that name, made current with the proxy running, carries a request
+// through that proxy.
+TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "profiles-empty",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile", [&] { return shown("Custom"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "custom-editor",
+                         [&] { return shown("Import") && shown("Rule"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Import"), whole, "import-menu",
+                         [&] { return app.menuItem("Import from URL").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Import from URL"), whole, "url-dialog", [&] { return shown("Submit"); }),
+              "");
+    const std::optional<QRect> field = labelled("URL");
+    ASSERT_TRUE(field);
+    const QImage empty = stillScreen();
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/custom-import"))));
+    ASSERT_TRUE(screenChanges(empty, *field)) << "the typed address does not show";
+    stillScreen();
+    step("url-typed");
+    // The overview counts the imported rule.
+    const QImage beforeImport = stillScreen();
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "imported", [&] { return !shown("Submit"); }), "");
+    const std::optional<QRect> ruleTile = labelled("Rule");
+    ASSERT_TRUE(ruleTile);
+    ASSERT_TRUE(figureChanges(beforeImport, *ruleTile)) << "the rule tile did not count the import";
+    stillScreen();
+    step("overview");
+
+    // Back asks for a name with "Unnamed" selected; typing replaces it.
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rename-dialog", [&] { return shown("Rename"); }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Imported")));
+    stillScreen();
+    step("rename-typed");
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "imported-card",
+                         [&] { return !shown("Rename") && shown("Imported"); }),
+              "");
+    const json profiles = app.control.read("profiles");
+    ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
+    EXPECT_EQ(profiles[0]["label"], "Imported");
+
+    // Current with the proxy running, it sends the request through "up".
+    const std::optional<QRect> card = labelled("Imported");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "imported-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Imported"; }),
+              "");
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    const int counted = _upstream.countedRequests();
+    QByteArray answer;
+    EXPECT_TRUE(app.waitFor([&] {
+        answer = fetchThroughProxy("/generate_204");
+        return _upstream.countedRequests() > counted;
+    })) << answer.constData();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest
