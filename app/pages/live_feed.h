@@ -31,10 +31,12 @@
 
 #include "app/enum/key_enums.h"
 #include "app/models/live_lists.h"
+#include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/floating_scroll_bar.h"
 #include "platform/ui/route/route_motion.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -144,3 +146,25 @@ private:
     int _refreshes = 0;
     ui::RouteMotionHold _hold;
 };
+
+// The frame of a live list page: the title, the search field and the keyword
+// chips that filter `state`, and the bar's actions.
+template <class State>
+[[nodiscard]] CommonScaffoldContent liveListFrameContent(QString title, LiveListController<State> *state,
+                                                         QList<IconButtonData> barActions = {})
+{
+    const QPointer<LiveListController<State>> held(state);
+    AppBarSearchState search;
+    search.onSearch = Callback<void(const QString &)>([held](const QString &query) {
+        if (held)
+            held->search(query);
+    });
+    return {.title = std::move(title),
+            .barActions = std::move(barActions),
+            .searchState = search,
+            .onKeywordsUpdate =
+                [held](const QStringList &keywords) {
+                    if (held)
+                        held->updateKeywords(keywords);
+                }};
+}

@@ -32,26 +32,13 @@ DnsQueriesView::DnsQueriesView(QWidget *parent, ScrollController *controller)
 {
     const DnsQueriesPageTexts page = dnsqueries::pageTexts(currentAppLocalizations());
     _detailTitle = page.detailTitle;
-    const QPointer<DnsQueriesView> self(this);
     _list = new RecordList(_feed.controller(), _feed.physics());
     _feed.follow(_list, _list->list(),
                  [this](double fraction) { return dnsqueries::hintAt(_state.state().list(), fraction); });
     _switcher =
         new NullStatusSwitcher(new NullStatus(page.empty), _list, dnspage::switcherState(_state.state()), false, this);
 
-    AppBarSearchState search;
-    search.onSearch = Callback<void(const QString &)>([self](const QString &query) {
-        if (self)
-            self->_state.search(query);
-    });
-    _scaffold = new CommonScaffold(this, _switcher,
-                                   {.title = page.title,
-                                    .searchState = search,
-                                    .onKeywordsUpdate =
-                                        [self](const QStringList &keywords) {
-                                            if (self)
-                                                self->_state.updateKeywords(keywords);
-                                        }});
+    _scaffold = new CommonScaffold(this, _switcher, liveListFrameContent(page.title, &_state));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);

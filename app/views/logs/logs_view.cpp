@@ -38,27 +38,14 @@ LogsView::LogsView(QWidget *parent, ScrollController *controller)
     _switcher =
         new NullStatusSwitcher(new NullStatus(page.empty), _list, logspage::switcherState(_state.state()), false, this);
 
-    AppBarSearchState search;
-    search.onSearch = Callback<void(const QString &)>([self](const QString &query) {
-        if (self)
-            self->_state.search(query);
-    });
     _barActions = {IconButtonData{.glyph = profileglyphs::exportFile(),
-                                      .onPressed = Callback<void()>([self] {
-                                          if (self)
-                                              cells::spawn(self->action(logsActionProvider)->exportLogs(),
-                                                           QStringLiteral("LogsView.exportLogs"));
-                                      }),
-                                      .tooltip = page.exportTooltip}};
-    _scaffold = new CommonScaffold(this, _switcher,
-                                   {.title = page.title,
-                                    .barActions = _barActions,
-                                    .searchState = search,
-                                    .onKeywordsUpdate =
-                                        [self](const QStringList &keywords) {
-                                            if (self)
-                                                self->_state.updateKeywords(keywords);
-                                        }});
+                                  .onPressed = Callback<void()>([self] {
+                                      if (self)
+                                          cells::spawn(self->action(logsActionProvider)->exportLogs(),
+                                                       QStringLiteral("LogsView.exportLogs"));
+                                  }),
+                                  .tooltip = page.exportTooltip}};
+    _scaffold = new CommonScaffold(this, _switcher, liveListFrameContent(page.title, &_state, _barActions));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
