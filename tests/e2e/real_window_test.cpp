@@ -16,6 +16,7 @@
 
 #include "tests/e2e/real_window_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -809,6 +810,101 @@ TEST_F(RealWindow, theGlobalDnsPageAddsAnEntryThatIsSaved)
                          }),
               "")
         << keys.dump();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// The logs page from the sidebar with the proxy running: the core's lines and
+// the app's own "[APP]" lines; typing in the search field narrows them; Export
+// logs opens the real save dialog, and a typed name with Return writes the
+// whole list in its text form into Downloads.
+TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
+{
+    _settings["appSettingProps"]["openLogs"] = true;
+    // The core logs each connection it carries at info.
+    _settings["patchClashConfig"]["log-level"] = "info";
+    ASSERT_TRUE(savePreferences());
+    const QString downloads = _home.path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    // The body lines of the log rows on the screen.
+    const auto shownLines = [&] {
+        QStringList lines;
+        for (const json &row : app.control.value({{"command", "geometry"}, {"recordRows", true}}))
+            for (const json &line : row.value("body", json::array()))
+                lines.append(QString::fromStdString(line.get<std::string>()));
+        return lines;
+    };
+    // A line of the core: the connection to the origin it carried.
+    const QString originPort = QString::number(QUrl(_origin.url(QString())).port());
+    const auto coreLines = [&](const QStringList &lines) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(originPort); });
+    };
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+
+    ASSERT_EQ(clickUntil(app, app.settled("Logs"), whole, "logs",
+                         [&] { return app.control.read("currentPageLabel") == "logs"; }),
+              "");
+    ASSERT_EQ(fetchThroughProxy("/page"), pageBody);
+    // The app's own lines ("[APP] setup ===> …", shown without the tag) and
+    // the core's line of the fetch.
+    QStringList lines;
+    EXPECT_TRUE(app.waitFor([&] {
+        lines = shownLines();
+        return coreLines(lines) > 0 && lines.contains(QStringLiteral("setup ===> window.yaml"));
+    })) << "no app and core lines together: " << lines.join(u'\n').toStdString() << app.output().right(4000).constData();
+    step("logs");
+
+    // The search narrows the list to the app's own lines.
+    ASSERT_EQ(clickUntil(app, labelled("Search"), whole, "logs-search", [] { return true; }), "");
+    stillScreen();
+    ASSERT_TRUE(_desktop.type(QStringLiteral("APP")));
+    EXPECT_TRUE(app.waitFor([&] {
+        lines = shownLines();
+        return lines.contains(QStringLiteral("setup ===> window.yaml")) && coreLines(lines) == 0;
+    })) << "the search left other lines: " << lines.join(u'\n').toStdString();
+    stillScreen();
+    step("logs-searched");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "logs-unsearched",
+                         [&] { return labelled("Export logs").has_value(); }),
+              "");
+
+    // Export: the real save dialog, a typed name and Return.
+    ASSERT_EQ(clickUntil(app, labelled("Export logs"), whole, "export-dialog",
+                         [&] { return app.shown("fileNameEdit").has_value(); }),
+              "");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("exported.log")));
+    stillScreen();
+    step("export-named");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    const QString exported = downloads + QStringLiteral("/exported.log");
+    EXPECT_TRUE(app.waitFor([&] { return QFile::exists(exported); })) << "nothing written in Downloads";
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Log(logLevel: LogLevel."))) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("payload: [APP] "))) << text.left(300).toStdString();
+    // "Export successful" titled "Tip": the message dialog's Confirm closes it.
+    ASSERT_TRUE(app.waitFor([&] { return labelled("Confirm").has_value(); })) << "no success message";
+    step("exported");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "export-confirmed",
+                         [&] { return !labelled("Confirm") && labelled("Export logs"); }),
+              "");
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
