@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -905,6 +906,70 @@ TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
     ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "export-confirmed",
                          [&] { return !labelled("Confirm") && labelled("Export logs"); }),
               "");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A fetch of http://localhost:<port>/ through the mixed port makes the core
+// resolve "localhost"; the dashboard's DNS-queries card opens the queries in
+// a sheet with a row for it, and a click on the row shows its details.
+TEST_F(RealWindow, theDnsQueriesCardOpensTheQueriesAndTheirDetails)
+{
+    _settings["appSettingProps"]["dashboardWidgets"].push_back("dnsQueries");
+    ASSERT_TRUE(savePreferences());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    // The shown record row whose first body line is `domain`.
+    const auto rowOf = [&](const QString &domain) -> std::optional<QRect> {
+        for (const json &row : app.control.value({{"command", "geometry"}, {"recordRows", true}})) {
+            const json body = row.value("body", json::array());
+            if (!body.empty() && QString::fromStdString(body.front().get<std::string>()) == domain && row.value("visible", false))
+                return QRect(row.value("x", 0), row.value("y", 0), row.value("width", 0), row.value("height", 0));
+        }
+        return std::nullopt;
+    };
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("-x"),
+                QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                QStringLiteral("http://localhost:%1/page").arg(QUrl(_origin.url(QString())).port())});
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
+
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), whole, "dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("dnsQueries"), whole, "dns-sheet",
+                         [&] { return rowOf(QStringLiteral("localhost")).has_value(); }),
+              "")
+        << app.control.value({{"command", "geometry"}, {"recordRows", true}}).dump();
+    // Once the row is laid out, a click on its empty part (its labels and
+    // chips take their own taps).
+    stillScreen();
+    const std::optional<QRect> localhost = rowOf(QStringLiteral("localhost"));
+    ASSERT_TRUE(localhost);
+    const QPoint empty(localhost->left() + localhost->width() * 3 / 4, localhost->center().y());
+    ASSERT_TRUE(_desktop.click(empty));
+    const bool details = app.waitFor([&] { return shown("Domain"); });
+    stillScreen();
+    step("dns-details");
+    ASSERT_TRUE(details) << "no details after a click at " << empty.x() << "," << empty.y();
+    EXPECT_TRUE(app.waitFor([&] { return shown("localhost"); })) << "the details show no domain localhost";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
