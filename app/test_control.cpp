@@ -298,6 +298,23 @@ Json geometryOf(const QString &name, const QString &label)
     return answer;
 }
 
+// Every shown widget with the accessible name `label`, in the order they
+// are found, each with its place on the screen: for a label that several
+// rows carry (the Backup rows of two sections).
+Json everyGeometryOf(const QString &label)
+{
+    Json answer = Json::array();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->accessibleName() != label || !widget->isVisible() || !widget->window()->isVisible()
+                || widget->visibleRegion().isEmpty())
+                continue;
+            answer.push_back(placeJson(widget->mapToGlobal(QPoint(0, 0)), widget->size(), true, widget->isEnabled()));
+        }
+    }
+    return answer;
+}
+
 // A rectangle of a painted list's viewport on the screen, and whether any of
 // it shows.
 Json paintedGeometry(const PaintedList &list, const QRectF &inViewport)
@@ -578,6 +595,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             reply = okAnswer(openTooltips());
         } else if (command == "geometry" && request.contains("trackerRows")) {
             reply = okAnswer(trackerRows());
+        } else if (command == "geometry" && request.contains("every")) {
+            reply = okAnswer(everyGeometryOf(QString::fromStdString(request.value("every", std::string()))));
         } else if (command == "geometry" && request.contains("recordRows")) {
             reply = okAnswer(recordRows());
         } else if (command == "geometry" && request.contains("header")) {

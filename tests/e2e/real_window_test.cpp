@@ -14,12 +14,15 @@
 // dashboard's cards show joins the checks of the running step as they land. The mended faults
 // of the first road have their runs in real_window_mends_test.cpp.
 
+#include "tests/common/net/dav_test_servers.h"
 #include "tests/e2e/real_window_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -970,6 +973,150 @@ TEST_F(RealWindow, theDnsQueriesCardOpensTheQueriesAndTheirDetails)
     step("dns-details");
     ASSERT_TRUE(details) << "no details after a click at " << empty.x() << "," << empty.y();
     EXPECT_TRUE(app.waitFor([&] { return shown("localhost"); })) << "the details show no domain localhost";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// Backup and restore through a WebDAV server (rclone on 127.0.0.1), the
+// password kept in the Secret Service: the account bound in the real form,
+// Remote Backup lands Larkmoor/backup.zip in the served folder; a profile
+// deleted from its card's menu comes back with Remote Restore, profiles only.
+TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "rclone"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    QTemporaryDir served;
+    davtest::ServerProcess rclone;
+    QString skip;
+    QString failure;
+    const QString root = served.filePath(QStringLiteral("dav"));
+    const QString base = davtest::startRclone(rclone, root, skip, failure);
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto labels = [&] {
+        QStringList out;
+        for (const json &profile : app.control.read("profiles"))
+            out.append(QString::fromStdString(profile.value("label", std::string())));
+        return out;
+    };
+    for (const char *path : {"/sub", "/second"}) {
+        const QString error = app.control.call("addProfileFromLink", {_origin.url(QLatin1String(path)).toStdString()});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 2; }));
+
+    // Tools, then "Backup and restore" below the fold.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "backup-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
+    ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "backup-page", [&] { return shown("Bind"); }),
+              "");
+
+    // The account in the real form.
+    ASSERT_EQ(clickUntil(app, labelled("Bind"), whole, "backup-form", [&] { return shown("Save"); }), "");
+    const struct
+    {
+        const char *field;
+        QString text;
+    } typed[] = {{"Address", base},
+                 {"Account", QString::fromUtf8(davtest::kDavUser)},
+                 {"Password", QString::fromUtf8(davtest::kDavPassword)}};
+    for (const auto &t : typed) {
+        const std::optional<QRect> field = labelled(t.field);
+        ASSERT_TRUE(field) << t.field;
+        ASSERT_TRUE(_desktop.click(field->center()));
+        ASSERT_TRUE(_desktop.type(t.text));
+    }
+    stillScreen();
+    step("backup-form-filled");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "backup-bound",
+                         [&] { return !shown("Save") && shown("Edit") && shown(davtest::kDavUser); }),
+              "");
+
+    // The Remote section's rows come first in the page: the first row of a
+    // label is the remote one.
+    const auto remoteRow = [&](const char *label) -> std::optional<QRect> {
+        stillScreen();
+        std::optional<QRect> top;
+        for (const json &place : app.control.value({{"command", "geometry"}, {"every", label}})) {
+            const QRect rect = Program::rectOf(place);
+            if (!top || rect.y() < top->y())
+                top = rect;
+        }
+        return top;
+    };
+    // "Backup successful" titled "Backup" (the message's text is painted;
+    // its Confirm button is found), and the archive on the server.
+    const QString archive = root + QStringLiteral("/served/Larkmoor/backup.zip");
+    ASSERT_EQ(clickUntil(app, remoteRow("Backup"), whole, "backup-done",
+                         [&] { return labelled("Confirm").has_value() && QFile::exists(archive); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-confirmed", [&] { return !labelled("Confirm"); }),
+              "");
+
+    // The second profile deleted from its card's menu on the Profiles page.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "backup-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    const std::optional<QRect> card = labelled("second.yaml");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(_desktop.click(card->center()));
+    stillScreen();
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Menu")));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Delete").has_value(); })) << "no menu on the card";
+    ASSERT_EQ(clickUntil(app, app.menuItem("Delete"), whole, "backup-delete-question",
+                         [&] { return labelled("Confirm").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-deleted",
+                         [&] { return app.control.read("profiles").size() == 1; }),
+              "");
+    EXPECT_EQ(labels(), QStringList{QStringLiteral("window.yaml")});
+
+    // Back to the page: Remote "Restore", "Restore profiles only".
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "restore-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The tools page kept its way to the backup page; else the row opens it.
+    if (!app.waitFor([&] { return shown("Edit"); })) {
+        ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
+        ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "restore-page", [&] { return shown("Edit"); }),
+                  "");
+    }
+    ASSERT_EQ(clickUntil(app, remoteRow("Restore"), whole, "restore-options",
+                         [&] { return shown("Restore profiles only"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Restore profiles only"), whole, "restore-done",
+                         [&] { return labelled("Confirm").has_value(); }),
+              "");
+    // "Restore successful", and the deleted profile is back in the store.
+    EXPECT_TRUE(app.waitFor([&] { return labels().contains(QStringLiteral("second.yaml")); }))
+        << labels().join(", ").toStdString();
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "restore-confirmed", [&] { return !labelled("Confirm"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "restore-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("second.yaml"); })) << "the restored profile has no card";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
