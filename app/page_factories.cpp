@@ -6,6 +6,8 @@
 #include "app/views/about/about_view.h"
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
+#include "app/views/config/custom_resources/custom_resources_view.h"
+#include "app/views/config/providers/rule_providers_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
@@ -74,6 +76,10 @@ void installPageFactories()
     table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
+    table.toolPages[ToolRoute::customResources] = [](QWidget *parent) {
+        return makeScreen<CustomResourcesView>(parent);
+    };
+    table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
     // The dashboard's network sheets show the network page's sections.
     for (const NetworkSheetRoute sheet : {NetworkSheetRoute::tun, NetworkSheetRoute::systemProxy, NetworkSheetRoute::vpn})

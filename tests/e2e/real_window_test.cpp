@@ -325,14 +325,16 @@ TEST_F(RealWindow, anAgeEncryptedSubscriptionAsksForItsKeyInTheRealDialog)
     ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Age secret key"), true).has_value(); }))
         << "no question for the age key\n" << app.output().constData();
     ASSERT_TRUE(screenChanges(before, window->rect));
-    before = stillScreen();
-    step("age-key");
+    // The add waits for the answer, so the page's busy bar runs behind the
+    // question: only the question has to stand still.
     const std::optional<QRect> field = app.control.settledRect(QStringLiteral("Age secret key"), true);
     ASSERT_TRUE(field);
+    before = stillScreen(field);
+    step("age-key");
     ASSERT_TRUE(_desktop.click(field->center()));
     ASSERT_TRUE(_desktop.type(_ageSecret));
     ASSERT_TRUE(screenChanges(before, *field)) << "the typed key does not show";
-    stillScreen();
+    stillScreen(field);
     step("age-key-typed");
     const std::optional<QRect> submit = app.control.settledRect(QStringLiteral("Submit"), true);
     ASSERT_TRUE(submit);
@@ -369,10 +371,6 @@ TEST_F(RealWindow, profilesAddedAndPickedThenAProxyChosenTestedAndListed)
     ASSERT_TRUE(window);
     const QRect whole = window->rect;
     const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
-    // Shown now, without waiting for it to stand still.
-    const auto showsLabel = [&](const char *label) {
-        return app.control.shownRect(QLatin1String(label), true).has_value();
-    };
     const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
 
     // The Profiles destination shows the empty page, whose button opens
@@ -720,15 +718,15 @@ TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    // The rows lie below the fold: the wheel brings each up.
+    // The rows lie below the fold: the wheel brings each up. A row not shown
+    // yet is looked for without waiting (a settled place waits for it).
     const auto scrolledTo = [&](const char *label) {
-        std::optional<QRect> row;
-        for (int turn = 0; turn < 12 && !(row = labelled(label)); ++turn) {
+        for (int turn = 0; turn < 12 && !shown(QLatin1String(label)); ++turn) {
             if (!_desktop.wheel(whole.center(), 3))
                 break;
             stillScreen();
         }
-        return row;
+        return labelled(label);
     };
     ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
                          [&] { return shown(QStringLiteral("Startup and background")); }),

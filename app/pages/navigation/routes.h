@@ -114,6 +114,15 @@ struct Routes
     // The core's proxy and rule providers.
     ContextRoute providers;
 
+    // The pages of the custom profile resources page.
+    struct ResourceRoutes
+    {
+        PageFactory customProxies;
+        PageFactory ruleProviders;
+        PageFactory filters;
+        PageFactory iconSets;
+    } resources;
+
     // The sections of the dashboard's network sheets.
     std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
 
@@ -169,6 +178,12 @@ void profileNtp(QWidget *context, qint64 profileId);
 void profileTun(QWidget *context, qint64 profileId);
 void profileSniffer(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
+// The pages the custom profile resources page opens: each its screen, or
+// the plain frame titled with its name.
+[[nodiscard]] QWidget *customProxies(QWidget *parent);
+[[nodiscard]] QWidget *ruleProviders(QWidget *parent);
+[[nodiscard]] QWidget *filters(QWidget *parent);
+[[nodiscard]] QWidget *iconSets(QWidget *parent);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 
