@@ -822,6 +822,16 @@ TEST_F(RealWindow, theGlobalDnsPageAddsAnEntryThatIsSaved)
 // the app's own "[APP]" lines; typing in the search field narrows them; Export
 // logs opens the real save dialog, and a typed name with Return writes the
 // whole list in its text form into Downloads.
+// The subscription at `link` as the current profile and the proxy running.
+void runWithProfile(Program &app, const QString &link)
+{
+    const QString error = app.control.call("addProfileFromLink", {link.toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+}
+
 TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
 {
     _settings["appSettingProps"]["openLogs"] = true;
@@ -852,11 +862,9 @@ TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
         return std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(originPort); });
     };
 
-    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
-    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
-    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    runWithProfile(app, _origin.url(QStringLiteral("/sub")));
+    if (HasFatalFailure())
+        return;
 
     ASSERT_EQ(clickUntil(app, app.settled("Logs"), whole, "logs",
                          [&] { return app.control.read("currentPageLabel") == "logs"; }),
@@ -940,11 +948,9 @@ TEST_F(RealWindow, theDnsQueriesCardOpensTheQueriesAndTheirDetails)
         return std::nullopt;
     };
 
-    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
-    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
-    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    runWithProfile(app, _origin.url(QStringLiteral("/sub")));
+    if (HasFatalFailure())
+        return;
     QProcess curl;
     curl.start(QStringLiteral("curl"),
                {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("-x"),
