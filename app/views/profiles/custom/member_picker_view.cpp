@@ -17,6 +17,7 @@
 #include "app/widgets/text/text.h"
 #include "platform/cells/ref.h"
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/controls/vstack.h"
 #include "platform/ui/look/look_styles.h"
 #include "platform/ui/scope/scopes.h"
@@ -63,7 +64,8 @@ struct Origin
 
 } // namespace
 
-MemberPicker::MemberPicker(GroupMembers, GroupUpdate update, QWidget *parent, ScrollController *controller)
+MemberPicker::MemberPicker(GroupMembers, GroupUpdate update, cells::ProviderContainer &scope, qint64 profileId,
+                           QWidget *parent, ScrollController *controller)
     : MemberPicker(
           [update] {
               auto origin = std::make_shared<Origin<ProxyGroup>>();
@@ -82,11 +84,12 @@ MemberPicker::MemberPicker(GroupMembers, GroupUpdate update, QWidget *parent, Sc
                                    update([next](const ProxyGroup &) { return next; });
                                }};
           }(),
-          parent, controller)
+          scope, profileId, parent, controller)
 {
 }
 
-MemberPicker::MemberPicker(ProviderFilters, OptionsUpdate update, QWidget *parent, ScrollController *controller)
+MemberPicker::MemberPicker(ProviderFilters, OptionsUpdate update, cells::ProviderContainer &scope, qint64 profileId,
+                           QWidget *parent, ScrollController *controller)
     : MemberPicker(
           [update] {
               auto origin = std::make_shared<Origin<ProxyProviderOptions>>();
@@ -105,14 +108,17 @@ MemberPicker::MemberPicker(ProviderFilters, OptionsUpdate update, QWidget *paren
                                    update([next](const ProxyProviderOptions &) { return next; });
                                }};
           }(),
-          parent, controller)
+          scope, profileId, parent, controller)
 {
 }
 
-MemberPicker::MemberPicker(Hooks hooks, QWidget *parent, ScrollController *controller)
+MemberPicker::MemberPicker(Hooks hooks, cells::ProviderContainer &scope, qint64 profileId, QWidget *parent,
+                           ScrollController *controller)
     : Screen(parent)
     , _hooks(std::move(hooks))
+    , _profileId(profileId)
 {
+    cells::provideContainer(this, scope);
     if (!controller) {
         _ownController = sheetScrollController(parent);
         controller = _ownController.get();
@@ -129,8 +135,7 @@ MemberPicker::MemberPicker(Hooks hooks, QWidget *parent, ScrollController *contr
     applyScaffold();
 
     watch().part([this](cells::Ref &ref) {
-        const ProfileIdProvider *scope = ProfileIdProvider::of(this);
-        _categories = _hooks.categoriesOf(ref, scope ? scope->profileId() : -1);
+        _categories = _hooks.categoriesOf(ref, _profileId);
         refresh();
     });
 }
@@ -249,8 +254,11 @@ namespace {
 template <class Host, class Update>
 void pushPicker(QWidget *context, Update update)
 {
-    PagedSheetBuilder builder = [update](QWidget *parent, ScrollController *controller) -> QWidget * {
-        return makeScreen<MemberPicker>(Host{}, update, parent, controller);
+    cells::ProviderContainer *scope = &cells::containerOf(context);
+    const ProfileIdProvider *profile = ProfileIdProvider::of(context);
+    const qint64 profileId = profile ? profile->profileId() : -1;
+    PagedSheetBuilder builder = [update, scope, profileId](QWidget *parent, ScrollController *controller) -> QWidget * {
+        return makeScreen<MemberPicker>(Host{}, update, *scope, profileId, parent, controller);
     };
     cells::spawn(
         [](QPointer<QWidget> where, PagedSheetBuilder make) -> QCoro::Task<> {

@@ -36,10 +36,12 @@ public:
     using GroupUpdate = std::function<void(const std::function<ProxyGroup(const ProxyGroup &)> &)>;
     using OptionsUpdate = std::function<void(const std::function<ProxyProviderOptions(const ProxyProviderOptions &)> &)>;
 
-    MemberPicker(GroupMembers host, GroupUpdate update, QWidget *parent = nullptr,
-                 ScrollController *controller = nullptr);
-    MemberPicker(ProviderFilters host, OptionsUpdate update, QWidget *parent = nullptr,
-                 ScrollController *controller = nullptr);
+    // The page is made before it stands under the sheet: it reads from
+    // `scope` (the sheet's container) for the custom profile `profileId`.
+    MemberPicker(GroupMembers host, GroupUpdate update, cells::ProviderContainer &scope, qint64 profileId,
+                 QWidget *parent = nullptr, ScrollController *controller = nullptr);
+    MemberPicker(ProviderFilters host, OptionsUpdate update, cells::ProviderContainer &scope, qint64 profileId,
+                 QWidget *parent = nullptr, ScrollController *controller = nullptr);
     ~MemberPicker() override;
 
     [[nodiscard]] const QList<MemberCategory> &categories() const { return _categories; }
@@ -66,12 +68,14 @@ private:
         std::function<void(const QList<Member> &picked)> write;
     };
 
-    MemberPicker(Hooks hooks, QWidget *parent, ScrollController *controller);
+    MemberPicker(Hooks hooks, cells::ProviderContainer &scope, qint64 profileId, QWidget *parent,
+                 ScrollController *controller);
     void refresh();
     void applyScaffold();
     [[nodiscard]] QWidget *buildRow(const QString &title, int index);
 
     Hooks _hooks;
+    qint64 _profileId;
     QList<MemberCategory> _categories;
     QList<MemberCategory> _shown;
     QList<Member> _picked;

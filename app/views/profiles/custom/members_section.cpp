@@ -209,7 +209,13 @@ MemberRow *MembersSection::rowOf(const Member &member) const
     if (index < 0)
         return nullptr;
     QWidget *host = _list->rowWidget(int(index));
-    return host ? host->findChild<MemberRow *>() : nullptr;
+    if (!host)
+        return nullptr;
+    for (QWidget *child : host->findChildren<QWidget *>()) {
+        if (auto *row = dynamic_cast<MemberRow *>(child))
+            return row;
+    }
+    return nullptr;
 }
 
 void MembersSection::setContent(const MembersSectionContent &content)
