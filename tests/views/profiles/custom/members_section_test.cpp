@@ -17,6 +17,12 @@
 #include "app/widgets/scroll/scroll.h"
 #include "app/features/form/custom_issue_views.h"
 #include "app/widgets/feedback/null_status.h"
+#include "tests/support/golden_check.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scaffold/search_field.h"
+
+#include <QLineEdit>
+#include <QTest>
 #include "platform/ui/controls/vstack.h"
 #include "platform/ui/motion/motion.h"
 
@@ -404,6 +410,84 @@ TEST_F(MembersSectionTest, NoCandidatesShowNoData)
     EXPECT_FALSE(picker->offersSearch());
     EXPECT_EQ(picker->switcher()->slot(), NullStatusSwitcher::Slot::empty);
     EXPECT_EQ(picker->switcher()->nullStatus()->content().title, QStringLiteral("No data"));
+}
+
+} // namespace memberssectiontest
+
+namespace memberssectiontest {
+
+// The window as it stands now, compared with the golden `name` (no settling:
+// motion stays where it is).
+void expectFrame(ScreenScene &scene, const QString &name)
+{
+    QImage frame = scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    frame.setDevicePixelRatio(1);
+    const GoldenCheck check = checkGolden(frame, scene.filesOf(name));
+    EXPECT_TRUE(check.passed) << name.toStdString() << ": " << check.message.toStdString();
+}
+
+TEST_F(MembersSectionTest, LooksOfTheListsAndThePicker)
+{
+    for (const int width : {400, 1000}) {
+        SCOPED_TRACE(width);
+        const QString size = QString::number(width);
+        storeProfiles(3);
+        // Tall enough that the sheet shows every row.
+        HostPage<ProxyGroup> *page = openHost(proxyGroupProvider, everyKind(), QSize(width, 1700));
+        ASSERT_NE(page, nullptr);
+        settle();
+        expectBoth(QStringLiteral("members-") + size);
+
+        MembersSection *section = page->section;
+        {
+            const ui::MotionScope motion(false);
+            section->remove({MemberKind::proxy, "DIRECT"});
+            QCoreApplication::sendPostedEvents();
+            scene->clock().advance(150ms);
+            QCoreApplication::sendPostedEvents();
+            expectFrame(*scene, QStringLiteral("members-leaving-") + size);
+            scene->clock().advance(400ms);
+            settle();
+        }
+        SuperSliverReorderableList *list = section->list();
+        const QRectF second = list->rowRect(1);
+        list->startItemDragReorder(1, list->mapToGlobal(second.center().toPoint()));
+        settle();
+        expectBoth(QStringLiteral("members-lifted-") + size);
+        list->cancelReorder();
+        settle();
+
+        MemberPicker *picker = openPicker(section);
+        ASSERT_NE(picker, nullptr);
+        expectBoth(QStringLiteral("picker-folded-") + size);
+        picker->sectionOf("Local proxies")->toggle();
+        picker->sectionOf("Proxy providers")->toggle();
+        picker->toggle(MemberKind::proxy, "h1");
+        picker->toggle(MemberKind::provider, "Local");
+        settle();
+        expectBoth(QStringLiteral("picker-open-") + size);
+        // Typed into the sheet's search bar, as a user does.
+        picker->scaffold()->handleToSearch();
+        settle();
+        QLineEdit *field = picker->scaffold()->titleSearchField();
+        if (!field && picker->scaffold()->dockedSearch())
+            field = picker->scaffold()->dockedSearch()->editor();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, "h");
+        settle();
+        EXPECT_LT(picker->shown().size(), picker->categories().size());
+        expectBoth(QStringLiteral("picker-search-") + size);
+        closeScene();
+
+        HostPage<ProxyProviderOptions> *options = openHost(
+            proxyProviderOptionsProvider,
+            ProxyProviderOptions{.filter = QStringLiteral("a`") + hongKong, .excludeFilter = QStringLiteral("slow")},
+            QSize(width, 900));
+        ASSERT_NE(options, nullptr);
+        settle();
+        expectBoth(QStringLiteral("provider-filters-") + size);
+        closeScene();
+    }
 }
 
 } // namespace memberssectiontest
