@@ -193,6 +193,20 @@ TEST_F(MembersSectionTest, RowsShowTitlesKindLabelsAndTheReasonOfAnUnknownName)
     EXPECT_EQ(chipColorsOf(MemberKind::excludeFilter, bare).background, QColor::fromRgba(0xFFAA0000));
 }
 
+TEST_F(MembersSectionTest, NothingIsMarkedWhileTheProfileDataLoads)
+{
+    storeProfiles();
+    extraOverrides = {customProfileDataProvider(profileId).overrideWithValue(std::optional<CustomProfileData>())};
+    HostPage<ProxyGroup> *page = openHost(proxyGroupProvider, everyKind());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->section->entries().size(), GroupMembers::membersOf(everyKind()).size());
+    for (const Member &member : page->section->entries()) {
+        MemberRow *row = page->section->rowOf(member);
+        ASSERT_NE(row, nullptr) << member.name.toStdString();
+        EXPECT_TRUE(row->content().valid) << member.name.toStdString();
+    }
+}
+
 TEST_F(MembersSectionTest, RemovingARowWritesTheRecordAndTheRowLeavesInPlace)
 {
     storeProfiles();
