@@ -19,6 +19,7 @@
 #include "app/views/dns_queries/dns_queries_view.h"
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/rule_editors.h"
@@ -98,6 +99,7 @@ void installPageFactories()
     table.profile.sniffer = &showProfileSniffer;
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
+    table.iconPicker = &showIconPicker;
 
     // Presets, added rules and scripts are not offered yet.
     table.rules.edit = &extendview::editRuleLine;

@@ -114,6 +114,11 @@ struct Routes
     // The core's proxy and rule providers.
     ContextRoute providers;
 
+    // The icon picker of a proxy group, given its current icon and its
+    // name: the picked or typed URL, "" to remove the icon, none when it
+    // was closed otherwise.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString current, QString name)> iconPicker;
+
     // The sections of the dashboard's network sheets.
     std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
 
@@ -169,6 +174,9 @@ void profileNtp(QWidget *context, qint64 profileId);
 void profileTun(QWidget *context, qint64 profileId);
 void profileSniffer(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
+// The icon picker's answer; none (and one info line) while the entry is not
+// filled.
+[[nodiscard]] QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 
