@@ -13,9 +13,10 @@ constexpr double kDragSlop = 8;
 
 } // namespace
 
-SideScrollRow::SideScrollRow(QWidget *parent, int spacing)
+SideScrollRow::SideScrollRow(QWidget *parent, int spacing, int padding)
     : View(parent)
     , _spacing(spacing)
+    , _padding(padding)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -38,13 +39,14 @@ void SideScrollRow::setWidgets(const QList<QWidget *> &widgets)
         _widgets.append(widget);
     }
     _offset = 0;
+    _kept = nullptr;
     updateGeometry();
     layOut();
 }
 
 int SideScrollRow::contentWidth() const
 {
-    int total = 0;
+    int total = 2 * _padding;
     bool first = true;
     for (const QPointer<QWidget> &widget : _widgets) {
         if (!widget)
@@ -73,8 +75,14 @@ void SideScrollRow::bringIntoView(QWidget *widget)
 {
     if (!widget || !_widgets.contains(widget))
         return;
+    _kept = widget;
+    scrollToShow(widget);
+}
+
+void SideScrollRow::scrollToShow(QWidget *widget)
+{
     layOut();
-    const QRect box = widget->geometry();
+    const QRect box = widget->geometry().adjusted(-_padding, 0, _padding, 0);
     if (box.left() < 0)
         setOffset(_offset + box.left());
     else if (box.right() >= width())
@@ -84,7 +92,7 @@ void SideScrollRow::bringIntoView(QWidget *widget)
 void SideScrollRow::layOut()
 {
     _offset = std::clamp(_offset, 0, maxOffset());
-    int x = -_offset;
+    int x = _padding - _offset;
     for (const QPointer<QWidget> &widget : std::as_const(_widgets)) {
         if (!widget)
             continue;
@@ -113,6 +121,8 @@ void SideScrollRow::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
     layOut();
+    if (_kept)
+        scrollToShow(_kept);
 }
 
 void SideScrollRow::wheelEvent(QWheelEvent *event)
@@ -129,6 +139,7 @@ void SideScrollRow::wheelEvent(QWheelEvent *event)
     else
         step = (std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y()) / 2;
     const int before = _offset;
+    _kept = nullptr;
     setOffset(_offset - step);
     if (_offset == before)
         event->ignore();
@@ -166,6 +177,7 @@ bool SideScrollRow::eventFilter(QObject *watched, QEvent *event)
             const double moved = mouse->globalPosition().x() - _pressX;
             if (_dragging || std::abs(moved) > kDragSlop) {
                 _dragging = true;
+                _kept = nullptr;
                 setOffset(_pressOffset - int(moved));
                 return true;
             }

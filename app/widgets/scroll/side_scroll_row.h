@@ -16,7 +16,8 @@
 class SideScrollRow final : public ui::View
 {
 public:
-    explicit SideScrollRow(QWidget *parent = nullptr, int spacing = 8);
+    // `padding` stays clear before the first widget and after the last.
+    explicit SideScrollRow(QWidget *parent = nullptr, int spacing = 8, int padding = 0);
 
     // Takes the widgets (deleting the ones before) and scrolls to the start.
     void setWidgets(const QList<QWidget *> &widgets);
@@ -26,7 +27,8 @@ public:
     [[nodiscard]] int offset() const { return _offset; }
     [[nodiscard]] int maxOffset() const;
     void setOffset(int offset);
-    // Scrolls the least distance that shows `widget` whole.
+    // Scrolls the least distance that shows `widget` whole, now and after
+    // every resize until the row is scrolled by hand.
     void bringIntoView(QWidget *widget);
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -42,8 +44,12 @@ private:
     [[nodiscard]] int contentWidth() const;
     void layOut();
 
+    void scrollToShow(QWidget *widget);
+
     int _spacing;
+    int _padding;
     int _offset = 0;
+    QPointer<QWidget> _kept;
     QList<QPointer<QWidget>> _widgets;
     // A drag in progress: where it started and the offset then.
     bool _dragging = false;

@@ -40,6 +40,14 @@ constexpr int kSectionGap = 8;
 constexpr int kBottomGap = 20;
 constexpr int kEmptyHeight = 320;
 
+// A type-scale style in the colour of the text around it, so that it follows
+// the look.
+ui::TextStyle ambient(ui::TextStyle style)
+{
+    style.color.reset();
+    return style;
+}
+
 } // namespace
 
 IconPickerView::IconPickerView(QString current, QString name, QWidget *parent, IconMatchCache::Job job)
@@ -73,7 +81,7 @@ IconPickerView::IconPickerView(QString current, QString name, QWidget *parent, I
     textLayout->setSpacing(2);
     _currentTitle = new TooltipText({.text = {}, .style = std::nullopt, .maxLines = 1,
                                      .overflow = TextOverflow::ellipsis});
-    _currentSubtitle = new TooltipText({.text = {}, .style = look().textTheme().bodySmall, .maxLines = 1,
+    _currentSubtitle = new TooltipText({.text = {}, .style = ambient(look().textTheme().bodySmall), .maxLines = 1,
                                         .overflow = TextOverflow::ellipsis});
     textLayout->addWidget(_currentTitle);
     textLayout->addWidget(_currentSubtitle);
@@ -88,10 +96,10 @@ IconPickerView::IconPickerView(QString current, QString name, QWidget *parent, I
     _column->addWidget(cardBox);
     cardBox->setVisible(false);
 
-    _tabBar = new SideScrollRow;
+    _tabBar = new SideScrollRow(nullptr, 8, kSide);
     auto *tabBox = new QWidget;
     auto *tabLayout = new QVBoxLayout(tabBox);
-    tabLayout->setContentsMargins(kSide, 0, kSide, kGap);
+    tabLayout->setContentsMargins(0, 0, 0, kGap);
     tabLayout->addWidget(_tabBar);
     _column->addWidget(tabBox);
 
@@ -110,7 +118,9 @@ IconPickerView::IconPickerView(QString current, QString name, QWidget *parent, I
     _sectionsLayout->setSpacing(0);
     _column->addWidget(_sections);
 
-    _empty = new NullStatus({});
+    // Made with a title, so that the piece that shows it exists.
+    _empty = new NullStatus({.title = texts.iconSetsEmptyTip(), .message = std::nullopt,
+                             .illustration = NullStatusIllustration::icons});
     _empty->setMinimumHeight(kEmptyHeight);
     _column->addWidget(_empty);
 
@@ -190,7 +200,7 @@ void IconPickerView::setContent(const IconPickerContent &content)
             _currentTitle->setToolTip(content.current->title);
             _currentSubtitle->setVisible(content.current->subtitle.has_value());
             _currentSubtitle->setContent({.text = content.current->subtitle.value_or(QString()),
-                                          .style = look().textTheme().bodySmall, .maxLines = 1,
+                                          .style = ambient(look().textTheme().bodySmall), .maxLines = 1,
                                           .overflow = TextOverflow::ellipsis});
         }
     }
@@ -244,7 +254,7 @@ void IconPickerView::setSections(const IconPickerContent &content)
     }
     _sectionGrids.clear();
     for (const IconPickerSection &section : content.sections) {
-        auto *header = new TooltipText({.text = section.title, .style = look().textTheme().titleSmall,
+        auto *header = new TooltipText({.text = section.title, .style = ambient(look().textTheme().titleSmall),
                                         .maxLines = 1, .overflow = TextOverflow::ellipsis});
         header->setContentsMargins(0, 0, 0, 8);
         _sectionsLayout->addWidget(header);
