@@ -197,7 +197,11 @@ IconGrid::IconGrid(QWidget *parent, const IconGridStyle &st)
     setSizePolicy(policy);
 }
 
-IconGrid::~IconGrid() = default;
+IconGrid::~IconGrid()
+{
+    // Its callback lays out tiles: it goes first.
+    _settled.reset();
+}
 
 void IconGrid::setContent(const IconGridContent &content)
 {
@@ -294,7 +298,7 @@ QRect IconGrid::wantedArea() const
             break;
         }
     }
-    if (_settled.routeSettled())
+    if (routeSettled())
         area.adjust(0, -int(_st.lookAhead), 0, int(_st.lookAhead));
     return area & rect();
 }
@@ -396,6 +400,10 @@ void IconGrid::resizeEvent(QResizeEvent *event)
 void IconGrid::showEvent(QShowEvent *event)
 {
     View::showEvent(event);
+    if (!_settled) {
+        _settled = std::make_unique<ui::RouteSettled>(this, [this] { updateTiles(); });
+        _settled->start();
+    }
     watchAncestors();
     updateTiles();
 }

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CommonTargetIcon;
@@ -112,7 +113,7 @@ public:
     [[nodiscard]] QList<IconGridTile *> tiles() const;
     // The tile that shows `index`; null when it is not built.
     [[nodiscard]] IconGridTile *tileAt(int index) const;
-    [[nodiscard]] bool routeSettled() const { return _settled.routeSettled(); }
+    [[nodiscard]] bool routeSettled() const { return _settled && _settled->routeSettled(); }
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -142,6 +143,7 @@ private:
     std::map<int, IconGridTile *> _shown;
     std::vector<IconGridTile *> _spare;
     std::vector<QPointer<QObject>> _watched;
-    // Last: its callback uses the tiles.
-    ui::RouteSettled _settled{this, [this] { updateTiles(); }};
+    // Made when the grid is first shown, inside the route it arrives with:
+    // a grid polished before it is placed would otherwise count as settled.
+    std::unique_ptr<ui::RouteSettled> _settled;
 };
