@@ -24,6 +24,53 @@ namespace {
 // How far a press may wander before it is no tap and no long press.
 constexpr double kSlop = 8;
 
+// The rounded square of a tile, drawn once per look, state and pixel ratio:
+// a set of thousands of icons scrolls through the same few pictures.
+QPixmap squarePicture(const IconGridStyle &st, const QColor &fill, const std::optional<QColor> &border,
+                      double ratio)
+{
+    struct Key
+    {
+        QRgb fill;
+        QRgb border;
+        bool bordered;
+        double ratio;
+        double side;
+        double radius;
+        double width;
+        bool operator==(const Key &) const = default;
+    };
+    static std::vector<std::pair<Key, QPixmap>> cache;
+    const Key key{fill.rgba(), border ? border->rgba() : 0, border.has_value(), ratio,
+                  st.squareSide, st.squareRadius, st.currentBorder};
+    for (const auto &[k, picture] : cache) {
+        if (k == key)
+            return picture;
+    }
+    QPixmap picture(QSize(int(std::ceil(st.squareSide * ratio)), int(std::ceil(st.squareSide * ratio))));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square(0, 0, st.squareSide, st.squareSide);
+    QPainterPath path;
+    path.addRoundedRect(square, st.squareRadius, st.squareRadius);
+    painter.fillPath(path, fill);
+    if (border) {
+        const double w = st.currentBorder;
+        painter.setPen(QPen(*border, w));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(square.adjusted(w / 2, w / 2, -w / 2, -w / 2), st.squareRadius - w / 2,
+                                st.squareRadius - w / 2);
+    }
+    painter.end();
+    // A handful of looks and states at most; an old look's pictures go.
+    if (cache.size() >= 16)
+        cache.erase(cache.begin());
+    cache.emplace_back(key, picture);
+    return picture;
+}
+
 } // namespace
 
 IconGridTile::IconGridTile(QWidget *parent, const IconGridStyle &st)
@@ -52,6 +99,7 @@ void IconGridTile::setItem(int index, const IconGridItem &item, bool isCurrent, 
     _current = isCurrent;
     if (newUrl)
         _icon->setContent({.url = _item.url, .fallbackName = std::nullopt});
+    _shownLabelWidth = -1;
     setToolTip(_item.label);
     setAccessibleName(_item.label);
     KitAccessibility::setSelected(this, _current);
@@ -71,30 +119,42 @@ void IconGridTile::resizeEvent(QResizeEvent *event)
     _icon->setGeometry(QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect());
 }
 
+const QString &IconGridTile::shownLabel()
+{
+    if (_shownLabelWidth != width()) {
+        const ui::Look &lk = look();
+        const QFontMetrics metrics(lk.textTheme().bodySmall.font(lk.textScale()));
+        _shownLabel = metrics.elidedText(_item.label, Qt::ElideRight, width());
+        _shownLabelWidth = width();
+    }
+    return _shownLabel;
+}
+
+void IconGridTile::lookChanged()
+{
+    View::lookChanged();
+    _shownLabelWidth = -1;
+    update();
+}
+
 void IconGridTile::paintEvent(QPaintEvent *)
 {
     const ui::Look &lk = look();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = squareRect();
-    QPainterPath path;
-    path.addRoundedRect(square, _st.squareRadius, _st.squareRadius);
-    painter.fillPath(path, lk.color(&colour::ColorScheme::surfaceContainer));
-    if (_current || hasFocus()) {
-        const double border = _st.currentBorder;
-        QPen pen(lk.color(_current ? &colour::ColorScheme::primary : &colour::ColorScheme::outline), border);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF inner = square.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-        painter.drawRoundedRect(inner, _st.squareRadius - border / 2, _st.squareRadius - border / 2);
-    }
-    const ui::TextStyle style = lk.textTheme().bodySmall;
+    std::optional<QColor> border;
+    if (_current)
+        border = lk.color(&colour::ColorScheme::primary);
+    else if (hasFocus())
+        border = lk.color(&colour::ColorScheme::outline);
+    painter.drawPixmap(square.topLeft(), squarePicture(_st, lk.color(&colour::ColorScheme::surfaceContainer), border,
+                                                        devicePixelRatioF()));
+    const ui::TextStyle &style = lk.textTheme().bodySmall;
     painter.setFont(style.font(lk.textScale()));
     painter.setPen(style.color.value_or(lk.color(&colour::ColorScheme::onSurface)));
     const double top = square.bottom() + _st.labelGap;
     const QRectF box(0, top, width(), std::max(0.0, height() - top));
-    const QString shown = painter.fontMetrics().elidedText(_item.label, Qt::ElideRight, width());
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownLabel());
 }
 
 void IconGridTile::cancelLongPress()

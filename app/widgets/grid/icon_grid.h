@@ -17,6 +17,7 @@
 #include "platform/ui/route/route_motion.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -73,10 +74,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void lookChanged() override;
 
 private:
     void cancelLongPress();
     [[nodiscard]] QRectF squareRect() const;
+    // The label cut to the tile's width, made again when the text, the
+    // width or the look changes.
+    [[nodiscard]] const QString &shownLabel();
 
     const IconGridStyle &_st;
     int _index = -1;
@@ -84,6 +89,8 @@ private:
     bool _current = false;
     bool _deletable = false;
     CommonTargetIcon *_icon;
+    QString _shownLabel;
+    int _shownLabelWidth = -1;
     QPointer<QObject> _pendingLongPress;
     bool _longPressed = false;
     bool _pressed = false;
