@@ -10,6 +10,7 @@
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/inputs/input.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_routes.h"
 #include "tests/views/profiles/custom/icon_picker/icon_picker_test_support.h"
 
 #include <QTest>
@@ -327,3 +328,42 @@ TEST_F(IconPickerPage, RecordsThatArriveLateOrFail)
 }
 
 } // namespace iconpickerviewtest
+
+namespace iconpickerroutetest {
+
+using namespace iconpickertest;
+
+class IconPickerRoute : public IconPickerTest
+{
+};
+
+TEST_F(IconPickerRoute, OpensAsAPageAndAnswersThroughTheTable)
+{
+    const QString hk = QStringLiteral("https://icons.test/hk.png");
+    storeSets({iconSet(1, QStringLiteral("Flags"), {icon(QStringLiteral("hk.png"), hk)})});
+    openScene();
+    QWidget *page = navigator->currentRoute()->page();
+    {
+        SCOPED_TRACE("an entry not filled answers nothing");
+        ScopedRoutes routes([](Routes &table) { table.iconPicker = {}; });
+        std::optional<std::optional<QString>> got;
+        cells::spawn(storeResult(routes::iconPicker(page, {}, QStringLiteral("HK")), got), QStringLiteral("route"));
+        settleUntil([&] { return got.has_value(); });
+        EXPECT_EQ(*got, std::nullopt);
+    }
+    ScopedRoutes routes([](Routes &table) { table.iconPicker = &showIconPicker; });
+    std::optional<std::optional<QString>> got;
+    cells::spawn(storeResult(routes::iconPicker(page, {}, QStringLiteral("HK")), got), QStringLiteral("route"));
+    settle();
+    auto *picker = dynamic_cast<IconPickerView *>(navigator->currentRoute()->page());
+    if (!picker)
+        picker = testsupport::descendantOf<IconPickerView>(navigator->currentRoute()->page());
+    ASSERT_NE(picker, nullptr);
+    settleUntil([&] { return !picker->content().loading; });
+    ASSERT_NE(picker->grid()->tileAt(0), nullptr);
+    QTest::mouseClick(picker->grid()->tileAt(0), Qt::LeftButton);
+    settleUntil([&] { return got.has_value(); });
+    EXPECT_EQ(*got, std::optional<QString>(hk));
+}
+
+} // namespace iconpickerroutetest
