@@ -1,17 +1,23 @@
 #include "app/page_factories.h"
 
+#include "app/features/form/rule_dialog.h"
+#include "app/features/form/rule_preset_sheet.h"
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
 #include "app/views/about/about_view.h"
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
+#include "app/views/config/custom_resources/custom_resources_view.h"
+#include "app/views/config/providers/rule_providers_view.h"
 #include "app/views/config/dns_view.h"
+#include "app/views/config/filters/filters_view.h"
 #include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
 #include "app/views/config/ntp_view.h"
 #include "app/views/config/sniffer_view.h"
 #include "app/views/config/on_demand_view.h"
+#include "app/views/config/rules/added_rules_view.h"
 #include "app/views/config/tun_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
@@ -22,7 +28,6 @@
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
-#include "app/views/profiles/extend/rule_editors.h"
 #include "app/views/profiles/extend/text_selection.h"
 #include "app/views/profiles/preview_profile_view.h"
 #include "app/views/profiles/profiles_view.h"
@@ -75,6 +80,10 @@ void installPageFactories()
     table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
+    table.toolPages[ToolRoute::customResources] = [](QWidget *parent) {
+        return makeScreen<CustomResourcesView>(parent);
+    };
+    table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
     // The dashboard's network sheets show the network page's sections.
     for (const NetworkSheetRoute sheet : {NetworkSheetRoute::tun, NetworkSheetRoute::systemProxy, NetworkSheetRoute::vpn})
@@ -101,8 +110,13 @@ void installPageFactories()
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
 
-    // Presets, added rules and scripts are not offered yet.
-    table.rules.edit = &extendview::editRuleLine;
+    table.rules.edit = &AddOrEditRuleDialog::show;
+    table.rules.presets = &RulePresetSheet::show;
+    table.rules.addedRules = [](QWidget *parent, ScrollController *controller) {
+        return makeScreen<AddedRulesView>(parent, controller);
+    };
+    table.resources.filters = [](QWidget *parent) { return makeScreen<FiltersView>(parent); };
+    table.toolPages[ToolRoute::addedRules] = [](QWidget *parent) { return makeScreen<AddedRulesView>(parent); };
     table.rules.selectText = &extendview::showTextSelection;
 
     (void)installRoutes(std::move(table));

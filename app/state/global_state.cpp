@@ -154,14 +154,15 @@ SafeRunOptions GlobalState::loadingOptions(std::optional<LoadingTag> tag, Loadin
 }
 
 QCoro::Task<> GlobalState::runBatch(qsizetype count, std::function<QCoro::Task<>(qsizetype)> run,
-                                    std::function<QString(qsizetype)> labelOf, std::optional<LoadingTag> tag)
+                                    std::function<QString(qsizetype)> labelOf, std::optional<LoadingTag> tag,
+                                    cells::ProviderContainer *cells)
 {
     auto pool = std::make_shared<TaskPool>(batchCapacity);
     auto failures = std::make_shared<Failures>(count);
     std::function<QCoro::Task<>()> all = [pool, failures, run, labelOf] {
         return runAll(pool, failures, run, labelOf);
     };
-    co_await loadingRun(std::move(all), tag);
+    co_await loadingRun(std::move(all), tag, {.cells = cells});
     QList<UpdatingMessage> failed;
     for (const std::optional<UpdatingMessage> &failure : *failures) {
         if (failure)

@@ -153,9 +153,11 @@ public:
     // Runs `run` for every item, at most four at once and in list order of
     // starting, under one busy flag; every failure is logged
     // ("<label> ===> <error>, <stack>") and the failed items are reported
-    // together, in list order, once all have ended.
+    // together, in list order, once all have ended. `cells`: where the busy
+    // flag is set, as in LoadingRunOptions.
     template <class T, class Run, class LabelOf>
-    QCoro::Task<> batchRun(QList<T> items, Run run, LabelOf labelOf, std::optional<LoadingTag> tag)
+    QCoro::Task<> batchRun(QList<T> items, Run run, LabelOf labelOf, std::optional<LoadingTag> tag,
+                           cells::ProviderContainer *cells = nullptr)
     {
         auto shared = std::make_shared<const QList<T>>(std::move(items));
         std::function<QCoro::Task<>(qsizetype)> runAt = [shared, run = std::move(run)](qsizetype index) {
@@ -164,7 +166,7 @@ public:
         std::function<QString(qsizetype)> labelAt = [shared, labelOf = std::move(labelOf)](qsizetype index) {
             return labelOf(shared->at(index));
         };
-        return runBatch(shared->size(), std::move(runAt), std::move(labelAt), tag);
+        return runBatch(shared->size(), std::move(runAt), std::move(labelAt), tag, cells);
     }
 
     // The user agent of downloads: the core overlay's global user agent,
@@ -197,7 +199,8 @@ private:
     [[nodiscard]] QCoro::Task<bool> runGuarded(std::function<QCoro::Task<>()> operation, SafeRunOptions options);
     [[nodiscard]] SafeRunOptions loadingOptions(std::optional<LoadingTag> tag, LoadingRunOptions options);
     [[nodiscard]] QCoro::Task<> runBatch(qsizetype count, std::function<QCoro::Task<>(qsizetype)> run,
-                                         std::function<QString(qsizetype)> labelOf, std::optional<LoadingTag> tag);
+                                         std::function<QString(qsizetype)> labelOf, std::optional<LoadingTag> tag,
+                                         cells::ProviderContainer *cells);
 
     SetOnce<QString> _appEnv{"GlobalState.appEnv"};
     SetOnce<PackageInfo> _packageInfo{"GlobalState.packageInfo"};

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <unistd.h>
@@ -283,6 +284,39 @@ inline double changedShare(const QImage &before, const QImage &after, const QRec
         }
     }
     return double(changed) / double(qint64(area.width()) * area.height());
+}
+
+// The box around the pixels that differ between two pictures of the same
+// size; empty when they are the same.
+inline QRect changedBox(const QImage &before, const QImage &after)
+{
+    if (before.size() != after.size() || before.format() != after.format())
+        return before.rect().united(after.rect());
+    const int bytes = before.bytesPerLine();
+    const int depth = before.depth() / 8;
+    QRect box;
+    for (int y = 0; y < before.height(); ++y) {
+        const uchar *a = before.constScanLine(y);
+        const uchar *b = after.constScanLine(y);
+        if (std::memcmp(a, b, size_t(bytes)) == 0)
+            continue;
+        int left = 0;
+        int right = before.width() - 1;
+        while (left < right && std::memcmp(a + left * depth, b + left * depth, size_t(depth)) == 0)
+            ++left;
+        while (right > left && std::memcmp(a + right * depth, b + right * depth, size_t(depth)) == 0)
+            --right;
+        box = box.united(QRect(left, y, right - left + 1, 1));
+    }
+    return box;
+}
+
+// Whether all that differs is a text caret blinking: a line at most a few
+// pixels wide and a text line high.
+inline bool onlyCaretDiffers(const QImage &before, const QImage &after)
+{
+    const QRect box = changedBox(before, after);
+    return box.isEmpty() || (box.width() <= 3 && box.height() <= 48);
 }
 
 // The number of colours in `region`: a blank or one-colour screen has one.

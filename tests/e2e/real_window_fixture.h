@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -440,17 +442,27 @@ protected:
     [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const { return _desktop.mainWindowOf(program.pid()); }
 
     // The screen once nothing moves on it (the same picture five times in a
-    // row): a click during a page's motion may be the motion's to ignore.
-    QImage stillScreen()
+    // row): a click during a page's motion may be the motion's to ignore. A
+    // blinking caret is no motion. With a region, only what moves there
+    // counts: the page's busy bar runs while a question of the task waits.
+    QImage stillScreen(const std::optional<QRect> &region = std::nullopt)
     {
+        const auto part = [&](const QImage &screen) { return region ? screen.copy(*region) : screen; };
         QImage last = _desktop.screen();
+        QRect moving;
         int same = 0;
-        waitUntil([&] {
+        const bool still = waitUntil([&] {
             const QImage now = _desktop.screen();
-            same = now == last ? same + 1 : 0;
+            moving = e2e::changedBox(part(last), part(now));
+            same = e2e::onlyCaretDiffers(part(last), part(now)) ? same + 1 : 0;
             last = now;
             return same >= 4;
         });
+        // Not a failure (the step's own checks decide), but a wait this long
+        // is worth seeing: it is most of a slow run.
+        if (!still)
+            std::fprintf(stderr, "the screen kept moving in %d,%d %dx%d for the whole wait\n", moving.x(), moving.y(),
+                         moving.width(), moving.height());
         return last;
     }
 

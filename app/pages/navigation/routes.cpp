@@ -206,6 +206,35 @@ void profileSniffer(QWidget *context, qint64 profileId)
     run(installed().profile.sniffer, "profile-sniffer", context, profileId);
 }
 
+namespace {
+
+QWidget *resourcePage(const PageFactory &entry, const QString &title, QWidget *parent)
+{
+    return entry ? entry(parent) : titledFrame(title, parent);
+}
+
+} // namespace
+
+QWidget *customProxies(QWidget *parent)
+{
+    return resourcePage(installed().resources.customProxies, currentAppLocalizations().proxies(), parent);
+}
+
+QWidget *ruleProviders(QWidget *parent)
+{
+    return resourcePage(installed().resources.ruleProviders, currentAppLocalizations().ruleProviders(), parent);
+}
+
+QWidget *filters(QWidget *parent)
+{
+    return resourcePage(installed().resources.filters, currentAppLocalizations().filters(), parent);
+}
+
+QWidget *iconSets(QWidget *parent)
+{
+    return resourcePage(installed().resources.iconSets, currentAppLocalizations().iconSets(), parent);
+}
+
 void providers(QWidget *context)
 {
     run(installed().providers, "providers", context);

@@ -114,6 +114,15 @@ struct Routes
     // The core's proxy and rule providers.
     ContextRoute providers;
 
+    // The pages of the custom profile resources page.
+    struct ResourceRoutes
+    {
+        PageFactory customProxies;
+        PageFactory ruleProviders;
+        PageFactory filters;
+        PageFactory iconSets;
+    } resources;
+
     // The icon picker of a proxy group, given its current icon and its
     // name: the picked or typed URL, "" to remove the icon, none when it
     // was closed otherwise.
@@ -174,6 +183,12 @@ void profileNtp(QWidget *context, qint64 profileId);
 void profileTun(QWidget *context, qint64 profileId);
 void profileSniffer(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
+// The pages the custom profile resources page opens: each its screen, or
+// the plain frame titled with its name.
+[[nodiscard]] QWidget *customProxies(QWidget *parent);
+[[nodiscard]] QWidget *ruleProviders(QWidget *parent);
+[[nodiscard]] QWidget *filters(QWidget *parent);
+[[nodiscard]] QWidget *iconSets(QWidget *parent);
 // The icon picker's answer; none (and one info line) while the entry is not
 // filled.
 [[nodiscard]] QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name);

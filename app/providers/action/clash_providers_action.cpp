@@ -379,3 +379,22 @@ QCoro::Task<QString> ClashProvidersAction::dumpRuleSet(QString path)
     CoreController *core = _container.read(coreHandlerProvider);
     return (core ? *core : coreController()).dumpRuleSet(std::move(path));
 }
+
+QCoro::Task<QString> ClashProvidersAction::previewText(ClashProvider provider)
+{
+    const auto self = shared_from_this();
+    const std::optional<FileInfo> info = co_await ClashProviderExt::fileInfo(provider);
+    if (!info)
+        co_return QString();
+    if (provider.format == RuleProviderFormat::mrs) {
+        const QString path = co_await ClashProviderExt::path(provider);
+        co_return co_await self->dumpRuleSet(path);
+    }
+    const std::optional<QString> text = co_await ClashProviderExt::content(provider);
+    co_return text.value_or(QString());
+}
+
+void ClashProvidersAction::reorder(int from, int to)
+{
+    _container.notifier(clashProvidersProvider).order(from, to);
+}

@@ -81,6 +81,13 @@ public:
     // The rules of the rule-set file at `path` as the core reads them; a
     // failure is the caller's.
     [[nodiscard]] virtual QCoro::Task<QString> dumpRuleSet(QString path);
+    // What a read-only view of the rule set shows: the core's dump of its
+    // file for a compiled (mrs) set, the file's text for any other format,
+    // the empty text without a file. A failure is the caller's.
+    [[nodiscard]] virtual QCoro::Task<QString> previewText(ClashProvider provider);
+    // Moves the stored rule set at `from` to the final index `to` (counted
+    // after its removal) and stores the new order.
+    virtual void reorder(int from, int to);
 
 private:
     // The row of that id, from the loaded list when there is one, else from

@@ -321,3 +321,48 @@ TEST_F(ClashProvidersActionTest, TheCurrentCustomProfileIsAppliedWhenOneOfItsGro
 }
 
 } // namespace clashprovidersactiontest
+
+namespace clashprovidersactiontest {
+
+TEST_F(ClashProvidersActionTest, PreviewTextIsTheCoresDumpForCompiledSetsAndTheFileOtherwise)
+{
+    const ClashProvider missing = ClashProvider::create(QStringLiteral("none"));
+    EXPECT_EQ(awaitTask(action().previewText(missing)), QString()) << "no file: the empty text";
+
+    PutProviderOptions options{.content = kClassical};
+    const ClashProvider local = put(ClashProvider::create(QStringLiteral("own")), options);
+    EXPECT_EQ(awaitTask(action().previewText(local)), QString::fromUtf8(kClassical));
+
+    // A record marked compiled over the same file: the core reads it.
+    const ClashProvider compiled = local.copyWith([](ClashProvider &p) { p.format = RuleProviderFormat::mrs; });
+    const QString dumped = awaitTask(action().previewText(compiled));
+    EXPECT_EQ(dumped, awaitTask(action().dumpRuleSet(path(local))));
+    EXPECT_TRUE(dumped.contains(QStringLiteral("example.org"))) << dumped.toStdString();
+}
+
+TEST_F(ClashProvidersActionTest, ReorderStoresTheMovedOrder)
+{
+    PutProviderOptions options{.content = kClassical};
+    const ClashProvider a = put(ClashProvider::create(QStringLiteral("a")), options);
+    const ClashProvider b = put(ClashProvider::create(QStringLiteral("b")), options);
+    const ClashProvider c = put(ClashProvider::create(QStringLiteral("c")), options);
+    action().reorder(0, 2);
+    const auto labels = [](const QList<ClashProvider> &list) {
+        QStringList out;
+        for (const ClashProvider &p : list)
+            out.append(p.label);
+        return out;
+    };
+    EXPECT_EQ(labels(cells().notifier(clashProvidersProvider).value()), (QStringList{"b", "c", "a"}));
+    EXPECT_TRUE(spinUntil([&] {
+        QList<ClashProvider> stored = rows();
+        std::sort(stored.begin(), stored.end(),
+                  [](const ClashProvider &x, const ClashProvider &y) { return x.order < y.order; });
+        return labels(stored) == QStringList{"b", "c", "a"};
+    }));
+    (void)a;
+    (void)b;
+    (void)c;
+}
+
+} // namespace clashprovidersactiontest

@@ -1,0 +1,307 @@
+#include "app/widgets/lists/resource_list_view.h"
+
+#include "app/icons/form_glyphs.h"
+#include "app/l10n/l10n.h"
+#include "app/widgets/boxes/effect.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/chips/chip.h"
+#include "app/widgets/feedback/loading.h"
+#include "app/widgets/feedback/null_status.h"
+#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/lists/sortable.h"
+#include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/pictures/target_icon.h"
+#include "app/widgets/popups/context_menu.h"
+#include "app/widgets/popups/popup_box.h"
+#include "app/widgets/popups/popup_menu.h"
+#include "app/widgets/scaffold/app_bar_action_button.h"
+#include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/style/resource_list_style.h"
+#include "app/widgets/support/page_scopes.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/controls/vstack.h"
+#include "platform/ui/scope/scopes.h"
+
+#include <QVBoxLayout>
+
+namespace resourcelistparts {
+
+// The list between its insets, the docked bars' inset added below.
+class ListColumn final : public ui::VStack
+{
+public:
+    ListColumn(SuperSliverReorderableList *list, const QMargins &padding)
+        : VStack(nullptr, {.padding = padding})
+    {
+        add(list);
+        onScope<ui::BottomInsetScope>(
+            [this, padding](double inset) {
+                setPadding(padding + QMargins(0, 0, 0, int(inset)));
+            },
+            0.0);
+    }
+};
+
+// A row's place in the list: its card position and the row, filling it.
+class RowHost final : public ui::View
+{
+public:
+    RowHost(ItemPosition position, QWidget *child)
+        : _child(child)
+    {
+        new ItemPositionProvider(this, position);
+        child->setParent(this);
+    }
+
+    [[nodiscard]] QWidget *child() const { return _child; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return _child->hasHeightForWidth() ? _child->heightForWidth(width) : _child->sizeHint().height();
+    }
+    [[nodiscard]] QSize sizeHint() const override { return _child->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ui::View::resizeEvent(event);
+        _child->setGeometry(rect());
+    }
+
+private:
+    QWidget *_child;
+};
+
+QWidget *titleOf(const ResourceListRow &row)
+{
+    if (row.chip)
+        return new ChipTitle({.title = row.title, .chip = row.chip});
+    return RowText::title(row.title);
+}
+
+QWidget *trailingOf(const ResourceListRow &row, const ResourceListStyle &st)
+{
+    switch (row.trailing) {
+    case ResourceTrailing::none:
+        return nullptr;
+    case ResourceTrailing::disclosure:
+        return new DisclosureIndicator;
+    case ResourceTrailing::updateTime: {
+        if (row.updating) {
+            auto *loading = new CommonCircleLoading;
+            loading->setFixedSize(st.loaderSide, st.loaderSide);
+            return loading;
+        }
+        auto *time = new LastUpdateTimeText;
+        time->setContent(LastUpdateTimeContent{.lastUpdate = row.lastUpdate, .isShort = true});
+        return time;
+    }
+    }
+    return nullptr;
+}
+
+QList<CommonPopupMenuItem> itemsOf(const QList<ResourceMenuEntry> &entries, const std::function<void(QString)> &chosen)
+{
+    QList<CommonPopupMenuItem> items;
+    for (const ResourceMenuEntry &entry : resourcelist::menuOrder(entries)) {
+        const QString key = entry.key;
+        items.append({.label = entry.label,
+                      .icon = entry.glyph,
+                      .onPressed = [chosen, key] { chosen(key); },
+                      .isDanger = entry.danger});
+    }
+    return items;
+}
+
+} // namespace resourcelistparts
+
+using namespace resourcelistparts;
+
+ResourceListView::ResourceListView(ResourceListIntents intents, QWidget *parent)
+    : ResourceListView(std::move(intents), parent, defaultResourceList)
+{
+}
+
+ResourceListView::ResourceListView(ResourceListIntents intents, QWidget *parent, const ResourceListStyle &st)
+    : ui::View(parent)
+    , _st(st)
+    , _intents(std::move(intents))
+{
+    SuperSliverReorderableList::Options options;
+    options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
+        return commonProxyDecorator(row, lift, parent);
+    };
+    // Content that came while a row was lifted waits for the drop; a move
+    // makes it stale (the owner sends the moved list), a cancelled drag
+    // shows it then.
+    options.onReorderEnd = [this](int) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (std::optional<ResourceListContent> pending = std::exchange(_pending, std::nullopt))
+                    setContent(*pending);
+            },
+            Qt::QueuedConnection);
+    };
+    _list = new SuperSliverReorderableList([this](int index) { return buildRow(index); }, 0,
+                                           [this](int from, int to) { reorder(from, to); }, options);
+    _scroll = new ScrollView;
+    _scroll->setWidget(new ListColumn(_list, _st.listPadding));
+    // A title from the start: the state makes its title item once.
+    _empty = new NullStatus({.title = QString()});
+    _switcher = new NullStatusSwitcher(_empty, _scroll, {.loading = true});
+    _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _switcher), {.title = QString()});
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_scaffold);
+}
+
+ResourceListView::~ResourceListView() = default;
+
+void ResourceListView::setContent(const ResourceListContent &content)
+{
+    if (_list->isDragging()) {
+        _pending = content;
+        return;
+    }
+    if (_hasContent && content == _content)
+        return;
+    const bool rowsChanged = !_hasContent || content.rows != _content.rows;
+    const bool emptyChanged = !_hasContent || content.emptyText != _content.emptyText
+                              || content.illustration != _content.illustration;
+    _content = content;
+    _hasContent = true;
+    applyFrame();
+    if (emptyChanged)
+        _empty->setContent({.title = _content.emptyText, .illustration = _content.illustration});
+    _switcher->setState({.loading = !_content.loaded, .isEmpty = _content.rows.isEmpty()});
+    if (rowsChanged)
+        _list->setItemCount(int(_content.rows.size()));
+}
+
+void ResourceListView::applyFrame()
+{
+    const auto frame = std::make_tuple(_content.title, _content.loading, resourcelist::offersSort(_content),
+                                       _content.mobile, _content.addEntries);
+    if (_frame == frame)
+        return;
+    _frame = frame;
+    const AppLocalizations &texts = currentAppLocalizations();
+    const QList<CommonPopupMenuItem> items = addMenuItems();
+    const QPointF offset = resourcelist::addMenuOffset(_content.mobile, _st.addMenuDrop);
+    const ResourceListStyle &st = _st;
+    // The scaffold owns the action widgets it is given: a new one each time.
+    auto *box = new CommonPopupBox(
+        nullptr,
+        [&texts, offset](QWidget *parent, CommonPopupBox::Open open) {
+            IconButtonData data;
+            data.glyph = formglyphs::plusCircle();
+            data.tooltip = texts.add();
+            data.onPressed = Callback<void()>([open, offset] { open(offset); });
+            auto *theme = new TonalButtonTheme(false, TonalButtonSize::bar, parent);
+            theme->setChild(new ElasticButton(true, new AppBarActionButton(nullptr, data)));
+            return theme;
+        },
+        [items, &st] { return new CommonPopupMenu(items, nullptr, st.popupMinWidth, st.popupMaxWidth); });
+    _addBox = box;
+    _scaffold->setContent({.title = _content.title,
+                           .isLoading = _content.loading,
+                           .actions = {box},
+                           .sortable = resourcelist::offersSort(_content)});
+}
+
+QList<CommonPopupMenuItem> ResourceListView::addMenuItems() const
+{
+    const auto onAdd = _intents.onAdd;
+    return itemsOf(_content.addEntries, [onAdd](const QString &key) {
+        if (onAdd)
+            onAdd(key);
+    });
+}
+
+QList<CommonPopupMenuItem> ResourceListView::rowMenuItems(qint64 id) const
+{
+    for (const ResourceListRow &row : _content.rows) {
+        if (row.id != id)
+            continue;
+        const auto onMenu = _intents.onMenu;
+        return itemsOf(row.menu, [onMenu, id](const QString &key) {
+            if (onMenu)
+                onMenu(id, key);
+        });
+    }
+    return {};
+}
+
+CommonPopupBox *ResourceListView::addBox() const
+{
+    return static_cast<CommonPopupBox *>(_addBox.data());
+}
+
+void ResourceListView::openAddMenu()
+{
+    if (CommonPopupBox *box = addBox())
+        box->open(resourcelist::addMenuOffset(_content.mobile, _st.addMenuDrop));
+}
+
+QWidget *ResourceListView::buildRow(int index)
+{
+    if (index < 0 || index >= _content.rows.size())
+        return new QWidget;
+    const ResourceListRow &row = _content.rows.at(index);
+    const qint64 id = row.id;
+    QWidget *leading = nullptr;
+    if (row.iconUrl)
+        leading = new CommonTargetIcon({.url = *row.iconUrl});
+    auto *item = new DecorationListItem({.title = titleOf(row),
+                                         .subtitle = row.subtitle.isEmpty() ? nullptr : RowText::subtitle(row.subtitle),
+                                         .leading = leading,
+                                         .trailing = trailingOf(row, _st),
+                                         .onTap = [this, id] {
+                                             if (_intents.onTap)
+                                                 _intents.onTap(id);
+                                         }});
+    auto *sortable = new SortableItem(index, item);
+    auto *menu = new ContextMenuRegion(nullptr, rowMenuItems(id), sortable);
+    auto *host = new RowHost(resourcelist::positionOf(index, int(_content.rows.size())), menu);
+    host->setObjectName(QString::number(id));
+    return host;
+}
+
+DecorationListItem *ResourceListView::rowItem(int index) const
+{
+    QWidget *host = _list->rowWidget(index);
+    if (!host)
+        return nullptr;
+    for (QObject *child : host->findChildren<QObject *>()) {
+        if (auto *item = dynamic_cast<DecorationListItem *>(child))
+            return item;
+    }
+    return nullptr;
+}
+
+ContextMenuRegion *ResourceListView::rowMenu(int index) const
+{
+    QWidget *host = _list->rowWidget(index);
+    if (!host)
+        return nullptr;
+    for (QObject *child : host->findChildren<QObject *>()) {
+        if (auto *region = dynamic_cast<ContextMenuRegion *>(child))
+            return region;
+    }
+    return nullptr;
+}
+
+void ResourceListView::reorder(int from, int to)
+{
+    // The list has moved its rows already: the content follows at once, so
+    // the owner's new order arrives equal; the rows' card places follow once
+    // the drop has finished.
+    _content.rows = resourcelist::reordered(_content.rows, from, to);
+    _pending.reset();
+    if (_intents.onReorder)
+        _intents.onReorder(from, to);
+    QMetaObject::invokeMethod(
+        this, [this] { _list->reload(); }, Qt::QueuedConnection);
+}

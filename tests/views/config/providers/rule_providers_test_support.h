@@ -1,0 +1,256 @@
+#pragma once
+
+// The rule providers page over the real parts: a real database file in a
+// temporary home, the real rule-provider action compiling through the
+// stand-in core as a real child, and a real HTTP server on 127.0.0.1
+// serving rule sets. Dialogs answer from scripts; the page's own dialogs
+// (name, options) are real widgets on the page's navigator.
+
+#include "app/common/files/app_path.h"
+#include "app/common/files/rule_provider_files.h"
+#include "app/core/core_handler_provider.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale.h"
+#include "app/pages/editor/editor_page.h"
+#include "app/pages/editor/editor_view.h"
+#include "app/providers/action/clash_providers_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/clash_providers.h"
+#include "app/providers/runtime.h"
+#include "app/views/config/providers/rule_providers_view.h"
+#include "app/widgets/lists/resource_list_view.h"
+#include "platform/cells/clock.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+
+#include "tests/common/net/test_http_server.h"
+#include "tests/packages/tenlow/tenlow_test_support.h"
+#include "tests/providers/action/resources_test_support.h"
+#include "tests/providers/providers_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/screen_scene.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace ruleproviderstest {
+
+inline const QByteArray kDomains = "payload:\n  - example.com\n  - '+.example.org'\n";
+inline const QByteArray kClassicalText = "DOMAIN,example.com\nDOMAIN-SUFFIX,example.org\n";
+
+// Answers the named-URL dialog from a script; its batch mode skips the
+// URLs it was told are stored, as the real one does.
+class ScriptedDialogs final : public RecordingDialogs
+{
+public:
+    QCoro::Task<std::optional<QList<UrlEntry>>> showNamedUrlsInput(NamedUrlsInput input) override
+    {
+        inputs.append(input);
+        std::optional<QList<UrlEntry>> answer;
+        if (!urlAnswers.isEmpty())
+            answer = urlAnswers.takeFirst();
+        if (answer && answer->size() > 1)
+            answer->removeIf([&](const UrlEntry &entry) { return input.existingUrls.contains(entry.url); });
+        co_return answer;
+    }
+
+    QList<std::optional<QList<UrlEntry>>> urlAnswers;
+    QList<NamedUrlsInput> inputs;
+};
+
+class RuleProvidersPageTest : public providertest::CellsOverDatabaseTest
+{
+protected:
+    static void SetUpTestSuite() { resourcestest::SharedCore::start(QStringLiteral("rule-providers-page")); }
+    static void TearDownTestSuite() { resourcestest::SharedCore::stop(); }
+
+    void SetUp() override
+    {
+        tenlowtest::ensureInitialised();
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        _previousDialogs = installDialogs(dialogs);
+        ASSERT_TRUE(server.start());
+        server.setHandler([this](const ReceivedRequest &request) {
+            const QString target = QString::fromUtf8(request.target);
+            if (target.startsWith(u"/missing"))
+                return TestReply{.status = 404};
+            return TestReply{.body = bodies.value(target, kDomains)};
+        });
+        home = awaitTask(appPath().homeDirPath());
+        makeCells(false);
+    }
+
+    // The container over the database, on the mobile layout or not.
+    void makeCells(bool mobile)
+    {
+        _kept = {};
+        dropCells();
+        cells({coreHandlerProvider.overrideWithValue(
+                   &resourcestest::SharedCore::start(QStringLiteral("rule-providers-page"))),
+               resourcestest::recordingSetup(_setup), isMobileViewProvider.overrideWithValue(mobile)},
+              &clock);
+        _kept = cells().listen(clashProvidersProvider, [](const auto &) {});
+        (void)awaitTask(cells().future(clashProvidersProvider));
+    }
+
+    // A custom profile labelled `label` whose rules use the rule set
+    // `ruleSet`, stored with its rules.
+    void profileUsing(const QString &label, const ClashProvider &ruleSet)
+    {
+        const Profile profile = Profile::custom(label);
+        const qsizetype before = awaitTask(action().profilesUsing(ruleSet)).size();
+        cells().notifier(profilesProvider).put(profile);
+        ASSERT_TRUE(spinUntil([&] {
+            for (const Profile &p : cells().read(profilesProvider))
+                if (p.id == profile.id)
+                    return true;
+            return false;
+        }));
+        cells().notifier(profileRulesProvider(profile.id))
+            .setAll({Rule::parse(QStringLiteral("RULE-SET,") + ruleSet.label + QStringLiteral(",DIRECT"))});
+        ASSERT_TRUE(spinUntil([&] { return awaitTask(action().profilesUsing(ruleSet)).size() > before; }));
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        delete host;
+        scene.settle();
+        _kept = {};
+        dropCells();
+        QDir(home + QStringLiteral("/providers/rules")).removeRecursively();
+        (void)installDialogs(_previousDialogs);
+    }
+
+    ClashProvidersAction &action() { return *cells().read(clashProvidersActionProvider); }
+
+    // A provider stored through the action: remote from the server's
+    // `path`, or local with `content`.
+    ClashProvider remote(const QString &label, const QString &path)
+    {
+        return awaitTask(action().putProvider(ClashProvider::create(label, server.url(path))));
+    }
+    ClashProvider local(const QString &label, const QByteArray &content)
+    {
+        PutProviderOptions options{.content = content};
+        return awaitTask(action().putProvider(ClashProvider::create(label), options));
+    }
+    // A stored record marked compiled (mrs) over its text file.
+    ClashProvider compiledRecord(const QString &label, const QByteArray &content)
+    {
+        const ClashProvider stored = local(label, content);
+        const ClashProvider mrs = stored.copyWith([](ClashProvider &p) { p.format = RuleProviderFormat::mrs; });
+        cells().notifier(clashProvidersProvider).put(mrs);
+        EXPECT_TRUE(spinUntil([&] { return held(mrs.id) == mrs; }));
+        return mrs;
+    }
+
+    [[nodiscard]] std::optional<ClashProvider> held(qint64 id)
+    {
+        for (const ClashProvider &p : cells().notifier(clashProvidersProvider).value()) {
+            if (p.id == id)
+                return p;
+        }
+        return std::nullopt;
+    }
+    [[nodiscard]] QList<ClashProvider> stored() { return cells().notifier(clashProvidersProvider).value(); }
+    [[nodiscard]] QStringList storedLabels()
+    {
+        QStringList out;
+        for (const ClashProvider &p : stored())
+            out.append(p.label);
+        return out;
+    }
+    [[nodiscard]] QString path(const ClashProvider &provider) { return awaitTask(ClashProviderExt::path(provider)); }
+
+    // The page on a navigator whose widgets read this test's container.
+    void mount(int width = 400, int height = 720)
+    {
+        host = new QWidget(&scene.window());
+        cells::provideContainer(host, cells());
+        navigator = new ui::Navigator(host);
+        scene.mount(host, QSize(width, height));
+        navigator->setGeometry(host->rect());
+        page = makeScreen<ClashProvidersView>(navigator);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        settle();
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        scene.settle();
+        QCoreApplication::processEvents();
+        scene.settle();
+    }
+    // Runs of the page keep their busy flag for a second of the cells'
+    // clock; moves past it and waits for the flag to go.
+    void endRuns()
+    {
+        clock.advance(Loading::minimumShown);
+        EXPECT_TRUE(spinUntil([&] {
+            settle();
+            return !page->content().loading;
+        }));
+    }
+
+    // The page or dialog on top, when it is a T.
+    template <class T>
+    [[nodiscard]] T *top() const
+    {
+        ui::Route *route = navigator->currentRoute();
+        if (!route || !route->page())
+            return nullptr;
+        if (auto *typed = dynamic_cast<T *>(route->page()))
+            return typed;
+        return testsupport::descendantOf<T>(route->page());
+    }
+    [[nodiscard]] int routeCount() const { return int(navigator->routes().size()); }
+
+    // The editor on top once its text is there.
+    EditorPage *editorShown()
+    {
+        EditorPage *editor = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            settle();
+            editor = top<EditorPage>();
+            return editor && editor->view() && editor->view()->hasEditor() && !editor->view()->isLoading();
+        }));
+        return editor;
+    }
+
+    [[nodiscard]] int rowIndexOf(qint64 id) const
+    {
+        const QList<ResourceListRow> &rows = page->list()->content().rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).id == id)
+                return i;
+        }
+        return -1;
+    }
+
+    cells::ManualClock clock;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    TestHttpServer server;
+    QHash<QString, QByteArray> bodies;
+    QString home;
+    ScreenScene scene{QStringLiteral("config")};
+    QWidget *host = nullptr;
+    ui::Navigator *navigator = nullptr;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    ClashProvidersView *page = nullptr;
+
+private:
+    std::shared_ptr<resourcestest::RecordingSetup> _setup;
+    std::shared_ptr<Dialogs> _previousDialogs;
+    cells::Subscription _kept;
+};
+
+} // namespace ruleproviderstest
