@@ -3,6 +3,7 @@
 #include "app/icons/icon_theme.h"
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/pictures/target_icon.h"
+#include "app/widgets/popups/tooltip.h"
 #include "app/widgets/text/text_block.h"
 
 #include "platform/colour/color_scheme.h"
@@ -84,6 +85,7 @@ IconGridTile::IconGridTile(QWidget *parent, const IconGridStyle &st)
     _icon = new CommonTargetIcon({}, this);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     KitAccessibility::setHidden(_icon, true);
+    _tooltip = new Tooltip(this);
 }
 
 IconGridTile::~IconGridTile() = default;
@@ -100,7 +102,7 @@ void IconGridTile::setItem(int index, const IconGridItem &item, bool isCurrent, 
     if (newUrl)
         _icon->setContent({.url = _item.url, .fallbackName = std::nullopt});
     _shownLabelWidth = -1;
-    setToolTip(_item.label);
+    _tooltip->setMessage(_item.label);
     setAccessibleName(_item.label);
     KitAccessibility::setSelected(this, _current);
     update();

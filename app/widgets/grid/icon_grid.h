@@ -27,6 +27,7 @@
 #include <vector>
 
 class CommonTargetIcon;
+class Tooltip;
 class QAbstractScrollArea;
 
 struct IconGridItem
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] const IconGridItem &item() const { return _item; }
     [[nodiscard]] bool isCurrent() const { return _current; }
     [[nodiscard]] CommonTargetIcon *icon() const { return _icon; }
+    // Shows the label as plain text.
+    [[nodiscard]] Tooltip &tooltip() const { return *_tooltip; }
 
     std::function<void(int index)> onSelect;
     std::function<void(int index)> onDelete;
@@ -89,6 +92,7 @@ private:
     bool _current = false;
     bool _deletable = false;
     CommonTargetIcon *_icon;
+    Tooltip *_tooltip;
     QString _shownLabel;
     int _shownLabelWidth = -1;
     QPointer<QObject> _pendingLongPress;

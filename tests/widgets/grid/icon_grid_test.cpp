@@ -5,6 +5,8 @@
 
 #include "app/widgets/grid/icon_grid.h"
 
+#include "app/widgets/popups/tooltip.h"
+
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/text/text_block.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -225,7 +227,7 @@ TEST(IconGridAccessibility, TilesReadAsButtonsNamedByTheirLabels)
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::Button);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Icon 1"));
-    EXPECT_EQ(tile->toolTip(), QStringLiteral("Icon 1"));
+    EXPECT_EQ(tile->tooltip().message(), QStringLiteral("Icon 1"));
     EXPECT_TRUE(tile->isCurrent());
     EXPECT_FALSE(grid->tileAt(0)->isCurrent());
     EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);

@@ -167,7 +167,8 @@ InputDialogOptions iconUrlDialog(const QString &current, const AppLocalizations 
     options.value = StringExtension::isUrl(current) ? current : QString();
     options.label = texts.url();
     options.maxLength = kIconUrlMaxLength;
-    options.validator = [&texts](const QString &text) { return iconUrlError(text, texts); };
+    // The texts in place when it runs: the language may change meanwhile.
+    options.validator = [](const QString &text) { return iconUrlError(text, currentAppLocalizations()); };
     return options;
 }
 

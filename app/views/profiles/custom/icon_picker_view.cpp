@@ -197,7 +197,6 @@ void IconPickerView::setContent(const IconPickerContent &content)
             _currentIcon->setContent({.url = content.currentUrl, .fallbackName = std::nullopt});
             _currentTitle->setContent({.text = content.current->title, .style = std::nullopt, .maxLines = 1,
                                        .overflow = TextOverflow::ellipsis});
-            _currentTitle->setToolTip(content.current->title);
             _currentSubtitle->setVisible(content.current->subtitle.has_value());
             _currentSubtitle->setContent({.text = content.current->subtitle.value_or(QString()),
                                           .style = ambient(look().textTheme().bodySmall), .maxLines = 1,
