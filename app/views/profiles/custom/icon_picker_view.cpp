@@ -6,6 +6,7 @@
 #include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/action/icon_sets_action.h"
+#include "app/pages/sheet_page_host.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/cards/card.h"
@@ -23,6 +24,7 @@
 #include "app/widgets/text/text.h"
 
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/ui_navigation.h"
 #include "platform/ui/scope/scopes.h"
@@ -349,8 +351,13 @@ QCoro::Task<> IconPickerView::askToForget(QString url)
 QCoro::Task<std::optional<QString>> showIconPicker(QWidget *context, QString current, QString name)
 {
     if (isSheetPage(context)) {
-        PagedSheetBuilder builder = [current, name](QWidget *parent, ScrollController *) -> QWidget * {
-            return makeScreen<IconPickerView>(current, name, parent);
+        // The sheet builds its page outside the window's tree: a host hands
+        // it the cells of its opener.
+        cells::ProviderContainer *container = &cells::containerOf(context);
+        PagedSheetBuilder builder = [current, name, container](QWidget *, ScrollController *) -> QWidget * {
+            return SheetPageHost::make(*container, [&current, &name](QWidget *host) -> QWidget * {
+                return makeScreen<IconPickerView>(current, name, host);
+            });
         };
         return ui::navigatorOf(context).push<QString>(std::make_unique<PagedSheetRoute>(std::move(builder)));
     }

@@ -11,6 +11,9 @@
 #include "app/widgets/inputs/input.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_routes.h"
+#include "platform/ui/route/ui_navigation.h"
+#include "app/widgets/sheets/paged_sheet.h"
+#include "app/widgets/sheets/sheet.h"
 #include "tests/views/profiles/custom/icon_picker/icon_picker_test_support.h"
 
 #include <QTest>
@@ -364,6 +367,41 @@ TEST_F(IconPickerRoute, OpensAsAPageAndAnswersThroughTheTable)
     QTest::mouseClick(picker->grid()->tileAt(0), Qt::LeftButton);
     settleUntil([&] { return got.has_value(); });
     EXPECT_EQ(*got, std::optional<QString>(hk));
+}
+
+TEST_F(IconPickerRoute, InsideASheetItIsAPageOfTheSheet)
+{
+    const QString hk = QStringLiteral("https://icons.test/hk.png");
+    storeSets({iconSet(1, QStringLiteral("Flags"), {icon(QStringLiteral("hk.png"), hk)})});
+    openScene();
+    ScopedRoutes routes([](Routes &table) { table.iconPicker = &showIconPicker; });
+    // A sheet builds its pages before they are in the window, as start-up
+    // arranges for the application.
+    ui::setMobileViewSource([](const QWidget *) { return true; });
+    QPointer<QWidget> form;
+    SheetBuilder builder = [&form](QWidget *parent) -> QWidget * {
+        return new NestedPagedSheet(parent, [&form](QWidget *p, ScrollController *) -> QWidget * {
+            auto *page = new QWidget(p);
+            page->setMinimumSize(200, 300);
+            form = page;
+            return page;
+        });
+    };
+    cells::spawn(showSheet<bool>(navigator->currentRoute()->page(), std::move(builder)), QStringLiteral("form sheet"));
+    settleUntil([&] { return !form.isNull(); });
+    std::optional<std::optional<QString>> got;
+    cells::spawn(storeResult(routes::iconPicker(form, {}, QStringLiteral("HK")), got), QStringLiteral("route"));
+    settle();
+    IconPickerView *picker = testsupport::descendantOf<IconPickerView>(&scene->window());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(ui::Navigator::of(picker), nullptr);
+    EXPECT_TRUE(ui::Navigator::of(picker)->isSheetPagesNavigator()) << "pushed on the sheet's own navigator";
+    settleUntil([&] { return !picker->content().loading; });
+    QTest::mouseClick(picker->grid()->tileAt(0), Qt::LeftButton);
+    settleUntil([&] { return got.has_value(); });
+    EXPECT_EQ(*got, std::optional<QString>(hk));
+    EXPECT_FALSE(form.isNull()) << "the sheet stays, back on its form";
+    ui::setMobileViewSource({});
 }
 
 } // namespace iconpickerroutetest
