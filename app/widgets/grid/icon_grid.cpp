@@ -75,10 +75,9 @@ QPixmap squarePicture(const IconGridStyle &st, const QColor &fill, const std::op
 } // namespace
 
 IconGridTile::IconGridTile(QWidget *parent, const IconGridStyle &st)
-    : View(parent)
+    : Control(parent)
     , _st(st)
 {
-    setFocusPolicy(Qt::StrongFocus);
     KitAccessibility::installKitInterfaces();
     KitAccessibility::setRole(this, QAccessible::Button);
     new IconTheme(this, {.size = st.iconSide});
@@ -103,7 +102,7 @@ void IconGridTile::setItem(int index, const IconGridItem &item, bool isCurrent, 
         _icon->setContent({.url = _item.url, .fallbackName = std::nullopt});
     _shownLabelWidth = -1;
     _tooltip->setMessage(_item.label);
-    setAccessibleName(_item.label);
+    setAccessibleLabel(_item.label);
     KitAccessibility::setSelected(this, _current);
     update();
 }
@@ -115,7 +114,7 @@ QRectF IconGridTile::squareRect() const
 
 void IconGridTile::resizeEvent(QResizeEvent *event)
 {
-    View::resizeEvent(event);
+    Control::resizeEvent(event);
     const QRectF square = squareRect();
     const double inset = (_st.squareSide - _st.iconSide) / 2;
     _icon->setGeometry(QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect());
@@ -134,7 +133,7 @@ const QString &IconGridTile::shownLabel()
 
 void IconGridTile::lookChanged()
 {
-    View::lookChanged();
+    Control::lookChanged();
     _shownLabelWidth = -1;
     update();
 }
@@ -147,10 +146,11 @@ void IconGridTile::paintEvent(QPaintEvent *)
     std::optional<QColor> border;
     if (_current)
         border = lk.color(&colour::ColorScheme::primary);
-    else if (hasFocus())
+    else if (state().focusVisible)
         border = lk.color(&colour::ColorScheme::outline);
-    painter.drawPixmap(square.topLeft(), squarePicture(_st, lk.color(&colour::ColorScheme::surfaceContainer), border,
-                                                        devicePixelRatioF()));
+    const QColor fill = lk.color(state().hovered || state().pressed ? &colour::ColorScheme::surfaceContainerHigh
+                                                                    : &colour::ColorScheme::surfaceContainer);
+    painter.drawPixmap(square.topLeft(), squarePicture(_st, fill, border, devicePixelRatioF()));
     const ui::TextStyle &style = lk.textTheme().bodySmall;
     painter.setFont(style.font(lk.textScale()));
     painter.setPen(style.color.value_or(lk.color(&colour::ColorScheme::onSurface)));
@@ -166,88 +166,66 @@ void IconGridTile::cancelLongPress()
     _pendingLongPress = nullptr;
 }
 
+void IconGridTile::activate()
+{
+    if (_longPressed)
+        return;
+    if (onSelect)
+        onSelect(_index);
+}
+
 void IconGridTile::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton) {
+        _longPressed = false;
+        _pressAt = event->position();
+        cancelLongPress();
+        if (_deletable) {
+            auto *pending = new QObject(this);
+            _pendingLongPress = pending;
+            ui::FrameTicker::of(this).singleShot(_st.longPress, pending, [this, pending] {
+                pending->deleteLater();
+                _pendingLongPress = nullptr;
+                _longPressed = true;
+                if (onDelete && _deletable)
+                    onDelete(_index);
+            });
+        }
+    }
+    Control::mousePressEvent(event);
     event->accept();
-    if (event->button() == Qt::RightButton)
-        return;
-    if (event->button() != Qt::LeftButton)
-        return;
-    _pressed = true;
-    _longPressed = false;
-    _pressAt = event->position();
-    cancelLongPress();
-    if (!_deletable)
-        return;
-    auto *pending = new QObject(this);
-    _pendingLongPress = pending;
-    ui::FrameTicker::of(this).singleShot(_st.longPress, pending, [this, pending] {
-        pending->deleteLater();
-        _pendingLongPress = nullptr;
-        _longPressed = true;
-        if (onDelete && _deletable)
-            onDelete(_index);
-    });
 }
 
 void IconGridTile::mouseMoveEvent(QMouseEvent *event)
 {
-    if (_pressed && (event->position() - _pressAt).manhattanLength() > kSlop) {
-        _pressed = false;
+    if (_pendingLongPress && (event->position() - _pressAt).manhattanLength() > kSlop)
         cancelLongPress();
-    }
-    event->accept();
+    Control::mouseMoveEvent(event);
 }
 
 void IconGridTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    event->accept();
     if (event->button() == Qt::RightButton) {
+        event->accept();
         if (_deletable && onDelete && rect().contains(event->position().toPoint()))
             onDelete(_index);
         return;
     }
-    if (event->button() != Qt::LeftButton)
-        return;
-    cancelLongPress();
-    const bool tapped = _pressed && !_longPressed && rect().contains(event->position().toPoint());
-    _pressed = false;
+    if (event->button() == Qt::LeftButton)
+        cancelLongPress();
+    // A long press that asked to delete selects nothing on its release.
+    Control::mouseReleaseEvent(event);
     _longPressed = false;
-    if (tapped && onSelect)
-        onSelect(_index);
 }
 
 void IconGridTile::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (onSelect)
-            onSelect(_index);
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Menu) && _deletable && onDelete) {
+        onDelete(_index);
         event->accept();
         return;
-    case Qt::Key_Delete:
-    case Qt::Key_Menu:
-        if (_deletable && onDelete)
-            onDelete(_index);
-        event->accept();
-        return;
-    default:
-        View::keyPressEvent(event);
     }
-}
-
-void IconGridTile::focusInEvent(QFocusEvent *event)
-{
-    View::focusInEvent(event);
-    update();
-}
-
-void IconGridTile::focusOutEvent(QFocusEvent *event)
-{
-    View::focusOutEvent(event);
-    update();
+    Control::keyPressEvent(event);
 }
 
 IconGrid::IconGrid(QWidget *parent, const IconGridStyle &st)

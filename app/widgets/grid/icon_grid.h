@@ -13,6 +13,7 @@
 
 #include "app/widgets/style/icon_grid_style.h"
 
+#include "platform/ui/controls/control.h"
 #include "platform/ui/controls/view.h"
 #include "platform/ui/route/route_motion.h"
 
@@ -50,8 +51,9 @@ struct IconGridContent
     friend bool operator==(const IconGridContent &, const IconGridContent &) = default;
 };
 
-// One tile: the icon in its rounded square, the label under it.
-class IconGridTile final : public ui::View
+// One tile: the icon in its rounded square, the label under it. A control:
+// a click, Enter, Space and an assistive press select it.
+class IconGridTile final : public ui::Control
 {
 public:
     explicit IconGridTile(QWidget *parent, const IconGridStyle &st);
@@ -69,14 +71,13 @@ public:
     std::function<void(int index)> onDelete;
 
 protected:
+    void activate() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void lookChanged() override;
 
 private:
@@ -96,8 +97,8 @@ private:
     QString _shownLabel;
     int _shownLabelWidth = -1;
     QPointer<QObject> _pendingLongPress;
+    // The press in progress asked to delete: its release selects nothing.
     bool _longPressed = false;
-    bool _pressed = false;
     QPointF _pressAt;
 };
 

@@ -231,6 +231,12 @@ TEST(IconGridAccessibility, TilesReadAsButtonsNamedByTheirLabels)
     EXPECT_TRUE(tile->isCurrent());
     EXPECT_FALSE(grid->tileAt(0)->isCurrent());
     EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);
+    QStringList selected;
+    grid->onSelect = [&](const QString &url) { selected.append(url); };
+    ASSERT_NE(face->actionInterface(), nullptr);
+    ASSERT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(selected, QStringList({QStringLiteral("https://icons.test/1.png")})) << "an assistive press selects";
 }
 
 } // namespace icongridtest
