@@ -11,6 +11,12 @@ namespace {
 // How far a press moves before it drags the row instead of pressing a child.
 constexpr double kDragSlop = 8;
 
+// A widget's width in the row: its size hint within its limits.
+int widthOf(const QWidget *widget)
+{
+    return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+}
+
 } // namespace
 
 SideScrollRow::SideScrollRow(QWidget *parent, int spacing, int padding)
@@ -51,7 +57,7 @@ int SideScrollRow::contentWidth() const
     for (const QPointer<QWidget> &widget : _widgets) {
         if (!widget)
             continue;
-        total += widget->sizeHint().width() + (first ? 0 : _spacing);
+        total += widthOf(widget) + (first ? 0 : _spacing);
         first = false;
     }
     return total;
@@ -96,9 +102,9 @@ void SideScrollRow::layOut()
     for (const QPointer<QWidget> &widget : std::as_const(_widgets)) {
         if (!widget)
             continue;
-        const QSize hint = widget->sizeHint();
-        widget->setGeometry(x, 0, hint.width(), height());
-        x += hint.width() + _spacing;
+        const int w = widthOf(widget);
+        widget->setGeometry(x, 0, w, height());
+        x += w + _spacing;
     }
 }
 
@@ -107,7 +113,7 @@ QSize SideScrollRow::sizeHint() const
     int h = 0;
     for (const QPointer<QWidget> &widget : _widgets) {
         if (widget)
-            h = std::max(h, widget->sizeHint().height());
+            h = std::max(h, std::clamp(widget->sizeHint().height(), widget->minimumHeight(), widget->maximumHeight()));
     }
     return {contentWidth(), h};
 }
@@ -189,6 +195,15 @@ bool SideScrollRow::eventFilter(QObject *watched, QEvent *event)
         if (_dragging) {
             _dragging = false;
             return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        // A widget reached from the keyboard scrolls into view.
+        for (QWidget *widget = qobject_cast<QWidget *>(watched); widget; widget = widget->parentWidget()) {
+            if (widget->parentWidget() == this) {
+                bringIntoView(widget);
+                break;
+            }
         }
         break;
     case QEvent::Wheel:

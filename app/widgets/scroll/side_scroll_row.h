@@ -2,7 +2,8 @@
 
 // A row of widgets at their own widths, side by side, that scrolls sideways
 // when it is wider than its box: the wheel (either axis) and a drag move it,
-// and `bringIntoView` shows one of its widgets whole.
+// a widget given keyboard focus scrolls into view, and `bringIntoView`
+// shows one of its widgets whole.
 //
 //   auto *row = new SideScrollRow(parent);
 //   row->setWidgets({first, second, third});

@@ -8,6 +8,7 @@
 #include "app/providers/action/icon_sets_action.h"
 #include "app/pages/sheet_page_host.h"
 #include "app/providers/dialogs.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/cards/setting.h"
@@ -232,6 +233,7 @@ void IconPickerView::setTabs(const IconPickerContent &content)
         const QString key = tab.key;
         auto *card = new SettingTextCard(tab.title, tab.key == content.shownKey, [this, key] { chooseTab(key); });
         card->setAccessibleName(tab.title);
+        KitAccessibility::setSelected(card->card(), tab.key == content.shownKey);
         if (tab.key == content.shownKey)
             shown = card;
         _tabCards.append(card);
