@@ -892,4 +892,165 @@ TEST_F(RealWindow, aRuleAddedInTheExtendViewRejectsItsHostThroughTheRunningProxy
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// With the proxy running, the Resources page from the Tools page's More
+// section: the GEOIP row's Edit dialog takes an address of the test's
+// server; once the core has it, the row's Sync (from its context menu)
+// makes the core download that file into its home folder, and the row's
+// size chip follows without reopening the page.
+TEST_F(RealWindow, theResourcesPageSyncsAGeodataFileFromANewAddress)
+{
+    const QByteArray served(3 * 1024, 'g');
+    _origin.setHandler([this, served](const ReceivedRequest &request) {
+        if (request.target == "/geo/GEOIP.dat") {
+            TestReply reply;
+            reply.body = served;
+            return reply;
+        }
+        return serve(request);
+    });
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+    const QString file = dataDir() + QStringLiteral("/GEOIP.dat");
+    QFile::remove(file);
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Resources"), whole, "resources",
+                         [&] { return app.shown("geo_resource_GEOIP").has_value(); }),
+              "");
+    EXPECT_TRUE(shown(QStringLiteral("Unknown"))) << "the missing GEOIP.dat shows no time";
+
+    // The row's tap edits its address: the dialog opens with it selected.
+    ASSERT_EQ(clickUntil(app, app.settled("geo_resource_GEOIP"), whole, "geoip-dialog",
+                         [&] { return shown(QStringLiteral("GEOIP.dat")); }),
+              "");
+    const QString address = _origin.url(QStringLiteral("/geo/GEOIP.dat"));
+    ASSERT_TRUE(_desktop.type(address));
+    stillScreen();
+    step("geoip-address-typed");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown(QStringLiteral("GEOIP.dat")); })) << "the dialog stayed open";
+
+    // Sync from the context menu until the core, told of the address in
+    // place, has the served file.
+    QByteArray onDisk;
+    const auto downloaded = [&] {
+        QFile geoip(file);
+        onDisk = geoip.open(QIODevice::ReadOnly) ? geoip.readAll() : QByteArray();
+        return onDisk == served;
+    };
+    for (int attempt = 0; attempt < 4 && !downloaded(); ++attempt) {
+        const std::optional<QRect> row = app.settled("geo_resource_GEOIP");
+        ASSERT_TRUE(row);
+        stillScreen();
+        ASSERT_TRUE(_desktop.rightClick(row->center()));
+        stillScreen();
+        step("geoip-menu");
+        // The menu's rows are painted: the keyboard picks its first, Sync.
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Down")));
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+        (void)app.waitFor([&] { return downloaded(); });
+    }
+    ASSERT_EQ(onDisk, served) << "the core did not download the served file";
+    EXPECT_TRUE(app.waitFor([&] { return shown(QStringLiteral("3KB")); })) << "the size chip did not follow";
+    step("geoip-synced");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A custom profile composed in its editor: "Add profile", Custom, Import
+// from URL with the address of the test's server, whose configuration
+// sends every request through the test's own HTTP proxy; Back asks for a
+// name, "Imported" is typed over the selected "Unnamed", and the card of
+// that name, made current with the proxy running, carries a request
+// through that proxy.
+TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "profiles-empty",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile", [&] { return shown("Custom"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "custom-editor",
+                         [&] { return shown("Import") && shown("Rule"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Import"), whole, "import-menu",
+                         [&] { return app.menuItem("Import from URL").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Import from URL"), whole, "url-dialog", [&] { return shown("Submit"); }),
+              "");
+    const std::optional<QRect> field = labelled("URL");
+    ASSERT_TRUE(field);
+    const QImage empty = stillScreen();
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/custom-import"))));
+    ASSERT_TRUE(screenChanges(empty, *field)) << "the typed address does not show";
+    stillScreen();
+    step("url-typed");
+    // The overview counts the imported rule.
+    const QImage beforeImport = stillScreen();
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "imported", [&] { return !shown("Submit"); }), "");
+    const std::optional<QRect> ruleTile = labelled("Rule");
+    ASSERT_TRUE(ruleTile);
+    ASSERT_TRUE(figureChanges(beforeImport, *ruleTile)) << "the rule tile did not count the import";
+    stillScreen();
+    step("overview");
+
+    // Back asks for a name with "Unnamed" selected; typing replaces it.
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rename-dialog", [&] { return shown("Rename"); }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Imported")));
+    stillScreen();
+    step("rename-typed");
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "imported-card",
+                         [&] { return !shown("Rename") && shown("Imported"); }),
+              "");
+    const json profiles = app.control.read("profiles");
+    ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
+    EXPECT_EQ(profiles[0]["label"], "Imported");
+
+    // Current with the proxy running, it sends the request through "up".
+    const std::optional<QRect> card = labelled("Imported");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "imported-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Imported"; }),
+              "");
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    const int counted = _upstream.countedRequests();
+    QByteArray answer;
+    EXPECT_TRUE(app.waitFor([&] {
+        answer = fetchThroughProxy("/generate_204");
+        return _upstream.countedRequests() > counted;
+    })) << answer.constData();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest
