@@ -65,17 +65,21 @@ Json textOrNull(const std::optional<QString> &text)
     return text ? Json(text->toStdString()) : Json();
 }
 
+LmAccountState startState(const AccountPortalEndpoints &endpoints)
+{
+    LmAccountState state;
+    state.setUp = accountPortalBase(endpoints).has_value();
+    state.links = LmLinks::defaults(endpoints);
+    return state;
+}
+
 } // namespace lm_account_detail
 
 using namespace lm_account_detail;
 
 LmAccountState LmAccountStateNotifier::build(cells::Ref &ref)
 {
-    const AccountPortalEndpoints endpoints = ref.read(lookupEndpointsProvider).accountPortal;
-    LmAccountState state;
-    state.setUp = accountPortalBase(endpoints).has_value();
-    state.links = LmLinks::defaults(endpoints);
-    return state;
+    return startState(ref.read(lookupEndpointsProvider).accountPortal);
 }
 
 const cells::NotifierProvider<LmAccountStateNotifier> lmAccountStateProvider{"lmAccountStateProvider",
@@ -105,7 +109,7 @@ LmAccount::LmAccount(cells::ProviderContainer &container, std::shared_ptr<LmApi>
     : _container(container)
     , _api(std::move(api))
     , _timers(timers)
-    , _state(container.read(lmAccountStateProvider))
+    , _state(startState(container.read(lookupEndpointsProvider).accountPortal))
 {
 }
 
