@@ -23,7 +23,10 @@
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/portal_test_server.h"
 
+#include "app/common/net/http_overrides.h"
+
 #include <QDir>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -572,6 +575,27 @@ TEST_F(LmAccountTest, WithoutASecureAddressNothingIsSentOrRead)
         if (!address.isEmpty())
             EXPECT_TRUE(refused.front().contains(QStringLiteral("portal.example.test")));
     }
+}
+
+TEST_F(LmAccountTest, APortalWithAnUntrustedCertificateIsRefusedEvenWithCertificateChecksOff)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "this Qt has no TLS backend";
+    PortalTestServer tlsPortal;
+    QString why;
+    if (!tlsPortal.startTls(dir.path(), why))
+        GTEST_SKIP() << why.toStdString();
+    tlsPortal.addAccount({.email = kEmail, .password = QStringLiteral("pw")});
+    BrannockHttpOverrides::install([] { return HttpState{.checkCertificate = false}; });
+    const std::shared_ptr<void> uninstall(nullptr, [](void *) { BrannockHttpOverrides::uninstall(); });
+    apiBase = tlsPortal.apiBase();
+
+    awaitTask(account().init());
+    EXPECT_EQ(failureOf(account().login(kEmail, QStringLiteral("pw"))),
+              QStringLiteral("安全连接校验失败，请检查系统时间或网络环境"));
+    EXPECT_EQ(state().stage, LmAuthStage::loggedOut);
+    for (const ReceivedRequest &request : tlsPortal.requests())
+        EXPECT_FALSE(request.body.contains("pw")) << "the password never crossed the untrusted connection";
 }
 
 TEST_F(LmAccountTest, AnUnwritableCredentialStoreKeepsTheSessionInMemoryOnly)
