@@ -718,16 +718,8 @@ TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    // The rows lie below the fold: the wheel brings each up. A row not shown
-    // yet is looked for without waiting (a settled place waits for it).
-    const auto scrolledTo = [&](const char *label) {
-        for (int turn = 0; turn < 12 && !shown(QLatin1String(label)); ++turn) {
-            if (!_desktop.wheel(whole.center(), 3))
-                break;
-            stillScreen();
-        }
-        return labelled(label);
-    };
+    // The rows lie below the fold: the wheel brings each up.
+    const auto scrolledTo = [&](const char *label) { return wheelToRow(app, label, whole.center()); };
     ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
                          [&] { return shown(QStringLiteral("Startup and background")); }),
               "");
