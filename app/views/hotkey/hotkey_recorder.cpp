@@ -41,6 +41,48 @@ std::optional<quint32> usageOf(const QKeyEvent &event)
     return usageOfQtKey(QKeyCombination(event.modifiers() & Qt::KeypadModifier, Qt::Key(event.key())));
 }
 
+// The capture box over the status line. Its height follows the status
+// line's as that runs, and it tells the dialog frame each new height.
+class RecorderBody final : public ui::View
+{
+public:
+    RecorderBody(QWidget *box, QWidget *status)
+        : _box(box)
+        , _status(status)
+    {
+        _box->setParent(this);
+        _status->setParent(this);
+    }
+
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return _box->heightForWidth(width) + _status->heightForWidth(width);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {_box->sizeHint().width(), heightForWidth(width())}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return View::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int boxHeight = _box->heightForWidth(width());
+        _box->setGeometry(0, 0, width(), boxHeight);
+        _status->setGeometry(0, boxHeight, width(), _status->heightForWidth(width()));
+    }
+
+    QWidget *_box;
+    QWidget *_status;
+};
+
 } // namespace
 
 HotKeyRecorder::HotKeyRecorder(HotKeyAction binding, QList<HotKeyAction> bindings,
@@ -60,7 +102,7 @@ HotKeyRecorder::HotKeyRecorder(HotKeyAction binding, QList<HotKeyAction> binding
     const AppLocalizations &texts = currentAppLocalizations();
     _status->setPadding(QMargins(4, 8, 4, 0));
     _statusBox->setChild(_status);
-    setContent(new dialogparts::Column({_box, _statusBox}, 0));
+    setContent(new RecorderBody(_box, _statusBox));
     setInitialFocus(_box);
 
     std::vector<QWidget *> actions;

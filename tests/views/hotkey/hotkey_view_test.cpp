@@ -72,26 +72,28 @@ struct HotKeyScene
     void open(HotAction action)
     {
         page->record(action);
-        scene.settle();
+        flush();
     }
 
     // Keys go where the keyboard focus is, as a keyboard's do.
     void press(Qt::Key key)
     {
         QTest::keyPress(focus(), key);
-        scene.settle();
+        flush();
     }
     void release(Qt::Key key)
     {
         QTest::keyRelease(focus(), key);
-        scene.settle();
+        flush();
     }
-    void close()
+    // Frames, then the posted layout requests, then the frames they ask for.
+    void flush()
     {
         scene.settle();
         runPosted();
         scene.settle();
     }
+    void close() { flush(); }
 
     [[nodiscard]] QWidget *focus() const
     {
