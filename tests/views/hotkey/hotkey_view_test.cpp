@@ -61,6 +61,8 @@ struct HotKeyScene
 
     ~HotKeyScene()
     {
+        // Later scenes start with no active window, as they expect.
+        QApplication::setActiveWindow(nullptr);
         root.reset();
         delete navigator.data();
         scene.settle();
