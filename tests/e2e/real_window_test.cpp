@@ -746,7 +746,10 @@ TEST_F(RealWindow, aHotKeyRecordedForShowHideTogglesTheWindow)
         view = savedView();
         return view.is_object() && view.value("key", json()) == json(458763);
     })) << view.dump();
-    EXPECT_EQ(view["modifiers"], json({"control", "alt"})) << view.dump();
+    // The modifiers are a set, stored in the order they were found held.
+    std::vector<std::string> modifiers = view.value("modifiers", std::vector<std::string>());
+    std::sort(modifiers.begin(), modifiers.end());
+    EXPECT_EQ(modifiers, (std::vector<std::string>{"alt", "control"})) << view.dump();
 
     // The manager grabs the new combination once the recorder has closed:
     // the press is repeated until one hides the window.
