@@ -736,6 +736,25 @@ TEST_F(RealWindow, aHotKeyRecordedForShowHideTogglesTheWindow)
     ASSERT_EQ(clickUntil(app, labelled("Show/Hide"), whole, "hotkey-recorder",
                          [&] { return shown("Press a key combination"); }),
               "");
+    // Real presses reach the recorder with their X key codes: each shows as
+    // the combination of the keys' usages, left and right modifier keys
+    // alike. Ctrl+W and Super+Escape are recorded, not acted on.
+    const struct
+    {
+        const char *keys;
+        const char *shows;
+    } presses[] = {
+        {"Control_R+F1", "Ctrl+F1"},   {"Shift_R+1", "Shift+1"},       {"Alt_R+a", "Alt+A"},
+        {"Super_R+a", "Super+A"},      {"super+Escape", "Super+Esc"}, {"ctrl+w", "Ctrl+W"},
+        {"Caps_Lock+a", "Caps Lock+A"},
+    };
+    for (const auto &press : presses) {
+        ASSERT_TRUE(_desktop.keys(QString::fromLatin1(press.keys)));
+        ASSERT_TRUE(app.waitFor([&] { return shown(press.shows); })) << "the recorder shows no " << press.shows;
+    }
+    // Caps Lock toggles a lock on the display: leave it off.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Caps_Lock")));
+    ASSERT_TRUE(mainWindow(app).has_value()) << "a key in the recorder hid the window";
     ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+h")));
     ASSERT_TRUE(app.waitFor([&] { return shown("Ctrl+Alt+H"); })) << "the recorder shows no Ctrl+Alt+H";
     ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "hotkey-saved", [&] { return !shown("Press a key combination") && !shown("Save"); }),
