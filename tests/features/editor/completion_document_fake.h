@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <map>
+#include <ostream>
 
 namespace completiontest {
 
@@ -59,3 +60,18 @@ private:
 };
 
 } // namespace completiontest
+
+inline void PrintTo(const CompletionSuggestion &suggestion, std::ostream *out)
+{
+    *out << suggestion.label.toStdString() << " [" << suggestion.detail.value_or(QString()).toStdString() << "] "
+         << (suggestion.insertSnippet ? "\"" + suggestion.insertSnippet->toStdString() + "\"" : std::string("-"));
+}
+
+inline void PrintTo(const CompletionResult &result, std::ostream *out)
+{
+    *out << "prefix \"" << result.prefix.toStdString() << "\":";
+    for (const CompletionSuggestion &suggestion : result.suggestions) {
+        *out << "\n  ";
+        PrintTo(suggestion, out);
+    }
+}
