@@ -85,18 +85,6 @@ QList<CompletionSuggestion> plain(const QStringList &labels)
     return suggestions;
 }
 
-QString escapeSnippet(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'$' || c == u'}' || c == u'\\')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
 // `markerLength` pads the next line to the entry's content; the snippet is
 // attached only when nothing but whitespace follows the caret.
 CompletionSuggestion keySuggestion(const QString &key, const YamlNode &node, int markerLength, bool restIsBlank)

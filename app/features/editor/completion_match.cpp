@@ -90,3 +90,15 @@ std::optional<CompletionResult> completeFrom(const QString &typed, const QList<C
         return std::nullopt;
     return CompletionResult{typed, rankSuggestions(typed, suggestions)};
 }
+
+QString escapeSnippet(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'$' || c == u'}' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}

@@ -26,3 +26,6 @@
                                                            const QList<CompletionSuggestion> &suggestions);
 
 inline constexpr qsizetype kMaxSuggestions = 60;
+
+// `text` in the snippet form: a backslash before every "$", "}" and "\".
+[[nodiscard]] QString escapeSnippet(const QString &text);

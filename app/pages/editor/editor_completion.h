@@ -10,5 +10,5 @@
 #include <memory>
 
 // The source for `language` in `schema`: the configuration source for YAML,
-// none for JSON and, for now, none for scripts.
+// the script source for JavaScript, none for JSON.
 [[nodiscard]] std::shared_ptr<EditorCompletionSource> editorCompletionSource(Language language, EditorSchema schema);

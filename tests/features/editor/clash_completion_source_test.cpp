@@ -6,18 +6,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using completiontest::LinesDocument;
+using completiontest::labelsOf;
 
 namespace {
-
-QStringList labelsOf(const std::optional<CompletionResult> &result)
-{
-    QStringList labels;
-    if (result) {
-        for (const CompletionSuggestion &suggestion : result->suggestions)
-            labels.append(suggestion.label);
-    }
-    return labels;
-}
 
 std::optional<CompletionSuggestion> find(const std::optional<CompletionResult> &result, const QString &label)
 {

@@ -59,6 +59,16 @@ private:
     std::map<qint64, CompletionChange> _edits;
 };
 
+inline QStringList labelsOf(const std::optional<CompletionResult> &result)
+{
+    QStringList labels;
+    if (result) {
+        for (const CompletionSuggestion &suggestion : result->suggestions)
+            labels.append(suggestion.label);
+    }
+    return labels;
+}
+
 } // namespace completiontest
 
 inline void PrintTo(const CompletionSuggestion &suggestion, std::ostream *out)
