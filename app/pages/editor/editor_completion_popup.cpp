@@ -1,0 +1,196 @@
+#include "app/pages/editor/editor_completion_popup.h"
+
+#include "app/features/editor/completion_popup_metrics.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+EditorCompletionPopup::EditorCompletionPopup(std::function<void(int)> onAccept, QWidget *parent)
+    : View(parent)
+    , _onAccept(std::move(onAccept))
+    , _bar(new QScrollBar(Qt::Vertical, this))
+{
+    setObjectName(QStringLiteral("editorCompletionPopup"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    _bar->setFocusPolicy(Qt::NoFocus);
+    connect(_bar, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+std::optional<double> EditorCompletionPopup::fontSize() const
+{
+    const QFont &font = _content.font;
+    if (font.pixelSize() > 0)
+        return double(font.pixelSize());
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    return std::nullopt;
+}
+
+double EditorCompletionPopup::itemExtent() const
+{
+    return completionpopup::itemExtent(fontSize());
+}
+
+QFont EditorCompletionPopup::detailFont() const
+{
+    QFont font = _content.font;
+    font.setPixelSize(std::max(1, int(std::lround(completionpopup::detailFontSize(fontSize())))));
+    return font;
+}
+
+void EditorCompletionPopup::setContent(const Content &content)
+{
+    const bool newSelection = content.selected != _content.selected;
+    _content = content;
+    measure();
+    updateBar();
+    if (newSelection)
+        revealSelected();
+    setAccessibleName(QStringLiteral("completion"));
+    update();
+}
+
+void EditorCompletionPopup::measure()
+{
+    const QFontMetricsF labels(_content.font);
+    const QFontMetricsF details(detailFont());
+    _labelWidths.clear();
+    _detailWidths.clear();
+    for (const CompletionSuggestion &suggestion : _content.suggestions) {
+        _labelWidths.append(int(std::ceil(labels.horizontalAdvance(suggestion.label))));
+        const QString detail = suggestion.detail.value_or(QString());
+        _detailWidths.append(detail.isEmpty() ? 0 : int(std::ceil(details.horizontalAdvance(detail))));
+    }
+    _labelRoom = std::max(0, width() - completionpopup::kChrome);
+}
+
+QSize EditorCompletionPopup::preferredSize(int available) const
+{
+    QList<completionpopup::Measure> entries;
+    for (qsizetype i = 0; i < _labelWidths.size(); ++i)
+        entries.append({_labelWidths.at(i), _detailWidths.at(i)});
+    const completionpopup::Width width = completionpopup::popupWidth(entries, available);
+    const double height = _content.suggestions.size() * itemExtent() + 2 * kPadY;
+    return {width.width, int(std::ceil(height))};
+}
+
+bool EditorCompletionPopup::showsDetail(int index) const
+{
+    if (index < 0 || index >= _content.suggestions.size())
+        return false;
+    return completionpopup::showsDetail(_labelRoom, _labelWidths.at(index), _detailWidths.at(index) > 0);
+}
+
+int EditorCompletionPopup::offset() const
+{
+    return _bar->value();
+}
+
+void EditorCompletionPopup::updateBar()
+{
+    const int viewport = height() - 2 * kPadY;
+    const int total = int(std::ceil(_content.suggestions.size() * itemExtent()));
+    _bar->setRange(0, std::max(0, total - viewport));
+    _bar->setPageStep(std::max(1, viewport));
+    _bar->setSingleStep(int(itemExtent()));
+    _bar->setVisible(total > viewport);
+    const int barWidth = 6;
+    _bar->setGeometry(width() - barWidth - 2, kPadY, barWidth, std::max(0, viewport));
+}
+
+void EditorCompletionPopup::revealSelected()
+{
+    if (!_content.selected)
+        return;
+    const double wanted = completionpopup::revealOffset(*_content.selected, itemExtent(), _bar->value(),
+                                                        height() - 2 * kPadY, _bar->maximum());
+    _bar->setValue(int(std::lround(wanted)));
+}
+
+void EditorCompletionPopup::resizeEvent(QResizeEvent *)
+{
+    _labelRoom = std::max(0, width() - completionpopup::kChrome);
+    updateBar();
+    revealSelected();
+}
+
+std::optional<int> EditorCompletionPopup::rowAt(QPoint point) const
+{
+    const double y = point.y() - kPadY + _bar->value();
+    if (point.x() < kPadX || point.x() >= width() - kPadX || y < 0)
+        return std::nullopt;
+    const int index = int(y / itemExtent());
+    if (index >= _content.suggestions.size())
+        return std::nullopt;
+    return index;
+}
+
+void EditorCompletionPopup::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (const auto row = rowAt(event->position().toPoint()); row && _onAccept)
+        _onAccept(*row);
+}
+
+void EditorCompletionPopup::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    _bar->setValue(_bar->value() - event->angleDelta().y() / 4);
+}
+
+void EditorCompletionPopup::paintEvent(QPaintEvent *)
+{
+    const ui::Look &l = look();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.fillPath(card, l.color(&colour::ColorScheme::surfaceContainer));
+    painter.setPen(QPen(l.color(&colour::ColorScheme::outlineVariant), 1));
+    painter.drawPath(card);
+    painter.setClipPath(card);
+
+    const double extent = itemExtent();
+    const QFont detail = detailFont();
+    const QFontMetricsF labelMetrics(_content.font);
+    const QFontMetricsF detailMetrics(detail);
+    const double top = kPadY - _bar->value();
+    const double rowWidth = width() - 2 * kPadX;
+    for (int i = 0; i < _content.suggestions.size(); ++i) {
+        const QRectF row(kPadX, top + i * extent + kRowSpacing / 2.0, rowWidth, extent - kRowSpacing);
+        if (row.bottom() < 0 || row.top() > height())
+            continue;
+        const CompletionSuggestion &suggestion = _content.suggestions.at(i);
+        const bool selected = _content.selected == i;
+        if (selected) {
+            QPainterPath path;
+            path.addRoundedRect(row, kRowRadius, kRowRadius);
+            painter.fillPath(path, l.color(&colour::ColorScheme::secondaryContainer));
+        }
+        const QColor labelColour = l.color(selected ? &colour::ColorScheme::onSecondaryContainer
+                                                    : &colour::ColorScheme::onSurface);
+        const QColor detailColour = l.color(selected ? &colour::ColorScheme::onSecondaryContainer
+                                                     : &colour::ColorScheme::onSurfaceVariant);
+        const double labelWidth = std::min<double>(_labelWidths.at(i), _labelRoom);
+        const QRectF labelRect(row.left() + kRowPadX, row.top(), labelWidth + 1, row.height());
+        painter.setFont(_content.font);
+        painter.setPen(labelColour);
+        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         labelMetrics.elidedText(suggestion.label, Qt::ElideRight, labelRect.width()));
+        if (showsDetail(i)) {
+            const double left = labelRect.left() + _labelWidths.at(i) + completionpopup::kDetailGap;
+            const QRectF detailRect(left, row.top(), std::max(0.0, row.right() - kRowPadX - left), row.height());
+            painter.setFont(detail);
+            painter.setPen(detailColour);
+            painter.drawText(detailRect, Qt::AlignRight | Qt::AlignVCenter,
+                             detailMetrics.elidedText(*suggestion.detail, Qt::ElideRight, detailRect.width()));
+        }
+    }
+}
