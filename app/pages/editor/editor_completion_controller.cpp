@@ -201,7 +201,7 @@ void EditorCompletionController::place()
     const QSizeF area = host->size();
     const QSizeF room = layout.maxSize(area);
     const QRectF placed = layout.place(area, _popup->preferredSize(int(room.width())));
-    _popup->setGeometry(placed.toAlignedRect());
+    _popup->placeCard(placed.toAlignedRect());
 }
 
 void EditorCompletionController::accept(int index)

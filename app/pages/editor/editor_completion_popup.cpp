@@ -1,6 +1,9 @@
 #include "app/pages/editor/editor_completion_popup.h"
 
 #include "app/features/editor/completion_popup_metrics.h"
+#include "app/widgets/grid/super_grid_motion.h"
+#include "platform/ui/shapes/app_shape.h"
+#include "platform/ui/shapes/box_shadow.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -21,6 +24,29 @@ EditorCompletionPopup::EditorCompletionPopup(std::function<void(int)> onAccept, 
     setAttribute(Qt::WA_ShowWithoutActivating);
     _bar->setFocusPolicy(Qt::NoFocus);
     connect(_bar, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+int EditorCompletionPopup::shadowMargin()
+{
+    static const int margin = [] {
+        double reach = 0;
+        for (const ui::BoxShadow &shadow : supergrid::liftedShadows(1))
+            reach = std::max(reach, ui::shadowExtent(shadow));
+        return int(std::ceil(reach));
+    }();
+    return margin;
+}
+
+QRect EditorCompletionPopup::cardRect() const
+{
+    const int m = shadowMargin();
+    return rect().adjusted(m, m, -m, -m);
+}
+
+void EditorCompletionPopup::placeCard(const QRect &card)
+{
+    const int m = shadowMargin();
+    setGeometry(card.adjusted(-m, -m, m, m));
 }
 
 std::optional<double> EditorCompletionPopup::fontSize() const
@@ -68,7 +94,7 @@ void EditorCompletionPopup::measure()
         const QString detail = suggestion.detail.value_or(QString());
         _detailWidths.append(detail.isEmpty() ? 0 : int(std::ceil(details.horizontalAdvance(detail))));
     }
-    _labelRoom = std::max(0, width() - completionpopup::kChrome);
+    _labelRoom = std::max(0, cardRect().width() - completionpopup::kChrome);
 }
 
 QSize EditorCompletionPopup::preferredSize(int available) const
@@ -95,14 +121,15 @@ int EditorCompletionPopup::offset() const
 
 void EditorCompletionPopup::updateBar()
 {
-    const int viewport = height() - 2 * kPadY;
+    const QRect card = cardRect();
+    const int viewport = card.height() - 2 * kPadY;
     const int total = int(std::ceil(_content.suggestions.size() * itemExtent()));
     _bar->setRange(0, std::max(0, total - viewport));
     _bar->setPageStep(std::max(1, viewport));
     _bar->setSingleStep(int(itemExtent()));
     _bar->setVisible(total > viewport);
     const int barWidth = 6;
-    _bar->setGeometry(width() - barWidth - 2, kPadY, barWidth, std::max(0, viewport));
+    _bar->setGeometry(card.right() - barWidth - 2, card.top() + kPadY, barWidth, std::max(0, viewport));
 }
 
 void EditorCompletionPopup::revealSelected()
@@ -110,21 +137,23 @@ void EditorCompletionPopup::revealSelected()
     if (!_content.selected)
         return;
     const double wanted = completionpopup::revealOffset(*_content.selected, itemExtent(), _bar->value(),
-                                                        height() - 2 * kPadY, _bar->maximum());
+                                                        cardRect().height() - 2 * kPadY, _bar->maximum());
     _bar->setValue(int(std::lround(wanted)));
 }
 
 void EditorCompletionPopup::resizeEvent(QResizeEvent *)
 {
-    _labelRoom = std::max(0, width() - completionpopup::kChrome);
+    _labelRoom = std::max(0, cardRect().width() - completionpopup::kChrome);
     updateBar();
     revealSelected();
 }
 
 std::optional<int> EditorCompletionPopup::rowAt(QPoint point) const
 {
-    const double y = point.y() - kPadY + _bar->value();
-    if (point.x() < kPadX || point.x() >= width() - kPadX || y < 0)
+    const QRect card = cardRect();
+    const double y = point.y() - card.top() - kPadY + _bar->value();
+    if (point.x() < card.left() + kPadX || point.x() >= card.right() - kPadX || y < 0
+        || point.y() >= card.bottom() - kPadY)
         return std::nullopt;
     const int index = int(y / itemExtent());
     if (index >= _content.suggestions.size())
@@ -150,29 +179,28 @@ void EditorCompletionPopup::paintEvent(QPaintEvent *)
     const ui::Look &l = look();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const QRectF cardArea = cardRect();
+    for (const ui::BoxShadow &shadow : supergrid::liftedShadows(1))
+        ui::paintBoxShadow(painter, cardArea, kRadius, shadow);
+    const QPainterPath card = ui::superellipsePath(cardArea, AppRadius::all(kRadius));
     painter.fillPath(card, l.color(&colour::ColorScheme::surfaceContainer));
-    painter.setPen(QPen(l.color(&colour::ColorScheme::outlineVariant), 1));
-    painter.drawPath(card);
     painter.setClipPath(card);
 
     const double extent = itemExtent();
     const QFont detail = detailFont();
     const QFontMetricsF labelMetrics(_content.font);
     const QFontMetricsF detailMetrics(detail);
-    const double top = kPadY - _bar->value();
-    const double rowWidth = width() - 2 * kPadX;
+    const double top = cardArea.top() + kPadY - _bar->value();
+    const double rowWidth = cardArea.width() - 2 * kPadX;
     for (int i = 0; i < _content.suggestions.size(); ++i) {
-        const QRectF row(kPadX, top + i * extent + kRowSpacing / 2.0, rowWidth, extent - kRowSpacing);
-        if (row.bottom() < 0 || row.top() > height())
+        const QRectF row(cardArea.left() + kPadX, top + i * extent + kRowSpacing / 2.0, rowWidth, extent - kRowSpacing);
+        if (row.bottom() < cardArea.top() || row.top() > cardArea.bottom())
             continue;
         const CompletionSuggestion &suggestion = _content.suggestions.at(i);
         const bool selected = _content.selected == i;
         if (selected) {
-            QPainterPath path;
-            path.addRoundedRect(row, kRowRadius, kRowRadius);
-            painter.fillPath(path, l.color(&colour::ColorScheme::secondaryContainer));
+            painter.fillPath(ui::superellipsePath(row, AppRadius::all(kRowRadius)),
+                             l.color(&colour::ColorScheme::secondaryContainer));
         }
         const QColor labelColour = l.color(selected ? &colour::ColorScheme::onSecondaryContainer
                                                     : &colour::ColorScheme::onSurface);

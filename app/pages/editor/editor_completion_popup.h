@@ -31,8 +31,14 @@ public:
     void setContent(const Content &content);
     [[nodiscard]] const Content &content() const { return _content; }
 
-    // The popup's width within `available` and its height for all rows.
+    // The card's width within `available` and its height for all rows.
     [[nodiscard]] QSize preferredSize(int available) const;
+    // The card inside the widget, which also holds the card's shadow.
+    [[nodiscard]] QRect cardRect() const;
+    // Sets the card's rectangle in the parent's coordinates.
+    void placeCard(const QRect &card);
+    // How far the shadow reaches past the card.
+    [[nodiscard]] static int shadowMargin();
     [[nodiscard]] double itemExtent() const;
     [[nodiscard]] int labelRoom() const { return _labelRoom; }
     // The row under a point of the popup, if any.

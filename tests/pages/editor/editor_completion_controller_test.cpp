@@ -113,7 +113,7 @@ TEST(EditorCompletionController, TypingOpensTheListAndReturnOrTabAccepts)
         ASSERT_TRUE(popup);
         EXPECT_TRUE(popup->isVisible());
         EXPECT_EQ(popup->objectName(), QStringLiteral("editorCompletionPopup"));
-        EXPECT_TRUE(typed.scene.view->rect().contains(popup->geometry()));
+        EXPECT_TRUE(typed.scene.view->rect().contains(popup->cardRect().translated(popup->pos())));
         typed.press(key);
         EXPECT_FALSE(typed.completion()->isOpen());
         EXPECT_EQ(typed.scene.view->content(), QStringLiteral("mode: rule\nallow-lan: "));
