@@ -7,6 +7,7 @@
 // lines each edit changed, and the document's words.
 
 #include "app/features/editor/completion_types.h"
+#include "app/pages/editor/editor_completion_popup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 
-class EditorCompletionPopup;
 class QKeyEvent;
 class QsciScintilla;
 class QWidget;

@@ -1,10 +1,12 @@
 #include "app/pages/editor/editor_completion_popup.h"
 
 #include "app/features/editor/completion_popup_metrics.h"
+#include "app/pages/editor/editor_completion_accessible.h"
 #include "app/widgets/grid/super_grid_motion.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/shapes/box_shadow.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +21,7 @@ EditorCompletionPopup::EditorCompletionPopup(std::function<void(int)> onAccept, 
     , _onAccept(std::move(onAccept))
     , _bar(new QScrollBar(Qt::Vertical, this))
 {
+    editorcompletionaccessible::install();
     setObjectName(QStringLiteral("editorCompletionPopup"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -79,8 +82,19 @@ void EditorCompletionPopup::setContent(const Content &content)
     updateBar();
     if (newSelection)
         revealSelected();
-    setAccessibleName(QStringLiteral("completion"));
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reset(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reset);
+        if (_content.selected) {
+            if (QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this)) {
+                if (QAccessibleInterface *row = list->child(*_content.selected)) {
+                    QAccessibleEvent selected(row, QAccessible::Selection);
+                    QAccessible::updateAccessibility(&selected);
+                }
+            }
+        }
+    }
 }
 
 void EditorCompletionPopup::measure()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 using editortest::ViewScene;
 
 namespace editorcompletiontest {
@@ -226,6 +228,31 @@ TEST(EditorCompletionController, TheColumnCountsUtf16UnitsOnAWideLine)
     typed.completion()->setWords({QStringLiteral("alpha")});
     typed.type(QStringLiteral("p"));
     EXPECT_EQ(typed.labels(), QStringList{QStringLiteral("alpha")});
+}
+
+} // namespace editorcompletiontest
+
+namespace editorcompletiontest {
+
+TEST(EditorCompletionController, TheListReadsAsAListOfItsRows)
+{
+    Typed typed(QStringLiteral("mode: rule\n"));
+    typed.caretAtEnd();
+    typed.type(QStringLiteral("allow-l"));
+    typed.press(Qt::Key_Down); // one entry only: stays on it
+    EditorCompletionPopup *popup = typed.completion()->popup();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), int(typed.completion()->result()->suggestions.size()));
+    QAccessibleInterface *row = list->child(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("allow-lan"));
+    EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("true | false"));
+    EXPECT_TRUE(row->state().selected);
+    EXPECT_EQ(list->indexOfChild(row), 0);
+    EXPECT_TRUE(QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size()).contains(row->rect().center()));
 }
 
 } // namespace editorcompletiontest
