@@ -1460,4 +1460,79 @@ TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// A subscription's profile edited in the code editor: the card's Edit, then
+// the Profile row; a click at the end of the text, Return and "allow-l" show
+// the completion list with allow-lan, Return inserts "allow-lan: " and
+// "true" follows. Ctrl+S in the editor, then Save in the form: the stored
+// profile file holds the line.
+TEST_F(RealWindow, theCodeEditorCompletesAKeyThatIsSavedInTheProfile)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    const std::optional<QRect> card = labelled("window.yaml");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); })) << "no context menu with Edit";
+    stillScreen();
+    step("complete-card-menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "complete-form",
+                         [&] { return !app.menuItem("Edit").has_value(); }),
+              "");
+    // The row is below the form's fields.
+    const QPoint inForm(whole.right() - 180, whole.center().y());
+    ASSERT_TRUE(app.waitFor([&] { return shown("Profile") || !_desktop.wheel(inForm, 3); }))
+        << "the form shows no Profile row";
+    const QImage form = stillScreen();
+    ASSERT_EQ(clickUntil(app, labelled("Profile"), whole, "complete-editor", [&] { return !shown("Profile"); }), "");
+    ASSERT_TRUE(screenChanges(form, whole)) << "the editor does not show";
+
+    // Below the last line: the caret goes to the end of the text.
+    ASSERT_TRUE(_desktop.click(QPoint(whole.center().x(), whole.bottom() - 80)));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    // The new line keeps the rules' indentation: taken back to the root.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("shift+Home")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("allow-l")));
+    stillScreen();
+    step("complete-list");
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("editorCompletionPopup").has_value(); }))
+        << "typing shows no completion list";
+    EXPECT_EQ(app.texts("editorCompletionPopup").value(0), QStringLiteral("allow-lan"));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !app.shown("editorCompletionPopup").has_value(); }))
+        << "Return left the list open";
+    ASSERT_TRUE(_desktop.type(QStringLiteral("true")));
+    stillScreen();
+    step("complete-typed");
+
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+s")));
+    ASSERT_TRUE(app.waitFor([&] { return shown("Profile") && shown("Save"); })) << "Ctrl+S did not close the editor";
+    const auto stored = [&] {
+        for (const QFileInfo &file : QDir(dataDir() + QStringLiteral("/profiles")).entryInfoList({QStringLiteral("*.yaml")})) {
+            QFile text(file.filePath());
+            if (text.open(QIODevice::ReadOnly) && QString::fromUtf8(text.readAll()).split(u'\n').contains(QStringLiteral("allow-lan: true")))
+                return true;
+        }
+        return false;
+    };
+    // A subscription edited by hand: its auto update goes off, so that the
+    // next download does not replace the edit.
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "complete-auto-update", [&] { return shown("Confirm"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "complete-saved", stored), "")
+        << "no stored profile holds allow-lan: true";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest
