@@ -1006,7 +1006,7 @@ TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
     ASSERT_TRUE(app.waitFor([&] { return labelled("Confirm").has_value(); })) << "no success message";
     step("exported");
     ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "export-confirmed",
-                         [&] { return !labelled("Confirm") && labelled("Export logs"); }),
+                         [&] { return !app.control.shownRect(QStringLiteral("Confirm"), true) && labelled("Export logs"); }),
               "");
 
     ::kill(pid_t(app.pid()), SIGTERM);
@@ -1125,8 +1125,8 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "backup-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
-    ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "backup-page", [&] { return shown("Bind"); }),
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Backup and restore", whole.center()), whole, "backup-page",
+                         [&] { return shown("Bind"); }),
               "");
 
     // The account in the real form.
@@ -1168,7 +1168,7 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     ASSERT_EQ(clickUntil(app, remoteRow("Backup"), whole, "backup-done",
                          [&] { return labelled("Confirm").has_value() && QFile::exists(archive); }),
               "");
-    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-confirmed", [&] { return !labelled("Confirm"); }),
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-confirmed", [&] { return !shown("Confirm"); }),
               "");
 
     // The second profile deleted from its card's menu on the Profiles page.
@@ -1193,10 +1193,11 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "restore-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    // The tools page kept its way to the backup page; else the row opens it.
-    if (!app.waitFor([&] { return shown("Edit"); })) {
-        ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
-        ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "restore-page", [&] { return shown("Edit"); }),
+    // The tools page kept its way to the backup page (the screen is still
+    // after the click); else the row opens it.
+    if (!shown("Edit")) {
+        ASSERT_EQ(clickUntil(app, wheelToRow(app, "Backup and restore", whole.center()), whole, "restore-page",
+                             [&] { return shown("Edit"); }),
                   "");
     }
     ASSERT_EQ(clickUntil(app, remoteRow("Restore"), whole, "restore-options",
@@ -1208,7 +1209,7 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     // "Restore successful", and the deleted profile is back in the store.
     EXPECT_TRUE(app.waitFor([&] { return labels().contains(QStringLiteral("second.yaml")); }))
         << labels().join(", ").toStdString();
-    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "restore-confirmed", [&] { return !labelled("Confirm"); }),
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "restore-confirmed", [&] { return !shown("Confirm"); }),
               "");
     ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "restore-profiles",
                          [&] { return app.control.read("currentPageLabel") == "profiles"; }),
