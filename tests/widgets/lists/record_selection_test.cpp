@@ -172,6 +172,23 @@ TEST(RecordSelection, TheMenusCopyTakesTheSelectionElseTheWholeRow)
     EXPECT_EQ(f.painted()->selectedText(), "started") << "the right click keeps the selection";
 }
 
+TEST(RecordSelection, TheMenuKeyOpensTheFocusedRowsMenu)
+{
+    Fixture f(3, QSize(420, 400), true);
+    ui::Navigator *nav = ui::Navigator::of(f.list);
+    ASSERT_NE(nav, nullptr);
+    f.canvas()->setFocus();
+    const auto menuKey = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+        QCoreApplication::sendEvent(f.canvas(), &event);
+        f.scene.settle();
+        return dynamic_cast<CommonPopupRoute *>(nav->currentRoute()) != nullptr;
+    };
+    EXPECT_FALSE(menuKey()) << "no row has the focus yet";
+    QTest::keyClick(f.canvas(), Qt::Key_Down);
+    EXPECT_TRUE(menuKey());
+}
+
 TEST(RecordSelection, ReadersGetTheRowsTextAndItsSelection)
 {
     AccessibleEvents events;
