@@ -693,6 +693,107 @@ TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
 }
 
 
+// Tools, "Hotkey management", "Show/Hide": Ctrl+Alt+H pressed into the
+// recorder and saved shows as the row's caps and is stored as view's binding
+// (H is the HID usage 458763). The new combination then hides and shows the
+// window from anywhere; the old Ctrl+Alt+V is let go.
+TEST_F(RealWindow, aHotKeyRecordedForShowHideTogglesTheWindow)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto savedView = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        if (!config.is_object() || !config.contains("hotKeyActions"))
+            return nullptr;
+        for (const json &binding : config["hotKeyActions"])
+            if (binding.value("action", "") == "view")
+                return binding;
+        return nullptr;
+    };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "hotkey-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return shown("Hotkey management") || !_desktop.wheel(whole.center(), 3); }))
+        << "the tools page shows no Hotkey management row";
+    ASSERT_EQ(clickUntil(app, labelled("Hotkey management"), whole, "hotkey-page", [&] { return shown("Show/Hide"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Show/Hide"), whole, "hotkey-recorder",
+                         [&] { return shown("Press a key combination"); }),
+              "");
+    // Real presses reach the recorder with their X key codes: each shows as
+    // the combination of the keys' usages, left and right modifier keys
+    // alike. Ctrl+W and Super+Escape are recorded, not acted on.
+    const struct
+    {
+        const char *keys;
+        const char *shows;
+    } presses[] = {
+        {"Control_R+F1", "Ctrl+F1"},   {"Shift_R+1", "Shift+1"},       {"Alt_R+a", "Alt+A"},
+        {"Super_R+a", "Super+A"},      {"super+Escape", "Super+Esc"}, {"ctrl+w", "Ctrl+W"},
+        {"Caps_Lock+a", "Caps Lock+A"},
+    };
+    for (const auto &press : presses) {
+        ASSERT_TRUE(_desktop.keys(QString::fromLatin1(press.keys)));
+        ASSERT_TRUE(app.waitFor([&] { return shown(press.shows); })) << "the recorder shows no " << press.shows;
+    }
+    // Caps Lock toggles a lock on the display: leave it off.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Caps_Lock")));
+    ASSERT_TRUE(mainWindow(app).has_value()) << "a key in the recorder hid the window";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+h")));
+    ASSERT_TRUE(app.waitFor([&] { return shown("Ctrl+Alt+H"); })) << "the recorder shows no Ctrl+Alt+H";
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "hotkey-saved", [&] { return !shown("Press a key combination") && !shown("Save"); }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("Ctrl+Alt+H"); })) << "the Show/Hide row shows no caps";
+    json view;
+    ASSERT_TRUE(app.waitFor([&] {
+        view = savedView();
+        return view.is_object() && view.value("key", json()) == json(458763);
+    })) << view.dump();
+    // The modifiers are a set, stored in the order they were found held.
+    std::vector<std::string> modifiers = view.value("modifiers", std::vector<std::string>());
+    std::sort(modifiers.begin(), modifiers.end());
+    EXPECT_EQ(modifiers, (std::vector<std::string>{"alt", "control"})) << view.dump();
+
+    // The manager grabs the new combination once the recorder has closed:
+    // the press is repeated until one hides the window.
+    int polls = 0;
+    ASSERT_TRUE(app.waitFor([&] {
+        if (!mainWindow(app))
+            return true;
+        if (polls++ % 50 == 0)
+            (void)_desktop.keys(QStringLiteral("ctrl+alt+h"));
+        return false;
+    })) << "ctrl+alt+h did not hide the window";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+h")));
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value(); })) << "ctrl+alt+h did not show the window";
+    // The old combination is let go: for a second and a half the window
+    // stays.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+v")));
+    polls = 0;
+    (void)app.waitFor([&] { return ++polls > 150 || !mainWindow(app); });
+    EXPECT_TRUE(mainWindow(app).has_value()) << "ctrl+alt+v still toggles the window";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 // With the proxy running on the test's mixed port, the port dialog of the
 // general page moves it: the row reads the new port, the core listens there
 // and no longer on the old one.
@@ -718,16 +819,8 @@ TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    // The rows lie below the fold: the wheel brings each up. A row not shown
-    // yet is looked for without waiting (a settled place waits for it).
-    const auto scrolledTo = [&](const char *label) {
-        for (int turn = 0; turn < 12 && !shown(QLatin1String(label)); ++turn) {
-            if (!_desktop.wheel(whole.center(), 3))
-                break;
-            stillScreen();
-        }
-        return labelled(label);
-    };
+    // The rows lie below the fold: the wheel brings each up.
+    const auto scrolledTo = [&](const char *label) { return wheelToRow(app, label, whole.center()); };
     ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
                          [&] { return shown(QStringLiteral("Startup and background")); }),
               "");
