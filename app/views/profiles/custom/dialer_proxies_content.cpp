@@ -65,7 +65,13 @@ DialerSheetContent dialerSheet(const CustomProxy &proxy, const QList<CustomProxy
     sheet.sections.append({.title = std::nullopt, .choices = {{.name = {}, .label = texts.none(), .subtitle = {}}}});
     const QList<ProxyGroup> groups = data ? data->proxyGroups : QList<ProxyGroup>();
     const OrderedMap<QString, QString> byName = data ? data->dialers : OrderedMap<QString, QString>();
-    const auto loops = dialerLoopsOf(groups, byName, proxy.name());
+    const QString self = proxy.name();
+    const auto loopCheck = dialerLoopsOf(groups, byName, self);
+    // The proxy itself is never a choice, also when no group lists it by
+    // name (the loop check knows only listed proxies).
+    const auto loops = [&](const QString &candidate) {
+        return candidate == self ? OrderedSet<QString>{self} : loopCheck(candidate);
+    };
     DialerSection local{.title = texts.localProxies(), .choices = {}};
     if (data) {
         const OrderedSet<QString> &named = data->namedProxies();
