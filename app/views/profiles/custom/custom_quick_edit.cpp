@@ -55,7 +55,10 @@ QCoro::Task<> showCustomQuickEdit(QWidget *context, QuickEditApply apply, QStrin
             return customQuickEditPop(apply, start, invalid, edited);
         },
         .readOnly = false,
-        .schema = schema});
+        .schema = schema},
+        // Under the context until the route takes it: its cells are the
+        // context's.
+        context);
     ui::Navigator &navigator = sheetNavigatorOf(context);
     std::unique_ptr<ui::Route> route = BaseNavigator::routeOf(context, editor);
     (void)co_await navigator.push<bool>(std::move(route));
