@@ -10,6 +10,7 @@
 #include "app/icons/form_glyphs.h"
 #include "app/pages/editor/editor_page.h"
 #include "app/pages/editor/editor_view.h"
+#include "app/pages/services/dialog_service.h"
 #include "app/providers/editor_cells.h"
 #include "app/views/profiles/custom/custom_form_actions.h"
 #include "app/views/profiles/custom/custom_quick_edit.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <coroutine>
 
@@ -181,6 +183,27 @@ TEST_F(CustomQuickEditTest, ThePageCoversTheSheetInTheRouteOfTheLayout)
         EXPECT_EQ(editor->title(), QStringLiteral("Quick edit"));
         EXPECT_FALSE(editor->isReadOnly());
         EXPECT_TRUE(form) << "the sheet stays under the page";
+    }
+}
+
+// The discard question as the application's dialog service shows it over
+// the editor, light and dark, narrow and wide.
+TEST_F(CustomQuickEditTest, TheDiscardQuestion)
+{
+    outcome = Outcome::messageError;
+    for (const int width : {400, 1000}) {
+        SCOPED_TRACE(width);
+        openEditor(QSize(width, 720));
+        typeAtEnd(QStringLiteral("x: 1"));
+        const std::shared_ptr<Dialogs> recording = installDialogs(std::make_shared<DialogService>());
+        navigator->maybePop();
+        settleUntil([&] { return top<EditorPage>() == nullptr; });
+        settle();
+        expectBoth(QStringLiteral("quick-edit-discard-") + QString::number(width));
+        QTest::keyClick(navigator->currentRoute()->page(), Qt::Key_Escape);
+        settleUntil([&] { return editorShown(); });
+        (void)installDialogs(recording);
+        EXPECT_EQ(editor->content(), kStart + QStringLiteral("x: 1")) << "a dismissal keeps the edited text";
     }
 }
 
