@@ -28,6 +28,7 @@
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
@@ -121,6 +122,7 @@ void installPageFactories()
     fillProxyValuesRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
+    table.iconPicker = &showIconPicker;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;
