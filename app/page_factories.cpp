@@ -28,7 +28,9 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
+#include "app/views/profiles/custom/proxy_values_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/text_selection.h"
@@ -118,6 +120,8 @@ void installPageFactories()
     // The custom-profile editor and the screens it opens; the rules, the
     // providers and the dialers show the plain frame until they land.
     fillCustomProfileRoutes(table);
+    fillDialerProxiesRoute(table);
+    fillProxyValuesRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;

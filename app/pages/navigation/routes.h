@@ -126,6 +126,11 @@ struct Routes
         ProfilePageFactory dialers;
         // The More screen: dialers, NTP, sniffer and TUN.
         ProfilePageFactory more;
+        // The value list of a list-valued field (`key`) of the custom proxy
+        // under edit, titled `label`, each value at most `maxLength`
+        // characters; a page of the proxy form's sheet.
+        std::function<QWidget *(QWidget *parent, const QString &label, const QString &key, int maxLength)>
+            proxyValues;
     } customProfile;
 
     // The core's proxy and rule providers.
@@ -206,6 +211,9 @@ void customProfileRules(QWidget *context, qint64 profileId);
 void customProfileProviders(QWidget *context, qint64 profileId);
 void customProfileDialers(QWidget *context, qint64 profileId);
 void customProfileMore(QWidget *context, qint64 profileId);
+// The value list of a field of the custom proxy under edit, as the next
+// page of the form's sheet `context` lies in.
+void proxyValues(QWidget *context, const QString &label, const QString &key, int maxLength);
 void providers(QWidget *context);
 // The pages the custom profile resources page opens: each its screen, or
 // the plain frame titled with its name.
