@@ -114,6 +114,9 @@ struct Routes
     // The core's proxy and rule providers.
     ContextRoute providers;
 
+    // The font family page the theme page's font card opens.
+    PageFactory fontFamily;
+
     // The pages of the custom profile resources page.
     struct ResourceRoutes
     {
@@ -178,6 +181,9 @@ void profileNtp(QWidget *context, qint64 profileId);
 void profileTun(QWidget *context, qint64 profileId);
 void profileSniffer(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
+// The font family page: its screen, or the plain frame titled with its
+// name.
+[[nodiscard]] QWidget *fontFamily(QWidget *parent);
 // The pages the custom profile resources page opens: each its screen, or
 // the plain frame titled with its name.
 [[nodiscard]] QWidget *customProxies(QWidget *parent);
