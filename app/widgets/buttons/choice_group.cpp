@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 ChoiceButton::ChoiceButton(QWidget *thumb, std::function<void()> onTap, QWidget *parent, const ChoiceGroupStyle &st)
     : View(parent)
@@ -66,8 +67,14 @@ void ChoiceButton::restyleLabel()
 
 QSize ChoiceButton::sizeHint() const
 {
-    const QSize hint = _card->sizeHint();
-    return {hint.width(), std::max(hint.height(), _st.buttonMinHeight)};
+    // Measured from the parts, not the card's layout, whose answer lags
+    // behind a new label until its next layout pass.
+    const int padding = int(std::lround(2 * _st.buttonPadding));
+    const QSize thumb = _thumb ? _thumb->sizeHint() : QSize();
+    const QSize label = _label->sizeHint();
+    const int width = padding + (_thumb ? thumb.width() + _st.thumbGap : 0) + label.width();
+    const int height = padding + std::max(thumb.height(), label.height());
+    return {width, std::max(height, _st.buttonMinHeight)};
 }
 
 int ChoiceButton::heightForWidth(int) const
