@@ -222,6 +222,7 @@ void MiniScreen::setOnSelect(std::function<void(int)> onSelect)
                                                      PageLabel::tools};
         for (int i = 0; i < 4; ++i) {
             _tapAreas[i] = new MiniTapArea(label(destinations[i]), this);
+            _tapAreas[i]->setObjectName(QStringLiteral("miniDestination%1").arg(i));
             _tapAreas[i]->setOnTap([this, i] {
                 if (_onSelect)
                     _onSelect(i);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 // The phone's rounded corners and outline, painted over the miniature: a
@@ -93,6 +94,7 @@ ThemeLivePreview::ThemeLivePreview(QWidget *parent, const LivePreviewStyle &st)
     , _fading(new FadingSnapshot(this))
 {
     _fading->stackUnder(_frame);
+    _mini->setObjectName(QStringLiteral("themePreview"));
     _mini->setOnSelect([this](int page) { select(page); });
 }
 
