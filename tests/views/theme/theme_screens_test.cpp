@@ -1,6 +1,5 @@
 #include "app/views/theme/theme_view.h"
 
-#include "app/l10n/l10n.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/theme/mini_screen_thumb.h"
 #include "app/views/theme_preview/mini_screen.h"
@@ -24,7 +23,6 @@ const char *suffixOf(colour::Brightness brightness)
 
 TEST(ThemeScreens, PageAtRest)
 {
-    (void)AppLocalizations::load(Locale(QStringLiteral("en")));
     for (const int width : {400, 1200})
         for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
             ScreenScene scene(QStringLiteral("theme"), {.brightness = brightness});

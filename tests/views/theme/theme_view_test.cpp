@@ -154,8 +154,7 @@ TEST(ThemeLivePreview, DestinationsAreButtonsOverTheBar)
 struct ThemeScene
 {
     explicit ThemeScene(QSize size = {400, 800})
-        : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
-        , scene(QStringLiteral("theme"))
+        : scene(QStringLiteral("theme"))
     {
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);
         page = makeScreen<ThemeView>(navigator.data());
@@ -186,7 +185,6 @@ struct ThemeScene
         return thumbs;
     }
 
-    bool english;
     ScreenScene scene;
     QPointer<ui::Navigator> navigator;
     QPointer<ThemeView> page;
