@@ -745,22 +745,34 @@ TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
     ASSERT_EQ(clickUntil(app, app.settled("miniDestination1"), *preview, "theme-preview-page", [] { return true; }),
               "");
 
-    // Narrow: the floating dock, then "Docked" below the fold.
+    // Narrow: the floating dock, then "Docked" below the fold (the narrow
+    // layout opens the page again from the tools page).
     QImage before = stillScreen();
     ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
     ASSERT_TRUE(app.waitFor([&] { return app.shown("navigationDock").has_value(); })) << "no dock in the narrow window";
     window = mainWindow(app);
     ASSERT_TRUE(screenChanges(before, window->rect));
     stillScreen();
+    // The new layout starts on the tools page again, the dock below it;
+    // the theme page covers the dock while it is open.
+    const std::optional<QRect> dock = app.settled("navigationDock");
+    ASSERT_TRUE(dock) << "no dock in the narrow window";
+    const QImage floatingDock = stillScreen();
+    if (!app.shown("themeBody"))
+        ASSERT_EQ(clickUntil(app, labelled("Theme"), window->rect, "theme-narrow",
+                             [&] { return app.shown("themePreview").has_value(); }),
+                  "");
     const std::optional<QRect> body = app.settled("themeBody");
     ASSERT_TRUE(body);
     ASSERT_TRUE(app.waitFor([&] {
         const std::optional<QRect> row = app.control.shownRect(QStringLiteral("Docked"), true);
         return (row && body->contains(*row)) || !_desktop.wheel(body->center(), 3);
     })) << "the wheel did not bring the Docked choice up";
-    const std::optional<QRect> dock = app.settled("navigationDock");
-    ASSERT_TRUE(dock);
-    ASSERT_EQ(clickUntil(app, labelled("Docked"), *dock, "theme-docked", [] { return true; }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Docked"), *body, "theme-docked", [] { return true; }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), window->rect, "theme-docked-bar",
+                         [&] { return !app.shown("themeBody"); }),
+              "");
+    EXPECT_TRUE(screenChanges(floatingDock, *dock)) << "the bar at the bottom did not change to the docked bar";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
