@@ -2,6 +2,10 @@
 
 #include "app/widgets/accessibility/accessibility.h"
 
+#include "platform/ui/shapes/app_shape.h"
+
+#include <QPainter>
+
 MiniTapArea::MiniTapArea(const QString &name, QWidget *parent)
     : Control(parent)
 {
@@ -15,4 +19,15 @@ void MiniTapArea::activate()
 {
     if (_onTap)
         _onTap();
+}
+
+void MiniTapArea::paintEvent(QPaintEvent *)
+{
+    if (!state().focusVisible)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.strokePath(ui::superellipsePath(ring, ui::BorderRadius{1000, 1000, 1000, 1000}),
+                       QPen(look().color(&colour::ColorScheme::primary), 2));
 }

@@ -17,7 +17,8 @@ public:
 
 protected:
     void activate() override;
-    void paintEvent(QPaintEvent *) override {}
+    // Invisible but for the keyboard's focus ring.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::function<void()> _onTap;
