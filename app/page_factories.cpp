@@ -27,6 +27,7 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/text_selection.h"
@@ -119,6 +120,7 @@ void installPageFactories()
     fillCustomProfileRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
+    table.iconPicker = &showIconPicker;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;

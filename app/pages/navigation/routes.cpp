@@ -166,6 +166,16 @@ void tool(ToolRoute route, QWidget *context)
     cells::spawn(pushTitledFrame(context, toolTitle(route)), QStringLiteral("tool page"));
 }
 
+QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name)
+{
+    const auto &entry = installed().iconPicker;
+    if (!entry) {
+        missing("icon-picker");
+        return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+    }
+    return entry(context, std::move(current), std::move(name));
+}
+
 void addProfile(QWidget *context)
 {
     run(installed().profile.add, "add-profile", context);

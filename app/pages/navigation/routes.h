@@ -143,6 +143,11 @@ struct Routes
         PageFactory iconSets;
     } resources;
 
+    // The icon picker of a proxy group, given its current icon and its
+    // name: the picked or typed URL, "" to remove the icon, none when it
+    // was closed otherwise.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString current, QString name)> iconPicker;
+
     // The sections of the dashboard's network sheets.
     std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
 
@@ -214,6 +219,9 @@ void providers(QWidget *context);
 [[nodiscard]] QWidget *ruleProviders(QWidget *parent);
 [[nodiscard]] QWidget *filters(QWidget *parent);
 [[nodiscard]] QWidget *iconSets(QWidget *parent);
+// The icon picker's answer; none (and one info line) while the entry is not
+// filled.
+[[nodiscard]] QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+struct IconRecord;
 struct IconSet;
 struct ParsedIconSet;
 
@@ -36,6 +37,11 @@ public:
     // Downloads the icons again and stores them; a row deleted or given a
     // new URL meanwhile is answered as found and nothing is stored.
     [[nodiscard]] virtual QCoro::Task<IconSet> sync(IconSet iconSet);
+
+    // The icons proxy groups used, most recently used first.
+    [[nodiscard]] virtual QCoro::Task<QList<IconRecord>> iconRecords();
+    // Forgets that the icon at `url` was used.
+    [[nodiscard]] virtual QCoro::Task<> forgetIconRecord(QString url);
 
 private:
     // The icons and name of icon-set text; a MessageException ("Not a valid
