@@ -1,6 +1,6 @@
 #include "app/views/theme/mini_screen_thumb.h"
 
-#include "app/views/theme_preview/mini_split_screen.h"
+#include "app/views/theme/preview/mini_split_screen.h"
 #include "app/widgets/accessibility/accessibility.h"
 
 #include "platform/ui/shapes/app_shape.h"

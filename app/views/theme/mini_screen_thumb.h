@@ -6,7 +6,7 @@
 // choice's label names it.
 
 #include "app/views/theme/theme_style.h"
-#include "app/views/theme_preview/mini_screen.h"
+#include "app/views/theme/preview/mini_screen.h"
 
 #include <QImage>
 

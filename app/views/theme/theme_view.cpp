@@ -5,7 +5,7 @@
 #include "app/providers/action/settings_action.h"
 #include "app/views/theme/font_family_item.h"
 #include "app/views/theme/theme_style.h"
-#include "app/views/theme_preview/theme_live_preview.h"
+#include "app/views/theme/preview/theme_live_preview.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
 

@@ -1,6 +1,6 @@
-#include "app/views/theme_preview/mini_geometry.h"
-#include "app/views/theme_preview/mini_screen.h"
-#include "app/views/theme_preview/mini_split_screen.h"
+#include "app/views/theme/preview/mini_geometry.h"
+#include "app/views/theme/preview/mini_screen.h"
+#include "app/views/theme/preview/mini_split_screen.h"
 
 #include "platform/colour/scheme_lerp.h"
 

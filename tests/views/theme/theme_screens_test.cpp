@@ -2,7 +2,7 @@
 
 #include "app/providers/settings_cells.h"
 #include "app/views/theme/mini_screen_thumb.h"
-#include "app/views/theme_preview/mini_screen.h"
+#include "app/views/theme/preview/mini_screen.h"
 #include "platform/ui/route/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screen_scene.h"

@@ -1,4 +1,4 @@
-#include "app/views/theme_preview/mini_split_screen.h"
+#include "app/views/theme/preview/mini_split_screen.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,8 +1,8 @@
-#include "app/views/theme_preview/mini_screen.h"
+#include "app/views/theme/preview/mini_screen.h"
 
 #include "app/enum/enum_labels.h"
-#include "app/views/theme_preview/mini_geometry.h"
-#include "app/views/theme_preview/mini_tap_area.h"
+#include "app/views/theme/preview/mini_geometry.h"
+#include "app/views/theme/preview/mini_tap_area.h"
 
 #include "platform/ui/look/colors.h"
 #include "platform/ui/shapes/app_shape.h"

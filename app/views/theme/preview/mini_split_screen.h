@@ -4,7 +4,7 @@
 // of a diagonal from 70 % along the top edge to 30 % along the bottom (the
 // theme page shows light and dark this way for "Auto").
 
-#include "app/views/theme_preview/mini_screen.h"
+#include "app/views/theme/preview/mini_screen.h"
 
 #include <QPainterPath>
 

@@ -1,6 +1,6 @@
-#include "app/views/theme_preview/theme_live_preview.h"
+#include "app/views/theme/preview/theme_live_preview.h"
 
-#include "app/views/theme_preview/mini_screen.h"
+#include "app/views/theme/preview/mini_screen.h"
 #include "app/widgets/style/kit_curves.h"
 
 #include "platform/colour/scheme_lerp.h"

@@ -1,4 +1,4 @@
-#include "app/views/theme_preview/mini_tap_area.h"
+#include "app/views/theme/preview/mini_tap_area.h"
 
 #include "app/widgets/accessibility/accessibility.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/theme_preview/mini_geometry.h"
+#include "app/views/theme/preview/mini_geometry.h"
 
 MiniGeometry MiniGeometry::of(double width, double height, bool floating, bool fab)
 {

@@ -10,7 +10,7 @@
 //   watch().part([=](cells::Ref &ref) { preview->setContent(livePreviewContent(themeContent(ref))); });
 
 #include "app/enum/settings_enums.h"
-#include "app/views/theme_preview/theme_preview_style.h"
+#include "app/views/theme/preview/theme_preview_style.h"
 
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/controls/view.h"
