@@ -1,5 +1,6 @@
 #include "app/providers/action/settings_action.h"
 
+#include "app/common/input/hot_key_bindings.h"
 #include "app/core/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
@@ -345,6 +346,18 @@ void SettingsAction::setTabAnimation(TabAnimation animation)
         next.tabAnimation = animation;
         return next;
     });
+}
+
+void SettingsAction::saveHotKeyBinding(const HotKeyAction &binding)
+{
+    _container.notifier(hotKeyActionsProvider).update([&binding](const QList<HotKeyAction> &bindings) {
+        return withBinding(bindings, binding);
+    });
+}
+
+void SettingsAction::setHotKeyRecording(bool recording)
+{
+    _container.notifier(hotKeyRecordingProvider).setValue(recording);
 }
 
 void SettingsAction::addTestLogs()
