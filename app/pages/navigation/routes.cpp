@@ -278,6 +278,11 @@ QWidget *resourcePage(const PageFactory &entry, const QString &title, QWidget *p
 
 } // namespace
 
+QWidget *fontFamily(QWidget *parent)
+{
+    return resourcePage(installed().fontFamily, currentAppLocalizations().fontFamily(), parent);
+}
+
 QWidget *customProxies(QWidget *parent)
 {
     return resourcePage(installed().resources.customProxies, currentAppLocalizations().proxies(), parent);

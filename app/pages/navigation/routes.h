@@ -136,6 +136,9 @@ struct Routes
     // The core's proxy and rule providers.
     ContextRoute providers;
 
+    // The font family page the theme page's font card opens.
+    PageFactory fontFamily;
+
     // The pages of the custom profile resources page.
     struct ResourceRoutes
     {
@@ -215,6 +218,9 @@ void customProfileMore(QWidget *context, qint64 profileId);
 // page of the form's sheet `context` lies in.
 void proxyValues(QWidget *context, const QString &label, const QString &key, int maxLength);
 void providers(QWidget *context);
+// The font family page: its screen, or the plain frame titled with its
+// name.
+[[nodiscard]] QWidget *fontFamily(QWidget *parent);
 // The pages the custom profile resources page opens: each its screen, or
 // the plain frame titled with its name.
 [[nodiscard]] QWidget *customProxies(QWidget *parent);
