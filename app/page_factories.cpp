@@ -24,11 +24,14 @@
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
 #include "app/views/dns_queries/dns_queries_view.h"
+#include "app/views/hotkey/hotkey_view.h"
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
+#include "app/views/profiles/custom/proxy_values_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/text_selection.h"
@@ -37,6 +40,7 @@
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
+#include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/views/tools/tools_view.h"
 
@@ -77,12 +81,14 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::hotKeys] = [](QWidget *parent) { return makeScreen<HotKeyView>(parent); };
     table.toolPages[ToolRoute::backup] = [](QWidget *parent) { return makeScreen<BackupAndRestore>(parent); };
     table.toolPages[ToolRoute::general] = [](QWidget *parent) { return makeScreen<GeneralView>(parent); };
     // The general DNS override entries, from Advanced configuration.
     table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
     table.tools[ToolRoute::dns] = &showGlobalDns;
     table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
+    table.toolPages[ToolRoute::theme] = [](QWidget *parent) { return makeScreen<ThemeView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
     table.toolPages[ToolRoute::customResources] = [](QWidget *parent) {
@@ -118,6 +124,8 @@ void installPageFactories()
     // providers and the dialers show the plain frame until they land.
     fillCustomProfileRoutes(table);
     fillMemberPickerRoutes(table);
+    fillDialerProxiesRoute(table);
+    fillProxyValuesRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;

@@ -1,5 +1,6 @@
 #include "app/providers/action/settings_action.h"
 
+#include "app/common/input/hot_key_bindings.h"
 #include "app/core/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
@@ -311,6 +312,52 @@ void SettingsAction::setDeveloperMode(bool enabled)
         next.developerMode = enabled;
         return next;
     });
+}
+
+// The theme page.
+
+void SettingsAction::setThemeMode(ThemeMode mode)
+{
+    _container.notifier(themeSettingProvider).update([mode](const ThemeProps &props) {
+        return props.copyWith([mode](ThemeProps &next) { next.themeMode = mode; });
+    });
+}
+
+void SettingsAction::setPureBlack(bool pureBlack)
+{
+    _container.notifier(themeSettingProvider).update([pureBlack](const ThemeProps &props) {
+        return props.copyWith([pureBlack](ThemeProps &next) { next.pureBlack = pureBlack; });
+    });
+}
+
+void SettingsAction::setFloatingNavigationBar(bool floating)
+{
+    _container.notifier(appSettingProvider).update([floating](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.floatingNavigationBar = floating;
+        return next;
+    });
+}
+
+void SettingsAction::setTabAnimation(TabAnimation animation)
+{
+    _container.notifier(appSettingProvider).update([animation](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.tabAnimation = animation;
+        return next;
+    });
+}
+
+void SettingsAction::saveHotKeyBinding(const HotKeyAction &binding)
+{
+    _container.notifier(hotKeyActionsProvider).update([&binding](const QList<HotKeyAction> &bindings) {
+        return withBinding(bindings, binding);
+    });
+}
+
+void SettingsAction::setHotKeyRecording(bool recording)
+{
+    _container.notifier(hotKeyRecordingProvider).setValue(recording);
 }
 
 void SettingsAction::addTestLogs()

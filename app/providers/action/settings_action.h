@@ -5,6 +5,7 @@
 
 #include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
+#include "app/enum/theme_enums.h"
 #include "app/foundation/base/log_level.h"
 #include "app/foundation/records/collections.h"
 
@@ -23,6 +24,7 @@
 #include <optional>
 
 enum class ServiceTarget;
+struct HotKeyAction;
 struct DAVProps;
 
 // The five inbound ports of the core: the mixed port is required, the
@@ -131,9 +133,24 @@ public:
     // nothing.
     void setLocale(const std::optional<QString> &locale);
     void setDeveloperMode(bool enabled);
+    // The hot keys page. Saves `binding` into the bindings list: in place of
+    // its action's entry (dropped without a key), taking its combination
+    // from any other action.
+    void saveHotKeyBinding(const HotKeyAction &binding);
+    // True while the key recorder is open: the hot-key manager then holds
+    // no global grab.
+    void setHotKeyRecording(bool recording);
     // Appends 1000 info lines to the application's log list, "[<i>]" and a
     // random text each, stamped now.
     void addTestLogs();
+
+    // The theme page. Each is one update of its cell that changes one
+    // field: a tap on the chosen value stores nothing.
+
+    void setThemeMode(ThemeMode mode);
+    void setPureBlack(bool pureBlack);
+    void setFloatingNavigationBar(bool floating);
+    void setTabAnimation(TabAnimation animation);
 
     // The backup page. Each is one update of its cell; an equal value
     // stores nothing.
