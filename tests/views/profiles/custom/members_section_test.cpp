@@ -9,6 +9,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/profiles/custom/member_picker_view.h"
 #include "app/views/profiles/custom/members_section.h"
+#include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/chips/chip.h"
 #include "app/widgets/lists/collapsible_section.h"
