@@ -118,7 +118,6 @@ void MemberRow::restyle()
         title.color = look().color(&colour::ColorScheme::error);
     _title->setContent(
         {.text = _content.title, .style = title, .maxLines = 1, .overflow = TextOverflow::ellipsis});
-    _title->setToolTip(_content.title);
     if (_content.label) {
         const MemberChipColors colors = chipColorsOf(_content.member.kind, look().scheme());
         _chip->setContent({*_content.label, colors.background, colors.foreground});
