@@ -8,6 +8,7 @@
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/custom_resources/custom_resources_view.h"
 #include "app/views/config/providers/rule_providers_view.h"
+#include "app/views/config/scripts/scripts_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
@@ -80,6 +81,7 @@ void installPageFactories()
         return makeScreen<CustomResourcesView>(parent);
     };
     table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
+    table.toolPages[ToolRoute::scripts] = [](QWidget *parent) { return makeScreen<ScriptsView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
     // The dashboard's network sheets show the network page's sections.
     for (const NetworkSheetRoute sheet : {NetworkSheetRoute::tun, NetworkSheetRoute::systemProxy, NetworkSheetRoute::vpn})
@@ -105,8 +107,9 @@ void installPageFactories()
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 
-    // Presets, added rules and scripts are not offered yet.
+    // Presets and added rules are not offered yet.
     table.rules.edit = &extendview::editRuleLine;
+    table.rules.scripts = [](QWidget *parent, ScrollController *) { return makeScreen<ScriptsView>(parent); };
     table.rules.selectText = &extendview::showTextSelection;
 
     (void)installRoutes(std::move(table));

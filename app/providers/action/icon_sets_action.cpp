@@ -135,3 +135,18 @@ QCoro::Task<IconSet> IconSetsAction::sync(IconSet iconSet)
     _container.notifier(iconSetsProvider).put(next);
     co_return next;
 }
+
+void IconSetsAction::rename(const IconSet &iconSet, const QString &name)
+{
+    _container.notifier(iconSetsProvider).put(iconSet.copyWith([&](IconSet &set) { set.name = name; }));
+}
+
+void IconSetsAction::remove(qint64 id)
+{
+    _container.notifier(iconSetsProvider).del(id);
+}
+
+void IconSetsAction::reorder(int from, int to)
+{
+    _container.notifier(iconSetsProvider).order(from, to);
+}
