@@ -7,6 +7,7 @@
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/custom_resources/custom_resources_view.h"
+#include "app/views/config/icon_sets/icon_sets_view.h"
 #include "app/views/config/providers/rule_providers_view.h"
 #include "app/views/config/scripts/scripts_view.h"
 #include "app/views/config/dns_view.h"
@@ -81,6 +82,7 @@ void installPageFactories()
         return makeScreen<CustomResourcesView>(parent);
     };
     table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
+    table.resources.iconSets = [](QWidget *parent) { return makeScreen<IconSetsView>(parent); };
     table.toolPages[ToolRoute::scripts] = [](QWidget *parent) { return makeScreen<ScriptsView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
     // The dashboard's network sheets show the network page's sections.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scriptscontenttest {
+
 using namespace scriptspage;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(ScriptsContentTest, TheDeleteQuestionNamesTheKind)
 {
     EXPECT_EQ(deleteQuestion(texts()), QStringLiteral("Are you sure you want to delete this Script?"));
 }
+
+} // namespace scriptscontenttest

@@ -9,6 +9,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+namespace scriptsscreenstest {
+
 using namespace scriptstest;
 
 namespace {
@@ -92,3 +94,5 @@ TEST_F(ScriptsScreensTest, RowsMenuAndNameDialog)
     (void)remoteScript;
     (void)localScript;
 }
+
+} // namespace scriptsscreenstest

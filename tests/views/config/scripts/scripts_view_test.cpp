@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+namespace scriptsviewtest {
+
 using namespace scriptstest;
 
 namespace {
@@ -331,3 +333,5 @@ TEST_F(ScriptsPageTest, DeleteAsksByTheKindAndRemovesTheFile)
     EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(file); }));
     EXPECT_TRUE(QFileInfo::exists(path(kept)));
 }
+
+} // namespace scriptsviewtest
