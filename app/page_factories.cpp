@@ -1,5 +1,7 @@
 #include "app/page_factories.h"
 
+#include "app/features/form/rule_dialog.h"
+#include "app/features/form/rule_preset_sheet.h"
 #include "app/models/profile.h"
 #include "app/pages/navigation/routes.h"
 #include "app/pages/screen.h"
@@ -11,11 +13,13 @@
 #include "app/views/config/providers/rule_providers_view.h"
 #include "app/views/config/scripts/scripts_view.h"
 #include "app/views/config/dns_view.h"
+#include "app/views/config/filters/filters_view.h"
 #include "app/views/config/general_view.h"
 #include "app/views/config/network_view.h"
 #include "app/views/config/ntp_view.h"
 #include "app/views/config/sniffer_view.h"
 #include "app/views/config/on_demand_view.h"
+#include "app/views/config/rules/added_rules_view.h"
 #include "app/views/config/tun_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
@@ -25,7 +29,6 @@
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
-#include "app/views/profiles/extend/rule_editors.h"
 #include "app/views/profiles/extend/text_selection.h"
 #include "app/views/profiles/preview_profile_view.h"
 #include "app/views/profiles/profiles_view.h"
@@ -109,8 +112,13 @@ void installPageFactories()
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
 
-    // Presets and added rules are not offered yet.
-    table.rules.edit = &extendview::editRuleLine;
+    table.rules.edit = &AddOrEditRuleDialog::show;
+    table.rules.presets = &RulePresetSheet::show;
+    table.rules.addedRules = [](QWidget *parent, ScrollController *controller) {
+        return makeScreen<AddedRulesView>(parent, controller);
+    };
+    table.resources.filters = [](QWidget *parent) { return makeScreen<FiltersView>(parent); };
+    table.toolPages[ToolRoute::addedRules] = [](QWidget *parent) { return makeScreen<AddedRulesView>(parent); };
     table.rules.scripts = [](QWidget *parent, ScrollController *) { return makeScreen<ScriptsView>(parent); };
     table.rules.selectText = &extendview::showTextSelection;
 

@@ -81,10 +81,11 @@ TextPage::Params pageParams()
     };
 }
 
-// What the event loop does after a step of the page: the posted events,
-// and the rows the list dropped, which it deletes late. Outside a loop they
-// would pile up, hidden, under the list, and every later step would walk
-// them.
+// What the event loop does after a step: the posted events (the window's
+// repaint among them), and the rows the list dropped, which it deletes
+// late. Outside a loop they would pile up, hidden, under the list, and
+// every later step would walk them. Both sides of a comparison settle, so
+// that neither delivers the other's posted repaint.
 void settleFrame()
 {
     QCoreApplication::sendPostedEvents();
@@ -163,6 +164,10 @@ void BM_ScrollStep(benchmark::State &state)
             QScrollBar *bar = views.list->verticalScrollBar();
             listOffset = listOffset + kViewSize.height() > bar->maximum() ? 0 : listOffset + kViewSize.height();
             bar->setValue(listOffset);
+            // The list view's own repaint of its window, posted by the step:
+            // left pending, the page's next settling would deliver it and be
+            // charged with it.
+            settleFrame();
             views.listShown.render();
         },
         "page_us", "list_view_us", "ratio_to_list_view");

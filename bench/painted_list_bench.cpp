@@ -18,6 +18,12 @@
 // step with an assistive technology active that reads every row in view
 // (name, state, place) after it, against a second painted list with none
 // ("ratio_to_unread"; the bound is 1.5).
+//
+// BM_WheelStep sets the record rows' kept layouts against laying every row
+// out again on each paint and hit test (the rows' painter as it was before
+// it kept them): a wheel step of 120 px, the pointer moving over the rows
+// in view, and one render ("ratio_to_uncached"; below 1 means keeping them
+// is faster).
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/lists/keyed_animated_list.h"
 #include "app/widgets/lists/record_rows.h"
@@ -32,6 +38,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -108,12 +115,34 @@ private:
     Records _records = std::make_shared<std::vector<RecordContent>>();
 };
 
+// The record rows laid out again for every paint, measure and hit test.
+class UncachedRecordPainter final : public KeyedRowPainter<RecordContent>
+{
+public:
+    double measure(const RecordContent &item, double width, const ui::Look &look) const override
+    {
+        return RecordLayout::of(item, width, look).size.height();
+    }
+    void paint(QPainter &painter, const RecordContent &item, const PaintedRowState &state,
+               const ui::Look &look) const override
+    {
+        const RecordLayout layout = RecordLayout::of(item, state.size.width(), look, state.direction);
+        paintRecord(painter, look, item, layout, {state.hoveredPart, state.pressedPart, state.focusedPart},
+                    state.direction);
+    }
+    int partAt(const RecordContent &item, QSizeF size, QPointF at, const ui::Look &look) const override
+    {
+        return RecordLayout::of(item, size.width(), look).partAt(item, at);
+    }
+};
+
 struct Views
 {
-    Views()
+    explicit Views(std::shared_ptr<const KeyedRowPainter<RecordContent>> painter
+                   = std::make_shared<RecordRowPainter>())
     {
         painted = new KeyedAnimatedList<RecordContent>([](const RecordContent &r) { return r.key; },
-                                                       std::make_shared<RecordRowPainter>(), &paintedWindow);
+                                                       std::move(painter), &paintedWindow);
         painted->setSameItem(drawnAlike);
         base = recordsOf(0, 0, false);
         painted->setItems(base);
@@ -206,6 +235,33 @@ void BM_ScrollStepRead(benchmark::State &state)
     state.counters["bound"] = 1.5;
 }
 BENCHMARK(BM_ScrollStepRead)->Unit(benchmark::kMillisecond);
+
+void BM_WheelStep(benchmark::State &state)
+{
+    Views kept;
+    Views uncached(std::make_shared<UncachedRecordPainter>());
+    const auto step = [](Views &views, double &offset, int &pointer) {
+        offset += 120;
+        if (offset > views.painted->extents().totalExtent() - kViewSize.height())
+            offset = 0;
+        views.painted->jumpTo(offset);
+        pointer = (pointer + 37) % kViewSize.height();
+        QWidget *canvas = views.painted->canvas();
+        const QPointF at(kViewSize.width() / 3.0, pointer);
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        views.renderPainted();
+    };
+    double keptOffset = 0;
+    double uncachedOffset = 0;
+    int keptPointer = 0;
+    int uncachedPointer = 0;
+    runSideBySide(
+        state, [&] { step(kept, keptOffset, keptPointer); },
+        [&] { step(uncached, uncachedOffset, uncachedPointer); }, "kept_us", "uncached_us", "ratio_to_uncached");
+}
+BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond);
 
 void runChange(benchmark::State &state, bool newKeys)
 {

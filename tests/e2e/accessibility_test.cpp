@@ -7,6 +7,7 @@
 
 #include "tests/e2e/real_window_fixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace accessibilitytest {
@@ -259,6 +260,24 @@ public:
         read();
         return _seen.empty() ? json::object() : _seen.back();
     }
+    // What holds the focus once no focus event has come for a while. The
+    // bus tells of a move some time after it: a sheet that takes the focus
+    // as it opens is told of while the next key is already on its way, and
+    // a key counted against that event would go one control too far.
+    [[nodiscard]] json settled()
+    {
+        std::size_t seen = count();
+        QElapsedTimer quiet;
+        quiet.start();
+        waitUntil([&] {
+            if (count() != seen) {
+                seen = count();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= 400;
+        });
+        return last();
+    }
     [[nodiscard]] std::string trail() const
     {
         std::string out;
@@ -271,6 +290,24 @@ public:
         read();
         return _seen.size();
     }
+    // Whether a reader was told, wherever the focus stood, of an object
+    // named `name` whose description holds `words` (a live region's news).
+    [[nodiscard]] bool told(const QString &name, const QString &words)
+    {
+        read();
+        return std::any_of(_news.begin(), _news.end(), [&](const json &news) {
+            return QString::fromStdString(news.value("name", std::string())) == name
+                   && QString::fromStdString(news.value("description", std::string())).contains(words);
+        });
+    }
+    [[nodiscard]] std::string news() const
+    {
+        std::string out;
+        for (const json &seen : _news)
+            out += "\n  " + seen.value("role", std::string()) + " \"" + seen.value("name", std::string()) + "\" ("
+                   + seen.value("description", std::string()) + ")";
+        return out;
+    }
 
 private:
     void read()
@@ -279,8 +316,11 @@ private:
             const json line = json::parse(_process.readLine().toStdString(), nullptr, false);
             if (!line.is_object())
                 continue;
-            if (line.value("description", std::string()) == "listening" && line.value("role", std::string()).empty())
+            const std::string event = line.value("event", std::string());
+            if (event == "listening")
                 _listening = true;
+            else if (event == "news")
+                _news.push_back(line);
             else
                 _seen.push_back(line);
         }
@@ -288,6 +328,7 @@ private:
 
     QProcess _process;
     std::vector<json> _seen;
+    std::vector<json> _news;
     bool _listening = false;
 };
 
@@ -296,9 +337,14 @@ private:
 // name, type and delay, and no unnamed control on the statement, the
 // profiles page with its sheet and dialog, the proxies page in tabs, its
 // popup menu and settings sheet, the list, the dashboard with a running
-// proxy, the connections page, the tools page and its theme screen.
+// proxy, the connections page, the tools page and its settings screens
+// (theme, general, advanced configuration with network and DNS, backup and
+// restore, about) and the logs page.
 TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
 {
+    // The logs page has a destination of its own.
+    _settings["appSettingProps"]["openLogs"] = true;
+    ASSERT_TRUE(savePreferences());
     Program app(_env, {}, programToRead());
     std::optional<XWindow> window;
     ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value() && app.settled("disclaimerAgree"); }))
@@ -419,6 +465,50 @@ TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
     ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "theme", [] { return true; }), "");
     read(app, "theme settings");
 
+    // The other settings screens, each opened from its row (the wheel brings
+    // rows below the fold up) and left with Escape, and the logs page from
+    // the sidebar.
+    const auto scrolledTo = [&](const char *label) {
+        std::optional<QRect> row;
+        for (int turn = 0; turn < 12 && !(row = labelled(label)); ++turn) {
+            if (!_desktop.wheel(whole.center(), 3))
+                break;
+            stillScreen();
+        }
+        return row;
+    };
+    const auto leave = [&](const char *gone) {
+        stillScreen();
+        return _desktop.keys(QStringLiteral("Escape")) && app.waitFor([&] { return !gone || !shown(gone); });
+    };
+    ASSERT_TRUE(leave(nullptr));
+    ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
+                         [&] { return shown("Startup and background"); }),
+              "");
+    read(app, "general settings");
+    ASSERT_TRUE(leave("Startup and background"));
+    ASSERT_EQ(clickUntil(app, scrolledTo("Advanced configuration"), whole, "advanced",
+                         [&] { return shown("Added rules"); }),
+              "");
+    read(app, "advanced configuration");
+    ASSERT_EQ(clickUntil(app, labelled("Network"), whole, "network", [&] { return shown("Bypass domains"); }), "");
+    read(app, "network settings");
+    ASSERT_TRUE(leave("Bypass domains"));
+    ASSERT_EQ(clickUntil(app, labelled("DNS"), whole, "dns", [&] { return shown("Add override entry"); }), "");
+    read(app, "dns settings");
+    ASSERT_TRUE(leave("Add override entry"));
+    ASSERT_TRUE(leave("Added rules"));
+    ASSERT_EQ(clickUntil(app, scrolledTo("Backup and restore"), whole, "backup", [&] { return shown("Bind"); }), "");
+    read(app, "backup and restore");
+    ASSERT_TRUE(leave("Bind"));
+    ASSERT_EQ(clickUntil(app, scrolledTo("About"), whole, "about", [&] { return shown("Larkmoor"); }), "");
+    read(app, "about");
+    ASSERT_TRUE(leave("Larkmoor"));
+    ASSERT_EQ(clickUntil(app, app.settled("Logs"), whole, "logs",
+                         [&] { return app.control.read("currentPageLabel") == "logs"; }),
+              "");
+    read(app, "logs");
+
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
@@ -437,10 +527,10 @@ TEST_F(Accessibility, theMainRoadWalksByKeyboardAlone)
     FocusFollower focus(_env, app.pid());
     ASSERT_TRUE(focus.listening());
     // Presses `key` until an object named `name` (of `role`, when given)
-    // has the focus.
+    // has the focus, each press once the focus stands still.
     const auto moveTo = [&](const char *name, const char *key = "Tab", int presses = 60, const char *role = nullptr) {
         const auto there = [&] {
-            const json now = focus.last();
+            const json now = focus.settled();
             return now.value("name", std::string()) == name && (!role || now.value("role", std::string()) == role);
         };
         for (int i = 0; i < presses && !there(); ++i) {
@@ -475,16 +565,9 @@ TEST_F(Accessibility, theMainRoadWalksByKeyboardAlone)
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Link"), true).has_value(); }));
     ASSERT_TRUE(moveTo("Link")) << focus.trail();
-    // A key on this sheet's rows is sometimes lost while the sheet settles
-    // (a known fault, not yet found): the road presses again, at most three
-    // times, rather than stop here.
-    const auto dialogOpen = [&] { return app.control.shownRect(QStringLiteral("Submit"), true).has_value(); };
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        ASSERT_TRUE(press("space"));
-        opened = app.waitFor(dialogOpen);
-    }
-    ASSERT_TRUE(opened) << focus.trail();
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitFor([&] { return app.control.shownRect(QStringLiteral("Submit"), true).has_value(); }))
+        << focus.trail();
     ASSERT_TRUE(waitUntil([&] { return focus.last().value("role", std::string()) == "text"; })) << focus.trail();
     ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/picks"))));
     ASSERT_TRUE(moveTo("Submit")) << focus.trail();
@@ -518,14 +601,22 @@ TEST_F(Accessibility, theMainRoadWalksByKeyboardAlone)
         << focus.trail();
     ASSERT_TRUE(moveTo("Delay test")) << focus.trail();
     ASSERT_TRUE(press("Return"));
+    qint64 measured = 0;
     ASSERT_TRUE(app.waitFor([&] {
         const json delay = app.card("Proxy.up").value("delay", json());
-        return delay.is_number() && delay.get<qint64>() > 0;
+        measured = delay.is_number() ? delay.get<qint64>() : 0;
+        return measured > 0;
     })) << app.control.read("delays").dump();
+    // The result is news a reader hears at once: the card, by its name,
+    // with the delay.
+    const QString delay = QStringLiteral("%1 ms").arg(measured);
+    EXPECT_TRUE(waitUntil([&] { return focus.told(QStringLiteral("up"), delay); }))
+        << "no announcement of " << delay.toStdString() << " on the card up; heard:" << focus.news();
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
+
 
 } // namespace accessibilitytest

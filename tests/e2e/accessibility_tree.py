@@ -5,8 +5,10 @@
 # states, action names, text and value. Usage: accessibility_tree.py <pid>.
 # Exits 2 when no application of that process is on the bus.
 # With --focus <pid> it follows the focus instead, as a reader does: one JSON
-# line (role, name, description) for each object of that process that gains
-# the focus, until it is ended.
+# line (event "focus", role, name, description) for each object of that
+# process that gains the focus, and one (event "news") for each object whose
+# description changes or that raises an alert, as a reader speaks a live
+# region, until it is ended.
 
 import json
 import sys
@@ -48,20 +50,31 @@ def walk(accessible, depth, out):
 
 
 def follow_focus(pid):
-    def focused(event):
-        if not event.detail1:
-            return
+    def told(event, kind):
         try:
             if event.host_application.get_process_id() != pid:
                 return
             source = event.source
-            print(json.dumps({"role": source.getRoleName(), "name": source.name or "",
+            print(json.dumps({"event": kind, "role": source.getRoleName(), "name": source.name or "",
                               "description": source.description or ""}), flush=True)
         except Exception:  # an object gone while it was read
             pass
 
+    def focused(event):
+        if event.detail1:
+            told(event, "focus")
+
+    def news(event):
+        told(event, "news")
+
     pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
-    print(json.dumps({"role": "", "name": "", "description": "listening"}), flush=True)
+    # Not every bus knows every kind: those it does not are left out.
+    for kind in ("object:property-change:accessible-description", "object:announcement"):
+        try:
+            pyatspi.Registry.registerEventListener(news, kind)
+        except Exception:
+            pass
+    print(json.dumps({"event": "listening", "role": "", "name": "", "description": "listening"}), flush=True)
     pyatspi.Registry.start()
     return 0
 

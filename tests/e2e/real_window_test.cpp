@@ -813,4 +813,83 @@ TEST_F(RealWindow, theGlobalDnsPageAddsAnEntryThatIsSaved)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// With the proxy running on a subscription, the user opens that card's
+// context menu, Extend, then Add: the type left DOMAIN, "localhost" typed as
+// the content, REJECT chosen in the drop-down, Confirm; Back closes the view.
+// The running core now refuses localhost through the mixed port, while
+// 127.0.0.1 still passes.
+TEST_F(RealWindow, aRuleAddedInTheExtendViewRejectsItsHostThroughTheRunningProxy)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), whole, "rule-dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("startButton"), whole, "rule-started",
+                         [&] { return !app.control.read("runTime").is_null(); }),
+              "");
+    // The same page by name and by address, through the mixed port.
+    const auto fetch = [&](const QString &host) {
+        QProcess curl;
+        QString url = _origin.url(QStringLiteral("/page"));
+        url.replace(QStringLiteral("127.0.0.1"), host);
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                            QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                            url});
+        if (!waitUntil([&] { return curl.state() == QProcess::NotRunning; }))
+            return QByteArray("curl did not end");
+        return curl.exitCode() == 0 ? curl.readAllStandardOutput() : curl.readAllStandardError();
+    };
+    ASSERT_EQ(fetch(QStringLiteral("localhost")), pageBody) << "localhost does not pass before the rule";
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "rule-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    const std::optional<QRect> card = labelled("window.yaml");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Extend").has_value(); })) << "no context menu with Extend";
+    stillScreen();
+    step("rule-card-menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Extend"), whole, "rule-extend", [&] { return shown("Added rules"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "rule-dialog", [&] { return shown("Rule target"); }), "");
+
+    const std::optional<QRect> content = labelled("Content");
+    ASSERT_TRUE(content);
+    const QImage empty = stillScreen();
+    ASSERT_TRUE(_desktop.click(content->center()));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("localhost")));
+    ASSERT_TRUE(screenChanges(empty, *content)) << "the typed content does not show";
+    ASSERT_EQ(clickUntil(app, labelled("Rule target"), whole, "rule-targets",
+                         [&] { return app.menuItem("REJECT").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("REJECT"), whole, "rule-target-chosen",
+                         [&] { return !app.menuItem("REJECT").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "rule-added", [&] { return !shown("Rule target"); }), "");
+    ASSERT_TRUE(app.waitFor([&] { return shown("localhost"); })) << "the added rule is not listed";
+
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown("Added rules"); })) << "Back left the extend view open";
+    stillScreen();
+    step("rule-closed");
+    EXPECT_TRUE(waitUntil([&] { return fetch(QStringLiteral("localhost")) != pageBody; }))
+        << "localhost still passes through the proxy";
+    EXPECT_EQ(fetch(QStringLiteral("127.0.0.1")), pageBody);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest

@@ -415,6 +415,11 @@ bool XDesktop::click(QPoint at) const
     return runXdotool(moveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool XDesktop::rightClick(QPoint at) const
+{
+    return runXdotool(moveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("3")});
+}
+
 bool XDesktop::keys(const QString &combination) const
 {
     return runXdotool({QStringLiteral("key"), combination});

@@ -105,6 +105,8 @@ public:
 
     // Real input through the XTEST extension (xdotool).
     [[nodiscard]] bool click(QPoint at) const;
+    // A right-button click: what opens a row's context menu.
+    [[nodiscard]] bool rightClick(QPoint at) const;
     [[nodiscard]] bool keys(const QString &combination) const;
     // Types `text` on the keyboard, into the focused widget.
     [[nodiscard]] bool type(const QString &text) const;

@@ -154,22 +154,36 @@ TEST(KitAccessibleTest, ControlWithoutLabelReadsItsTextsInReadingOrder)
         QString tooltip;
         QString name;
         QString description;
+        // The texts laid out by an inactive control inside (a settings
+        // card's tile), which is part of the card's face.
+        bool inTile = false;
     };
     const Case cases[] = {
         {{}, QStringLiteral("Network speed"), QStringLiteral("↑ 1KB/s, ↓ 2KB/s")},
         {QStringLiteral("Open speed"), QStringLiteral("Open speed"),
          QStringLiteral("Network speed, ↑ 1KB/s, ↓ 2KB/s")},
+        {{}, QStringLiteral("Network speed"), QStringLiteral("↑ 1KB/s, ↓ 2KB/s"), true},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.inTile ? "in a tile" : c.tooltip.toStdString());
         ScreenScene scene(QStringLiteral("kit_accessible"));
         auto *card = scene.mount(new ui::Control(&scene.window()), QSize(300, 200));
         auto *column = new QVBoxLayout(card);
+        QWidget *face = card;
+        QVBoxLayout *texts = column;
+        if (c.inTile) {
+            auto *tile = new ui::Control(card);
+            tile->setActive(false);
+            column->addWidget(tile);
+            face = tile;
+            texts = new QVBoxLayout(tile);
+        }
         auto *figures = new QHBoxLayout;
-        figures->addWidget(new TooltipText(TooltipTextContent{.text = QStringLiteral("↑ 1KB/s")}, card));
-        figures->addWidget(new TooltipText(TooltipTextContent{.text = QStringLiteral("↓ 2KB/s")}, card));
-        column->addLayout(figures);
+        figures->addWidget(new TooltipText(TooltipTextContent{.text = QStringLiteral("↑ 1KB/s")}, face));
+        figures->addWidget(new TooltipText(TooltipTextContent{.text = QStringLiteral("↓ 2KB/s")}, face));
+        texts->addLayout(figures);
         // Made last, shown first.
-        column->insertWidget(0, new TooltipText(TooltipTextContent{.text = QStringLiteral("Network speed")}, card));
+        texts->insertWidget(0, new TooltipText(TooltipTextContent{.text = QStringLiteral("Network speed")}, face));
         // A control inside names itself: its label is no text of the card.
         auto *button = new Button(ButtonKind::text, card);
         button->setLabel(QStringLiteral("Details"));
@@ -186,6 +200,8 @@ TEST(KitAccessibleTest, ControlWithoutLabelReadsItsTextsInReadingOrder)
         EXPECT_EQ(iface->text(QAccessible::Description), c.description);
         actions(card)->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(presses, 1);
+        if (c.inTile)
+            EXPECT_EQ(of(face)->role(), QAccessible::Grouping) << "the tile is no second button";
     }
 }
 

@@ -17,6 +17,7 @@ RuleDraft ruleDraftOf(const std::optional<Rule> &edited)
 Rule ruleOfDraft(const RuleDraft &draft, const std::optional<Rule> &edited)
 {
     return Rule{.id = edited ? edited->id : Snowflake::buildId(),
+                .profileId = edited ? edited->profileId : std::nullopt,
                 .ruleAction = draft.type,
                 .content = draft.content,
                 .ruleTarget = draft.target,

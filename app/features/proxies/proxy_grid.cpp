@@ -634,9 +634,18 @@ void ProxyGrid::liveChanged(const QString &id, const ProxyCardLive &live)
     if (it != _live.end() && !ui::reduceMotion() &&
         (delayShownOf(*it) != delayShownOf(live) || it->delay != live.delay))
         _fades.insert(id, Fade{*it, ui::FrameTicker::of(this).now()});
+    // A delay result on a card already shown is news a reader hears at once
+    // (the card's name, type and delay or timeout); a card read for the
+    // first time tells nothing new.
+    const bool result = it != _live.end() && delayShownOf(live) == DelayShown::value
+                        && (delayShownOf(*it) != DelayShown::value || it->delay != live.delay);
     _live.insert(id, live);
     repaintCard(id);
     updateTicking();
+    if (result) {
+        if (const auto place = placeOf(id))
+            announce(place->first, cardPart(place->second));
+    }
 }
 
 void ProxyGrid::repaintCard(const QString &id)

@@ -31,14 +31,43 @@ constexpr const char *kSelectedProperty = "kitAccessibleSelected";
 
 QAccessibleInterface *kitInterface(QWidget *widget);
 
+// A control that a reader meets on its own: one that takes presses, or a kit
+// kind named by its own label (a button without an action still reads as
+// that button). An inactive plain control (a card's tile that only lays out
+// the card's texts) is part of what the control around it shows.
+bool speaksForItself(const QWidget *widget)
+{
+    const auto *control = dynamic_cast<const ui::Control *>(widget);
+    return control
+           && (control->isActive() || dynamic_cast<const Button *>(control)
+               || dynamic_cast<const CommonToggle *>(control) || dynamic_cast<const Slider *>(control));
+}
+
+// An inactive plain control inside one that takes presses: the outer one is
+// the button, this one only a group of its texts.
+bool isFaceOfAnother(const ui::Control *control)
+{
+    if (speaksForItself(control))
+        return false;
+    for (const QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto *outer = dynamic_cast<const ui::Control *>(w); outer && outer->isActive())
+            return true;
+    }
+    return false;
+}
+
 // The texts shown inside `widget`, with where they stand in it: painted
 // text blocks, labels and leaf views named by what they show. A control
-// inside names itself and is skipped.
+// inside that takes presses names itself and is skipped; an inactive one (a
+// card's tile that only lays out its texts) is part of what the outer one
+// shows.
 void collectShownTexts(const QWidget *root, const QWidget *widget, std::vector<std::pair<QPoint, QString>> &out)
 {
     for (QObject *object : widget->children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (!child || child->isHidden() || KitAccessibility::isHidden(child) || dynamic_cast<ui::Control *>(child))
+        if (!child || child->isHidden() || KitAccessibility::isHidden(child))
+            continue;
+        if (speaksForItself(child))
             continue;
         QString shown;
         if (auto *text = dynamic_cast<TextBlockView *>(child))
@@ -490,6 +519,11 @@ public:
     {
     }
 
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        return isFaceOfAnother(control()) ? QAccessible::Grouping : QAccessible::Button;
+    }
+
     [[nodiscard]] QString text(QAccessible::Text t) const override
     {
         return fallbackText(widget(), t, QAccessibleWidget::text(t));
@@ -549,8 +583,8 @@ public:
     }
 };
 
-// The layer of a sheet, dialog or popup: a pane named by its scrim label
-// whose press dismisses it, as a click outside the content does.
+// The layer of a sheet, dialog or popup: a pane named by what its press
+// does ("Dismiss"), which a click outside the content does too.
 class ModalLayerInterface : public QAccessibleWidget
 {
 public:
@@ -715,6 +749,23 @@ QString nameFromAncestors(const QWidget *widget)
             return w->accessibleName();
         if (w->isWindow() && !w->windowTitle().isEmpty())
             return w->windowTitle();
+    }
+    return {};
+}
+
+QString readerName(QWidget *widget)
+{
+    if (!widget || isHidden(widget))
+        return {};
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget)) {
+        if (const QString name = face->text(QAccessible::Name); !name.isEmpty())
+            return name;
+    }
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        if (const QString name = readerName(child); !name.isEmpty())
+            return name;
     }
     return {};
 }

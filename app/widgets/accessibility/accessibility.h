@@ -25,6 +25,9 @@ void setRole(QWidget *widget, QAccessible::Role role);
 // (the window's title last): what a scroll area or a list without a name
 // of its own reads as (a frame is named by its title).
 [[nodiscard]] QString nameFromAncestors(const QWidget *widget);
+// The name a reader hears for `widget`, else for the first widget inside it
+// (depth first) that has one: what a menu opened from it is named after.
+[[nodiscard]] QString readerName(QWidget *widget);
 
 // Installs (once) the interfaces of the kit's painted controls: a button
 // presses, a switch or check box reports a checkable check box and toggles,

@@ -692,6 +692,13 @@ void PaintedList::pointerReleased(QPointF viewportPoint)
         _onActivated(hit.row, hit.part);
 }
 
+void PaintedList::announce(int row, int part)
+{
+    if (row < 0 || row >= _extents.count() || !KitAccessibility::isActive())
+        return;
+    accessibleRows(true)->announce(row, part);
+}
+
 void PaintedList::setFocusedRow(int row, int part)
 {
     if (row < 0 || row >= _extents.count())

@@ -215,6 +215,11 @@ public:
     // The rows a screen reader reads, made when one first asks; null while
     // none has.
     [[nodiscard]] paintedlistaccessible::Rows *accessibleRows(bool make = false);
+    // A live region: tells a reader at once that `part` of `row` changed in
+    // a way it should speak (a delay result), wherever the focus is. The
+    // part is read with its name and description. Nothing while no
+    // assistive technology is active.
+    void announce(int row, int part);
 
     void onActivated(std::function<void(int row, int part)> fn) { _onActivated = std::move(fn); }
     void onRowsInView(std::function<void(RowExtentIndex::Range)> fn) { _onRowsInView = std::move(fn); }

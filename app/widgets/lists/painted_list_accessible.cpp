@@ -452,6 +452,20 @@ void Rows::focusMoved(int row, int part)
     KitAccessibility::notify(&event);
 }
 
+void Rows::announce(int row, int part)
+{
+    if (!KitAccessibility::isActive() || childOfRow(*_list, row) < 0)
+        return;
+    auto *rowFace = static_cast<RowInterface *>(rowInterface(row));
+    QAccessibleInterface *target = part > 0 ? rowFace->partInterface(part) : rowFace;
+    if (!target)
+        return;
+    QAccessibleEvent changed(target, QAccessible::DescriptionChanged);
+    KitAccessibility::notify(&changed);
+    QAccessibleEvent alert(target, QAccessible::Alert);
+    KitAccessibility::notify(&alert);
+}
+
 void install()
 {
     static const bool installed = [] {

@@ -42,6 +42,9 @@ public:
     void reset();
     // The keyboard moved to `part` of `row`.
     void focusMoved(int row, int part);
+    // `part` of `row` has news to speak: its description changed and it
+    // raises an alert, as a live region does.
+    void announce(int row, int part);
 
 private:
     void retire(const QString &key);

@@ -1,4 +1,5 @@
 #include "app/widgets/lists/record_rows.h"
+#include "app/widgets/lists/record_layout_cache.h"
 #include "app/widgets/style/list_row_style.h"
 
 #include "app/widgets/support/status_messages.h"
@@ -113,6 +114,17 @@ QRectF mirror(const QRectF &rect, double width)
     return {width - rect.right(), rect.top(), rect.width(), rect.height()};
 }
 
+bool sameLine(const RecordBodyLine &x, const RecordBodyLine &y)
+{
+    return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines && x.tail == y.tail
+           && x.tailKind == y.tailKind && x.runs == y.runs;
+}
+
+RecordLayout::Text textAt(QPointF baseline, QString shown, const QFont &font, const QColor &color)
+{
+    return {baseline, std::move(shown), font, color};
+}
+
 } // namespace recorddetail
 
 using namespace recorddetail;
@@ -198,10 +210,7 @@ bool drawnAlike(const RecordContent &a, const RecordContent &b)
     const auto sameLabels = [](const RecordLabelContent &x, const RecordLabelContent &y) {
         return x.text == y.text && x.tone == y.tone && bool(x.onTap) == bool(y.onTap);
     };
-    const auto sameLines = [](const RecordBodyLine &x, const RecordBodyLine &y) {
-        return x.text == y.text && x.kind == y.kind && x.maxLines == y.maxLines && x.tail == y.tail
-               && x.tailKind == y.tailKind && x.runs == y.runs;
-    };
+    const auto sameLines = sameLine;
     const auto sameChips = [](const RecordChipContent &x, const RecordChipContent &y) {
         return x.text == y.text && bool(x.onTap) == bool(y.onTap) && x.tone == y.tone;
     };
@@ -356,11 +365,12 @@ QSizeF metaChipSize(const ui::Look &look, const QString &text)
             std::ceil(lineHeight(look, style) + 2 * defaultRecordRow.metaChipPadY)};
 }
 
-void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
-                   ui::WidgetStates states, Qt::LayoutDirection direction, std::optional<RecordTone> tone)
+namespace recorddetail {
+
+// The chip's fill, wash and border; its text colour.
+QColor paintMetaChipFrame(QPainter &painter, const ui::Look &look, const QRectF &rect, ui::WidgetStates states,
+                          std::optional<RecordTone> tone)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = tone ? colorOf(look, labelContainerColor(*tone))
                              : look.color(&ColorScheme::surfaceContainerHighest);
     const AppShape shape = AppShape::all(defaultRecordRow.metaChipRadius)
@@ -374,28 +384,148 @@ void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, 
     else if (states.hovered())
         shape.fill(painter, box, ColorExtension::withAlpha(fg, 0.08));
     shape.paint(painter, box);
-    const ui::TextStyle style = metaChipStyle(look);
-    const QFont font = style.font(look.textScale());
+    return fg;
+}
+
+// The chip's text cut to its box and placed in it.
+RecordLayout::Text metaChipText(const ui::Look &look, const QRectF &rect, const QString &text,
+                                Qt::LayoutDirection direction, const QColor &color)
+{
+    const QFont font = metaChipStyle(look).font(look.textScale());
     const QFontMetricsF metrics(font);
     const QRectF inner = rect.adjusted(defaultRecordRow.metaChipPadX, defaultRecordRow.metaChipPadY,
                                        -defaultRecordRow.metaChipPadX, -defaultRecordRow.metaChipPadY);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, inner.width() + 0.5);
-    painter.setFont(font);
-    painter.setPen(fg);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, inner.width() + 0.5);
     const double baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
     const double x = direction == Qt::RightToLeft ? inner.right() - metrics.horizontalAdvance(shown) : inner.left();
-    painter.drawText(QPointF(x, baseline), shown);
+    return textAt(QPointF(x, baseline), std::move(shown), font, color);
+}
+
+void drawText(QPainter &painter, const RecordLayout::Text &text)
+{
+    painter.setFont(text.font);
+    painter.setPen(text.color);
+    painter.drawText(text.baseline, text.shown);
+}
+
+void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const RecordLayout::Text &text,
+                   ui::WidgetStates states, std::optional<RecordTone> tone)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintMetaChipFrame(painter, look, rect, states, tone);
+    drawText(painter, text);
+    painter.restore();
+}
+
+// A label's text as TonalChip paints it: cut to the chip's padded box, its
+// cap band centred.
+RecordLayout::Text labelText(const ui::Look &look, const QRectF &rect, const QString &text, RecordTone tone,
+                             Qt::LayoutDirection direction)
+{
+    const ui::TextStyle style = look.textTheme().labelMedium;
+    const QFont font = style.font(look.textScale());
+    const QFontMetricsF metrics(font);
+    const QRectF box = rect.adjusted(defaultChip.horizontalPadding, defaultChip.verticalPadding,
+                                     -defaultChip.horizontalPadding, -defaultChip.verticalPadding);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, box.width() + 0.5);
+    const double width = metrics.horizontalAdvance(shown);
+    const double capHeight = CapCentered::capHeightOf(style.fontSize.value_or(12), look.textScale());
+    const double baseline = box.top() + box.height() / 2 + capHeight / 2;
+    const double x = direction == Qt::RightToLeft ? box.right() - width : box.left();
+    return textAt(QPointF(x, baseline), std::move(shown), font, colorOf(look, labelColor(tone)));
+}
+
+// The label's chip without its text, then the text laid out before.
+void paintLabel(QPainter &painter, const ui::Look &look, const QRectF &rect, const RecordLayout::Text &text,
+                RecordTone tone, ui::WidgetStates states, Qt::LayoutDirection direction)
+{
+    TonalChip::paint(painter, look, rect, {QString(), colorOf(look, labelContainerColor(tone)), text.color}, states,
+                     direction);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawText(painter, text);
+    painter.restore();
+}
+
+// One line of the header's text at the left of `rect`.
+RecordLayout::Text headerText(const ui::Look &look, const QRectF &rect, QString text, const QColor &color)
+{
+    const QFont font = headerFont(look);
+    const QFontMetricsF metrics(font);
+    return textAt(QPointF(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()),
+                  std::move(text), font, color);
+}
+
+// The texts of the row's header, labels and chips, placed in their boxes.
+void placeTexts(RecordLayout &out, const RecordContent &content, const ui::Look &look,
+                Qt::LayoutDirection direction)
+{
+    if (!out.timestamp.isNull()) {
+        const QFont font = headerFont(look);
+        const QFontMetricsF metrics(font);
+        const double baseline
+            = out.timestamp.top() + (out.timestamp.height() - metrics.height()) / 2 + metrics.ascent();
+        const int dateEnd = timestampDateEnd(content.timestamp);
+        const QString date = dateEnd < 0 ? QString() : content.timestamp.left(dateEnd + 1);
+        double x = out.timestamp.left();
+        if (!date.isEmpty()) {
+            out.timestampTexts.push_back(textAt(QPointF(x, baseline), date, font, look.color(&ColorScheme::outline)));
+            x += metrics.horizontalAdvance(date);
+        }
+        out.timestampTexts.push_back(textAt(QPointF(x, baseline), content.timestamp.mid(date.size()), font,
+                                            *recordHeaderStyle(look).color));
+    }
+    for (std::size_t i = 0; i < out.labels.size(); ++i) {
+        const RecordLabelContent &label = content.labels[qsizetype(i)];
+        out.labelTexts.push_back(labelText(look, out.labels[i], label.text, label.tone, direction));
+    }
+    if (!out.trailingText.isNull())
+        out.trailingTextLine
+            = headerText(look, out.trailingText, content.trailingText, *recordHeaderStyle(look).color);
+    for (std::size_t i = 0; i < out.chips.size(); ++i) {
+        const RecordChipContent &chip = content.chips[qsizetype(i)];
+        const QColor fg = chip.tone ? colorOf(look, labelColor(*chip.tone))
+                                    : look.color(&ColorScheme::onSurfaceVariant);
+        out.chipTexts.push_back(metaChipText(look, out.chips[i], chip.text, direction, fg));
+    }
+}
+
+} // namespace recorddetail
+
+void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const QString &text,
+                   ui::WidgetStates states, Qt::LayoutDirection direction, std::optional<RecordTone> tone)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fg = paintMetaChipFrame(painter, look, rect, states, tone);
+    drawText(painter, metaChipText(look, rect, text, direction, fg));
     painter.restore();
 }
 
 RecordLayout RecordLayout::of(const RecordContent &content, double width, const ui::Look &look,
-                              Qt::LayoutDirection direction)
+                              Qt::LayoutDirection direction, std::optional<Previous> previous)
 {
     RecordLayout out;
     double inner = std::max(0.0, width - defaultRecordRow.frameLeft - defaultRecordRow.frameRight);
     if (content.trailing)
         inner = std::max(0.0, inner - content.trailing->extent - defaultRecordRow.trailingGap);
     const double left = defaultRecordRow.frameLeft;
+    out.lineWidth = inner;
+    out.direction = direction;
+    // The earlier layout's lines are as these would be where the line, its
+    // width, its direction and the tone (the accent kind's colour) agree.
+    const bool reusable = previous && previous->layout.lineWidth == inner && previous->layout.direction == direction
+                          && previous->content.tone == content.tone;
+    const auto earlierBlock = [&](const RecordBodyLine &line, bool footer, int i) -> std::shared_ptr<TextBlock> {
+        if (!reusable)
+            return nullptr;
+        const QList<RecordBodyLine> &lines = footer ? previous->content.footer : previous->content.body;
+        const std::size_t at = std::size_t(i) + (footer ? std::size_t(previous->content.body.size()) : 0);
+        if (i >= lines.size() || at >= previous->layout.lines.size() || !sameLine(lines[i], line))
+            return nullptr;
+        return previous->layout.lines[at].block;
+    };
 
     std::vector<QSizeF> labelSizes;
     const bool hasTime = !content.timestamp.isEmpty();
@@ -419,10 +549,17 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     double y = defaultRecordRow.frameTop + header.size.height();
     if (!content.body.isEmpty() || !content.chips.isEmpty() || !content.footer.isEmpty())
         y += defaultRecordRow.bodyGap;
-    const auto layLines = [&](const QList<RecordBodyLine> &lines) {
+    const auto layLines = [&](const QList<RecordBodyLine> &lines, bool footer) {
         for (int i = 0; i < lines.size(); ++i) {
             const RecordBodyLine &line = lines[i];
             const ui::TextStyle style = styleOf(look, line.kind, content.tone);
+            if (std::shared_ptr<TextBlock> block = earlierBlock(line, footer, i)) {
+                if (i > 0)
+                    y += defaultRecordRow.lineGap;
+                out.lines.push_back({QPointF(left, y), block, style.color.value_or(Qt::black)});
+                y += block->size().height();
+                continue;
+            }
             QList<QTextLayout::FormatRange> formats;
             QString text = line.text;
             const auto addRun = [&](const QString &run, RecordTextKind kind) {
@@ -450,7 +587,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
             y += block->size().height();
         }
     };
-    layLines(content.body);
+    layLines(content.body, false);
     if (!content.chips.isEmpty()) {
         if (!content.body.isEmpty())
             y += defaultRecordRow.chipRunSpacing;
@@ -477,7 +614,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
     if (!content.footer.isEmpty()) {
         if (!content.body.isEmpty() || !content.chips.isEmpty())
             y += defaultRecordRow.chipRunSpacing;
-        layLines(content.footer);
+        layLines(content.footer, true);
     }
     y += defaultRecordRow.frameBottom;
     out.size = QSizeF(width, y);
@@ -504,6 +641,7 @@ RecordLayout RecordLayout::of(const RecordContent &content, double width, const 
         for (Line &line : out.lines)
             line.origin.setX(width - left - inner);
     }
+    placeTexts(out, content, look, direction);
     return out;
 }
 
@@ -535,23 +673,30 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
     if (content.onTap)
         paintRecordWash(painter, look, rect, states.of(RecordPart::row));
     paintRecordFrame(painter, look, rect, content.tone);
-    if (!layout.timestamp.isNull())
-        paintRecordTimestamp(painter, look, layout.timestamp, content.timestamp, direction);
+    if (!layout.timestampTexts.empty()) {
+        painter.save();
+        for (const RecordLayout::Text &text : layout.timestampTexts)
+            drawText(painter, text);
+        painter.restore();
+    }
     for (std::size_t i = 0; i < layout.labels.size(); ++i) {
         const int part = RecordPart::firstLabel + int(i);
         const RecordLabelContent &label = content.labels[qsizetype(i)];
-        paintRecordLabel(painter, look, layout.labels[i], label.text, label.tone,
-                         label.onTap ? states.of(part) : ui::WidgetStates{}, direction);
+        paintLabel(painter, look, layout.labels[i], layout.labelTexts[i], label.tone,
+                   label.onTap ? states.of(part) : ui::WidgetStates{}, direction);
     }
-    if (!layout.trailingText.isNull())
-        paintHeaderText(painter, look, layout.trailingText, content.trailingText);
+    if (layout.trailingTextLine) {
+        painter.save();
+        drawText(painter, *layout.trailingTextLine);
+        painter.restore();
+    }
     for (const RecordLayout::Line &line : layout.lines)
         line.block->paint(painter, line.origin, line.color);
     for (std::size_t i = 0; i < layout.chips.size(); ++i) {
         const int part = RecordPart::firstChip + int(i);
         const RecordChipContent &chip = content.chips[qsizetype(i)];
-        paintMetaChip(painter, look, layout.chips[i], chip.text, chip.onTap ? states.of(part) : ui::WidgetStates{},
-                      direction, chip.tone);
+        paintMetaChip(painter, look, layout.chips[i], layout.chipTexts[i],
+                      chip.onTap ? states.of(part) : ui::WidgetStates{}, chip.tone);
     }
     for (const QRectF &arrow : layout.arrows)
         paintRecordArrow(painter, look, arrow);
@@ -572,22 +717,31 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
     }
 }
 
+RecordRowPainter::RecordRowPainter()
+    : _layouts(std::make_unique<RecordLayoutCache>())
+{
+}
+
+RecordRowPainter::~RecordRowPainter() = default;
+
 double RecordRowPainter::measure(const RecordContent &item, double width, const ui::Look &look) const
 {
-    return RecordLayout::of(item, width, look).size.height();
+    return _layouts->anyDirectionOf(item, width, look).size.height();
 }
 
 void RecordRowPainter::paint(QPainter &painter, const RecordContent &item, const PaintedRowState &state,
                              const ui::Look &look) const
 {
-    const RecordLayout layout = RecordLayout::of(item, state.size.width(), look, state.direction);
+    const RecordLayout &layout = _layouts->layoutOf(item, state.size.width(), look, state.direction);
     paintRecord(painter, look, item, layout, {state.hoveredPart, state.pressedPart, state.focusedPart},
                 state.direction);
 }
 
 int RecordRowPainter::partAt(const RecordContent &item, QSizeF size, QPointF at, const ui::Look &look) const
 {
-    return RecordLayout::of(item, size.width(), look).partAt(item, at);
+    // The layout the row was painted with, so a right-to-left row is hit
+    // where it is drawn.
+    return _layouts->anyDirectionOf(item, size.width(), look).partAt(item, at);
 }
 
 std::vector<int> RecordRowPainter::focusParts(const RecordContent &item, double, const ui::Look &) const

@@ -24,16 +24,19 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/look/text_style.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QHBoxLayout;
+class RecordLayoutCache;
 
 // The family of record headers: DejaVu Sans sets its default digits at one
 // width (Qt 6.4 cannot switch the "tnum" feature on).
@@ -197,13 +200,23 @@ void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, 
                    ui::WidgetStates states, Qt::LayoutDirection direction,
                    std::optional<RecordTone> tone = std::nullopt);
 
-// A painted record row laid out at one width.
+// A painted record row laid out at one width: the places of its parts and
+// its texts, cut and placed, so that painting only draws them.
 struct RecordLayout
 {
     struct Line
     {
         QPointF origin;
         std::shared_ptr<TextBlock> block;
+        QColor color;
+    };
+    // One line of a header text, label or chip, as drawn: its left end on
+    // the baseline, the text with its ellipsis.
+    struct Text
+    {
+        QPointF baseline;
+        QString shown;
+        QFont font;
         QColor color;
     };
 
@@ -215,9 +228,29 @@ struct RecordLayout
     std::vector<QRectF> chips;
     std::vector<QRectF> arrows;
     QRectF target;
+    // The time stamp's date (when it has one) and time; one per label and
+    // chip; the trailing value's (when there is one).
+    std::vector<Text> timestampTexts;
+    std::vector<Text> labelTexts;
+    std::vector<Text> chipTexts;
+    std::optional<Text> trailingTextLine;
+    // The width the body and footer lines were laid out to, and in which
+    // direction.
+    double lineWidth = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
 
+    // `previous`: an earlier layout of the same row in the same look, whose
+    // body and footer lines are used again where they, the row's tone and
+    // the line width are unchanged (a poll changes a connection's speed and
+    // time, not its host).
+    struct Previous
+    {
+        const RecordContent &content;
+        const RecordLayout &layout;
+    };
     [[nodiscard]] static RecordLayout of(const RecordContent &content, double width, const ui::Look &look,
-                                         Qt::LayoutDirection direction = Qt::LeftToRight);
+                                         Qt::LayoutDirection direction = Qt::LeftToRight,
+                                         std::optional<Previous> previous = std::nullopt);
     // The part under `at`: a label or chip with a tap, the trailing target,
     // else the row.
     [[nodiscard]] int partAt(const RecordContent &content, QPointF at) const;
@@ -236,10 +269,17 @@ struct RecordPartStates
 void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &content, const RecordLayout &layout,
                  const RecordPartStates &states, Qt::LayoutDirection direction);
 
-// The painted form for long lists.
+// The painted form for long lists. Each painter keeps its rows' layouts
+// (RecordLayoutCache): painting, measuring and hit-testing a row lay its
+// texts out only when its content, the width or the look changed.
 class RecordRowPainter final : public KeyedRowPainter<RecordContent>
 {
 public:
+    RecordRowPainter();
+    ~RecordRowPainter() override;
+    RecordRowPainter(const RecordRowPainter &) = delete;
+    RecordRowPainter &operator=(const RecordRowPainter &) = delete;
+
     double measure(const RecordContent &item, double width, const ui::Look &look) const override;
     void paint(QPainter &painter, const RecordContent &item, const PaintedRowState &state,
                const ui::Look &look) const override;
@@ -250,6 +290,9 @@ public:
     // The trailing target's name, a label's or chip's text, or for the row
     // its time stamp, labels and body.
     QString accessibleName(const RecordContent &item, int part) const override;
+
+private:
+    std::unique_ptr<RecordLayoutCache> _layouts;
 };
 
 // The widget form.

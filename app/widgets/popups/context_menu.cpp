@@ -1,5 +1,6 @@
 #include "app/widgets/popups/context_menu.h"
 
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/boxes/snapshot.h"
 #include "app/widgets/lists/sortable.h"
@@ -43,9 +44,15 @@ CommonPopupRoute *ContextMenuRegion::open(QPointF globalPos, bool avoid)
     const QPointF point = nav->mapFromGlobal(globalPos);
     const QRectF row(mapTo(nav, QPoint(0, 0)), QSizeF(size()));
     const QList<CommonPopupMenuItem> items = *_items;
+    // Readers name the menu after the row it acts on.
+    const QString name = KitAccessibility::readerName(_child);
     auto route = std::make_unique<CommonPopupRoute>(
         [point]() -> std::optional<QRectF> { return QRectF(point, QSizeF(0, 0)); }, modalBarrierLabels(),
-        [items] { return new CommonPopupMenu(items, nullptr, 160, 280); },
+        [items, name] {
+            auto *menu = new CommonPopupMenu(items, nullptr, 160, 280);
+            menu->setAccessibleName(name);
+            return menu;
+        },
         CommonPopupOptions{.placement = PopupPlacement::belowPoint,
                            .modal = true,
                            .avoid = avoid ? std::optional<QRectF>(row) : std::nullopt});

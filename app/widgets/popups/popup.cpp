@@ -1,5 +1,6 @@
 #include "app/widgets/popups/popup.h"
 
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/boxes/snapshot.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/shapes/box_blur.h"
@@ -348,6 +349,15 @@ QWidget *CommonPopupRoute::buildContent()
     QWidget *content = _builder ? _builder() : nullptr;
     if (!content)
         content = new QWidget;
+    // A popup opened without a name reads as what holds the keyboard when
+    // it opens (the editor a context menu acts on), else the screen it is on.
+    if (content->accessibleName().isEmpty()) {
+        QWidget *focused = QApplication::focusWidget();
+        QString name = KitAccessibility::readerName(focused);
+        if (name.isEmpty())
+            name = KitAccessibility::nameFromAncestors(focused ? focused : navigator());
+        content->setAccessibleName(name);
+    }
     _stage = new PopupStage(this, content);
     connect(animation(), &ui::Animation::valueChanged, _stage, [stage = _stage] { stage->refresh(); });
     connect(animation(), &ui::Animation::statusChanged, _stage, [stage = _stage] { stage->refresh(); });

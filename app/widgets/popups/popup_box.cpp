@@ -1,5 +1,6 @@
 #include "app/widgets/popups/popup_box.h"
 
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/boxes/snapshot.h"
 #include "platform/ui/motion/frame_ticker.h"
@@ -49,9 +50,16 @@ void CommonPopupBox::open(QPointF offset)
         return;
     auto image = std::make_shared<PopupSourceImage>();
     QPointer<CommonPopupBox> self(this);
+    // A popup without a name of its own reads as the control that opens it.
+    CommonPopupRoute::Builder popup = [popup = _popup, name = KitAccessibility::readerName(_target)] {
+        QWidget *content = popup ? popup() : nullptr;
+        if (content && content->accessibleName().isEmpty())
+            content->setAccessibleName(name);
+        return content;
+    };
     auto route = std::make_unique<CommonPopupRoute>(
         [self]() -> std::optional<QRectF> { return self ? self->sourceRect() : std::nullopt; }, modalBarrierLabels(),
-        _popup,
+        std::move(popup),
         CommonPopupOptions{.placement = PopupPlacement::overAnchorEnd,
                            .anchorShift = offset,
                            .sourceColor = sourceColor(),

@@ -24,3 +24,18 @@ inline constexpr ChipStyle defaultChip{.horizontalPadding = 6,
                                        .titleGap = 8,
                                        .inputPadding = QMarginsF(8, 3, 6, 3),
                                        .inputGap = 4};
+
+// The selectable chip: an outlined label that fills and shows a check when
+// on.
+struct SelectableChipStyle
+{
+    double height = 0;
+    double radius = 0;
+    double horizontalPadding = 0;
+    double glyph = 0;
+    // Between the check and the label.
+    double gap = 0;
+};
+
+inline constexpr SelectableChipStyle defaultSelectableChip{
+    .height = 32, .radius = 8, .horizontalPadding = 12, .glyph = 18, .gap = 8};

@@ -54,3 +54,18 @@ inline constexpr SliderStyle defaultSlider{
     .indicatorHeight = 32,
     .indicatorPadding = 16,
     .indicatorGap = 4};
+
+// The drop-down field: the outlined text field's frame (its metrics are the
+// text field's) with a chevron at the end.
+struct DropdownFieldStyle
+{
+    double chevron = 0;
+    // Between the shown text and the chevron.
+    double chevronGap = 0;
+    // The popup menu's narrowest and widest.
+    double menuMinWidth = 0;
+    double menuMaxWidth = 0;
+};
+
+inline constexpr DropdownFieldStyle defaultDropdownField{
+    .chevron = 24, .chevronGap = 8, .menuMinWidth = 160, .menuMaxWidth = 280};

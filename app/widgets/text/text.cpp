@@ -28,6 +28,14 @@ QSize ceilSize(QSizeF size)
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
+// Whether two requests lay out alike (a layout depends on nothing else but
+// the width).
+bool sameRequest(const TextBlock::Request &a, const TextBlock::Request &b)
+{
+    return a.text == b.text && a.style == b.style && a.textScale == b.textScale && a.formats == b.formats
+           && a.maxLines == b.maxLines && a.ellipsis == b.ellipsis && a.direction == b.direction;
+}
+
 } // namespace
 
 void TextBlockView::refresh()
@@ -40,16 +48,24 @@ void TextBlockView::refresh()
 
 QSize TextBlockView::sizeHint() const
 {
-    TextBlock block;
-    block.layOut(request(), 1e6);
-    return ceilSize(block.size());
+    TextBlock::Request now = request();
+    if (!_natural || !sameRequest(_natural->request, now)) {
+        TextBlock block;
+        block.layOut(now, 1e6);
+        _natural = Measured{std::move(now), 0, ceilSize(block.size())};
+    }
+    return _natural->size;
 }
 
 int TextBlockView::heightForWidth(int width) const
 {
-    TextBlock block;
-    block.layOut(request(), width);
-    return int(std::ceil(block.size().height()));
+    TextBlock::Request now = request();
+    if (!_height || _height->width != width || !sameRequest(_height->request, now)) {
+        TextBlock block;
+        block.layOut(now, width);
+        _height = Measured{std::move(now), width, QSize(width, int(std::ceil(block.size().height())))};
+    }
+    return _height->size.height();
 }
 
 void TextBlockView::lookChanged()

@@ -55,7 +55,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The last answers of sizeHint and heightForWidth, kept while the
+    // request (and the width) they were laid out for stays the same: layouts
+    // ask them again and again while rows are placed.
+    struct Measured
+    {
+        TextBlock::Request request;
+        int width = 0;
+        QSize size;
+    };
+
     TextBlock _block;
+    mutable std::optional<Measured> _natural;
+    mutable std::optional<Measured> _height;
 };
 
 struct TooltipTextContent

@@ -16,8 +16,9 @@ namespace ui {
 ModalPage::ModalPage(ModalRoute *route)
     : _route(route)
 {
-    setAccessibleName(route->labels().scrim);
-    setAccessibleDescription(route->labels().dismiss);
+    // Readers meet the dim layer as what a press on it does, not as what it
+    // is: a pane named "Dismiss" whose press closes the layer.
+    setAccessibleName(route->labels().dismiss);
     setFocusPolicy(Qt::NoFocus);
 }
 

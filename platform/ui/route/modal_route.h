@@ -23,9 +23,9 @@ class ModalRoute;
 
 struct ModalBarrierLabels
 {
-    // What a tap on the barrier does.
+    // What a tap on the barrier does: the name readers give the barrier.
     QString dismiss;
-    // The barrier itself.
+    // The barrier itself (a designer's word, not read to users).
     QString scrim;
     // The content above it.
     QString dialog;

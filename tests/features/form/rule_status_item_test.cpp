@@ -4,7 +4,9 @@
 #include "app/features/form/rule_status_item.h"
 
 #include "app/features/form/rule_rows.h"
+#include "app/l10n/l10n.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/text/text.h"
 #include "tests/support/screen_scene.h"
 

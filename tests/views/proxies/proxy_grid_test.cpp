@@ -16,6 +16,7 @@
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/proxies/proxies_test_support.h"
+#include "tests/widgets/accessible_events.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -320,6 +321,64 @@ TEST(ProxyDelayPart, ShownStateFollowsTheTestThroughItsPhases)
     EXPECT_EQ(shown(), DelayShown::value);
     EXPECT_EQ(s.grid->contentOf(0, 0)->live.delay, 120);
     EXPECT_EQ(delayShownOf(s.grid->contentOf(0, 1)->live), DelayShown::untested) << "the other card is untouched";
+}
+
+// A delay result is a live region: a reader hears the card's name with its
+// type and delay (or the timeout) as the result arrives; a card's first
+// reading, a test starting and an unchanged value tell nothing.
+TEST(ProxyGridLive, ADelayResultIsAnnouncedOnItsCard)
+{
+    AccessibleEvents events;
+    GridScene s;
+    s.mount({testGroup("G", {"A", "B"})}, ProxyCardType::shrink, 2, QSize(600, 200));
+    s.scene.settle();
+    EXPECT_EQ(events.count(QAccessible::Alert), 0) << "cards read for the first time";
+    const struct
+    {
+        const char *step;
+        std::function<void()> change;
+        // The card's name and what its description must hold; none: silent.
+        std::optional<std::pair<QString, QString>> heard;
+    } steps[] = {
+        {"running", [&] { s.setPhases({{delayTestKey(kUrl, "A"), DelayTestPhase::running}}); }, std::nullopt},
+        {"result",
+         [&] {
+             s.cells().batch([&] {
+                 s.setPhases({});
+                 s.setDelays({Delay{.name = "A", .url = kUrl, .value = 120}});
+             });
+         },
+         std::pair{QStringLiteral("A"), QStringLiteral("120 ms")}},
+        {"same value", [&] { s.setDelays({Delay{.name = "A", .url = kUrl, .value = 120}}); }, std::nullopt},
+        {"timeout",
+         [&] {
+             s.setDelays({Delay{.name = "A", .url = kUrl, .value = 120}, Delay{.name = "B", .url = kUrl, .value = -1}});
+         },
+         std::pair{QStringLiteral("B"), delayTextOf(-1)}},
+        {"timeout after a result",
+         [&] {
+             s.setDelays({Delay{.name = "A", .url = kUrl, .value = -1}, Delay{.name = "B", .url = kUrl, .value = -1}});
+         },
+         std::pair{QStringLiteral("A"), delayTextOf(-1)}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        events.events.clear();
+        step.change();
+        s.scene.settle();
+        std::vector<std::pair<QString, QString>> heard;
+        for (const AccessibleEvents::Seen &seen : events.events) {
+            if (seen.type == QAccessible::Alert && seen.iface && seen.iface->isValid())
+                heard.emplace_back(seen.iface->text(QAccessible::Name), seen.iface->text(QAccessible::Description));
+        }
+        if (!step.heard) {
+            EXPECT_TRUE(heard.empty()) << heard.front().first.toStdString();
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard.front().first, step.heard->first);
+        EXPECT_TRUE(heard.front().second.contains(step.heard->second)) << heard.front().second.toStdString();
+    }
 }
 
 // Frames on the manual clock, with motion on: a change of what the delay

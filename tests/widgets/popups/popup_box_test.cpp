@@ -319,4 +319,47 @@ TEST(TextLoupe, FadesInFollowsTheDragWithAShortEaseAndFadesOutWhenHidden)
     EXPECT_EQ(scene.controller.animation(), nullptr);
 }
 
+// Readers hear a popup named after what it acts on: a row's context menu
+// after the row, a box's popup after the control that opens it, any other
+// popup after what holds the keyboard as it opens; a name of its own stays.
+TEST(PopupNames, APopupReadsAsWhatItActsOn)
+{
+    {
+        RegionScene scene({{{.label = QStringLiteral("Edit"), .onPressed = [] {}}}}, 300);
+        scene.row->setAccessibleName(QStringLiteral("picks.yaml"));
+        scene.rightClick(QPoint(120, 20));
+        ASSERT_NE(scene.current(), nullptr);
+        EXPECT_EQ(scene.current()->popup()->accessibleName(), QStringLiteral("picks.yaml"));
+    }
+    {
+        BoxScene scene;
+        // The name may sit on a widget inside the target (a button in its
+        // theme wrapper).
+        auto *inner = new QWidget(scene.box->target());
+        inner->setAccessibleName(QStringLiteral("Add"));
+        inner->show();
+        scene.open({});
+        ASSERT_NE(scene.box->route(), nullptr);
+        EXPECT_EQ(scene.box->route()->popup()->accessibleName(), QStringLiteral("Add"));
+    }
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        PopupScene scene;
+        auto *editor = new QWidget(scene.page);
+        editor->setFocusPolicy(Qt::StrongFocus);
+        editor->setAccessibleName(QStringLiteral("config.yaml"));
+        editor->show();
+        QApplication::setActiveWindow(&scene.window);
+        editor->setFocus();
+        CommonPopupRoute *route = scene.push([named] {
+            auto *card = new Card;
+            if (named)
+                card->setAccessibleName(QStringLiteral("Colours"));
+            return card;
+        });
+        scene.settle();
+        EXPECT_EQ(route->popup()->accessibleName(), named ? QStringLiteral("Colours") : QStringLiteral("config.yaml"));
+    }
+}
+
 } // namespace popupboxtest

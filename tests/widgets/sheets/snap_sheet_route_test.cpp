@@ -37,8 +37,8 @@ TEST(SnapSheetRoute, TheBarrierLabelsComeFromTheCatalogue)
     auto *route = static_cast<SnapSheetRoute *>(
         scene.navigator->pushRoute(std::make_unique<SnapSheetRoute>(labels, blank, QColor(0, 0, 0, 82))));
     scene.settle();
-    EXPECT_EQ(route->page()->accessibleName(), labels.scrim);
-    EXPECT_EQ(route->page()->accessibleDescription(), labels.dismiss);
+    // The dim layer reads as what its press does.
+    EXPECT_EQ(route->page()->accessibleName(), labels.dismiss);
     EXPECT_EQ(route->sheet()->accessibleName(), labels.dialog);
 }
 

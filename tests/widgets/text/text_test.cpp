@@ -72,6 +72,35 @@ TEST(TooltipText, OnlyACutTextGetsATooltipAndItCarriesTheWholeText)
     EXPECT_FALSE(shown->tooltip().isOpen());
 }
 
+// The measures a text keeps between layout passes are those of what it
+// shows now: a new text, line limit or text scale is measured again.
+TEST(TooltipText, ItsMeasuresFollowItsContentAndLook)
+{
+    ScreenScene scene("widgets");
+    auto *host = new QWidget;
+    auto *shown = new TooltipText(TooltipTextContent{.text = QStringLiteral("Short")}, host);
+    scene.mount(host, QSize(360, 200));
+    scene.settle();
+    const int oneLine = shown->heightForWidth(120);
+    const QSize shortSize = shown->sizeHint();
+    EXPECT_EQ(shown->heightForWidth(120), oneLine);
+
+    const QString words = QStringLiteral("a rather long proxy group name that wraps");
+    shown->setContent({.text = words});
+    EXPECT_GT(shown->heightForWidth(120), oneLine) << "a longer text wraps";
+    EXPECT_GT(shown->sizeHint().width(), shortSize.width());
+    const int wrapped = shown->heightForWidth(120);
+    EXPECT_LT(shown->heightForWidth(360), wrapped) << "another width is measured again";
+
+    shown->setContent({.text = words, .maxLines = 1});
+    EXPECT_EQ(shown->heightForWidth(120), oneLine) << "a line limit cuts it";
+
+    scene.setTextScale(1.3);
+    scene.settle();
+    EXPECT_GT(shown->heightForWidth(120), oneLine) << "a larger text scale";
+    EXPECT_GT(shown->sizeHint().height(), shortSize.height());
+}
+
 TEST(TooltipText, ATapClosesTheTooltipAndAWiderTextLosesIt)
 {
     ScreenScene scene("widgets");

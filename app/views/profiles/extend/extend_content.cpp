@@ -35,7 +35,7 @@ AddedRulesContent addedRulesContent(const AppLocalizations &texts, const QList<R
     for (const Rule &rule : rules) {
         const bool selected = selection.contains(selectionKeyOf(rule.id));
         out.selecting = out.selecting || selected;
-        out.rows.append({rule.id, ruleRowText(texts, rule), selected});
+        out.rows.append({rule.id, ruleRowText(texts, rule), selected, rule});
     }
     out.rules = rules;
     // A selection of rules no longer shown offers nothing to delete.

@@ -65,6 +65,8 @@ struct RuleRowContent
     // The rule line, a MATCH target shown as "MATCH-TARGET".
     QString text;
     bool selected = false;
+    // What the row shows.
+    Rule rule;
     friend bool operator==(const RuleRowContent &, const RuleRowContent &) = default;
 };
 

@@ -4,6 +4,7 @@
 #include "app/l10n/l10n.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/scroll/sideways_scroll.h"
 
 #include "platform/ui/look/look_styles.h"
 
@@ -36,13 +37,17 @@ ExtendTitle::ExtendTitle(std::function<void(ExtendType)> onPick, QWidget *parent
     };
     _standard = cardOf(ExtendType::standard, texts.standard(), extendglyphs::star());
     _script = cardOf(ExtendType::script, texts.script(), extendglyphs::code());
-    auto *cards = new QHBoxLayout;
+    // The cards keep their widths: a narrow view scrolls them sideways.
+    auto *row = new QWidget;
+    auto *cards = new QHBoxLayout(row);
     cards->setContentsMargins(16, 4, 16, 0);
     cards->setSpacing(16);
     cards->addWidget(_standard);
     cards->addWidget(_script);
     cards->addStretch(1);
-    column->addLayout(cards);
+    _cards = new SidewaysScrollView;
+    _cards->setWidget(row);
+    column->addWidget(_cards);
     column->addSpacing(12);
 
     _description = new RowText({}, [](const ui::ThemeContext &theme) {

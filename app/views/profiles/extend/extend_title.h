@@ -1,7 +1,8 @@
 #pragma once
 
 // The mode header of the extend view: "Extend mode", the two mode cards and
-// the description. Plain content in, the picked mode out.
+// the description. Plain content in, the picked mode out. The cards sit in
+// a row that scrolls sideways when the view is narrower than they are.
 
 #include "app/views/profiles/extend/extend_content.h"
 
@@ -11,6 +12,7 @@
 
 class CommonCard;
 class RowText;
+class SidewaysScrollView;
 
 namespace extendview {
 
@@ -22,6 +24,8 @@ public:
     void setContent(const TitleContent &content);
     [[nodiscard]] const TitleContent &content() const { return _content; }
     [[nodiscard]] CommonCard *card(ExtendType type) const;
+    // The row of mode cards, which scrolls sideways when narrow.
+    [[nodiscard]] SidewaysScrollView *cards() const { return _cards; }
 
 private:
     std::function<void(ExtendType)> _onPick;
@@ -29,6 +33,7 @@ private:
     CommonCard *_standard;
     CommonCard *_script;
     RowText *_description;
+    SidewaysScrollView *_cards;
 };
 
 } // namespace extendview

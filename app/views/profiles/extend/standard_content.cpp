@@ -5,7 +5,7 @@
 #include "app/icons/extend_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/views/profiles/extend/match_target_item.h"
-#include "app/views/profiles/extend/rule_row.h"
+#include "app/features/form/rule_item.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -31,6 +31,13 @@ Button *iconButton(const Glyph &glyph, const QString &tooltip, std::function<voi
     button->setTooltip(tooltip);
     button->setOnPressed(std::move(onPressed));
     return button;
+}
+
+// An added rule as the form kit's rule row shows it: a MATCH target is
+// allowed, and nothing checks the target against the profile's groups.
+RuleItemContent itemContentOf(const RuleRowContent &row, bool selecting)
+{
+    return {.rule = row.rule, .isSelected = row.selected, .isSelecting = selecting, .allowMatchTarget = true};
 }
 
 } // namespace standarddetail
@@ -103,8 +110,8 @@ void StandardContent::setContent(const AddedRulesContent &content)
         _list->reload();
     } else {
         for (int i = 0; i < int(_content.rows.size()); ++i) {
-            if (RuleRow *r = row(i))
-                r->setContent(_content.rows.at(i), _content.selecting);
+            if (RuleItem *r = row(i))
+                r->setContent(standarddetail::itemContentOf(_content.rows.at(i), _content.selecting));
         }
     }
 }
@@ -154,9 +161,10 @@ QWidget *StandardContent::buildRow(int index)
     const qint64 id = _content.rows.at(index).id;
     auto *host = new ui::View;
     new ItemPositionProvider(host, itemPositionOf(index, int(_content.rows.size())));
-    auto *r = new RuleRow({.onTap = [this, id] { tap(id); }, .onCheck = [this, id] { toggle(id); }}, host);
+    auto *r = new RuleItem({.onSelected = [this, id] { toggle(id); }, .onPressed = [this, id](const Rule &) { tap(id); }},
+                           host);
     r->setObjectName(standarddetail::kRuleRowName);
-    r->setContent(_content.rows.at(index), _content.selecting);
+    r->setContent(standarddetail::itemContentOf(_content.rows.at(index), _content.selecting));
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(r);
@@ -170,12 +178,12 @@ Button *StandardContent::headerButton(HeaderAction action) const
     return at < 0 ? nullptr : _buttons.at(at);
 }
 
-RuleRow *StandardContent::row(int index) const
+RuleItem *StandardContent::row(int index) const
 {
     QWidget *host = _list->rowWidget(index);
     if (!host)
         return nullptr;
-    return dynamic_cast<RuleRow *>(
+    return dynamic_cast<RuleItem *>(
         host->findChild<QWidget *>(standarddetail::kRuleRowName, Qt::FindDirectChildrenOnly));
 }
 

@@ -15,12 +15,12 @@
 
 class Button;
 class MoreActionButton;
+class RuleItem;
 class SuperSliverReorderableList;
 
 namespace extendview {
 
 class MatchTargetItem;
-class RuleRow;
 
 struct StandardIntents
 {
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] QList<Button *> headerButtons() const { return _buttons; }
     [[nodiscard]] Button *headerButton(HeaderAction action) const;
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }
-    [[nodiscard]] RuleRow *row(int index) const;
+    [[nodiscard]] RuleItem *row(int index) const;
     [[nodiscard]] MatchTargetItem *matchTarget() const { return _matchTarget; }
     [[nodiscard]] MoreActionButton *globalRulesButton() const { return _globalRules; }
 

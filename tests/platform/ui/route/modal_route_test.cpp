@@ -74,7 +74,7 @@ TEST(ModalRoute, TheBarrierFadesInAlongItsCurveWhileThePagesStayLive)
     route->setOffstage(false);
     scene.clock.settle();
     EXPECT_EQ(route->currentBarrierColor(), QColor(0, 0, 0, 100));
-    EXPECT_EQ(route->page()->accessibleName(), QStringLiteral("Scrim"));
+    EXPECT_EQ(route->page()->accessibleName(), QStringLiteral("Dismiss"));
     EXPECT_EQ(static_cast<ui::ModalPage *>(route->page())->content()->accessibleName(), QStringLiteral("Dialog"));
 }
 

@@ -95,8 +95,8 @@ TEST(AddedRules, RowsKeepTheStoredOrderAndShowMatchAsTheMatchTarget)
                             ruleOf(2, "MATCH,Proxy")};
     const AddedRulesContent content = addedRulesContent(texts(), rules, {"1"}, false);
     ASSERT_EQ(content.rows.size(), 3);
-    EXPECT_EQ(content.rows[0], (RuleRowContent{3, "DOMAIN-SUFFIX,c.com,MATCH-TARGET", false}));
-    EXPECT_EQ(content.rows[1], (RuleRowContent{1, "DOMAIN,a.com,DIRECT", true}));
+    EXPECT_EQ(content.rows[0], (RuleRowContent{3, "DOMAIN-SUFFIX,c.com,MATCH-TARGET", false, rules[0]}));
+    EXPECT_EQ(content.rows[1], (RuleRowContent{1, "DOMAIN,a.com,DIRECT", true, rules[1]}));
     EXPECT_EQ(content.rows[2].text, "MATCH,Proxy") << "only a MATCH target is renamed, not the MATCH type";
 }
 
@@ -214,29 +214,6 @@ TEST(ScriptChoice, MarksTheChosenScriptAndTapsToggleIt)
     EXPECT_EQ(scriptIdAfterTap(6, 6), std::nullopt);
     EXPECT_EQ(scriptIdAfterTap(6, 5), 5);
     EXPECT_EQ(scriptIdAfterTap(std::nullopt, 5), 5);
-}
-
-TEST(RuleLine, ParsesKeepsTheEditedIdentityAndRefusesBadPayloads)
-{
-    const Rule edited = ruleOf(42, "DOMAIN,old.com,REJECT").copyWith([](Rule &r) { r.order = "a7"; });
-    const RuleLineCheck kept = checkRuleLine(texts(), "DOMAIN-SUFFIX,example.com,DIRECT", edited);
-    ASSERT_TRUE(kept.rule);
-    EXPECT_EQ(kept.rule->id, 42);
-    EXPECT_EQ(kept.rule->order, QStringLiteral("a7"));
-    EXPECT_EQ(kept.rule->ruleAction, RuleAction::DOMAIN_SUFFIX);
-    EXPECT_EQ(kept.rule->rawValue(), "DOMAIN-SUFFIX,example.com,DIRECT");
-
-    const RuleLineCheck fresh = checkRuleLine(texts(), " DOMAIN-SUFFIX,example.com,DIRECT ", std::nullopt);
-    ASSERT_TRUE(fresh.rule);
-    EXPECT_GT(fresh.rule->id, 0) << "a new Snowflake id";
-    EXPECT_EQ(fresh.rule->order, std::nullopt);
-
-    const RuleLineCheck refused = checkRuleLine(texts(), "NETWORK,icmp,DIRECT", edited);
-    EXPECT_FALSE(refused.rule);
-    EXPECT_EQ(refused.error, getMessage(RulePayloadError::network));
-    EXPECT_EQ(refused.error, "Only tcp or udp is supported");
-
-    EXPECT_FALSE(checkRuleLine(texts(), "   ", std::nullopt).rule);
 }
 
 } // namespace extendcontenttest

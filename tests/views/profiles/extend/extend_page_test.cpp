@@ -9,7 +9,7 @@
 #include "app/views/profiles/extend/match_target_item.h"
 #include "app/views/profiles/extend/rule_editors.h"
 #include "app/features/form/rule_status_item.h"
-#include "app/views/profiles/extend/rule_row.h"
+#include "app/features/form/rule_item.h"
 #include "app/views/profiles/extend/script_content.h"
 #include "app/views/profiles/extend/extend_title.h"
 #include "app/widgets/buttons/buttons.h"
@@ -23,9 +23,12 @@
 #include "app/widgets/scroll/scroll_bar.h"
 #include "app/widgets/sheets/sheet_navigator.h"
 #include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/scroll/sideways_scroll.h"
 #include "tests/widgets/lists/reorder_test_support.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace extendpagetest {
 
@@ -135,6 +138,42 @@ TEST_F(ExtendStandard, OpensInStandardModeAndTheHeaderFollowsTheSelection)
     EXPECT_TRUE(scene->container().read(itemsProvider(standard().selectionKey())).isEmpty())
         << "Select all with every rule selected clears the selection";
     EXPECT_EQ(standard().content().actions, (QList<HeaderAction>{HeaderAction::quickActions, HeaderAction::add}));
+}
+
+TEST_F(ExtendStandard, AtANarrowWidthTheModeCardsScrollSideways)
+{
+    openView(1, QSize(260, 800));
+    SidewaysScrollView *row = view->title()->cards();
+    CommonCard *script = view->title()->card(ExtendType::script);
+    const auto scriptShown = [&] {
+        return row->rect().contains(QRect(script->mapTo(row, QPoint(0, 0)), script->size()));
+    };
+    ASSERT_GT(row->maxOffset(), 0) << "the cards are wider than the view";
+    EXPECT_FALSE(scriptShown());
+
+    const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(10, 10), QPointF(row->mapToGlobal(QPoint(10, 10))), QPoint(), angle, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row, &event);
+        settle();
+    };
+    wheel(QPoint(-120, 0), Qt::NoModifier);
+    EXPECT_TRUE(scriptShown()) << "one horizontal wheel step shows the second card whole";
+    for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        scene->setBrightness(brightness);
+        settle();
+        scene->expectLooksLike(brightness == colour::Brightness::light ? QStringLiteral("cards-sideways-light")
+                                                                       : QStringLiteral("cards-sideways-dark"));
+    }
+    scene->setBrightness(colour::Brightness::light);
+    wheel(QPoint(0, 120), Qt::ShiftModifier);
+    EXPECT_EQ(row->offset(), 0) << "Shift with the wheel scrolls back to the start";
+    wheel(QPoint(0, -120), Qt::NoModifier);
+    EXPECT_EQ(row->offset(), 0) << "a plain vertical wheel is the page's";
+
+    openScene(QSize(1000, 800));
+    openView(1);
+    EXPECT_EQ(view->title()->cards()->maxOffset(), 0) << "a wide view does not scroll";
 }
 
 TEST_F(ExtendStandard, WithoutPresetsAndRulesOnlyAddIsOffered)
@@ -603,56 +642,6 @@ TEST_F(ExtendScript, WithoutScriptsOnlyTheHeaderRemains)
     ASSERT_TRUE(view->scriptContent());
     EXPECT_FALSE(view->scriptContent()->section());
     EXPECT_FALSE(view->scriptContent()->scriptsButton()) << "the scripts page is not available yet";
-}
-
-// The plain rule dialog, opened over a page.
-class PlainRuleDialog : public ExtendViewTest
-{
-protected:
-    std::optional<std::optional<Rule>> answer;
-    InputDialog *open(std::optional<Rule> rule)
-    {
-        openScene(QSize(1000, 700));
-        auto *page = new QWidget(navigator);
-        navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
-        settle();
-        storeResult(editRuleLine(page, std::move(rule)), answer);
-        settle();
-        return descendantOf<InputDialog>(&scene->window());
-    }
-};
-
-TEST_F(PlainRuleDialog, AnswersTheParsedRuleWithTheEditedIdentity)
-{
-    InputDialog *dialog = open(keyedRule(42, "DOMAIN,old.com,REJECT", "a7"));
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->title(), "Edit rule");
-    EXPECT_EQ(dialog->field()->text(), "DOMAIN,old.com,REJECT");
-    dialog->field()->setText("NETWORK,icmp,DIRECT");
-    dialog->submit();
-    settle();
-    EXPECT_FALSE(answer) << "a refused line keeps the dialog open";
-    EXPECT_EQ(dialog->field()->errorText(), "Only tcp or udp is supported");
-
-    dialog->field()->setText("DOMAIN-SUFFIX,example.com,DIRECT");
-    dialog->submit();
-    settle();
-    ASSERT_TRUE(answer && *answer);
-    EXPECT_EQ((*answer)->id, 42);
-    EXPECT_EQ((*answer)->order, QStringLiteral("a7"));
-    EXPECT_EQ((*answer)->rawValue(), "DOMAIN-SUFFIX,example.com,DIRECT");
-}
-
-TEST_F(PlainRuleDialog, AnswersNoneWhenDismissed)
-{
-    InputDialog *dialog = open(std::nullopt);
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->title(), "Add rule");
-    EXPECT_TRUE(dialog->field()->text().isEmpty());
-    navigator->maybePop();
-    settle();
-    ASSERT_TRUE(answer);
-    EXPECT_FALSE(*answer);
 }
 
 } // namespace extendpagetest

@@ -1,0 +1,308 @@
+// The added-rules page over a real database file in a temporary home: the
+// empty and no-result states, the order of new, edited, dragged and preset
+// rules (read back from the file), the selection during a search with its
+// delete question, Back, the MATCH target and the page's looks.
+
+#include "app/views/config/rules/added_rules_view.h"
+
+#include "app/database/rules_dao.h"
+#include "app/features/form/custom_issue_views.h"
+#include "app/features/form/rule_dialog.h"
+#include "app/features/form/rule_item.h"
+#include "app/features/form/rule_item_line.h"
+#include "app/features/form/rule_preset_sheet.h"
+#include "app/l10n/l10n.h"
+#include "app/providers/action/added_rules_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/optimistic_store.h"
+#include "app/providers/rules.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/feedback/null_status.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+#include "tests/database/database_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/screen_scene.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace addedrulesviewtest {
+
+using testsupport::descendantOf;
+
+Rule ruleOf(qint64 id, RuleAction type, const QString &content, const QString &target)
+{
+    return Rule{.id = id, .ruleAction = type, .content = content, .ruleTarget = target};
+}
+
+QList<qint64> idsOf(const QList<Rule> &rules)
+{
+    QList<qint64> ids;
+    for (const Rule &rule : rules)
+        ids.append(rule.id);
+    return ids;
+}
+
+class AddedRulesPage : public dbtest::DatabaseWithKeysTest
+{
+protected:
+    void SetUp() override { (void)AppLocalizations::load(Locale(QStringLiteral("en"))); }
+    void TearDown() override { closeScene(); }
+
+    // Stored before the page opens, in this order.
+    void storeThree()
+    {
+        store({ruleOf(1, RuleAction::DOMAIN, "a.com", "DIRECT"), ruleOf(2, RuleAction::DOMAIN_SUFFIX, "ads.net", "REJECT"),
+               ruleOf(3, RuleAction::DOMAIN_KEYWORD, "tracker", "MATCH")});
+    }
+    // In this order, by their order keys.
+    void store(const QList<Rule> &rules)
+    {
+        for (int i = 0; i < rules.size(); ++i) {
+            const Rule keyed = rules.at(i).copyWith([i](Rule &r) { r.order = QStringLiteral("a%1").arg(i); });
+            awaitTask(RulesDao(db()).putRule(keyed, std::nullopt));
+        }
+    }
+
+    void open(QSize size = {400, 760}, colour::Brightness brightness = colour::Brightness::light)
+    {
+        scene = std::make_unique<ScreenScene>(
+            QStringLiteral("config"),
+            ScreenScene::Options{.overrides = {optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys})},
+                                 .brightness = brightness});
+        navigator = scene->mount(new ui::Navigator(&scene->window()), size);
+        navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        page = makeScreen<AddedRulesView>(navigator.data());
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(page.data()));
+        settleUntil([&] { return page->content().arrived; });
+    }
+
+    void closeScene()
+    {
+        if (!scene)
+            return;
+        root.reset();
+        delete navigator.data();
+        settle();
+        scene.reset();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            scene->settle();
+            runPosted();
+        }
+    }
+    void settleUntil(const std::function<bool()> &done)
+    {
+        ASSERT_TRUE(spinUntil([&] {
+            settle();
+            return done();
+        }));
+    }
+
+    template <class D>
+    [[nodiscard]] D *top() const
+    {
+        return descendantOf<D>(navigator->currentRoute()->page());
+    }
+
+    [[nodiscard]] QList<qint64> shown() const
+    {
+        QList<qint64> ids;
+        for (const form::ListEditorRowContent &row : page->content().rows)
+            ids.append(row.key.toLongLong());
+        return ids;
+    }
+    [[nodiscard]] QList<qint64> stored() { return idsOf(awaitTask(RulesDao(db()).queryGlobalRules().get())); }
+    void expectStored(const QList<qint64> &ids)
+    {
+        EXPECT_TRUE(spinUntil([&] { return stored() == ids; })) << "stored: " << stored().size() << " rules";
+    }
+
+    // Types `content` in the open rule dialog and confirms it.
+    void confirmDialog(const QString &content)
+    {
+        auto *dialog = top<AddOrEditRuleDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit *line = dialog->contentField()->lineEditor();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, content);
+        dialog->confirmButton()->click();
+        settle();
+    }
+
+    void expectBoth(const QString &name)
+    {
+        for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+            scene->setBrightness(brightness);
+            settle();
+            scene->expectLooksLike(name + (brightness == colour::Brightness::light ? QStringLiteral("-light")
+                                                                                   : QStringLiteral("-dark")));
+        }
+        scene->setBrightness(colour::Brightness::light);
+    }
+
+    std::unique_ptr<ScreenScene> scene;
+    QPointer<ui::Navigator> navigator;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    QPointer<AddedRulesView> page;
+    DialogsRecorder dialogs;
+};
+
+TEST_F(AddedRulesPage, EmptyThenNoMatchesAndNoDragWhileSearching)
+{
+    open();
+    EXPECT_EQ(page->content().body, form::ListEditorBody::empty);
+    EXPECT_EQ(descendantOf<NullStatus>(page->switcher())->content().title, QStringLiteral("No Rule yet"));
+    expectBoth(QStringLiteral("added-rules-empty"));
+
+    page->action(addedRulesActionProvider)->putAll({ruleOf(5, RuleAction::DOMAIN, "a.com", "DIRECT")});
+    settleUntil([&] { return page->content().rows.size() == 1; });
+    EXPECT_TRUE(page->content().draggable);
+    page->setQuery(QStringLiteral("nothing-like-it"));
+    settle();
+    EXPECT_EQ(page->content().body, form::ListEditorBody::noResults);
+    page->setQuery(QStringLiteral("a.com"));
+    settle();
+    EXPECT_EQ(page->content().body, form::ListEditorBody::list);
+    EXPECT_FALSE(page->content().draggable) << "no drag while searching";
+}
+
+TEST_F(AddedRulesPage, NewFirstEditedInPlaceDraggedToTheTopAfterARestart)
+{
+    storeThree();
+    open();
+    ASSERT_EQ(shown(), (QList<qint64>{1, 2, 3}));
+
+    cells::spawn(page->add(), QStringLiteral("test add"));
+    settle();
+    confirmDialog(QStringLiteral("new.org"));
+    settleUntil([&] { return shown().size() == 4; });
+    const qint64 added = shown().first();
+    EXPECT_EQ(page->content().rows.size(), 4);
+    EXPECT_FALSE(QList<qint64>({1, 2, 3}).contains(added)) << "a new rule comes first with a new id";
+
+    cells::spawn(page->edit(2), QStringLiteral("test edit"));
+    settle();
+    confirmDialog(QStringLiteral("ads.org"));
+    settleUntil([&] { return page->row(2) && page->row(2)->line()->payloadText()->content().text == "ads.org"; });
+    EXPECT_EQ(shown(), (QList<qint64>{added, 1, 2, 3})) << "the edited third stays third";
+
+    page->list()->reorderItem(2, 0);
+    settle();
+    EXPECT_EQ(shown(), (QList<qint64>{2, added, 1, 3}));
+    closeScene();
+    expectStored({2, added, 1, 3});
+}
+
+TEST_F(AddedRulesPage, PresetsGoBeforeEveryRuleTheFirstPresetFirst)
+{
+    storeThree();
+    open();
+    cells::spawn(page->quickActions(), QStringLiteral("test presets"));
+    settle();
+    auto *sheet = top<RulePresetSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->canConfirm()) << "nothing chosen offers no Confirm";
+    sheet->toggle(RulePreset::bittorrentDirect);
+    sheet->toggle(RulePreset::blockQuic);
+    settle();
+    expectBoth(QStringLiteral("rule-presets-two-chosen"));
+    sheet->confirm();
+    settleUntil([&] { return shown().size() > 3; });
+    const QList<Rule> presets = rulePresetRules({RulePreset::blockQuic, RulePreset::bittorrentDirect});
+    ASSERT_EQ(shown().size(), presets.size() + 3);
+    EXPECT_EQ(shown().mid(presets.size()), (QList<qint64>{1, 2, 3}));
+    const QList<Rule> held = *scene->container().read(globalRulesProvider).valueOrNull();
+    for (int i = 0; i < presets.size(); ++i)
+        EXPECT_EQ(held.at(i).rawValue(), presets.at(i).rawValue()) << i;
+    EXPECT_EQ(held.first().rawValue(), QStringLiteral("AND,((NETWORK,UDP),(DST-PORT,443)),REJECT-DROP"));
+}
+
+TEST_F(AddedRulesPage, SelectAllDuringASearchSelectsAndDeletesOnlyTheMatches)
+{
+    storeThree();
+    open();
+    page->setQuery(QStringLiteral("ads"));
+    settle();
+    ASSERT_EQ(shown(), QList<qint64>{2});
+    page->selectAll();
+    settle();
+    EXPECT_EQ(page->content().liveSelection, QStringList{"2"}) << "only the matches are selected";
+
+    dialogs.recorded().messageAnswers = {true};
+    awaitTask(page->deleteSelected());
+    settle();
+    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
+    EXPECT_EQ(dialogs.recorded().messages().first().text,
+              QStringLiteral("Are you sure you want to delete the selected Rule?"));
+    page->setQuery({});
+    settle();
+    EXPECT_EQ(shown(), (QList<qint64>{1, 3})) << "only the shown selection goes";
+    expectStored({1, 3});
+}
+
+TEST_F(AddedRulesPage, BackClearsTheSelectionThenClosesThePage)
+{
+    storeThree();
+    open();
+    page->toggle(QStringLiteral("3"));
+    settle();
+    const QString key = page->selectionKey();
+    ASSERT_TRUE(page->content().selecting);
+    EXPECT_TRUE(navigator->maybePop());
+    settle();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(scene->container().read(itemsProvider(key)).isEmpty());
+    EXPECT_TRUE(navigator->maybePop());
+    settleUntil([&] { return !page; });
+}
+
+TEST_F(AddedRulesPage, AMatchTargetShowsAsMatchTargetAndIsValid)
+{
+    storeThree();
+    open();
+    RuleItem *match = page->row(2);
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->line()->targetText()->content().text, QStringLiteral("MATCH-TARGET"));
+    EXPECT_FALSE(match->line()->tipButton()->isVisible());
+}
+
+class AddedRulesLooks : public AddedRulesPage, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AddedRulesLooks, WithRulesAndInASelection)
+{
+    const int width = GetParam();
+    store({ruleOf(1, RuleAction::DOMAIN, "a.com", "DIRECT"), ruleOf(2, RuleAction::DOMAIN_SUFFIX, "ads.net", "REJECT"),
+           ruleOf(3, RuleAction::DOMAIN_KEYWORD, "tracker", "MATCH"),
+           ruleOf(4, RuleAction::PROCESS_NAME, "qbittorrent", "DIRECT"),
+           ruleOf(5, RuleAction::IP_CIDR, "10.0.0.0/8", "PASS")});
+    open(QSize(width, 760));
+    expectBoth(QStringLiteral("added-rules-%1").arg(width));
+    page->toggle(QStringLiteral("2"));
+    page->toggle(QStringLiteral("4"));
+    settle();
+    expectBoth(QStringLiteral("added-rules-selecting-%1").arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, AddedRulesLooks, ::testing::Values(400, 1000));
+
+} // namespace addedrulesviewtest
