@@ -238,9 +238,10 @@ QCoro::Task<> ScriptsView::importFromUrl()
     QPointer<ScriptsView> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     auto asking = dialogs().showUrlInput(texts.importUrl());
-    const std::optional<QString> url = co_await std::move(asking);
-    if (!self || !url)
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!self || !typed || typed->trimmed().isEmpty())
         co_return;
+    const std::optional<QString> url = typed->trimmed();
     auto download = [url = *url]() -> QCoro::Task<HttpTextResponse> {
         co_return co_await request().getTextResponseForUrl(url);
     };
@@ -298,11 +299,14 @@ QCoro::Task<> ScriptsView::editUrl(Script script)
 {
     QPointer<ScriptsView> self(this);
     auto asking = dialogs().showUrlInput(currentAppLocalizations().url(), script.url.value_or(QString()));
-    const std::optional<QString> url = co_await std::move(asking);
-    if (!self || !url || *url == script.url.value_or(QString()))
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!self || !typed)
+        co_return;
+    const QString url = typed->trimmed();
+    if (url.isEmpty() || url == script.url.value_or(QString()))
         co_return;
     // Stored with the new URL only once its download and write succeed.
-    auto syncing = self->sync(script.copyWith([&](Script &s) { s.url = *url; }));
+    auto syncing = self->sync(script.copyWith([&](Script &s) { s.url = url; }));
     co_await std::move(syncing);
 }
 

@@ -290,10 +290,11 @@ TEST_F(ScriptsPageTest, ANewUrlIsStoredOnlyWhenItsDownloadSucceeds)
     const Script script = *held(added.id);
     const qsizetype before = server.requests().size();
 
-    // The same text: nothing happens.
-    dialogs->urlAnswers.append(*script.url);
+    // The same text, also with blanks around it: nothing happens.
+    dialogs->urlAnswers = {*script.url, QStringLiteral("  ") + *script.url + QStringLiteral(" ")};
     awaitTask(page->editUrl(script));
-    ASSERT_EQ(dialogs->urlQuestions.size(), 1);
+    awaitTask(page->editUrl(script));
+    ASSERT_EQ(dialogs->urlQuestions.size(), 2);
     EXPECT_EQ(dialogs->urlQuestions.first(), std::pair(QStringLiteral("URL"), *script.url));
     EXPECT_EQ(server.requests().size(), before);
 
