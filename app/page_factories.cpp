@@ -21,12 +21,15 @@
 #include "app/views/config/on_demand_view.h"
 #include "app/views/config/rules/added_rules_view.h"
 #include "app/views/config/tun_view.h"
+#include "app/views/config/user_agents/user_agents_view.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
 #include "app/views/dns_queries/dns_queries_view.h"
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
+#include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/text_selection.h"
@@ -34,6 +37,7 @@
 #include "app/views/profiles/profiles_view.h"
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
+#include "app/views/resources/resources_view.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/views/tools/tools_view.h"
 
@@ -70,6 +74,7 @@ void installPageFactories()
     table.pages[PageLabel::tools] = [](QWidget *parent) { return makeScreen<ToolsView>(parent); };
     table.pages[PageLabel::logs] = [](QWidget *parent) { return makeScreen<LogsView>(parent); };
     table.pages[PageLabel::dns] = [](QWidget *parent) { return buildDnsQueriesPage(parent); };
+    table.pages[PageLabel::resources] = [](QWidget *parent) { return makeScreen<ResourcesView>(parent); };
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
@@ -88,6 +93,8 @@ void installPageFactories()
     table.resources.iconSets = [](QWidget *parent) { return makeScreen<IconSetsView>(parent); };
     table.toolPages[ToolRoute::scripts] = [](QWidget *parent) { return makeScreen<ScriptsView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
+    // The general page's User-Agent row.
+    table.toolPages[ToolRoute::userAgents] = [](QWidget *parent) { return makeScreen<UserAgentsView>(parent); };
     // The dashboard's network sheets show the network page's sections.
     for (const NetworkSheetRoute sheet : {NetworkSheetRoute::tun, NetworkSheetRoute::systemProxy, NetworkSheetRoute::vpn})
         table.networkSheets[sheet] = [sheet](Screen &owner, QWidget *parent) {
@@ -105,12 +112,17 @@ void installPageFactories()
         [](QWidget *context, const Profile &profile) { return extendview::showExtendView(context, profile.id); },
         "extend profile");
 
-    table.profile.dns = &showProfileDns;
-    table.profile.ntp = &showProfileNtp;
-    table.profile.tun = &showProfileTun;
-    table.profile.sniffer = &showProfileSniffer;
+    table.profile.dns = [](QWidget *parent, qint64 id) { return makeScreen<DnsView>(id, parent); };
+    table.profile.ntp = [](QWidget *parent, qint64 id) { return makeScreen<NtpView>(id, parent); };
+    table.profile.tun = [](QWidget *parent, qint64 id) { return makeScreen<TunView>(id, parent); };
+    table.profile.sniffer = [](QWidget *parent, qint64 id) { return makeScreen<SnifferView>(id, parent); };
+
+    // The custom-profile editor and the screens it opens; the rules, the
+    // providers and the dialers show the plain frame until they land.
+    fillCustomProfileRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
+    table.iconPicker = &showIconPicker;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;

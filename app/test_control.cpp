@@ -16,6 +16,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
+#include "app/widgets/lists/record_list.h"
 #include "app/widgets/lists/tracker_info_content.h"
 #include "app/widgets/lists/tracker_info_list.h"
 #include "app/features/proxies/proxy_grid.h"
@@ -297,6 +298,23 @@ Json geometryOf(const QString &name, const QString &label)
     return answer;
 }
 
+// Every shown widget with the accessible name `label`, in the order they
+// are found, each with its place on the screen: for a label that several
+// rows carry (the Backup rows of two sections).
+Json everyGeometryOf(const QString &label)
+{
+    Json answer = Json::array();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->accessibleName() != label || !widget->isVisible() || !widget->window()->isVisible()
+                || widget->visibleRegion().isEmpty())
+                continue;
+            answer.push_back(placeJson(widget->mapToGlobal(QPoint(0, 0)), widget->size(), true, widget->isEnabled()));
+        }
+    }
+    return answer;
+}
+
 // A rectangle of a painted list's viewport on the screen, and whether any of
 // it shows.
 Json paintedGeometry(const PaintedList &list, const QRectF &inViewport)
@@ -379,6 +397,39 @@ Json menuItemGeometryOf(const QString &label)
         }
     }
     throw std::runtime_error("no open menu has a row " + label.toStdString());
+}
+
+// The rows of the shown record lists (the logs, the DNS queries) as they
+// are drawn: each with its place on the screen, its time stamp, the texts
+// of its labels and its body lines.
+Json recordRows()
+{
+    Json rows = Json::array();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            // The list has no meta-object of its own: found by its type.
+            auto *records = dynamic_cast<RecordList *>(widget);
+            if (!records || !records->isVisible() || !records->window()->isVisible() || !records->list())
+                continue;
+            const PaintedList &list = *records->list();
+            const RowExtentIndex::Range range = list.rowsInView();
+            for (int row = range.first; row <= range.last && row < records->keys().size(); ++row) {
+                const RecordContent content = records->contentAt(row);
+                Json answer = paintedGeometry(list, list.drawnRect(row));
+                answer["timestamp"] = rec::toJsonText(content.timestamp);
+                Json labels = Json::array();
+                for (const RecordLabelContent &label : content.labels)
+                    labels.push_back(rec::toJsonText(label.text));
+                answer["labels"] = labels;
+                Json body = Json::array();
+                for (const RecordBodyLine &line : content.body)
+                    body.push_back(rec::toJsonText(line.fullText()));
+                answer["body"] = body;
+                rows.push_back(answer);
+            }
+        }
+    }
+    return rows;
 }
 
 // The rows of the shown connection and request lists as they are drawn:
@@ -544,6 +595,10 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             reply = okAnswer(openTooltips());
         } else if (command == "geometry" && request.contains("trackerRows")) {
             reply = okAnswer(trackerRows());
+        } else if (command == "geometry" && request.contains("every")) {
+            reply = okAnswer(everyGeometryOf(QString::fromStdString(request.value("every", std::string()))));
+        } else if (command == "geometry" && request.contains("recordRows")) {
+            reply = okAnswer(recordRows());
         } else if (command == "geometry" && request.contains("header")) {
             reply = okAnswer(headerGeometryOf(QString::fromStdString(request.value("header", std::string()))));
         } else if (command == "geometry") {

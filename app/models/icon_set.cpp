@@ -146,6 +146,35 @@ QString compactIconName(const QString &text)
     return out;
 }
 
+namespace icon_set_detail {
+
+// The compact form of `name` without its extension, written over `out`
+// (whose buffer is reused from name to name). A name of ASCII only is
+// compacted in one pass without copies; any other goes the general way.
+void compactNameInto(const QString &name, QString &out)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype end = dot > 0 ? dot : name.size();
+    const QChar *source = name.constData();
+    out.resize(end);
+    QChar *written = out.data();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        char16_t c = source[i].unicode();
+        if (c >= 0x80) {
+            out = compactIconName(name.left(end));
+            return;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            written[count++] = QChar(c);
+    }
+    out.resize(count);
+}
+
+} // namespace icon_set_detail
+
 QList<IconIndexMatch> matchIconNames(const QStringList &names, const QString &target)
 {
     using namespace icon_set_detail;
@@ -153,8 +182,9 @@ QList<IconIndexMatch> matchIconNames(const QStringList &names, const QString &ta
     QList<IconIndexMatch> out;
     if (compactTarget.isEmpty())
         return out;
+    QString compact;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString compact = compactIconName(withoutExtension(names.at(i)));
+        compactNameInto(names.at(i), compact);
         if (compact.isEmpty())
             continue;
         int score = 0;

@@ -278,6 +278,8 @@ protected:
         } else if (request.target == "/many") {
             reply.body = manyProxiesSubscription();
             reply.headers = {{"Content-Disposition", "attachment; filename=many.yaml"}};
+        } else if (request.target == "/custom-import") {
+            reply.body = customImport();
         } else if (request.target == "/generate_204") {
             reply.status = 204;
         } else if (request.target == "/trace") {
@@ -297,6 +299,20 @@ protected:
     [[nodiscard]] QByteArray pickedSubscription() const
     {
         return e2e::upstreamSubscription(_upstream.serverPort(), _origin.url(QStringLiteral("/generate_204")));
+    }
+
+    // What "Import from URL" of the custom-profile editor reads: "up", the
+    // test's own HTTP proxy, in a group that every request matches.
+    [[nodiscard]] QByteArray customImport() const
+    {
+        return QStringLiteral("proxies:\n"
+                              "  - {name: up, type: http, server: 127.0.0.1, port: %1}\n"
+                              "proxy-groups:\n"
+                              "  - {name: Through, type: select, proxies: [up]}\n"
+                              "rules:\n"
+                              "  - MATCH,Through\n")
+            .arg(_upstream.serverPort())
+            .toUtf8();
     }
 
     // A group "Proxy" of "dead", an HTTP proxy on a port where nothing

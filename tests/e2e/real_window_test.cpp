@@ -14,10 +14,15 @@
 // dashboard's cards show joins the checks of the running step as they land. The mended faults
 // of the first road have their runs in real_window_mends_test.cpp.
 
+#include "tests/common/net/dav_test_servers.h"
 #include "tests/e2e/real_window_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -813,6 +818,315 @@ TEST_F(RealWindow, theGlobalDnsPageAddsAnEntryThatIsSaved)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// The logs page from the sidebar with the proxy running: the core's lines and
+// the app's own "[APP]" lines; typing in the search field narrows them; Export
+// logs opens the real save dialog, and a typed name with Return writes the
+// whole list in its text form into Downloads.
+// The subscription at `link` as the current profile and the proxy running.
+void runWithProfile(Program &app, const QString &link)
+{
+    const QString error = app.control.call("addProfileFromLink", {link.toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+}
+
+TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
+{
+    _settings["appSettingProps"]["openLogs"] = true;
+    // The core logs each connection it carries at info.
+    _settings["patchClashConfig"]["log-level"] = "info";
+    ASSERT_TRUE(savePreferences());
+    const QString downloads = _home.path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    // The body lines of the log rows on the screen.
+    const auto shownLines = [&] {
+        QStringList lines;
+        for (const json &row : app.control.value({{"command", "geometry"}, {"recordRows", true}}))
+            for (const json &line : row.value("body", json::array()))
+                lines.append(QString::fromStdString(line.get<std::string>()));
+        return lines;
+    };
+    // A line of the core: the connection to the origin it carried.
+    const QString originPort = QString::number(QUrl(_origin.url(QString())).port());
+    const auto coreLines = [&](const QStringList &lines) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(originPort); });
+    };
+
+    runWithProfile(app, _origin.url(QStringLiteral("/sub")));
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_EQ(clickUntil(app, app.settled("Logs"), whole, "logs",
+                         [&] { return app.control.read("currentPageLabel") == "logs"; }),
+              "");
+    ASSERT_EQ(fetchThroughProxy("/page"), pageBody);
+    // The app's own lines ("[APP] setup ===> …", shown without the tag) and
+    // the core's line of the fetch.
+    QStringList lines;
+    EXPECT_TRUE(app.waitFor([&] {
+        lines = shownLines();
+        return coreLines(lines) > 0 && lines.contains(QStringLiteral("setup ===> window.yaml"));
+    })) << "no app and core lines together: " << lines.join(u'\n').toStdString() << app.output().right(4000).constData();
+    step("logs");
+
+    // The search narrows the list to the app's own lines.
+    ASSERT_EQ(clickUntil(app, labelled("Search"), whole, "logs-search", [] { return true; }), "");
+    stillScreen();
+    ASSERT_TRUE(_desktop.type(QStringLiteral("APP")));
+    EXPECT_TRUE(app.waitFor([&] {
+        lines = shownLines();
+        return lines.contains(QStringLiteral("setup ===> window.yaml")) && coreLines(lines) == 0;
+    })) << "the search left other lines: " << lines.join(u'\n').toStdString();
+    stillScreen();
+    step("logs-searched");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "logs-unsearched",
+                         [&] { return labelled("Export logs").has_value(); }),
+              "");
+
+    // Export: the real save dialog, a typed name and Return.
+    ASSERT_EQ(clickUntil(app, labelled("Export logs"), whole, "export-dialog",
+                         [&] { return app.shown("fileNameEdit").has_value(); }),
+              "");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("exported.log")));
+    stillScreen();
+    step("export-named");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    const QString exported = downloads + QStringLiteral("/exported.log");
+    EXPECT_TRUE(app.waitFor([&] { return QFile::exists(exported); })) << "nothing written in Downloads";
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Log(logLevel: LogLevel."))) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("payload: [APP] "))) << text.left(300).toStdString();
+    // "Export successful" titled "Tip": the message dialog's Confirm closes it.
+    ASSERT_TRUE(app.waitFor([&] { return labelled("Confirm").has_value(); })) << "no success message";
+    step("exported");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "export-confirmed",
+                         [&] { return !labelled("Confirm") && labelled("Export logs"); }),
+              "");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A fetch of http://localhost:<port>/ through the mixed port makes the core
+// resolve "localhost"; the dashboard's DNS-queries card opens the queries in
+// a sheet with a row for it, and a click on the row shows its details.
+TEST_F(RealWindow, theDnsQueriesCardOpensTheQueriesAndTheirDetails)
+{
+    _settings["appSettingProps"]["dashboardWidgets"].push_back("dnsQueries");
+    ASSERT_TRUE(savePreferences());
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    // The shown record row whose first body line is `domain`.
+    const auto rowOf = [&](const QString &domain) -> std::optional<QRect> {
+        for (const json &row : app.control.value({{"command", "geometry"}, {"recordRows", true}})) {
+            const json body = row.value("body", json::array());
+            if (!body.empty() && QString::fromStdString(body.front().get<std::string>()) == domain && row.value("visible", false))
+                return QRect(row.value("x", 0), row.value("y", 0), row.value("width", 0), row.value("height", 0));
+        }
+        return std::nullopt;
+    };
+
+    runWithProfile(app, _origin.url(QStringLiteral("/sub")));
+    if (HasFatalFailure())
+        return;
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("-x"),
+                QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                QStringLiteral("http://localhost:%1/page").arg(QUrl(_origin.url(QString())).port())});
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
+
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), whole, "dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("dnsQueries"), whole, "dns-sheet",
+                         [&] { return rowOf(QStringLiteral("localhost")).has_value(); }),
+              "")
+        << app.control.value({{"command", "geometry"}, {"recordRows", true}}).dump();
+    // Once the row is laid out, a click on its empty part (its labels and
+    // chips take their own taps).
+    stillScreen();
+    const std::optional<QRect> localhost = rowOf(QStringLiteral("localhost"));
+    ASSERT_TRUE(localhost);
+    const QPoint empty(localhost->left() + localhost->width() * 3 / 4, localhost->center().y());
+    ASSERT_TRUE(_desktop.click(empty));
+    const bool details = app.waitFor([&] { return shown("Domain"); });
+    stillScreen();
+    step("dns-details");
+    ASSERT_TRUE(details) << "no details after a click at " << empty.x() << "," << empty.y();
+    EXPECT_TRUE(app.waitFor([&] { return shown("localhost"); })) << "the details show no domain localhost";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// Backup and restore through a WebDAV server (rclone on 127.0.0.1), the
+// password kept in the Secret Service: the account bound in the real form,
+// Remote Backup lands Larkmoor/backup.zip in the served folder; a profile
+// deleted from its card's menu comes back with Remote Restore, profiles only.
+TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "rclone"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    QTemporaryDir served;
+    davtest::ServerProcess rclone;
+    QString skip;
+    QString failure;
+    const QString root = served.filePath(QStringLiteral("dav"));
+    const QString base = davtest::startRclone(rclone, root, skip, failure);
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto labels = [&] {
+        QStringList out;
+        for (const json &profile : app.control.read("profiles"))
+            out.append(QString::fromStdString(profile.value("label", std::string())));
+        return out;
+    };
+    for (const char *path : {"/sub", "/second"}) {
+        const QString error = app.control.call("addProfileFromLink", {_origin.url(QLatin1String(path)).toStdString()});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 2; }));
+
+    // Tools, then "Backup and restore" below the fold.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "backup-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
+    ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "backup-page", [&] { return shown("Bind"); }),
+              "");
+
+    // The account in the real form.
+    ASSERT_EQ(clickUntil(app, labelled("Bind"), whole, "backup-form", [&] { return shown("Save"); }), "");
+    const struct
+    {
+        const char *field;
+        QString text;
+    } typed[] = {{"Address", base},
+                 {"Account", QString::fromUtf8(davtest::kDavUser)},
+                 {"Password", QString::fromUtf8(davtest::kDavPassword)}};
+    for (const auto &t : typed) {
+        const std::optional<QRect> field = labelled(t.field);
+        ASSERT_TRUE(field) << t.field;
+        ASSERT_TRUE(_desktop.click(field->center()));
+        ASSERT_TRUE(_desktop.type(t.text));
+    }
+    stillScreen();
+    step("backup-form-filled");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "backup-bound",
+                         [&] { return !shown("Save") && shown("Edit") && shown(davtest::kDavUser); }),
+              "");
+
+    // The Remote section's rows come first in the page: the first row of a
+    // label is the remote one.
+    const auto remoteRow = [&](const char *label) -> std::optional<QRect> {
+        stillScreen();
+        std::optional<QRect> top;
+        for (const json &place : app.control.value({{"command", "geometry"}, {"every", label}})) {
+            const QRect rect = Program::rectOf(place);
+            if (!top || rect.y() < top->y())
+                top = rect;
+        }
+        return top;
+    };
+    // "Backup successful" titled "Backup" (the message's text is painted;
+    // its Confirm button is found), and the archive on the server.
+    const QString archive = root + QStringLiteral("/served/Larkmoor/backup.zip");
+    ASSERT_EQ(clickUntil(app, remoteRow("Backup"), whole, "backup-done",
+                         [&] { return labelled("Confirm").has_value() && QFile::exists(archive); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-confirmed", [&] { return !labelled("Confirm"); }),
+              "");
+
+    // The second profile deleted from its card's menu on the Profiles page.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "backup-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    const std::optional<QRect> card = labelled("second.yaml");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(_desktop.click(card->center()));
+    stillScreen();
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Menu")));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Delete").has_value(); })) << "no menu on the card";
+    ASSERT_EQ(clickUntil(app, app.menuItem("Delete"), whole, "backup-delete-question",
+                         [&] { return labelled("Confirm").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-deleted",
+                         [&] { return app.control.read("profiles").size() == 1; }),
+              "");
+    EXPECT_EQ(labels(), QStringList{QStringLiteral("window.yaml")});
+
+    // Back to the page: Remote "Restore", "Restore profiles only".
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "restore-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    // The tools page kept its way to the backup page; else the row opens it.
+    if (!app.waitFor([&] { return shown("Edit"); })) {
+        ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
+        ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "restore-page", [&] { return shown("Edit"); }),
+                  "");
+    }
+    ASSERT_EQ(clickUntil(app, remoteRow("Restore"), whole, "restore-options",
+                         [&] { return shown("Restore profiles only"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Restore profiles only"), whole, "restore-done",
+                         [&] { return labelled("Confirm").has_value(); }),
+              "");
+    // "Restore successful", and the deleted profile is back in the store.
+    EXPECT_TRUE(app.waitFor([&] { return labels().contains(QStringLiteral("second.yaml")); }))
+        << labels().join(", ").toStdString();
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "restore-confirmed", [&] { return !labelled("Confirm"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "restore-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("second.yaml"); })) << "the restored profile has no card";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 // With the proxy running on a subscription, the user opens that card's
 // context menu, Extend, then Add: the type left DOMAIN, "localhost" typed as
 // the content, REJECT chosen in the drop-down, Confirm; Back closes the view.
@@ -886,6 +1200,167 @@ TEST_F(RealWindow, aRuleAddedInTheExtendViewRejectsItsHostThroughTheRunningProxy
     EXPECT_TRUE(waitUntil([&] { return fetch(QStringLiteral("localhost")) != pageBody; }))
         << "localhost still passes through the proxy";
     EXPECT_EQ(fetch(QStringLiteral("127.0.0.1")), pageBody);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// With the proxy running, the Resources page from the Tools page's More
+// section: the GEOIP row's Edit dialog takes an address of the test's
+// server; once the core has it, the row's Sync (from its context menu)
+// makes the core download that file into its home folder, and the row's
+// size chip follows without reopening the page.
+TEST_F(RealWindow, theResourcesPageSyncsAGeodataFileFromANewAddress)
+{
+    const QByteArray served(3 * 1024, 'g');
+    _origin.setHandler([this, served](const ReceivedRequest &request) {
+        if (request.target == "/geo/GEOIP.dat") {
+            TestReply reply;
+            reply.body = served;
+            return reply;
+        }
+        return serve(request);
+    });
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+    const QString file = dataDir() + QStringLiteral("/GEOIP.dat");
+    QFile::remove(file);
+
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentProfile").is_object(); }));
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Resources"), whole, "resources",
+                         [&] { return app.shown("geo_resource_GEOIP").has_value(); }),
+              "");
+    EXPECT_TRUE(shown(QStringLiteral("Unknown"))) << "the missing GEOIP.dat shows no time";
+
+    // The row's tap edits its address: the dialog opens with it selected.
+    ASSERT_EQ(clickUntil(app, app.settled("geo_resource_GEOIP"), whole, "geoip-dialog",
+                         [&] { return shown(QStringLiteral("GEOIP.dat")); }),
+              "");
+    const QString address = _origin.url(QStringLiteral("/geo/GEOIP.dat"));
+    ASSERT_TRUE(_desktop.type(address));
+    stillScreen();
+    step("geoip-address-typed");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !shown(QStringLiteral("GEOIP.dat")); })) << "the dialog stayed open";
+
+    // Sync from the context menu until the core, told of the address in
+    // place, has the served file.
+    QByteArray onDisk;
+    const auto downloaded = [&] {
+        QFile geoip(file);
+        onDisk = geoip.open(QIODevice::ReadOnly) ? geoip.readAll() : QByteArray();
+        return onDisk == served;
+    };
+    for (int attempt = 0; attempt < 4 && !downloaded(); ++attempt) {
+        const std::optional<QRect> row = app.settled("geo_resource_GEOIP");
+        ASSERT_TRUE(row);
+        stillScreen();
+        ASSERT_TRUE(_desktop.rightClick(row->center()));
+        stillScreen();
+        step("geoip-menu");
+        // The menu's rows are painted: the keyboard picks its first, Sync.
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Down")));
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+        (void)app.waitFor([&] { return downloaded(); });
+    }
+    ASSERT_EQ(onDisk, served) << "the core did not download the served file";
+    EXPECT_TRUE(app.waitFor([&] { return shown(QStringLiteral("3KB")); })) << "the size chip did not follow";
+    step("geoip-synced");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A custom profile composed in its editor: "Add profile", Custom, Import
+// from URL with the address of the test's server, whose configuration
+// sends every request through the test's own HTTP proxy; Back asks for a
+// name, "Imported" is typed over the selected "Unnamed", and the card of
+// that name, made current with the proxy running, carries a request
+// through that proxy.
+TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "profiles-empty",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile", [&] { return shown("Custom"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "custom-editor",
+                         [&] { return shown("Import") && shown("Rule"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Import"), whole, "import-menu",
+                         [&] { return app.menuItem("Import from URL").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Import from URL"), whole, "url-dialog", [&] { return shown("Submit"); }),
+              "");
+    const std::optional<QRect> field = labelled("URL");
+    ASSERT_TRUE(field);
+    const QImage empty = stillScreen();
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/custom-import"))));
+    ASSERT_TRUE(screenChanges(empty, *field)) << "the typed address does not show";
+    stillScreen();
+    step("url-typed");
+    // The overview counts the imported rule.
+    const QImage beforeImport = stillScreen();
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "imported", [&] { return !shown("Submit"); }), "");
+    const std::optional<QRect> ruleTile = labelled("Rule");
+    ASSERT_TRUE(ruleTile);
+    ASSERT_TRUE(figureChanges(beforeImport, *ruleTile)) << "the rule tile did not count the import";
+    stillScreen();
+    step("overview");
+
+    // Back asks for a name with "Unnamed" selected; typing replaces it.
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rename-dialog", [&] { return shown("Rename"); }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Imported")));
+    stillScreen();
+    step("rename-typed");
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "imported-card",
+                         [&] { return !shown("Rename") && shown("Imported"); }),
+              "");
+    const json profiles = app.control.read("profiles");
+    ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
+    EXPECT_EQ(profiles[0]["label"], "Imported");
+
+    // Current with the proxy running, it sends the request through "up".
+    const std::optional<QRect> card = labelled("Imported");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "imported-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Imported"; }),
+              "");
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    const int counted = _upstream.countedRequests();
+    QByteArray answer;
+    EXPECT_TRUE(app.waitFor([&] {
+        answer = fetchThroughProxy("/generate_204");
+        return _upstream.countedRequests() > counted;
+    })) << answer.constData();
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

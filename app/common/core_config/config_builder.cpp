@@ -2,6 +2,7 @@
 
 #include "app/common/tasks/background_tasks.h"
 #include "app/common/files/app_path.h"
+#include "app/common/net/request.h"
 #include "app/foundation/text/text_helpers.h"
 #include "app/foundation/codec/yaml_writer.h"
 #include "app/models/clash_config/override_merge.h"
@@ -121,7 +122,7 @@ public:
         injectProviders("rule-providers", _s.injectedRuleProviders);
         requireMap(_m["profile"], "profile")["store-selected"] = false;
         _m["geox-url"] = jsonOf(raw(_patch.geoXUrl));
-        _m["global-ua"] = utf8(_patch.globalUa.value_or(_s.defaultUA));
+        _m["global-ua"] = utf8(globalUserAgent());
         setHosts();
         setDns();
         setNtp();
@@ -147,6 +148,20 @@ public:
     }
 
 private:
+    // The chosen user agent, or the built-in one without a choice; a choice
+    // with a line break would add lines to the core's request headers, so
+    // it is not used.
+    [[nodiscard]] QString globalUserAgent() const
+    {
+        if (!_patch.globalUa)
+            return _s.defaultUA;
+        if (!isHeaderSafe(*_patch.globalUa)) {
+            warnUnsafeUserAgent(*_patch.globalUa);
+            return _s.defaultUA;
+        }
+        return *_patch.globalUa;
+    }
+
     // No controller is opened without a secret, and none in safe mode.
     void setController()
     {

@@ -4,6 +4,9 @@
 #include "app/common/net/release_check.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QStringDecoder>
 
@@ -154,10 +157,34 @@ QString packageUserAgent(const QString &version)
     return QStringLiteral("Larkmoor/v%1 zivir-irovu Platform/macos").arg(version);
 }
 
+bool isHeaderSafe(const QString &text)
+{
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
+}
+
+void warnUnsafeUserAgent(const QString &text)
+{
+    // Downloads ask for the user agent one by one: one line for a refused
+    // text until another text is refused.
+    static QMutex mutex;
+    static QByteArray lastRefused;
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    {
+        const QMutexLocker lock(&mutex);
+        if (digest == lastRefused)
+            return;
+        lastRefused = digest;
+    }
+    commonPrint().log(QStringLiteral("the chosen user agent holds a line break and is not used"), LogLevel::warning);
+}
+
 QString downloadUserAgent(const std::optional<QString> &globalUa, const QString &version)
 {
-    if (globalUa && !globalUa->trimmed().isEmpty())
-        return globalUa->trimmed();
+    if (globalUa && !globalUa->trimmed().isEmpty()) {
+        if (isHeaderSafe(*globalUa))
+            return globalUa->trimmed();
+        warnUnsafeUserAgent(*globalUa);
+    }
     return packageUserAgent(version);
 }
 

@@ -95,7 +95,11 @@ QCoro::Task<QList<Rule>> RulePresetSheet::show(QWidget *context)
         *sheet = made;
         return made;
     };
-    const std::optional<QList<Rule>> rules = co_await showSheet<QList<Rule>>(context, std::move(builder));
+    // The props in a local: as a defaulted temporary of the awaiting
+    // statement they do not compile with GCC 12.
+    SheetProps props;
+    const std::optional<QList<Rule>> rules =
+        co_await showSheet<QList<Rule>>(context, std::move(builder), std::move(props));
     co_return rules.value_or(QList<Rule>());
 }
 

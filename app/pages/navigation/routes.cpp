@@ -5,6 +5,7 @@
 #include "app/l10n/l10n.h"
 #include "app/widgets/navigation/widgets_navigation.h"
 #include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/sheets/paged_sheet.h"
 
 #include "platform/cells/cells.h"
 
@@ -41,6 +42,30 @@ QCoro::Task<> pushTitledFrame(QWidget *context, QString title)
 {
     const std::optional<bool> ignored = co_await BaseNavigator::push<bool>(context, titledFrame(title, context));
     (void)ignored;
+}
+
+// The page of `make` (or the plain frame titled `title`) for the profile:
+// the next page of the sheet `context` lies in, else a page pushed on its
+// navigator.
+QCoro::Task<> pushProfilePage(QWidget *context, ProfilePageFactory make, qint64 profileId, QString title)
+{
+    auto build = [make = std::move(make), profileId, title](QWidget *parent) -> QWidget * {
+        return make ? make(parent, profileId) : titledFrame(title, parent);
+    };
+    if (isSheetPage(context)) {
+        auto route = std::make_unique<PagedSheetRoute>(
+            [build = std::move(build)](QWidget *parent, ScrollController *) { return build(parent); });
+        const std::optional<bool> ignored = co_await ui::navigatorOf(context).push<bool>(std::move(route));
+        (void)ignored;
+        co_return;
+    }
+    const std::optional<bool> ignored = co_await BaseNavigator::push<bool>(context, build(context));
+    (void)ignored;
+}
+
+void openProfilePage(QWidget *context, const ProfilePageFactory &make, qint64 profileId, QString title)
+{
+    cells::spawn(pushProfilePage(context, make, profileId, std::move(title)), QStringLiteral("profile page"));
 }
 
 } // namespace
@@ -141,6 +166,16 @@ void tool(ToolRoute route, QWidget *context)
     cells::spawn(pushTitledFrame(context, toolTitle(route)), QStringLiteral("tool page"));
 }
 
+QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name)
+{
+    const auto &entry = installed().iconPicker;
+    if (!entry) {
+        missing("icon-picker");
+        return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+    }
+    return entry(context, std::move(current), std::move(name));
+}
+
 void addProfile(QWidget *context)
 {
     run(installed().profile.add, "add-profile", context);
@@ -176,24 +211,49 @@ void addCustomProfile(QWidget *context, const QString &label, bool replace)
     run(installed().profile.addCustom, "new-custom-profile", context, label, replace);
 }
 
+void editCustomProfileInSheet(QWidget *context, const Profile &profile)
+{
+    run(installed().profile.editCustomInSheet, "custom-profile sheet", context, profile);
+}
+
 void profileDns(QWidget *context, qint64 profileId)
 {
-    run(installed().profile.dns, "profile-dns", context, profileId);
+    openProfilePage(context, installed().profile.dns, profileId, QStringLiteral("DNS"));
 }
 
 void profileNtp(QWidget *context, qint64 profileId)
 {
-    run(installed().profile.ntp, "profile-ntp", context, profileId);
+    openProfilePage(context, installed().profile.ntp, profileId, QStringLiteral("NTP"));
 }
 
 void profileTun(QWidget *context, qint64 profileId)
 {
-    run(installed().profile.tun, "profile-tun", context, profileId);
+    openProfilePage(context, installed().profile.tun, profileId, currentAppLocalizations().tun());
 }
 
 void profileSniffer(QWidget *context, qint64 profileId)
 {
-    run(installed().profile.sniffer, "profile-sniffer", context, profileId);
+    openProfilePage(context, installed().profile.sniffer, profileId, currentAppLocalizations().sniffer());
+}
+
+void customProfileRules(QWidget *context, qint64 profileId)
+{
+    openProfilePage(context, installed().customProfile.rules, profileId, currentAppLocalizations().rule());
+}
+
+void customProfileProviders(QWidget *context, qint64 profileId)
+{
+    openProfilePage(context, installed().customProfile.providers, profileId, currentAppLocalizations().providers());
+}
+
+void customProfileDialers(QWidget *context, qint64 profileId)
+{
+    openProfilePage(context, installed().customProfile.dialers, profileId, currentAppLocalizations().dialerProxy());
+}
+
+void customProfileMore(QWidget *context, qint64 profileId)
+{
+    openProfilePage(context, installed().customProfile.more, profileId, currentAppLocalizations().more());
 }
 
 namespace {

@@ -71,6 +71,8 @@ using PageFactory = std::function<QWidget *(QWidget *parent)>;
 using SheetPageFactory = std::function<QWidget *(QWidget *parent, ScrollController *controller)>;
 using ContextRoute = std::function<void(QWidget *context)>;
 using ProfileRoute = std::function<void(QWidget *context, const Profile &profile)>;
+// A screen of the profile with this id, made under `parent`.
+using ProfilePageFactory = std::function<QWidget *(QWidget *parent, qint64 profileId)>;
 
 struct Routes
 {
@@ -95,6 +97,8 @@ struct Routes
         ProfileRoute extend;
         // The custom-profile editor of a stored custom profile.
         ProfileRoute editCustom;
+        // The same editor in a sheet (the dashboard's profiles card).
+        ProfileRoute editCustomInSheet;
         // The rename dialog of a profile.
         ProfileRoute rename;
         // Creates an empty custom profile labelled `label` and opens its
@@ -102,14 +106,27 @@ struct Routes
         // pushed.
         std::function<void(QWidget *context, const QString &label, bool replace)> addCustom;
         // The DNS override entries of the profile with this id.
-        std::function<void(QWidget *context, qint64 profileId)> dns;
+        ProfilePageFactory dns;
         // Its NTP override entries.
-        std::function<void(QWidget *context, qint64 profileId)> ntp;
+        ProfilePageFactory ntp;
         // Its TUN extras as override entries.
-        std::function<void(QWidget *context, qint64 profileId)> tun;
+        ProfilePageFactory tun;
         // Its sniffer settings as override entries.
-        std::function<void(QWidget *context, qint64 profileId)> sniffer;
+        ProfilePageFactory sniffer;
     } profile;
+
+    // The screens the custom-profile editor opens for its profile.
+    struct CustomProfileRoutes
+    {
+        // The rules list.
+        ProfilePageFactory rules;
+        // The proxy and rule providers the profile names.
+        ProfilePageFactory providers;
+        // The dialer proxies of its custom proxies.
+        ProfilePageFactory dialers;
+        // The More screen: dialers, NTP, sniffer and TUN.
+        ProfilePageFactory more;
+    } customProfile;
 
     // The core's proxy and rule providers.
     ContextRoute providers;
@@ -122,6 +139,11 @@ struct Routes
         PageFactory filters;
         PageFactory iconSets;
     } resources;
+
+    // The icon picker of a proxy group, given its current icon and its
+    // name: the picked or typed URL, "" to remove the icon, none when it
+    // was closed otherwise.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString current, QString name)> iconPicker;
 
     // The sections of the dashboard's network sheets.
     std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
@@ -171,12 +193,19 @@ void editProfile(QWidget *context, const Profile &profile);
 void previewProfile(QWidget *context, const Profile &profile);
 void extendProfile(QWidget *context, const Profile &profile);
 void editCustomProfile(QWidget *context, const Profile &profile);
+void editCustomProfileInSheet(QWidget *context, const Profile &profile);
 void renameProfile(QWidget *context, const Profile &profile);
 void addCustomProfile(QWidget *context, const QString &label, bool replace);
+// The screens of one profile: pushed as the next page of a sheet inside
+// one, else as a page; the plain titled frame while an entry is not filled.
 void profileDns(QWidget *context, qint64 profileId);
 void profileNtp(QWidget *context, qint64 profileId);
 void profileTun(QWidget *context, qint64 profileId);
 void profileSniffer(QWidget *context, qint64 profileId);
+void customProfileRules(QWidget *context, qint64 profileId);
+void customProfileProviders(QWidget *context, qint64 profileId);
+void customProfileDialers(QWidget *context, qint64 profileId);
+void customProfileMore(QWidget *context, qint64 profileId);
 void providers(QWidget *context);
 // The pages the custom profile resources page opens: each its screen, or
 // the plain frame titled with its name.
@@ -184,6 +213,9 @@ void providers(QWidget *context);
 [[nodiscard]] QWidget *ruleProviders(QWidget *parent);
 [[nodiscard]] QWidget *filters(QWidget *parent);
 [[nodiscard]] QWidget *iconSets(QWidget *parent);
+// The icon picker's answer; none (and one info line) while the entry is not
+// filled.
+[[nodiscard]] QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 

@@ -7,6 +7,8 @@
 #include "app/models/icon_set.h"
 #include "app/foundation/records/format_exception.h"
 #include "app/providers/icon_sets.h"
+#include "app/providers/optimistic_store.h"
+#include "app/database/scripts_dao.h"
 #include "platform/cells/clock.h"
 
 #include <QFileInfo>
@@ -149,4 +151,17 @@ void IconSetsAction::remove(qint64 id)
 void IconSetsAction::reorder(int from, int to)
 {
     _container.notifier(iconSetsProvider).order(from, to);
+}
+
+QCoro::Task<QList<IconRecord>> IconSetsAction::iconRecords()
+{
+    const IconRecordsDao records(*_container.read(optimisticStoreProvider).database);
+    co_return co_await records.query();
+}
+
+QCoro::Task<> IconSetsAction::forgetIconRecord(QString url)
+{
+    const IconRecordsDao records(*_container.read(optimisticStoreProvider).database);
+    const qint64 removed = co_await records.del(std::move(url));
+    (void)removed;
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+struct IconRecord;
 struct IconSet;
 struct ParsedIconSet;
 
@@ -41,6 +42,11 @@ public:
     virtual void remove(qint64 id);
     // The old index and the final index of the moved set.
     virtual void reorder(int from, int to);
+
+    // The icons proxy groups used, most recently used first.
+    [[nodiscard]] virtual QCoro::Task<QList<IconRecord>> iconRecords();
+    // Forgets that the icon at `url` was used.
+    [[nodiscard]] virtual QCoro::Task<> forgetIconRecord(QString url);
 
 private:
     // The icons and name of icon-set text; a MessageException ("Not a valid

@@ -607,3 +607,23 @@ void SettingsAction::setLogLevel(LogLevel level)
 {
     changeCell(_container, patchClashConfigProvider, [level](PatchClashConfig &c) { c.logLevel = level; });
 }
+
+void SettingsAction::setGeoAutoUpdate(bool enabled)
+{
+    changeCell(_container, patchClashConfigProvider, [enabled](PatchClashConfig &c) { c.geoAutoUpdate = enabled; });
+}
+
+void SettingsAction::setGeoUpdateInterval(qint64 hours)
+{
+    changeCell(_container, patchClashConfigProvider, [hours](PatchClashConfig &c) { c.geoUpdateInterval = hours; });
+}
+
+void SettingsAction::setUserAgents(const QStringList &userAgents)
+{
+    changeCell(_container, appSettingProvider, [&userAgents](AppSettingProps &s) { s.userAgents = userAgents; });
+}
+
+void SettingsAction::setGlobalUa(const std::optional<QString> &userAgent)
+{
+    changeCell(_container, patchClashConfigProvider, [&userAgent](PatchClashConfig &c) { c.globalUa = userAgent; });
+}

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -184,6 +185,16 @@ public:
     void setTestUrl(const QString &url);
     void setHosts(const OrderedMap<QString, QString> &hosts);
     void setLogLevel(LogLevel level);
+
+    // The resources page and the user-agent page. Each is one update of its
+    // cell that changes one setting; an equal value stores nothing.
+
+    void setGeoAutoUpdate(bool enabled);
+    // Whole hours, greater than 0 (the page checks).
+    void setGeoUpdateInterval(qint64 hours);
+    void setUserAgents(const QStringList &userAgents);
+    // None: the built-in user agent ("Default").
+    void setGlobalUa(const std::optional<QString> &userAgent);
 
 protected:
     cells::ProviderContainer &_container;

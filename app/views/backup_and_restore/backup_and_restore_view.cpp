@@ -1,5 +1,8 @@
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 
+#include "app/icons/backup_glyphs.h"
+#include "app/icons/glyph_icon.h"
+
 #include "app/common/files/app_path.h"
 #include "app/common/net/dav_client.h"
 #include "app/common/system/picker.h"
@@ -86,7 +89,8 @@ BackupAndRestore::BackupAndRestore(QWidget *parent)
     const AppLocalizations &texts = currentAppLocalizations();
 
     _bind = backupPageButton(ButtonKind::tonal, texts.bind(), [this] { spawnRow(showAddWebDAV(std::nullopt), QStringLiteral("bind")); });
-    _unbound = generateSectionV3({new ListItem(ListItemContent{.title = RowText::title(texts.noInfo()),
+    _unbound = generateSectionV3({new ListItem(ListItemContent{.leading = new GlyphIcon(nullptr, backupglyphs::account()),
+                                                               .title = RowText::title(texts.noInfo()),
                                                                .subtitle = RowText::subtitle(texts.pleaseBindWebDAV()),
                                                                .trailing = _bind})},
                                  texts.remote());

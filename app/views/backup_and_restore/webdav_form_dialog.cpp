@@ -1,5 +1,7 @@
 #include "app/views/backup_and_restore/webdav_form_dialog.h"
 
+#include "app/icons/backup_glyphs.h"
+#include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/views/backup_and_restore/backup_and_restore_content.h"
 #include "app/widgets/buttons/buttons.h"
@@ -24,17 +26,20 @@ WebDAVFormDialog::WebDAVFormDialog(std::optional<DAVProps> props, WebDAVFormInte
                                   .maxLines = 5,
                                   .wrapAnywhere = true,
                                   .action = FieldAction::next,
-                                  .validator = &davAddressError});
+                                  .validator = &davAddressError,
+                                  .leadingGlyph = &profileglyphs::link()});
     _account = new TextFormField({.text = _props ? _props->user : QString(),
                                   .label = texts.account(),
                                   .maxLength = kDavAccountMaxLength,
                                   .action = FieldAction::next,
-                                  .validator = &davAccountError});
+                                  .validator = &davAccountError,
+                                  .leadingGlyph = &backupglyphs::account()});
     _password = new SecretTextFormField({.text = _props ? _props->password : QString(),
                                          .label = texts.password(),
                                          .maxLength = kDavPasswordMaxLength,
                                          .validator = &davPasswordError,
-                                         .onSubmitted = [this](const QString &) { submit(); }});
+                                         .onSubmitted = [this](const QString &) { submit(); },
+                                         .leadingGlyph = &backupglyphs::password()});
     _form.add(_address);
     _form.add(_account);
     _form.add(_password);

@@ -1,22 +1,9 @@
 #include "app/views/connection/tracker_frame.h"
 
-#include <QPointer>
+#include "app/pages/live_feed.h"
 
 CommonScaffoldContent trackerFrameContent(QString title, TrackerInfoListController *state,
                                           QList<IconButtonData> barActions)
 {
-    const QPointer<TrackerInfoListController> held(state);
-    AppBarSearchState search;
-    search.onSearch = Callback<void(const QString &)>([held](const QString &query) {
-        if (held)
-            held->search(query);
-    });
-    return {.title = std::move(title),
-            .barActions = std::move(barActions),
-            .searchState = search,
-            .onKeywordsUpdate =
-                [held](const QStringList &keywords) {
-                    if (held)
-                        held->updateKeywords(keywords);
-                }};
+    return liveListFrameContent(std::move(title), state, std::move(barActions));
 }

@@ -4,6 +4,7 @@
 #include "app/views/dns_queries/dns_queries_content.h"
 #include "app/widgets/lists/record_rows.h"
 #include "app/widgets/lists/settings_rows.h"
+#include "platform/ui/look/look_styles.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/sheets/paged_sheet.h"
@@ -33,9 +34,13 @@ DnsQueryDetailView::DnsQueryDetailView(const DnsQuery &query, ScrollController *
         QList<QWidget *> rows;
         for (const TrackerDetailField &field : section.fields) {
             if (section.isError)
-                rows.append(new DetailRow(QString(), new RowText(field.label, [](const ui::ThemeContext &theme) {
-                    return theme.textTheme.bodyMedium.withColor(ui::toQColor(theme.colorScheme.error));
-                }), field.label));
+                // The error is the row's text, from its start, in the error colour.
+                rows.append(new DetailRow(new RowText(field.label,
+                                                      [](const ui::ThemeContext &theme) {
+                                                          return BuildContextExtension::listTitleStyle(theme).withColor(
+                                                              ui::toQColor(theme.colorScheme.error));
+                                                      }),
+                                          field.label));
             else if (field.value.isEmpty())
                 rows.append(new DetailRow(field.label, nullptr, field.label));
             else

@@ -1,25 +1,19 @@
 #pragma once
 
 // The log lines of the program and the core (the 5,000 of logsProvider),
-// oldest first, filtered by level keywords and the search. Each change of
-// the feed asks this page's own 300 ms throttle, whose refresh reads the
-// feed when it runs and passes the route hold. While the user stays at the
-// end the list follows the newest line; while they read further up the rows
-// on screen stay put, and back at the very end the list follows again with
-// the whole current feed. A drag of the scroll bar's thumb shows the time
+// oldest first, filtered by level keywords and the search. The feed, its
+// 300 ms throttle, the route hold and following the end are the LiveFeed's
+// (app/pages/live_feed.h). A drag of the scroll bar's thumb shows the time
 // of the line at that place. The bar's one action exports the whole list.
-// While another page of the shell is the active one the page refreshes
-// nothing; it catches up with one refresh when its page is active again.
 
 #include "app/models/app_state.h"
 #include "app/models/live_lists.h"
+#include "app/pages/live_feed.h"
 #include "app/pages/screen.h"
 #include "app/views/logs/logs_content.h"
-#include "platform/ui/route/route_motion.h"
 
 #include <QString>
 
-#include <chrono>
 #include <memory>
 
 class CommonScaffold;
@@ -27,59 +21,32 @@ class FloatingScrollbar;
 class NullStatusSwitcher;
 class RecordList;
 class ScrollController;
-class ScrollToEndBox;
-
-namespace ui {
-class FollowEndScrollPhysics;
-} // namespace ui
 
 class LogsView : public Screen
 {
 public:
-    static constexpr std::chrono::milliseconds kRefreshPeriod{300};
-
     explicit LogsView(QWidget *parent = nullptr, ScrollController *controller = nullptr);
     ~LogsView() override;
-
-    // Asks for a refresh at the end of this page's 300 ms window.
-    void updateLogsThrottler();
 
     [[nodiscard]] const LogListController &listState() const { return _state; }
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] RecordList *list() const { return _list; }
-    [[nodiscard]] FloatingScrollbar *scrollbar() const { return _scrollbar; }
-    [[nodiscard]] ScrollController *scrollController() const { return _controller; }
+    [[nodiscard]] FloatingScrollbar *scrollbar() const { return _feed.scrollbar(); }
+    [[nodiscard]] ScrollController *scrollController() const { return _feed.controller(); }
     // The bar's actions: "Export logs".
     [[nodiscard]] const QList<IconButtonData> &barActions() const { return _barActions; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void startFeed();
-    void refresh();
-    void setActive(bool active);
     void showState();
     void addKeyword(const QString &keyword);
 
-    std::unique_ptr<ScrollController> _ownController;
-    ScrollController *_controller;
     LogListController _state;
-    LogsContent _feed;
+    // The feed as last taken in.
+    LogsContent _content;
+    LiveFeed _feed;
     QList<IconButtonData> _barActions;
-    std::shared_ptr<ui::FollowEndScrollPhysics> _physics;
-    // The throttle key's detail: one window per page.
-    QString _throttleDetail;
     RecordList *_list = nullptr;
-    ScrollToEndBox *_toEnd = nullptr;
-    FloatingScrollbar *_scrollbar = nullptr;
     NullStatusSwitcher *_switcher = nullptr;
     CommonScaffold *_scaffold = nullptr;
-    bool _openedAtEnd = false;
-    bool _listening = false;
-    bool _active = true;
-    // A refresh came while the page was not active.
-    bool _behind = false;
-    ui::RouteMotionHold _hold{this};
 };

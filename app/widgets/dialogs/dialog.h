@@ -161,7 +161,7 @@ public:
     explicit InputDialog(InputDialogOptions options, QWidget *parent = nullptr);
 
     [[nodiscard]] TextFormField *field() const;
-    // "Reset" or "Cancel", as chosen when the dialog was built.
+    // "Reset" while the text differs from the reset value, else "Cancel".
     [[nodiscard]] Button *firstButton() const;
     [[nodiscard]] Button *submitButton() const;
 
@@ -169,11 +169,14 @@ public:
     void submit();
 
 private:
+    [[nodiscard]] bool offersReset() const;
+    void showFirstButton();
+
     InputDialogOptions _options;
-    TextFormField *_field;
+    TextFormField *_field = nullptr;
     TextForm _form;
-    Button *_first;
-    Button *_submit;
+    Button *_first = nullptr;
+    Button *_submit = nullptr;
 };
 
 // One choice among `options`, shown as radio rows. Answers the chosen

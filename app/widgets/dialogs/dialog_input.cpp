@@ -27,7 +27,8 @@ InputDialog::InputDialog(InputDialogOptions options, QWidget *parent)
                                .maxLines = 5,
                                .focusOnOpen = _options.selectAll,
                                .validator = _options.validator,
-                               .onSubmitted = [this](const QString &) { submit(); }};
+                               .onSubmitted = [this](const QString &) { submit(); },
+                               .onChanged = [this](const QString &) { showFirstButton(); }};
     if (_options.obscureText)
         _field = new SecretTextFormField(std::move(field));
     else
@@ -40,12 +41,14 @@ InputDialog::InputDialog(InputDialogOptions options, QWidget *parent)
             multi->selectAll();
     }
 
-    // Chosen once, from the text the dialog opens with.
-    if (_options.resetValue && *_options.resetValue != _options.value) {
-        _first = dialogparts::textButton(texts.reset(), [this] { popDialog(this, *_options.resetValue); });
-    } else {
-        _first = dialogparts::textButton(texts.cancel(), [this] { popDialog(this); });
-    }
+    // Reset while the text differs from the reset value, else Cancel.
+    _first = dialogparts::textButton(texts.cancel(), [this] {
+        if (offersReset())
+            popDialog(this, *_options.resetValue);
+        else
+            popDialog(this);
+    });
+    showFirstButton();
     _submit = dialogparts::textButton(texts.submit(), [this] { submit(); });
 
     setTitle(_options.title);
@@ -53,6 +56,19 @@ InputDialog::InputDialog(InputDialogOptions options, QWidget *parent)
     if (_options.selectAll)
         setInitialFocus(_field->editor());
     setActions({_first, _submit});
+}
+
+bool InputDialog::offersReset() const
+{
+    return _options.resetValue && *_options.resetValue != _field->text();
+}
+
+void InputDialog::showFirstButton()
+{
+    if (!_first)
+        return;
+    const AppLocalizations &texts = currentAppLocalizations();
+    _first->setLabel(offersReset() ? texts.reset() : texts.cancel());
 }
 
 TextFormField *InputDialog::field() const

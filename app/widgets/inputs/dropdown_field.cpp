@@ -33,6 +33,11 @@ DropdownField::DropdownField(DropdownFieldContent content, std::function<void(in
     setContent(std::move(content));
 }
 
+CommonPopupRoute *DropdownField::menuRoute() const
+{
+    return _route;
+}
+
 void DropdownField::setContent(DropdownFieldContent content)
 {
     if (content == _content && !accessibleName().isEmpty())

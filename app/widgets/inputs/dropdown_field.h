@@ -46,7 +46,7 @@ public:
     // The text shown in the frame: the current entry's, or empty.
     [[nodiscard]] QString shownText() const;
     // The open menu's route, null while none is open.
-    [[nodiscard]] CommonPopupRoute *menuRoute() const { return _route; }
+    [[nodiscard]] CommonPopupRoute *menuRoute() const;
     // Opens the menu (what a press does).
     void openMenu();
 

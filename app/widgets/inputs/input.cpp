@@ -266,6 +266,11 @@ bool TextFormField::labelFloats() const
     return !_options.label.isEmpty() && (!_text.isEmpty() || (editor() && editor()->hasFocus()));
 }
 
+int TextFormField::textStart() const
+{
+    return _options.leadingGlyph ? _st.leadingInset + _st.leadingSize + _st.leadingGap : _st.padding;
+}
+
 int TextFormField::lineSpacing() const
 {
     return int(std::ceil(QFontMetricsF(look().textTheme().bodyLarge.font(look().textScale())).lineSpacing()));
@@ -330,8 +335,9 @@ void TextFormField::placeEditor()
         const QFontMetricsF metrics(look().textTheme().bodyLarge.font(look().textScale()));
         end += int(std::ceil(metrics.horizontalAdvance(_options.suffixText))) + 8;
     }
-    int editorWidth = std::max(0, width() - _st.padding - end);
-    int x = layoutDirection() == Qt::RightToLeft ? end : _st.padding;
+    const int start = textStart();
+    int editorWidth = std::max(0, width() - start - end);
+    int x = layoutDirection() == Qt::RightToLeft ? end : start;
     if (_line) {
         // QLineEdit keeps 2 px of its own before the text.
         x -= 2;
@@ -452,9 +458,20 @@ void TextFormField::paintEvent(QPaintEvent *)
         } else {
             painter.setFont(large);
             painter.setPen(l.color(&ColorScheme::onSurfaceVariant));
-            const QRectF inPlace(_st.padding, _st.top + _st.padding, width() - 2 * _st.padding, _st.lineHeight);
+            const int start = textStart();
+            const QRectF inPlace(rtl ? _st.padding : start, _st.top + _st.padding, width() - start - _st.padding,
+                                 _st.lineHeight);
             painter.drawText(inPlace, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _options.label);
         }
+    }
+
+    if (_options.leadingGlyph) {
+        const double side = _st.leadingSize;
+        const double x = rtl ? width() - _st.leadingInset - side : _st.leadingInset;
+        const QColor tone = enabled ? l.color(&ColorScheme::onSurfaceVariant)
+                                    : ColorExtension::opacity38(l.color(&ColorScheme::onSurface));
+        paintGlyph(painter, QRectF(x, _st.top + (boxHeight() - side) / 2, side, side), *_options.leadingGlyph, 0,
+                   tone);
     }
 
     if (!_options.suffixText.isEmpty() && (floats || _options.label.isEmpty())) {

@@ -65,6 +65,8 @@ struct TextFormFieldOptions
     TextFieldValidator validator;
     std::function<void(const QString &)> onSubmitted;
     std::function<void(const QString &)> onChanged;
+    // A glyph before the text, inside the outline (a static glyph).
+    const Glyph *leadingGlyph = nullptr;
 };
 
 class TextFormField : public ui::View
@@ -124,6 +126,8 @@ private:
     [[nodiscard]] int belowHeight(int width) const;
     [[nodiscard]] QString belowText() const;
     [[nodiscard]] bool labelFloats() const;
+    // Where the text starts, from the outline's start.
+    [[nodiscard]] int textStart() const;
 
     const TextInputStyle &_st;
     TextFormFieldOptions _options;

@@ -1059,6 +1059,18 @@ DetailRow::DetailRow(QString label, QWidget *value, std::optional<QString> copyT
         line->addWidget(value, 1, Qt::AlignVCenter | Qt::AlignRight);
         title = row;
     }
+    build(title);
+}
+
+DetailRow::DetailRow(QWidget *title, std::optional<QString> copyText, QWidget *parent)
+    : View(parent)
+    , _copyText(std::move(copyText))
+{
+    build(title);
+}
+
+void DetailRow::build(QWidget *title)
+{
     // A row without a copy action is information, not a disabled control:
     // it keeps the live fill of its neighbours and takes no press.
     DecorationListItemOptions options{.title = title, .readOnly = !_copyText};

@@ -434,6 +434,9 @@ class DetailRow final : public ui::View
 public:
     DetailRow(QString label, QWidget *value = nullptr, std::optional<QString> copyText = std::nullopt,
               QWidget *parent = nullptr);
+    // A row whose whole text is `title` (a text of its own style), from the
+    // row's start.
+    DetailRow(QWidget *title, std::optional<QString> copyText, QWidget *parent = nullptr);
 
     // A value text: body medium in on-surface-variant, at the end.
     [[nodiscard]] static QWidget *valueText(const QString &text);
@@ -442,6 +445,7 @@ public:
     [[nodiscard]] const std::optional<QString> &copyText() const { return _copyText; }
 
 private:
+    void build(QWidget *title);
     void copy();
 
     std::optional<QString> _copyText;

@@ -257,7 +257,10 @@ void SortableTrailing::showTrailing(bool live)
 QSize SortableTrailing::sizeHint() const
 {
     const int handleHeight = _handle ? _handle->sizeHint().height() : 0;
-    return {_width, std::max(trailingSize().height(), handleHeight)};
+    // At rest the slot is as wide as its trailing widget now, so a trailing
+    // widget whose size changes (a box switching its child) gets its room.
+    const int width = _handle ? _width : trailingSize().width();
+    return {width, std::max(trailingSize().height(), handleHeight)};
 }
 
 int SortableTrailing::heightForWidth(int) const

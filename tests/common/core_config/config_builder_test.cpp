@@ -92,6 +92,28 @@ TEST_F(ConfigBuilderTest, CustomProfileGetsEveryKeyInItsOrder)
     EXPECT_EQ(tree["rules"], Json::array());
 }
 
+// The core sends "global-ua" as a header: a choice with a line break gives
+// way to the built-in agent, a plain one goes as chosen.
+TEST_F(ConfigBuilderTest, GlobalUaWithALineBreakIsTheBuiltInOne)
+{
+    const std::pair<std::optional<QString>, const char *> cases[] = {
+        {std::nullopt, "Larkmoor/1.0"},
+        {QStringLiteral("zivir-irovu/v2.4.2"), "zivir-irovu/v2.4.2"},
+        {QStringLiteral("a\r\nX-Injected: 1"), "Larkmoor/1.0"},
+        {QStringLiteral("a\nb"), "Larkmoor/1.0"},
+    };
+    for (const auto &[given, expected] : cases) {
+        const std::optional<QString> choice = given;
+        LogCapture log;
+        const Json tree = builtTree(stateOf(profiles(), R"({"proxies":[]})", [&choice](MakeRealProfileState &s) {
+            s.realPatchConfig = s.realPatchConfig.copyWith([&choice](PatchClashConfig &c) { c.globalUa = choice; });
+        }));
+        EXPECT_EQ(tree["global-ua"], expected);
+        for (const QString &line : log.lines())
+            EXPECT_FALSE(line.contains(QStringLiteral("X-Injected")));
+    }
+}
+
 TEST_F(ConfigBuilderTest, SameInputGivesTheSameTextAndDigest)
 {
     const auto rich = [this](qint64 mixedPort) {

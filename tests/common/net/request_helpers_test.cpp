@@ -1,5 +1,7 @@
 #include "app/common/net/request.h"
 
+#include "tests/support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,29 @@ TEST(UserAgent, UsesTheUsersOwnWhenItIsNotBlank)
     };
     for (const auto &[globalUa, expected] : cases)
         EXPECT_EQ(downloadUserAgent(globalUa, QStringLiteral("2.0.0")), expected);
+}
+
+// A stored choice with a line break would add header lines to every
+// download: the built-in agent goes instead, and the warning does not hold
+// the text.
+TEST(UserAgent, AChoiceThatWouldAddHeaderLinesIsNotSent)
+{
+    const QString own = packageUserAgent(QStringLiteral("2.0.0"));
+    const QString cases[] = {
+        QStringLiteral("a\r\nX-Injected: 1"),
+        QStringLiteral("a\nX-Injected: 1"),
+        QStringLiteral("a\rX-Injected: 1"),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("X-Injected: 1"),
+    };
+    for (const QString &choice : cases) {
+        LogCapture log;
+        EXPECT_EQ(downloadUserAgent(choice, QStringLiteral("2.0.0")), own);
+        ASSERT_EQ(log.lines().size(), 1) << choice.toStdString();
+        EXPECT_FALSE(log.lines().first().contains(QStringLiteral("X-Injected")));
+        // The same text asked for again logs no second line.
+        EXPECT_EQ(downloadUserAgent(choice, QStringLiteral("2.0.0")), own);
+        EXPECT_EQ(log.lines().size(), 1);
+    }
 }
 
 TEST(MaskedUrl, HidesUserInfoAndQuery)

@@ -65,6 +65,9 @@ TEST_F(RequestTest, DownloadSendsUrlCredentialsAndTheCurrentUserAgent)
     const std::pair<std::optional<QString>, QByteArray> cases[] = {
         {std::nullopt, "Larkmoor/v1.2.3 zivir-irovu Platform/macos"},
         {QStringLiteral(" custom/9 "), "custom/9"},
+        // A choice with a line break would add a header line: the built-in
+        // agent goes instead.
+        {QStringLiteral("a\r\nX-Injected: 1"), "Larkmoor/v1.2.3 zivir-irovu Platform/macos"},
     };
     for (const auto &[ua, expected] : cases) {
         globalUa = ua;
@@ -76,6 +79,7 @@ TEST_F(RequestTest, DownloadSendsUrlCredentialsAndTheCurrentUserAgent)
         EXPECT_EQ(received.target, "/sub?flag=1");
         EXPECT_EQ(received.header("authorization"), "Basic dXNAZXI6cGE6c3M=");
         EXPECT_EQ(received.header("user-agent"), expected);
+        EXPECT_TRUE(received.header("x-injected").isEmpty());
     }
 }
 

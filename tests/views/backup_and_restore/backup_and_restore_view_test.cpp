@@ -300,6 +300,9 @@ TEST(BackupAndRestoreView, TheFormLooksEmptyFilledAndWithItsErrors)
             form->passwordField()->setRevealed(c.reveal);
             if (c.submit)
                 form->submit();
+            // The fields grow by their error lines; the dialog follows them
+            // in its next layout pass.
+            s.settle();
             s.looks(QStringLiteral("%1-%2").arg(QLatin1String(c.name)).arg(size.width()));
         }
     }

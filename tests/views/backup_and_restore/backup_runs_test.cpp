@@ -28,6 +28,7 @@
 #include "tests/support/screen_scene.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -231,12 +232,25 @@ TEST_F(BackupRuns, CancellingTheSaveDialogShowsNothingAndLeavesNoArchive)
 TEST_F(BackupRuns, ALocalRestoreBringsADeletedProfileBackWithItsFile)
 {
     seedTwoProfiles();
+    const QString password = QStringLiteral("kept-secret-7");
+    scene->container().notifier(davSettingProvider).setValue(
+        DAVProps{.uri = QStringLiteral("http://127.0.0.1:9/"), .user = QStringLiteral("u"), .password = password});
     const QString archive = outside.filePath(QStringLiteral("kept.zip"));
     pickerService->saveTo = archive;
     awaitTask(page->backupOnLocal());
     ASSERT_TRUE(QFile::exists(archive));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages().last().text, QStringLiteral("Backup successful"));
+    {
+        // The archive holds no password in the clear.
+        QTemporaryDir staging;
+        static_cast<void>(awaitTask(readBackupArchive(archive, staging.path())));
+        QDirIterator files(staging.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            EXPECT_FALSE(filetest::contentOf(file).contains(password.toUtf8())) << file.toStdString();
+        }
+    }
 
     execute(QStringLiteral("DELETE FROM profiles WHERE id = 102"));
     QFile::remove(home + QStringLiteral("/profiles/102.yaml"));
@@ -258,26 +272,58 @@ TEST_F(BackupRuns, ALocalRestoreBringsADeletedProfileBackWithItsFile)
 
     restoreLocally(RestoreOption::all);
     EXPECT_NE(scene->container().read(appSettingProvider).testUrl, testUrl);
+    // All data came back, and the stored WebDAV password with it.
+    const std::optional<DAVProps> dav = scene->container().read(davSettingProvider);
+    ASSERT_TRUE(dav.has_value());
+    EXPECT_EQ(dav->password, password);
     EXPECT_EQ(workFolders(), QStringList{});
 }
 
-TEST_F(BackupRuns, AFileThatIsNoBackupSaysSoAndChangesNothing)
+TEST_F(BackupRuns, AnUnusableFileSaysWhyAndChangesNothing)
 {
     installMessageLookup([](const QString &key, const QVariantList &args) {
         if (key == u"invalidBackupFile")
             return QStringLiteral("Invalid backup file");
+        if (key == u"backupFromNewerVersion")
+            return QStringLiteral("This backup comes from a newer version of the app. Update the app before restoring it");
         return unresolvedMessage(key, args);
     });
     seedTwoProfiles();
+    const QString testUrl = QStringLiteral("https://probe.example/now");
+    scene->container().notifier(appSettingProvider).update([&](AppSettingProps p) {
+        p.testUrl = testUrl;
+        return p;
+    });
     const QString notABackup = outside.filePath(QStringLiteral("notes.zip"));
     filetest::put(notABackup, "just some text");
-    pickerService->pick = notABackup;
-    restoreLocally(RestoreOption::all);
+    // A whole archive whose settings document is of a later data version.
+    const QString newer = outside.filePath(QStringLiteral("newer.zip"));
+    const QString snapshot = outside.filePath(QStringLiteral("snapshot.sqlite"));
+    filetest::put(snapshot, "");
+    writeBackupArchiveNow(newer, JsonMap(Json{{"version", 2}, {"appSetting", Json::object()}}), snapshot, {}, home);
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString text;
+    } cases[] = {
+        {"no backup at all", notABackup, QStringLiteral("Invalid backup file")},
+        {"a backup of a newer version", newer,
+         QStringLiteral("This backup comes from a newer version of the app. Update the app before restoring it")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype shown = messages().size();
+        pickerService->pick = c.file;
+        restoreLocally(RestoreOption::all);
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_EQ(messages().last().text, c.text);
+        EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+        EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
+        EXPECT_EQ(scene->container().read(appSettingProvider).testUrl, testUrl);
+        EXPECT_EQ(workFolders(), QStringList{});
+    }
     installMessageLookup({});
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages().last().text, QStringLiteral("Invalid backup file"));
-    EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
-    EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
 }
 
 TEST_F(BackupRuns, CancellingTheFilePickerRestoresNothing)

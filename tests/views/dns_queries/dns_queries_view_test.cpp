@@ -225,12 +225,51 @@ TEST_F(DnsPage, Looks)
     }
 }
 
-TEST_F(DnsPage, TheEmptyTexts)
+TEST_F(DnsPage, TheEmptyAndTheNoResultStates)
 {
-    DnsQueriesView *page = mount();
-    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
-    EXPECT_EQ(page->switcher()->nullStatus()->content().title, "No DNS queries yet");
-    scene.expectLooksLike("empty-400-light");
+    const struct
+    {
+        const char *name;
+        // Typed into the search field; none: no search.
+        QString query;
+        bool withQueries;
+        QString title;
+        bool looks;
+    } cases[] = {
+        {"empty", {}, false, QStringLiteral("No DNS queries yet"), true},
+        {"empty, spaces only", QStringLiteral("   "), false, QStringLiteral("No DNS queries yet"), false},
+        {"no-results", QStringLiteral("nothing.like.this"), true, QStringLiteral("No matching results"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The feed only grows: the cases with queries come last.
+        if (c.withQueries)
+            add({query(plain("plain.test"), 1)});
+        for (const int width : {400, 1200}) {
+            DnsQueriesView *page = mount(QSize(width, 720));
+            if (!c.query.isEmpty()) {
+                page->scaffold()->handleToSearch();
+                QLineEdit *field = page->scaffold()->titleSearchField();
+                ASSERT_NE(field, nullptr);
+                QTest::keyClicks(field, c.query);
+            }
+            scene.settle();
+            EXPECT_EQ(page->listState().state().isSearching(), c.withQueries) << "spaces only are no search";
+            const auto slot = c.withQueries ? NullStatusSwitcher::Slot::noResults : NullStatusSwitcher::Slot::empty;
+            EXPECT_EQ(page->switcher()->slot(), slot);
+            NullStatus *shown = c.withQueries ? page->switcher()->noResults() : page->switcher()->nullStatus();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->content().title, c.title);
+            if (c.looks) {
+                for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+                    scene.setBrightness(brightness);
+                    scene.expectLooksLike(QStringLiteral("%1-%2-%3").arg(QLatin1String(c.name)).arg(width).arg(
+                        brightness == colour::Brightness::light ? "light" : "dark"));
+                }
+                scene.setBrightness(colour::Brightness::light);
+            }
+        }
+    }
 }
 
 TEST_F(DnsPage, ADetailRowCopiesItsValue)
@@ -270,7 +309,9 @@ TEST_F(DnsPage, TheSheetOpensAtTheNewestQueryAndPushesDetailsOntoItself)
     QList<DnsQueryPtr> feed = many(0, 200);
     feed.append({query(nx, 1), query(cachedRule, 2), query(plain("plain.test"), 3)});
     add(feed);
-    auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(400, 720));
+    for (const int width : {400, 1200}) {
+    SCOPED_TRACE(width);
+    auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(width, 720));
     auto *first = new QWidget;
     navigator->add(std::make_unique<ui::PageRoute>(first));
     scene.settle();
@@ -287,9 +328,9 @@ TEST_F(DnsPage, TheSheetOpensAtTheNewestQueryAndPushesDetailsOntoItself)
     if (given)
         EXPECT_EQ(page->scrollController(), given) << "the sheet's controller";
     EXPECT_EQ(page->list()->list()->rowsInView().last, 202) << "the newest query is on screen";
-    scene.expectLooksLike("sheet-400-light");
+    scene.expectLooksLike(QStringLiteral("sheet-%1-light").arg(width));
     scene.setBrightness(colour::Brightness::dark);
-    scene.expectLooksLike("sheet-400-dark");
+    scene.expectLooksLike(QStringLiteral("sheet-%1-dark").arg(width));
     scene.setBrightness(colour::Brightness::light);
 
     page->list()->contentAt(202).onTap();
@@ -314,6 +355,7 @@ TEST_F(DnsPage, TheSheetOpensAtTheNewestQueryAndPushesDetailsOntoItself)
     scene.settle();
     navigator->pop();
     scene.settle();
+    }
 }
 
 } // namespace dnspagetest

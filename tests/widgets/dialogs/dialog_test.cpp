@@ -250,6 +250,46 @@ TEST(InputDialog, TheEdgeCasesOfItsButtonsAndAnswers)
     }
 }
 
+TEST(InputDialog, ResetIsOfferedOnlyWhileTheTextDiffersFromTheResetValue)
+{
+    struct Case
+    {
+        const char *name;
+        QString value;
+        // Typed at the end of the text; a backspace erases one character.
+        QString typed;
+        QString firstLabel;
+        std::optional<QString> answer;
+    };
+    const Case cases[] = {
+        {"opened at the reset value: Cancel", "backup.zip", {}, "Cancel", std::nullopt},
+        {"typed away from it: Reset, which answers the reset value", "backup.zip", "x", "Reset",
+         QString("backup.zip")},
+        {"typed back to it: Cancel again", "backup.zipx", "\b", "Cancel", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::optional<QString>> answer;
+        DialogScene scene;
+        auto *dialog = new InputDialog({.title = "File", .value = c.value, .resetValue = QString("backup.zip")});
+        scene.open<QString>(dialog, answer);
+        QWidget *editor = dialog->field()->editor();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End);
+        for (const QChar ch : c.typed) {
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, QString(ch));
+        }
+        EXPECT_EQ(dialog->firstButton()->label(), c.firstLabel);
+        press(dialog->firstButton());
+        scene.scene.settle();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, c.answer);
+    }
+}
+
 TEST(InputDialog, AnObscuredDialogShowsOneMaskedLineAndFiveRevealed)
 {
     std::optional<std::optional<QString>> answer;

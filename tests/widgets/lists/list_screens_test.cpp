@@ -7,6 +7,8 @@
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"
 
+#include "app/icons/kit_glyphs.h"
+
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -156,6 +158,29 @@ TEST(ListScreens, TextFields)
         revealed->setRevealed(true);
         column->addWidget(masked);
         column->addWidget(revealed);
+        column->addStretch(1);
+        return {};
+    });
+}
+
+TEST(ListScreens, TextFieldsWithALeadingGlyph)
+{
+    expectPages("inputs", "text-fields-leading", QSize(360, 420), [&](QWidget *page) -> std::function<void()> {
+        QVBoxLayout *column = columnOf(page, 16);
+        column->setSpacing(12);
+        const Glyph *glyph = &kitglyphs::search();
+        column->addWidget(new TextFormField({.label = "Address", .helperText = "WebDAV server address",
+                                             .leadingGlyph = glyph}));
+        column->addWidget(new TextFormField({.text = "https://dav.example.org/remote.php/dav/files/alice/",
+                                             .label = "Address", .maxLength = 2048, .maxLines = 5,
+                                             .wrapAnywhere = true, .leadingGlyph = glyph}));
+        auto *failing = new TextFormField({.label = "Account", .validator = [](const QString &) {
+                                               return std::optional<QString>("Account cannot be empty");
+                                           },
+                                           .leadingGlyph = glyph});
+        failing->validate();
+        column->addWidget(failing);
+        column->addWidget(new SecretTextFormField({.text = "hunter2", .label = "Password", .leadingGlyph = glyph}));
         column->addStretch(1);
         return {};
     });

@@ -146,7 +146,7 @@ void ProfilesCard::press()
         routes::addProfile(this);
         return;
     case ProfilePress::customProfileEditor:
-        routes::editCustomProfile(this, *_content.profile);
+        routes::editCustomProfileInSheet(this, *_content.profile);
         return;
     case ProfilePress::detailSheet:
         showProfileDetailSheet(this);

@@ -33,7 +33,7 @@ struct RecordingEntries
     QStringList opened;
     ScopedRoutes routes{[this](Routes &table) {
         table.profile.add = [this](QWidget *) { opened << "add"; };
-        table.profile.editCustom = [this](QWidget *, const Profile &profile) {
+        table.profile.editCustomInSheet = [this](QWidget *, const Profile &profile) {
             opened << QStringLiteral("custom %1").arg(profile.id);
         };
     }};

@@ -1,0 +1,449 @@
+#include "app/widgets/grid/icon_grid.h"
+
+#include "app/icons/icon_theme.h"
+#include "app/widgets/accessibility/accessibility.h"
+#include "app/widgets/pictures/target_icon.h"
+#include "app/widgets/popups/tooltip.h"
+#include "app/widgets/text/text_block.h"
+
+#include "platform/colour/color_scheme.h"
+#include "platform/ui/look/look.h"
+#include "platform/ui/motion/frame_ticker.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far a press may wander before it is no tap and no long press.
+constexpr double kSlop = 8;
+
+// The rounded square of a tile, drawn once per look, state and pixel ratio:
+// a set of thousands of icons scrolls through the same few pictures.
+QPixmap squarePicture(const IconGridStyle &st, const QColor &fill, const std::optional<QColor> &border,
+                      double ratio)
+{
+    struct Key
+    {
+        QRgb fill;
+        QRgb border;
+        bool bordered;
+        double ratio;
+        double side;
+        double radius;
+        double width;
+        bool operator==(const Key &) const = default;
+    };
+    static std::vector<std::pair<Key, QPixmap>> cache;
+    const Key key{fill.rgba(), border ? border->rgba() : 0, border.has_value(), ratio,
+                  st.squareSide, st.squareRadius, st.currentBorder};
+    for (const auto &[k, picture] : cache) {
+        if (k == key)
+            return picture;
+    }
+    QPixmap picture(QSize(int(std::ceil(st.squareSide * ratio)), int(std::ceil(st.squareSide * ratio))));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square(0, 0, st.squareSide, st.squareSide);
+    QPainterPath path;
+    path.addRoundedRect(square, st.squareRadius, st.squareRadius);
+    painter.fillPath(path, fill);
+    if (border) {
+        const double w = st.currentBorder;
+        painter.setPen(QPen(*border, w));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(square.adjusted(w / 2, w / 2, -w / 2, -w / 2), st.squareRadius - w / 2,
+                                st.squareRadius - w / 2);
+    }
+    painter.end();
+    // A handful of looks and states at most; an old look's pictures go.
+    if (cache.size() >= 16)
+        cache.erase(cache.begin());
+    cache.emplace_back(key, picture);
+    return picture;
+}
+
+} // namespace
+
+IconGridTile::IconGridTile(QWidget *parent, const IconGridStyle &st)
+    : Control(parent)
+    , _st(st)
+{
+    KitAccessibility::installKitInterfaces();
+    KitAccessibility::setRole(this, QAccessible::Button);
+    new IconTheme(this, {.size = st.iconSide});
+    _icon = new CommonTargetIcon({}, this);
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    KitAccessibility::setHidden(_icon, true);
+    _tooltip = new Tooltip(this);
+}
+
+IconGridTile::~IconGridTile() = default;
+
+void IconGridTile::setItem(int index, const IconGridItem &item, bool isCurrent, bool deletable)
+{
+    _index = index;
+    _deletable = deletable;
+    if (item == _item && isCurrent == _current)
+        return;
+    const bool newUrl = item.url != _item.url;
+    _item = item;
+    _current = isCurrent;
+    if (newUrl)
+        _icon->setContent({.url = _item.url, .fallbackName = std::nullopt});
+    _shownLabelWidth = -1;
+    _tooltip->setMessage(_item.label);
+    setAccessibleLabel(_item.label);
+    KitAccessibility::setSelected(this, _current);
+    update();
+}
+
+QRectF IconGridTile::squareRect() const
+{
+    return {(width() - _st.squareSide) / 2, 0, _st.squareSide, _st.squareSide};
+}
+
+void IconGridTile::resizeEvent(QResizeEvent *event)
+{
+    Control::resizeEvent(event);
+    const QRectF square = squareRect();
+    const double inset = (_st.squareSide - _st.iconSide) / 2;
+    _icon->setGeometry(QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect());
+}
+
+const QString &IconGridTile::shownLabel()
+{
+    if (_shownLabelWidth != width()) {
+        const ui::Look &lk = look();
+        const QFontMetrics metrics(lk.textTheme().bodySmall.font(lk.textScale()));
+        _shownLabel = metrics.elidedText(_item.label, Qt::ElideRight, width());
+        _shownLabelWidth = width();
+    }
+    return _shownLabel;
+}
+
+void IconGridTile::lookChanged()
+{
+    Control::lookChanged();
+    _shownLabelWidth = -1;
+    update();
+}
+
+void IconGridTile::paintEvent(QPaintEvent *)
+{
+    const ui::Look &lk = look();
+    QPainter painter(this);
+    const QRectF square = squareRect();
+    std::optional<QColor> border;
+    if (_current)
+        border = lk.color(&colour::ColorScheme::primary);
+    else if (state().focusVisible)
+        border = lk.color(&colour::ColorScheme::outline);
+    const QColor fill = lk.color(state().hovered || state().pressed ? &colour::ColorScheme::surfaceContainerHigh
+                                                                    : &colour::ColorScheme::surfaceContainer);
+    painter.drawPixmap(square.topLeft(), squarePicture(_st, fill, border, devicePixelRatioF()));
+    const ui::TextStyle &style = lk.textTheme().bodySmall;
+    painter.setFont(style.font(lk.textScale()));
+    painter.setPen(style.color.value_or(lk.color(&colour::ColorScheme::onSurface)));
+    const double top = square.bottom() + _st.labelGap;
+    const QRectF box(0, top, width(), std::max(0.0, height() - top));
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownLabel());
+}
+
+void IconGridTile::cancelLongPress()
+{
+    if (_pendingLongPress)
+        _pendingLongPress->deleteLater();
+    _pendingLongPress = nullptr;
+}
+
+void IconGridTile::activate()
+{
+    if (_longPressed)
+        return;
+    if (onSelect)
+        onSelect(_index);
+}
+
+void IconGridTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        _longPressed = false;
+        _pressAt = event->position();
+        cancelLongPress();
+        if (_deletable) {
+            auto *pending = new QObject(this);
+            _pendingLongPress = pending;
+            ui::FrameTicker::of(this).singleShot(_st.longPress, pending, [this, pending] {
+                pending->deleteLater();
+                _pendingLongPress = nullptr;
+                _longPressed = true;
+                if (onDelete && _deletable)
+                    onDelete(_index);
+            });
+        }
+    }
+    Control::mousePressEvent(event);
+    event->accept();
+}
+
+void IconGridTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_pendingLongPress && (event->position() - _pressAt).manhattanLength() > kSlop)
+        cancelLongPress();
+    Control::mouseMoveEvent(event);
+}
+
+void IconGridTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        if (_deletable && onDelete && rect().contains(event->position().toPoint()))
+            onDelete(_index);
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        cancelLongPress();
+    // A long press that asked to delete selects nothing on its release.
+    Control::mouseReleaseEvent(event);
+    _longPressed = false;
+}
+
+void IconGridTile::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Menu) && _deletable && onDelete) {
+        onDelete(_index);
+        event->accept();
+        return;
+    }
+    Control::keyPressEvent(event);
+}
+
+IconGrid::IconGrid(QWidget *parent, const IconGridStyle &st)
+    : View(parent)
+    , _st(st)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+IconGrid::~IconGrid()
+{
+    // Its callback lays out tiles: it goes first.
+    _settled.reset();
+}
+
+void IconGrid::setContent(const IconGridContent &content)
+{
+    if (content == _content)
+        return;
+    const bool relayout = content.items.size() != _content.items.size();
+    _content = content;
+    // Every tile shows the item of its index again; those past the end go.
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        if (it->first >= _content.items.size()) {
+            it->second->hide();
+            _spare.push_back(it->second);
+            it = _shown.erase(it);
+        } else {
+            const IconGridItem &item = _content.items[it->first];
+            it->second->setItem(it->first, item, item.url == _content.current, _content.deletable);
+            ++it;
+        }
+    }
+    if (relayout)
+        updateGeometry();
+    updateTiles();
+}
+
+int IconGrid::columnsFor(int width) const
+{
+    const double step = _st.maxTileWidth + _st.spacing;
+    return std::max(1, int(std::ceil((width + _st.spacing) / step - 1e-9)));
+}
+
+double IconGrid::rowHeight() const
+{
+    const ui::Look &lk = look();
+    return lineHeightOf(lk.textTheme().bodySmall, lk.textScale()) + _st.rowExtra;
+}
+
+QRect IconGrid::tileRect(int index) const
+{
+    const int columns = columnsFor(width());
+    const double tileWidth = (width() - _st.spacing * (columns - 1)) / columns;
+    const int row = index / columns;
+    const int column = index % columns;
+    const double left = column * (tileWidth + _st.spacing);
+    const double top = row * (rowHeight() + _st.spacing);
+    const QPointF topLeft(left, top);
+    const QPointF bottomRight(left + tileWidth, top + rowHeight());
+    return QRectF(QPointF(std::round(topLeft.x()), std::round(topLeft.y())),
+                  QPointF(std::round(bottomRight.x()), std::round(bottomRight.y())))
+        .toRect();
+}
+
+int IconGrid::heightForWidth(int width) const
+{
+    const qsizetype count = _content.items.size();
+    if (count == 0)
+        return 0;
+    const int columns = columnsFor(width);
+    const qsizetype rows = (count + columns - 1) / columns;
+    return int(std::ceil(rows * rowHeight() + (rows - 1) * _st.spacing));
+}
+
+QSize IconGrid::sizeHint() const
+{
+    const int w = int(_st.maxTileWidth * 4 + _st.spacing * 3);
+    return {w, heightForWidth(w)};
+}
+
+QSize IconGrid::minimumSizeHint() const
+{
+    return {int(_st.maxTileWidth), 0};
+}
+
+QList<IconGridTile *> IconGrid::tiles() const
+{
+    QList<IconGridTile *> out;
+    for (const auto &[index, tile] : _shown)
+        out.append(tile);
+    return out;
+}
+
+IconGridTile *IconGrid::tileAt(int index) const
+{
+    const auto it = _shown.find(index);
+    return it == _shown.end() ? nullptr : it->second;
+}
+
+QRect IconGrid::wantedArea() const
+{
+    QRect area = rect();
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(up)) {
+            QWidget *viewport = scroll->viewport();
+            area = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+            break;
+        }
+    }
+    if (routeSettled())
+        area.adjust(0, -int(_st.lookAhead), 0, int(_st.lookAhead));
+    return area & rect();
+}
+
+IconGridTile *IconGrid::makeTile()
+{
+    if (!_spare.empty()) {
+        IconGridTile *tile = _spare.back();
+        _spare.pop_back();
+        return tile;
+    }
+    auto *tile = new IconGridTile(this, _st);
+    tile->onSelect = [this](int index) {
+        if (index >= 0 && index < _content.items.size() && onSelect)
+            onSelect(_content.items[index].url);
+    };
+    tile->onDelete = [this](int index) {
+        if (_content.deletable && index >= 0 && index < _content.items.size() && onDelete)
+            onDelete(_content.items[index].url);
+    };
+    return tile;
+}
+
+void IconGrid::updateTiles()
+{
+    const qsizetype count = _content.items.size();
+    const QRect area = count == 0 || width() <= 0 ? QRect() : wantedArea();
+    int first = 0;
+    int last = -1;
+    if (!area.isEmpty()) {
+        const int columns = columnsFor(width());
+        const double step = rowHeight() + _st.spacing;
+        const int firstRow = std::max(0, int(std::floor(area.top() / step)));
+        const int lastRow = int(std::floor(area.bottom() / step));
+        first = firstRow * columns;
+        last = int(std::min<qsizetype>(count - 1, qsizetype(lastRow + 1) * columns - 1));
+    }
+    // Tiles that left the range are handed on to the indexes that entered it.
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        if (it->first < first || it->first > last) {
+            _spare.push_back(it->second);
+            it = _shown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int index = first; index <= last; ++index) {
+        IconGridTile *&tile = _shown[index];
+        if (!tile) {
+            tile = makeTile();
+            const IconGridItem &item = _content.items[index];
+            tile->setItem(index, item, item.url == _content.current, _content.deletable);
+        }
+        tile->setGeometry(tileRect(index));
+        tile->show();
+    }
+    for (IconGridTile *tile : _spare) {
+        if (tile->hasFocus())
+            setFocus();
+        tile->hide();
+    }
+}
+
+void IconGrid::watchAncestors()
+{
+    for (const QPointer<QObject> &watched : _watched) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+    _watched.clear();
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea *>(up))
+            break;
+        up->installEventFilter(this);
+        _watched.emplace_back(up);
+    }
+}
+
+bool IconGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchAncestors();
+    return View::event(event);
+}
+
+bool IconGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        updateTiles();
+    return View::eventFilter(watched, event);
+}
+
+void IconGrid::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    updateTiles();
+}
+
+void IconGrid::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    if (!_settled) {
+        _settled = std::make_unique<ui::RouteSettled>(this, [this] { updateTiles(); });
+        _settled->start();
+    }
+    watchAncestors();
+    updateTiles();
+}

@@ -1,0 +1,406 @@
+#pragma once
+
+// The custom-profile editor over the real parts: a real SQLite store in the
+// test's private home, the stand-in core as a child process, the recording
+// dialogs, a setup action that counts its re-applies and a profiles action
+// that counts its deletes and stamps (and can be told to fail an import).
+// Helpers store a custom profile with its groups, rules, custom proxies,
+// dialers, overrides and rule providers, and open the editor as a page, in
+// the sheet of `showCustomProfileSheet`, or a form in a nested form sheet
+// over a seeded scoped cell. The tests of the editor's sections build on it.
+
+#include "app/common/files/app_path.h"
+#include "app/common/files/rule_provider_files.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/models/clash_config/proxy_dialer.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/core/core_service.h"
+#include "app/database/model_mapping.h"
+#include "app/database/profiles_dao.h"
+#include "app/database/proxy_groups_dao.h"
+#include "app/database/rules_dao.h"
+#include "app/providers/state/profile_state.h"
+#include "app/features/form/nested_form_sheet.h"
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale.h"
+#include "app/models/clash_config/custom_proxy.h"
+#include "app/models/rule_provider.h"
+#include "app/pages/screen.h"
+#include "app/providers/action/profiles_action.h"
+#include "app/providers/action/setup_action.h"
+#include "app/providers/optimistic_store.h"
+#include "app/providers/profiles.h"
+#include "app/providers/state/custom_import.h"
+#include "app/providers/state/custom_profile_data.h"
+#include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/widgets/sheets/paged_sheet.h"
+
+#include "platform/cells/task.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+#include "platform/ui/route/ui_navigation.h"
+
+#include "tests/core/core_test_support.h"
+#include "tests/database/database_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/scoped_routes.h"
+#include "tests/support/screen_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace customprofiletest {
+
+using testsupport::descendantOf;
+using testsupport::descendantsOf;
+
+inline const AppLocalizations &english()
+{
+    static const bool loaded = [] {
+        (void)AppLocalizations::load(Locale(QStringLiteral("en")));
+        return true;
+    }();
+    (void)loaded;
+    return currentAppLocalizations();
+}
+
+class CountingSetupAction final : public SetupAction
+{
+public:
+    using SetupAction::SetupAction;
+    void autoApplyProfile() override { ++autoApplies; }
+    int autoApplies = 0;
+};
+
+// The real profiles action, counting the deletes and stamps it is asked for.
+class CountingProfilesAction final : public ProfilesAction
+{
+public:
+    using ProfilesAction::ProfilesAction;
+
+    QCoro::Task<> deleteProfile(qint64 id) override
+    {
+        deleted.append(id);
+        return ProfilesAction::deleteProfile(id);
+    }
+    void touchProfile(qint64 id) override
+    {
+        touched.append(id);
+        ProfilesAction::touchProfile(id);
+    }
+    QCoro::Task<CustomProfileImport> readCustomImport(qint64 profileId, QByteArray bytes) override
+    {
+        read.append(bytes);
+        return ProfilesAction::readCustomImport(profileId, std::move(bytes));
+    }
+    QCoro::Task<> importCustomProfile(qint64 profileId, CustomProfileImport data) override
+    {
+        ++imports;
+        if (failImport)
+            return failing();
+        return ProfilesAction::importCustomProfile(profileId, std::move(data));
+    }
+
+    QList<qint64> deleted;
+    QList<qint64> touched;
+    // The bytes each import read.
+    QList<QByteArray> read;
+    int imports = 0;
+    bool failImport = false;
+
+private:
+    static QCoro::Task<> failing()
+    {
+        throw MessageException(QStringLiteral("The import could not be stored"));
+        co_return;
+    }
+};
+
+// The recording dialogs, answering the URL prompt with `url`.
+class EditorDialogs final : public RecordingDialogs
+{
+public:
+    QCoro::Task<std::optional<QString>> showUrlInput(QString title, QString value) override
+    {
+        (void)value;
+        urlTitles.append(title);
+        const std::optional<QString> answer = url;
+        co_return answer;
+    }
+
+    std::optional<QString> url;
+    QStringList urlTitles;
+};
+
+// What a custom profile holds besides its row.
+struct CustomParts
+{
+    QList<ProxyGroup> groups;
+    QList<Rule> rules;
+    // Application-wide.
+    QList<CustomProxy> proxies;
+    // Custom-proxy id to the name it dials through.
+    OrderedMap<qint64, QString> dialers;
+    // Application-wide rule providers; `withFiles` writes each one's file
+    // into the core home.
+    QList<ClashProvider> ruleProviders;
+    bool withFiles = true;
+};
+
+inline Profile customProfile(qint64 id, const QString &label)
+{
+    Profile p = Profile::custom(label);
+    p.id = id;
+    return p;
+}
+
+inline ProxyGroup selectGroup(qint64 id, const QString &name, QList<QString> proxies,
+                              std::optional<QList<QString>> use = std::nullopt)
+{
+    return ProxyGroup{.id = id, .name = name, .proxies = std::move(proxies), .use = std::move(use)};
+}
+
+inline CustomProxy httpProxy(qint64 id, const QString &name, int port = 8080, const QString &order = QStringLiteral("a0"))
+{
+    return CustomProxy{.id = id,
+                       .definition = JsonMap(Json{{"name", name.toStdString()},
+                                                  {"type", "http"},
+                                                  {"server", "127.0.0.1"},
+                                                  {"port", port}}),
+                       .order = order};
+}
+
+class CustomProfileTest : public dbtest::DatabaseWithKeysTest
+{
+protected:
+    void SetUp() override
+    {
+        (void)english();
+        dialogsBefore = installDialogs(recordingDialogs);
+        core = std::make_unique<CoreController>(coretest::standInCore(QStringLiteral("custom-profile")));
+        ASSERT_EQ(awaitTask(core->start()).outcome, CoreLifecycleOutcome::applied);
+    }
+    void TearDown() override
+    {
+        closeScene();
+        routes.reset();
+        installDialogs(dialogsBefore);
+        if (core)
+            awaitTask(core->close());
+    }
+
+    // Stores the profile row and its parts.
+    void storeCustom(const Profile &profile, const CustomParts &parts = {})
+    {
+        awaitTask(ProfilesDao(db(), keys).put(profile));
+        QList<ProxyGroup> groups;
+        for (ProxyGroup group : parts.groups) {
+            group.profileId = profile.id;
+            groups.append(group);
+        }
+        QList<ProxyDialer> dialers;
+        parts.dialers.forEach([&](const qint64 &proxyId, const QString &target) {
+            dialers.append(ProxyDialer{.profileId = profile.id, .proxyId = proxyId, .target = target});
+        });
+        Batch batch;
+        ProxyGroupsDao(db()).putAllWithBatch(batch, groups);
+        CustomProxiesDao(db()).putAllWithBatch(batch, parts.proxies);
+        ProxyDialersDao(db()).putAllWithBatch(batch, dialers);
+        ClashProvidersDao(db()).putAllWithBatch(batch, parts.ruleProviders);
+        awaitTask(db().runBatch(batch));
+        for (const Rule &rule : parts.rules)
+            awaitTask(RulesDao(db()).putRule(rule, profile.id));
+        if (parts.withFiles)
+            for (const ClashProvider &provider : parts.ruleProviders)
+                filetest::put(awaitTask(ClashProviderExt::path(provider)), "payload: []\n");
+    }
+    [[nodiscard]] std::optional<Profile> storedProfile(qint64 id)
+    {
+        return awaitTask(ProfilesDao(db(), keys).get(id).getSingleOrNull());
+    }
+    [[nodiscard]] QList<Rule> storedRules(qint64 profileId)
+    {
+        return awaitTask(RulesDao(db()).queryProfileRules(profileId).get());
+    }
+    [[nodiscard]] QList<ProxyGroup> storedGroups(qint64 profileId)
+    {
+        return awaitTask(ProxyGroupsDao(db()).query(profileId).get());
+    }
+    // Waits until the database has run everything sent to it so far.
+    void drain() { awaitTask(db().customSelect(QStringLiteral("SELECT 1"), {}, {}).get()); }
+
+    // A scene with a navigator whose first page is blank, once the stored
+    // profiles (at least one) have loaded; the route table as `change`
+    // leaves it.
+    void openScene(QSize size = QSize(400, 800), const std::function<void(Routes &)> &change = {})
+    {
+        closeScene();
+        routes.reset();
+        routes = std::make_unique<ScopedRoutes>(change);
+        QList<cells::Override> overrides = extraOverrides;
+        scene = std::make_unique<ScreenScene>(
+            QStringLiteral("custom_profile"),
+            ScreenScene::Options{.overrides = overrides + QList<cells::Override>{
+                                     optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
+                                     coreHandlerProvider.overrideWithValue(core.get()),
+                                     setupActionProvider.overrideWith([this](cells::Ref &ref) {
+                                         auto made = std::make_shared<CountingSetupAction>(ref.container());
+                                         setup = made.get();
+                                         return std::shared_ptr<SetupAction>(made);
+                                     }),
+                                     // Held by the container alone, so that a command still
+                                     // running ends with it.
+                                     profilesActionProvider.overrideWith([this](cells::Ref &ref) {
+                                         auto made = std::make_shared<CountingProfilesAction>(ref.container());
+                                         profiles = made.get();
+                                         return std::shared_ptr<ProfilesAction>(made);
+                                     }),
+                                 }});
+        // Sheets build their pages before they are in the window; the
+        // application's theme manager answers the layout for them.
+        const bool narrow = size.width() <= ui::kNarrowLayoutMaxWidth;
+        ui::setMobileViewSource([narrow](const QWidget *) { return narrow; });
+        navigator = scene->mount(new ui::Navigator(&scene->window()), size);
+        home = new QWidget;
+        navigator->add(std::make_unique<ui::PageRoute>(home.data()));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        settleUntil([&] { return !scene->container().read(profilesProvider).isEmpty(); });
+        settle();
+    }
+
+    // The editor of `profileId` pushed as a page, settled.
+    CustomProfileView *openPage(qint64 profileId, bool isNew = false, bool settled = true)
+    {
+        if (!scene)
+            openScene();
+        view = makeScreen<CustomProfileView>(profileId, isNew, navigator);
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(view.data()));
+        if (settled)
+            settleUntil([&] { return view && view->isReady(); });
+        return view;
+    }
+    // A new custom profile made and opened as "Add profile" does it.
+    CustomProfileView *openNew(bool settled = true)
+    {
+        if (!scene)
+            openScene();
+        openNewCustomProfile(home, english().unnamed(), false);
+        if (!settled) {
+            runPosted();
+        } else {
+            settleUntil([&] { return currentView() && currentView()->isReady(); });
+        }
+        view = currentView();
+        return view;
+    }
+    // The editor in the sheet of `showCustomProfileSheet`, settled.
+    CustomProfileView *openSheet(qint64 profileId)
+    {
+        if (!scene)
+            openScene();
+        showCustomProfileSheet(home, profileId);
+        settleUntil([&] { return descendantOf<CustomProfileView>(&scene->window()) != nullptr; });
+        view = descendantOf<CustomProfileView>(&scene->window());
+        settleUntil([&] { return view && view->isReady(); });
+        return view;
+    }
+    // A form page in a nested form sheet over the scoped cell seeded with
+    // `seed` for the profile; `valueOf` is what the sheet compares.
+    template <class T>
+    void openFormSheet(qint64 profileId, std::function<T(cells::Ref &)> valueOf, PagedSheetBuilder page,
+                       QList<cells::Override> seed)
+    {
+        if (!scene)
+            openScene();
+        cells::spawn(showNestedFormSheet<T>(home, std::move(valueOf), std::move(page), std::move(seed), profileId),
+                     QStringLiteral("form sheet"));
+        settle();
+    }
+
+    // The editor on top of the navigator, if any.
+    [[nodiscard]] CustomProfileView *currentView() const
+    {
+        ui::Route *route = navigator ? navigator->currentRoute() : nullptr;
+        if (!route || !route->page())
+            return nullptr;
+        if (auto *page = dynamic_cast<CustomProfileView *>(route->page()))
+            return page;
+        return descendantOf<CustomProfileView>(route->page());
+    }
+    // The dialog or page on top, when it is a T.
+    template <class T>
+    [[nodiscard]] T *top() const
+    {
+        ui::Route *route = navigator ? navigator->currentRoute() : nullptr;
+        if (!route)
+            return nullptr;
+        if (auto *typed = dynamic_cast<T *>(route->page()))
+            return typed;
+        return descendantOf<T>(route->page());
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            scene->settle();
+            runPosted();
+        }
+    }
+    void settleUntil(const std::function<bool()> &condition)
+    {
+        EXPECT_TRUE(spinUntil([&] {
+            scene->settle();
+            runPosted();
+            return condition();
+        }));
+    }
+
+    void closeScene()
+    {
+        if (!scene)
+            return;
+        root.reset();
+        delete navigator.data();
+        scene->settle();
+        runPosted();
+        scene.reset();
+        ui::setMobileViewSource({});
+        drain();
+    }
+
+    void expectBoth(const QString &name)
+    {
+        scene->setBrightness(colour::Brightness::light);
+        scene->expectLooksLike(name);
+        scene->setBrightness(colour::Brightness::dark);
+        scene->expectLooksLike(name + QStringLiteral("-dark"));
+        scene->setBrightness(colour::Brightness::light);
+    }
+
+    std::unique_ptr<ScopedRoutes> routes;
+    // Further overrides of the next scenes, ahead of the fixture's own.
+    QList<cells::Override> extraOverrides;
+    std::shared_ptr<EditorDialogs> recordingDialogs = std::make_shared<EditorDialogs>();
+    std::shared_ptr<Dialogs> dialogsBefore;
+    // Those of the open scene, while it is open.
+    CountingSetupAction *setup = nullptr;
+    CountingProfilesAction *profiles = nullptr;
+    std::unique_ptr<CoreController> core;
+    std::unique_ptr<ScreenScene> scene;
+    QPointer<ui::Navigator> navigator;
+    QPointer<QWidget> home;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    QPointer<CustomProfileView> view;
+};
+
+} // namespace customprofiletest
