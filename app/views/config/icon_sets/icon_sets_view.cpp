@@ -5,6 +5,7 @@
 #include "app/providers/action/icon_sets_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
+#include "app/views/config/icon_sets/icon_set_preview_view.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/lists/resource_list_view.h"
 #include "app/widgets/navigation/widgets_navigation.h"
@@ -18,6 +19,17 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QCoro::Task<> pushIconSetPage(QPointer<QWidget> context, QWidget *page)
+{
+    if (!context) {
+        delete page;
+        co_return;
+    }
+    auto pushing = BaseNavigator::push<bool>(context, page);
+    const std::optional<bool> ignored = co_await std::move(pushing);
+    (void)ignored;
+}
 
 // The import of a file's text, as a task for the page's run.
 QCoro::Task<IconSet> importIconSetText(std::shared_ptr<IconSetsAction> sets, QString fileName, QString text)
@@ -184,5 +196,7 @@ QCoro::Task<> IconSetsView::remove(IconSet set)
 
 void IconSetsView::openPreview(qint64 id)
 {
-    (void)id;
+    // Made under the page, so that it watches the same container.
+    auto *page = makeScreen<IconSetPreviewView>(id, this);
+    cells::spawn(pushIconSetPage(this, page), u"icon set preview"_s);
 }
