@@ -1,7 +1,8 @@
 // The icon-set preview's search over a 10,000-icon set in a 1000 x 800
-// view, its icons in the icon cache already, side by side in the same iterations against a plain scan (a ratio
-// below 1 means the preview is faster). A step is one more letter typed
-// (alternately "flag_1" and "flag_12" as labels: "flag 1", "flag 12"):
+// view, its icons in the icon cache already, side by side in the same
+// iterations against a plain scan (a ratio below 1 means the preview is
+// faster). A step is one more letter typed, alternately "flag 1" and
+// "flag 12" (the labels of "flag_1.png" ...):
 //
 // - the preview: the filter over the labels lower-cased once per set
 //   (iconsetspage::shownIcons) and the icon grid's new content, then one
