@@ -106,6 +106,7 @@ public:
     void setAppEnv(QString env) { _appEnv.set(std::move(env)); }
 
     [[nodiscard]] const PackageInfo &packageInfo() const { return _packageInfo.get(); }
+    [[nodiscard]] bool hasPackageInfo() const { return _packageInfo.isSet(); }
     void setPackageInfo(PackageInfo info) { _packageInfo.set(std::move(info)); }
 
     // Every state cell of the application; held for the life of this object.
