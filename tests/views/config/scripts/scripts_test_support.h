@@ -114,6 +114,19 @@ protected:
         return awaitTask(action().save(Script::create(label, server.url(path)), QString::fromUtf8(kScript)));
     }
 
+    // The script stored again as last written three days ago, to the
+    // second as the table keeps it, once the list holds it: a later write
+    // shows as a new time.
+    Script aged(const Script &script)
+    {
+        QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        old.setTime(QTime(old.time().hour(), old.time().minute(), old.time().second()));
+        const Script next = script.copyWith([&](Script &s) { s.lastUpdateTime = old; });
+        action().putScript(next);
+        EXPECT_TRUE(spinUntil([&] { return held(next.id) == next; }));
+        return next;
+    }
+
     [[nodiscard]] std::optional<Script> held(qint64 id)
     {
         for (const Script &s : stored()) {

@@ -148,9 +148,8 @@ TEST_F(ScriptsPageTest, SavingTheScriptOfTheCurrentProfileAppliesItAgain)
 
 TEST_F(ScriptsPageTest, AFailedWriteIsToldWithTheLabelAndKeepsTheEditor)
 {
-    const Script saved = local(QStringLiteral("kept"));
+    const Script script = aged(local(QStringLiteral("kept")));
     mount();
-    const Script script = *held(saved.id);
     page->openEditor(script);
     EditorPage *editor = editorShown();
     ASSERT_NE(editor, nullptr);
@@ -285,9 +284,8 @@ TEST_F(ScriptsPageTest, DuringASyncTheRowShowsTheLoaderAndHasNoMenu)
 
 TEST_F(ScriptsPageTest, ANewUrlIsStoredOnlyWhenItsDownloadSucceeds)
 {
-    const Script added = remote(QStringLiteral("r"), QStringLiteral("/r.js"));
+    const Script script = aged(remote(QStringLiteral("r"), QStringLiteral("/r.js")));
     mount();
-    const Script script = *held(added.id);
     const qsizetype before = server.requests().size();
 
     // The same text, also with blanks around it: nothing happens.
