@@ -9,7 +9,9 @@
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/custom_resources/custom_resources_view.h"
+#include "app/views/config/icon_sets/icon_sets_view.h"
 #include "app/views/config/providers/rule_providers_view.h"
+#include "app/views/config/scripts/scripts_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/filters/filters_view.h"
 #include "app/views/config/general_view.h"
@@ -95,6 +97,8 @@ void installPageFactories()
         return makeScreen<CustomResourcesView>(parent);
     };
     table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
+    table.resources.iconSets = [](QWidget *parent) { return makeScreen<IconSetsView>(parent); };
+    table.toolPages[ToolRoute::scripts] = [](QWidget *parent) { return makeScreen<ScriptsView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
     // The general page's User-Agent row.
     table.toolPages[ToolRoute::userAgents] = [](QWidget *parent) { return makeScreen<UserAgentsView>(parent); };
@@ -137,6 +141,7 @@ void installPageFactories()
     };
     table.resources.filters = [](QWidget *parent) { return makeScreen<FiltersView>(parent); };
     table.toolPages[ToolRoute::addedRules] = [](QWidget *parent) { return makeScreen<AddedRulesView>(parent); };
+    table.rules.scripts = [](QWidget *parent, ScrollController *) { return makeScreen<ScriptsView>(parent); };
     table.rules.selectText = &extendview::showTextSelection;
 
     (void)installRoutes(std::move(table));
