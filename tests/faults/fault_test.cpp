@@ -29,8 +29,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int shards = 6;
-constexpr int defaultKillsPerShard = 35;
+constexpr int shards = 7;
+constexpr int defaultKillsPerShard = 30;
 
 int killsPerShard()
 {
