@@ -22,8 +22,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -72,7 +78,8 @@ const QByteArray subscription = "proxies:\n"
 class FaultHome
 {
 public:
-    explicit FaultHome(const QString &origin, bool autoRun = false)
+    explicit FaultHome(const QString &origin, bool autoRun = false, const QString &base = testenv::homeDir())
+        : _home(base + QStringLiteral("/faults-XXXXXX"))
     {
         if (!e2e::prepareDesktopHome(_home.path(), _env))
             return;
@@ -95,7 +102,7 @@ public:
     [[nodiscard]] QString preferencesPath() const { return dataDir() + QStringLiteral("/shared_preferences.json"); }
 
 private:
-    QTemporaryDir _home{testenv::homeDir() + QStringLiteral("/faults-XXXXXX")};
+    QTemporaryDir _home;
     QProcessEnvironment _env;
     bool _ready = false;
 };
@@ -302,6 +309,79 @@ TEST(CoreFault, KilledCoreIsShownStoppedAndStartsAgain)
     EXPECT_EQ(app.control.call("setRunning", {true}, &again).toStdString(), "") << app.output().right(4000).constData();
     EXPECT_EQ(again, true);
     EXPECT_TRUE(app.running());
+}
+
+// The program's own lines written after `from` bytes of its output.
+QByteArray noticeSince(const QByteArray &output, qsizetype from)
+{
+    QByteArray lines;
+    for (const QByteArray &line : output.mid(from).split('\n'))
+        if (line.startsWith("[APP]"))
+            lines += line + '\n';
+    return lines;
+}
+
+// Writes zeros into `path` until the disk is full.
+void fillDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    static const QByteArray block(64 * 1024, '\0');
+    qsizetype size = block.size();
+    while (size > 0) {
+        const ssize_t written = ::write(fd, block.constData(), size_t(size));
+        if (written <= 0)
+            size /= 2;
+    }
+    ::close(fd);
+}
+
+// The home on a small tmpfs of its own (in a mount namespace of this test
+// alone, which the program inherits), filled up: adding a subscription
+// fails with a text, the profile already there stays whole, and once space
+// is freed the same add succeeds.
+TEST(FullDisk, AddFailsWithATextAndSucceedsOnceSpaceIsFreed)
+{
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "a private tmpfs needs root and a mount namespace";
+    const QString base = testenv::homeDir() + QStringLiteral("/full-disk");
+    ASSERT_TRUE(QDir().mkpath(base));
+    if (::mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    Origin &origin = Origin::get();
+    ASSERT_TRUE(origin.started());
+    {
+        FaultHome home(origin.root(), false, base);
+        ASSERT_TRUE(home.ready());
+        e2e::ControlledProgram app(program(), home.environment());
+        ASSERT_TRUE(attached(app)) << app.output().right(4000).constData();
+        ASSERT_EQ(app.control.call("addProfileFromLink", {origin.link(0).toStdString()}).toStdString(), "");
+        ASSERT_TRUE(app.waitFor([&] { return hasProxyGroup(app); })) << app.output().right(4000).constData();
+
+        const QString filler = base + QStringLiteral("/filler");
+        fillDisk(filler);
+        const qsizetype filled = app.output().size();
+        const QString error = app.control.call("addProfileFromLink", {origin.link(1).toStdString()});
+        // The add runs as a user command: its failure goes to the user
+        // (a notice or a message dialog) with the reason, logged as the
+        // command's title and the error.
+        EXPECT_TRUE(error.isEmpty() ? app.waitFor([&] {
+            const QByteArray lines = noticeSince(app.output(), filled);
+            return lines.contains("Add profile ===> ") && lines.contains("No space left on device");
+        })
+                                    : true)
+            << "an add on a full disk showed no error\n" << noticeSince(app.output(), filled).constData();
+        EXPECT_TRUE(app.running()) << app.output().right(4000).constData();
+        EXPECT_EQ(checkState(app, home, 1, "full disk"), 1);
+
+        ASSERT_TRUE(QFile::remove(filler));
+        EXPECT_EQ(app.control.call("addProfileFromLink", {origin.link(2).toStdString()}).toStdString(), "")
+            << app.output().right(4000).constData();
+        EXPECT_EQ(checkState(app, home, 1, "space freed"), 2);
+    }
+    ::umount2(QFile::encodeName(base).constData(), MNT_DETACH);
 }
 
 // The closing line with the counts, once every test of the shard has run.
