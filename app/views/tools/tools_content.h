@@ -6,6 +6,7 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/models/glyph.h"
+#include "app/widgets/account_portal/lm_account_item_content.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +16,8 @@
 namespace cells {
 class Ref;
 } // namespace cells
+
+struct LmSubscription;
 
 enum class ToolsSectionId { more, settings, other };
 
@@ -76,3 +79,10 @@ struct ToolsContent
 // A choice's name: "Default" for none, the localised name of a language the
 // app has a catalogue for, any other stored text as itself.
 [[nodiscard]] QString localeText(const std::optional<QString> &locale);
+
+// The account row: signed in, the e-mail (or "我的账号") over the plan's
+// summary, with the sign-out; without a portal, "我的账号" over "账号服务未设置"
+// and no sign-out.
+[[nodiscard]] LmAccountItemContent toolsAccountItem(cells::Ref &ref);
+// "<plan> · 剩余 <bytes>", or "暂无可用套餐" without a plan.
+[[nodiscard]] QString lmSummaryText(const std::optional<LmSubscription> &plan);
