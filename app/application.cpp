@@ -44,6 +44,7 @@
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "app/views/account/auth_gate.h"
+#include "app/views/account/login_page.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
@@ -266,7 +267,7 @@ Application::Application(ApplicationParts parts, QWidget *window)
             ui::setRootNavigator(navigator);
             return navigator;
         },
-        {}, this);
+        [](QWidget *parent) -> QWidget * { return makeScreen<LmLoginPage>(parent); }, this);
     _gate = gate;
     *gateHolder = gate;
 
