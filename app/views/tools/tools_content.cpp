@@ -41,6 +41,8 @@ ToolsContent toolsContent(cells::Ref &ref)
     ToolsContent content;
     content.locale = settings.locale;
     content.loadedLocale = localeName(ref.watch(loadedLocaleProvider));
+    content.account = toolsAccountItem(ref);
+    content.sections.append({.id = ToolsSectionId::account, .rows = {{.kind = ToolsRowKind::account}}});
 
     if (!more.navigationItems.isEmpty()) {
         ToolsSectionContent section{.id = ToolsSectionId::more};

@@ -19,9 +19,12 @@ class Ref;
 
 struct LmSubscription;
 
-enum class ToolsSectionId { more, settings, other };
+enum class ToolsSectionId { account, more, settings, other };
 
 enum class ToolsRowKind {
+    // The account row: the sign-in's e-mail and plan, or that there is no
+    // account service.
+    account,
     // A page of the page table, by its label.
     page,
     locale,
@@ -67,6 +70,8 @@ struct ToolsContent
     // The locale whose texts are loaded (its name; empty before one is): the
     // page's title and rows follow a language switch once its texts are in.
     QString loadedLocale;
+    // What the account row shows.
+    LmAccountItemContent account;
 
     friend bool operator==(const ToolsContent &, const ToolsContent &) = default;
 };
