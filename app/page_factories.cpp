@@ -24,6 +24,7 @@
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/developer/developer_view.h"
 #include "app/views/dns_queries/dns_queries_view.h"
+#include "app/views/hotkey/hotkey_view.h"
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
@@ -76,6 +77,7 @@ void installPageFactories()
     // The statement of terms in reading mode, from the tools page.
     table.toolPages[ToolRoute::disclaimer] = [](QWidget *parent) { return makeScreen<DisclaimerView>(false, parent); };
     table.toolPages[ToolRoute::developer] = [](QWidget *parent) { return makeScreen<DeveloperView>(parent); };
+    table.toolPages[ToolRoute::hotKeys] = [](QWidget *parent) { return makeScreen<HotKeyView>(parent); };
     table.toolPages[ToolRoute::backup] = [](QWidget *parent) { return makeScreen<BackupAndRestore>(parent); };
     table.toolPages[ToolRoute::general] = [](QWidget *parent) { return makeScreen<GeneralView>(parent); };
     // The general DNS override entries, from Advanced configuration.

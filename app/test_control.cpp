@@ -27,6 +27,7 @@
 #include "platform/cells/cells.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -233,6 +234,15 @@ Json textsIn(QWidget *widget)
     for (QWidget *child : widget->findChildren<QWidget *>()) {
         if (child->isVisible() && !child->accessibleName().isEmpty() && !child->visibleRegion().isEmpty())
             texts.push_back(rec::toJsonText(child->accessibleName()));
+    }
+    // The editor's completion list paints its rows and names them itself.
+    if (QAccessibleInterface *list = widget->objectName() == QLatin1String("editorCompletionPopup")
+            ? QAccessible::queryAccessibleInterface(widget)
+            : nullptr) {
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (QAccessibleInterface *row = list->child(i); row && !row->object())
+                texts.push_back(rec::toJsonText(row->text(QAccessible::Name)));
+        }
     }
     return texts;
 }

@@ -468,15 +468,7 @@ TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
     // The other settings screens, each opened from its row (the wheel brings
     // rows below the fold up) and left with Escape, and the logs page from
     // the sidebar.
-    const auto scrolledTo = [&](const char *label) {
-        std::optional<QRect> row;
-        for (int turn = 0; turn < 12 && !(row = labelled(label)); ++turn) {
-            if (!_desktop.wheel(whole.center(), 3))
-                break;
-            stillScreen();
-        }
-        return row;
-    };
+    const auto scrolledTo = [&](const char *label) { return wheelToRow(app, label, whole.center()); };
     const auto leave = [&](const char *gone) {
         stillScreen();
         return _desktop.keys(QStringLiteral("Escape")) && app.waitFor([&] { return !gone || !shown(gone); });

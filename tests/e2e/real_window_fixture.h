@@ -524,6 +524,20 @@ protected:
         ASSERT_TRUE(_desktop.click(rect->center()));
     }
 
+    // The place of the row labelled `label` once the wheel over `at` has
+    // brought it up (at most twelve turns of three notches). A row not shown
+    // yet is looked for without waiting: a settled place waits for it.
+    std::optional<QRect> wheelToRow(Program &app, const char *label, QPoint at)
+    {
+        const QString name = QString::fromUtf8(label);
+        for (int turn = 0; turn < 12 && !app.control.shownRect(name, true); ++turn) {
+            if (!_desktop.wheel(at, 3))
+                break;
+            stillScreen();
+        }
+        return app.control.settledRect(name, true);
+    }
+
     // A click at the centre of `at` on a still screen, as a person makes it;
     // then `done` must come to hold and `region` differ from the screen
     // before the click, and the settled screen is saved as step `name`.

@@ -693,6 +693,107 @@ TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
 }
 
 
+// Tools, "Hotkey management", "Show/Hide": Ctrl+Alt+H pressed into the
+// recorder and saved shows as the row's caps and is stored as view's binding
+// (H is the HID usage 458763). The new combination then hides and shows the
+// window from anywhere; the old Ctrl+Alt+V is let go.
+TEST_F(RealWindow, aHotKeyRecordedForShowHideTogglesTheWindow)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto savedView = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        if (!config.is_object() || !config.contains("hotKeyActions"))
+            return nullptr;
+        for (const json &binding : config["hotKeyActions"])
+            if (binding.value("action", "") == "view")
+                return binding;
+        return nullptr;
+    };
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "hotkey-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return shown("Hotkey management") || !_desktop.wheel(whole.center(), 3); }))
+        << "the tools page shows no Hotkey management row";
+    ASSERT_EQ(clickUntil(app, labelled("Hotkey management"), whole, "hotkey-page", [&] { return shown("Show/Hide"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Show/Hide"), whole, "hotkey-recorder",
+                         [&] { return shown("Press a key combination"); }),
+              "");
+    // Real presses reach the recorder with their X key codes: each shows as
+    // the combination of the keys' usages, left and right modifier keys
+    // alike. Ctrl+W and Super+Escape are recorded, not acted on.
+    const struct
+    {
+        const char *keys;
+        const char *shows;
+    } presses[] = {
+        {"Control_R+F1", "Ctrl+F1"},   {"Shift_R+1", "Shift+1"},       {"Alt_R+a", "Alt+A"},
+        {"Super_R+a", "Super+A"},      {"super+Escape", "Super+Esc"}, {"ctrl+w", "Ctrl+W"},
+        {"Caps_Lock+a", "Caps Lock+A"},
+    };
+    for (const auto &press : presses) {
+        ASSERT_TRUE(_desktop.keys(QString::fromLatin1(press.keys)));
+        ASSERT_TRUE(app.waitFor([&] { return shown(press.shows); })) << "the recorder shows no " << press.shows;
+    }
+    // Caps Lock toggles a lock on the display: leave it off.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Caps_Lock")));
+    ASSERT_TRUE(mainWindow(app).has_value()) << "a key in the recorder hid the window";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+h")));
+    ASSERT_TRUE(app.waitFor([&] { return shown("Ctrl+Alt+H"); })) << "the recorder shows no Ctrl+Alt+H";
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "hotkey-saved", [&] { return !shown("Press a key combination") && !shown("Save"); }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return shown("Ctrl+Alt+H"); })) << "the Show/Hide row shows no caps";
+    json view;
+    ASSERT_TRUE(app.waitFor([&] {
+        view = savedView();
+        return view.is_object() && view.value("key", json()) == json(458763);
+    })) << view.dump();
+    // The modifiers are a set, stored in the order they were found held.
+    std::vector<std::string> modifiers = view.value("modifiers", std::vector<std::string>());
+    std::sort(modifiers.begin(), modifiers.end());
+    EXPECT_EQ(modifiers, (std::vector<std::string>{"alt", "control"})) << view.dump();
+
+    // The manager grabs the new combination once the recorder has closed:
+    // the press is repeated until one hides the window.
+    int polls = 0;
+    ASSERT_TRUE(app.waitFor([&] {
+        if (!mainWindow(app))
+            return true;
+        if (polls++ % 50 == 0)
+            (void)_desktop.keys(QStringLiteral("ctrl+alt+h"));
+        return false;
+    })) << "ctrl+alt+h did not hide the window";
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+h")));
+    ASSERT_TRUE(app.waitFor([&] { return mainWindow(app).has_value(); })) << "ctrl+alt+h did not show the window";
+    // The old combination is let go: for a second and a half the window
+    // stays.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+alt+v")));
+    polls = 0;
+    (void)app.waitFor([&] { return ++polls > 150 || !mainWindow(app); });
+    EXPECT_TRUE(mainWindow(app).has_value()) << "ctrl+alt+v still toggles the window";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 // With the proxy running on the test's mixed port, the port dialog of the
 // general page moves it: the row reads the new port, the core listens there
 // and no longer on the old one.
@@ -718,16 +819,8 @@ TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    // The rows lie below the fold: the wheel brings each up. A row not shown
-    // yet is looked for without waiting (a settled place waits for it).
-    const auto scrolledTo = [&](const char *label) {
-        for (int turn = 0; turn < 12 && !shown(QLatin1String(label)); ++turn) {
-            if (!_desktop.wheel(whole.center(), 3))
-                break;
-            stillScreen();
-        }
-        return labelled(label);
-    };
+    // The rows lie below the fold: the wheel brings each up.
+    const auto scrolledTo = [&](const char *label) { return wheelToRow(app, label, whole.center()); };
     ASSERT_EQ(clickUntil(app, scrolledTo("General"), whole, "general",
                          [&] { return shown(QStringLiteral("Startup and background")); }),
               "");
@@ -1361,6 +1454,81 @@ TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
         answer = fetchThroughProxy("/generate_204");
         return _upstream.countedRequests() > counted;
     })) << answer.constData();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A subscription's profile edited in the code editor: the card's Edit, then
+// the Profile row; a click at the end of the text, Return and "allow-l" show
+// the completion list with allow-lan, Return inserts "allow-lan: " and
+// "true" follows. Ctrl+S in the editor, then Save in the form: the stored
+// profile file holds the line.
+TEST_F(RealWindow, theCodeEditorCompletesAKeyThatIsSavedInTheProfile)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const QString error = app.control.call("addProfileFromLink", {_origin.url(QStringLiteral("/sub")).toStdString()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles"; }));
+    const std::optional<QRect> card = labelled("window.yaml");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); })) << "no context menu with Edit";
+    stillScreen();
+    step("complete-card-menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "complete-form",
+                         [&] { return !app.menuItem("Edit").has_value(); }),
+              "");
+    // The row is below the form's fields.
+    const QPoint inForm(whole.right() - 180, whole.center().y());
+    ASSERT_TRUE(app.waitFor([&] { return shown("Profile") || !_desktop.wheel(inForm, 3); }))
+        << "the form shows no Profile row";
+    const QImage form = stillScreen();
+    ASSERT_EQ(clickUntil(app, labelled("Profile"), whole, "complete-editor", [&] { return !shown("Profile"); }), "");
+    ASSERT_TRUE(screenChanges(form, whole)) << "the editor does not show";
+
+    // Below the last line: the caret goes to the end of the text.
+    ASSERT_TRUE(_desktop.click(QPoint(whole.center().x(), whole.bottom() - 80)));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    // The new line keeps the rules' indentation: taken back to the root.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("shift+Home")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("allow-l")));
+    stillScreen();
+    step("complete-list");
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("editorCompletionPopup").has_value(); }))
+        << "typing shows no completion list";
+    EXPECT_EQ(app.texts("editorCompletionPopup").value(0), QStringLiteral("allow-lan"));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return !app.shown("editorCompletionPopup").has_value(); }))
+        << "Return left the list open";
+    ASSERT_TRUE(_desktop.type(QStringLiteral("true")));
+    stillScreen();
+    step("complete-typed");
+
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+s")));
+    ASSERT_TRUE(app.waitFor([&] { return shown("Profile") && shown("Save"); })) << "Ctrl+S did not close the editor";
+    const auto stored = [&] {
+        for (const QFileInfo &file : QDir(dataDir() + QStringLiteral("/profiles")).entryInfoList({QStringLiteral("*.yaml")})) {
+            QFile text(file.filePath());
+            if (text.open(QIODevice::ReadOnly) && QString::fromUtf8(text.readAll()).split(u'\n').contains(QStringLiteral("allow-lan: true")))
+                return true;
+        }
+        return false;
+    };
+    // A subscription edited by hand: its auto update goes off, so that the
+    // next download does not replace the edit.
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "complete-auto-update", [&] { return shown("Confirm"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "complete-saved", stored), "")
+        << "no stored profile holds allow-lan: true";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

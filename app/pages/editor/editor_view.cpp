@@ -2,6 +2,7 @@
 
 #include "app/widgets/support/status_messages.h"
 #include "app/l10n/l10n.h"
+#include "app/pages/editor/editor_completion_controller.h"
 #include "app/pages/editor/editor_styles.h"
 #include "app/pages/editor/editor_undo.h"
 #include "app/pages/editor/find_controller.h"
@@ -12,6 +13,7 @@
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/popups/popup.h"
 #include "app/widgets/sheets/snap_sheet.h"
+#include "packages/tenlow/editor_text.h"
 #include "packages/tenlow/rope_bridge.h"
 #include "packages/tenlow/tenlow_lib.h"
 #include "platform/cells/task.h"
@@ -68,7 +70,29 @@ protected:
         _view->showContextMenu(event->globalPos());
     }
 
+    bool event(QEvent *event) override
+    {
+        // The open completion list keeps Escape and its other keys from the
+        // window's shortcuts.
+        if (event->type() == QEvent::ShortcutOverride && _view->_completionController
+            && _view->_completionController->overridesShortcut(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        return QsciScintilla::event(event);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
+    {
+        EditorCompletionController *completion = _view->_completionController.get();
+        if (completion && completion->keyPressed(event))
+            return;
+        handleKey(event);
+        if (completion)
+            completion->keyHandled(event);
+    }
+
+    void handleKey(QKeyEvent *event)
     {
         if (event->matches(QKeySequence::Copy)) {
             _view->copySelection(false);
@@ -172,6 +196,7 @@ EditorView::~EditorView()
     // The menu's route may outlive the view on its navigator.
     if (_menu && _menu->isCurrent() && _menu->navigator())
         _menu->navigator()->pop();
+    _completionController.reset();
     _find.reset();
     if (_rope)
         _rope->dispose();
@@ -367,23 +392,32 @@ void EditorView::createController()
     if (ui::reduceMotion())
         _editor->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 0L);
     _editor->setReadOnly(_options.readOnly);
-    // Words of the document as suggestions while editing.
-    _editor->setAutoCompletionSource(_options.readOnly ? QsciScintilla::AcsNone : QsciScintilla::AcsDocument);
-    _editor->setAutoCompletionThreshold(kSuggestAfter);
-    _editor->setAutoCompletionCaseSensitivity(false);
+    // Completion comes from the view's source, not QScintilla's own list.
+    _editor->setAutoCompletionSource(QsciScintilla::AcsNone);
     _editor->setContextMenuPolicy(Qt::DefaultContextMenu);
     _lexer = editorview::lexerFor(_options.language, _editor);
     _editor->setLexer(_lexer);
 
     connect(_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
-                documentModified(position, type, text, length);
+            [this](int position, int type, const char *text, int length, int linesAdded, int, int, int, int, int) {
+                documentModified(position, type, text, length, linesAdded);
             });
     connect(_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & QsciScintillaBase::SC_UPDATE_SELECTION)
             changed();
     });
 
+    if (_completion) {
+        _completionController = std::make_unique<EditorCompletionController>(
+            _editor, _completion,
+            EditorCompletionController::Hooks{
+                .version = [this] { return qint64(_editVersion); },
+                .collectWords = [this] { cells::spawn(collectWords(QPointer<EditorView>(this)), QStringLiteral("editor words")); },
+                .host = this,
+                .topInset = [this] { return topPadding(); },
+                .font = [this] { return editorstyles::textFont(_settings.fontSize, _editor->logicalDpiY()); },
+            });
+    }
     loadContent(*_pendingContent);
     _find = std::make_unique<EditorFindController>(_editor);
     connect(_find.get(), &EditorFindController::changed, this, [this] { findChanged(); });
@@ -418,6 +452,8 @@ void EditorView::loadContent(const QString &text)
     _editor->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
     _loadedLength = _editor->length();
     ++_editVersion;
+    if (_completionController)
+        _completionController->reloaded();
     if (_gutterDigits)
         updateGutter();
     if (_find)
@@ -425,7 +461,7 @@ void EditorView::loadContent(const QString &text)
     checkMenu();
 }
 
-void EditorView::documentModified(int position, int type, const char *text, int length)
+void EditorView::documentModified(int position, int type, const char *text, int length, int linesAdded)
 {
     const bool inserted = type & QsciScintillaBase::SC_MOD_INSERTTEXT;
     const bool beforeDelete = type & QsciScintillaBase::SC_MOD_BEFOREDELETE;
@@ -453,12 +489,29 @@ void EditorView::documentModified(int position, int type, const char *text, int 
         return;
     }
     ++_editVersion;
+    if (_completionController)
+        _completionController->edited(int(_editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position)),
+                                      linesAdded);
     updateGutter();
     if (_find)
         _find->documentChanged();
     if (_options.undoController)
         _options.undoController->notify();
     changed();
+}
+
+QCoro::Task<> EditorView::collectWords(QPointer<EditorView> self)
+{
+    if (!self || !self->_rope)
+        co_return;
+    QList<QString> words;
+    try {
+        words = co_await wordsExtract(*self->_rope);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (self && self->_completionController)
+        self->_completionController->setWords(words);
 }
 
 void EditorView::changed()

@@ -31,6 +31,7 @@
 #include <optional>
 
 class CommonPopupRoute;
+class EditorCompletionController;
 class EditorFindController;
 class EditorUndoController;
 class FadeBox;
@@ -75,8 +76,6 @@ public:
     static constexpr int kLoaderSide = 200;
     static constexpr int kPaddingRight = 16;
     static constexpr int kGutterGap = 12;
-    // Characters typed before the document's words are suggested.
-    static constexpr int kSuggestAfter = 3;
     // The text of the failure when the native library is not loaded.
     static constexpr const char *kLibraryMissing = "TenlowLib is not initialized";
 
@@ -111,6 +110,8 @@ public:
     [[nodiscard]] NullStatus *unavailable() const { return _unavailable; }
     [[nodiscard]] FloatingScrollbar *scrollbar() const { return _scrollbar; }
     [[nodiscard]] std::shared_ptr<EditorCompletionSource> completionSource() const { return _completion; }
+    // The completion list's keys and popup, while the view has a source.
+    [[nodiscard]] EditorCompletionController *completionController() const { return _completionController.get(); }
 
     // The number of lines of the mirror, and its text.
     [[nodiscard]] std::optional<quint64> lineCount() const;
@@ -147,7 +148,8 @@ private:
     void updateCover();
     void place();
     void findChanged();
-    void documentModified(int position, int type, const char *text, int length);
+    void documentModified(int position, int type, const char *text, int length, int linesAdded);
+    static QCoro::Task<> collectWords(QPointer<EditorView> self);
     void changed();
     void checkMenu();
     [[nodiscard]] bool focusInMenu() const;
@@ -171,6 +173,7 @@ private:
     std::unique_ptr<RopeBridge> _rope;
     std::unique_ptr<EditorFindController> _find;
     std::shared_ptr<EditorCompletionSource> _completion;
+    std::unique_ptr<EditorCompletionController> _completionController;
     FindPanel *_panel = nullptr;
     FloatingScrollbar *_scrollbar = nullptr;
     NullStatus *_unavailable = nullptr;

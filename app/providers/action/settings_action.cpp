@@ -1,5 +1,6 @@
 #include "app/providers/action/settings_action.h"
 
+#include "app/common/input/hot_key_bindings.h"
 #include "app/core/probes/service_probes.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
@@ -311,6 +312,18 @@ void SettingsAction::setDeveloperMode(bool enabled)
         next.developerMode = enabled;
         return next;
     });
+}
+
+void SettingsAction::saveHotKeyBinding(const HotKeyAction &binding)
+{
+    _container.notifier(hotKeyActionsProvider).update([&binding](const QList<HotKeyAction> &bindings) {
+        return withBinding(bindings, binding);
+    });
+}
+
+void SettingsAction::setHotKeyRecording(bool recording)
+{
+    _container.notifier(hotKeyRecordingProvider).setValue(recording);
 }
 
 void SettingsAction::addTestLogs()

@@ -23,6 +23,7 @@
 #include <optional>
 
 enum class ServiceTarget;
+struct HotKeyAction;
 struct DAVProps;
 
 // The five inbound ports of the core: the mixed port is required, the
@@ -131,6 +132,13 @@ public:
     // nothing.
     void setLocale(const std::optional<QString> &locale);
     void setDeveloperMode(bool enabled);
+    // The hot keys page. Saves `binding` into the bindings list: in place of
+    // its action's entry (dropped without a key), taking its combination
+    // from any other action.
+    void saveHotKeyBinding(const HotKeyAction &binding);
+    // True while the key recorder is open: the hot-key manager then holds
+    // no global grab.
+    void setHotKeyRecording(bool recording);
     // Appends 1000 info lines to the application's log list, "[<i>]" and a
     // random text each, stamped now.
     void addTestLogs();
