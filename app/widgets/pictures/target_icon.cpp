@@ -7,6 +7,7 @@
 #include "app/widgets/text/text.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
@@ -285,12 +286,37 @@ void BytesImage::paintEvent(QPaintEvent *)
     const QImage &image = _image;
     if (image.isNull())
         return;
-    const QSizeF logical = QSizeF(image.size()) / (_isSvg ? devicePixelRatioF() : 1.0);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, paintedPicture());
+}
+
+QPixmap BytesImage::paintedPicture() const
+{
+    // The image scaled into the box once per image, box and pixel ratio, and
+    // shared: tiles that show the same decoded image again (a grid scrolling
+    // back, another list of the same icons) paint it without scaling it.
+    const double ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("bytes-image:%1:%2x%3@%4:%5")
+                            .arg(_image.cacheKey())
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(_isSvg ? 1 : 0);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    const QSizeF logical = QSizeF(_image.size()) / (_isSvg ? ratio : 1.0);
     const QSizeF fitted = logical.scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    QPainter painter(this);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    painter.drawImage(target, _image);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 ImageCacheWidget::ImageCacheWidget(QString url, IconFallback fallback, QWidget *parent)

@@ -26,6 +26,7 @@
 #include "platform/ui/controls/view.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -146,6 +147,7 @@ private:
     void decodeForSize();
     void fail();
     [[nodiscard]] QSize pixelSize() const;
+    [[nodiscard]] QPixmap paintedPicture() const;
 
     IconBytes _bytes;
     bool _isSvg = false;
