@@ -231,6 +231,17 @@ void BytesImage::setBytes(IconBytes bytes, bool isSvg)
     decodeForSize();
 }
 
+void BytesImage::clear()
+{
+    ++_generation;
+    _bytes = nullptr;
+    _isSvg = false;
+    _image = QImage();
+    _state = State::decoding;
+    setChild(nullptr);
+    update();
+}
+
 void BytesImage::decodeForSize()
 {
     // A decode started for another size no longer counts.
@@ -358,12 +369,13 @@ ImageCacheWidget::Shown ImageCacheWidget::shown() const
 {
     if (BytesImage *bytes = image())
         return bytes->state() == BytesImage::State::failed ? Shown::fallback : Shown::image;
-    return child() ? Shown::fallback : Shown::loading;
+    return child() && !child()->isHidden() ? Shown::fallback : Shown::loading;
 }
 
 BytesImage *ImageCacheWidget::image() const
 {
-    return dynamic_cast<BytesImage *>(child());
+    auto *shownImage = dynamic_cast<BytesImage *>(child());
+    return shownImage && !shownImage->isHidden() ? shownImage : nullptr;
 }
 
 void ImageCacheWidget::load()
@@ -403,22 +415,31 @@ void ImageCacheWidget::receive(IconBytes bytes)
 
 void ImageCacheWidget::build()
 {
+    auto *kept = dynamic_cast<BytesImage *>(child());
     if (!_bytes) {
-        if (_failed || _url.isEmpty())
+        if (_failed || _url.isEmpty()) {
             showFallback(_fallback);
-        else
+        } else if (kept) {
+            // A new URL whose bytes are still to come: the box is empty
+            // meanwhile, and the image widget waits for them (a grid that
+            // scrolls hands its tiles one URL after another).
+            kept->clear();
+            kept->hide();
+        } else {
             setChild(nullptr);
+        }
         return;
     }
     const bool svg = StringExtension::isSvg(_url);
-    if (BytesImage *shownImage = image()) {
-        shownImage->setBytes(_bytes, svg);
+    if (kept) {
+        kept->setBytes(_bytes, svg);
+        kept->show();
         return;
     }
-    setChild(new BytesImage(_bytes, svg, _fallback, [this, url = _url] {
-        remoteIcons().remove(url);
-        if (url == _url)
-            _bytes = nullptr;
+    // The image shows the bytes of the URL in place, so a failure is that URL's.
+    setChild(new BytesImage(_bytes, svg, _fallback, [this] {
+        remoteIcons().remove(_url);
+        _bytes = nullptr;
     }));
 }
 

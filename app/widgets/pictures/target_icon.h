@@ -131,6 +131,8 @@ public:
     ~BytesImage() override;
 
     void setBytes(IconBytes bytes, bool isSvg);
+    // Drops the bytes and the picture: the box shows nothing until new bytes.
+    void clear();
     [[nodiscard]] const IconBytes &bytes() const { return _bytes; }
     [[nodiscard]] bool isSvg() const { return _isSvg; }
     [[nodiscard]] State state() const { return _state; }
