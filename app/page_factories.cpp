@@ -9,7 +9,9 @@
 #include "app/views/backup_and_restore/backup_and_restore_view.h"
 #include "app/views/config/advanced_config_view.h"
 #include "app/views/config/custom_resources/custom_resources_view.h"
+#include "app/views/config/icon_sets/icon_sets_view.h"
 #include "app/views/config/providers/rule_providers_view.h"
+#include "app/views/config/scripts/scripts_view.h"
 #include "app/views/config/dns_view.h"
 #include "app/views/config/filters/filters_view.h"
 #include "app/views/config/general_view.h"
@@ -28,7 +30,9 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
+#include "app/views/profiles/custom/proxy_values_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
 #include "app/views/profiles/extend/text_selection.h"
@@ -37,6 +41,7 @@
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
+#include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/views/tools/tools_view.h"
 
@@ -84,12 +89,15 @@ void installPageFactories()
     table.toolPages[ToolRoute::dns] = [](QWidget *parent) { return makeScreen<DnsView>(parent); };
     table.tools[ToolRoute::dns] = &showGlobalDns;
     table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
+    table.toolPages[ToolRoute::theme] = [](QWidget *parent) { return makeScreen<ThemeView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
     table.toolPages[ToolRoute::customResources] = [](QWidget *parent) {
         return makeScreen<CustomResourcesView>(parent);
     };
     table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
+    table.resources.iconSets = [](QWidget *parent) { return makeScreen<IconSetsView>(parent); };
+    table.toolPages[ToolRoute::scripts] = [](QWidget *parent) { return makeScreen<ScriptsView>(parent); };
     table.toolPages[ToolRoute::onDemand] = [](QWidget *parent) { return makeScreen<OnDemandView>(parent); };
     // The general page's User-Agent row.
     table.toolPages[ToolRoute::userAgents] = [](QWidget *parent) { return makeScreen<UserAgentsView>(parent); };
@@ -118,6 +126,8 @@ void installPageFactories()
     // The custom-profile editor and the screens it opens; the rules, the
     // providers and the dialers show the plain frame until they land.
     fillCustomProfileRoutes(table);
+    fillDialerProxiesRoute(table);
+    fillProxyValuesRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
@@ -129,6 +139,7 @@ void installPageFactories()
     };
     table.resources.filters = [](QWidget *parent) { return makeScreen<FiltersView>(parent); };
     table.toolPages[ToolRoute::addedRules] = [](QWidget *parent) { return makeScreen<AddedRulesView>(parent); };
+    table.rules.scripts = [](QWidget *parent, ScrollController *) { return makeScreen<ScriptsView>(parent); };
     table.rules.selectText = &extendview::showTextSelection;
 
     (void)installRoutes(std::move(table));

@@ -794,6 +794,92 @@ TEST_F(RealWindow, aHotKeyRecordedForShowHideTogglesTheWindow)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// Tools → Theme: "Light" turns the window's surfaces light and stores the
+// mode, "Dark" turns them back; the preview's second destination changes
+// its page; in a window 500 wide "Docked" turns the floating dock into the
+// docked bar.
+TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto savedThemeMode = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        return config.is_object() && config.contains("themeProps") ? config["themeProps"].value("themeMode", json())
+                                                                    : json();
+    };
+
+    const std::optional<QRect> tools = app.settled("Tools");
+    ASSERT_TRUE(tools);
+    // The sidebar: from the window's left edge past its entries.
+    const QRect sidebar(whole.left(), whole.top(), tools->right() + 8 - whole.left(), whole.height());
+    ASSERT_EQ(clickUntil(app, tools, whole, "theme-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "theme", [&] { return app.shown("themePreview").has_value(); }),
+              "");
+    EXPECT_LT(lightShare(stillScreen(), sidebar), 0.5) << "the default window is not dark";
+
+    ASSERT_EQ(clickUntil(app, labelled("Light"), whole, "theme-light",
+                         [&] { return lightShare(_desktop.screen(), sidebar) > 0.5; }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return savedThemeMode() == "light"; })) << savedThemeMode().dump();
+    ASSERT_EQ(clickUntil(app, labelled("Dark"), whole, "theme-dark",
+                         [&] { return lightShare(_desktop.screen(), sidebar) < 0.5; }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return savedThemeMode() == "dark"; })) << savedThemeMode().dump();
+
+    // The preview's second destination: the miniature changes its page.
+    const std::optional<QRect> preview = app.settled("themePreview");
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(clickUntil(app, app.settled("miniDestination1"), *preview, "theme-preview-page", [] { return true; }),
+              "");
+
+    // Narrow: the floating dock, then "Docked" below the fold (the narrow
+    // layout opens the page again from the tools page).
+    QImage before = stillScreen();
+    ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("navigationDock").has_value(); })) << "no dock in the narrow window";
+    window = mainWindow(app);
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    // The new layout starts on the tools page again, the dock below it;
+    // the theme page covers the dock while it is open.
+    const std::optional<QRect> dock = app.settled("navigationDock");
+    ASSERT_TRUE(dock) << "no dock in the narrow window";
+    const QImage floatingDock = stillScreen();
+    if (!app.shown("themeBody"))
+        ASSERT_EQ(clickUntil(app, labelled("Theme"), window->rect, "theme-narrow",
+                             [&] { return app.shown("themePreview").has_value(); }),
+                  "");
+    const std::optional<QRect> body = app.settled("themeBody");
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(app.waitFor([&] {
+        const std::optional<QRect> row = app.control.shownRect(QStringLiteral("Docked"), true);
+        return (row && body->contains(*row)) || !_desktop.wheel(body->center(), 3);
+    })) << "the wheel did not bring the Docked choice up";
+    ASSERT_EQ(clickUntil(app, labelled("Docked"), *body, "theme-docked", [] { return true; }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), window->rect, "theme-docked-bar",
+                         [&] { return !app.shown("themeBody"); }),
+              "");
+    EXPECT_TRUE(screenChanges(floatingDock, *dock)) << "the bar at the bottom did not change to the docked bar";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
 // With the proxy running on the test's mixed port, the port dialog of the
 // general page moves it: the row reads the new port, the core listens there
 // and no longer on the old one.
@@ -1006,7 +1092,7 @@ TEST_F(RealWindow, theLogsPageShowsNarrowsAndExportsTheLines)
     ASSERT_TRUE(app.waitFor([&] { return labelled("Confirm").has_value(); })) << "no success message";
     step("exported");
     ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "export-confirmed",
-                         [&] { return !labelled("Confirm") && labelled("Export logs"); }),
+                         [&] { return !app.control.shownRect(QStringLiteral("Confirm"), true) && labelled("Export logs"); }),
               "");
 
     ::kill(pid_t(app.pid()), SIGTERM);
@@ -1125,8 +1211,8 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "backup-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
-    ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "backup-page", [&] { return shown("Bind"); }),
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Backup and restore", whole.center()), whole, "backup-page",
+                         [&] { return shown("Bind"); }),
               "");
 
     // The account in the real form.
@@ -1168,7 +1254,7 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     ASSERT_EQ(clickUntil(app, remoteRow("Backup"), whole, "backup-done",
                          [&] { return labelled("Confirm").has_value() && QFile::exists(archive); }),
               "");
-    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-confirmed", [&] { return !labelled("Confirm"); }),
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "backup-confirmed", [&] { return !shown("Confirm"); }),
               "");
 
     // The second profile deleted from its card's menu on the Profiles page.
@@ -1193,10 +1279,11 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "restore-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    // The tools page kept its way to the backup page; else the row opens it.
-    if (!app.waitFor([&] { return shown("Edit"); })) {
-        ASSERT_TRUE(app.waitFor([&] { return labelled("Backup and restore") || !_desktop.wheel(whole.center(), 3); }));
-        ASSERT_EQ(clickUntil(app, labelled("Backup and restore"), whole, "restore-page", [&] { return shown("Edit"); }),
+    // The tools page kept its way to the backup page (the screen is still
+    // after the click); else the row opens it.
+    if (!shown("Edit")) {
+        ASSERT_EQ(clickUntil(app, wheelToRow(app, "Backup and restore", whole.center()), whole, "restore-page",
+                             [&] { return shown("Edit"); }),
                   "");
     }
     ASSERT_EQ(clickUntil(app, remoteRow("Restore"), whole, "restore-options",
@@ -1208,7 +1295,7 @@ TEST_F(RealWindow, aWebDavBackupAndARestoreOfTheProfilesBringADeletedProfileBack
     // "Restore successful", and the deleted profile is back in the store.
     EXPECT_TRUE(app.waitFor([&] { return labels().contains(QStringLiteral("second.yaml")); }))
         << labels().join(", ").toStdString();
-    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "restore-confirmed", [&] { return !labelled("Confirm"); }),
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "restore-confirmed", [&] { return !shown("Confirm"); }),
               "");
     ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "restore-profiles",
                          [&] { return app.control.read("currentPageLabel") == "profiles"; }),

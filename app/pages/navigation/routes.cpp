@@ -256,6 +256,19 @@ void customProfileMore(QWidget *context, qint64 profileId)
     openProfilePage(context, installed().customProfile.more, profileId, currentAppLocalizations().more());
 }
 
+void proxyValues(QWidget *context, const QString &label, const QString &key, int maxLength)
+{
+    const auto &make = installed().customProfile.proxyValues;
+    if (!make) {
+        missing("proxy values");
+        return;
+    }
+    auto route = std::make_unique<PagedSheetRoute>([make, label, key, maxLength](QWidget *parent, ScrollController *) {
+        return make(parent, label, key, maxLength);
+    });
+    cells::spawn(ui::navigatorOf(context).push<bool>(std::move(route)), QStringLiteral("proxy values"));
+}
+
 namespace {
 
 QWidget *resourcePage(const PageFactory &entry, const QString &title, QWidget *parent)
@@ -264,6 +277,11 @@ QWidget *resourcePage(const PageFactory &entry, const QString &title, QWidget *p
 }
 
 } // namespace
+
+QWidget *fontFamily(QWidget *parent)
+{
+    return resourcePage(installed().fontFamily, currentAppLocalizations().fontFamily(), parent);
+}
 
 QWidget *customProxies(QWidget *parent)
 {

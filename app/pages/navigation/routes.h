@@ -126,10 +126,18 @@ struct Routes
         ProfilePageFactory dialers;
         // The More screen: dialers, NTP, sniffer and TUN.
         ProfilePageFactory more;
+        // The value list of a list-valued field (`key`) of the custom proxy
+        // under edit, titled `label`, each value at most `maxLength`
+        // characters; a page of the proxy form's sheet.
+        std::function<QWidget *(QWidget *parent, const QString &label, const QString &key, int maxLength)>
+            proxyValues;
     } customProfile;
 
     // The core's proxy and rule providers.
     ContextRoute providers;
+
+    // The font family page the theme page's font card opens.
+    PageFactory fontFamily;
 
     // The pages of the custom profile resources page.
     struct ResourceRoutes
@@ -206,7 +214,13 @@ void customProfileRules(QWidget *context, qint64 profileId);
 void customProfileProviders(QWidget *context, qint64 profileId);
 void customProfileDialers(QWidget *context, qint64 profileId);
 void customProfileMore(QWidget *context, qint64 profileId);
+// The value list of a field of the custom proxy under edit, as the next
+// page of the form's sheet `context` lies in.
+void proxyValues(QWidget *context, const QString &label, const QString &key, int maxLength);
 void providers(QWidget *context);
+// The font family page: its screen, or the plain frame titled with its
+// name.
+[[nodiscard]] QWidget *fontFamily(QWidget *parent);
 // The pages the custom profile resources page opens: each its screen, or
 // the plain frame titled with its name.
 [[nodiscard]] QWidget *customProxies(QWidget *parent);

@@ -138,6 +138,21 @@ QCoro::Task<IconSet> IconSetsAction::sync(IconSet iconSet)
     co_return next;
 }
 
+void IconSetsAction::rename(const IconSet &iconSet, const QString &name)
+{
+    _container.notifier(iconSetsProvider).put(iconSet.copyWith([&](IconSet &set) { set.name = name; }));
+}
+
+void IconSetsAction::remove(qint64 id)
+{
+    _container.notifier(iconSetsProvider).del(id);
+}
+
+void IconSetsAction::reorder(int from, int to)
+{
+    _container.notifier(iconSetsProvider).order(from, to);
+}
+
 QCoro::Task<QList<IconRecord>> IconSetsAction::iconRecords()
 {
     const IconRecordsDao records(*_container.read(optimisticStoreProvider).database);

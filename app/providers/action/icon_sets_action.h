@@ -37,6 +37,11 @@ public:
     // Downloads the icons again and stores them; a row deleted or given a
     // new URL meanwhile is answered as found and nothing is stored.
     [[nodiscard]] virtual QCoro::Task<IconSet> sync(IconSet iconSet);
+    // Stores the set under `name` at once, without a download.
+    virtual void rename(const IconSet &iconSet, const QString &name);
+    virtual void remove(qint64 id);
+    // The old index and the final index of the moved set.
+    virtual void reorder(int from, int to);
 
     // The icons proxy groups used, most recently used first.
     [[nodiscard]] virtual QCoro::Task<QList<IconRecord>> iconRecords();

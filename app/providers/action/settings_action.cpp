@@ -314,6 +314,40 @@ void SettingsAction::setDeveloperMode(bool enabled)
     });
 }
 
+// The theme page.
+
+void SettingsAction::setThemeMode(ThemeMode mode)
+{
+    _container.notifier(themeSettingProvider).update([mode](const ThemeProps &props) {
+        return props.copyWith([mode](ThemeProps &next) { next.themeMode = mode; });
+    });
+}
+
+void SettingsAction::setPureBlack(bool pureBlack)
+{
+    _container.notifier(themeSettingProvider).update([pureBlack](const ThemeProps &props) {
+        return props.copyWith([pureBlack](ThemeProps &next) { next.pureBlack = pureBlack; });
+    });
+}
+
+void SettingsAction::setFloatingNavigationBar(bool floating)
+{
+    _container.notifier(appSettingProvider).update([floating](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.floatingNavigationBar = floating;
+        return next;
+    });
+}
+
+void SettingsAction::setTabAnimation(TabAnimation animation)
+{
+    _container.notifier(appSettingProvider).update([animation](const AppSettingProps &settings) {
+        AppSettingProps next = settings;
+        next.tabAnimation = animation;
+        return next;
+    });
+}
+
 void SettingsAction::saveHotKeyBinding(const HotKeyAction &binding)
 {
     _container.notifier(hotKeyActionsProvider).update([&binding](const QList<HotKeyAction> &bindings) {

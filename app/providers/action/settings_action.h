@@ -5,6 +5,7 @@
 
 #include "app/enum/core_enums.h"
 #include "app/enum/settings_enums.h"
+#include "app/enum/theme_enums.h"
 #include "app/foundation/base/log_level.h"
 #include "app/foundation/records/collections.h"
 
@@ -142,6 +143,14 @@ public:
     // Appends 1000 info lines to the application's log list, "[<i>]" and a
     // random text each, stamped now.
     void addTestLogs();
+
+    // The theme page. Each is one update of its cell that changes one
+    // field: a tap on the chosen value stores nothing.
+
+    void setThemeMode(ThemeMode mode);
+    void setPureBlack(bool pureBlack);
+    void setFloatingNavigationBar(bool floating);
+    void setTabAnimation(TabAnimation animation);
 
     // The backup page. Each is one update of its cell; an equal value
     // stores nothing.

@@ -174,7 +174,7 @@ void PortDialog::handleUpdate()
         return;
     }
     if (_expanded) {
-        validateShown();
+        (void)validateShown();
         return;
     }
     // The entry in error may be hidden: show the four, then their messages
@@ -184,7 +184,7 @@ void PortDialog::handleUpdate()
     ui::FrameTicker::of(this).addPostFrameCallback(
         [self] {
             if (self)
-                self->validateShown();
+                (void)self->validateShown();
         },
         this);
 }

@@ -34,6 +34,8 @@ LogsView::LogsView(QWidget *parent, ScrollController *controller)
     const LogsPageTexts page = logs::pageTexts(currentAppLocalizations());
     const QPointer<LogsView> self(this);
     _list = new RecordList(_feed.controller(), _feed.physics());
+    // Log lines take no tap; their texts are selected and copied.
+    _list->setTextSelectable(true);
     _feed.follow(_list, _list->list(), [this](double fraction) { return logs::hintAt(_state.state().list(), fraction); });
     _switcher =
         new NullStatusSwitcher(new NullStatus(page.empty), _list, logspage::switcherState(_state.state()), false, this);

@@ -11,12 +11,16 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 
 #include <algorithm>
@@ -48,6 +52,16 @@ protected:
     // recogniser sees every event of it, and a drag cancels the row's press.
     void mouseMoveEvent(QMouseEvent *event) override
     {
+        // A press on selectable text selects; elsewhere it may drag the list.
+        if (_list->selectionMoved(toViewport(event->position()))) {
+            if (_list->_selection && _list->_selection->anchor != _list->_selection->caret
+                && !_list->_pressed.empty()) {
+                _list->_pressed = {};
+                update();
+            }
+            _list->pointerMoved(toViewport(event->position()));
+            return;
+        }
         _list->_drag->handle(event);
         if (_list->_drag->isDragging() && !_list->_pressed.empty()) {
             _list->_pressed = {};
@@ -59,13 +73,31 @@ protected:
     {
         if (event->button() != Qt::LeftButton)
             return QWidget::mousePressEvent(event);
-        _list->_drag->handle(event);
+        if (!_list->selectionPressed(toViewport(event->position())))
+            _list->_drag->handle(event);
         _list->pointerPressed(toViewport(event->position()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && _list->selectWordAt(toViewport(event->position())))
+            return;
+        mousePressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (!_list->_onContextMenu)
+            return QWidget::contextMenuEvent(event);
+        _list->contextMenuAt(toViewport(QPointF(event->pos())), event->globalPos(),
+                             event->reason() == QContextMenuEvent::Keyboard);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton)
             return QWidget::mouseReleaseEvent(event);
+        if (_list->selectionReleased()) {
+            _list->pointerReleased(toViewport(event->position()));
+            return;
+        }
         const bool dragged = _list->_drag->isDragging();
         _list->_drag->handle(event);
         if (dragged)
@@ -75,6 +107,8 @@ protected:
     void leaveEvent(QEvent *) override { _list->pointerMoved(std::nullopt); }
     void keyPressEvent(QKeyEvent *event) override
     {
+        if (event->matches(QKeySequence::Copy) && _list->copySelection())
+            return;
         if (!_list->keyPressed(event->key()))
             QWidget::keyPressEvent(event);
     }
@@ -132,6 +166,22 @@ QString PaintedRowPainter::accessibleDescription(const QModelIndex &, int) const
 QAccessible::Role PaintedRowPainter::accessibleRole(const QModelIndex &, int) const
 {
     return QAccessible::Button;
+}
+
+std::optional<int> PaintedRowPainter::textPositionAt(const QModelIndex &, QSizeF, QPointF, const ui::Look &,
+                                                     bool) const
+{
+    return std::nullopt;
+}
+
+QString PaintedRowPainter::selectableText(const QModelIndex &) const
+{
+    return {};
+}
+
+QRectF PaintedRowPainter::characterRect(const QModelIndex &, QSizeF, int, const ui::Look &) const
+{
+    return {};
 }
 
 PaintedList::PaintedList(QWidget *parent, ScrollController *controller,
@@ -608,6 +658,10 @@ PaintedRowState PaintedList::stateOf(int row, QSizeF size, bool stuck) const
         state.pressedPart = _pressed.part;
     if (_focused.key == key && _canvas->hasFocus())
         state.focusedPart = _focused.part;
+    if (_selection && _selection->key == key && _selection->anchor != _selection->caret) {
+        state.selectionStart = _selection->start();
+        state.selectionEnd = _selection->end();
+    }
     return state;
 }
 
@@ -658,6 +712,182 @@ void PaintedList::syncStates()
     for (RowPart *state : {&_hovered, &_pressed, &_focused})
         if (!state->empty() && rowOfKey(state->key) < 0)
             *state = {};
+    // The selection goes with its row.
+    if (_selection && rowOfKey(_selection->key) < 0) {
+        _selection.reset();
+        _selecting = false;
+    }
+}
+
+void PaintedList::setTextSelectable(bool selectable)
+{
+    _textSelectable = selectable;
+    if (!selectable)
+        clearTextSelection();
+}
+
+std::optional<std::pair<int, int>> PaintedList::selectedSpanOf(int row) const
+{
+    if (!_selection || _selection->anchor == _selection->caret || keyOf(row) != _selection->key)
+        return std::nullopt;
+    return std::pair{_selection->start(), _selection->end()};
+}
+
+QString PaintedList::selectedText() const
+{
+    if (!_selection || !_painter)
+        return {};
+    const int row = rowOfKey(_selection->key);
+    if (row < 0)
+        return {};
+    return _painter->selectableText(indexOf(row)).mid(_selection->start(), _selection->end() - _selection->start());
+}
+
+void PaintedList::selectText(int row, int anchor, int caret)
+{
+    if (!_textSelectable || !_painter || row < 0 || row >= _extents.count())
+        return;
+    const int length = int(_painter->selectableText(indexOf(row)).size());
+    _selection = TextSelection{keyOf(row), std::clamp(anchor, 0, length), std::clamp(caret, 0, length)};
+    _selecting = false;
+    selectionChanged();
+}
+
+void PaintedList::clearTextSelection()
+{
+    _selecting = false;
+    if (!_selection)
+        return;
+    _selection.reset();
+    selectionChanged();
+}
+
+bool PaintedList::copySelection()
+{
+    const QString text = selectedText();
+    if (text.isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+std::optional<std::pair<int, int>> PaintedList::textAt(QPointF viewportPoint, int inRow) const
+{
+    if (!_textSelectable || !_painter || !_model)
+        return std::nullopt;
+    int row = inRow;
+    if (row < 0)
+        row = hitAt(viewportPoint).row;
+    if (row < 0 || row >= _extents.count())
+        return std::nullopt;
+    const QRectF rect = drawnRect(row);
+    const QSizeF size(rect.width(), baseExtentOf(row));
+    const std::optional<int> position
+        = _painter->textPositionAt(indexOf(row), size, viewportPoint - rect.topLeft(), look(), inRow >= 0);
+    if (!position)
+        return std::nullopt;
+    return std::pair{row, *position};
+}
+
+QString PaintedList::selectableTextOf(int row) const
+{
+    if (!_painter || row < 0 || row >= _extents.count())
+        return {};
+    return _painter->selectableText(indexOf(row));
+}
+
+QRectF PaintedList::characterRectOf(int row, int position) const
+{
+    if (!_painter || row < 0 || row >= _extents.count())
+        return {};
+    const QRectF rect = drawnRect(row);
+    const QSizeF size(rect.width(), baseExtentOf(row));
+    return _painter->characterRect(indexOf(row), size, position, look()).translated(rect.topLeft());
+}
+
+bool PaintedList::selectionPressed(QPointF viewportPoint)
+{
+    if (!_textSelectable)
+        return false;
+    const std::optional<std::pair<int, int>> at = textAt(viewportPoint);
+    if (!at) {
+        clearTextSelection();
+        return false;
+    }
+    _selection = TextSelection{keyOf(at->first), at->second, at->second};
+    _selecting = true;
+    selectionChanged();
+    return true;
+}
+
+bool PaintedList::selectionMoved(QPointF viewportPoint)
+{
+    if (!_selecting || !_selection)
+        return false;
+    const int row = rowOfKey(_selection->key);
+    if (row < 0) {
+        _selecting = false;
+        return false;
+    }
+    const std::optional<std::pair<int, int>> at = textAt(viewportPoint, row);
+    if (at && at->second != _selection->caret) {
+        _selection->caret = at->second;
+        selectionChanged();
+    }
+    return true;
+}
+
+bool PaintedList::selectionReleased()
+{
+    if (!_selecting)
+        return false;
+    _selecting = false;
+    // A click without a drag leaves nothing selected.
+    if (_selection && _selection->anchor == _selection->caret) {
+        _selection.reset();
+        selectionChanged();
+    }
+    return true;
+}
+
+bool PaintedList::selectWordAt(QPointF viewportPoint)
+{
+    const std::optional<std::pair<int, int>> at = textAt(viewportPoint);
+    if (!at)
+        return false;
+    const QString text = _painter->selectableText(indexOf(at->first));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(at->second);
+    int start = at->second;
+    if (!finder.isAtBoundary() || !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        start = finder.toPreviousBoundary();
+    if (start < 0)
+        return false;
+    finder.setPosition(start);
+    const int end = finder.toNextBoundary();
+    if (end <= start)
+        return false;
+    _selection = TextSelection{keyOf(at->first), start, end};
+    _selecting = false;
+    selectionChanged();
+    return true;
+}
+
+void PaintedList::selectionChanged()
+{
+    _canvas->update();
+    if (_accessible && _selection)
+        _accessible->textSelectionChanged(rowOfKey(_selection->key));
+}
+
+void PaintedList::contextMenuAt(QPointF viewportPoint, QPoint globalPos, bool fromKeyboard)
+{
+    const int row = fromKeyboard ? (_focused.empty() ? -1 : rowOfKey(_focused.key)) : hitAt(viewportPoint).row;
+    if (row < 0 || !_onContextMenu)
+        return;
+    if (fromKeyboard)
+        globalPos = viewport()->mapToGlobal(drawnRect(row).bottomLeft().toPoint());
+    _onContextMenu(row, globalPos);
 }
 
 void PaintedList::pointerMoved(std::optional<QPointF> viewportPoint)

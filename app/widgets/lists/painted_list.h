@@ -40,7 +40,9 @@
 
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAbstractItemModel;
@@ -73,6 +75,10 @@ struct PaintedRowState
     // Shown as the pinned copy over its section.
     bool stuck = false;
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    // The selected span of the row's selectable text, start before end
+    // (-1: none).
+    int selectionStart = -1;
+    int selectionEnd = -1;
 };
 
 class PaintedRowPainter
@@ -104,6 +110,19 @@ public:
     // The role a screen reader gives `part` (above 0) of a row: a button by
     // default.
     [[nodiscard]] virtual QAccessible::Role accessibleRole(const QModelIndex &index, int part) const;
+
+    // Text selection (PaintedList::setTextSelectable). The caret position in
+    // the row's selectable text under `at` (row coordinates): none where a
+    // press selects nothing (and so may scroll the list); with `nearest`,
+    // the closest position wherever `at` is. None by default.
+    [[nodiscard]] virtual std::optional<int> textPositionAt(const QModelIndex &index, QSizeF size, QPointF at,
+                                                            const ui::Look &look, bool nearest) const;
+    // The text the positions count in; empty by default.
+    [[nodiscard]] virtual QString selectableText(const QModelIndex &index) const;
+    // The box of the character at `position` (row coordinates); none by
+    // default.
+    [[nodiscard]] virtual QRectF characterRect(const QModelIndex &index, QSizeF size, int position,
+                                               const ui::Look &look) const;
 };
 
 // How an animating row is drawn: its extent scaled by `sizeFactor` (clipped
@@ -221,6 +240,42 @@ public:
     // assistive technology is active.
     void announce(int row, int part);
 
+    // Text selection within one row at a time: a press on a row's text and
+    // a drag select its characters (a press elsewhere still drags the list),
+    // a double click selects a word, Ctrl+C copies the selection, and a
+    // press in another row's text moves the selection there. Off by default.
+    struct TextSelection
+    {
+        QString key;
+        int anchor = 0;
+        int caret = 0;
+
+        [[nodiscard]] int start() const { return std::min(anchor, caret); }
+        [[nodiscard]] int end() const { return std::max(anchor, caret); }
+        friend bool operator==(const TextSelection &, const TextSelection &) = default;
+    };
+    void setTextSelectable(bool selectable);
+    [[nodiscard]] bool isTextSelectable() const { return _textSelectable; }
+    // Empty spans are no selection.
+    [[nodiscard]] const std::optional<TextSelection> &textSelection() const { return _selection; }
+    // The row's selected span, or none.
+    [[nodiscard]] std::optional<std::pair<int, int>> selectedSpanOf(int row) const;
+    [[nodiscard]] QString selectedText() const;
+    void selectText(int row, int anchor, int caret);
+    void clearTextSelection();
+    // Puts the selection on the clipboard; false without one.
+    bool copySelection();
+    // A context menu asked for over `row` (a right click, the menu key on
+    // the focused row), at a global position.
+    void onContextMenu(std::function<void(int row, QPoint globalPos)> fn) { _onContextMenu = std::move(fn); }
+    // The row and the caret position of selectable text under a viewport
+    // point; with `inRow`, the closest position in that row.
+    [[nodiscard]] std::optional<std::pair<int, int>> textAt(QPointF viewportPoint, int inRow = -1) const;
+    [[nodiscard]] QString selectableTextOf(int row) const;
+    // The box of the character at `position` of the row's selectable text,
+    // in the viewport.
+    [[nodiscard]] QRectF characterRectOf(int row, int position) const;
+
     void onActivated(std::function<void(int row, int part)> fn) { _onActivated = std::move(fn); }
     void onRowsInView(std::function<void(RowExtentIndex::Range)> fn) { _onRowsInView = std::move(fn); }
 
@@ -274,6 +329,14 @@ private:
     void pointerReleased(QPointF viewportPoint);
     bool keyPressed(int key);
     [[nodiscard]] QString toolTipAt(QPointF viewportPoint) const;
+    // A left press: true when it began a selection (the list does not drag).
+    bool selectionPressed(QPointF viewportPoint);
+    // True while a selecting drag runs.
+    bool selectionMoved(QPointF viewportPoint);
+    bool selectionReleased();
+    bool selectWordAt(QPointF viewportPoint);
+    void selectionChanged();
+    void contextMenuAt(QPointF viewportPoint, QPoint globalPos, bool fromKeyboard);
 
     QPointer<QAbstractItemModel> _model;
     std::vector<QMetaObject::Connection> _modelLinks;
@@ -300,6 +363,10 @@ private:
     std::unique_ptr<ui::Ticker> _ticker;
     std::function<void(int row, int part)> _onActivated;
     std::function<void(RowExtentIndex::Range)> _onRowsInView;
+    std::function<void(int row, QPoint globalPos)> _onContextMenu;
+    bool _textSelectable = false;
+    bool _selecting = false;
+    std::optional<TextSelection> _selection;
     int _measureCount = 0;
     bool _layingRows = false;
     std::unique_ptr<paintedlistaccessible::Rows> _accessible;

@@ -85,7 +85,9 @@ private:
     int _part;
 };
 
-class RowInterface final : public QAccessibleInterface, public QAccessibleActionInterface
+class RowInterface final : public QAccessibleInterface,
+                           public QAccessibleActionInterface,
+                           public QAccessibleTextInterface
 {
 public:
     RowInterface(PaintedList *list, QString key, int row)
@@ -181,15 +183,80 @@ public:
         state.focused = current && _list->canvas()->hasFocus();
         state.selected = current;
         state.offscreen = !_list->drawnRect(r).intersects(QRectF(_list->viewport()->rect()));
+        state.selectableText = _list->isTextSelectable();
         return state;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        if (type == QAccessible::TextInterface && _list && _list->isTextSelectable())
+            return static_cast<QAccessibleTextInterface *>(this);
+        return nullptr;
     }
     [[nodiscard]] QStringList actionNames() const override
     {
         return isValid() ? QStringList{pressAction()} : QStringList{};
+    }
+
+    // The row's selectable text and its one selection.
+    [[nodiscard]] QString wholeText() const { return _list ? _list->selectableTextOf(row()) : QString(); }
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const std::optional<std::pair<int, int>> span = _list ? _list->selectedSpanOf(row()) : std::nullopt;
+        if (selectionIndex == 0 && span) {
+            *startOffset = span->first;
+            *endOffset = span->second;
+        }
+    }
+    [[nodiscard]] int selectionCount() const override
+    {
+        return _list && _list->selectedSpanOf(row()) ? 1 : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0 && selectionCount() == 1)
+            _list->clearTextSelection();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0 && _list && row() >= 0)
+            _list->selectText(row(), startOffset, endOffset);
+    }
+    [[nodiscard]] int cursorPosition() const override
+    {
+        const auto &selection = _list ? _list->textSelection() : std::nullopt;
+        return selection && selection->key == _key ? selection->caret : 0;
+    }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override
+    {
+        return wholeText().mid(startOffset, std::max(0, endOffset - startOffset));
+    }
+    [[nodiscard]] QRect characterRect(int offset) const override
+    {
+        const int r = row();
+        if (r < 0)
+            return {};
+        const QRectF box = _list->characterRectOf(r, offset);
+        return QRect(_list->viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+    }
+    [[nodiscard]] int characterCount() const override { return int(wholeText().size()); }
+    [[nodiscard]] int offsetAtPoint(const QPoint &point) const override
+    {
+        const int r = row();
+        if (r < 0)
+            return -1;
+        const std::optional<std::pair<int, int>> at = _list->textAt(_list->viewport()->mapFromGlobal(point), r);
+        return at ? at->second : -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    [[nodiscard]] QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
     }
     void doAction(const QString &name) override
     {
@@ -464,6 +531,16 @@ void Rows::announce(int row, int part)
     KitAccessibility::notify(&changed);
     QAccessibleEvent alert(target, QAccessible::Alert);
     KitAccessibility::notify(&alert);
+}
+
+void Rows::textSelectionChanged(int row)
+{
+    if (!KitAccessibility::isActive() || row < 0 || childOfRow(*_list, row) < 0)
+        return;
+    QAccessibleInterface *face = rowInterface(row);
+    const std::optional<std::pair<int, int>> span = _list->selectedSpanOf(row);
+    QAccessibleTextSelectionEvent event(face, span ? span->first : -1, span ? span->second : -1);
+    KitAccessibility::notify(&event);
 }
 
 void install()

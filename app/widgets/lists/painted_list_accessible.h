@@ -45,6 +45,9 @@ public:
     // `part` of `row` has news to speak: its description changed and it
     // raises an alert, as a live region does.
     void announce(int row, int part);
+    // The text selection moved within `row` (rows of a text-selectable list
+    // offer their selectable text and its selection to readers).
+    void textSelectionChanged(int row);
 
 private:
     void retire(const QString &key);

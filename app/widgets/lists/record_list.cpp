@@ -1,11 +1,18 @@
 #include "app/widgets/lists/record_list.h"
 
+#include "app/l10n/l10n.h"
+#include "app/widgets/popups/popup_menu.h"
+#include "app/widgets/sheets/snap_sheet.h"
+#include "platform/ui/route/navigator.h"
+
 #include "platform/ui/look/ui_layout.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_physics.h"
 #include "platform/ui/scroll/scroll_position.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 
 #include <cmath>
@@ -93,6 +100,19 @@ public:
     {
         return _records.accessibleName(content(index), part);
     }
+    std::optional<int> textPositionAt(const QModelIndex &index, QSizeF size, QPointF at, const ui::Look &look,
+                                      bool nearest) const override
+    {
+        return _records.textPositionAt(content(index), size, at, look, nearest);
+    }
+    QString selectableText(const QModelIndex &index) const override
+    {
+        return recordSelectableText(content(index));
+    }
+    QRectF characterRect(const QModelIndex &index, QSizeF size, int position, const ui::Look &look) const override
+    {
+        return _records.characterRect(content(index), size, position, look);
+    }
 
 private:
     [[nodiscard]] RecordContent content(const QModelIndex &index) const { return _list->contentAt(index.row()); }
@@ -135,6 +155,45 @@ void RecordList::keepAtEndWhile(std::function<bool()> following)
         _returnPending = true;
         ui::FrameTicker::of(this).addPostFrameCallback([this] { returnToEnd(); }, this);
     });
+}
+
+void RecordList::setTextSelectable(bool selectable)
+{
+    _list->setTextSelectable(selectable);
+    if (!selectable) {
+        _list->onContextMenu({});
+        return;
+    }
+    _list->onContextMenu([this](int row, QPoint globalPos) { openMenu(row, globalPos); });
+}
+
+QList<CommonPopupMenuItem> RecordList::menuItems(qsizetype row) const
+{
+    if (!_list->isTextSelectable() || row < 0 || row >= keys().size())
+        return {};
+    const std::optional<std::pair<int, int>> span = _list->selectedSpanOf(int(row));
+    const QString text = span ? _list->selectedText() : recordWholeText(contentAt(row));
+    return {CommonPopupMenuItem{.label = currentAppLocalizations().copy(),
+                                .onPressed = [text] { QGuiApplication::clipboard()->setText(text); }}};
+}
+
+void RecordList::openMenu(int row, QPoint globalPos)
+{
+    const QList<CommonPopupMenuItem> items = menuItems(row);
+    ui::Navigator *nav = ui::Navigator::of(this);
+    if (items.isEmpty() || !nav)
+        return;
+    const QPointF point = nav->mapFromGlobal(QPointF(globalPos));
+    // Readers name the menu after the row it acts on.
+    const QString name = _list->painter()->accessibleName(_list->modelIndex(row), 0);
+    nav->pushRoute(std::make_unique<CommonPopupRoute>(
+        [point]() -> std::optional<QRectF> { return QRectF(point, QSizeF(0, 0)); }, modalBarrierLabels(),
+        [items, name] {
+            auto *menu = new CommonPopupMenu(items, nullptr, 160, 280);
+            menu->setAccessibleName(name);
+            return menu;
+        },
+        CommonPopupOptions{.placement = PopupPlacement::belowPoint, .modal = true}));
 }
 
 void RecordList::returnToEnd()

@@ -20,6 +20,7 @@
 #include <memory>
 
 class ScrollController;
+struct CommonPopupMenuItem;
 
 namespace ui {
 class ScrollPhysics;
@@ -56,6 +57,12 @@ public:
     // While `following` answers true, a list that was at its end goes back
     // there after rows measured in view replace their estimates.
     void keepAtEndWhile(std::function<bool()> following);
+    // Rows whose body texts the user can select and copy (PaintedList's
+    // text selection), with a context menu whose "Copy" copies the row's
+    // selected text, or its whole text when nothing of it is selected.
+    void setTextSelectable(bool selectable);
+    // The row's context menu (empty while the rows are not selectable).
+    [[nodiscard]] QList<CommonPopupMenuItem> menuItems(qsizetype row) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +71,7 @@ protected:
 private:
     void placePaddings();
     void returnToEnd();
+    void openMenu(int row, QPoint globalPos);
 
     RecordKeyModel *_model;
     PaintedList *_list;

@@ -658,6 +658,87 @@ int RecordLayout::partAt(const RecordContent &content, QPointF at) const
     return RecordPart::row;
 }
 
+std::optional<int> RecordLayout::textPositionAt(QPointF at, bool nearest) const
+{
+    if (lines.empty())
+        return std::nullopt;
+    int offset = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line &line = lines[i];
+        const QRectF box(line.origin, QSizeF(lineWidth, line.block->size().height()));
+        const bool last = i + 1 == lines.size();
+        const double nextTop = last ? box.bottom() : lines[i + 1].origin.y();
+        if (box.contains(at) || (nearest && (at.y() < nextTop || last))) {
+            if (nearest && at.y() < box.top() && i == 0)
+                return 0;
+            if (nearest && last && at.y() >= box.bottom())
+                return offset + int(line.block->text().size());
+            return offset + line.block->positionAt(at - line.origin);
+        }
+        offset += int(line.block->text().size()) + 1;
+    }
+    return std::nullopt;
+}
+
+QRectF RecordLayout::characterRect(int position) const
+{
+    int offset = 0;
+    for (const Line &line : lines) {
+        const int length = int(line.block->text().size());
+        if (position <= offset + length)
+            return line.block->characterRect(std::max(0, position - offset)).translated(line.origin);
+        offset += length + 1;
+    }
+    return {};
+}
+
+void RecordLayout::paintSelection(QPainter &painter, int from, int to, const QColor &color) const
+{
+    if (from > to)
+        std::swap(from, to);
+    int offset = 0;
+    for (const Line &line : lines) {
+        const int length = int(line.block->text().size());
+        if (to > offset && from < offset + length)
+            line.block->paintSelection(painter, line.origin, std::max(0, from - offset), std::min(length, to - offset),
+                                       color);
+        offset += length + 1;
+    }
+}
+
+QString recordSelectableText(const RecordContent &content)
+{
+    QStringList out;
+    for (const QList<RecordBodyLine> *lines : {&content.body, &content.footer})
+        for (const RecordBodyLine &line : *lines)
+            out.append(line.fullText());
+    return out.join(QLatin1Char('\n'));
+}
+
+QString recordWholeText(const RecordContent &content)
+{
+    QStringList header;
+    if (!content.timestamp.isEmpty())
+        header.append(content.timestamp);
+    for (const RecordLabelContent &label : content.labels)
+        header.append(label.text);
+    if (!content.trailingText.isEmpty())
+        header.append(content.trailingText);
+    QStringList out;
+    if (!header.isEmpty())
+        out.append(header.join(QLatin1Char(' ')));
+    for (const RecordBodyLine &line : content.body)
+        out.append(line.fullText());
+    QStringList chips;
+    for (const RecordChipContent &chip : content.chips)
+        chips.append(chip.text);
+    if (!chips.isEmpty())
+        out.append(chips.join(content.chain ? QStringLiteral(" → ") : QStringLiteral(" ")));
+    for (const RecordBodyLine &line : content.footer)
+        out.append(line.fullText());
+    return out.join(QLatin1Char('\n'));
+}
+
 ui::WidgetStates RecordPartStates::of(int part) const
 {
     return ui::WidgetStates{}
@@ -690,6 +771,9 @@ void paintRecord(QPainter &painter, const ui::Look &look, const RecordContent &c
         drawText(painter, *layout.trailingTextLine);
         painter.restore();
     }
+    if (states.selectionStart >= 0 && states.selectionEnd != states.selectionStart)
+        layout.paintSelection(painter, states.selectionStart, states.selectionEnd,
+                              ColorExtension::withAlpha(look.color(&ColorScheme::primary), 0.3));
     for (const RecordLayout::Line &line : layout.lines)
         line.block->paint(painter, line.origin, line.color);
     for (std::size_t i = 0; i < layout.chips.size(); ++i) {
@@ -733,8 +817,21 @@ void RecordRowPainter::paint(QPainter &painter, const RecordContent &item, const
                              const ui::Look &look) const
 {
     const RecordLayout &layout = _layouts->layoutOf(item, state.size.width(), look, state.direction);
-    paintRecord(painter, look, item, layout, {state.hoveredPart, state.pressedPart, state.focusedPart},
+    paintRecord(painter, look, item, layout,
+                {state.hoveredPart, state.pressedPart, state.focusedPart, state.selectionStart, state.selectionEnd},
                 state.direction);
+}
+
+std::optional<int> RecordRowPainter::textPositionAt(const RecordContent &item, QSizeF size, QPointF at,
+                                                    const ui::Look &look, bool nearest) const
+{
+    return _layouts->anyDirectionOf(item, size.width(), look).textPositionAt(at, nearest);
+}
+
+QRectF RecordRowPainter::characterRect(const RecordContent &item, QSizeF size, int position,
+                                       const ui::Look &look) const
+{
+    return _layouts->anyDirectionOf(item, size.width(), look).characterRect(position);
 }
 
 int RecordRowPainter::partAt(const RecordContent &item, QSizeF size, QPointF at, const ui::Look &look) const

@@ -254,7 +254,24 @@ struct RecordLayout
     // The part under `at`: a label or chip with a tap, the trailing target,
     // else the row.
     [[nodiscard]] int partAt(const RecordContent &content, QPointF at) const;
+
+    // Text selection over the body and footer lines, whose texts joined by
+    // "\n" are the row's selectable text (recordSelectableText). The caret
+    // position under `at`: none off the lines' boxes (a press there is no
+    // selection) unless `nearest`, which answers the closest position
+    // wherever `at` is (a drag leaving the lines).
+    [[nodiscard]] std::optional<int> textPositionAt(QPointF at, bool nearest) const;
+    // The box of the selectable text's character at `position`, in the row.
+    [[nodiscard]] QRectF characterRect(int position) const;
+    // Fills the selected characters' boxes.
+    void paintSelection(QPainter &painter, int from, int to, const QColor &color) const;
 };
+
+// The body and footer lines' texts, one per line.
+[[nodiscard]] QString recordSelectableText(const RecordContent &content);
+// The row as plain text: the header (time stamp, labels, trailing value)
+// on its first line, then the body, chips and footer lines.
+[[nodiscard]] QString recordWholeText(const RecordContent &content);
 
 // Which part is hovered, pressed or focused (-1: none).
 struct RecordPartStates
@@ -262,6 +279,9 @@ struct RecordPartStates
     int hovered = -1;
     int pressed = -1;
     int focused = -1;
+    // The selected span of the selectable text (none while start == end).
+    int selectionStart = -1;
+    int selectionEnd = -1;
 
     [[nodiscard]] ui::WidgetStates of(int part) const;
 };
@@ -290,6 +310,12 @@ public:
     // The trailing target's name, a label's or chip's text, or for the row
     // its time stamp, labels and body.
     QString accessibleName(const RecordContent &item, int part) const override;
+    // Selection: the caret position of the body text under `at` (see
+    // RecordLayout::textPositionAt), from the layout the row is painted with.
+    [[nodiscard]] std::optional<int> textPositionAt(const RecordContent &item, QSizeF size, QPointF at,
+                                                    const ui::Look &look, bool nearest) const;
+    [[nodiscard]] QRectF characterRect(const RecordContent &item, QSizeF size, int position,
+                                       const ui::Look &look) const;
 
 private:
     std::unique_ptr<RecordLayoutCache> _layouts;

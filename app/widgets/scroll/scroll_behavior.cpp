@@ -15,7 +15,9 @@ bool ScrollBehaviorScope::updateShouldNotify(const ScrollBehaviorPtr &old, const
 {
     if (!old || !now)
         return old != now;
-    return typeid(*old) != typeid(*now) || old->padding() != now->padding();
+    const BaseScrollBehavior &was = *old;
+    const BaseScrollBehavior &is = *now;
+    return typeid(was) != typeid(is) || old->padding() != now->padding();
 }
 
 ScrollBehaviorPtr ScrollBehaviorScope::of(const QWidget *reader)

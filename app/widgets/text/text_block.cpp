@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +63,8 @@ void TextBlock::layOut(const Request &request, double width)
     content.replace(QLatin1Char('\n'), QChar::LineSeparator);
     _layout = std::make_unique<QTextLayout>(content, font);
     _elided.reset();
+    _elidedFrom = 0;
+    _elidedLength = 0;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(request.direction);
@@ -109,10 +112,17 @@ void TextBlock::layOut(const Request &request, double width)
         const int cut = probeLine.xToCursor(request.direction == Qt::RightToLeft ? probeLine.naturalTextWidth() - room
                                                                                 : room,
                                             QTextLine::CursorOnCharacter);
-        const QString kept = rest.left(cut).trimmed() + ellipsisText();
+        const QString shownPart = rest.left(cut);
+        const QString trimmed = shownPart.trimmed();
+        int lead = 0;
+        while (lead < shownPart.size() && shownPart[lead].isSpace())
+            ++lead;
+        _elidedFrom = from + lead;
+        _elidedLength = int(trimmed.size());
+        const QString kept = trimmed + ellipsisText();
         _elided = std::make_unique<QTextLayout>(kept, font);
         _elided->setTextOption(option);
-        _elided->setFormats(formatsWithin(request.formats, from, from + cut));
+        _elided->setFormats(formatsWithin(request.formats, _elidedFrom, _elidedFrom + _elidedLength));
         _elided->beginLayout();
         QTextLine line = _elided->createLine();
         line.setLineWidth(width);
@@ -155,6 +165,78 @@ void TextBlock::paint(QPainter &painter, QPointF origin, const QColor &color) co
     if (_elided)
         _elided->lineAt(0).draw(&painter, origin);
     painter.restore();
+}
+
+QString TextBlock::text() const
+{
+    if (!_layout)
+        return {};
+    QString whole = _layout->text();
+    whole.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return whole;
+}
+
+std::vector<TextBlock::Span> TextBlock::spans() const
+{
+    std::vector<Span> out;
+    if (!_layout)
+        return out;
+    const int visible = _elided ? _keptLines - 1 : _keptLines;
+    for (int i = 0; i < visible; ++i) {
+        const QTextLine line = _layout->lineAt(i);
+        out.push_back({_layout.get(), i, 0, line.textStart(), line.textStart() + line.textLength()});
+    }
+    if (_elided)
+        out.push_back({_elided.get(), 0, _elidedFrom, _elidedFrom, _elidedFrom + _elidedLength});
+    return out;
+}
+
+int TextBlock::positionAt(QPointF at) const
+{
+    const std::vector<Span> lines = spans();
+    if (lines.empty())
+        return 0;
+    // Lines sit one line height apart from the top.
+    const double band = _lineHeight > 0 ? std::floor(at.y() / _lineHeight) : 0;
+    const auto i = std::size_t(std::clamp(band, 0.0, double(lines.size() - 1)));
+    const Span &span = lines[i];
+    const QTextLine line = span.layout->lineAt(span.line);
+    const int cursor = line.xToCursor(at.x(), QTextLine::CursorBetweenCharacters) + span.offset;
+    // A wrapped line's trailing blank belongs to it; the caret stays before
+    // the next line's first character.
+    return std::clamp(cursor, span.start, span.end);
+}
+
+QRectF TextBlock::characterRect(int position) const
+{
+    for (const Span &span : spans()) {
+        if (position < span.start || position > span.end)
+            continue;
+        const QTextLine line = span.layout->lineAt(span.line);
+        const double x = line.cursorToX(position - span.offset);
+        const double next = position < span.end ? line.cursorToX(position + 1 - span.offset) : x;
+        return {QPointF(std::min(x, next), line.y()), QSizeF(std::abs(next - x), line.height())};
+    }
+    return {};
+}
+
+void TextBlock::paintSelection(QPainter &painter, QPointF origin, int from, int to, const QColor &color) const
+{
+    if (from > to)
+        std::swap(from, to);
+    for (const Span &span : spans()) {
+        const int start = std::max(from, span.start);
+        const int end = std::min(to, span.end);
+        if (end <= start)
+            continue;
+        const QTextLine line = span.layout->lineAt(span.line);
+        const double a = line.cursorToX(start - span.offset);
+        const double b = line.cursorToX(end - span.offset);
+        // The line box of the style's line height, as the lines are placed.
+        const int row = span.layout == _elided.get() ? _keptLines - 1 : span.line;
+        const double top = double(row) * _lineHeight;
+        painter.fillRect(QRectF(origin.x() + std::min(a, b), origin.y() + top, std::abs(b - a), _lineHeight), color);
+    }
 }
 
 ui::TextStyle mergeStyle(const ui::TextStyle &base, const std::optional<ui::TextStyle> &over)

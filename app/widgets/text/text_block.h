@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -57,7 +58,38 @@ public:
     // lines).
     void paint(QPainter &painter, QPointF origin, const QColor &color) const;
 
+    // The text as laid out, line breaks as "\n" (for selection and copying;
+    // an elided block keeps its whole text, its positions included).
+    [[nodiscard]] QString text() const;
+    // The caret position nearest to `at` (the block's coordinates, its top
+    // left at 0, 0): points above the first line go to its line, below the
+    // last to the last shown; an elided line ends where its ellipsis starts.
+    [[nodiscard]] int positionAt(QPointF at) const;
+    // The box of the character at `position` (the block's coordinates); an
+    // empty box at the end of its line for a position past the shown text.
+    [[nodiscard]] QRectF characterRect(int position) const;
+    // Fills the boxes of the characters from `from` to `to` (shown lines
+    // only) with `color`, the block's top left at `origin`.
+    void paintSelection(QPainter &painter, QPointF origin, int from, int to, const QColor &color) const;
+
 private:
+    struct Span
+    {
+        const QTextLayout *layout = nullptr;
+        int line = 0;
+        // The layout's character 0 as a position of the whole text.
+        int offset = 0;
+        // The whole text's positions this line shows.
+        int start = 0;
+        int end = 0;
+    };
+    // The shown lines, top to bottom.
+    [[nodiscard]] std::vector<Span> spans() const;
+    // The start in the whole text of the elided line's first character and
+    // how many characters of the text it shows before its ellipsis.
+    int _elidedFrom = 0;
+    int _elidedLength = 0;
+
     std::unique_ptr<QTextLayout> _layout;
     // The last line again with its ellipsis, when the text was elided.
     std::unique_ptr<QTextLayout> _elided;

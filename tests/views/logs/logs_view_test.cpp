@@ -8,12 +8,15 @@
 #include "app/widgets/chips/chip.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/record_list.h"
+#include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/keyword_chips.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/scroll/scroll_position.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
@@ -377,6 +380,68 @@ TEST_F(LogsPage, Looks)
         scene.expectLooksLike(QStringLiteral("no-results-%1-light").arg(width));
         scene.setBrightness(colour::Brightness::dark);
         scene.expectLooksLike(QStringLiteral("no-results-%1-dark").arg(width));
+    }
+}
+
+// On the list's canvas: the left edge of character `position` of the
+// row's selectable text, halfway down its line.
+QPoint textPoint(LogsView *page, int row, int position)
+{
+    PaintedList *list = page->list()->list();
+    const QRectF box = list->characterRectOf(row, position);
+    return list->canvas()->mapFrom(list->viewport(), QPointF(box.left(), box.center().y()).toPoint());
+}
+
+void dragOver(LogsView *page, QPoint from, QPoint to)
+{
+    QWidget *canvas = page->list()->list()->canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, (from + to) / 2);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+}
+
+TEST_F(LogsPage, ADragOverAMessageCopiesThoseCharactersAndTheMenuCopiesTheWholeRow)
+{
+    add({line(LogLevel::info, "[APP] core started on port 7890", 1),
+         line(LogLevel::warning, "[TCP] health check timed out", 2)});
+    LogsView *page = mount();
+    timers.advance(300ms);
+    scene.settle();
+    ASSERT_EQ(page->list()->keys().size(), 2);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    const QList<CommonPopupMenuItem> whole = page->list()->menuItems(0);
+    ASSERT_EQ(whole.size(), 1);
+    EXPECT_EQ(whole[0].label, "Copy");
+    clipboard->clear();
+    whole[0].onPressed();
+    EXPECT_EQ(clipboard->text(), "2026-05-01 09:00:01 info\ncore started on port 7890\nAPP") << "no selection";
+
+    dragOver(page, textPoint(page, 0, 5), textPoint(page, 0, 12));
+    clipboard->clear();
+    QTest::keyClick(page->list()->list()->canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "started");
+    clipboard->clear();
+    page->list()->menuItems(0)[0].onPressed();
+    EXPECT_EQ(clipboard->text(), "started") << "the menu copies the selection";
+}
+
+TEST_F(LogsPage, LooksWithASelectedText)
+{
+    add({line(LogLevel::info, "[APP] core started on port 7890", 1),
+         line(LogLevel::error, "[TCP] dial DIRECT (match Match) 127.0.0.1:5001(wget) --> blocked.test:80 error: "
+                               "connect refused",
+              2)});
+    for (const int width : {400, 1200}) {
+        LogsView *page = mount(QSize(width, 720));
+        timers.advance(300ms);
+        scene.settle();
+        dragOver(page, textPoint(page, 0, 5), textPoint(page, 0, 20));
+        scene.setBrightness(colour::Brightness::light);
+        scene.expectLooksLike(QStringLiteral("selected-%1-light").arg(width));
+        scene.setBrightness(colour::Brightness::dark);
+        scene.expectLooksLike(QStringLiteral("selected-%1-dark").arg(width));
     }
 }
 

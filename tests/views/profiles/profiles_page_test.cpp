@@ -352,7 +352,9 @@ TEST(ProfilesPage, CardCrossFadeFrames)
             scene.clock().pumpFrame();
             QCoreApplication::sendPostedEvents();
             QImage frame = scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            checkGolden(frame, scene.filesOf(QStringLiteral("card-fade-%1-%2").arg(at).arg(dark)));
+            const QString name = QStringLiteral("card-fade-%1-%2").arg(at).arg(dark);
+            const GoldenCheck check = checkGolden(frame, scene.filesOf(name));
+            EXPECT_TRUE(check.passed) << name.toStdString() << ": " << check.message.toStdString();
         }
     }
 }

@@ -322,7 +322,7 @@ protected:
     {
         if (!scene)
             openScene();
-        cells::spawn(showNestedFormSheet<T>(home, std::move(valueOf), std::move(page), std::move(seed), profileId),
+        cells::spawn(form::showNestedFormSheet<T>(home, std::move(valueOf), std::move(page), std::move(seed), profileId),
                      QStringLiteral("form sheet"));
         settle();
     }

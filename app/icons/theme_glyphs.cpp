@@ -1,0 +1,65 @@
+#include "app/icons/theme_glyphs.h"
+
+#include <QtMath>
+
+#include <cmath>
+
+namespace themeglyphs {
+
+const Glyph &sun()
+{
+    static const Glyph glyph = [] {
+        QList<GlyphShape> shapes{GlyphCircle{.cx = 12, .cy = 12, .radius = 4, .fill = true}};
+        for (int i = 0; i < 8; ++i) {
+            const double angle = qDegreesToRadians(45.0 * i);
+            const double dx = std::cos(angle);
+            const double dy = std::sin(angle);
+            shapes.append(GlyphPolyline{.vertices = {{12 + 6.5 * dx, 12 + 6.5 * dy}, {12 + 9 * dx, 12 + 9 * dy}},
+                                        .role = GlyphRole::line});
+        }
+        return Glyph(std::move(shapes));
+    }();
+    return glyph;
+}
+
+const Glyph &monitor()
+{
+    static const Glyph glyph({
+        GlyphBox{.left = 2.5, .top = 3.5, .right = 21.5, .bottom = 16.5, .radius = 2},
+        GlyphPolyline{.vertices = {{12, 16.5}, {12, 20.5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{8, 20.5}, {16, 20.5}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &layers()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{12, 3, 1}, {21, 8, 1}, {12, 13, 1}, {3, 8, 1}}, .closed = true, .fill = true},
+        GlyphPolyline{.vertices = {{3, 12.5}, {12, 17.5, 1}, {21, 12.5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{3, 16.5}, {12, 21.5, 1}, {21, 16.5}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &motion()
+{
+    static const Glyph glyph({
+        GlyphCircle{.cx = 15.5, .cy = 12, .radius = 5.5},
+        GlyphPolyline{.vertices = {{2.5, 8}, {7.5, 8}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{1.5, 12}, {7, 12}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{2.5, 16}, {7.5, 16}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &letterA()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{5, 20.5}, {12, 3.5, 0.8}, {19, 20.5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{7.9, 13.5}, {16.1, 13.5}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+} // namespace themeglyphs

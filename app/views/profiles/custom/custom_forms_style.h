@@ -1,0 +1,21 @@
+#pragma once
+
+// The metrics of the custom-profile editor's shared form pieces: the
+// share-link dialog's field and the dialer screen's list.
+
+#include "app/widgets/style/text_input_style.h"
+
+// The link field: three lines high, its error under it at most three lines.
+inline constexpr TextInputStyle shareLinkInput{
+    .lineHeight = 24, .padding = 16, .top = 8, .belowGap = 4, .helperLines = 2, .errorLines = 3};
+inline constexpr int kShareLinkLines = 3;
+
+struct DialerListStyle
+{
+    // The list's side insets and the gap under its last row (the top is the
+    // content top inset).
+    int side = 0;
+    int bottom = 0;
+};
+
+inline constexpr DialerListStyle defaultDialerList{.side = 16, .bottom = 24};

@@ -1,0 +1,224 @@
+#pragma once
+
+// The icon sets page and its preview over the real parts: a real database
+// file in a temporary home, the real icon-set action, and a real HTTP
+// server on 127.0.0.1 serving icon-set JSON and the PNG and SVG icons,
+// read through a real icon file cache. Dialogs answer from scripts; the
+// local set's options dialog is a real widget on the page's navigator.
+
+#include "app/l10n/l10n.h"
+#include "app/l10n/locale.h"
+#include "app/providers/action/icon_sets_action.h"
+#include "app/providers/app_state.h"
+#include "app/providers/icon_sets.h"
+#include "app/views/config/icon_sets/icon_sets_view.h"
+#include "app/widgets/lists/resource_list_view.h"
+#include "platform/cells/clock.h"
+#include "platform/cells_widgets/cell_watcher.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+
+#include "tests/providers/providers_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/descendants.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/screen_scene.h"
+#include "tests/widgets/pictures/picture_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace iconsetstest {
+
+// Answers the named-URL dialog from a script and records what it was
+// asked.
+class ScriptedDialogs final : public RecordingDialogs
+{
+public:
+    struct Question
+    {
+        QString title;
+        QString label;
+        QString url;
+        friend bool operator==(const Question &, const Question &) = default;
+    };
+
+    QCoro::Task<std::optional<UrlEntry>> showNamedUrlInput(QString title, QString label, QString url) override
+    {
+        questions.append({title, label, url});
+        std::optional<UrlEntry> answer;
+        if (!answers.isEmpty())
+            answer = answers.takeFirst();
+        co_return answer;
+    }
+
+    QList<std::optional<UrlEntry>> answers;
+    QList<Question> questions;
+};
+
+class IconSetsPageTest : public providertest::CellsOverDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::load(Locale(QStringLiteral("en")));
+        _previousDialogs = installDialogs(dialogs);
+        icons.files["/icons/red.png"] = {"image/png", picturetest::encoded(
+                                                          picturetest::badgeImage({64, 64}, QColor(0xDC, 0x26, 0x26)), "PNG")};
+        icons.files["/icons/violet.png"] = {
+            "image/png", picturetest::encoded(picturetest::badgeImage({64, 64}, QColor(0x7C, 0x3A, 0xED)), "PNG")};
+        icons.files["/icons/star.svg"] = {"image/svg+xml", picturetest::starSvg()};
+        makeCells(false);
+    }
+
+    // The container over the database, on the mobile layout or not.
+    void makeCells(bool mobile)
+    {
+        _kept = {};
+        dropCells();
+        cells({isMobileViewProvider.overrideWithValue(mobile)}, &clock);
+        _kept = cells().listen(iconSetsProvider, [](const auto &) {});
+        (void)awaitTask(cells().future(iconSetsProvider));
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        delete host;
+        scene.settle();
+        _kept = {};
+        dropCells();
+        (void)installDialogs(_previousDialogs);
+    }
+
+    IconSetsAction &action() { return *cells().read(iconSetsActionProvider); }
+
+    // The JSON of a set named `name` whose icons are the server's files
+    // at `paths` in turn, each named by its entry of `names`; past the
+    // paths a query keeps every URL its own (a set skips repeated URLs).
+    [[nodiscard]] QByteArray setJson(const QString &name, const QStringList &names, const QStringList &paths) const
+    {
+        QJsonArray list;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QString url = icons.url(paths.at(i % paths.size()));
+            if (i >= paths.size())
+                url += QStringLiteral("?n=%1").arg(i);
+            list.append(QJsonObject{{"name", names.at(i)}, {"url", url}});
+        }
+        return QJsonDocument(QJsonObject{{"name", name}, {"icons", list}}).toJson(QJsonDocument::Compact);
+    }
+    // Serves `json` at `path`.
+    void serve(const QString &path, const QByteArray &json) { icons.files[path] = {"application/json", json}; }
+
+    // A set stored through the action: remote from the server's `path`
+    // (served with `names`), or local.
+    IconSet remote(const QString &path, const QString &name, const QStringList &names)
+    {
+        serve(path, setJson(name, names, kIconPaths));
+        return awaitTask(action().importUrl(icons.url(path), QString()));
+    }
+    IconSet local(const QString &name, const QStringList &names)
+    {
+        return action().importContent(QStringLiteral("set.json"),
+                                      QString::fromUtf8(setJson(name, names, kIconPaths)));
+    }
+
+    [[nodiscard]] std::optional<IconSet> held(qint64 id)
+    {
+        for (const IconSet &s : stored()) {
+            if (s.id == id)
+                return s;
+        }
+        return std::nullopt;
+    }
+    [[nodiscard]] QList<IconSet> stored() { return cells().notifier(iconSetsProvider).value(); }
+    [[nodiscard]] QStringList storedNames()
+    {
+        QStringList out;
+        for (const IconSet &s : stored())
+            out.append(s.name);
+        return out;
+    }
+
+    // The page on a navigator whose widgets read this test's container.
+    void mount(int width = 400, int height = 720)
+    {
+        host = new QWidget(&scene.window());
+        cells::provideContainer(host, cells());
+        navigator = new ui::Navigator(host);
+        scene.mount(host, QSize(width, height));
+        navigator->setGeometry(host->rect());
+        page = makeScreen<IconSetsView>(navigator);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        settle();
+    }
+    void unmount()
+    {
+        root.reset();
+        delete host;
+        host = nullptr;
+        settle();
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        scene.settle();
+        QCoreApplication::processEvents();
+        scene.settle();
+    }
+    // Runs of the page keep their busy flag for a second of the cells'
+    // clock; moves past it and waits for the flag to go.
+    void endRuns()
+    {
+        clock.advance(Loading::minimumShown);
+        EXPECT_TRUE(spinUntil([&] {
+            settle();
+            return !page->content().loading;
+        }));
+    }
+
+    // The page or dialog on top, when it is a T.
+    template <class T>
+    [[nodiscard]] T *top() const
+    {
+        ui::Route *route = navigator->currentRoute();
+        if (!route || !route->page())
+            return nullptr;
+        if (auto *typed = dynamic_cast<T *>(route->page()))
+            return typed;
+        return testsupport::descendantOf<T>(route->page());
+    }
+    [[nodiscard]] int routeCount() const { return int(navigator->routes().size()); }
+
+    [[nodiscard]] const ResourceListRow *rowOf(qint64 id) const
+    {
+        for (const ResourceListRow &row : page->list()->content().rows) {
+            if (row.id == id)
+                return &row;
+        }
+        return nullptr;
+    }
+
+    inline static const QStringList kIconPaths{"/icons/red.png", "/icons/violet.png", "/icons/star.svg"};
+
+    cells::ManualClock clock;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    picturetest::IconServer icons;
+    ScreenScene scene{QStringLiteral("config")};
+    QWidget *host = nullptr;
+    ui::Navigator *navigator = nullptr;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    IconSetsView *page = nullptr;
+
+private:
+    std::shared_ptr<Dialogs> _previousDialogs;
+    cells::Subscription _kept;
+};
+
+} // namespace iconsetstest
