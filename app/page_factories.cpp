@@ -42,6 +42,7 @@
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
+#include "app/views/font_family/font_family_view.h"
 #include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
 #include "app/views/tools/tools_view.h"
@@ -91,6 +92,7 @@ void installPageFactories()
     table.tools[ToolRoute::dns] = &showGlobalDns;
     table.toolPages[ToolRoute::about] = [](QWidget *parent) { return makeScreen<AboutView>(parent); };
     table.toolPages[ToolRoute::theme] = [](QWidget *parent) { return makeScreen<ThemeView>(parent); };
+    table.fontFamily = [](QWidget *parent) { return makeScreen<FontFamilyView>(parent); };
     table.toolPages[ToolRoute::advanced] = [](QWidget *parent) { return makeScreen<AdvancedConfigView>(parent); };
     table.toolPages[ToolRoute::network] = [](QWidget *parent) { return makeScreen<NetworkListView>(parent); };
     table.toolPages[ToolRoute::customResources] = [](QWidget *parent) {

@@ -7,6 +7,7 @@
 #include "app/foundation/base/collection_helpers.h"
 #include "app/foundation/text/text_helpers.h"
 #include "app/models/log.h"
+#include "app/models/theme_colors.h"
 #include "app/providers/app_state.h"
 #include "app/providers/location_permissions.h"
 #include "app/foundation/text/common_print.h"
@@ -320,6 +321,55 @@ void SettingsAction::setThemeMode(ThemeMode mode)
 {
     _container.notifier(themeSettingProvider).update([mode](const ThemeProps &props) {
         return props.copyWith([mode](ThemeProps &next) { next.themeMode = mode; });
+    });
+}
+
+void SettingsAction::selectPrimaryColor(std::optional<qint64> color)
+{
+    _container.notifier(themeSettingProvider).update(
+        [color](const ThemeProps &props) { return themecolors::selected(props, color); });
+}
+
+bool SettingsAction::addPrimaryColor(qint64 color)
+{
+    bool added = false;
+    _container.notifier(themeSettingProvider).update([color, &added](const ThemeProps &props) {
+        std::optional<ThemeProps> next = themecolors::added(props, color);
+        added = next.has_value();
+        return next ? *next : props;
+    });
+    return added;
+}
+
+void SettingsAction::deletePrimaryColor(qint64 color)
+{
+    _container.notifier(themeSettingProvider).update(
+        [color](const ThemeProps &props) { return themecolors::deleted(props, color); });
+}
+
+void SettingsAction::resetThemeColors()
+{
+    _container.notifier(themeSettingProvider).update([](const ThemeProps &props) { return themecolors::reset(props); });
+}
+
+void SettingsAction::setSchemeVariant(DynamicSchemeVariant variant)
+{
+    _container.notifier(themeSettingProvider).update([variant](const ThemeProps &props) {
+        return props.copyWith([variant](ThemeProps &next) { next.schemeVariant = variant; });
+    });
+}
+
+void SettingsAction::setTextScale(const TextScale &scale)
+{
+    _container.notifier(themeSettingProvider).update([scale](const ThemeProps &props) {
+        return props.copyWith([&scale](ThemeProps &next) { next.textScale = scale; });
+    });
+}
+
+void SettingsAction::setFontFamily(const std::optional<QString> &family)
+{
+    _container.notifier(themeSettingProvider).update([family](const ThemeProps &props) {
+        return props.copyWith([&family](ThemeProps &next) { next.fontFamily = family; });
     });
 }
 

@@ -26,6 +26,7 @@
 enum class ServiceTarget;
 struct HotKeyAction;
 struct DAVProps;
+struct TextScale;
 
 // The five inbound ports of the core: the mixed port is required, the
 // others are off at 0.
@@ -151,6 +152,21 @@ public:
     void setPureBlack(bool pureBlack);
     void setFloatingNavigationBar(bool floating);
     void setTabAnimation(TabAnimation animation);
+
+    // The theme colour, text scale and font family choices; each keeps every
+    // other field of the theme section.
+
+    // None follows the desktop's colours.
+    void selectPrimaryColor(std::optional<qint64> color);
+    // Appends without selecting; false (nothing stored) when the list holds it.
+    [[nodiscard]] bool addPrimaryColor(qint64 color);
+    void deletePrimaryColor(qint64 color);
+    // The chosen colour, the colour list and the variant back to their defaults.
+    void resetThemeColors();
+    void setSchemeVariant(DynamicSchemeVariant variant);
+    void setTextScale(const TextScale &scale);
+    // None: the default font.
+    void setFontFamily(const std::optional<QString> &family);
 
     // The backup page. Each is one update of its cell; an equal value
     // stores nothing.
