@@ -30,6 +30,7 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
@@ -128,6 +129,7 @@ void installPageFactories()
     fillCustomProfileRoutes(table);
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
+    fillCustomRulesRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
