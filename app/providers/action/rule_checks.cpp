@@ -37,6 +37,21 @@ QString lineIssueTip(qint64 line, const QString &key)
     return lookupMessage(QStringLiteral("lineIssueTip"), {line, lookupMessage(key)});
 }
 
+// The rule line of the list item on 1-based line `line` of `text`, without
+// its dash and quotes.
+QString itemOf(const QString &text, qint64 line)
+{
+    const QStringList lines = text.split(u'\n');
+    if (line < 1 || line > lines.size())
+        return {};
+    QString item = lines.at(line - 1).trimmed();
+    if (item.startsWith(u'-'))
+        item = item.mid(1).trimmed();
+    if (item.size() >= 2 && (item.front() == u'"' || item.front() == u'\'') && item.back() == item.front())
+        item = item.mid(1, item.size() - 2);
+    return item;
+}
+
 } // namespace
 
 std::optional<QString> ruleSaveError(const Rule &rule)
@@ -62,6 +77,13 @@ QList<Rule> quickEditRules(const QString &text, const QList<Rule> &rules)
         decoded = decodeRuleList(text, rules);
     } catch (const RuleLineException &e) {
         const bool unreadable = e.fault() == RuleLineFault::missingType || e.fault() == RuleLineFault::unknownType;
+        // "DOMAIN,,DIRECT" drops its empty item once written, but what the
+        // user lacks there is the content: say so.
+        if (e.fault() == RuleLineFault::emptyItem) {
+            const Rule read = Rule::parse(itemOf(text, e.line()), 0);
+            if (read.ruleAction != RuleAction::MATCH && read.payload().value_or(QString()).isEmpty())
+                throw MessageException(lookupMessage(QStringLiteral("lineIssueTip"), {e.line(), *ruleSaveError(read)}));
+        }
         throw MessageException(
             lineIssueTip(e.line(), unreadable ? QStringLiteral("ruleTextInvalid") : QStringLiteral("ruleTextNotWritable")));
     }
