@@ -12,6 +12,7 @@
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/enum/rule_enums.h"
 #include "app/widgets/feedback/null_status.h"
+#include "app/widgets/popups/popup_box.h"
 
 namespace customrulestest {
 
@@ -114,11 +115,11 @@ TEST(QuickEditRules, KeepsTextOrderAndTheIdsOfUnchangedLines)
 class CustomRulesTest : public CustomProfileTest
 {
 protected:
-    void open(const CustomParts &parts)
+    void open(const CustomParts &parts, QSize size = QSize(400, 800), qint64 profileId = kProfile)
     {
-        storeCustom(customProfile(kProfile, QStringLiteral("Rules")), parts);
-        openScene(QSize(400, 800), [](Routes &table) { fillCustomRulesRoutes(table); });
-        page = makeScreen<CustomRulesView>(kProfile, navigator);
+        storeCustom(customProfile(profileId, QStringLiteral("Rules")), parts);
+        openScene(size, [](Routes &table) { fillCustomRulesRoutes(table); });
+        page = makeScreen<CustomRulesView>(profileId, navigator);
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page.data()));
         settleUntil([&] { return page->content().body != form::ListEditorBody::nothing; });
     }
@@ -221,6 +222,39 @@ TEST_F(CustomRulesTest, ShowsTheEmptyTextWithoutRules)
     EXPECT_EQ(page->content().body, form::ListEditorBody::empty);
     auto *empty = descendantOf<NullStatus>(page);
     ASSERT_NE(empty, nullptr);
+}
+
+// Golden images of the list, light and dark, narrow and wide: with the
+// problems of a missing rule set and a deleted group, in selection, with
+// the add menu open, and empty.
+TEST_F(CustomRulesTest, TheListLooksRight)
+{
+    const CustomParts parts{
+        .groups = {selectGroup(1, QStringLiteral("Choice"), {QStringLiteral("DIRECT")})},
+        .rules = {Rule::parse(QStringLiteral("DOMAIN-SUFFIX,example.com,Choice"), 11),
+                  Rule::parse(QStringLiteral("RULE-SET,missing-ads,REJECT"), 12),
+                  Rule::parse(QStringLiteral("DOMAIN,old.example.com,Gone"), 13),
+                  Rule::parse(QStringLiteral("MATCH,Choice"), 14)}};
+    for (const int width : {400, 1000}) {
+        const QString suffix = u'-' + QString::number(width);
+        open(parts, QSize(width, 720));
+        settle();
+        expectBoth(u"rules-problems"_s + suffix);
+        page->toggle(u"12"_s);
+        settle();
+        expectBoth(u"rules-selecting"_s + suffix);
+        page->clearSelection();
+        settle();
+        ASSERT_NE(page->addAction(), nullptr);
+        ASSERT_TRUE(page->addAction()->isMenu());
+        page->addAction()->box()->open();
+        settle();
+        expectBoth(u"rules-add-menu"_s + suffix);
+        closeScene();
+        open({}, QSize(width, 720), kProfile + width);
+        expectBoth(u"rules-empty"_s + suffix);
+        closeScene();
+    }
 }
 
 } // namespace customrulestest
