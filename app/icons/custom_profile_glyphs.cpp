@@ -108,4 +108,15 @@ const Glyph &tun()
     return glyph;
 }
 
+const Glyph &copy()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{9, 8, 1.5}, {20, 8, 1.5}, {20, 21, 1.5}, {9, 21, 1.5}}, .closed = true,
+                      .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{15, 4.5, 0}, {15, 3, 1.5}, {4, 3, 1.5}, {4, 16, 1.5}, {5.5, 16, 0}},
+                      .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
 } // namespace customprofileglyphs

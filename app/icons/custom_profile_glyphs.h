@@ -27,5 +27,7 @@ namespace customprofileglyphs {
 [[nodiscard]] const Glyph &sniffer();
 // A tunnel's arch over a road.
 [[nodiscard]] const Glyph &tun();
+// Two overlapping pages: a copy.
+[[nodiscard]] const Glyph &copy();
 
 } // namespace customprofileglyphs

@@ -142,6 +142,9 @@ struct Routes
         // characters; a page of the proxy form's sheet.
         std::function<QWidget *(QWidget *parent, const QString &label, const QString &key, int maxLength)>
             proxyValues;
+        // The form of one rule of the profile: `rule`, or a new rule when
+        // none; ends when the form closes (its save stores the rule).
+        std::function<QCoro::Task<>(QWidget *context, qint64 profileId, std::optional<Rule> rule)> ruleForm;
     } customProfile;
 
     // The core's proxy and rule providers.
