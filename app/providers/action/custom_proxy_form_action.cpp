@@ -4,6 +4,8 @@
 #include "app/models/clash_config/proxy_field_schema.h"
 #include "app/providers/editor_cells.h"
 
+#include <nlohmann/json.hpp>
+
 const cells::Provider<std::shared_ptr<CustomProxyFormAction>> customProxyFormActionProvider{
     "customProxyFormActionProvider",
     [](cells::Ref &ref) { return std::make_shared<CustomProxyFormAction>(ref.container()); },
@@ -23,4 +25,57 @@ void CustomProxyFormAction::setStrings(const QString &key, const QStringList &va
             value.push_back(text.toStdString());
     }
     _scope.notifier(customProxyProvider).update([&](const CustomProxy &proxy) { return CustomProxyExt::withValue(proxy, key, value); });
+}
+
+void CustomProxyFormAction::update(const QString &key, const Json &value)
+{
+    _scope.notifier(customProxyProvider).update([&](const CustomProxy &proxy) { return CustomProxyExt::withValue(proxy, key, value); });
+}
+
+void CustomProxyFormAction::updateField(ProxyField field, const Json &value)
+{
+    _scope.notifier(customProxyProvider).update([&](const CustomProxy &proxy) { return CustomProxyExt::withField(proxy, field, value); });
+}
+
+ShownOptions CustomProxyFormAction::_apply(const ShownProxy &next)
+{
+    _scope.notifier(customProxyProvider).update([&](const CustomProxy &) { return next.proxy; });
+    return next.options;
+}
+
+ShownOptions CustomProxyFormAction::selectType(const QString &type, const ShownOptions &options)
+{
+    const CustomProxy current = _scope.read(customProxyProvider);
+    return _apply(syncShown(CustomProxyExt::withType(current, type), options));
+}
+
+ShownOptions CustomProxyFormAction::updateOption(ProxyField field, const Json &value, const ShownOptions &options)
+{
+    return _apply(::updateOption(_scope.read(customProxyProvider), field, value, options));
+}
+
+ShownOptions CustomProxyFormAction::addOption(ProxyField field, const ShownOptions &options)
+{
+    const CustomProxy current = _scope.read(customProxyProvider);
+    Json value = current.valueOf(field);
+    if (!holdsValue(current, field))
+        value = addedOptionDefault(current, field);
+    ShownOptions next = options;
+    next.shown.insert(field);
+    if (value.is_null())
+        next.untouched.insert(field);
+    return updateOption(field, value, next);
+}
+
+ShownOptions CustomProxyFormAction::removeOption(ProxyField field, const ShownOptions &options)
+{
+    ShownOptions next = options;
+    next.shown.remove(field);
+    return updateOption(field, nullptr, next);
+}
+
+void CustomProxyFormAction::recordShown(const ShownOptions &options)
+{
+    _scope.notifier(customProxyProvider).update(
+        [&](const CustomProxy &proxy) { return withShown(proxy, options.shown, options.untouched); });
 }

@@ -11,6 +11,10 @@
 //   …
 //   action(customProxyFormActionProvider)->setStrings(u"peers"_s, values);
 
+#include "app/enum/proxy_field.h"
+#include "app/foundation/records/json.h"
+#include "app/providers/state/custom_proxy_shown.h"
+
 #include "platform/cells/provider.h"
 
 #include <QList>
@@ -36,7 +40,30 @@ public:
     // removes the key.
     virtual void setStrings(const QString &key, const QStringList &values);
 
+    // A top-level key set; null, "" or an empty map removes it, false is
+    // kept. The copy changes only when the result differs.
+    virtual void update(const QString &key, const Json &value);
+    // The field set at its key path, the same way.
+    virtual void updateField(ProxyField field, const Json &value);
+
+    // The edits below change which option rows are shown: each takes the
+    // form's rows and answers the rows after the edit.
+    // The proxy turned into `type`: values the type does not take dropped,
+    // its defaults added.
+    [[nodiscard]] virtual ShownOptions selectType(const QString &type, const ShownOptions &options);
+    // An option set; the options it newly offers appear as empty rows.
+    [[nodiscard]] virtual ShownOptions updateOption(ProxyField field, const Json &value, const ShownOptions &options);
+    // An option row added with its current value, else its default.
+    [[nodiscard]] virtual ShownOptions addOption(ProxyField field, const ShownOptions &options);
+    // An option row removed and its value cleared.
+    [[nodiscard]] virtual ShownOptions removeOption(ProxyField field, const ShownOptions &options);
+    // The empty rows recorded in the copy, so that they open again.
+    virtual void recordShown(const ShownOptions &options);
+
 private:
+    // The copy becomes the edited proxy; answers its rows.
+    ShownOptions _apply(const ShownProxy &next);
+
     cells::ProviderContainer &_scope;
 };
 
