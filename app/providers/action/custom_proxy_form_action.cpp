@@ -2,7 +2,14 @@
 
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/clash_config/proxy_field_schema.h"
+#include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
+#include "app/foundation/base/snowflake.h"
+#include "app/foundation/text/common_print.h"
+#include "app/providers/custom_proxies.h"
 #include "app/providers/editor_cells.h"
+#include "app/providers/proxy_groups.h"
+#include "app/providers/state/custom_issues.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,4 +85,43 @@ void CustomProxyFormAction::recordShown(const ShownOptions &options)
 {
     _scope.notifier(customProxyProvider).update(
         [&](const CustomProxy &proxy) { return withShown(proxy, options.shown, options.untouched); });
+}
+
+QCoro::Task<CustomProxySaveResult> CustomProxyFormAction::save(std::function<void(const QString &)> onCoreMessage)
+{
+    for (;;) {
+        const CustomProxy proxy = _scope.read(customProxyProvider);
+        const QList<CustomProxy> proxies = co_await _scope.future(customProxiesProvider);
+        QSet<QString> groupNames;
+        try {
+            groupNames = co_await _scope.future(customGroupNamesProvider);
+        } catch (...) {
+            // Unknown group names check as none.
+        }
+        CustomIssues issues = customProxyIssues(proxy, groupNames, proxies);
+        if (issues.isEmpty()) {
+            try {
+                CoreController *const core = _scope.read(coreHandlerProvider);
+                QList<JsonMap> definitions{proxy.definition};
+                const QList<QString> answers = co_await core->validateProxies(std::move(definitions));
+                if (!answers.isEmpty() && !answers.first().isEmpty())
+                    issues.append(CoreRejectedIssue{.message = answers.first()});
+            } catch (...) {
+                issues.append(CoreRejectedIssue{.message = compactError(std::current_exception())});
+            }
+        }
+        if (!(_scope.read(customProxyProvider) == proxy))
+            continue;
+        if (issues.isEmpty()) {
+            CustomProxy stored = proxy;
+            if (stored.id == -1)
+                stored.id = Snowflake::buildId();
+            _scope.notifier(customProxiesProvider).put(stored);
+            _scope.notifier(customProxyProvider).update([&](const CustomProxy &) { return stored; });
+            co_return CustomProxySaveResult{.stored = true};
+        }
+        if (issues.size() == 1 && issues.first().is<CoreRejectedIssue>() && onCoreMessage)
+            onCoreMessage(issues.first().as<CoreRejectedIssue>()->message);
+        co_return CustomProxySaveResult{.issues = issues};
+    }
 }

@@ -15,15 +15,27 @@
 #include "app/foundation/records/json.h"
 #include "app/providers/state/custom_proxy_shown.h"
 
+#include "app/models/clash_config/custom_issue.h"
+
 #include "platform/cells/provider.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct CustomProxy;
+
+// What a save came to: stored, or refused with the issues to show.
+struct CustomProxySaveResult
+{
+    bool stored = false;
+    CustomIssues issues;
+};
 
 class CustomProxyFormAction
 {
@@ -59,6 +71,13 @@ public:
     [[nodiscard]] virtual ShownOptions removeOption(ProxyField field, const ShownOptions &options);
     // The empty rows recorded in the copy, so that they open again.
     virtual void recordShown(const ShownOptions &options);
+
+    // Stores the working copy when its name is sound and the core takes the
+    // definition (a name problem skips the core); a new proxy gets its id
+    // here, a rename is carried into the custom profiles that use it. An
+    // edit made while the checks ran is checked and stored instead. When
+    // the core's rejection is the only issue, `onCoreMessage` gets its text.
+    [[nodiscard]] virtual QCoro::Task<CustomProxySaveResult> save(std::function<void(const QString &)> onCoreMessage);
 
 private:
     // The copy becomes the edited proxy; answers its rows.
