@@ -10,6 +10,10 @@
 #include "app/providers/editor_cells.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/state/custom_issues.h"
+#include "app/providers/state/share_link_edit.h"
+#include "app/providers/state/unlinked_fields.h"
+#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
 
 #include <nlohmann/json.hpp>
 
@@ -124,4 +128,66 @@ QCoro::Task<CustomProxySaveResult> CustomProxyFormAction::save(std::function<voi
             onCoreMessage(issues.first().as<CoreRejectedIssue>()->message);
         co_return CustomProxySaveResult{.issues = issues};
     }
+}
+
+QCoro::Task<QString> CustomProxyFormAction::shareLink()
+{
+    QList<JsonMap> definitions{_scope.read(customProxyProvider).definition};
+    try {
+        CoreController *const core = _scope.read(coreHandlerProvider);
+        const QList<QString> links = co_await core->encodeShareLinks(std::move(definitions));
+        co_return links.size() == 1 ? links.first() : QString();
+    } catch (...) {
+        co_return QString();
+    }
+}
+
+QCoro::Task<JsonMap> CustomProxyFormAction::decodeLink(QString text, QString currentLink)
+{
+    QList<QString> links{text};
+    if (!currentLink.isEmpty())
+        links.append(currentLink);
+    CoreController *const core = _scope.read(coreHandlerProvider);
+    const QList<QList<JsonMap>> answer = co_await core->decodeShareLinks(std::move(links));
+    const QList<JsonMap> first = answer.isEmpty() ? QList<JsonMap>() : answer.first();
+    if (first.isEmpty())
+        throw MessageException(lookupMessage(QStringLiteral("shareLinksInvalid")));
+    if (first.size() > 1)
+        throw MessageException(lookupMessage(QStringLiteral("singleShareLinkOnly")));
+    std::optional<JsonMap> old;
+    if (answer.size() > 1 && answer.at(1).size() == 1)
+        old = answer.at(1).first();
+    co_return withUnlinkedFields(first.first(), old, _scope.read(customProxyProvider).definition);
+}
+
+ShownOptions CustomProxyFormAction::fillFromLink(const JsonMap &map, const ShownOptions &shownBefore)
+{
+    const CustomProxy edited = _scope.read(customProxyProvider);
+    const auto name = map.json().find("name");
+    const bool unnamed = name == map.json().end() || !name->is_string() || name->get<std::string>().empty();
+    JsonMap definition;
+    if (unnamed && !edited.name().isEmpty()) {
+        Json named = map.json();
+        named["name"] = edited.name().toStdString();
+        definition = JsonMap(std::move(named));
+    } else {
+        QList<CustomProxy> others;
+        for (const CustomProxy &proxy : _scope.read(customProxiesProvider).valueOr({})) {
+            if (proxy.id != edited.id)
+                others.append(proxy);
+        }
+        const QSet<QString> groupNames = _scope.read(customGroupNamesProvider).valueOr({});
+        const QList<CustomProxy> imported = importedCustomProxies({map}, others, groupNames);
+        definition = imported.isEmpty() ? map : imported.first().definition;
+    }
+    CustomProxy next = edited;
+    next.definition = definition;
+    OrderedSet<ProxyField> emptyRows;
+    for (ProxyField field : shownBefore.shown) {
+        if (!holdsValue(edited, field))
+            emptyRows.insert(field);
+    }
+    const CustomProxy stored = withShown(next, emptyRows, emptyRows);
+    _scope.notifier(customProxyProvider).update([&](const CustomProxy &) { return stored; });
+    return initialShown(stored);
 }

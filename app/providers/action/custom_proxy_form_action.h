@@ -72,6 +72,17 @@ public:
     // The empty rows recorded in the copy, so that they open again.
     virtual void recordShown(const ShownOptions &options);
 
+    // The working copy as one share link; "" when the core cannot write it.
+    [[nodiscard]] virtual QCoro::Task<QString> shareLink();
+    // The one proxy the text's link stands for, merged with the values the
+    // current link does not carry when both are of one type. Raises a
+    // MessageException when the text holds no proxy or more than one.
+    [[nodiscard]] virtual QCoro::Task<JsonMap> decodeLink(QString text, QString currentLink);
+    // The working copy replaced by a decoded link: it keeps its name when
+    // the link has none, else the link's name made free; option rows left
+    // empty before the fill stay recorded. Answers the new rows.
+    [[nodiscard]] virtual ShownOptions fillFromLink(const JsonMap &map, const ShownOptions &shownBefore);
+
     // Stores the working copy when its name is sound and the core takes the
     // definition (a name problem skips the core); a new proxy gets its id
     // here, a rename is carried into the custom profiles that use it. An

@@ -9,6 +9,7 @@
 #include "app/providers/action/custom_proxy_form_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/editor_cells.h"
+#include "app/foundation/base/message_exception.h"
 
 namespace customproxyformactiontest {
 
@@ -169,6 +170,43 @@ TEST_F(CustomProxyFormActionTest, TheDeleteQuestionNamesTheProfilesThatUseThePro
     const QList<CustomProxy> left = stored();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().id, 4);
+}
+
+TEST_F(CustomProxyFormActionTest, OneShareLinkFillsTheFormAndOthersAreRefused)
+{
+    CustomProxy proxy = ssProxy(4, u"HK"_s);
+    proxy = CustomProxyExt::withField(proxy, ProxyField::interfaceName, "eth0");
+    open(proxy, CustomParts{.proxies = {proxy, ssProxy(8, u"JP"_s)}});
+    const QString link = awaitTask(form().shareLink());
+    ASSERT_FALSE(link.isEmpty());
+
+    // The unchanged link keeps the values links do not carry.
+    const JsonMap same = awaitTask(form().decodeLink(link, link));
+    EXPECT_EQ(CustomProxy{.definition = same}.valueOf(ProxyField::interfaceName), Json("eth0"));
+
+    const auto refusal = [&](const QString &text) {
+        try {
+            (void)awaitTask(form().decodeLink(text, link));
+        } catch (const MessageException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(link + u"\n"_s + link), u"Enter one link here; edit several from the quick edit of the list"_s);
+    EXPECT_EQ(refusal(u"no link at all"_s), u"No proxy could be read from the links"_s);
+
+    // A link without a name keeps the current one; a taken name gets a suffix.
+    Json unnamed = same.json();
+    unnamed.erase("name");
+    ShownOptions rows = initialShown(edited());
+    rows = form().fillFromLink(JsonMap(unnamed), rows);
+    EXPECT_EQ(edited().name(), u"HK"_s);
+    Json taken = same.json();
+    taken["name"] = "JP";
+    (void)stored();
+    rows = form().fillFromLink(JsonMap(taken), rows);
+    EXPECT_EQ(edited().name(), u"JP-01"_s);
+    EXPECT_EQ(edited().id, 4);
 }
 
 } // namespace customproxyformactiontest
