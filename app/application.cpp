@@ -43,6 +43,8 @@
 #include "platform/applink/link_buffer.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
+#include "app/views/account/auth_gate.h"
+#include "app/views/account/login_page.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
@@ -246,15 +248,28 @@ Application::Application(ApplicationParts parts, QWidget *window)
     GlobalState &state = *parts.state;
     cells::ProviderContainer &cells = state.container();
     installedSimpleModeFlag()->bind(&cells);
+    // The first frame's check asks for the root frame, the sign-in gate: the
+    // root navigator is absent while the gate shows the spinner or the
+    // login page, and that is no reason to end the program.
+    const auto gateHolder = std::make_shared<QPointer<LmAuthGate>>();
+    if (!parts.services.rootMounted)
+        parts.services.rootMounted = [gateHolder] { return !gateHolder->isNull(); };
     _state = new ApplicationState(std::move(parts.services), this);
 
-    // Made inside the window, so that its routes find the window's frame
-    // ticker; the header strip takes it in below.
-    auto *navigator = new ui::Navigator(this);
-    _navigator = navigator;
-    cells::provideContainer(navigator, cells);
-    navigator->add(std::make_unique<ui::PageRoute>(makeScreen<HomePage>(navigator)));
-    ui::setRootNavigator(navigator);
+    // Made inside the window, so that the navigator's routes find the
+    // window's frame ticker; the header strip takes the gate in below.
+    auto *gate = new LmAuthGate(
+        cells,
+        [&cells](QWidget *parent) {
+            auto *navigator = new ui::Navigator(parent);
+            cells::provideContainer(navigator, cells);
+            navigator->add(std::make_unique<ui::PageRoute>(makeScreen<HomePage>(navigator)));
+            ui::setRootNavigator(navigator);
+            return navigator;
+        },
+        [](QWidget *parent) -> QWidget * { return makeScreen<LmLoginPage>(parent); }, this);
+    _gate = gate;
+    *gateHolder = gate;
 
     ConnectivitySource *connectivity = parts.connectivity;
     if (!connectivity) {
@@ -262,7 +277,7 @@ Application::Application(ApplicationParts parts, QWidget *window)
         connectivity = _ownConnectivity.get();
     }
     // Built innermost first: each layer shows the one inside it.
-    auto *header = new WindowHeaderContainer(cells, navigator);
+    auto *header = new WindowHeaderContainer(cells, gate);
     auto *connectivityManager = new ConnectivityManager(
         cells, *connectivity,
         [state = QPointer<ApplicationState>(_state)](const QList<ConnectivityKind> &kinds) {
@@ -312,6 +327,11 @@ Application::Application(ApplicationParts parts, QWidget *window)
             fade->begin();
     });
     setCloseScreensAboveRoot(&closeScreensAboveRoot);
+}
+
+ui::Navigator *Application::navigator() const
+{
+    return _gate ? _gate->navigator() : nullptr;
 }
 
 Application::~Application()

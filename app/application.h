@@ -31,6 +31,7 @@
 #include <memory>
 
 class ConnectivitySource;
+class LmAuthGate;
 class DesktopAppearance;
 class GlobalState;
 class LinkManager;
@@ -149,7 +150,9 @@ public:
     Application(ApplicationParts parts, QWidget *window);
     ~Application() override;
 
-    [[nodiscard]] ui::Navigator *navigator() const { return _navigator; }
+    // The program's navigator, or none while the sign-in gate shows the
+    // spinner or the login page.
+    [[nodiscard]] ui::Navigator *navigator() const;
     [[nodiscard]] ApplicationState &state() const { return *_state; }
     // The manager layers, outermost first.
     [[nodiscard]] const QList<QWidget *> &layers() const { return _layers; }
@@ -158,7 +161,7 @@ public:
 private:
     std::unique_ptr<ConnectivitySource> _ownConnectivity;
     ApplicationState *_state;
-    QPointer<ui::Navigator> _navigator;
+    QPointer<LmAuthGate> _gate;
     QList<QWidget *> _layers;
     ThemeCrossFade *_crossFade = nullptr;
 };

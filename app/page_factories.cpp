@@ -32,6 +32,7 @@
 #include "app/views/profiles/custom/custom_profile_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
+#include "app/views/profiles/custom/member_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
 #include "app/views/profiles/edit_profile_view.h"
 #include "app/views/profiles/extend/extend_view.h"
@@ -126,6 +127,7 @@ void installPageFactories()
     // The custom-profile editor and the screens it opens; the rules, the
     // providers and the dialers show the plain frame until they land.
     fillCustomProfileRoutes(table);
+    fillMemberPickerRoutes(table);
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
 

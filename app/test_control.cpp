@@ -7,6 +7,7 @@
 #include "app/foundation/text/common_print.h"
 #include "app/core/completion.h"
 #include "app/foundation/records/record_json.h"
+#include "app/providers/action/core_action.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
@@ -142,6 +143,11 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const bool running = boolArgument(arguments, 0);
         const std::shared_ptr<SetupAction> action = cells.read(setupActionProvider);
         const bool done = co_await action->setRunning(running);
+        co_return Json(done);
+    }
+    if (name == "restartCore") {
+        const std::shared_ptr<CoreAction> action = cells.read(coreActionProvider);
+        const bool done = co_await action->restartCore();
         co_return Json(done);
     }
     if (name == "changeProxyDebounce") {

@@ -28,6 +28,8 @@
 class QWidget;
 class ScrollController;
 struct Profile;
+struct ProxyGroup;
+struct ProxyProviderOptions;
 struct Rule;
 namespace extendview {
 // The selection sheet's question (the extend view's own).
@@ -126,6 +128,15 @@ struct Routes
         ProfilePageFactory dialers;
         // The More screen: dialers, NTP, sniffer and TUN.
         ProfilePageFactory more;
+        // The member picker, pushed in the form sheet of `context`; it hands
+        // each new record to `update`.
+        std::function<void(QWidget *context,
+                           std::function<void(const std::function<ProxyGroup(const ProxyGroup &)> &)> update)>
+            groupMemberPicker;
+        std::function<void(QWidget *context,
+                           std::function<void(const std::function<ProxyProviderOptions(const ProxyProviderOptions &)> &)>
+                               update)>
+            providerFilterPicker;
         // The value list of a list-valued field (`key`) of the custom proxy
         // under edit, titled `label`, each value at most `maxLength`
         // characters; a page of the proxy form's sheet.

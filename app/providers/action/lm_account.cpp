@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoroFuture>
+#include <QDesktopServices>
 #include <QUrl>
 
 #include <cmath>
@@ -104,6 +105,24 @@ const cells::Provider<std::shared_ptr<LmAccount>> lmAccountProvider{
     "lmAccountProvider",
     [](cells::Ref &ref) { return std::make_shared<LmAccount>(ref.container(), ref.read(lmApiProvider)); },
     cells::Lifetime::keepAlive};
+
+const cells::Provider<LmUrlOpener> lmUrlOpenerProvider{
+    "lmUrlOpenerProvider", [](cells::Ref &) -> LmUrlOpener { return [](const QUrl &url) { QDesktopServices::openUrl(url); }; },
+    cells::Lifetime::keepAlive};
+
+void openLmUrl(cells::ProviderContainer &container, const QString &url)
+{
+    try {
+        const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+        const QString scheme = parsed.scheme().toLower();
+        if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+            return;
+        if (const LmUrlOpener opener = container.read(lmUrlOpenerProvider))
+            opener(parsed);
+    } catch (...) {
+        // A link that cannot be opened is dropped without a word.
+    }
+}
 
 LmAccount::LmAccount(cells::ProviderContainer &container, std::shared_ptr<LmApi> api, TimerSource &timers)
     : _container(container)

@@ -24,10 +24,12 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class LmApi;
+class QUrl;
 struct Profile;
 
 // The state the screens read. It starts at `initializing` with `setUp`
@@ -123,3 +125,13 @@ extern const cells::Provider<std::shared_ptr<LmApi>> lmApiProvider;
 // Kept alive for the container's life.
 extern const cells::Provider<std::shared_ptr<LmAccount>> lmAccountProvider;
 extern const cells::NotifierProvider<LmAccountStateNotifier> lmAccountStateProvider;
+
+// Opens a link in the default browser. Tests put a recorder here.
+using LmUrlOpener = std::function<void(const QUrl &)>;
+extern const cells::Provider<LmUrlOpener> lmUrlOpenerProvider;
+
+// Opens one of the service's links. Only http and https links are opened:
+// the links come from the service's answer, and another scheme would launch
+// whatever handler the desktop has for it. A link that does not parse, or
+// any other failure, opens nothing and says nothing.
+void openLmUrl(cells::ProviderContainer &container, const QString &url);

@@ -13,6 +13,7 @@
 
 #include "platform/cells/task.h"
 #include "platform/ui/controls/vstack.h"
+#include "platform/ui/look/look_styles.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -8,6 +8,10 @@
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/navigation_state.h"
+#include "app/models/account_portal.h"
+#include "app/providers/action/lm_account.h"
+#include "app/widgets/account_portal/lm_format.h"
+#include "app/widgets/account_portal/lm_texts.h"
 
 #include "platform/cells/cells.h"
 
@@ -37,6 +41,8 @@ ToolsContent toolsContent(cells::Ref &ref)
     ToolsContent content;
     content.locale = settings.locale;
     content.loadedLocale = localeName(ref.watch(loadedLocaleProvider));
+    content.account = toolsAccountItem(ref);
+    content.sections.append({.id = ToolsSectionId::account, .rows = {{.kind = ToolsRowKind::account}}});
 
     if (!more.navigationItems.isEmpty()) {
         ToolsSectionContent section{.id = ToolsSectionId::more};
@@ -78,4 +84,23 @@ QString localeText(const std::optional<QString> &locale)
     if (!parsed)
         return locale && !locale->isEmpty() ? *locale : currentAppLocalizations().defaultText();
     return label(*parsed);
+}
+
+QString lmSummaryText(const std::optional<LmSubscription> &plan)
+{
+    if (!plan)
+        return lmtext::text(lmtext::kNoPlanYet);
+    return plan->planName + QStringLiteral(" · ") + lmtext::text(lmtext::kRemaining)
+           + lmFormatBytes(plan->remainingBytes);
+}
+
+LmAccountItemContent toolsAccountItem(cells::Ref &ref)
+{
+    const LmAccountState account = ref.watch(lmAccountStateProvider);
+    const QString myAccount = lmtext::text(lmtext::kMyAccount);
+    if (!account.setUp)
+        return {.title = myAccount, .subtitle = lmtext::text(lmtext::kNotSetUp), .showsSignOut = false};
+    return {.title = account.email && !account.email->isEmpty() ? *account.email : myAccount,
+            .subtitle = lmSummaryText(currentSubscription(account)),
+            .showsSignOut = account.stage == LmAuthStage::loggedIn};
 }

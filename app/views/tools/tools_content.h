@@ -6,6 +6,7 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/models/glyph.h"
+#include "app/widgets/account_portal/lm_account_item_content.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +17,14 @@ namespace cells {
 class Ref;
 } // namespace cells
 
-enum class ToolsSectionId { more, settings, other };
+struct LmSubscription;
+
+enum class ToolsSectionId { account, more, settings, other };
 
 enum class ToolsRowKind {
+    // The account row: the sign-in's e-mail and plan, or that there is no
+    // account service.
+    account,
     // A page of the page table, by its label.
     page,
     locale,
@@ -64,6 +70,8 @@ struct ToolsContent
     // The locale whose texts are loaded (its name; empty before one is): the
     // page's title and rows follow a language switch once its texts are in.
     QString loadedLocale;
+    // What the account row shows.
+    LmAccountItemContent account;
 
     friend bool operator==(const ToolsContent &, const ToolsContent &) = default;
 };
@@ -76,3 +84,10 @@ struct ToolsContent
 // A choice's name: "Default" for none, the localised name of a language the
 // app has a catalogue for, any other stored text as itself.
 [[nodiscard]] QString localeText(const std::optional<QString> &locale);
+
+// The account row: signed in, the e-mail (or "我的账号") over the plan's
+// summary, with the sign-out; without a portal, "我的账号" over "账号服务未设置"
+// and no sign-out.
+[[nodiscard]] LmAccountItemContent toolsAccountItem(cells::Ref &ref);
+// "<plan> · 剩余 <bytes>", or "暂无可用套餐" without a plan.
+[[nodiscard]] QString lmSummaryText(const std::optional<LmSubscription> &plan);

@@ -6,6 +6,12 @@
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/settings_action.h"
 #include "app/views/tools/tools_style.h"
+#include "app/providers/action/lm_account.h"
+#include "app/providers/dialogs.h"
+#include "app/widgets/account_portal/lm_account_item.h"
+#include "app/widgets/account_portal/lm_texts.h"
+
+#include "platform/cells/task.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/page_storage.h"
@@ -41,6 +47,8 @@ QString ToolsView::sectionTitle(ToolsSectionId id) const
 {
     const AppLocalizations &texts = currentAppLocalizations();
     switch (id) {
+    case ToolsSectionId::account:
+        return lmtext::text(lmtext::kAccountSection);
     case ToolsSectionId::more:
         return texts.more();
     case ToolsSectionId::settings:
@@ -89,6 +97,9 @@ QWidget *ToolsView::makeRow(const ToolsRowContent &row)
             leading, subtitle.isEmpty() ? nullptr : RowText::subtitle(subtitle));
     };
     switch (row.kind) {
+    case ToolsRowKind::account:
+        delete leading;
+        return lmAccountItem(_content.account, [this] { cells::spawn(signOut(), QStringLiteral("signing out")); });
     case ToolsRowKind::page: {
         const PageLabel label = row.label;
         return ListItem::open(
@@ -120,4 +131,21 @@ QWidget *ToolsView::makeRow(const ToolsRowContent &row)
         return open(texts.about(), {}, ToolRoute::about);
     }
     return nullptr;
+}
+
+QCoro::Task<> ToolsView::signOut()
+{
+    using lmtext::text;
+    const QPointer<ToolsView> self(this);
+    const std::shared_ptr<LmAccount> account = action(lmAccountProvider);
+    MessageDialog ask{.text = text(lmtext::kSignOutText),
+                      .title = text(lmtext::kSignOut),
+                      .confirmText = text(lmtext::kSignOutConfirm),
+                      .cancelText = text(lmtext::kCancel)};
+    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(ask));
+    if (!self || answer != true)
+        co_return;
+    // The gate replaces this page by the login page: nothing here is touched
+    // after the sign-out.
+    co_await account->logout();
 }

@@ -9,6 +9,8 @@
 
 #include "app/pages/screen.h"
 
+#include <QCoroTask>
+
 class CommonScaffold;
 class QVBoxLayout;
 class ScrollView;
@@ -28,6 +30,8 @@ private:
     void setContent(const ToolsContent &content);
     [[nodiscard]] QWidget *makeRow(const ToolsRowContent &row);
     [[nodiscard]] QString sectionTitle(ToolsSectionId id) const;
+    // Asks before signing out; only a confirmation signs out.
+    QCoro::Task<> signOut();
 
     ToolsContent _content;
     bool _built = false;

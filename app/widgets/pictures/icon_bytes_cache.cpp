@@ -39,54 +39,92 @@ RemoteIconReader &reader()
 }
 
 // Images by buffer identity and box. An entry holds a weak reference, so a
-// buffer at a reused address never meets the image of a dead one.
+// buffer at a reused address never meets the image of a dead one. A grid of
+// thousands of icons looks up every tile that scrolls in, so entries are
+// found through an index by address and box, not by walking the list.
 class DecodedImages
 {
 public:
     std::optional<QImage> find(const IconBytes &bytes, QSize box)
     {
-        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-            if (it->box != box || it->bytes.lock() != bytes)
-                continue;
-            _entries.splice(_entries.end(), _entries, it);
-            return _entries.back().image;
+        const auto at = _index.find(Key{bytes.get(), box});
+        if (at == _index.end())
+            return std::nullopt;
+        const auto it = at->second;
+        if (it->bytes.lock() != bytes) {
+            // The buffer it was decoded from is gone; this one only shares its address.
+            erase(it);
+            return std::nullopt;
         }
-        return std::nullopt;
+        _entries.splice(_entries.end(), _entries, it);
+        return it->image;
     }
 
     void put(const IconBytes &bytes, QSize box, const QImage &image)
     {
-        std::erase_if(_entries, [&](const Entry &entry) {
-            const bool drop = entry.bytes.expired() || (entry.box == box && entry.bytes.lock() == bytes);
-            if (drop)
-                _total -= entry.image.sizeInBytes();
-            return drop;
-        });
+        if (const auto at = _index.find(Key{bytes.get(), box}); at != _index.end())
+            erase(at->second);
+        // Images of buffers that died go now and then, not on every store.
+        if (++_putsSinceSweep >= kSweepEvery) {
+            _putsSinceSweep = 0;
+            for (auto it = _entries.begin(); it != _entries.end();) {
+                const auto next = std::next(it);
+                if (it->bytes.expired())
+                    erase(it);
+                it = next;
+            }
+        }
         if (image.sizeInBytes() > kDecodedImageBudget)
             return;
-        _entries.push_back({bytes, box, image});
+        _entries.push_back({bytes, bytes.get(), box, image});
+        _index.emplace(Key{bytes.get(), box}, std::prev(_entries.end()));
         _total += image.sizeInBytes();
-        while (_total > kDecodedImageBudget && !_entries.empty()) {
-            _total -= _entries.front().image.sizeInBytes();
-            _entries.pop_front();
-        }
+        while (_total > kDecodedImageBudget && !_entries.empty())
+            erase(_entries.begin());
     }
 
     void clear()
     {
+        _index.clear();
         _entries.clear();
         _total = 0;
     }
 
 private:
+    static constexpr int kSweepEvery = 64;
     struct Entry
     {
         std::weak_ptr<const QByteArray> bytes;
+        const QByteArray *address;
         QSize box;
         QImage image;
     };
+    struct Key
+    {
+        const QByteArray *address;
+        QSize box;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key &key) const
+        {
+            return std::hash<const void *>()(key.address) ^
+                   (size_t(key.box.width()) * 0x9E3779B1u + size_t(key.box.height()));
+        }
+    };
+
+    void erase(std::list<Entry>::iterator it)
+    {
+        _total -= it->image.sizeInBytes();
+        _index.erase(Key{it->address, it->box});
+        _entries.erase(it);
+    }
+
     std::list<Entry> _entries;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> _index;
     qint64 _total = 0;
+    int _putsSinceSweep = 0;
 };
 
 DecodedImages &decodedImages()

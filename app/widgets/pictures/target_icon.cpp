@@ -7,6 +7,7 @@
 #include "app/widgets/text/text.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
@@ -230,6 +231,17 @@ void BytesImage::setBytes(IconBytes bytes, bool isSvg)
     decodeForSize();
 }
 
+void BytesImage::clear()
+{
+    ++_generation;
+    _bytes = nullptr;
+    _isSvg = false;
+    _image = QImage();
+    _state = State::decoding;
+    setChild(nullptr);
+    update();
+}
+
 void BytesImage::decodeForSize()
 {
     // A decode started for another size no longer counts.
@@ -285,12 +297,37 @@ void BytesImage::paintEvent(QPaintEvent *)
     const QImage &image = _image;
     if (image.isNull())
         return;
-    const QSizeF logical = QSizeF(image.size()) / (_isSvg ? devicePixelRatioF() : 1.0);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, paintedPicture());
+}
+
+QPixmap BytesImage::paintedPicture() const
+{
+    // The image scaled into the box once per image, box and pixel ratio, and
+    // shared: tiles that show the same decoded image again (a grid scrolling
+    // back, another list of the same icons) paint it without scaling it.
+    const double ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("bytes-image:%1:%2x%3@%4:%5")
+                            .arg(_image.cacheKey())
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(_isSvg ? 1 : 0);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    const QSizeF logical = QSizeF(_image.size()) / (_isSvg ? ratio : 1.0);
     const QSizeF fitted = logical.scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    QPainter painter(this);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    painter.drawImage(target, _image);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 ImageCacheWidget::ImageCacheWidget(QString url, IconFallback fallback, QWidget *parent)
@@ -332,12 +369,13 @@ ImageCacheWidget::Shown ImageCacheWidget::shown() const
 {
     if (BytesImage *bytes = image())
         return bytes->state() == BytesImage::State::failed ? Shown::fallback : Shown::image;
-    return child() ? Shown::fallback : Shown::loading;
+    return child() && !child()->isHidden() ? Shown::fallback : Shown::loading;
 }
 
 BytesImage *ImageCacheWidget::image() const
 {
-    return dynamic_cast<BytesImage *>(child());
+    auto *shownImage = dynamic_cast<BytesImage *>(child());
+    return shownImage && !shownImage->isHidden() ? shownImage : nullptr;
 }
 
 void ImageCacheWidget::load()
@@ -377,22 +415,31 @@ void ImageCacheWidget::receive(IconBytes bytes)
 
 void ImageCacheWidget::build()
 {
+    auto *kept = dynamic_cast<BytesImage *>(child());
     if (!_bytes) {
-        if (_failed || _url.isEmpty())
+        if (_failed || _url.isEmpty()) {
             showFallback(_fallback);
-        else
+        } else if (kept) {
+            // A new URL whose bytes are still to come: the box is empty
+            // meanwhile, and the image widget waits for them (a grid that
+            // scrolls hands its tiles one URL after another).
+            kept->clear();
+            kept->hide();
+        } else {
             setChild(nullptr);
+        }
         return;
     }
     const bool svg = StringExtension::isSvg(_url);
-    if (BytesImage *shownImage = image()) {
-        shownImage->setBytes(_bytes, svg);
+    if (kept) {
+        kept->setBytes(_bytes, svg);
+        kept->show();
         return;
     }
-    setChild(new BytesImage(_bytes, svg, _fallback, [this, url = _url] {
-        remoteIcons().remove(url);
-        if (url == _url)
-            _bytes = nullptr;
+    // The image shows the bytes of the URL in place, so a failure is that URL's.
+    setChild(new BytesImage(_bytes, svg, _fallback, [this] {
+        remoteIcons().remove(_url);
+        _bytes = nullptr;
     }));
 }
 

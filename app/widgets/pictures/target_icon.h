@@ -26,6 +26,7 @@
 #include "platform/ui/controls/view.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -130,6 +131,8 @@ public:
     ~BytesImage() override;
 
     void setBytes(IconBytes bytes, bool isSvg);
+    // Drops the bytes and the picture: the box shows nothing until new bytes.
+    void clear();
     [[nodiscard]] const IconBytes &bytes() const { return _bytes; }
     [[nodiscard]] bool isSvg() const { return _isSvg; }
     [[nodiscard]] State state() const { return _state; }
@@ -146,6 +149,7 @@ private:
     void decodeForSize();
     void fail();
     [[nodiscard]] QSize pixelSize() const;
+    [[nodiscard]] QPixmap paintedPicture() const;
 
     IconBytes _bytes;
     bool _isSvg = false;

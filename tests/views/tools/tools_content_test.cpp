@@ -102,11 +102,11 @@ TEST(ToolsContent, MoreListFollowsWidthLogsAndSimpleMode)
         const ToolsSectionContent *more = section(content, S::more);
         if (c.more.isEmpty()) {
             EXPECT_EQ(more, nullptr);
-            EXPECT_EQ(sectionsOf(content), (QList<S>{S::settings, S::other}));
+            EXPECT_EQ(sectionsOf(content), (QList<S>{S::account, S::settings, S::other}));
             continue;
         }
         ASSERT_NE(more, nullptr);
-        EXPECT_EQ(sectionsOf(content), (QList<S>{S::more, S::settings, S::other}));
+        EXPECT_EQ(sectionsOf(content), (QList<S>{S::account, S::more, S::settings, S::other}));
         QList<L> labels;
         for (const ToolsRowContent &row : more->rows) {
             labels.append(row.label);

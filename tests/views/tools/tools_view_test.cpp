@@ -9,6 +9,10 @@
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/tools/disclaimer_view.h"
+#include "app/models/account_portal.h"
+#include "app/providers/action/lm_account.h"
+#include "app/widgets/buttons/buttons.h"
+#include "tests/support/recording_dialogs.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/providers/app_state.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -249,3 +253,47 @@ TEST(ToolsView, DisclaimerRowOpensTheStatementInReadingMode)
 }
 
 } // namespace toolsviewtest
+
+namespace toolsaccounttest {
+
+// The account row of a signed-in user: its look, and a sign-out that asks
+// first and, cancelled, changes nothing.
+TEST(ToolsView, TheAccountRowOfASignedInUserAsksBeforeSigningOut)
+{
+    DialogsRecorder dialogs;
+    toolsviewtest::ToolsScene s({400, 1100}, false);
+    LmSubscription plan;
+    plan.id = QStringLiteral("A");
+    plan.planName = QStringLiteral("Basic");
+    plan.status = QStringLiteral("active");
+    plan.remainingBytes = 75LL * 1024 * 1024 * 1024;
+    plan.servesConfig = true;
+    plan.clashUrl = QStringLiteral("https://portal.test/sub/A");
+    LmAccountState state;
+    state.setUp = true;
+    state.stage = LmAuthStage::loggedIn;
+    state.email = QStringLiteral("a@b.c");
+    state.subscriptions = {plan};
+    s.scene.container().notifier(lmAccountStateProvider).setValue(state);
+    s.scene.settle();
+
+    ASSERT_NE(s.row(QStringLiteral("a@b.c")), nullptr);
+    s.scene.expectLooksLike(QStringLiteral("tools-account-400"));
+    s.scene.setBrightness(colour::Brightness::dark);
+    s.scene.expectLooksLike(QStringLiteral("tools-account-400-dark"));
+
+    auto *signOut = s.page->findChild<Button *>(QStringLiteral("lmSignOut"));
+    ASSERT_NE(signOut, nullptr);
+    dialogs.recorded().messageAnswers = {false};
+    signOut->click();
+    s.scene.settle();
+    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
+    const MessageDialog &asked = dialogs.recorded().messages().first();
+    EXPECT_EQ(asked.title, QStringLiteral("退出登录"));
+    EXPECT_EQ(asked.text, QStringLiteral("退出后将移除本机的订阅配置，下次登录会自动重新获取。"));
+    EXPECT_EQ(asked.confirmText, QStringLiteral("退出"));
+    EXPECT_EQ(asked.cancelText, QStringLiteral("取消"));
+    EXPECT_EQ(s.scene.container().read(lmAccountStateProvider), state);
+}
+
+} // namespace toolsaccounttest

@@ -224,6 +224,35 @@ TEST(TargetIconRemote, SeenIconShowsAtOnce)
     EXPECT_EQ(iconDecodeCount(), decodes);
 }
 
+// A scrolling grid hands one icon URL after another to the same widget: the
+// image widget waits empty for bytes not yet read (no picture of the URL
+// before), takes them when they come, and a failure drops only its own URL.
+TEST(TargetIconRemote, NewUncachedUrlKeepsTheImageWidgetButNotItsPicture)
+{
+    IconServer server;
+    Host host;
+    auto *icon = host.add(new CommonTargetIcon({.url = server.url("/badge.png")}));
+    ImageCacheWidget *remote = remoteOf(icon);
+    ASSERT_TRUE(waitShown(remote, ImageCacheWidget::Shown::image));
+    BytesImage *image = remote->image();
+
+    const QString photo = server.url("/photo.jpg");
+    ASSERT_FALSE(remoteIcons().contains(photo));
+    icon->setContent({.url = photo});
+    EXPECT_EQ(remote->shown(), ImageCacheWidget::Shown::loading);
+    EXPECT_EQ(remote->image(), nullptr) << "the badge is not shown for the photo";
+    ASSERT_TRUE(waitShown(remote, ImageCacheWidget::Shown::image));
+    EXPECT_EQ(remote->image(), image) << "the same image widget shows the new bytes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::shown; }, kWaitMs));
+    EXPECT_EQ(image->image().size(), QSize(192, 144));
+
+    const QString broken = server.url("/broken.png");
+    icon->setContent({.url = broken});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == BytesImage::State::failed; }, kWaitMs));
+    EXPECT_FALSE(remoteIcons().contains(broken));
+    EXPECT_TRUE(remoteIcons().contains(photo)) << "the URL shown before keeps its bytes";
+}
+
 TEST(TargetIconRemote, BrokenAndMissingFilesShowTheFallback)
 {
     IconServer server;

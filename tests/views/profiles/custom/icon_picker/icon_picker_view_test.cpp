@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace iconpickerviewtest {
@@ -58,6 +60,34 @@ QList<IconSet> setsOf(int count)
     return {iconSet(1, QStringLiteral("Big"), icons)};
 }
 
+// A scoring job held on its worker until the test lets it go, so its answer
+// never comes before the content that started it has been read (on a busy
+// machine a free worker can answer before the loop looks).
+class HeldJob
+{
+public:
+    [[nodiscard]] IconMatchCache::Job job() const
+    {
+        return [released = _released](const QStringList &names, const QString &name) {
+            released.wait();
+            return matchIconNames(names, name);
+        };
+    }
+    void letGo()
+    {
+        if (!_gone)
+            _release->set_value();
+        _gone = true;
+    }
+    // A case that fails before letting go must not leave a worker waiting.
+    ~HeldJob() { letGo(); }
+
+private:
+    bool _gone = false;
+    std::shared_ptr<std::promise<void>> _release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> _released = _release->get_future().share();
+};
+
 TEST(IconPickerMatches, ScoredAtOnceBelowAThousandElseOffTheLoop)
 {
     const QString streaming = QStringLiteral("https://icons.test/streaming.png");
@@ -76,12 +106,14 @@ TEST(IconPickerMatches, ScoredAtOnceBelowAThousandElseOffTheLoop)
     {
         SCOPED_TRACE("1000 icons: loading until the job answers");
         int answers = 0;
-        IconPickerModel model({}, QStringLiteral("Streaming"), [&] { ++answers; });
+        HeldJob held;
+        IconPickerModel model({}, QStringLiteral("Streaming"), [&] { ++answers; }, held.job());
         model.setRecords(recordsOf({record}));
         const QList<IconSet> sets = setsOf(1000);
         const IconPickerContent first = model.content(sets, english());
         EXPECT_TRUE(first.loading);
         EXPECT_EQ(first.body, IconPickerBody::nothing);
+        held.letGo();
         ASSERT_TRUE(spinUntil([&] { return answers == 1; }));
         const IconPickerContent answered = model.content(sets, english());
         EXPECT_FALSE(answered.loading);
@@ -96,13 +128,16 @@ TEST(IconPickerMatches, LateOrFailedAnswers)
     {
         SCOPED_TRACE("an answer for a set list replaced meanwhile is dropped");
         int answers = 0;
-        IconPickerModel model({}, QStringLiteral("Streaming"), [&] { ++answers; });
+        HeldJob held;
+        IconPickerModel model({}, QStringLiteral("Streaming"), [&] { ++answers; }, held.job());
         model.setRecords({});
         (void)model.content(setsOf(1000), english());
-        // A second list of the same size without the match, started at once.
+        // A second list of the same size without the match, started before
+        // the first answers.
         QList<IconSet> other = setsOf(1000);
         other[0].icons[0] = icon(QStringLiteral("nothing.png"), QStringLiteral("https://icons.test/nothing.png"));
         (void)model.content(other, english());
+        held.letGo();
         ASSERT_TRUE(spinUntil([&] { return answers >= 1; }));
         runPosted();
         EXPECT_EQ(answers, 1) << "only the answer for the list in place is kept";

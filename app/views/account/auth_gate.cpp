@@ -1,0 +1,95 @@
+#include "app/views/account/auth_gate.h"
+
+#include "app/models/account_portal.h"
+#include "app/providers/action/lm_account.h"
+#include "app/widgets/account_portal/lm_loading_page.h"
+
+#include "platform/cells/task.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+
+#include <QMetaObject>
+#include <QVBoxLayout>
+
+LmAuthGate::LmAuthGate(cells::ProviderContainer &container, ProgramFactory program, LoginFactory login,
+                       QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _program(std::move(program))
+    , _login(std::move(login))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    cells::provideContainer(this, container);
+    _watch.part([this](cells::Ref &ref) { _ask(gateContent(ref).shows); }, QStringLiteral("sign-in gate"));
+
+    // The stored account is read once, and only when there is a portal to
+    // sign in to.
+    const LmAccountState state = container.read(lmAccountStateProvider);
+    if (state.setUp && state.stage == LmAuthStage::initializing)
+        cells::spawn(container.read(lmAccountProvider)->init(), QStringLiteral("reading the stored account"));
+}
+
+LmAuthGate::~LmAuthGate()
+{
+    _watch.close();
+    if (_navigator && ui::rootNavigator() == _navigator)
+        ui::setRootNavigator(nullptr);
+}
+
+void LmAuthGate::_ask(GateShows shows)
+{
+    _wanted = shows;
+    if (!_built) {
+        // The first frame is built at once, so the program exists as soon as
+        // the gate does.
+        _built = true;
+        _apply();
+        return;
+    }
+    if (_pending)
+        return;
+    _pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _pending = false;
+            _apply();
+        },
+        Qt::QueuedConnection);
+}
+
+void LmAuthGate::_apply()
+{
+    if (_current && _wanted == _shows)
+        return;
+    const bool cameBack = _current && _shows != GateShows::program;
+    if (_current) {
+        if (_navigator) {
+            if (ui::rootNavigator() == _navigator)
+                ui::setRootNavigator(nullptr);
+            _navigator = nullptr;
+        }
+        delete _current.data();
+    }
+    _shows = _wanted;
+    QWidget *next = nullptr;
+    switch (_shows) {
+    case GateShows::program:
+        _navigator = _program(this);
+        next = _navigator;
+        break;
+    case GateShows::loading:
+        next = new LmLoadingPage(this);
+        break;
+    case GateShows::login:
+        next = _login ? _login(this) : new QWidget(this);
+        break;
+    }
+    _current = next;
+    layout()->addWidget(next);
+    next->show();
+    if (_shows == GateShows::program && cameBack && _onProgramShown)
+        _onProgramShown();
+}

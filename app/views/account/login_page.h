@@ -1,0 +1,73 @@
+#pragma once
+
+// The login page the sign-in gate shows while nobody is signed in: the
+// password form, or the two-step form while the account waits for its code,
+// in one page so that the fields live on between the two. A centred column
+// at most 400 wide that scrolls, with the service's links below the form.
+//
+// Each request runs guarded: a second one while one runs is ignored, the
+// service's refusal shows its text in the error line (anything else shows
+// "操作失败，请稍后重试"), and nothing is touched once the page has gone,
+// which a successful sign-in makes happen.
+
+#include "app/pages/screen.h"
+#include "app/views/account/login_content.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+class Button;
+class QLabel;
+class QScrollArea;
+class TextFormField;
+class SecretTextFormField;
+
+class LmLoginPage : public Screen
+{
+public:
+    explicit LmLoginPage(QWidget *parent = nullptr);
+
+    [[nodiscard]] LoginForm form() const { return _form; }
+    [[nodiscard]] bool isBusy() const { return _busy; }
+    // The error line's text; empty while it is absent.
+    [[nodiscard]] QString errorText() const;
+
+    [[nodiscard]] TextFormField *emailField() const { return _email; }
+    [[nodiscard]] SecretTextFormField *passwordField() const { return _password; }
+    [[nodiscard]] TextFormField *codeField() const { return _code; }
+    [[nodiscard]] Button *loginButton() const { return _login; }
+    [[nodiscard]] Button *verifyButton() const { return _verify; }
+    [[nodiscard]] Button *backButton() const { return _back; }
+    [[nodiscard]] Button *registerButton() const { return _register; }
+    [[nodiscard]] Button *forgotButton() const { return _forgot; }
+    [[nodiscard]] Button *supportButton() const { return _support; }
+
+private:
+    void _setContent(const LoginContent &content);
+    void _signIn();
+    void _verifyCode();
+    void _goBack();
+    enum class Link { registration, forgotPassword, support };
+    void _openLink(Link link);
+    // Runs one request; see the top of this file.
+    QCoro::Task<> _run(std::function<QCoro::Task<>()> request);
+    void _setBusy(bool busy);
+    void _setError(const QString &text);
+
+    LoginForm _form = LoginForm::password;
+    bool _busy = false;
+    bool _emailStarted = false;
+    QWidget *_passwordForm = nullptr;
+    QWidget *_twoFactorForm = nullptr;
+    TextFormField *_email = nullptr;
+    SecretTextFormField *_password = nullptr;
+    TextFormField *_code = nullptr;
+    QLabel *_error = nullptr;
+    Button *_login = nullptr;
+    Button *_verify = nullptr;
+    Button *_back = nullptr;
+    Button *_register = nullptr;
+    Button *_forgot = nullptr;
+    Button *_support = nullptr;
+};

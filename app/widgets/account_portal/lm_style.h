@@ -1,0 +1,44 @@
+#pragma once
+
+// The account portal's own palette and text styles. Every colour is read by
+// role from the look when a widget paints, so a theme change is one repaint.
+
+#include "platform/ui/look/look.h"
+#include "platform/ui/look/text_style.h"
+
+#include <QColor>
+
+#include <optional>
+
+[[nodiscard]] bool lmIsDark(const ui::Look &look);
+
+[[nodiscard]] QColor lmAccent(const ui::Look &look);
+[[nodiscard]] QColor lmGood(const ui::Look &look);
+[[nodiscard]] QColor lmFill(const ui::Look &look);
+[[nodiscard]] QColor lmSecondaryLabel(const ui::Look &look);
+[[nodiscard]] QColor lmBorder(const ui::Look &look);
+// The surface in light; the high surface container in dark (the surface
+// when the scheme has none).
+[[nodiscard]] QColor lmCardColor(const ui::Look &look);
+// The low surface container, or the surface when the scheme has none.
+[[nodiscard]] QColor lmPageColor(const ui::Look &look);
+
+// Paused, medium delay.
+inline const QColor kLmOrange{0xFF, 0x9F, 0x0A};
+// Errors, slow delay, a plan not in effect.
+inline const QColor kLmRed{0xFF, 0x3B, 0x30};
+
+// 0 or less: the secondary label; below 200: good; below 500: orange; else
+// red.
+[[nodiscard]] QColor lmDelayColor(const ui::Look &look, int milliseconds);
+
+// Semibold unless told, on-surface unless told, line height 1.2, tighter
+// tracking from size 26.
+[[nodiscard]] ui::TextStyle lmTitleStyle(const ui::Look &look, double size, std::optional<QColor> color = {},
+                                         std::optional<int> weight = {});
+// Medium unless told, in the secondary label unless told.
+[[nodiscard]] ui::TextStyle lmCaptionStyle(const ui::Look &look, double size = 13, std::optional<int> weight = {},
+                                           std::optional<QColor> color = {});
+// Semibold counters. Qt 6.4 cannot switch "tnum" on, so the digits are set
+// in a family whose default digits are tabular.
+[[nodiscard]] ui::TextStyle lmDigitStyle(const ui::Look &look, double size, std::optional<QColor> color = {});

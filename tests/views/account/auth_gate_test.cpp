@@ -1,0 +1,152 @@
+// The sign-in gate over a container whose sign-in state the test sets: what
+// it shows, that leaving the program drops the navigator with everything on
+// it, and that a stored sign-in never builds the login page.
+
+#include "app/views/account/auth_gate.h"
+
+#include "app/models/account_portal.h"
+#include "app/providers/action/lm_account.h"
+#include "app/providers/settings_cells.h"
+#include "app/widgets/account_portal/lm_loading_page.h"
+
+#include "platform/cells/cells.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace authgatetest {
+
+class LoginStandIn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+};
+
+struct GateFixture
+{
+    explicit GateFixture(LmAccountState start)
+    {
+        setAccount(start);
+        container.notifier(appSettingProvider).update([](AppSettingProps p) {
+            p.acceptedDisclaimerVersion = 1;
+            return p;
+        });
+        gate = std::make_unique<LmAuthGate>(
+            container,
+            [this](QWidget *parent) {
+                ++programsBuilt;
+                auto *navigator = new ui::Navigator(parent);
+                navigator->add(std::make_unique<ui::PageRoute>(new QWidget(navigator)));
+                ui::setRootNavigator(navigator);
+                return navigator;
+            },
+            [this](QWidget *parent) {
+                ++loginsBuilt;
+                return new LoginStandIn(parent);
+            });
+    }
+    ~GateFixture()
+    {
+        gate.reset();
+        ui::setRootNavigator(nullptr);
+    }
+
+    void setAccount(const LmAccountState &state) { container.notifier(lmAccountStateProvider).setValue(state); }
+    void setStage(LmAuthStage stage)
+    {
+        LmAccountState state = container.read(lmAccountStateProvider);
+        state.stage = stage;
+        setAccount(state);
+        QCoreApplication::processEvents();
+    }
+
+    cells::ProviderContainer container;
+    int programsBuilt = 0;
+    int loginsBuilt = 0;
+    std::unique_ptr<LmAuthGate> gate;
+};
+
+LmAccountState account(bool setUp, LmAuthStage stage)
+{
+    LmAccountState state;
+    state.setUp = setUp;
+    state.stage = stage;
+    return state;
+}
+
+TEST(AuthGateTest, WithoutAPortalTheProgramIsThereAtOnce)
+{
+    GateFixture f(account(false, LmAuthStage::loggedOut));
+    EXPECT_EQ(f.gate->shows(), GateShows::program);
+    ASSERT_NE(f.gate->navigator(), nullptr);
+    EXPECT_EQ(ui::rootNavigator(), f.gate->navigator());
+    f.setStage(LmAuthStage::twoFactor);
+    EXPECT_EQ(f.programsBuilt, 1);
+    EXPECT_EQ(f.loginsBuilt, 0);
+}
+
+TEST(AuthGateTest, SigningOutDropsTheProgramAndSigningInStartsFromTheHomePage)
+{
+    GateFixture f(account(true, LmAuthStage::loggedIn));
+    QPointer<ui::Navigator> first = f.gate->navigator();
+    ASSERT_TRUE(first);
+    QPointer<QWidget> pushed = new QWidget(first);
+    first->pushRoute(std::make_unique<ui::PageRoute>(pushed.data()));
+
+    f.setStage(LmAuthStage::loggedOut);
+    EXPECT_EQ(f.gate->shows(), GateShows::login);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(pushed);
+    EXPECT_EQ(f.gate->navigator(), nullptr);
+    EXPECT_EQ(ui::rootNavigator(), nullptr);
+    EXPECT_NE(dynamic_cast<LoginStandIn *>(f.gate->current()), nullptr);
+
+    // One login page for both steps, so its fields live on between them.
+    QPointer<QWidget> login = f.gate->current();
+    f.setStage(LmAuthStage::twoFactor);
+    EXPECT_EQ(f.gate->current(), login.data());
+
+    int shownAgain = 0;
+    f.gate->setOnProgramShown([&] { ++shownAgain; });
+    f.setStage(LmAuthStage::loggedIn);
+    EXPECT_FALSE(login);
+    ASSERT_NE(f.gate->navigator(), nullptr);
+    EXPECT_EQ(ui::rootNavigator(), f.gate->navigator());
+    EXPECT_EQ(f.gate->navigator()->routes().size(), 1u);
+    EXPECT_EQ(f.loginsBuilt, 1);
+    EXPECT_EQ(shownAgain, 1);
+}
+
+TEST(AuthGateTest, AStoredSignInReplacesTheSpinnerWithoutBuildingTheLoginPage)
+{
+    GateFixture f(account(true, LmAuthStage::loggedOut));
+    // The stage goes back to loading as a fresh start's does; the gate made
+    // at `loggedOut` starts no reading of the stored account.
+    f.setStage(LmAuthStage::initializing);
+    f.loginsBuilt = 0;
+    EXPECT_EQ(f.gate->shows(), GateShows::loading);
+    EXPECT_NE(dynamic_cast<LmLoadingPage *>(f.gate->current()), nullptr);
+    f.setStage(LmAuthStage::loggedIn);
+    EXPECT_EQ(f.gate->shows(), GateShows::program);
+    EXPECT_EQ(f.loginsBuilt, 0);
+}
+
+TEST(AuthGateTest, BeforeTheTermsAreAgreedTheProgramShows)
+{
+    GateFixture f(account(true, LmAuthStage::loggedOut));
+    EXPECT_EQ(f.gate->shows(), GateShows::login);
+    f.container.notifier(appSettingProvider).update([](AppSettingProps p) {
+        p.acceptedDisclaimerVersion = 0;
+        return p;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.gate->shows(), GateShows::program);
+    EXPECT_NE(ui::rootNavigator(), nullptr);
+}
+
+} // namespace authgatetest
