@@ -88,3 +88,41 @@ ProxyFieldKind kind(ProxyField field)
 {
     return proxy_field_detail::fields.at(std::size_t(field)).kind;
 }
+
+int maxLength(ProxyField field)
+{
+    switch (field) {
+    case ProxyField::username:
+        return 128;
+    case ProxyField::interfaceName:
+    case ProxyField::alpn:
+    case ProxyField::ip:
+    case ProxyField::ipv6:
+    case ProxyField::allowedIps:
+        return 64;
+    case ProxyField::dns:
+    case ProxyField::wsPath:
+    case ProxyField::xhttpPath:
+        return 2048;
+    default:
+        return kind(field) == ProxyFieldKind::number ? 10 : 512;
+    }
+}
+
+bool isCredential(ProxyField field)
+{
+    return field <= ProxyField::authStr;
+}
+
+OptionSection sectionOf(ProxyField field)
+{
+    if (isCredential(field))
+        return OptionSection::authentication;
+    if (field >= ProxyField::network && field <= ProxyField::xhttpHost)
+        return OptionSection::transport;
+    if (field >= ProxyField::tls && field <= ProxyField::realityShortId)
+        return OptionSection::tls;
+    if (field >= ProxyField::tfo)
+        return OptionSection::connection;
+    return OptionSection::other;
+}

@@ -149,6 +149,25 @@ constexpr auto enumTable(ProxyField)
                                        {ProxyField::ipVersion, "ipVersion"}}}};
 }
 
+// The groups of the form's "Add setting" sheet, in the order they are listed.
+enum class OptionSection { authentication, transport, tls, other, connection };
+
+constexpr auto enumTable(OptionSection)
+{
+    return EnumTable<OptionSection, 5>{"_OptionSection",
+                                       {{{OptionSection::authentication, "authentication"},
+                                         {OptionSection::transport, "transport"},
+                                         {OptionSection::tls, "tls"},
+                                         {OptionSection::other, "other"},
+                                         {OptionSection::connection, "connection"}}}};
+}
+
 // The keys under which the field sits in the proxy's map, outermost first.
 [[nodiscard]] QStringList keyPath(ProxyField field);
 [[nodiscard]] ProxyFieldKind kind(ProxyField field);
+// The most characters the form takes for the field (per value of a list).
+[[nodiscard]] int maxLength(ProxyField field);
+// The ten fields that identify the user to the server: the form shows them
+// under "Authentication" instead of with the type's other main fields.
+[[nodiscard]] bool isCredential(ProxyField field);
+[[nodiscard]] OptionSection sectionOf(ProxyField field);

@@ -11,15 +11,31 @@
 //   …
 //   action(customProxyFormActionProvider)->setStrings(u"peers"_s, values);
 
+#include "app/enum/proxy_field.h"
+#include "app/foundation/records/json.h"
+#include "app/providers/state/custom_proxy_shown.h"
+
+#include "app/models/clash_config/custom_issue.h"
+
 #include "platform/cells/provider.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct CustomProxy;
+
+// What a save came to: stored, or refused with the issues to show.
+struct CustomProxySaveResult
+{
+    bool stored = false;
+    CustomIssues issues;
+};
 
 class CustomProxyFormAction
 {
@@ -36,7 +52,48 @@ public:
     // removes the key.
     virtual void setStrings(const QString &key, const QStringList &values);
 
+    // A top-level key set; null, "" or an empty map removes it, false is
+    // kept. The copy changes only when the result differs.
+    virtual void update(const QString &key, const Json &value);
+    // The field set at its key path, the same way.
+    virtual void updateField(ProxyField field, const Json &value);
+
+    // The edits below change which option rows are shown: each takes the
+    // form's rows and answers the rows after the edit.
+    // The proxy turned into `type`: values the type does not take dropped,
+    // its defaults added.
+    [[nodiscard]] virtual ShownOptions selectType(const QString &type, const ShownOptions &options);
+    // An option set; the options it newly offers appear as empty rows.
+    [[nodiscard]] virtual ShownOptions updateOption(ProxyField field, const Json &value, const ShownOptions &options);
+    // An option row added with its current value, else its default.
+    [[nodiscard]] virtual ShownOptions addOption(ProxyField field, const ShownOptions &options);
+    // An option row removed and its value cleared.
+    [[nodiscard]] virtual ShownOptions removeOption(ProxyField field, const ShownOptions &options);
+    // The empty rows recorded in the copy, so that they open again.
+    virtual void recordShown(const ShownOptions &options);
+
+    // The working copy as one share link; "" when the core cannot write it.
+    [[nodiscard]] virtual QCoro::Task<QString> shareLink();
+    // The one proxy the text's link stands for, merged with the values the
+    // current link does not carry when both are of one type. Raises a
+    // MessageException when the text holds no proxy or more than one.
+    [[nodiscard]] virtual QCoro::Task<JsonMap> decodeLink(QString text, QString currentLink);
+    // The working copy replaced by a decoded link: it keeps its name when
+    // the link has none, else the link's name made free; option rows left
+    // empty before the fill stay recorded. Answers the new rows.
+    [[nodiscard]] virtual ShownOptions fillFromLink(const JsonMap &map, const ShownOptions &shownBefore);
+
+    // Stores the working copy when its name is sound and the core takes the
+    // definition (a name problem skips the core); a new proxy gets its id
+    // here, a rename is carried into the custom profiles that use it. An
+    // edit made while the checks ran is checked and stored instead. When
+    // the core's rejection is the only issue, `onCoreMessage` gets its text.
+    [[nodiscard]] virtual QCoro::Task<CustomProxySaveResult> save(std::function<void(const QString &)> onCoreMessage);
+
 private:
+    // The copy becomes the edited proxy; answers its rows.
+    ShownOptions _apply(const ShownProxy &next);
+
     cells::ProviderContainer &_scope;
 };
 
