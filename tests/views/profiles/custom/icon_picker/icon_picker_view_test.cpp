@@ -147,10 +147,13 @@ TEST(IconPickerMatches, LateOrFailedAnswers)
     {
         SCOPED_TRACE("an answer after the page closed is dropped");
         int answers = 0;
-        auto model = std::make_unique<IconPickerModel>(QString(), QStringLiteral("Streaming"), [&] { ++answers; });
+        HeldJob held;
+        auto model = std::make_unique<IconPickerModel>(QString(), QStringLiteral("Streaming"), [&] { ++answers; },
+                                                       held.job());
         model->setRecords({});
         (void)model->content(setsOf(1000), english());
         model.reset();
+        held.letGo();
         // The job still runs to its end; give it ample time on the loop.
         for (int i = 0; i < 50; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
