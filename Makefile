@@ -17,7 +17,7 @@ deps:
 test: deps
 	cmake -S . -B $(BUILD)/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKMOOR_SANITIZE=ON -DLARKMOOR_BENCH=OFF
 	cmake --build $(BUILD)/debug -j $(JOBS)
-	cd $(BUILD)/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/debug && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # An optimised build of everything, benchmarks included.
 build: deps
