@@ -27,6 +27,7 @@
 
 class QWidget;
 class ScrollController;
+struct CustomProxy;
 struct Profile;
 struct ProxyGroup;
 struct ProxyProviderOptions;
@@ -145,6 +146,13 @@ struct Routes
         // The form of one rule of the profile: `rule`, or a new rule when
         // none; ends when the form closes (its save stores the rule).
         std::function<QCoro::Task<>(QWidget *context, qint64 profileId, std::optional<Rule> rule)> ruleForm;
+        // The form of one proxy group of the profile: `group`, or a new one
+        // when none; ends when the form closes (its save stores the group).
+        std::function<QCoro::Task<>(QWidget *context, qint64 profileId, std::optional<ProxyGroup> group)>
+            proxyGroupForm;
+        // The form of one custom proxy (shared by every custom profile):
+        // `proxy`, or a new one when none; ends when the form closes.
+        std::function<QCoro::Task<>(QWidget *context, std::optional<CustomProxy> proxy)> customProxyForm;
     } customProfile;
 
     // The core's proxy and rule providers.
