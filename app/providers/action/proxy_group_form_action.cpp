@@ -57,6 +57,11 @@ ProxyGroup ProxyGroupFormAction::current() const
     return _scope.read(proxyGroupProvider);
 }
 
+ProxyGroup ProxyGroupFormAction::edited() const
+{
+    return current();
+}
+
 void ProxyGroupFormAction::update(const RecordChange<ProxyGroup> &change)
 {
     _scope.notifier(proxyGroupProvider).update([&change](const ProxyGroup &group) { return change(group); });

@@ -57,6 +57,8 @@ public:
     ProxyGroupFormAction &operator=(const ProxyGroupFormAction &) = delete;
 
     [[nodiscard]] qint64 profileId() const { return _profileId; }
+    // The working copy now (the form's starting state).
+    [[nodiscard]] ProxyGroup edited() const;
 
     // The working copy becomes `change(copy)` (nothing happens when equal).
     virtual void update(const RecordChange<ProxyGroup> &change);
