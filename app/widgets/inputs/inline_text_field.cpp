@@ -1,6 +1,6 @@
 #include "app/widgets/inputs/inline_text_field.h"
 
-#include "app/widgets/lists/settings_rows.h"
+#include "app/widgets/text/text.h"
 #include "platform/ui/look/colors.h"
 #include "platform/ui/look/look.h"
 #include "platform/ui/look/look_styles.h"
@@ -26,13 +26,13 @@ InlineTextField::InlineTextField(InlineTextFieldOptions options, QWidget *parent
     _line->setFrame(false);
     _line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _line->setText(_text);
+    // A long value reads from its start.
+    _line->setCursorPosition(0);
     _line->setPlaceholderText(_options.hint);
     _line->setAccessibleName(_options.label);
     setFocusProxy(_line);
     if (!_options.unit.isEmpty()) {
-        _unit = new RowText(_options.unit, [](const ui::ThemeContext &context) {
-            return BuildContextExtension::listTitleStyle(context);
-        }, 1, false, this);
+        _unit = new TooltipText(TooltipTextContent{.text = _options.unit, .maxLines = 1}, this);
     }
     connect(_line, &QLineEdit::textEdited, this, [this](const QString &raw) { edited(raw); });
     connect(_line, &QLineEdit::returnPressed, this, [this] {
@@ -66,8 +66,8 @@ void InlineTextField::edited(const QString &raw)
 void InlineTextField::lookChanged()
 {
     const ui::Look &l = look();
-    const ui::TextStyle style = BuildContextExtension::listTitleStyle(l.theme());
-    _line->setFont(style.font(l.textScale()));
+    // The size of the other values at a row's end.
+    _line->setFont(l.textTheme().bodyMedium.font(l.textScale()));
     QPalette palette = _line->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, l.color(&colour::ColorScheme::onSurface));

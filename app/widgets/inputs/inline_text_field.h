@@ -19,7 +19,7 @@
 #include <functional>
 
 class QLineEdit;
-class RowText;
+class TooltipText;
 
 struct InlineTextFieldOptions
 {
@@ -40,7 +40,7 @@ public:
 
     [[nodiscard]] QString text() const;
     [[nodiscard]] QLineEdit *editor() const { return _line; }
-    [[nodiscard]] RowText *unitText() const { return _unit; }
+    [[nodiscard]] TooltipText *unitText() const { return _unit; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -55,6 +55,6 @@ private:
 
     InlineTextFieldOptions _options;
     QLineEdit *_line;
-    RowText *_unit = nullptr;
+    TooltipText *_unit = nullptr;
     QString _text;
 };

@@ -86,9 +86,10 @@ QWidget *innerPage(const ui::SheetProvider *outer, const std::function<QWidget *
     return host;
 }
 
-ui::TextStyle mutedTitle(const ui::Look &look)
+// A value text at a row's end in the muted colour.
+ui::TextStyle mutedValue(const ui::Look &look)
 {
-    ui::TextStyle style = BuildContextExtension::listTitleStyle(look.theme());
+    ui::TextStyle style;
     style.color = look.color(&colour::ColorScheme::onSurfaceVariant);
     return style;
 }
@@ -207,6 +208,12 @@ EditProxyGroupView::EditProxyGroupView(QWidget *parent, ScrollController *contro
     buildOptions();
     if (!_isNew)
         column->add(buildAction());
+    // Room for what covers the sheet's lower end (the part of a bottom sheet
+    // below the screen).
+    auto *spacer = new QWidget;
+    spacer->setFixedHeight(0);
+    column->add(spacer);
+    onScope<ui::BottomInsetScope>([spacer](const double &inset) { spacer->setFixedHeight(int(inset)); });
 
     watch().part([this](cells::Ref &ref) {
         _hasData = hasProfileData(ref, _profileId);
@@ -228,7 +235,7 @@ EditProxyGroupView::EditProxyGroupView(QWidget *parent, ScrollController *contro
     root->setContentsMargins(0, 0, 0, 0);
     const bool isNew = _isNew;
     _scaffold = new CommonScaffold(
-        this, new AppBarClearance(nullptr, body),
+        this, body,
         {.titleOf = [isNew] {
              return isNew ? currentAppLocalizations().addProxyGroup() : currentAppLocalizations().editProxyGroup();
          },
@@ -336,7 +343,7 @@ void EditProxyGroupView::showIcon()
         value = icon;
     } else {
         value = new TooltipText(TooltipTextContent{.text = currentAppLocalizations().optional(),
-                                                   .style = mutedTitle(look()),
+                                                   .style = mutedValue(look()),
                                                    .maxLines = 1,
                                                    .overflow = TextOverflow::ellipsis});
     }

@@ -49,6 +49,7 @@ public:
 
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
     [[nodiscard]] SliverCustomIssuesBanner *banner() const { return _banner; }
+    [[nodiscard]] ScrollView *scrollView() const { return _scroll; }
     [[nodiscard]] FormRow *nameRow() const { return _nameRow; }
     [[nodiscard]] InlineTextField *nameField() const { return _nameField; }
     [[nodiscard]] FormRow *typeRow() const { return _typeRow; }

@@ -22,11 +22,14 @@
 #include "app/widgets/lists/animated_entries.h"
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/sheets/snap_sheet.h"
 #include "app/widgets/text/text.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace editproxygrouptest {
@@ -188,7 +191,7 @@ TEST_F(EditProxyGroupTest, AStoredGroupShowsItsSetOptionsInOrderAndDelete)
     EXPECT_FALSE(form->isNew());
     EXPECT_EQ(form->optionRows(), (QList<GroupOption>{GroupOption::url, GroupOption::interval, GroupOption::lazy}));
     EXPECT_EQ(form->optionField(GroupOption::interval)->text(), QStringLiteral("300"));
-    EXPECT_EQ(form->optionField(GroupOption::interval)->unitText()->text(), QStringLiteral("s"));
+    EXPECT_EQ(form->optionField(GroupOption::interval)->unitText()->content().text, QStringLiteral("s"));
     EXPECT_FALSE(form->optionSwitch(GroupOption::lazy)->value());
     ASSERT_NE(form->deleteRow(), nullptr);
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("Auto"));
@@ -485,6 +488,60 @@ TEST_F(EditProxyGroupTest, LeavingWithChangesAsksToSaveAndConfirmRunsTheSave)
     drain();
     EXPECT_EQ(messageTexts(), QStringList{"Save the changes?"});
     EXPECT_EQ(storedGroups(kProfile).first().name, QStringLiteral("Fast"));
+}
+
+// The form as a user sees it, light and dark, in the bottom sheet (400) and
+// the side sheet (1000).
+TEST_F(EditProxyGroupTest, GoldenImages)
+{
+    store();
+    ProxyGroup invalidFallback{.id = 5, .name = QStringLiteral("Auto"), .type = GroupType::Fallback,
+                               .proxies = QList<QString>{"HK1"}, .emptyFallback = QStringLiteral("HK")};
+    for (const int width : {400, 1000}) {
+        SCOPED_TRACE(width);
+        const QString suffix = QStringLiteral("-") + QString::number(width);
+        const QSize size(width, 800);
+        // The bottom sheet pulled up to its top stop, then scrolled to the end.
+        const auto showEnd = [&] {
+            if (auto *route = dynamic_cast<SnapSheetRoute *>(navigator->currentRoute())) {
+                SnapSheetExtent &extent = route->sheet()->extent();
+                extent.setPixels(extent.maxPixels());
+            }
+            settle();
+            for (int i = 0; i < 3; ++i) {
+                form->scrollView()->verticalScrollBar()->setValue(form->scrollView()->verticalScrollBar()->maximum());
+                settle();
+            }
+        };
+
+        open(std::nullopt, size);
+        ASSERT_TRUE(form);
+        expectBoth(QStringLiteral("new-group") + suffix);
+        saveForm();
+        expectBoth(QStringLiteral("refused-save") + suffix);
+
+        open(urlTestGroup(), size);
+        ASSERT_TRUE(form);
+        expectBoth(QStringLiteral("url-test-group") + suffix);
+        // The bottom sheet keeps its lower end below the screen: the side
+        // sheet shows the end of the form.
+        if (width == 1000) {
+            showEnd();
+            expectBoth(QStringLiteral("delete-row") + suffix);
+        }
+
+        cells::spawn(form->addOptions(), QStringLiteral("add"));
+        ASSERT_NE(sheet<GroupOption>(), nullptr);
+        expectBoth(QStringLiteral("add-setting-sheet") + suffix);
+
+        open(invalidFallback, size);
+        ASSERT_TRUE(form);
+        showEnd();
+        expectBoth(QStringLiteral("invalid-empty-fallback") + suffix);
+        cells::spawn(form->pickType(), QStringLiteral("type"));
+        ASSERT_NE(sheet<GroupType>(), nullptr);
+        expectBoth(QStringLiteral("type-sheet") + suffix);
+    }
 }
 
 class EditProxyGroupQuickEditTest : public EditProxyGroupTest
