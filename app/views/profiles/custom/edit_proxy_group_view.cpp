@@ -529,6 +529,41 @@ void EditProxyGroupView::refreshIssues()
     }
 }
 
+FormRow *EditProxyGroupView::nameRow() const
+{
+    return _nameRow;
+}
+
+InlineTextField *EditProxyGroupView::nameField() const
+{
+    return _nameField;
+}
+
+FormRow *EditProxyGroupView::typeRow() const
+{
+    return _typeRow;
+}
+
+FormRow *EditProxyGroupView::iconRow() const
+{
+    return _iconRow;
+}
+
+AnimatedSection *EditProxyGroupView::optionsSection() const
+{
+    return _options;
+}
+
+FormRow *EditProxyGroupView::addRow() const
+{
+    return _addRow;
+}
+
+FormRow *EditProxyGroupView::deleteRow() const
+{
+    return _deleteRow;
+}
+
 FormRow *EditProxyGroupView::optionRow(GroupOption option) const
 {
     const auto it = _optionRowParts.find(option);

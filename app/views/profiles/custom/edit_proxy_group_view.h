@@ -50,16 +50,16 @@ public:
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
     [[nodiscard]] SliverCustomIssuesBanner *banner() const { return _banner; }
     [[nodiscard]] ScrollView *scrollView() const { return _scroll; }
-    [[nodiscard]] FormRow *nameRow() const { return _nameRow; }
-    [[nodiscard]] InlineTextField *nameField() const { return _nameField; }
-    [[nodiscard]] FormRow *typeRow() const { return _typeRow; }
-    [[nodiscard]] FormRow *iconRow() const { return _iconRow; }
+    [[nodiscard]] FormRow *nameRow() const;
+    [[nodiscard]] InlineTextField *nameField() const;
+    [[nodiscard]] FormRow *typeRow() const;
+    [[nodiscard]] FormRow *iconRow() const;
     [[nodiscard]] ProxyGroupMembersSliver *members() const { return _members; }
-    [[nodiscard]] AnimatedSection *optionsSection() const { return _options; }
+    [[nodiscard]] AnimatedSection *optionsSection() const;
     // The "Add setting" row while something is left to add.
-    [[nodiscard]] FormRow *addRow() const { return _addRow; }
+    [[nodiscard]] FormRow *addRow() const;
     // The Delete row of a stored group.
-    [[nodiscard]] FormRow *deleteRow() const { return _deleteRow; }
+    [[nodiscard]] FormRow *deleteRow() const;
     // The row of an option while it is built (leaving rows included).
     [[nodiscard]] FormRow *optionRow(GroupOption option) const;
     [[nodiscard]] InlineTextField *optionField(GroupOption option) const;

@@ -105,6 +105,7 @@ protected:
     {
         ASSERT_NE(field, nullptr);
         field->editor()->setFocus();
+        field->editor()->end(false);
         QTest::keyClicks(field->editor(), text);
         settle();
     }
