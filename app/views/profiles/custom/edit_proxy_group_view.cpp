@@ -141,7 +141,6 @@ QCoro::Task<std::optional<T>> pick(QWidget *context, QString title,
 EditProxyGroupView::EditProxyGroupView(QWidget *parent, ScrollController *controller)
     : Screen(parent)
 {
-    const AppLocalizations &texts = currentAppLocalizations();
     if (const ProfileIdProvider *profile = ProfileIdProvider::of(this))
         _profileId = profile->profileId();
 
@@ -249,7 +248,6 @@ EditProxyGroupView::EditProxyGroupView(QWidget *parent, ScrollController *contro
                      cells::spawn(self->quickEdit(), QStringLiteral("quick edit proxy group"));
              })});
     root->addWidget(_scaffold);
-    (void)texts;
 
     form::NestedFormSheetBase::bindSave(this, [self]() { return self ? self->save() : nothing(); });
 }
