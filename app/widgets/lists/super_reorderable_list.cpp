@@ -434,7 +434,7 @@ double SuperSliverReorderableList::buildRowsInView()
             break;
     }
     releaseOutside();
-    // Spares beyond a screenful more than is built are not worth keeping.
+    // No more spares than rows built: enough for a jump of a whole screen.
     while (_spare.size() > _slots.size()) {
         _spare.back()->deleteLater();
         _spare.pop_back();

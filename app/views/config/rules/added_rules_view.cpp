@@ -286,10 +286,10 @@ bool AddedRulesView::showRow(QWidget *row, int index)
     if (!rule)
         return false;
     host->showRule(shown.key, rule->id, shown.position,
-               {.rule = *rule,
-                .isSelected = shown.selected,
-                .isSelecting = _content.selecting,
-                .allowMatchTarget = true});
+                   {.rule = *rule,
+                    .isSelected = shown.selected,
+                    .isSelecting = _content.selecting,
+                    .allowMatchTarget = true});
     return true;
 }
 
