@@ -8,6 +8,8 @@
 #include "app/widgets/buttons/theme_box.h"
 #include "platform/ui/look/colors.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace {
@@ -33,16 +35,21 @@ PrimaryColorTile::PrimaryColorTile(std::optional<qint64> color, const PrimaryCol
 {
     setFixedSize(kSwatchSide, kSwatchSide);
     _detector->setChild(_box);
-    _box->onPressed([onTap = intents.onTap, color] {
-        if (onTap)
-            onTap(color);
+    _box->onPressed([this, onTap = intents.onTap, color] {
+        if (_longPressed || !onTap)
+            return;
+        onTap(color);
     });
     const auto mark = [onMark = intents.onMark, color] {
         if (onMark)
             onMark(color);
     };
-    _detector->setOnLongPress(mark);
+    _detector->setOnLongPress([this, mark] {
+        _longPressed = true;
+        mark();
+    });
     _detector->setOnSecondaryTap(mark);
+    _box->installEventFilter(this);
     const AppLocalizations &texts = currentAppLocalizations();
     _box->setAccessibleLabel(color ? QStringLiteral("#%1").arg(quint32(*color) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper()
                                    : texts.followSystem());
@@ -63,6 +70,13 @@ void PrimaryColorTile::setState(bool selected, bool marked)
     _delete->setVisible(marked && _color.has_value());
     if (_delete->isVisible())
         _delete->raise();
+}
+
+bool PrimaryColorTile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _box && event->type() == QEvent::MouseButtonPress)
+        _longPressed = false;
+    return View::eventFilter(watched, event);
 }
 
 void PrimaryColorTile::lookChanged()
@@ -125,8 +139,12 @@ void PrimaryColorGrid::setContent(const PrimaryColorGridContent &content)
 
 void PrimaryColorGrid::rebuild()
 {
-    for (PrimaryColorTile *tile : _tiles)
-        delete tile;
+    // The old swatches go after the event under way: a tap on one of them
+    // (its delete target) may be what changed the list.
+    for (PrimaryColorTile *tile : _tiles) {
+        tile->hide();
+        tile->deleteLater();
+    }
     _tiles.clear();
     _tiles.push_back(new PrimaryColorTile(std::nullopt, _intents, this));
     for (const qint64 color : _content.colors)

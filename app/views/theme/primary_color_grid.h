@@ -52,6 +52,7 @@ public:
     [[nodiscard]] Button *deleteTarget() const { return _delete; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void lookChanged() override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -59,6 +60,8 @@ private:
     void styleDelete();
 
     std::optional<qint64> _color;
+    // The press under way became a long press: its release is no tap.
+    bool _longPressed = false;
     EffectGestureDetector *_detector;
     ColorSchemeBox *_box;
     Button *_delete;

@@ -36,11 +36,9 @@ SegmentedToggleHalf::SegmentedToggleHalf(SegmentedToggle *toggle, bool value, co
     , _toggle(toggle)
     , _st(st)
     , _value(value)
-    , _emphasis(std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), st.labelDuration))
 {
     KitAccessibility::setRole(this, QAccessible::Button);
     KitAccessibility::setSelected(this, false);
-    connect(_emphasis.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -48,7 +46,7 @@ SegmentedToggleHalf::~SegmentedToggleHalf() = default;
 
 double SegmentedToggleHalf::emphasis() const
 {
-    return _emphasis->value();
+    return _emphasis ? _emphasis->value() : (_chosen ? 1.0 : 0.0);
 }
 
 void SegmentedToggleHalf::setLabel(const QString &label)
@@ -67,9 +65,20 @@ void SegmentedToggleHalf::setChosen(bool chosen, ui::Anim anim)
     _chosen = chosen;
     KitAccessibility::setSelected(this, chosen);
     setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (anim == ui::Anim::instant)
-        _emphasis->setValue(chosen ? 1 : 0);
-    else if (chosen)
+    if (anim == ui::Anim::instant) {
+        if (_emphasis)
+            _emphasis->setValue(chosen ? 1 : 0);
+        update();
+        return;
+    }
+    // Made at the first animated change, once the half is in its window:
+    // the ticker is the window's.
+    if (!_emphasis) {
+        _emphasis = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.labelDuration);
+        _emphasis->setValue(chosen ? 0 : 1);
+        connect(_emphasis.get(), &ui::Animation::valueChanged, this, [this] { update(); });
+    }
+    if (chosen)
         _emphasis->forward();
     else
         _emphasis->reverse();
@@ -89,7 +98,7 @@ void SegmentedToggleHalf::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double t = std::clamp(_emphasis->value(), 0.0, 1.0);
+    const double t = std::clamp(emphasis(), 0.0, 1.0);
     const ui::Look &l = look();
     const int weight = int(std::lround(_st.weight + (_st.selectedWeight - _st.weight) * t));
     const QFont font = l.textTheme().labelLarge.withWeight(weight).font(l.textScale());
@@ -112,10 +121,7 @@ SegmentedToggle::SegmentedToggle(std::function<void(bool)> onChanged, QWidget *p
     : View(parent)
     , _st(st)
     , _onChanged(std::move(onChanged))
-    , _thumb(std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), st.thumbDuration))
 {
-    _thumbCurve = std::make_unique<ui::CurvedAnimation>(*_thumb, kitcurves::easeOutCubic());
-    connect(_thumb.get(), &ui::Animation::valueChanged, this, [this] { update(); });
     _halves = {new SegmentedToggleHalf(this, false, st), new SegmentedToggleHalf(this, true, st)};
     setFixedHeight(st.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -136,18 +142,24 @@ void SegmentedToggle::setContent(const SegmentedToggleContent &content)
     const ui::Anim anim = first ? ui::Anim::instant : ui::Anim::animated;
     _halves[0]->setChosen(!content.value, anim);
     _halves[1]->setChosen(content.value, anim);
-    if (first)
-        _thumb->setValue(content.value ? 1 : 0);
-    else if (moved && content.value)
+    if (!first && moved && !_thumb) {
+        // Made at the first move, once the toggle is in its window: the
+        // ticker is the window's.
+        _thumb = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), _st.thumbDuration);
+        _thumb->setValue(content.value ? 0 : 1);
+        _thumbCurve = std::make_unique<ui::CurvedAnimation>(*_thumb, kitcurves::easeOutCubic());
+        connect(_thumb.get(), &ui::Animation::valueChanged, this, [this] { update(); });
+    }
+    if (_thumb && moved && content.value)
         _thumb->forward();
-    else if (moved)
+    else if (_thumb && moved)
         _thumb->reverse();
     update();
 }
 
 double SegmentedToggle::thumbPosition() const
 {
-    return _thumbCurve->value();
+    return _thumbCurve ? _thumbCurve->value() : (_content.value ? 1.0 : 0.0);
 }
 
 QRectF SegmentedToggle::thumbRect() const
