@@ -1,9 +1,9 @@
 #pragma once
 
-// The theme page on a navigator over a scene's container, in English, above
+// The theme page on a navigator over a scene's container (the built-in
+// English texts: no catalogue is loaded, which would outlive the test), above
 // a plain first page (so that Back can leave it), with dialogs recorded.
 
-#include "app/l10n/l10n.h"
 #include "app/models/appearance_props.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/theme/theme_view.h"
@@ -24,13 +24,12 @@ namespace themescene {
 struct ThemeScene
 {
     explicit ThemeScene(QSize size = {400, 2400}, QList<cells::Override> overrides = {})
-        : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
-        , scene(QStringLiteral("theme"), {.overrides = std::move(overrides)})
+        : scene(QStringLiteral("theme"), {.overrides = std::move(overrides)})
     {
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
         page = makeScreen<ThemeView>(navigator.data());
-        navigator->pushRoute(std::make_unique<ui::PageRoute>(page));
+        navigator->add(std::make_unique<ui::PageRoute>(page));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
         settle();
     }
@@ -66,7 +65,6 @@ struct ThemeScene
         return route ? testsupport::descendantOf<D>(route->page()) : nullptr;
     }
 
-    bool english;
     DialogsRecorder dialogs;
     ScreenScene scene;
     QPointer<ui::Navigator> navigator;
