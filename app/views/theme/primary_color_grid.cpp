@@ -9,6 +9,7 @@
 #include "platform/ui/look/colors.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ PrimaryColorTile::PrimaryColorTile(std::optional<qint64> color, const PrimaryCol
         mark();
     });
     _detector->setOnSecondaryTap(mark);
+    _markFromKeyboard = mark;
     _box->installEventFilter(this);
     const AppLocalizations &texts = currentAppLocalizations();
     _box->setAccessibleLabel(color ? QStringLiteral("#%1").arg(quint32(*color) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper()
@@ -76,6 +78,14 @@ bool PrimaryColorTile::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _box && event->type() == QEvent::MouseButtonPress)
         _longPressed = false;
+    // The menu key, or Shift+F10, is the keyboard's secondary click.
+    if (watched == _box && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            _markFromKeyboard();
+            return true;
+        }
+    }
     return View::eventFilter(watched, event);
 }
 

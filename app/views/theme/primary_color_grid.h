@@ -3,7 +3,8 @@
 // The swatches of the theme-colour card: the none swatch (the desktop's
 // colours), one per saved colour, then in normal mode the Add button, in a
 // wrap 12 apart. A tap selects a swatch; a long press or a right click
-// marks it for removal; the marked swatch carries a delete target.
+// (or the menu key) marks it for removal; the marked swatch carries a
+// delete target.
 
 #include "platform/ui/controls/view.h"
 
@@ -62,6 +63,7 @@ private:
     std::optional<qint64> _color;
     // The press under way became a long press: its release is no tap.
     bool _longPressed = false;
+    std::function<void()> _markFromKeyboard;
     EffectGestureDetector *_detector;
     ColorSchemeBox *_box;
     Button *_delete;

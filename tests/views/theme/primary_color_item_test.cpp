@@ -9,6 +9,7 @@
 #include "platform/colour/hct.h"
 #include "tests/views/theme/theme_scene.h"
 
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,17 @@ TEST(PrimaryColorItem, SwatchesFollowTheListAndTheChosenColour)
         shown.append(*tiles[i]->color());
     EXPECT_EQ(shown, defaultPrimaryColors());
     EXPECT_TRUE(s.tile(defaultPrimaryColor)->box()->isSelected());
+    // Assistive technology hears each swatch as a button with its colour and
+    // whether it is the chosen one.
+    const auto heard = [&s](std::optional<qint64> color) {
+        return QAccessible::queryAccessibleInterface(s.tile(color)->box());
+    };
+    ASSERT_NE(heard(blue), nullptr);
+    EXPECT_EQ(heard(blue)->role(), QAccessible::Button);
+    EXPECT_EQ(heard(blue)->text(QAccessible::Name), "#03A9F4");
+    EXPECT_EQ(heard(std::nullopt)->text(QAccessible::Name), "Follow system");
+    EXPECT_TRUE(heard(defaultPrimaryColor)->state().selected);
+    EXPECT_FALSE(heard(blue)->state().selected);
 
     // A tap selects and stores the swatch's colour; the none swatch follows
     // the desktop.
@@ -136,6 +148,13 @@ TEST(PrimaryColorItem, LongPressOrRightClickMarksAndTheNoneSwatchLeaves)
     EXPECT_EQ(s.item()->marked(), std::nullopt);
     EXPECT_TRUE(s.item()->grid()->addButton()->isVisibleTo(s.item()));
     EXPECT_EQ(s.theme().primaryColor, defaultPrimaryColor);
+
+    // From the keyboard: the menu key marks the focused swatch.
+    s.tile(yellow)->box()->setFocus();
+    QTest::keyClick(s.tile(yellow)->box(), Qt::Key_Menu);
+    s.settle();
+    EXPECT_EQ(s.item()->marked(), yellow);
+    s.press(s.item()->cancelButton());
 
     // Cancel leaves it too, and so does a tap, which also selects.
     s.rightClick(yellow);
