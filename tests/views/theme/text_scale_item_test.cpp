@@ -187,6 +187,19 @@ TEST(TextScaleItem, TheSampleGrowsOver200msWhileTheSliderRowKeepsItsSize)
     EXPECT_EQ(s.badge(), "140%");
 }
 
+TEST(FigureBadge, DigitsKeepTheirPlaceWhateverTheFigures)
+{
+    ScreenScene scene(QStringLiteral("theme"));
+    auto *badge = scene.mount(new FigureBadge(&scene.window()), QSize(80, 30));
+    badge->setText(QStringLiteral("111%"));
+    const double ones = badge->textWidth();
+    badge->setText(QStringLiteral("100%"));
+    EXPECT_DOUBLE_EQ(badge->textWidth(), ones);
+    badge->setText(QStringLiteral("80%"));
+    EXPECT_LT(badge->textWidth(), ones);
+    EXPECT_EQ(badge->accessibleName(), "80%");
+}
+
 TEST(SegmentedToggle, TheThumbSlidesOver250ms)
 {
     ScaleScene s;
