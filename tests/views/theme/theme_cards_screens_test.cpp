@@ -52,10 +52,12 @@ TEST(ThemeCardsScreens, ColourCard)
         for (const int width : {400, 1200})
             for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
                 ScreenScene scene(QStringLiteral("theme"), {.brightness = brightness});
-                auto *card = mountCard(scene, new PrimaryColorItem({}), width);
+                auto *card = new PrimaryColorItem({});
                 card->setContent(c.content);
                 if (c.marked)
                     card->mark(c.marked);
+                mountCard(scene, card, width);
+                scene.settle();
                 fitHeight(scene, card, width);
                 scene.expectLooksLike(
                     QStringLiteral("%1-%2%3").arg(QLatin1String(c.name)).arg(width).arg(QLatin1String(suffixOf(brightness))));
