@@ -31,6 +31,7 @@ class Button;
 class CommonPopupBox;
 class CommonScaffold;
 class CustomProfileOverview;
+class CustomProxyGroupsSection;
 class NullStatusSwitcher;
 class ProfilesAction;
 class ScrollView;
@@ -61,8 +62,9 @@ public:
     [[nodiscard]] CommonPopupBox *importMenu() const { return _importMenu; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] CustomProfileOverview *overview() const { return _overview; }
-    // The column under the overview, where the groups section goes.
+    // The column of the overview and the groups section.
     [[nodiscard]] ui::VStack *column() const { return _column; }
+    [[nodiscard]] CustomProxyGroupsSection *groups() const { return _groups; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +115,7 @@ private:
     ScrollView *_body = nullptr;
     ui::VStack *_column = nullptr;
     CustomProfileOverview *_overview = nullptr;
+    CustomProxyGroupsSection *_groups = nullptr;
 };
 
 struct Routes;
