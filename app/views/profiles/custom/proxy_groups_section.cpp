@@ -9,6 +9,7 @@
 #include "app/pages/screen.h"
 #include "app/providers/action/proxy_groups_action.h"
 #include "app/providers/dialogs.h"
+#include "app/views/profiles/custom/custom_profile_style.h"
 #include "app/views/profiles/custom/proxy_group_item.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/buttons/buttons.h"
@@ -112,6 +113,7 @@ CustomProxyGroupsSection::CustomProxyGroupsSection(qint64 profileId, QWidget *pa
     add(_header);
 
     _empty = new NullStatus({.title = texts.proxyGroupEmpty(), .illustration = NullStatusIllustration::data});
+    _empty->setFixedHeight(defaultCustomProxyGroups.emptyHeight);
     _empty->hide();
     add(_empty);
 
@@ -128,6 +130,11 @@ CustomProxyGroupsSection::CustomProxyGroupsSection(qint64 profileId, QWidget *pa
 }
 
 CustomProxyGroupsSection::~CustomProxyGroupsSection() = default;
+
+bool CustomProxyGroupsSection::isGuarding() const
+{
+    return _guard != nullptr;
+}
 
 void CustomProxyGroupsSection::attach(Screen &page)
 {

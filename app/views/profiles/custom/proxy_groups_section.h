@@ -55,7 +55,7 @@ public:
     [[nodiscard]] const QSet<qint64> &heldSelection() const { return _selection; }
     [[nodiscard]] bool isSorting() const { return _sorting; }
     // True while Back leaves the selection and sort mode first.
-    [[nodiscard]] bool isGuarding() const { return _guard != nullptr; }
+    [[nodiscard]] bool isGuarding() const;
 
     [[nodiscard]] ListHeader *header() const { return _header; }
     [[nodiscard]] AppBarActionButton *sortButton() const { return _sort; }
