@@ -8,6 +8,7 @@
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/features/form/custom_issue_views.h"
+#include "app/pages/services/dialog_service.h"
 #include "app/providers/action/proxy_groups_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
@@ -24,7 +25,9 @@
 #include "app/widgets/popups/context_menu.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QTest>
 #include <QCoroFuture>
 #include <QPromise>
 #include <QImage>
@@ -664,6 +667,28 @@ TEST_F(ProxyGroupsScreensTest, TheEmptyState)
     for (const int width : {400, 1000}) {
         openAt(width, {});
         expectBoth(u"section-empty-"_s + QString::number(width));
+        closeScene();
+    }
+}
+
+TEST_F(ProxyGroupsScreensTest, TheInUseQuestion)
+{
+    for (const int width : {400, 1000}) {
+        CustomParts parts = shown();
+        parts.rules = {Rule{.id = 40, .ruleAction = RuleAction::MATCH, .ruleTarget = u"Web"_s, .order = u"a0"_s}};
+        openAt(width, parts);
+        const std::size_t before = navigator->routes().size();
+        // The real message dialog, dismissed afterwards: nothing is deleted.
+        const std::shared_ptr<Dialogs> recorded = installDialogs(std::make_shared<DialogService>());
+        cells::spawn(section->deleteGroups({1}, u"Are you sure you want to delete this proxy group?"_s),
+                     QStringLiteral("delete"));
+        settleUntil([&] { return navigator->routes().size() == before + 1; });
+        settle();
+        expectBoth(u"section-in-use-"_s + QString::number(width));
+        QTest::keyClick(navigator->currentRoute()->page(), Qt::Key_Escape);
+        settleUntil([&] { return navigator->routes().size() == before; });
+        (void)installDialogs(recorded);
+        EXPECT_EQ(storedNames().size(), 3);
         closeScene();
     }
 }
