@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -30,6 +31,10 @@ constexpr int kNumbersGap = 8;
 constexpr int kExpiryGap = 4;
 constexpr double kHeaderGlyph = 18;
 constexpr int kSpinner = 16;
+// The compact refresh button, and the slot it shares with the spinner so
+// that the header keeps its height while busy.
+constexpr int kRefreshSlot = 32;
+constexpr double kRefreshGlyph = 20;
 constexpr double kBarHeight = 8;
 constexpr double kChipSide = 8;
 constexpr double kChipEnd = 2;
@@ -115,21 +120,32 @@ LmAccountCard::LmAccountCard(QWidget *parent)
     auto *glyph = new GlyphIcon(this, accountglyphs::accountCircle(), {.size = kHeaderGlyph});
     glyph->setObjectName(QStringLiteral("lmCardGlyph"));
     _header = new TooltipLabel(QString(), std::nullopt, 1, this);
-    _refreshIcon = new Button(ButtonKind::icon, this);
+    auto *refreshSlot = new QWidget(this);
+    refreshSlot->setFixedSize(kRefreshSlot, kRefreshSlot);
+    auto *slotLayout = new QGridLayout(refreshSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    _refreshIcon = new Button(ButtonKind::icon, refreshSlot);
     _refreshIcon->setObjectName(QStringLiteral("lmCardRefreshIcon"));
+    ButtonStyle compact;
+    compact.tapTarget = TapTarget::shrinkWrap;
+    compact.fixedSize = QSizeF(kRefreshSlot, kRefreshSlot);
+    compact.minimumSize = QSizeF(kRefreshSlot, kRefreshSlot);
+    compact.iconSize = kRefreshGlyph;
+    _refreshIcon->setStyle(compact);
     _refreshIcon->setIcon(AppGlyphs::refresh());
     _refreshIcon->setTooltip(text(lmtext::kRefreshTip));
     _refreshIcon->setOnPressed([this] {
         if (onRefresh)
             onRefresh();
     });
-    _spinner = new CommonCircleLoading(this);
+    _spinner = new CommonCircleLoading(refreshSlot);
     _spinner->setFixedSize(kSpinner, kSpinner);
     _spinner->hide();
+    slotLayout->addWidget(_spinner, 0, 0, Qt::AlignCenter);
+    slotLayout->addWidget(_refreshIcon, 0, 0, Qt::AlignCenter);
     header->addWidget(glyph, 0, Qt::AlignVCenter);
     header->addWidget(_header, 1, Qt::AlignVCenter);
-    header->addWidget(_spinner, 0, Qt::AlignVCenter);
-    header->addWidget(_refreshIcon, 0, Qt::AlignVCenter);
+    header->addWidget(refreshSlot, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addSpacing(kHeaderGap);
 
