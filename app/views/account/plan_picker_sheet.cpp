@@ -35,7 +35,11 @@ PlanPickerSheet::PlanPickerSheet(QWidget *parent)
     centre->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget(this);
     column->setMaximumWidth(kMaxWidth);
-    centre->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its cap; the two sides share the
+    // rest, which centres it.
+    centre->addStretch(1);
+    centre->addWidget(column, 1000, Qt::AlignTop);
+    centre->addStretch(1);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
