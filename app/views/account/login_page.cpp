@@ -9,6 +9,7 @@
 #include "app/widgets/account_portal/lm_card.h"
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
+#include "app/widgets/account_portal/lm_surface.h"
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
@@ -58,7 +59,7 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
 
-    auto *body = new QWidget(scroll);
+    auto *body = new LmSurface(scroll);
     scroll->setWidget(body);
     auto *centre = new QHBoxLayout(body);
     centre->setContentsMargins(22, 32, 22, 32);
@@ -66,11 +67,14 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     column->setMaximumWidth(400);
     // The column takes the width up to its cap; the sides share the rest.
     centre->addStretch(1);
-    centre->addWidget(column, 1000, Qt::AlignVCenter);
+    centre->addWidget(column, 1000);
     centre->addStretch(1);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Centred in the height too: the stretches above and below share what
+    // the column does not fill.
+    layout->addStretch(1);
 
     // The header.
     layout->addWidget(new LmAppIcon(column), 0, Qt::AlignHCenter);
@@ -178,6 +182,7 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     _support->setIcon(accountglyphs::headset());
     _support->setOnPressed([this] { _openLink(Link::support); });
     layout->addWidget(_support, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
 
     lookChanged();
     _setForm(LoginForm::password);

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -33,53 +34,36 @@ public:
     Surface(QWidget *child, QMarginsF inner, QWidget *parent)
         : View(parent)
         , _child(child)
-        , _inner(inner)
     {
-        if (_child) {
-            _child->setParent(this);
-            _child->show();
-        }
+        // A layout, so that a child that grows (a field showing its error)
+        // asks the card again.
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(QMarginsF(inner).toMargins());
+        layout->setSpacing(0);
+        if (_child)
+            layout->addWidget(_child);
     }
 
     [[nodiscard]] QWidget *child() const { return _child; }
 
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        const QSize inner = _child ? _child->sizeHint() : QSize();
-        return {int(std::ceil(inner.width() + _inner.left() + _inner.right())), heightForWidth(-1)};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override
-    {
-        const QSize inner = _child ? _child->minimumSizeHint() : QSize();
-        return {int(std::ceil(std::max(0, inner.width()) + _inner.left() + _inner.right())),
-                int(std::ceil(std::max(0, inner.height()) + _inner.top() + _inner.bottom()))};
-    }
+    [[nodiscard]] QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
     [[nodiscard]] int heightForWidth(int width) const override
     {
-        int inner = 0;
-        if (_child) {
-            const int w = int(width - _inner.left() - _inner.right());
-            inner = width >= 0 && _child->hasHeightForWidth() ? _child->heightForWidth(std::max(0, w))
-                                                               : _child->sizeHint().height();
-        }
-        return int(std::ceil(std::max(0, inner) + _inner.top() + _inner.bottom()));
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
     }
 
 protected:
     bool event(QEvent *event) override
     {
+        // Its layout took the child's new hints: the pressable and the
+        // card above, which have no layouts, are asked again.
         if (event->type() == QEvent::LayoutRequest) {
+            const bool handled = View::event(event);
             updateGeometry();
-            if (parentWidget())
-                parentWidget()->updateGeometry();
+            return handled;
         }
         return View::event(event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        View::resizeEvent(event);
-        if (_child)
-            _child->setGeometry(QRectF(rect()).marginsRemoved(_inner).toRect());
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -94,7 +78,6 @@ protected:
 
 private:
     QPointer<QWidget> _child;
-    QMarginsF _inner;
 };
 
 // The light theme's shadow, a sibling just behind the card, grown by the

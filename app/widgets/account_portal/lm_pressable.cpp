@@ -122,6 +122,14 @@ int LmPressable::heightForWidth(int width) const
     return _child ? _child->heightForWidth(width) : -1;
 }
 
+bool LmPressable::event(QEvent *event)
+{
+    // The child's hints changed: whoever lays the pressable out asks again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return Control::event(event);
+}
+
 void LmPressable::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
