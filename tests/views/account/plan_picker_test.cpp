@@ -58,11 +58,13 @@ struct PickerScene
         page = new QWidget(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
         scene.settle();
+        // The answer outlives the scene: a sheet still open when the scene
+        // goes answers as it closes.
         cells::spawn(
-            [](PickerScene *self) -> QCoro::Task<> {
-                self->answer = co_await PlanPickerSheet::show(self->page);
-                self->answered = true;
-            }(this),
+            [](QWidget *page, std::shared_ptr<Answer> answer) -> QCoro::Task<> {
+                answer->id = co_await PlanPickerSheet::show(page);
+                answer->given = true;
+            }(page, answer),
             QStringLiteral("plan picker test"));
         scene.settle();
         // The screen has no meta object of its own: found by its C++ type.
@@ -76,8 +78,12 @@ struct PickerScene
     ui::Navigator *navigator = nullptr;
     QWidget *page = nullptr;
     PlanPickerSheet *sheet = nullptr;
-    std::optional<QString> answer;
-    bool answered = false;
+    struct Answer
+    {
+        std::optional<QString> id;
+        bool given = false;
+    };
+    std::shared_ptr<Answer> answer = std::make_shared<Answer>();
 };
 
 TEST(PlanPickerTest, ListsTheUsablePlansAndAnswersTheTappedOne)
@@ -101,8 +107,8 @@ TEST(PlanPickerTest, ListsTheUsablePlansAndAnswersTheTappedOne)
     QTest::mouseClick(s.scene.window().windowHandle(), Qt::LeftButton, {},
                       basic->mapTo(&s.scene.window(), basic->rect().center()));
     s.scene.settle();
-    EXPECT_TRUE(s.answered);
-    EXPECT_EQ(s.answer, QStringLiteral("1"));
+    EXPECT_TRUE(s.answer->given);
+    EXPECT_EQ(s.answer->id, QStringLiteral("1"));
 }
 
 TEST(PlanPickerScreens, TheSheetOverThePage)
