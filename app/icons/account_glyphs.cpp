@@ -1,5 +1,7 @@
 #include "app/icons/account_glyphs.h"
 
+#include <numbers>
+
 namespace accountglyphs {
 
 const Glyph &accountCircle()
@@ -7,8 +9,10 @@ const Glyph &accountCircle()
     static const Glyph glyph({
         GlyphCircle{.cx = 12, .cy = 12, .radius = 9.5},
         GlyphCircle{.cx = 12, .cy = 9.5, .radius = 3.2},
-        // The shoulders: an arc under the head, inside the ring.
-        GlyphArc{.cx = 12, .cy = 20, .radius = 6, .startAngle = 30, .sweepAngle = 120},
+        // The shoulders: the top third of a circle under the head, inside the
+        // ring (angles in radians, from 210° over the top to 330°).
+        GlyphArc{.cx = 12, .cy = 20, .radius = 6, .startAngle = 7 * std::numbers::pi / 6,
+                 .sweepAngle = 2 * std::numbers::pi / 3},
     });
     return glyph;
 }
