@@ -5,13 +5,15 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -560,12 +562,76 @@ QImage decodeIconImage(const QByteArray &bytes, QSize box, IconFormat format)
 // its own, and the icon shows its fallback.
 constexpr std::chrono::seconds kDecodeTimeLimit{10};
 
+// The decodes asked for in one turn of the event loop (the icons that came
+// into view in one frame) go to a worker as one job, which answers each as
+// it is done: a grid that scrolls a row of new icons in starts one job, not
+// one per icon. The same buffer asked for twice in a turn is decoded once.
+// Used on the UI thread only.
+class DecodeBatch
+{
+public:
+    QFuture<QImage> add(const IconBytes &bytes, QSize box, IconFormat format)
+    {
+        for (Request &pending : _pending) {
+            if (pending.identity == bytes.get() && pending.box == box && pending.format == format)
+                return pending.promise.future();
+        }
+        Request request{.identity = bytes.get(), .data = *bytes, .box = box, .format = format, .promise = {}};
+        request.promise.start();
+        QFuture<QImage> future = request.promise.future();
+        _pending.push_back(std::move(request));
+        if (_pending.size() == 1) {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [this] { flush(); }, Qt::QueuedConnection);
+            else
+                flush();
+        }
+        return future;
+    }
+
+private:
+    struct Request
+    {
+        // Compared only, never followed: the worker gets the data.
+        const void *identity;
+        QByteArray data;
+        QSize box;
+        IconFormat format;
+        QPromise<QImage> promise;
+    };
+
+    void flush()
+    {
+        auto batch = std::make_shared<std::vector<Request>>(std::exchange(_pending, {}));
+        if (batch->empty())
+            return;
+        QThreadPool::globalInstance()->start([batch] {
+            for (Request &request : *batch) {
+                QImage image;
+                try {
+                    image = decodeIconImage(request.data, request.box, request.format);
+                } catch (...) {
+                    image = QImage();
+                }
+                request.promise.addResult(std::move(image));
+                request.promise.finish();
+            }
+        });
+    }
+
+    std::vector<Request> _pending;
+};
+
+DecodeBatch &decodeBatch()
+{
+    static DecodeBatch batch;
+    return batch;
+}
+
 // Decodes on a worker and keeps the image under the buffer's identity while
 // the buffer lives; the worker gets the data, not the identity.
-QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QByteArray data, QSize box,
-                                  IconFormat format)
+QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QFuture<QImage> decoding, QSize box)
 {
-    QFuture<QImage> decoding = QtConcurrent::run(&decodeIconImage, data, box, format);
     if (!decoding.isFinished()) {
         QFutureWatcher<QImage> watcher;
         // Named, not a temporary of the awaited expression (GCC 12 destroys
@@ -590,7 +656,8 @@ QCoro::Task<QImage> iconImage(IconBytes bytes, QSize box, IconFormat format)
         return icon_bytes_cache_detail::readyImage(QImage());
     if (std::optional<QImage> cached = cachedIconImage(bytes, box))
         return icon_bytes_cache_detail::readyImage(*cached);
-    return icon_bytes_cache_detail::decodeAndKeep(bytes, *bytes, box, format);
+    return icon_bytes_cache_detail::decodeAndKeep(bytes, icon_bytes_cache_detail::decodeBatch().add(bytes, box, format),
+                                                  box);
 }
 
 QCoro::Task<QImage> svgIconImage(IconBytes bytes, QSize size)
