@@ -6,22 +6,20 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QCoreApplication>
-#include <QFutureWatcher>
-#include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <QCoroFuture>
-#include <QCoroSignal>
 
 #include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <mutex>
 #include <string_view>
 
@@ -445,11 +443,11 @@ namespace icon_bytes_cache_detail {
 // contents are equal, else a new one; stored either way.
 IconBytes passOn(const QString &url, const QByteArray &read)
 {
-    IconBytes passed;
+    // Reading the entry made it the newest already: an equal file stores
+    // nothing again.
     if (const std::optional<IconBytes> cached = remoteIcons().read(url); cached && *cached && **cached == read)
-        passed = *cached;
-    else
-        passed = std::make_shared<const QByteArray>(read);
+        return *cached;
+    IconBytes passed = std::make_shared<const QByteArray>(read);
     remoteIcons().store(url, passed);
     return passed;
 }
@@ -562,31 +560,54 @@ QImage decodeIconImage(const QByteArray &bytes, QSize box, IconFormat format)
 // its own, and the icon shows its fallback.
 constexpr std::chrono::seconds kDecodeTimeLimit{10};
 
+// One decode's answer, shared by the worker that makes it and the
+// coroutines that wait for it. Touched on the UI thread only.
+struct DecodeSlot
+{
+    bool done = false;
+    QImage image;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    // The first answer counts: the image, or a null one at the time limit.
+    void complete(QImage answer)
+    {
+        if (done)
+            return;
+        done = true;
+        image = std::move(answer);
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            waiter.resume();
+    }
+};
+
+struct DecodeWait
+{
+    std::shared_ptr<DecodeSlot> slot;
+
+    [[nodiscard]] bool await_ready() const noexcept { return slot->done; }
+    void await_suspend(std::coroutine_handle<> waiter) const { slot->waiters.push_back(waiter); }
+    [[nodiscard]] QImage await_resume() const { return slot->image; }
+};
+
 // The decodes asked for in one turn of the event loop (the icons that came
 // into view in one frame) go to a worker as one job, which answers each as
-// it is done: a grid that scrolls a row of new icons in starts one job, not
-// one per icon. The same buffer asked for twice in a turn is decoded once.
-// Used on the UI thread only.
+// it is done: a grid that scrolls a row of new icons in starts one job and
+// one time limit, not one of each per icon. The same buffer asked for twice
+// in a turn is decoded once. Used on the UI thread only.
 class DecodeBatch
 {
 public:
-    QFuture<QImage> add(const IconBytes &bytes, QSize box, IconFormat format)
+    std::shared_ptr<DecodeSlot> add(const IconBytes &bytes, QSize box, IconFormat format)
     {
-        for (Request &pending : _pending) {
+        for (const Request &pending : _pending) {
             if (pending.identity == bytes.get() && pending.box == box && pending.format == format)
-                return pending.promise.future();
+                return pending.slot;
         }
-        Request request{.identity = bytes.get(), .data = *bytes, .box = box, .format = format, .promise = {}};
-        request.promise.start();
-        QFuture<QImage> future = request.promise.future();
-        _pending.push_back(std::move(request));
-        if (_pending.size() == 1) {
-            if (QCoreApplication *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [this] { flush(); }, Qt::QueuedConnection);
-            else
-                flush();
-        }
-        return future;
+        auto slot = std::make_shared<DecodeSlot>();
+        _pending.push_back({.identity = bytes.get(), .data = *bytes, .box = box, .format = format, .slot = slot});
+        if (_pending.size() == 1)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { flush(); }, Qt::QueuedConnection);
+        return slot;
     }
 
 private:
@@ -597,7 +618,7 @@ private:
         QByteArray data;
         QSize box;
         IconFormat format;
-        QPromise<QImage> promise;
+        std::shared_ptr<DecodeSlot> slot;
     };
 
     void flush()
@@ -605,6 +626,15 @@ private:
         auto batch = std::make_shared<std::vector<Request>>(std::exchange(_pending, {}));
         if (batch->empty())
             return;
+        // What has not come by then answers nothing; the worker ends on its
+        // own, unseen.
+        std::vector<std::shared_ptr<DecodeSlot>> answers;
+        for (const Request &request : *batch)
+            answers.push_back(request.slot);
+        QTimer::singleShot(kDecodeTimeLimit, QCoreApplication::instance(), [answers = std::move(answers)] {
+            for (const std::shared_ptr<DecodeSlot> &slot : answers)
+                slot->complete(QImage());
+        });
         QThreadPool::globalInstance()->start([batch] {
             for (Request &request : *batch) {
                 QImage image;
@@ -613,8 +643,10 @@ private:
                 } catch (...) {
                     image = QImage();
                 }
-                request.promise.addResult(std::move(image));
-                request.promise.finish();
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [slot = request.slot, image = std::move(image)]() mutable { slot->complete(std::move(image)); },
+                    Qt::QueuedConnection);
             }
         });
     }
@@ -628,21 +660,12 @@ DecodeBatch &decodeBatch()
     return batch;
 }
 
-// Decodes on a worker and keeps the image under the buffer's identity while
-// the buffer lives; the worker gets the data, not the identity.
-QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QFuture<QImage> decoding, QSize box)
+// Waits for a decode of the batch and keeps the image under the buffer's
+// identity while the buffer lives.
+QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, std::shared_ptr<DecodeSlot> slot, QSize box)
 {
-    if (!decoding.isFinished()) {
-        QFutureWatcher<QImage> watcher;
-        // Named, not a temporary of the awaited expression (GCC 12 destroys
-        // those twice).
-        auto finishing = qCoro(&watcher, &QFutureWatcherBase::finished, kDecodeTimeLimit);
-        watcher.setFuture(decoding);
-        const auto finished = co_await std::move(finishing);
-        if (!finished)
-            co_return QImage();
-    }
-    QImage image = decoding.result();
+    const DecodeWait answer{std::move(slot)};
+    QImage image = co_await answer;
     if (const IconBytes bytes = identity.lock(); bytes && !image.isNull())
         decodedImages().put(bytes, box, image);
     co_return image;
