@@ -401,6 +401,11 @@ void IconGrid::updateTiles()
         for (std::size_t i = 0; i < _spare.size(); ++i)
             spareByUrl.emplace(_spare[i]->item().url, i);
     }
+    // Tiles handed on repaint as one: each would add its own box to the
+    // window's dirty region, and a screenful of them is one grid update.
+    const bool gathered = !missing.empty() && updatesEnabled();
+    if (gathered)
+        setUpdatesEnabled(false);
     std::vector<int> unmatched;
     for (const int index : missing) {
         const auto found = spareByUrl.find(_content.items[index].url);
@@ -427,6 +432,8 @@ void IconGrid::updateTiles()
             setFocus();
         tile->hide();
     }
+    if (gathered)
+        setUpdatesEnabled(true);
 }
 
 void IconGrid::watchAncestors()
