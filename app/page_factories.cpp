@@ -32,6 +32,7 @@
 #include "app/views/profiles/custom/custom_profile_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
@@ -134,6 +135,7 @@ void installPageFactories()
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
     fillCustomRulesRoutes(table);
+    fillProxyGroupFormRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
