@@ -24,11 +24,14 @@ void RuleFormAction::update(const std::function<Rule(Rule)> &change)
     _scope.notifier(ruleProvider).update([&](const Rule &rule) { return change(rule); });
 }
 
-RuleSaveResult RuleFormAction::save()
+QCoro::Task<RuleSaveResult> RuleFormAction::save()
 {
     const Rule rule = _scope.read(ruleProvider);
     if (std::optional<QString> error = ruleSaveError(rule))
-        return RuleSaveResult{.error = std::move(error)};
+        co_return RuleSaveResult{.error = std::move(error)};
+    // A new rule is keyed before the first held one: the list must be known.
+    QCoro::Task<QList<Rule>> loading = _scope.future(profileRulesProvider(_profileId));
+    (void)co_await std::move(loading);
     Rule stored = rule;
     if (stored.id == -1) {
         // A second save of the same new rule replaces the first one's.
@@ -37,7 +40,7 @@ RuleSaveResult RuleFormAction::save()
         stored.id = *_newId;
     }
     _scope.notifier(profileRulesProvider(_profileId)).put(stored);
-    return RuleSaveResult{.stored = true};
+    co_return RuleSaveResult{.stored = true};
 }
 
 void RuleFormAction::deleteRule()

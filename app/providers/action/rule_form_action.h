@@ -11,6 +11,8 @@
 
 #include "platform/cells/provider.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QList>
 #include <QString>
 
@@ -47,8 +49,8 @@ public:
     // Stores the working copy unless the save checks refuse it (then the
     // copy is left as it was, a new rule keeping id -1). A new rule gets
     // its id here (the same one on a later save of the same form) and goes
-    // first in the list.
-    [[nodiscard]] virtual RuleSaveResult save();
+    // first in the list, once the list has loaded.
+    [[nodiscard]] virtual QCoro::Task<RuleSaveResult> save();
     // Deletes the stored rule under edit; a new one is not stored anyway.
     virtual void deleteRule();
 

@@ -103,8 +103,11 @@ QCoro::Task<std::optional<QString>> pickIn(QWidget *context, QString title,
             .selectedOf = current,
             .onSelected =
                 [page](const QString &value) {
+                    // The sheet's own pop would close the whole sheet: only
+                    // this page of its navigator goes.
                     if (*page)
-                        ui::safeNestedPop(*page, std::any(value));
+                        if (ui::Navigator *navigator = ui::Navigator::of(*page))
+                            navigator->pop(std::any(value));
                 },
             .emptyText = emptyText,
             .status = {},
@@ -351,16 +354,21 @@ void RuleFormView::contentEdited(const QString &text)
 
 QCoro::Task<> RuleFormView::save()
 {
-    if (_closing)
+    if (_closing || _saving)
         co_return;
     QPointer<RuleFormView> self(this);
-    const RuleSaveResult result = action(ruleFormActionProvider)->save();
+    _saving = true;
+    QCoro::Task<RuleSaveResult> saving = action(ruleFormActionProvider)->save();
+    const RuleSaveResult result = co_await std::move(saving);
+    if (!self)
+        co_return;
+    self->_saving = false;
     if (result.stored) {
-        _closing = true;
-        ui::safeNestedPop(this);
+        self->_closing = true;
+        ui::safeNestedPop(self.data());
         co_return;
     }
-    QCoro::Task<> showing = showSaveBlocked(this, result.error.value_or(QString()));
+    QCoro::Task<> showing = showSaveBlocked(self.data(), result.error.value_or(QString()));
     co_await std::move(showing);
 }
 

@@ -59,6 +59,7 @@ private:
     std::unique_ptr<Parts> _parts;
     CommonScaffold *_scaffold = nullptr;
     RuleFormContent _content;
+    bool _saving = false;
     bool _closing = false;
 };
 
