@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+#include <algorithm>
+
 InlineTextField::InlineTextField(InlineTextFieldOptions options, std::function<void(const QString &)> onChanged,
                                  QWidget *parent)
     : ui::View(parent)
@@ -45,6 +47,7 @@ void InlineTextField::setText(const QString &text)
     _editor->setText(kept);
     _editor->setCursorPosition(_editor->hasFocus() ? cursor : 0);
     _applying = false;
+    updateGeometry();
 }
 
 void InlineTextField::edited(const QString &raw)
@@ -60,13 +63,17 @@ void InlineTextField::edited(const QString &raw)
         _editor->setCursorPosition(cursor);
         _applying = false;
     }
+    updateGeometry();
     if (_onChanged)
         _onChanged(kept);
 }
 
 QSize InlineTextField::sizeHint() const
 {
-    return {160, _editor->sizeHint().height()};
+    // Wide enough for the text or the hint; the row gives at most its room.
+    const QString shown = _editor->text().isEmpty() ? _options.hint : _editor->text();
+    const int wanted = _editor->fontMetrics().horizontalAdvance(shown) + 8;
+    return {std::max(minimumSizeHint().width(), wanted), _editor->sizeHint().height()};
 }
 
 QSize InlineTextField::minimumSizeHint() const

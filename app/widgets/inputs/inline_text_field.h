@@ -42,6 +42,8 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // One line at any width: a layout around it takes the line's height.
+    [[nodiscard]] bool hasHeightForWidth() const override { return false; }
 
 protected:
     void lookChanged() override;

@@ -16,7 +16,7 @@ FormRowValue::FormRowValue(FormRowValueContent content, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(_text, 1);
+    row->addWidget(_text, 1, Qt::AlignVCenter);
     row->addWidget(_chevron, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     restyle();

@@ -61,7 +61,7 @@ QWidget *trailingWith(InfoMessageButton *info, QWidget *value, bool stretch)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(defaultRuleForm.infoGap);
     line->addWidget(info, 0, Qt::AlignVCenter);
-    line->addWidget(value, stretch ? 1 : 0);
+    line->addWidget(value, stretch ? 1 : 0, Qt::AlignVCenter);
     return box;
 }
 

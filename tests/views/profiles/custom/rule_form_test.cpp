@@ -429,6 +429,7 @@ TEST_F(RuleFormTest, TheContentFieldWritesTheRuleAndCutsAt1024)
     auto *field = descendantOf<InlineTextField>(form.data());
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), QString()) << "a new rule's content is empty";
+    EXPECT_GT(field->editor()->height(), 0) << "the row gives the field its line";
     EXPECT_EQ(field->editor()->placeholderText(), u"Enter the rule content"_s);
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), u"a.com"_s);
@@ -548,11 +549,6 @@ TEST_F(RuleFormTest, TheFormLooksRight)
         openForm();
         expectBoth(u"rule-form-new"_s + suffix);
         pressSave();
-        edit([](Rule r) {
-            r.content = u""_s;
-            return r;
-        });
-        pressSave();
         ASSERT_TRUE(descendantOf<CommonDialog>(&scene->window()));
         expectBoth(u"rule-form-cant-save"_s + suffix);
         QTest::keyClick(descendantOf<CommonDialog>(&scene->window()), Qt::Key_Escape);
@@ -579,3 +575,4 @@ TEST_F(RuleFormTest, TheFormLooksRight)
 }
 
 } // namespace ruleformtest
+
