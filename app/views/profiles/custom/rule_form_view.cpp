@@ -358,8 +358,16 @@ QCoro::Task<> RuleFormView::save()
         co_return;
     QPointer<RuleFormView> self(this);
     _saving = true;
-    QCoro::Task<RuleSaveResult> saving = action(ruleFormActionProvider)->save();
-    const RuleSaveResult result = co_await std::move(saving);
+    RuleSaveResult result;
+    try {
+        QCoro::Task<RuleSaveResult> saving = action(ruleFormActionProvider)->save();
+        result = co_await std::move(saving);
+    } catch (...) {
+        // A failed store leaves the form open for another try.
+        if (self)
+            self->_saving = false;
+        throw;
+    }
     if (!self)
         co_return;
     self->_saving = false;
