@@ -20,6 +20,8 @@
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/lists/form_row_value.h"
+#include "app/widgets/cards/card.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -503,7 +505,12 @@ TEST_F(RuleFormTest, ThePickersArePagesOfTheSheetAndWriteTheRule)
 
     openForm();
     ASSERT_TRUE(isOpen());
-    cells::spawn(form->pickType(), u"type picker"_s);
+    // From the keyboard: the type row takes the focus and Return opens it.
+    QWidget *typeTile = form->row(Kind::type)->item()->card();
+    ASSERT_TRUE(typeTile);
+    EXPECT_EQ(form->row(Kind::type)->accessibleName(), u"Proxy type"_s);
+    typeTile->setFocus();
+    QTest::keyClick(typeTile, Qt::Key_Return);
     settle();
     picker = descendantOf<form::SelectionSheetBase>(&scene->window());
     ASSERT_TRUE(picker);
