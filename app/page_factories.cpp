@@ -33,6 +33,7 @@
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/rule_form_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
@@ -136,6 +137,7 @@ void installPageFactories()
     fillProxyValuesRoute(table);
     fillCustomRulesRoutes(table);
     fillRuleFormRoute(table);
+    fillProxyGroupFormRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;

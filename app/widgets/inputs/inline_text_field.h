@@ -1,14 +1,14 @@
 #pragma once
 
-// A bare one-line text field for the trailing end of a form row: no outline,
-// no inner margin, the text aligned to the end, a hint while empty. Input
-// limits run on every edit, typed or pasted, and the editor shows only what
-// they keep. The text is the caller's: `setText` replaces it without
-// reporting a change; each edit reports the kept text through `onChanged`.
+// The text field at the end of a form row: no outline, the text aligned to
+// the end, a hint while empty, input rules run on every edit and an
+// optional unit text after it ("s", "ms"). It takes all the room the row
+// leaves it.
 //
-//   auto *field = new InlineTextField({.hint = texts.inputRuleContent(), .name = texts.content(),
-//                                      .inputRules = TextInputLimits::limit(1024)},
-//                                     [this](const QString &text) { contentEdited(text); });
+//   auto *field = new InlineTextField({.text = "300", .hint = texts.optional(),
+//                                      .inputRules = TextInputLimits::digitsOnly(10), .unit = "s",
+//                                      .onChanged = [](const QString &t) { … }});
+//   row->setTrailing(field);
 
 #include "app/widgets/support/input_filters.h"
 #include "platform/ui/controls/view.h"
@@ -19,41 +19,42 @@
 #include <functional>
 
 class QLineEdit;
+class TooltipText;
 
 struct InlineTextFieldOptions
 {
+    QString text;
     QString hint;
-    // What assistive technology calls the field (as a rule the row title).
-    QString name;
     QList<TextInputFilter> inputRules;
+    QString unit;
+    // The accessible name of the editor (the row's title).
+    QString label;
+    std::function<void(const QString &)> onChanged;
+    std::function<void()> onSubmitted;
 };
 
 class InlineTextField final : public ui::View
 {
 public:
-    InlineTextField(InlineTextFieldOptions options, std::function<void(const QString &)> onChanged,
-                    QWidget *parent = nullptr);
-    ~InlineTextField() override;
+    explicit InlineTextField(InlineTextFieldOptions options, QWidget *parent = nullptr);
 
     [[nodiscard]] QString text() const;
-    // Filtered like an edit; the cursor stays where it was when it can.
-    void setText(const QString &text);
-    [[nodiscard]] QLineEdit *editor() const { return _editor; }
+    [[nodiscard]] QLineEdit *editor() const { return _line; }
+    [[nodiscard]] TooltipText *unitText() const { return _unit; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
-    // One line at any width: a layout around it takes the line's height.
-    [[nodiscard]] bool hasHeightForWidth() const override { return false; }
 
 protected:
     void lookChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void edited(const QString &raw);
-    void restyle();
+    void place();
 
     InlineTextFieldOptions _options;
-    std::function<void(const QString &)> _onChanged;
-    QLineEdit *_editor;
-    bool _applying = false;
+    QLineEdit *_line;
+    TooltipText *_unit = nullptr;
+    QString _text;
 };

@@ -1,6 +1,6 @@
 // The trailing parts of form rows: the picker value with its chevron (muted,
-// in error, cut to one line) and the bare text field with its hint, its
-// limit on typing and pasting, its end alignment and its accessible name.
+// in error, cut to one line) beside the bare text field, and the field's
+// limit on typing, pasting and a given text.
 
 #include "app/widgets/inputs/inline_text_field.h"
 #include "app/widgets/lists/form_row.h"
@@ -57,10 +57,10 @@ TEST_F(FormValueWidgets, PickerValuesAndBareFieldsAtTheRowEnd)
     for (const int width : {400, 1000}) {
         ScreenScene scene(u"form"_s);
         QStringList edits;
-        auto *empty = new InlineTextField({.hint = u"Enter the rule content"_s, .name = u"Content"_s},
-                                          [&edits](const QString &text) { edits.append(text); });
-        auto *filled = new InlineTextField({.hint = u"Enter the rule content"_s, .name = u"Content"_s}, {});
-        filled->setText(u"example.com"_s);
+        auto *empty = new InlineTextField({.hint = u"Enter the rule content"_s,
+                                           .label = u"Content"_s,
+                                           .onChanged = [&edits](const QString &text) { edits.append(text); }});
+        auto *filled = new InlineTextField({.text = u"example.com"_s, .hint = u"Enter the rule content"_s});
         auto *muted = new FormRowValue({.text = u"DOMAIN_SUFFIX"_s});
         auto *error = new FormRowValue({.text = u"Gone"_s, .error = true});
         auto *longValue = new FormRowValue({.text = u"a-very-long-proxy-group-name-that-does-not-fit-the-row"_s});
@@ -76,8 +76,7 @@ TEST_F(FormValueWidgets, PickerValuesAndBareFieldsAtTheRowEnd)
         empty->editor()->setFocus();
         QTest::keyClicks(empty->editor(), u"ab"_s);
         EXPECT_EQ(edits, (QStringList{u"a"_s, u"ab"_s}));
-        filled->setText(u"other.com"_s);
-        EXPECT_EQ(filled->text(), u"other.com"_s) << "the caller's text, reported to nobody";
+        EXPECT_EQ(filled->text(), u"example.com"_s);
     }
 }
 
@@ -85,9 +84,13 @@ TEST_F(FormValueWidgets, TheLimitCutsTypingAndPasting)
 {
     ScreenScene scene(u"form"_s);
     QString last;
-    auto *field = new InlineTextField({.inputRules = TextInputLimits::limit(5)},
-                                      [&last](const QString &text) { last = text; });
+    auto *field = new InlineTextField({.text = u"zyxwvutsr"_s,
+                                       .inputRules = TextInputLimits::limit(5),
+                                       .onChanged = [&last](const QString &text) { last = text; }});
     scene.mount(column({rowWith(u"Content"_s, field)}), QSize(400, 200));
+    EXPECT_EQ(field->text(), u"zyxwv"_s) << "a text given is held to the limit too";
+    field->editor()->selectAll();
+    field->editor()->del();
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), u"abcdefg"_s);
     EXPECT_EQ(field->text(), u"abcde"_s);
@@ -97,8 +100,6 @@ TEST_F(FormValueWidgets, TheLimitCutsTypingAndPasting)
     field->editor()->paste();
     EXPECT_EQ(field->text(), u"01234"_s);
     EXPECT_EQ(last, u"01234"_s);
-    field->setText(u"zyxwvutsr"_s);
-    EXPECT_EQ(field->text(), u"zyxwv"_s) << "a text given is held to the limit too";
 }
 
 } // namespace formvaluewidgetstest

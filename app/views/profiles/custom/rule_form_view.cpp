@@ -54,14 +54,14 @@ struct SectionSlot
 };
 
 // A row's trailing part: an info button before the value.
-QWidget *trailingWith(InfoMessageButton *info, QWidget *value, bool stretch)
+QWidget *trailingWith(InfoMessageButton *info, QWidget *value)
 {
     auto *box = new QWidget;
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(defaultRuleForm.infoGap);
     line->addWidget(info, 0, Qt::AlignVCenter);
-    line->addWidget(value, stretch ? 1 : 0, Qt::AlignVCenter);
+    line->addWidget(value, 0, Qt::AlignVCenter);
     return box;
 }
 
@@ -131,6 +131,8 @@ struct RuleFormView::Parts
     QList<SectionSlot> sections;
     FormRowValue *typeValue = nullptr;
     InlineTextField *contentField = nullptr;
+    QWidget *contentBox = nullptr;
+    QHBoxLayout *contentLine = nullptr;
     InfoMessageButton *contentInfo = nullptr;
     FormRowValue *ruleSetValue = nullptr;
     InfoMessageButton *ruleSetInfo = nullptr;
@@ -167,22 +169,24 @@ RuleFormView::RuleFormView(qint64 profileId, ScrollController *controller, QWidg
     p.typeValue = new FormRowValue;
     makeRow(RuleFormRowKind::type, p.typeValue, spawnTask(&RuleFormView::pickType, u"rule type picker"_s));
 
+    // The field starts from the rule's content, so it is made at the first
+    // content; from then on only its own edits change the content.
     p.contentInfo = new InfoMessageButton;
-    p.contentField = new InlineTextField({.hint = texts.inputRuleContent(),
-                                          .name = texts.content(),
-                                          .inputRules = TextInputLimits::limit(kRuleContentMaxLength)},
-                                         [this](const QString &text) { contentEdited(text); });
-    p.contentField->setMinimumWidth(defaultRuleForm.fieldMinWidth);
-    makeRow(RuleFormRowKind::content, trailingWith(p.contentInfo, p.contentField, true), {});
+    p.contentBox = new QWidget;
+    p.contentLine = new QHBoxLayout(p.contentBox);
+    p.contentLine->setContentsMargins(0, 0, 0, 0);
+    p.contentLine->setSpacing(defaultRuleForm.infoGap);
+    p.contentLine->addWidget(p.contentInfo, 0, Qt::AlignVCenter);
+    makeRow(RuleFormRowKind::content, p.contentBox, {});
 
     p.ruleSetInfo = new InfoMessageButton;
     p.ruleSetValue = new FormRowValue;
-    makeRow(RuleFormRowKind::ruleSet, trailingWith(p.ruleSetInfo, p.ruleSetValue, false),
+    makeRow(RuleFormRowKind::ruleSet, trailingWith(p.ruleSetInfo, p.ruleSetValue),
             spawnTask(&RuleFormView::pickRuleSet, u"rule set picker"_s));
 
     p.targetInfo = new InfoMessageButton;
     p.targetValue = new FormRowValue;
-    makeRow(RuleFormRowKind::target, trailingWith(p.targetInfo, p.targetValue, false),
+    makeRow(RuleFormRowKind::target, trailingWith(p.targetInfo, p.targetValue),
             spawnTask(&RuleFormView::pickTarget, u"split strategy picker"_s));
 
     p.subRuleValue = new FormRowValue;
@@ -314,9 +318,16 @@ void RuleFormView::setContent(const RuleFormContent &content)
         case RuleFormRowKind::content:
             p.contentInfo->setMessage(row.info.value_or(QString()));
             p.contentInfo->setVisible(row.info.has_value());
-            // The field keeps its cursor while its own edits come back.
-            if (p.contentField->text() != content.contentText)
-                p.contentField->setText(content.contentText);
+            if (!p.contentField) {
+                p.contentField = new InlineTextField(
+                    {.text = content.contentText,
+                     .hint = currentAppLocalizations().inputRuleContent(),
+                     .inputRules = TextInputLimits::limit(kRuleContentMaxLength),
+                     .label = row.title,
+                     .onChanged = [this](const QString &text) { contentEdited(text); }});
+                p.contentField->setMinimumWidth(defaultRuleForm.fieldMinWidth);
+                p.contentLine->addWidget(p.contentField, 1, Qt::AlignVCenter);
+            }
             break;
         case RuleFormRowKind::ruleSet:
             p.ruleSetInfo->setMessage(row.info.value_or(QString()));
