@@ -45,6 +45,7 @@
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
+#include "app/views/account/plan_picker_sheet.h"
 #include "app/views/font_family/font_family_view.h"
 #include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
@@ -141,6 +142,7 @@ void installPageFactories()
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
+    table.accountPlanPicker = &PlanPickerSheet::show;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;
