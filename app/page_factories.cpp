@@ -31,6 +31,7 @@
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
+#include "app/views/profiles/custom/rule_form_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
@@ -136,6 +137,7 @@ void installPageFactories()
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
     fillCustomRulesRoutes(table);
+    fillRuleFormRoute(table);
     fillProxyGroupFormRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");

@@ -1542,6 +1542,55 @@ TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
         return _upstream.countedRequests() > counted;
     })) << answer.constData();
 
+    // A rule added in its form: Edit, the Rule tile, the add menu's Add;
+    // "localhost" typed into Content, REJECT picked as the split strategy,
+    // Save. Leaving the editor applies it: requests for localhost are
+    // refused while those for 127.0.0.1 still go through "up".
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); })) << "no context menu with Edit";
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "rule-editor", [&] { return shown("Rule"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Rule"), whole, "rule-list", [&] { return shown("Add"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "rule-add-menu", [&] { return app.menuItem("Add").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Add"), whole, "rule-form", [&] { return shown("Split strategy"); }), "");
+    const std::optional<QRect> content = labelled("Content");
+    ASSERT_TRUE(content);
+    // The field lies at the row's end.
+    ASSERT_TRUE(_desktop.click(QPoint(content->right() - 48, content->center().y())));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("localhost")));
+    stillScreen();
+    step("rule-content-typed");
+    ASSERT_EQ(clickUntil(app, labelled("Split strategy"), whole, "rule-targets", [&] { return shown("REJECT"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("REJECT"), whole, "rule-target-picked",
+                         [&] { return shown("Save") && !shown("Basic strategies"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "rule-saved", [&] { return !shown("Split strategy"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rule-overview", [&] { return shown("Import"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rule-left",
+                         [&] { return !shown("Import") && shown("Imported"); }),
+              "");
+    const auto fetchFor = [&](const QString &host) {
+        QUrl url(_origin.url(QStringLiteral("/generate_204")));
+        url.setHost(host);
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("10"),
+                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                                            QStringLiteral("%{http_code}"), QStringLiteral("-x"),
+                                            QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort), url.toString()});
+        if (!waitUntil([&] { return curl.state() == QProcess::NotRunning; }))
+            return QByteArray("curl did not end");
+        return curl.exitCode() == 0 ? curl.readAllStandardOutput() : QByteArray("failed");
+    };
+    QByteArray refused;
+    EXPECT_TRUE(app.waitFor([&] { return (refused = fetchFor(QStringLiteral("localhost"))) != "204"; }))
+        << "localhost still answers: " << refused.constData();
+    const int before = _upstream.countedRequests();
+    QByteArray through;
+    EXPECT_TRUE(app.waitFor([&] {
+        through = fetchFor(QStringLiteral("127.0.0.1"));
+        return through == "204" && _upstream.countedRequests() > before;
+    })) << through.constData();
+
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
