@@ -30,6 +30,7 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/custom_providers_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
@@ -134,6 +135,7 @@ void installPageFactories()
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
     fillCustomRulesRoutes(table);
+    fillCustomProvidersRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;

@@ -19,3 +19,7 @@ struct DialerListStyle
 };
 
 inline constexpr DialerListStyle defaultDialerList{.side = 16, .bottom = 24};
+
+// The external-resources page and the provider options form: the same
+// list insets.
+inline constexpr DialerListStyle defaultProvidersList{.side = 16, .bottom = 24};

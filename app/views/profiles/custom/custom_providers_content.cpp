@@ -3,6 +3,8 @@
 #include "app/models/clash_config/custom_profile_data.h"
 #include "app/providers/clash_providers.h"
 #include "app/providers/profiles.h"
+#include "app/providers/proxy_groups.h"
+#include "app/providers/rules.h"
 #include "app/providers/state/custom_profile_data.h"
 #include "app/providers/state/rule_provider_modified.h"
 #include "app/views/profiles/custom/custom_profile_content.h"
@@ -42,7 +44,10 @@ bool isMissingRuleProvider(const QString &name, const std::optional<CustomProfil
 CustomProvidersContent customProvidersContent(cells::Ref &ref, qint64 profileId)
 {
     const customprofile::ReferencedProviders referenced = customprofile::referencedProviders(ref, profileId);
-    return {.proxyProviders = referenced.proxyProviders, .ruleProviders = referenced.ruleProviders};
+    // Until both lists first arrive; a reload keeps the names shown.
+    const bool loading = !ref.watch(proxyGroupsProvider(profileId)).valueOrNull()
+                         || !ref.watch(profileRulesProvider(profileId)).valueOrNull();
+    return {.loading = loading, .proxyProviders = referenced.proxyProviders, .ruleProviders = referenced.ruleProviders};
 }
 
 ProxyProviderRowContent proxyProviderRowContent(cells::Ref &ref, qint64 profileId, const QString &name)

@@ -25,6 +25,8 @@ namespace customproviders {
 
 struct CustomProvidersContent
 {
+    // The profile's groups or rules are still loading.
+    bool loading = false;
     QList<QString> proxyProviders;
     QList<QString> ruleProviders;
 
