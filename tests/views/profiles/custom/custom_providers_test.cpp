@@ -9,6 +9,7 @@
 #include "app/features/form/custom_issue_views.h"
 #include "app/features/form/selection_sheet.h"
 #include "app/models/clash_config/provider_option.h"
+#include "app/models/app_setting_props.h"
 #include "app/models/defaults.h"
 #include "app/providers/action/proxy_provider_options_action.h"
 #include "app/providers/clash_providers.h"
@@ -477,6 +478,24 @@ TEST_F(CustomProvidersTest, TheIpVersionSheetMarksDualWhenUnsetAndAPickStoresIt)
     ui::navigatorOf(selection<IpVersion>()).maybePop();
     settleUntil([&] { return !selection<IpVersion>(); });
     EXPECT_EQ(edited().proxyOverride.ipVersion, IpVersion::ipv6Prefer);
+}
+
+TEST_F(CustomProvidersTest, AFilterPickedInTheMemberPickerIsSavedWithTheOptions)
+{
+    storeWithOptions({});
+    openForm(QStringLiteral("subs"));
+    form->filters()->openPicker();
+    settleUntil([&] { return descendantOf<MemberPicker>(&scene->window()) != nullptr; });
+    auto *picker = descendantOf<MemberPicker>(&scene->window());
+    const QString hongKong = defaultFilters().first().regex;
+    picker->toggle(MemberKind::filter, hongKong);
+    settle();
+    EXPECT_EQ(edited().filter, hongKong);
+    ui::navigatorOf(picker).pop();
+    settleUntil([&] { return !descendantOf<MemberPicker>(&scene->window()); });
+    EXPECT_EQ(form->filters()->members().size(), 1);
+    saveForm();
+    EXPECT_EQ(storedOptionsOf(QStringLiteral("subs")).filter, hongKong);
 }
 
 TEST_F(CustomProvidersTest, LeavingWithChangesAsksAndConfirmStores)
