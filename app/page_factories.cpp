@@ -30,6 +30,7 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/custom_providers_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/rule_form_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
@@ -138,6 +139,7 @@ void installPageFactories()
     fillProxyValuesRoute(table);
     fillCustomRulesRoutes(table);
     fillRuleFormRoute(table);
+    fillCustomProvidersRoutes(table);
     fillProxyGroupFormRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");

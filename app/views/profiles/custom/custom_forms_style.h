@@ -34,3 +34,7 @@ struct RuleFormStyle
 
 inline constexpr RuleFormStyle defaultRuleForm{.side = 16, .sectionGap = 8, .bottom = 24, .infoGap = 8,
                                                .fieldMinWidth = 120};
+
+// The external-resources page and the provider options form: the same
+// list insets.
+inline constexpr DialerListStyle defaultProvidersList{.side = 16, .bottom = 24};
