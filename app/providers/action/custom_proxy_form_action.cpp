@@ -93,6 +93,13 @@ void CustomProxyFormAction::recordShown(const ShownOptions &options)
 
 QCoro::Task<CustomProxySaveResult> CustomProxyFormAction::save(std::function<void(const QString &)> onCoreMessage)
 {
+    // Both cells are held while the save waits: an unwatched copy would
+    // start again from the opening value, and a list read only through its
+    // future would be rebuilt empty before the put, which then misses the
+    // stored proxy (and with it the rename of the profiles' references).
+    const auto ignore = [](const auto &) {};
+    const cells::Subscription holdCopy = _scope.listen(customProxyProvider, ignore);
+    const cells::Subscription holdList = _scope.listen(customProxiesProvider, ignore);
     for (;;) {
         const CustomProxy proxy = _scope.read(customProxyProvider);
         const QList<CustomProxy> proxies = co_await _scope.future(customProxiesProvider);
