@@ -32,6 +32,7 @@
 #include "app/views/profiles/custom/custom_profile_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/edit_custom_proxy_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
@@ -133,6 +134,7 @@ void installPageFactories()
     fillMemberPickerRoutes(table);
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
+    fillCustomProxyFormRoute(table);
     fillCustomRulesRoutes(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");

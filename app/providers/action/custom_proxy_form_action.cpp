@@ -137,6 +137,23 @@ QCoro::Task<CustomProxySaveResult> CustomProxyFormAction::save(std::function<voi
     }
 }
 
+QCoro::Task<std::optional<QString>> CustomProxyFormAction::checkDefinition()
+{
+    // Everything is taken before the wait: the form may close meanwhile.
+    QList<JsonMap> definitions{_scope.read(customProxyProvider).definition};
+    try {
+        CoreController *const core = _scope.read(coreHandlerProvider);
+        if (!core)
+            co_return std::nullopt;
+        const QList<QString> answers = co_await core->validateProxies(std::move(definitions));
+        if (!answers.isEmpty() && !answers.first().isEmpty())
+            co_return answers.first();
+    } catch (...) {
+        // A check that fails gives no verdict; the save checks again.
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<QString> CustomProxyFormAction::shareLink()
 {
     QList<JsonMap> definitions{_scope.read(customProxyProvider).definition};
