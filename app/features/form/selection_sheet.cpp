@@ -19,6 +19,7 @@
 #include "platform/ui/look/ui_layout.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
+#include "platform/ui/route/navigator.h"
 #include "platform/ui/route/ui_navigation.h"
 #include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
@@ -259,7 +260,13 @@ void SelectionSheetBase::take(const QString &label)
                 }
             }
             if (selectionExhausted(_sections, _taken, leaving, label)) {
-                ui::safeNestedPop(this);
+                // A page pushed over others in a sheet closes alone; a
+                // sheet of its own (or its first page) closes the sheet.
+                ui::Navigator *navigator = ui::Navigator::of(this);
+                if (navigator && navigator->isSheetPagesNavigator() && navigator->routes().size() > 1)
+                    navigator->pop();
+                else
+                    ui::safeNestedPop(this);
                 return;
             }
             _transitions->leave(label, ui::motionDuration(defaultSelectionSheetStyle().leaveDuration));

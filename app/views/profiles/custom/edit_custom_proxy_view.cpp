@@ -20,6 +20,7 @@
 #include "app/widgets/sheets/paged_sheet.h"
 
 #include "platform/cells/task.h"
+#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/look/ui_layout.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/ui_navigation.h"
@@ -62,7 +63,10 @@ QCoro::Task<std::optional<QString>> pickText(QWidget *context, QString title,
 {
     using Sheet = form::SelectionSheet<QString>;
     auto page = std::make_shared<QPointer<QWidget>>();
-    PagedSheetBuilder builder = [page, title, items, selected](QWidget *parent, ScrollController *) -> QWidget * {
+    // The page reads the sheet's working copy before it is placed.
+    cells::ProviderContainer *container = &cells::containerOf(context);
+    PagedSheetBuilder builder = [page, title, items, selected, container](QWidget *parent,
+                                                                          ScrollController *) -> QWidget * {
         Sheet::Params params{
             .title = title,
             .sections = [items](cells::Ref &ref) { return QList<form::SelectionSection<QString>>{{{}, items(ref), {}}}; },
@@ -71,13 +75,14 @@ QCoro::Task<std::optional<QString>> pickText(QWidget *context, QString title,
             .selectedOf = selected,
             .onSelected =
                 [page](const QString &value) {
+                    // Only this page of the sheet closes, with the pick.
                     if (*page)
-                        ui::safeNestedPop(*page, std::any(value));
+                        ui::navigatorOf(*page).pop(std::any(value));
                 },
             .emptyText = std::nullopt,
             .status = {},
             .removeSelected = false,
-            .container = nullptr,
+            .container = container,
         };
         QWidget *made = makeScreen<Sheet>(std::move(params), parent);
         *page = made;
@@ -470,7 +475,8 @@ QCoro::Task<> EditCustomProxyView::addSettings()
     if (sections.isEmpty())
         co_return;
     QPointer<EditCustomProxyView> self(this);
-    PagedSheetBuilder builder = [self, sections](QWidget *parent, ScrollController *) -> QWidget * {
+    cells::ProviderContainer *container = &cells::containerOf(this);
+    PagedSheetBuilder builder = [self, sections, container](QWidget *parent, ScrollController *) -> QWidget * {
         Sheet::Params params{
             .title = currentAppLocalizations().addSettingEntry(),
             .sections = [sections](cells::Ref &) { return sections; },
@@ -485,7 +491,7 @@ QCoro::Task<> EditCustomProxyView::addSettings()
             .emptyText = std::nullopt,
             .status = {},
             .removeSelected = true,
-            .container = nullptr,
+            .container = container,
         };
         return makeScreen<Sheet>(std::move(params), parent);
     };

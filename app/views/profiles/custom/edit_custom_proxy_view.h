@@ -7,7 +7,7 @@
 // of the core's verdict (checked 400 ms after the last change), Quick edit
 // through one share link, Save, and Delete for a stored proxy.
 //
-//   routes::table().customProfile.customProxyForm(page, proxy);
+//   routeTable().customProfile.customProxyForm(page, proxy);
 
 #include "app/pages/screen.h"
 #include "app/common/tasks/timer_source.h"
