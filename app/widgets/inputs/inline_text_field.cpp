@@ -85,7 +85,8 @@ QSize InlineTextField::minimumSizeHint() const
 void InlineTextField::lookChanged()
 {
     const ui::Look &l = look();
-    _line->setFont(l.textTheme().bodyLarge.font(l.textScale()));
+    // The size of the other values at a form row's end.
+    _line->setFont(l.textTheme().bodyMedium.font(l.textScale()));
     QPalette palette = _line->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, l.color(&colour::ColorScheme::onSurface));

@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QString>> pickText(QWidget *context, QString title,
 
 } // namespace
 
-EditCustomProxyView::EditCustomProxyView(QWidget *parent)
+EditCustomProxyView::EditCustomProxyView(QWidget *parent, ScrollController *controller)
     : Screen(parent)
 {
     auto *body = new QWidget;
@@ -112,7 +112,7 @@ EditCustomProxyView::EditCustomProxyView(QWidget *parent)
         Section section;
         _sections.insert(id, section);
     }
-    _scroll = new ScrollView;
+    _scroll = new ScrollView(nullptr, controller);
     _scroll->setWidget(list);
     bodyColumn->addWidget(_scroll, 1);
 
@@ -499,19 +499,6 @@ QCoro::Task<> EditCustomProxyView::addSettings()
     (void)co_await ui::navigatorOf(this).push<bool>(std::move(route));
 }
 
-void EditCustomProxyView::resizeEvent(QResizeEvent *event)
-{
-    Screen::resizeEvent(event);
-    // The sections start below the app bar, wherever the page sits.
-    QMargins margins = _column->contentsMargins();
-    const int top = qRound(ui::contentTopPadding(_scroll));
-    if (margins.top() != top) {
-        margins.setTop(top);
-        _column->setContentsMargins(margins);
-        _scroll->relayout();
-    }
-}
-
 void fillCustomProxyFormRoute(Routes &table)
 {
     table.customProfile.customProxyForm = [](QWidget *context, std::optional<CustomProxy> proxy) -> QCoro::Task<> {
@@ -519,7 +506,9 @@ void fillCustomProxyFormRoute(Routes &table)
             CustomProxy{.id = -1, .definition = JsonMap(Json{{"name", ""}, {"type", "ss"}}), .order = std::nullopt});
         return form::showNestedFormSheet<CustomProxy>(
             context, [](cells::Ref &ref) { return ref.watch(customProxyProvider); },
-            [](QWidget *parent, ScrollController *) { return makeScreen<EditCustomProxyView>(parent); },
+            [](QWidget *parent, ScrollController *controller) {
+                return makeScreen<EditCustomProxyView>(parent, controller);
+            },
             customProxyFormScope(start));
     };
 }

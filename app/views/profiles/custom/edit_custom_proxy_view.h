@@ -25,6 +25,7 @@ struct CommonScaffoldContent;
 class ProxyFormActionRow;
 class ProxyFormRowView;
 class QVBoxLayout;
+class ScrollController;
 class ScrollView;
 class SliverCustomIssuesBanner;
 struct Routes;
@@ -32,7 +33,8 @@ struct Routes;
 class EditCustomProxyView : public Screen
 {
 public:
-    explicit EditCustomProxyView(QWidget *parent = nullptr);
+    // `controller`: the sheet's scroll, shared with its drag.
+    explicit EditCustomProxyView(QWidget *parent = nullptr, ScrollController *controller = nullptr);
     ~EditCustomProxyView() override;
 
     [[nodiscard]] const EditCustomProxyContent &content() const { return _content; }
@@ -52,9 +54,6 @@ public:
     QCoro::Task<> selectType();
     QCoro::Task<> selectChoice(ProxyField field);
     QCoro::Task<> addSettings();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Section
