@@ -358,9 +358,11 @@ QCoro::Task<> EditCustomProxyView::runSave(QPointer<EditCustomProxyView> self)
     const std::shared_ptr<CustomProxyFormAction> form = self->action(customProxyFormActionProvider);
     form->recordShown(self->_state.options);
     auto kept = std::make_shared<std::optional<QString>>();
+    // Locals, not temporaries of the awaiting statement (GCC 12).
+    std::function<void(const QString &)> keep = [kept](const QString &text) { *kept = text; };
     CustomProxySaveResult result;
     try {
-        result = co_await form->save([kept](const QString &text) { *kept = text; });
+        result = co_await form->save(std::move(keep));
     } catch (...) {
         if (self)
             self->_saving = false;
@@ -417,14 +419,16 @@ QCoro::Task<> EditCustomProxyView::runDelete(QPointer<EditCustomProxyView> self)
     const qint64 id = self->_source.proxy.id;
     const AppLocalizations &texts = currentAppLocalizations();
     const std::shared_ptr<CustomProxiesAction> proxies = self->action(customProxiesActionProvider);
-    const QString text = co_await proxies->deleteMessage({id}, texts.deleteTip(texts.proxies()));
+    QList<qint64> ids{id};
+    QString fallback = texts.deleteTip(texts.proxies());
+    const QString text = co_await proxies->deleteMessage(ids, std::move(fallback));
     if (!self)
         co_return;
     MessageDialog question{.text = text, .title = texts.tip()};
     const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
     if (!self || answer != true)
         co_return;
-    proxies->deleteProxies({id});
+    proxies->deleteProxies(ids);
     ui::safeNestedPop(self);
 }
 
@@ -437,10 +441,12 @@ QCoro::Task<> EditCustomProxyView::runSelectType(QPointer<EditCustomProxyView> s
 {
     if (!self)
         co_return;
-    const std::optional<QString> type =
-        co_await pickText(self, currentAppLocalizations().proxyType(),
-                          [](cells::Ref &) { return QList<QString>(customProxyTypes()); },
-                          [](cells::Ref &ref) -> std::optional<QString> { return editedProxyType(ref); });
+    std::function<QList<QString>(cells::Ref &)> items = [](cells::Ref &) { return QList<QString>(customProxyTypes()); };
+    std::function<std::optional<QString>(cells::Ref &)> selected = [](cells::Ref &ref) -> std::optional<QString> {
+        return editedProxyType(ref);
+    };
+    QString title = currentAppLocalizations().proxyType();
+    const std::optional<QString> type = co_await pickText(self, std::move(title), std::move(items), std::move(selected));
     if (!self || !type)
         co_return;
     self->_state.options = self->action(customProxyFormActionProvider)->selectType(*type, self->_state.options);
@@ -456,9 +462,12 @@ QCoro::Task<> EditCustomProxyView::runSelectChoice(QPointer<EditCustomProxyView>
 {
     if (!self)
         co_return;
-    const std::optional<QString> value = co_await pickText(
-        self, proxyFieldLabel(field), [field](cells::Ref &ref) { return editedChoices(ref, field); },
-        [field](cells::Ref &ref) { return editedChoice(ref, field); });
+    std::function<QList<QString>(cells::Ref &)> items = [field](cells::Ref &ref) { return editedChoices(ref, field); };
+    std::function<std::optional<QString>(cells::Ref &)> selected = [field](cells::Ref &ref) {
+        return editedChoice(ref, field);
+    };
+    QString title = proxyFieldLabel(field);
+    const std::optional<QString> value = co_await pickText(self, std::move(title), std::move(items), std::move(selected));
     if (!self || !value)
         co_return;
     self->_state.options =

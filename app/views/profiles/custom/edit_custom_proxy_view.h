@@ -12,6 +12,7 @@
 #include "app/pages/screen.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/views/profiles/custom/custom_proxy_form_content.h"
+#include "app/views/profiles/custom/proxy_form_row_view.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,8 +23,6 @@
 class AnimatedSection;
 class CommonScaffold;
 struct CommonScaffoldContent;
-class ProxyFormActionRow;
-class ProxyFormRowView;
 class QVBoxLayout;
 class ScrollController;
 class ScrollView;
