@@ -7,11 +7,15 @@
 #include "app/foundation/text/common_print.h"
 #include "app/core/completion.h"
 #include "app/foundation/records/record_json.h"
+#include "app/foundation/base/snowflake.h"
 #include "app/providers/action/core_action.h"
+#include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/app_state.h"
+#include "app/providers/custom_proxies.h"
+#include "app/providers/proxy_groups.h"
 #include "app/providers/profiles.h"
 #include "app/providers/runtime.h"
 #include "app/providers/settings_cells.h"
@@ -123,6 +127,20 @@ QString textArgument(const Json &arguments, std::size_t index)
     return QString::fromStdString(arguments[index].get<std::string>());
 }
 
+qint64 integerArgument(const Json &arguments, std::size_t index)
+{
+    if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_number_integer())
+        throw std::invalid_argument("argument " + std::to_string(index) + " must be an integer");
+    return arguments[index].get<qint64>();
+}
+
+const Json &objectArgument(const Json &arguments, std::size_t index)
+{
+    if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_object())
+        throw std::invalid_argument("argument " + std::to_string(index) + " must be an object");
+    return arguments[index];
+}
+
 bool boolArgument(const Json &arguments, std::size_t index)
 {
     if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_boolean())
@@ -166,6 +184,35 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const std::shared_ptr<ProxiesAction> action = cells.read(proxiesActionProvider);
         co_await action->delayTestPageGroup(group, DelayTestPageGroupOptions{.matchSearch = false});
         co_return Json();
+    }
+    // The pieces of a custom profile, each stored as its editor stores it;
+    // each answers the new item's id.
+    if (name == "addCustomProfile") {
+        const QString label = textArgument(arguments, 0);
+        co_return Json(cells.read(profilesActionProvider)->addCustomProfile(label));
+    }
+    if (name == "putCustomProxy") {
+        // The definition in the core's own keys.
+        const CustomProxy proxy{.id = Snowflake::shared().id(), .definition = JsonMap(objectArgument(arguments, 0))};
+        (void)co_await cells.future(customProxiesProvider);
+        cells.notifier(customProxiesProvider).put(proxy);
+        co_return Json(proxy.id);
+    }
+    if (name == "putProxyGroup") {
+        const qint64 profileId = integerArgument(arguments, 0);
+        // The definition as the core reads it; JSON is YAML.
+        const ProxyGroup group = ProxyGroup{.id = Snowflake::shared().id()}.withDefinitionYaml(
+            QString::fromStdString(objectArgument(arguments, 1).dump()));
+        (void)co_await cells.future(proxyGroupsProvider(profileId));
+        if (!cells.notifier(proxyGroupsProvider(profileId)).put(group))
+            throw std::invalid_argument("another group has the name");
+        co_return Json(group.id);
+    }
+    if (name == "putRule") {
+        const qint64 profileId = integerArgument(arguments, 0);
+        const Rule rule = Rule::parse(textArgument(arguments, 1), Snowflake::shared().id());
+        cells.read(customRulesActionProvider)->putRule(profileId, rule);
+        co_return Json(rule.id);
     }
     throw std::invalid_argument("no such action: " + name);
 }

@@ -1,7 +1,9 @@
 // The added-rules page in a 1000 x 800 view over 10,000 global rules of
 // mixed types and targets, side by side in the same iterations against
-// plain Qt (a ratio below 1 means the page is faster). A frame is the change
-// and one render of the whole view into an image of its size:
+// plain Qt (a ratio below 1 means the page is faster). A frame is the change,
+// the events it posted (each side settles its own, so that neither pays for
+// the other's repaint) and one render of the whole view into an image of its
+// size:
 //
 // - BM_ScrollStep: one viewport scroll step, against a QListView with its
 //   default delegate over the rules' line forms ("ratio_to_list_view",
@@ -168,6 +170,7 @@ void BM_ScrollStep(benchmark::State &state)
             QScrollBar *bar = views.list->verticalScrollBar();
             listOffset = listOffset + kViewSize.height() > bar->maximum() ? 0 : listOffset + kViewSize.height();
             bar->setValue(listOffset);
+            settleFrame();
             views.listShown.render();
         },
         "page_us", "list_view_us", "ratio_to_list_view");
@@ -200,6 +203,7 @@ void BM_Query(benchmark::State &state)
                     hits.append(text);
             }
             views.model.setStringList(hits);
+            settleFrame();
             views.listShown.render();
         },
         "page_us", "plain_scan_us", "ratio_to_plain_scan");

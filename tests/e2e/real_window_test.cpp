@@ -1622,4 +1622,133 @@ TEST_F(RealWindow, theCodeEditorCompletesAKeyThatIsSavedInTheProfile)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// A custom profile whose proxy hop-a is dialed through hop-b, both HTTP
+// proxies of the test's own. Set up through the test control; then, by
+// clicks: the editor's More, "Dialer proxy", hop-a's row and hop-b in its
+// sheet. Made current, a fetch through the mixed port passes both tunnel
+// proxies; with hop-a's dialer set back to None it passes hop-a's alone.
+TEST_F(RealWindow, aDialerProxyChosenInTheEditorCarriesTheNextFetchThroughBothHops)
+{
+    e2e::TunnelProxy hopA{"/generate_204"};
+    e2e::TunnelProxy hopB{"/generate_204"};
+    ASSERT_TRUE(hopA.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(hopB.listen(QHostAddress::LocalHost));
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+
+    // The control's answer: "" or its error.
+    const auto call = [&](const char *action, json arguments, json *result = nullptr) {
+        return app.control.call(action, std::move(arguments), result).toStdString();
+    };
+    json id;
+    ASSERT_EQ(call("addCustomProfile", json::array({"Dial"}), &id), "");
+    ASSERT_TRUE(id.is_number_integer()) << id.dump();
+    const qint64 profileId = id.get<qint64>();
+    for (const auto &[name, port] : {std::pair{"hop-a", hopA.serverPort()}, std::pair{"hop-b", hopB.serverPort()}}) {
+        const json definition = {{"name", name}, {"type", "http"}, {"server", "127.0.0.1"}, {"port", port}};
+        ASSERT_EQ(call("putCustomProxy", json::array({definition})), "") << name;
+    }
+    const json group = {{"name", "Out"}, {"type", "select"}, {"proxies", {"hop-a", "hop-b"}}};
+    ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
+    ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
+
+    // The editor of "Dial", its More screen and the dialer list.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "dial-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles" && shown("Dial"); }),
+              "");
+    const auto openDialers = [&](const char *prefix) -> std::string {
+        const std::optional<QRect> card = labelled("Dial");
+        if (!card)
+            return "no card Dial";
+        if (!_desktop.rightClick(card->center()))
+            return "the right click did not reach the display";
+        if (!app.waitFor([&] { return app.menuItem("Edit").has_value(); }))
+            return "no context menu with Edit";
+        const std::string name = std::string(prefix);
+        if (std::string error = clickUntil(app, app.menuItem("Edit"), whole, (name + "-editor").c_str(),
+                                           [&] { return shown("More") && shown("Rule"); });
+            !error.empty())
+            return error;
+        if (std::string error = clickUntil(app, labelled("More"), whole, (name + "-more").c_str(),
+                                           [&] { return shown("Dialer proxy"); });
+            !error.empty())
+            return error;
+        return clickUntil(app, labelled("Dialer proxy"), whole, (name + "-dialers").c_str(),
+                          [&] { return shown("hop-a") && shown("hop-b"); });
+    };
+    // Leaves the dialer list, the More screen and the editor.
+    const auto leaveEditor = [&](const char *prefix) -> std::string {
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = std::string(prefix) + "-back-" + std::to_string(i);
+            if (std::string error = clickUntil(app, labelled("Back"), whole, name.c_str(), [] { return true; });
+                !error.empty())
+                return error;
+        }
+        return app.waitFor([&] { return app.control.read("currentPageLabel") == "profiles" && shown("Dial"); })
+            ? std::string()
+            : std::string("the profiles page did not come back");
+    };
+    // Taps hop-a and picks `dialer` in its sheet; hop-a's row changes.
+    const auto pickDialer = [&](const char *dialer, const char *name) -> std::string {
+        const std::optional<QRect> row = labelled("hop-a");
+        if (!row)
+            return "no row hop-a";
+        const QImage before = stillScreen();
+        if (std::string error = clickUntil(app, row, whole, (std::string(name) + "-sheet").c_str(),
+                                           [&] { return shown("None") && shown("Local proxies"); });
+            !error.empty())
+            return error;
+        // The sheet's entry: the list behind it is under the sheet's dim layer.
+        const std::optional<QRect> choice = labelled(dialer);
+        if (std::string error = clickUntil(app, choice, whole, name, [&] { return !shown("Local proxies"); });
+            !error.empty())
+            return error;
+        return figureChanges(before, *row) ? std::string() : std::string("hop-a's row did not change");
+    };
+
+    ASSERT_EQ(openDialers("dial"), "");
+    ASSERT_EQ(pickDialer("hop-b", "dial-picked"), "");
+    ASSERT_EQ(leaveEditor("dial"), "");
+
+    // Current and running: the fetch passes hop-b, then hop-a.
+    const std::optional<QRect> card = labelled("Dial");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "dial-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Dial"; }),
+              "");
+    ASSERT_TRUE(app.control.call("setRunning", {true}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
+    const auto fetchCounts = [&](int a, int b) {
+        QByteArray answer;
+        const bool passed = app.waitFor([&] {
+            answer = fetchThroughProxy("/generate_204");
+            return hopA.countedRequests() >= a;
+        });
+        EXPECT_TRUE(passed) << answer.constData() << app.output().right(3000).constData();
+        EXPECT_EQ(hopA.countedRequests(), a);
+        EXPECT_EQ(hopB.tunnels(), b) << "hop-b's tunnels";
+    };
+    fetchCounts(1, 1);
+    if (HasFailure())
+        return;
+
+    // None for hop-a: the next fetch passes hop-a alone.
+    ASSERT_EQ(openDialers("none"), "");
+    ASSERT_EQ(pickDialer("None", "none-picked"), "");
+    ASSERT_EQ(leaveEditor("none"), "");
+    const int tunnelsOfB = hopB.tunnels();
+    fetchCounts(hopA.countedRequests() + 1, tunnelsOfB);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest

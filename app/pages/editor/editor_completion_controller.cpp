@@ -200,8 +200,8 @@ void EditorCompletionController::place()
                                   .insets = QMarginsF(0, _hooks.topInset ? _hooks.topInset() : 0, 0, 0)};
     const QSizeF area = host->size();
     const QSizeF room = layout.maxSize(area);
-    const QRectF placed = layout.place(area, _popup->preferredSize(int(room.width())));
-    _popup->placeCard(placed.toAlignedRect());
+    _popup->placeCard(_popup->preferredSize(int(room.width())),
+                      [layout, area](QSize size) { return layout.place(area, size).toAlignedRect(); });
 }
 
 void EditorCompletionController::accept(int index)

@@ -4,6 +4,12 @@
 #include "app/pages/editor/editor_completion_accessible.h"
 #include "app/widgets/grid/super_grid_motion.h"
 #include "platform/ui/shapes/app_shape.h"
+#include "platform/colour/scheme_lerp.h"
+#include "platform/ui/look/colors.h"
+#include "platform/ui/motion/animation.h"
+#include "platform/ui/motion/curves.h"
+#include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/motion/motion.h"
 #include "platform/ui/shapes/box_shadow.h"
 
 #include <QAccessible>
@@ -50,6 +56,88 @@ void EditorCompletionPopup::placeCard(const QRect &card)
 {
     const int m = shadowMargin();
     setGeometry(card.adjusted(-m, -m, m, m));
+}
+
+void EditorCompletionPopup::placeCard(QSize size, std::function<QRect(QSize)> layout)
+{
+    _layout = std::move(layout);
+    if (size == _target && _shape) {
+        placeShape();
+        return;
+    }
+    const QSize shown = cardRect().size();
+    const auto length = ui::motionDuration(kShapeDuration);
+    if (!isVisible() || length.count() == 0 || shown.isEmpty() || shown == size) {
+        if (_shape)
+            _shape->setValue(1);
+        _from = _target = size;
+        placeShape();
+        return;
+    }
+    // From wherever the card stands now, mid-run included.
+    _from = shown;
+    _target = size;
+    if (!_shape) {
+        _shape = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kShapeDuration);
+        connect(_shape.get(), &ui::Animation::valueChanged, this, [this] { placeShape(); });
+    }
+    _shape->setValue(0);
+    _shape->animateTo(1, length, ui::curves::easeInOutCubic());
+}
+
+void EditorCompletionPopup::placeShape()
+{
+    if (!_layout)
+        return;
+    const double t = _shape ? _shape->value() : 1.0;
+    const QSize size(int(std::lround(_from.width() + (_target.width() - _from.width()) * t)),
+                     int(std::lround(_from.height() + (_target.height() - _from.height()) * t)));
+    placeCard(_layout(size));
+}
+
+bool EditorCompletionPopup::isMoving() const
+{
+    return (_shape && _shape->isAnimating()) || (_colours && _colours->isAnimating());
+}
+
+void EditorCompletionPopup::lookChanged()
+{
+    const colour::ColorScheme &now = look().scheme();
+    const auto length = ui::motionDuration(kShapeDuration);
+    if (!isVisible() || !_paintedScheme || *_paintedScheme == now || length.count() == 0) {
+        _fromScheme.reset();
+        if (_colours)
+            _colours->setValue(1);
+        return;
+    }
+    _fromScheme = *_paintedScheme;
+    if (!_colours) {
+        _colours = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), kShapeDuration);
+        connect(_colours.get(), &ui::Animation::valueChanged, this, [this] { update(); });
+    }
+    _colours->setValue(0);
+    _colours->animateTo(1, length, ui::curves::easeInOutCubic());
+}
+
+void EditorCompletionPopup::hideEvent(QHideEvent *event)
+{
+    // A popup shown again starts at rest, in the look of that moment.
+    if (_shape)
+        _shape->setValue(1);
+    if (_colours)
+        _colours->setValue(1);
+    _fromScheme.reset();
+    _paintedScheme.reset();
+    _from = _target;
+    View::hideEvent(event);
+}
+
+colour::ColorScheme EditorCompletionPopup::shownScheme() const
+{
+    const colour::ColorScheme &now = look().scheme();
+    if (!_fromScheme || !_colours || !_colours->isAnimating())
+        return now;
+    return colour::lerpColorScheme(*_fromScheme, now, _colours->value());
 }
 
 std::optional<double> EditorCompletionPopup::fontSize() const
@@ -190,14 +278,16 @@ void EditorCompletionPopup::wheelEvent(QWheelEvent *event)
 
 void EditorCompletionPopup::paintEvent(QPaintEvent *)
 {
-    const ui::Look &l = look();
+    const colour::ColorScheme scheme = shownScheme();
+    _paintedScheme = scheme;
+    const auto color = [&scheme](ui::ColorRole role) { return ui::toQColor(scheme.*role); };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF cardArea = cardRect();
     for (const ui::BoxShadow &shadow : supergrid::liftedShadows(1))
         ui::paintBoxShadow(painter, cardArea, kRadius, shadow);
     const QPainterPath card = ui::superellipsePath(cardArea, AppRadius::all(kRadius));
-    painter.fillPath(card, l.color(&colour::ColorScheme::surfaceContainer));
+    painter.fillPath(card, color(&colour::ColorScheme::surfaceContainer));
     painter.setClipPath(card);
 
     const double extent = itemExtent();
@@ -214,11 +304,11 @@ void EditorCompletionPopup::paintEvent(QPaintEvent *)
         const bool selected = _content.selected == i;
         if (selected) {
             painter.fillPath(ui::superellipsePath(row, AppRadius::all(kRowRadius)),
-                             l.color(&colour::ColorScheme::secondaryContainer));
+                             color(&colour::ColorScheme::secondaryContainer));
         }
-        const QColor labelColour = l.color(selected ? &colour::ColorScheme::onSecondaryContainer
+        const QColor labelColour = color(selected ? &colour::ColorScheme::onSecondaryContainer
                                                     : &colour::ColorScheme::onSurface);
-        const QColor detailColour = l.color(selected ? &colour::ColorScheme::onSecondaryContainer
+        const QColor detailColour = color(selected ? &colour::ColorScheme::onSecondaryContainer
                                                      : &colour::ColorScheme::onSurfaceVariant);
         const double labelWidth = std::min<double>(_labelWidths.at(i), _labelRoom);
         const QRectF labelRect(row.left() + kRowPadX, row.top(), labelWidth + 1, row.height());

@@ -2,6 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
+#include "app/widgets/chips/selectable_chip.h"
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/inputs/slider.h"
@@ -316,6 +317,42 @@ public:
 
 private:
     [[nodiscard]] CommonToggle *toggle() const { return static_cast<CommonToggle *>(widget()); }
+};
+
+// A selectable chip reads as a check box named by its label: checked while
+// on, toggled by a reader as by a press.
+class ChipInterface : public QAccessibleWidget
+{
+public:
+    explicit ChipInterface(SelectableChip *chip)
+        : QAccessibleWidget(chip, QAccessible::CheckBox)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? chip()->label() : own;
+    }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = controlState(QAccessibleWidget::state(), chip());
+        state.checkable = true;
+        state.checked = chip()->isSelected();
+        return state;
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        return chip()->isActive() ? QStringList{toggleAction(), pressAction()} : QStringList{};
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            chip()->click();
+    }
+
+private:
+    [[nodiscard]] SelectableChip *chip() const { return static_cast<SelectableChip *>(widget()); }
 };
 
 class SliderInterface : public QAccessibleWidget, public QAccessibleValueInterface
@@ -640,6 +677,8 @@ QAccessibleInterface *kitInterface(QWidget *widget)
         return new Hideable<ButtonInterface>(button);
     if (auto *toggle = dynamic_cast<CommonToggle *>(widget))
         return new Hideable<ToggleInterface>(toggle, dynamic_cast<CommonRadio *>(widget) != nullptr);
+    if (auto *chip = dynamic_cast<SelectableChip *>(widget))
+        return new Hideable<ChipInterface>(chip);
     if (auto *slider = dynamic_cast<Slider *>(widget))
         return new Hideable<SliderInterface>(slider);
     if (auto *text = dynamic_cast<TextBlockView *>(widget))

@@ -24,8 +24,6 @@ SelectableChip::SelectableChip(QString label, bool selected, std::function<void(
     , _onToggled(std::move(onToggled))
 {
     KitAccessibility::installKitInterfaces();
-    KitAccessibility::setRole(this, QAccessible::CheckBox);
-    KitAccessibility::setSelected(this, _selected);
     setAccessibleLabel(_label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -45,7 +43,11 @@ void SelectableChip::setSelected(bool selected)
     if (selected == _selected)
         return;
     _selected = selected;
-    KitAccessibility::setSelected(this, _selected);
+    // A reader hears the new value as a change of the checked state.
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    KitAccessibility::notify(&event);
     updateGeometry();
     update();
 }

@@ -3,8 +3,8 @@
 // A chip the user turns on and off (a filter chip): an outlined label while
 // off; filled, with a check before the label, while on. A press, Space or
 // Enter reports the new value through `onToggled`; the value shown is the
-// caller's (set with setSelected). It reads as a check box to screen
-// readers.
+// caller's (set with setSelected). Screen readers meet a checkable check
+// box, checked while on, and hear each change of the value.
 //
 //   auto *chip = new SelectableChip(texts.sourceIp(), rule.src, [this](bool on) { _draft.src = on; });
 

@@ -330,8 +330,40 @@ bool SuperSliverReorderableList::isAutoScrolling() const
     return _autoScroller && _autoScroller->scrolling();
 }
 
+SuperSliverReorderableList::Slot *SuperSliverReorderableList::reuseSlot(int index)
+{
+    while (!_spare.empty()) {
+        Slot *slot = _spare.back();
+        _spare.pop_back();
+        setSlotIndex(slot, index);
+        if (!slot->row || !_options.reuseRow(slot->row, index)) {
+            slot->deleteLater();
+            continue;
+        }
+        _slots[index] = slot;
+        _extents.setExtent(index, rowExtent(slot->row));
+        slot->setGeometry(0, int(std::lround(_extents.offsetOf(index))), width(), int(_extents.extentOf(index)));
+        slot->show();
+        return slot;
+    }
+    return nullptr;
+}
+
+void SuperSliverReorderableList::releaseSlot(Slot *slot)
+{
+    slot->hide();
+    if (_options.reuseRow && slot->row) {
+        _spare.push_back(slot);
+        return;
+    }
+    // Late deletion: the row may be inside one of its own handlers.
+    slot->deleteLater();
+}
+
 SuperSliverReorderableList::Slot *SuperSliverReorderableList::buildSlot(int index)
 {
+    if (Slot *reused = reuseSlot(index))
+        return reused;
     auto *slot = new Slot(this, index);
     _slots[index] = slot;
     QWidget *row = _itemBuilder ? _itemBuilder(index) : nullptr;
@@ -375,9 +407,22 @@ double SuperSliverReorderableList::buildRowsInView()
     }
     auto correction = [&] { return anchor >= 0 ? _extents.offsetOf(anchor) - anchorTop : 0.0; };
     RowExtentIndex::Range range;
+    auto releaseOutside = [&] {
+        for (auto it = _slots.begin(); it != _slots.end();) {
+            if (range.contains(it->first) || (_drag && it->first == _drag->index)) {
+                ++it;
+                continue;
+            }
+            releaseSlot(it->second);
+            it = _slots.erase(it);
+        }
+    };
     for (int pass = 0; pass < 8; ++pass) {
         const double shift = correction();
         range = _extents.rowsIn(top + shift - _options.cacheExtent, bottom + shift + _options.cacheExtent);
+        // Rows that left go first, so that those coming in can take them.
+        if (_options.reuseRow)
+            releaseOutside();
         bool built = false;
         for (int index = range.first; index <= range.last; ++index) {
             if (!_slots.contains(index)) {
@@ -388,15 +433,11 @@ double SuperSliverReorderableList::buildRowsInView()
         if (!built)
             break;
     }
-    for (auto it = _slots.begin(); it != _slots.end();) {
-        if (range.contains(it->first) || (_drag && it->first == _drag->index)) {
-            ++it;
-            continue;
-        }
-        // Late deletion: the row may be inside one of its own handlers.
-        it->second->hide();
-        it->second->deleteLater();
-        it = _slots.erase(it);
+    releaseOutside();
+    // No more spares than rows built: enough for a jump of a whole screen.
+    while (_spare.size() > _slots.size()) {
+        _spare.back()->deleteLater();
+        _spare.pop_back();
     }
     return correction();
 }
@@ -528,6 +569,10 @@ void SuperSliverReorderableList::dropAllRows()
         slot->deleteLater();
     }
     _slots.clear();
+    // Every row is built again: the items changed.
+    for (Slot *slot : _spare)
+        slot->deleteLater();
+    _spare.clear();
 }
 
 void SuperSliverReorderableList::setSlotIndex(Slot *slot, int index)

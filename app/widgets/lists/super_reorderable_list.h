@@ -5,7 +5,10 @@
 //
 // - Rows come from an item builder and are built while they lie within the
 //   viewport or `cacheExtent` pixels of it, and dropped when they leave
-//   (except the row being dragged). A row not yet built counts with the
+//   (except the row being dragged). With `reuseRow` a row that leaves is
+//   kept hidden and given to the next index that comes into view instead
+//   of building one: a scroll step rebinds rows, it does not make them. A
+//   row not yet built counts with the
 //   estimate in the list's RowExtentIndex (list/row_extents.h); once built
 //   it is measured (height for the list's width) and the estimate is
 //   replaced in place. When rows above the first row already shown get
@@ -102,6 +105,10 @@ public:
         double autoScrollerVelocityScalar = 50;
         // None: the snapshot as it is, at the lift's value.
         ProxyDecoratorBuilder proxyDecorator;
+        // Makes a row that left the view show `index` (its slot already
+        // carries the new index); false: it cannot, and goes. None: rows
+        // that leave always go.
+        std::function<bool(QWidget *row, int index)> reuseRow;
         std::function<void(int index)> onReorderStart;
         std::function<void(int index)> onReorderEnd;
     };
@@ -206,6 +213,10 @@ private:
     [[nodiscard]] double rowDisplacement(int index) const;
     [[nodiscard]] double gapTop() const;
     Slot *buildSlot(int index);
+    // A spare row rebound to `index`, else null.
+    Slot *reuseSlot(int index);
+    // Takes a row out of view: kept as a spare when rows are reused.
+    void releaseSlot(Slot *slot);
     void layoutRows();
     // Builds the rows in view, drops the others; gives the shift of the
     // first row that was already measured and shown.
@@ -236,6 +247,8 @@ private:
     Options _options;
     RowExtentIndex _extents;
     std::map<int, Slot *> _slots;
+    // Rows out of view kept for reuse, hidden.
+    std::vector<Slot *> _spare;
     std::map<int, Glide> _glides;
     std::optional<Drag> _drag;
     // The stand-in painting the snapshot, and what is shown: the decorator's

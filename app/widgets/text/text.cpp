@@ -60,6 +60,10 @@ QSize TextBlockView::sizeHint() const
 int TextBlockView::heightForWidth(int width) const
 {
     TextBlock::Request now = request();
+    // One line high at every width: nothing to lay out (rows measured as
+    // they scroll in ask this of every one-line text).
+    if (now.maxLines == 1)
+        return int(std::ceil(lineHeightOf(now.style, now.textScale)));
     if (!_height || _height->width != width || !sameRequest(_height->request, now)) {
         TextBlock block;
         block.layOut(now, width);

@@ -3,9 +3,17 @@
 
 #include "tests/pages/editor/editor_test_support.h"
 
+#include "platform/ui/motion/motion.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
 #include <functional>
+
+using namespace std::chrono_literals;
 
 namespace editorcompletionscreenstest {
 
@@ -85,6 +93,72 @@ TEST(EditorCompletionScreens, TheListBesideTheCaret)
     };
     for (const Shot &shot : shots)
         shoot(shot);
+}
+
+// The card changes its size and its colours over 200 ms on the frame ticker:
+// a narrowing list shrinks the card through sizes between the two, always
+// placed beside the caret, and a new look's colours are reached through
+// colours between the two. Frames are saved for a person to look at.
+TEST(EditorCompletionScreens, TheCardMovesToANewSizeAndANewLook)
+{
+    ViewScene scene({.content = profileWithGap(), .language = Language::yaml}, QSize(1000, 640),
+                    colour::Brightness::light);
+    // After the scene, which reduces motion for its own tests.
+    ui::MotionScope motion(false);
+    scene.settle();
+    QsciScintilla *editor = scene.editor();
+    ASSERT_TRUE(editor);
+    const QByteArray bytes = profileWithGap().toUtf8();
+    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, long(bytes.indexOf("udp: false\n") + 11));
+    editortest::typeText(editor, QStringLiteral("    p"));
+    EditorCompletionController *controller = scene.view->completionController();
+    ASSERT_TRUE(controller->isOpen());
+    scene.settle();
+    auto *popup = scene.view->findChild<EditorCompletionPopup *>(QStringLiteral("editorCompletionPopup"));
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->isMoving()) << "the first showing is placed at once";
+    const QSize before = popup->cardRect().size();
+
+    editortest::typeText(editor, QStringLiteral("a"));
+    ASSERT_TRUE(controller->isOpen());
+    const QSize after = popup->targetSize();
+    ASSERT_NE(after, before) << "the narrower list asks for another size";
+    EXPECT_EQ(popup->cardRect().size(), before) << "nothing moves before the first frame";
+
+    const auto save = [&scene](const QString &name) {
+        const QString path = scene.scene.filesOf(name).actual;
+        QDir().mkpath(QFileInfo(path).path());
+        scene.scene.window().grab().toImage().save(path);
+    };
+    scene.scene.clock().advance(100ms);
+    QCoreApplication::sendPostedEvents();
+    const QSize mid = popup->cardRect().size();
+    EXPECT_TRUE(popup->isMoving());
+    EXPECT_GT(std::abs(mid.height() - after.height()), 0);
+    EXPECT_LT(std::abs(mid.height() - after.height()), std::abs(before.height() - after.height()));
+    save(QStringLiteral("completion-resize-frame"));
+    scene.scene.clock().advance(120ms);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(popup->isMoving());
+    EXPECT_EQ(popup->cardRect().size(), after);
+
+    const QColor light = popup->grab().toImage().pixelColor(popup->cardRect().center().x(),
+                                                             popup->cardRect().bottom() - 2);
+    scene.scene.setBrightness(colour::Brightness::dark);
+    QCoreApplication::sendPostedEvents();
+    scene.scene.clock().advance(100ms);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(popup->isMoving());
+    const QColor mixed = popup->grab().toImage().pixelColor(popup->cardRect().center().x(),
+                                                            popup->cardRect().bottom() - 2);
+    save(QStringLiteral("completion-look-frame"));
+    scene.scene.clock().advance(120ms);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(popup->isMoving());
+    const QColor dark = popup->grab().toImage().pixelColor(popup->cardRect().center().x(),
+                                                           popup->cardRect().bottom() - 2);
+    EXPECT_LT(dark.lightness(), mixed.lightness());
+    EXPECT_LT(mixed.lightness(), light.lightness());
 }
 
 } // namespace editorcompletionscreenstest

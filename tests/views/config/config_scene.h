@@ -1,71 +1,25 @@
 #pragma once
 
-// A core option screen on a navigator in the screen fixture, with the
-// lookups its tests share: a settings row by its title, the screen or
-// dialog on top, and a settle that also runs the posted deletions.
+// A core option screen on a navigator in the screen fixture (the page scene
+// of the settings pages), with the lookups its tests share: a settings row
+// by its title and whether a plain text shows.
 
-#include "app/l10n/l10n.h"
 #include "app/widgets/lists/settings_rows.h"
 
-#include "platform/ui/route/navigator.h"
-#include "platform/ui/route/root_navigator.h"
+#include "tests/support/page_scene.h"
 
-#include "tests/platform/ui/ui_test_support.h"
-#include "tests/support/descendants.h"
-#include "tests/support/screen_scene.h"
-
-#include <QPointer>
 #include <QSize>
 
 #include <functional>
-#include <memory>
 
 namespace configtest {
 
-struct ConfigScene
+struct ConfigScene : pagescenetest::PageScene
 {
     ConfigScene(QSize size, const std::function<QWidget *(QWidget *parent)> &make,
                 QList<cells::Override> overrides = {})
-        : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
-        , scene(QStringLiteral("config"), {.overrides = std::move(overrides)})
+        : PageScene(QStringLiteral("config"), size, make, std::move(overrides))
     {
-        navigator = scene.mount(new ui::Navigator(&scene.window()), size);
-        page = make(navigator.data());
-        navigator->add(std::make_unique<ui::PageRoute>(page));
-        root = std::make_unique<ui::RootNavigatorScope>(navigator);
-        settle();
-    }
-
-    ~ConfigScene()
-    {
-        root.reset();
-        delete navigator.data();
-        scene.settle();
-        runPosted();
-    }
-
-    ConfigScene(const ConfigScene &) = delete;
-    ConfigScene &operator=(const ConfigScene &) = delete;
-
-    void settle()
-    {
-        scene.settle();
-        runPosted();
-        scene.settle();
-    }
-
-    [[nodiscard]] cells::ProviderContainer &container() { return scene.container(); }
-
-    // The screen or dialog on top, when it is a T.
-    template <class T>
-    [[nodiscard]] T *top() const
-    {
-        ui::Route *route = navigator->currentRoute();
-        if (!route)
-            return nullptr;
-        if (auto *typed = dynamic_cast<T *>(route->page()))
-            return typed;
-        return testsupport::descendantOf<T>(route->page());
     }
 
     // The settings row titled `title` under `root` (the page when null).
@@ -93,21 +47,6 @@ struct ConfigScene
         }
         return false;
     }
-
-    void expectBoth(const QString &name)
-    {
-        scene.setBrightness(colour::Brightness::light);
-        scene.expectLooksLike(name);
-        scene.setBrightness(colour::Brightness::dark);
-        scene.expectLooksLike(name + QStringLiteral("-dark"));
-        scene.setBrightness(colour::Brightness::light);
-    }
-
-    bool english;
-    ScreenScene scene;
-    QPointer<ui::Navigator> navigator;
-    QPointer<QWidget> page;
-    std::unique_ptr<ui::RootNavigatorScope> root;
 };
 
 } // namespace configtest

@@ -22,7 +22,7 @@
 
 #include "tests/support/await_task.h"
 #include "tests/support/recording_dialogs.h"
-#include "tests/views/resources/page_scene.h"
+#include "tests/support/page_scene.h"
 #include "tests/widgets/dialogs/dialog_test_support.h"
 
 #include <QCoroFuture>

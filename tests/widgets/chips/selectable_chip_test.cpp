@@ -9,6 +9,7 @@
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/route.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/widgets/accessible_events.h"
 #include "tests/support/descendants.h"
 #include "tests/support/screen_scene.h"
 
@@ -54,7 +55,45 @@ TEST(SelectableChip, ReportsTheNewValueAndShowsTheCallersAndReadsAsACheckBox)
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::CheckBox);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Source IP"));
-    EXPECT_TRUE(face->state().selected);
+    EXPECT_TRUE(face->state().checkable);
+    EXPECT_TRUE(face->state().checked);
+}
+
+TEST(SelectableChip, AReaderHearsTheCheckedStateAndItsChangesAndTogglesIt)
+{
+    ScreenScene scene(QStringLiteral("chips"));
+    QList<bool> toggled;
+    auto *chip = new SelectableChip(QStringLiteral("Don't resolve IP"), false, [&](bool on) { toggled.append(on); });
+    scene.mount(chip, QSize(200, 48));
+    AccessibleEvents heard;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->state().checkable);
+    EXPECT_FALSE(face->state().checked);
+    EXPECT_TRUE(face->state().focusable);
+
+    QAccessibleActionInterface *actions = face->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(toggled, QList<bool>{true}) << "a reader's toggle goes to the caller, as a press";
+    EXPECT_FALSE(face->state().checked) << "until the caller sets it";
+    EXPECT_TRUE(heard.events.empty()) << "nothing changed yet";
+
+    chip->setSelected(true);
+    ASSERT_EQ(heard.events.size(), 1u);
+    EXPECT_EQ(heard.events.front().type, QAccessible::StateChanged);
+    EXPECT_EQ(heard.events.front().object, chip);
+    EXPECT_TRUE(face->state().checked);
+    chip->setSelected(true);
+    EXPECT_EQ(heard.events.size(), 1u) << "an equal value is no change";
+    chip->setSelected(false);
+    EXPECT_EQ(heard.events.size(), 2u);
+    EXPECT_FALSE(face->state().checked);
+
+    chip->setActive(false);
+    EXPECT_TRUE(face->state().disabled);
+    EXPECT_TRUE(actions->actionNames().isEmpty()) << "an inactive chip offers nothing to do";
 }
 
 TEST(DropdownField, ASpaceOpensTheEntriesWithTheCurrentOneTickedAndAChoiceIsReported)

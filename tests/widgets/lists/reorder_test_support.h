@@ -60,6 +60,12 @@ public:
             0.0);
     }
 
+    void setName(QString name)
+    {
+        _name = std::move(name);
+        setObjectName(_name);
+        update();
+    }
     void setRowHeight(int height)
     {
         _height = height;

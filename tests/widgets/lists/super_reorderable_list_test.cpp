@@ -278,6 +278,56 @@ TEST(SuperSliverReorderableListNested, BuildsOnlyTheRowsInTheViewport)
     EXPECT_LT(built, 40);
 }
 
+// With reuse, a row that scrolls out is given to one that scrolls in: every
+// row in view shows its own item at its own index and height, wherever the
+// view jumps; a row the callback refuses goes, and one is built instead.
+TEST(SuperSliverReorderableListReuse, RowsThatLeaveShowTheRowsThatComeIn)
+{
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        reordertest::ListScene *scene = nullptr;
+        SuperSliverReorderableList::Options options;
+        options.reuseRow = [&](QWidget *row, int index) {
+            if (!accepted || !scene)
+                return false;
+            auto *shown = static_cast<reordertest::TestRow *>(row);
+            shown->setName(scene->items.at(index));
+            shown->setRowHeight(scene->heightOf(index));
+            return true;
+        };
+        reordertest::ListScene held(500, reordertest::Grip::none, [](int i) { return 40 + 20 * (i % 3); },
+                                    options);
+        scene = &held;
+        const QPointer<QWidget> first = held.row(0);
+        const int builtFirst = held.built;
+        int builtBeforeAgain = 0;
+        // The same jumps twice: the second time, rows that left serve all.
+        for (int round = 0; round < 2; ++round) {
+            builtBeforeAgain = held.built;
+            for (const double offset : {3000.0, 3056.0, 12000.0, 0.0}) {
+                held.position().jumpTo(offset);
+                held.settle();
+                const std::vector<int> rows = held.list->builtRows();
+                ASSERT_FALSE(rows.empty());
+                for (const int index : rows) {
+                    QWidget *row = held.row(index);
+                    ASSERT_NE(row, nullptr) << index;
+                    EXPECT_EQ(row->objectName(), held.items.at(index));
+                    EXPECT_EQ(ReorderableItemScope::nearest(row)->value().index, index);
+                    EXPECT_EQ(held.list->rowRect(index).height(), held.heightOf(index)) << index;
+                    EXPECT_TRUE(row->isVisible());
+                }
+            }
+        }
+        if (accepted) {
+            EXPECT_TRUE(first) << "the first row was kept and shown again";
+            EXPECT_EQ(held.built, builtBeforeAgain) << "jumps seen before rebind rows, they build none";
+        } else {
+            EXPECT_GT(held.built, 2 * builtFirst) << "refused rows are built again";
+        }
+    }
+}
+
 // With a fixed extent every row takes it, whatever its own height.
 TEST(SuperSliverReorderableListFixed, RowsTakeTheFixedExtentUnmeasured)
 {

@@ -46,6 +46,45 @@ public:
     }
 };
 
+// One list row: the rule row in its position scope, with the key and id it
+// shows now. A row that scrolls out is given the next rule that scrolls in.
+class RuleRowHost final : public ui::View
+{
+public:
+    using Intent = std::function<void(const RuleRowHost &)>;
+
+    // The intents are told the host, which knows what it shows now.
+    RuleRowHost(const Intent &onSelected, const Intent &onPressed, ItemPosition position)
+        : _position(new ItemPositionProvider(this, position))
+        , _item(new RuleItem({.onSelected = [this, onSelected] { onSelected(*this); },
+                              .onPressed = [this, onPressed](const Rule &) { onPressed(*this); }},
+                             this))
+    {
+        _item->setObjectName(kRuleRowName);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(_item);
+    }
+
+    void showRule(const QString &key, qint64 id, ItemPosition position, const RuleItemContent &content)
+    {
+        setObjectName(key);
+        _key = key;
+        _id = id;
+        _position->setValue(position);
+        _item->setContent(content);
+    }
+
+    [[nodiscard]] const QString &key() const { return _key; }
+    [[nodiscard]] qint64 id() const { return _id; }
+
+private:
+    ItemPositionProvider *_position;
+    RuleItem *_item;
+    QString _key;
+    qint64 _id = 0;
+};
+
 SearchFields searchFieldsOf(const Rule &rule)
 {
     SearchFields fields;
@@ -65,6 +104,7 @@ AddedRulesView::AddedRulesView(QWidget *parent, ScrollController *controller)
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
         return commonProxyDecorator(row, lift, parent);
     };
+    options.reuseRow = [this](QWidget *row, int index) { return showRow(row, index); };
     _list = new SuperSliverReorderableList(
         [this](int index) { return buildRow(index); }, 0,
         [this](int from, int to) {
@@ -223,31 +263,34 @@ const Rule *AddedRulesView::ruleOf(const QString &key) const
 
 QWidget *AddedRulesView::buildRow(int index)
 {
-    if (index < 0 || index >= _content.rows.size())
+    if (index < 0 || index >= _content.rows.size() || !ruleOf(_content.rows.at(index).key))
         return new QWidget;
-    const form::ListEditorRowContent &shown = _content.rows.at(index);
-    const Rule *rule = ruleOf(shown.key);
-    if (!rule)
-        return new QWidget;
-    const QString key = shown.key;
-    const qint64 id = rule->id;
-    auto *host = new ui::View;
-    host->setObjectName(key);
-    new ItemPositionProvider(host, shown.position);
-    auto *item = new RuleItem({.onSelected = [this, key] { toggle(key); },
-                               .onPressed = [this, id](const Rule &) { cells::spawn(edit(id), u"editing a rule"_s); }},
-                              host);
-    item->setObjectName(kRuleRowName);
-    item->setContent({.rule = *rule,
-                      .isSelected = shown.selected,
-                      .isSelecting = _content.selecting,
-                      .allowMatchTarget = true});
-    auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(item);
+    auto *host = new RuleRowHost([this](const RuleRowHost &shown) { toggle(shown.key()); },
+                                 [this](const RuleRowHost &shown) {
+                                     cells::spawn(edit(shown.id()), u"editing a rule"_s);
+                                 },
+                                 _content.rows.at(index).position);
+    (void)showRow(host, index);
     if (_content.draggable)
         new DragStartListener(host, DragStartListener::Kind::delayed);
     return host;
+}
+
+bool AddedRulesView::showRow(QWidget *row, int index)
+{
+    auto *host = dynamic_cast<RuleRowHost *>(row);
+    if (!host || index < 0 || index >= _content.rows.size())
+        return false;
+    const form::ListEditorRowContent &shown = _content.rows.at(index);
+    const Rule *rule = ruleOf(shown.key);
+    if (!rule)
+        return false;
+    host->showRule(shown.key, rule->id, shown.position,
+                   {.rule = *rule,
+                    .isSelected = shown.selected,
+                    .isSelecting = _content.selecting,
+                    .allowMatchTarget = true});
+    return true;
 }
 
 RuleItem *AddedRulesView::row(int index) const

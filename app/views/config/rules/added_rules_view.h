@@ -58,6 +58,9 @@ private:
     void refresh();
     void applyScaffold();
     [[nodiscard]] QWidget *buildRow(int index);
+    // Makes a built row show the rule of shown index `index`; false when it
+    // is not a rule row or there is no such rule.
+    bool showRow(QWidget *row, int index);
     [[nodiscard]] const Rule *ruleOf(const QString &key) const;
 
     QString _key;

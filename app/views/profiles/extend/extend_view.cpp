@@ -20,10 +20,13 @@
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/scroll/scroll_behavior.h"
 
+#include "platform/cells/task.h"
 #include "platform/ui/route/ui_navigation.h"
 #include "platform/ui/route/navigator.h"
 
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace extendview {
 
@@ -102,23 +105,23 @@ StandardContent *ExtendView::makeStandardContent()
     return new StandardContent(
         key,
         StandardIntents{
-            .add = [this] { editRule(std::nullopt); },
-            .quickActions = [this] { addPresets(); },
-            .remove = [this] { confirmRemove(); },
+            .add = [this] { cells::spawn(editRule(std::nullopt), u"adding a rule"_s); },
+            .quickActions = [this] { cells::spawn(addPresets(), u"adding preset rules"_s); },
+            .remove = [this] { cells::spawn(confirmRemove(), u"removing rules"_s); },
             .selectAll = [this, id, key] { action(extendActionProvider)->toggleAllRulesSelected(id, key); },
             .clearSelection = [this, key] { action(extendActionProvider)->clearRuleSelection(key); },
             .edit =
                 [this](qint64 ruleId) {
                     for (const Rule &rule : standardContent()->content().rules) {
                         if (rule.id == ruleId) {
-                            editRule(rule);
+                            cells::spawn(editRule(rule), u"editing a rule"_s);
                             return;
                         }
                     }
                 },
             .toggle = [this, key](qint64 ruleId) { action(extendActionProvider)->toggleRuleSelected(key, ruleId); },
             .move = [this, id](int from, int to) { action(extendActionProvider)->moveRule(id, from, to); },
-            .selectMatchTarget = [this] { selectMatchTarget(); },
+            .selectMatchTarget = [this] { cells::spawn(selectMatchTarget(), u"choosing the match target"_s); },
             .openGlobalRules = [this] { openGlobalRules(); },
         },
         _body);

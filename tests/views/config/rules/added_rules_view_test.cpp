@@ -17,13 +17,18 @@
 #include "app/providers/optimistic_store.h"
 #include "app/providers/rules.h"
 #include "app/widgets/buttons/buttons.h"
+#include "app/widgets/cards/card.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/list_selected.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/scroll/scroll.h"
 #include "app/widgets/text/text.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
+#include "platform/ui/scroll/scroll_position.h"
 #include "tests/database/database_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
@@ -282,6 +287,45 @@ TEST_F(AddedRulesPage, AMatchTargetShowsAsMatchTargetAndIsValid)
     ASSERT_NE(match, nullptr);
     EXPECT_EQ(match->line()->targetText()->content().text, QStringLiteral("MATCH-TARGET"));
     EXPECT_FALSE(match->line()->tipButton()->isVisible());
+}
+
+// Rows that scroll out are given to the rules that scroll in: each row in
+// view shows its own rule, and a tap acts on the rule it shows now, not on
+// the one it was built for.
+TEST_F(AddedRulesPage, RowsScrolledIntoViewShowAndActOnTheirOwnRules)
+{
+    QList<Rule> many;
+    for (int id = 1; id <= 80; ++id)
+        many.append(ruleOf(id, RuleAction::DOMAIN, QStringLiteral("host-%1.com").arg(id), "DIRECT"));
+    store(many);
+    open();
+    page->toggle(QStringLiteral("1"));
+    settle();
+    const QPointer<RuleItem> firstRow = page->row(0);
+    ASSERT_NE(firstRow, nullptr);
+    ui::ScrollPosition *position = page->scrollView()->position();
+    for (const double offset : {position->metrics().maxScrollExtent, 1200.0}) {
+        position->jumpTo(offset);
+        settle();
+        for (const int index : page->list()->builtRows()) {
+            RuleItem *row = page->row(index);
+            ASSERT_NE(row, nullptr) << index;
+            EXPECT_EQ(row->line()->payloadText()->content().text,
+                      QStringLiteral("host-%1.com").arg(page->content().rows.at(index).key));
+        }
+    }
+    EXPECT_TRUE(firstRow) << "the first row was kept for the rows that came in";
+
+    position->jumpTo(position->metrics().maxScrollExtent);
+    settle();
+    RuleItem *last = page->row(79);
+    ASSERT_NE(last, nullptr);
+    const QString lastKey = page->content().rows.at(79).key;
+    ASSERT_NE(lastKey, QStringLiteral("1"));
+    last->item()->item()->card()->click();
+    settle();
+    const QStringList selected = page->content().liveSelection;
+    EXPECT_EQ(QSet<QString>(selected.begin(), selected.end()), (QSet<QString>{"1", lastKey}));
 }
 
 class AddedRulesLooks : public AddedRulesPage, public ::testing::WithParamInterface<int>

@@ -10,7 +10,7 @@
 #include "app/widgets/scaffold/scaffold.h"
 
 #include "tests/support/recording_dialogs.h"
-#include "tests/views/resources/page_scene.h"
+#include "tests/support/page_scene.h"
 #include "tests/widgets/dialogs/dialog_test_support.h"
 
 #include <QTest>

@@ -1,8 +1,9 @@
 #pragma once
 
-// A settings page on a navigator in the screen fixture, for the resources
-// and user-agent pages: the page or dialog on top, a settle that also runs
-// posted work, and the golden images of one state in light and dark.
+// A settings page on a navigator in the screen fixture (the resources,
+// user-agent and core option pages): the page or dialog on top, a settle
+// that also runs posted work, and the golden images of one state in light
+// and dark.
 
 #include "app/l10n/l10n.h"
 
