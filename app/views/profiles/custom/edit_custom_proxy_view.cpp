@@ -55,6 +55,23 @@ Json valueOf(const ProxyFormRow &row, const QString &text)
     return ok ? Json(number) : Json();
 }
 
+// A section's title, also for a section that has no rows yet (its header
+// shows once it has).
+QString sectionTitle(const AppLocalizations &texts, ProxyFormSectionId id)
+{
+    switch (id) {
+    case ProxyFormSectionId::basicInfo:
+        return texts.basicInfo();
+    case ProxyFormSectionId::network:
+        return texts.network();
+    case ProxyFormSectionId::authentication:
+        return texts.authentication();
+    case ProxyFormSectionId::options:
+        return texts.options();
+    }
+    return {};
+}
+
 // Pushes a picker of texts as a page of the sheet; the pick, or none when
 // the page is left.
 QCoro::Task<std::optional<QString>> pickText(QWidget *context, QString title,
@@ -183,12 +200,8 @@ void EditCustomProxyView::render()
         const auto found = std::find_if(_content.sections.cbegin(), _content.sections.cend(),
                                         [&](const ProxyFormSection &s) { return s.id == it.key(); });
         const QList<ProxyFormRow> rows = found == _content.sections.cend() ? QList<ProxyFormRow>() : found->rows;
-        if (!it->view) {
-            const QString title = found != _content.sections.cend() ? found->title
-                                  : it.key() == ProxyFormSectionId::options ? texts.options()
-                                                                             : QString();
-            it->view = generateAnimatedSection({}, title);
-        }
+        if (!it->view)
+            it->view = generateAnimatedSection({}, sectionTitle(texts, it.key()));
         if (it.key() == ProxyFormSectionId::options) {
             if (!_content.hidden.isEmpty() && !_addSetting) {
                 _addSetting = new ProxyFormActionRow(

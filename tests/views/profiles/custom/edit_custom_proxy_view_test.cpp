@@ -22,6 +22,7 @@
 #include "app/widgets/inputs/inline_text_field.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/form_row.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -280,6 +281,12 @@ TEST_F(EditCustomProxyViewTest, TheRowsFollowTheTypeTheChoicesAndTheOptions)
     EXPECT_EQ(page->rowOf(u"server"_s), nullptr);
     EXPECT_EQ(page->rowOf(u"port"_s), nullptr);
     ASSERT_NE(page->rowOf(u"network-name"_s), nullptr);
+    // The section that appears with the type shows its title.
+    const QList<QWidget *> widgets = page->findChildren<QWidget *>();
+    EXPECT_TRUE(std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget *widget) {
+        const auto *header = dynamic_cast<const ListHeader *>(widget);
+        return header && !header->isHidden() && header->titleText()->text() == u"Network"_s;
+    }));
     ProxyFormRowView *peers = page->rowOf(u"peers"_s);
     ASSERT_NE(peers, nullptr);
     EXPECT_EQ(peers->valueText()->content().text, u"None"_s);
