@@ -1751,4 +1751,129 @@ TEST_F(RealWindow, aDialerProxyChosenInTheEditorCarriesTheNextFetchThroughBothHo
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// Tools → Theme, the colour and text choices: a click on the light-blue
+// swatch recolours the selected sidebar entry and stores the seed; Custom
+// and a drag of the slider to 120 % set the window's texts larger (the
+// sidebar's Tools entry grows) and store the scale; the font card and
+// "DejaVu Serif" set the page's texts in that family and store it, and
+// Default brings the platform font back.
+TEST_F(RealWindow, theThemePageSetsTheSeedTheTextScaleAndTheFontFamily)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto savedTheme = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        return config.is_object() && config.contains("themeProps") ? config["themeProps"] : json();
+    };
+
+    const std::optional<QRect> tools = app.settled("Tools");
+    ASSERT_TRUE(tools);
+    const QRect sidebar(whole.left(), whole.top(), tools->right() + 8 - whole.left(), whole.height());
+    ASSERT_EQ(clickUntil(app, tools, whole, "colours-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "colours-theme",
+                         [&] { return app.shown("themePreview").has_value(); }),
+              "");
+    const std::optional<QRect> body = app.settled("themeBody");
+    ASSERT_TRUE(body);
+
+    // The seed: the selected entry of the sidebar takes the new colours.
+    const std::optional<QRect> swatch = wheelToRow(app, "#03A9F4", body->center());
+    ASSERT_TRUE(swatch) << "no light-blue swatch on the theme page";
+    const std::optional<QRect> selectedEntry = app.settled("Tools");
+    ASSERT_TRUE(selectedEntry);
+    ASSERT_EQ(clickUntil(app, swatch, *selectedEntry, "colours-seed",
+                         [&] { return savedTheme().value("primaryColor", json()) == 4278430196LL; }),
+              "")
+        << savedTheme().dump();
+
+    // Custom, then the slider dragged from 100 % to 120 %: the wheel first
+    // brings the whole card up (the slider is its last row).
+    for (int turn = 0; turn < 12; ++turn) {
+        const std::optional<QRect> row = app.shown("textScaleSlider");
+        if ((row && body->contains(*row)) || !_desktop.wheel(body->center(), 3))
+            break;
+        stillScreen();
+    }
+    const std::optional<QRect> custom = labelled("Custom");
+    ASSERT_TRUE(custom) << "no Custom choice for the text scale";
+    ASSERT_EQ(clickUntil(app, custom, *body, "colours-text-custom",
+                         [&] { return savedTheme().value("textScale", json()).value("enable", false); }),
+              "")
+        << savedTheme().dump();
+    std::optional<QRect> slider;
+    ASSERT_TRUE(app.waitFor([&] { return (slider = app.settled("textScaleSlider")) && app.enabled("textScaleSlider"); }))
+        << "the slider did not come on";
+    const QImage beforeScale = stillScreen();
+    const std::optional<QRect> toolsBefore = app.settled("Tools");
+    ASSERT_TRUE(toolsBefore);
+    // 80 % at the track's left end, 140 % at its right: 100 % is a third
+    // of the way, 120 % two thirds.
+    const int left = slider->left() + 8;
+    const int span = slider->width() - 16;
+    ASSERT_TRUE(_desktop.drag(QPoint(left + span / 3, slider->center().y()),
+                              QPoint(left + span * 2 / 3, slider->center().y())));
+    ASSERT_TRUE(app.waitFor([&] {
+        return savedTheme().value("textScale", json()) == json{{"enable", true}, {"scale", 1.2}};
+    })) << savedTheme().dump();
+    ASSERT_TRUE(screenChanges(beforeScale, sidebar)) << "the sidebar's texts kept their size";
+    stillScreen();
+    step("colours-text-120");
+    const std::optional<QRect> toolsAfter = app.settled("Tools");
+    ASSERT_TRUE(toolsAfter);
+    EXPECT_GT(toolsAfter->height() * toolsAfter->width(), toolsBefore->height() * toolsBefore->width())
+        << "the sidebar label did not grow";
+
+    // The font family: the card opens the list; a family sets every text.
+    const std::optional<QRect> fontCard = wheelToRow(app, "Font family: Default", body->center());
+    ASSERT_TRUE(fontCard) << "no font card";
+    ASSERT_EQ(clickUntil(app, fontCard, whole, "colours-font-page", [&] { return shown("Default"); }), "");
+    const std::optional<QRect> defaultRow = labelled("Default");
+    ASSERT_TRUE(defaultRow);
+    // The theme page's texts beside the sheet (the narrow window's sidebar
+    // shows only glyphs).
+    const QRect pageTexts(body->left(), body->top(), defaultRow->left() - 24 - body->left(), body->height());
+    const QImage platformFont = stillScreen(pageTexts);
+    // The families are read after the page has arrived; the list scrolls.
+    ASSERT_TRUE(app.waitFor([&] { return shown("Installed fonts") || shown("DejaVu Serif"); }))
+        << "no installed fonts listed";
+    const std::optional<QRect> serif = wheelToRow(app, "DejaVu Serif", defaultRow->center());
+    ASSERT_TRUE(serif) << "DejaVu Serif is not offered";
+    ASSERT_EQ(clickUntil(app, serif, pageTexts, "colours-font-serif",
+                         [&] { return savedTheme().value("systemFontFamily", json()) == "DejaVu Serif"; }),
+              "")
+        << savedTheme().dump();
+    // Back up the list to Default, the first row.
+    for (int turn = 0; turn < 12 && !shown("Default"); ++turn) {
+        if (!_desktop.wheel(serif->center(), -3))
+            break;
+        stillScreen();
+    }
+    ASSERT_EQ(clickUntil(app, labelled("Default"), pageTexts, "colours-font-default",
+                         [&] { return !savedTheme().contains("systemFontFamily")
+                                      || savedTheme()["systemFontFamily"].is_null(); }),
+              "")
+        << savedTheme().dump();
+    EXPECT_LT(e2e::changedShare(platformFont, stillScreen(pageTexts), pageTexts), 0.01)
+        << "Default did not bring the platform font back";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 } // namespace realwindowtest

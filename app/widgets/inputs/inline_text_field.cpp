@@ -1,16 +1,19 @@
 #include "app/widgets/inputs/inline_text_field.h"
 
+#include "app/widgets/text/text.h"
 #include "platform/ui/look/colors.h"
 #include "platform/ui/look/look.h"
+#include "platform/ui/look/look_styles.h"
 
 #include <QLineEdit>
 
-#include <algorithm>
-
 namespace {
 
-// A row's trailing views take no more than the row gives them.
-constexpr int kWideHint = 4096;
+// Between the text and the unit.
+constexpr int unitGap = 4;
+constexpr int fieldHeight = 40;
+// As wide as the row lets it be.
+constexpr int wideHint = 4096;
 
 } // namespace
 
@@ -19,32 +22,39 @@ InlineTextField::InlineTextField(InlineTextFieldOptions options, QWidget *parent
     , _options(std::move(options))
     , _line(new QLineEdit(this))
 {
+    _text = applyInputFilters(_options.inputRules, _options.text);
     _line->setFrame(false);
     _line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _line->setText(applyInputFilters(_options.inputRules, _options.text));
+    _line->setText(_text);
+    // A long value reads from its start.
+    _line->setCursorPosition(0);
     _line->setPlaceholderText(_options.hint);
+    _line->setAccessibleName(_options.label);
     _line->setEchoMode(_options.obscured ? QLineEdit::Password : QLineEdit::Normal);
-    _line->setAccessibleName(_options.accessibleName);
     if (_options.numeric)
         _line->setInputMethodHints(Qt::ImhDigitsOnly);
-    _line->setAutoFillBackground(false);
     setFocusProxy(_line);
+    if (!_options.unit.isEmpty()) {
+        _unit = new TooltipText(TooltipTextContent{.text = _options.unit, .maxLines = 1}, this);
+    }
     connect(_line, &QLineEdit::textEdited, this, [this](const QString &raw) { edited(raw); });
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(_line, &QLineEdit::returnPressed, this, [this] {
+        if (_options.onSubmitted)
+            _options.onSubmitted();
+    });
+    lookChanged();
 }
-
-InlineTextField::~InlineTextField() = default;
 
 QString InlineTextField::text() const
 {
-    return _line->text();
+    return _text;
 }
 
 void InlineTextField::setText(const QString &text)
 {
-    const QString kept = applyInputFilters(_options.inputRules, text);
-    if (kept != _line->text())
-        _line->setText(kept);
+    _text = applyInputFilters(_options.inputRules, text);
+    if (_line->text() != _text)
+        _line->setText(_text);
 }
 
 void InlineTextField::setHint(const QString &hint)
@@ -63,29 +73,22 @@ void InlineTextField::edited(const QString &raw)
 {
     const QString kept = applyInputFilters(_options.inputRules, raw);
     if (kept != raw) {
-        // The rules changed what was typed: the field shows what is kept.
+        // A refused character never shows: the editor keeps what the rules kept.
         const int cursor = std::min(_line->cursorPosition(), int(kept.size()));
         _line->setText(kept);
         _line->setCursorPosition(cursor);
     }
+    if (kept == _text)
+        return;
+    _text = kept;
     if (_options.onChanged)
-        _options.onChanged(kept);
-}
-
-QSize InlineTextField::sizeHint() const
-{
-    return {kWideHint, _line->sizeHint().height()};
-}
-
-QSize InlineTextField::minimumSizeHint() const
-{
-    return {0, _line->sizeHint().height()};
+        _options.onChanged(_text);
 }
 
 void InlineTextField::lookChanged()
 {
     const ui::Look &l = look();
-    // The size of the other values at a form row's end.
+    // The size of the other values at a row's end.
     _line->setFont(l.textTheme().bodyMedium.font(l.textScale()));
     QPalette palette = _line->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -95,10 +98,33 @@ void InlineTextField::lookChanged()
     palette.setColor(QPalette::HighlightedText, l.color(&colour::ColorScheme::onSurface));
     _line->setPalette(palette);
     updateGeometry();
+    place();
+}
+
+QSize InlineTextField::sizeHint() const
+{
+    return {wideHint, fieldHeight};
+}
+
+QSize InlineTextField::minimumSizeHint() const
+{
+    return {48, fieldHeight};
 }
 
 void InlineTextField::resizeEvent(QResizeEvent *event)
 {
     ui::View::resizeEvent(event);
-    _line->setGeometry(rect());
+    place();
+}
+
+void InlineTextField::place()
+{
+    int right = width();
+    if (_unit) {
+        const int unitWidth = _unit->sizeHint().width();
+        const int unitHeight = _unit->heightForWidth(unitWidth);
+        _unit->setGeometry(right - unitWidth, (height() - unitHeight) / 2, unitWidth, unitHeight);
+        right -= unitWidth + unitGap;
+    }
+    _line->setGeometry(0, 0, std::max(0, right), height());
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-// A borderless one-line text field for the trailing end of a form row: the
-// text right-aligned (mirrored in right-to-left text), the hint in the
-// variant colour while it is empty, no outline and no counter. Input rules
-// run on every edit, so a refused character never shows; `onChanged` gets
-// the kept text of each user edit (not of setText).
+// The text field at the end of a form row: no outline, the text aligned to
+// the end, a hint while empty, input rules run on every edit (a refused
+// character never shows) and an optional unit text after it ("s", "ms"); a
+// secret's field masks its text. It takes all the room the row leaves it.
+// `onChanged` gets each user edit that changed the kept text, not setText.
 //
-//   auto *port = new InlineTextField({.text = u"443"_s, .hint = texts.required(),
-//                                     .inputRules = TextInputLimits::digitsOnly(5),
-//                                     .onChanged = [](const QString &t) { … }});
-//   row->setTrailing(port);
+//   auto *field = new InlineTextField({.text = "300", .hint = texts.optional(),
+//                                      .inputRules = TextInputLimits::digitsOnly(10), .unit = "s",
+//                                      .onChanged = [](const QString &t) { … }});
+//   row->setTrailing(field);
 
 #include "app/widgets/support/input_filters.h"
 #include "platform/ui/controls/view.h"
@@ -20,25 +20,27 @@
 #include <functional>
 
 class QLineEdit;
+class TooltipText;
 
 struct InlineTextFieldOptions
 {
     QString text;
     QString hint;
-    // What assistive technology calls the field (the row's title).
-    QString accessibleName;
     QList<TextInputFilter> inputRules;
+    QString unit;
+    // The accessible name of the editor (the row's title).
+    QString label;
     bool obscured = false;
     // Digits only: the numeric keyboard of touch input.
     bool numeric = false;
     std::function<void(const QString &)> onChanged;
+    std::function<void()> onSubmitted;
 };
 
 class InlineTextField final : public ui::View
 {
 public:
     explicit InlineTextField(InlineTextFieldOptions options, QWidget *parent = nullptr);
-    ~InlineTextField() override;
 
     [[nodiscard]] QString text() const;
     // Replaces the text (through the input rules) without reporting it.
@@ -47,9 +49,9 @@ public:
     // Masks the text; masking never changes it.
     void setObscured(bool obscured);
     [[nodiscard]] bool isObscured() const { return _options.obscured; }
-    [[nodiscard]] QLineEdit *lineEditor() const { return _line; }
+    [[nodiscard]] QLineEdit *editor() const { return _line; }
+    [[nodiscard]] TooltipText *unitText() const { return _unit; }
 
-    // As wide as the row gives it.
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -59,7 +61,10 @@ protected:
 
 private:
     void edited(const QString &raw);
+    void place();
 
     InlineTextFieldOptions _options;
     QLineEdit *_line;
+    TooltipText *_unit = nullptr;
+    QString _text;
 };

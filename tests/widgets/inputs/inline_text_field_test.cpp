@@ -38,7 +38,7 @@ TEST(InlineTextFields, TypedTextKeepsOnlyWhatTheRulesAllowAndIsReported)
         auto *field = new InlineTextField(
             {.inputRules = c.rules, .onChanged = [&](const QString &text) { reported.append(text); }});
         scene.mount(field, QSize(200, 48));
-        QTest::keyClicks(field->lineEditor(), c.typed);
+        QTest::keyClicks(field->editor(), c.typed);
         EXPECT_EQ(field->text(), c.kept);
         ASSERT_FALSE(reported.isEmpty());
         EXPECT_EQ(reported.last(), c.kept);
@@ -50,16 +50,16 @@ TEST(InlineTextFields, SetTextIsNotReportedAndMaskingKeepsTheText)
     ScreenScene scene("inputs");
     int reports = 0;
     auto *field = new InlineTextField({.hint = "Required",
-                                       .accessibleName = "Password",
+                                       .label = "Password",
                                        .obscured = true,
                                        .onChanged = [&](const QString &) { ++reports; }});
     scene.mount(field, QSize(200, 48));
     field->setText("hunter2");
     EXPECT_EQ(reports, 0);
-    EXPECT_EQ(field->lineEditor()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(field->lineEditor()->accessibleName(), "Password");
+    EXPECT_EQ(field->editor()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field->editor()->accessibleName(), "Password");
     field->setObscured(false);
-    EXPECT_EQ(field->lineEditor()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(field->editor()->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(field->text(), "hunter2");
 }
 

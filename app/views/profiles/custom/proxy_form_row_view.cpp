@@ -68,7 +68,7 @@ void ProxyFormRowView::build()
     case ProxyRowKind::secret: {
         _field = new InlineTextField({.text = _content.value,
                                       .hint = _content.hint,
-                                      .accessibleName = _content.label,
+                                      .label = _content.label,
                                       .inputRules = rulesOf(_content),
                                       .obscured = _content.kind == ProxyRowKind::secret && _content.masked,
                                       .numeric = _content.digitsOnly,

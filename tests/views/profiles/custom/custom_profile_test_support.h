@@ -388,7 +388,7 @@ protected:
     }
 
     std::unique_ptr<ScopedRoutes> routes;
-    // The folder of the golden images of the next scenes.
+    // The folder of the scenes' golden images.
     QString sceneArea = QStringLiteral("custom_profile");
     // Further overrides of the next scenes, ahead of the fixture's own.
     QList<cells::Override> extraOverrides;

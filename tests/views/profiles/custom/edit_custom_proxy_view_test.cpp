@@ -164,7 +164,7 @@ protected:
     {
         ProxyFormRowView *row = form()->rowOf(key);
         ASSERT_NE(row, nullptr) << key.toStdString();
-        QLineEdit *line = row->field()->lineEditor();
+        QLineEdit *line = row->field()->editor();
         line->selectAll();
         if (text.isEmpty())
             QTest::keyClick(line, Qt::Key_Backspace);
@@ -308,7 +308,7 @@ TEST_F(EditCustomProxyViewTest, ASecretIsMaskedUntilItsEyeIsPressed)
     ASSERT_NE(password, nullptr);
     ASSERT_NE(password->eyeButton(), nullptr);
     EXPECT_TRUE(password->field()->isObscured());
-    EXPECT_EQ(password->field()->lineEditor()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->field()->editor()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(password->eyeButton()->accessibleName(), u"Show password"_s);
     password->onReveal();
     settle();
