@@ -68,8 +68,8 @@ void ProxyFormRowView::build()
     case ProxyRowKind::secret: {
         _field = new InlineTextField({.text = _content.value,
                                       .hint = _content.hint,
-                                      .label = _content.label,
                                       .inputRules = rulesOf(_content),
+                                      .label = _content.label,
                                       .obscured = _content.kind == ProxyRowKind::secret && _content.masked,
                                       .numeric = _content.digitsOnly,
                                       .onChanged = [this](const QString &text) {
