@@ -3,7 +3,8 @@
 // The page on which the user composes a custom profile: titled with the
 // profile's name, an Import menu (from a URL or a file) that fills the
 // profile from a Clash configuration, and, once the profile's lists have
-// loaded, the overview of its sections. Every screen below the page learns
+// loaded, the overview of its sections and its proxy groups below it
+// (CustomProxyGroupsSection). Every screen below the page learns
 // which profile it edits from the page's ProfileIdProvider.
 //
 // Leaving the page follows three rules. A profile made for this visit and
