@@ -9,11 +9,13 @@
 
 #include "app/features/form/custom_issue_views.h"
 #include "app/pages/services/dialog_service.h"
+#include "app/providers/action/proxy_group_form_action.h"
 #include "app/providers/action/proxy_groups_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/state/custom_profile_data.h"
 #include "app/providers/state/proxy_names.h"
+#include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/proxy_group_item.h"
 #include "app/views/profiles/custom/proxy_groups_content.h"
 #include "app/views/profiles/custom/proxy_groups_section.h"
@@ -228,10 +230,15 @@ protected:
     }
 
     // The editor of a profile with `parts`, the group form's route recorded.
-    CustomProxyGroupsSection *open(const CustomParts &parts, QSize size = QSize(400, 800), qint64 profileId = kProfile)
+    CustomProxyGroupsSection *open(const CustomParts &parts, QSize size = QSize(400, 800), qint64 profileId = kProfile,
+                                   bool realForm = false)
     {
         storeCustom(customProfile(profileId, u"Groups"_s), parts);
-        openScene(size, [this](Routes &table) {
+        openScene(size, [this, realForm](Routes &table) {
+            if (realForm) {
+                fillProxyGroupFormRoute(table);
+                return;
+            }
             table.customProfile.proxyGroupForm = [this](QWidget *, qint64 profileId,
                                                         std::optional<ProxyGroup> opened) -> QCoro::Task<> {
                 formsOpened.append({profileId, std::move(opened)});
@@ -412,6 +419,34 @@ TEST_F(ProxyGroupsTest, AddOpensTheFormOfANewGroup)
     ASSERT_EQ(formsOpened.size(), 1);
     EXPECT_EQ(formsOpened.first().first, kProfile);
     EXPECT_FALSE(formsOpened.first().second.has_value()) << "the form starts from a new group";
+}
+
+TEST_F(ProxyGroupsTest, TheFormStartsFromANewSelectorOrTheTappedGroup)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<qint64> tapped;
+        QString name;
+        bool isNew;
+    };
+    const QList<Case> cases = {{"Add", std::nullopt, QString(), true}, {"a tap on B", 2, u"B"_s, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(threeGroups(), QSize(400, 800), kProfile, true);
+        if (c.tapped)
+            row(*c.tapped)->tap();
+        else
+            section->addButton()->click();
+        settleUntil([&] { return descendantOf<EditProxyGroupView>(&scene->window()) != nullptr; });
+        EditProxyGroupView *form = descendantOf<EditProxyGroupView>(&scene->window());
+        ASSERT_NE(form, nullptr);
+        const ProxyGroup edited = form->action(proxyGroupFormActionProvider)->edited();
+        EXPECT_EQ(edited.name, c.name);
+        EXPECT_EQ(edited.type, GroupType::Selector);
+        EXPECT_EQ(form->isNew(), c.isNew);
+        closeScene();
+    }
 }
 
 TEST_F(ProxyGroupsTest, BackLeavesTheModeFirstThenTheEditor)
