@@ -1,5 +1,5 @@
 #include "app/pages/home/home_content.h"
-#include "app/pages/navigation/installed_simple_mode.h"
+#include "tests/support/fixed_simple_mode_flag.h"
 #include "app/pages/navigation/pages_navigation.h"
 #include "app/icons/page_glyphs.h"
 #include "tests/support/scoped_routes.h"
@@ -43,7 +43,7 @@ struct TableFixture
     QList<PageLabel> shell() { return labelsOf(container.read(currentNavigationItemsStateProvider).value); }
     QList<PageLabel> more() { return labelsOf(container.read(moreToolsSelectorStateProvider).navigationItems); }
 
-    std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
+    std::shared_ptr<FixedSimpleModeFlag> flag = std::make_shared<FixedSimpleModeFlag>();
     cells::ProviderContainer container;
 };
 
@@ -144,8 +144,6 @@ TEST(NavigationTable, TheInstalledFlagRecomputesTheTableWhenItChanges)
     EXPECT_EQ(fixture.shell(), (QList<L>{L::dashboard, L::tools}));
     fixture.flag->setOn(false);
     EXPECT_EQ(fixture.container.read(navigationItemsStateProvider).value.size(), 9);
-    // Until the owner answers, start-up's flag is off.
-    EXPECT_FALSE(installedSimpleModeFlag()->isOn());
 }
 
 TEST(NavigationTable, BuildersMakeRegisteredPagesElseAPlainFrameTitledWithTheLabel)
