@@ -88,7 +88,11 @@ LmSimpleHome::LmSimpleHome(QWidget *parent)
     _plan->onSwitch = [this] { cells::spawn(switchPlan(), QStringLiteral("switching the plan")); };
     _links->onOpen = [this](const QString &url) { openLmUrl(container(), url); };
 
-    watch().part([this](cells::Ref &ref) { setContent(simpleHomeContent(ref, QDateTime::currentDateTime())); });
+    // The days left are worked out when the content is read, on the
+    // container's wall clock.
+    watch().part([this](cells::Ref &ref) {
+        setContent(simpleHomeContent(ref, container().clock().currentDateTime()));
+    });
 }
 
 void LmSimpleHome::setContent(const SimpleHomeContent &content)

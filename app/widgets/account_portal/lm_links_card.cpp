@@ -57,7 +57,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(lmBorder(look()), S.dividerWidth));
-        painter.drawLine(QPointF(S.linkDividerStart, 0.5), QPointF(width(), 0.5));
+        painter.drawLine(QPointF(S.linkDividerStart, 0.5), QPointF(width() - 1, 0.5));
     }
 };
 
