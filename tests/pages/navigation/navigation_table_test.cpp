@@ -116,11 +116,15 @@ TEST(NavigationTable, FullOrderAndModesStandAsTheTableSays)
 TEST(NavigationTable, ARecomputedTableEqualsTheOldOneSoPagesStay)
 {
     // Builders and glyphs are one instance per label: an unchanged table
-    // notifies nobody, and a label keeps its builder across modes.
+    // notifies nobody, and a label keeps its builder across modes, but for
+    // the simple home, which builds its own page under the dashboard's
+    // label and a strip key of its own.
     const QList<NavigationItem> first = navigation()->getItems(true, true, false);
     EXPECT_EQ(first, navigation()->getItems(true, true, false));
     const QList<NavigationItem> simple = navigation()->getItems(true, true, true);
-    EXPECT_EQ(simple.first().builder, first.first().builder);
+    EXPECT_EQ(simple, navigation()->getItems(true, true, true));
+    EXPECT_NE(simple.first().builder, first.first().builder);
+    EXPECT_NE(simple.first().key, first.first().key);
     EXPECT_EQ(simple.last().builder, first.last().builder);
     EXPECT_NE(first[0].builder, first[1].builder);
 
