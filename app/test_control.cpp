@@ -12,11 +12,13 @@
 #include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
+#include "app/providers/action/settings_action.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/profiles.h"
+#include "app/providers/rules.h"
 #include "app/providers/runtime.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
@@ -213,6 +215,49 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const Rule rule = Rule::parse(textArgument(arguments, 1), Snowflake::shared().id());
         cells.read(customRulesActionProvider)->putRule(profileId, rule);
         co_return Json(rule.id);
+    }
+    // What a custom profile holds as stored: its groups' names and its
+    // rules' lines, in order.
+    if (name == "customProfile") {
+        const qint64 profileId = integerArgument(arguments, 0);
+        const QList<ProxyGroup> groups = co_await cells.future(proxyGroupsProvider(profileId));
+        const QList<Rule> rules = co_await cells.future(profileRulesProvider(profileId));
+        Json answer = {{"groups", Json::array()}, {"rules", Json::array()}};
+        for (const ProxyGroup &group : groups)
+            answer["groups"].push_back(rec::toJsonText(group.name));
+        for (const Rule &rule : rules)
+            answer["rules"].push_back(rec::toJsonText(rule.rawValue()));
+        co_return answer;
+    }
+    if (name == "updateProfile") {
+        const qint64 profileId = integerArgument(arguments, 0);
+        for (const Profile &profile : cells.read(profilesProvider)) {
+            if (profile.id == profileId) {
+                co_await cells.read(profilesActionProvider)->updateProfile(profile);
+                co_return Json();
+            }
+        }
+        throw std::invalid_argument("no such profile");
+    }
+    // The profiles in the order of the ids given; the others after them.
+    if (name == "reorderProfiles") {
+        QList<Profile> rest = cells.read(profilesProvider);
+        QList<Profile> ordered;
+        for (std::size_t index = 0; arguments.is_array() && index < arguments.size(); ++index) {
+            const qint64 id = integerArgument(arguments, index);
+            for (qsizetype at = 0; at < rest.size(); ++at) {
+                if (rest[at].id == id) {
+                    ordered.append(rest.takeAt(at));
+                    break;
+                }
+            }
+        }
+        cells.read(profilesActionProvider)->reorderProfiles(ordered + rest);
+        co_return Json();
+    }
+    if (name == "setDeveloperMode") {
+        cells.read(settingsActionProvider)->setDeveloperMode(boolArgument(arguments, 0));
+        co_return Json();
     }
     throw std::invalid_argument("no such action: " + name);
 }
