@@ -213,6 +213,9 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
     if (name == "putRule") {
         const qint64 profileId = integerArgument(arguments, 0);
         const Rule rule = Rule::parse(textArgument(arguments, 1), Snowflake::shared().id());
+        // As the editor does it: on the loaded list, whose first key the
+        // new rule's key goes before.
+        (void)co_await cells.future(profileRulesProvider(profileId));
         cells.read(customRulesActionProvider)->putRule(profileId, rule);
         co_return Json(rule.id);
     }

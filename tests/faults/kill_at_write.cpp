@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,7 +18,8 @@
 
 namespace {
 
-std::string armPath;
+// Plain storage, set at load: no initializer of this file may run after it.
+char armPath[4096];
 long killAt = 0;
 bool killAfter = false;
 std::atomic<long> counted{0};
@@ -27,7 +27,7 @@ std::atomic<long> counted{0};
 __attribute__((constructor)) void load()
 {
     if (const char *arm = std::getenv("LARKMOOR_FAULT_ARM"))
-        armPath = arm;
+        std::snprintf(armPath, sizeof armPath, "%s", arm);
     if (const char *at = std::getenv("LARKMOOR_FAULT_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
     killAfter = std::getenv("LARKMOOR_FAULT_KILL_AFTER") != nullptr;
@@ -38,7 +38,7 @@ __attribute__((constructor)) void load()
 // Whether this call is the one to die at.
 bool isTheOne()
 {
-    if (killAt <= 0 || armPath.empty() || ::access(armPath.c_str(), F_OK) != 0)
+    if (killAt <= 0 || armPath[0] == '\0' || ::access(armPath, F_OK) != 0)
         return false;
     return counted.fetch_add(1) + 1 == killAt;
 }
