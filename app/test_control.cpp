@@ -8,6 +8,7 @@
 #include "app/core/completion.h"
 #include "app/foundation/records/record_json.h"
 #include "app/foundation/base/snowflake.h"
+#include "app/providers/action/backup_action.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/profiles_action.h"
@@ -43,6 +44,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +150,24 @@ bool boolArgument(const Json &arguments, std::size_t index)
     if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_boolean())
         throw std::invalid_argument("argument " + std::to_string(index) + " must be true or false");
     return arguments[index].get<bool>();
+}
+
+// The finished archive copied to where the test keeps it, as a file save
+// does it: whole or not at all, a failure raised with its reason.
+QCoro::Task<bool> copiedArchive(QString archive, QString target)
+{
+    QFile source(archive);
+    QSaveFile copy(target);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0
+        || !copy.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(target, copy.errorString()).toStdString());
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> archiveAt(QString path)
+{
+    co_return path;
 }
 
 // The actions a test may call; each answers what the action answers.
@@ -257,6 +277,27 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         }
         cells.read(profilesActionProvider)->reorderProfiles(ordered + rest);
         co_return Json();
+    }
+    // A backup to a local archive file and a restore from one, run as the
+    // backup page runs them (busy flag, a failure shown to the user); each
+    // answers true when done, null when it failed.
+    if (name == "backupTo") {
+        const QString target = textArgument(arguments, 0);
+        const std::shared_ptr<BackupAction> backups = cells.read(backupActionProvider);
+        const BackupAction::Deliver deliver = [target](QString archive) { return copiedArchive(archive, target); };
+        auto run = [backups, deliver] { return backups->backup(deliver); };
+        const std::optional<bool> done = co_await globalState().loadingRun(
+            std::move(run), LoadingTag::backup_restore, {.title = QStringLiteral("Backup"), .cells = &cells});
+        co_return done ? Json(*done) : Json();
+    }
+    if (name == "restoreFrom") {
+        const QString source = textArgument(arguments, 0);
+        const std::shared_ptr<BackupAction> backups = cells.read(backupActionProvider);
+        const BackupAction::Obtain obtain = [source](QString) { return archiveAt(source); };
+        auto run = [backups, obtain] { return backups->restore(RestoreOption::all, obtain); };
+        const std::optional<bool> done = co_await globalState().loadingRun(
+            std::move(run), LoadingTag::backup_restore, {.title = QStringLiteral("Restore"), .cells = &cells});
+        co_return done ? Json(*done) : Json();
     }
     if (name == "setDeveloperMode") {
         cells.read(settingsActionProvider)->setDeveloperMode(boolArgument(arguments, 0));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -115,50 +116,118 @@ void fillDisk(const QString &path)
 }
 
 // The home on a small tmpfs of its own (in a mount namespace of this test
-// alone, which the program inherits), filled up: adding a subscription
-// fails with a text, the profile already there stays whole, and once space
-// is freed the same add succeeds.
-TEST(FullDisk, AddFailsWithATextAndSucceedsOnceSpaceIsFreed)
+// alone, which the program inherits), filled up while the program runs.
+class FullDisk : public ::testing::Test
 {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
-        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "a private tmpfs needs root and a mount namespace";
-    const QString base = testenv::homeDir() + QStringLiteral("/full-disk");
-    ASSERT_TRUE(QDir().mkpath(base));
-    if (::mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", 0, "size=64m") != 0)
-        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
-    Origin &origin = Origin::get();
-    ASSERT_TRUE(origin.started());
+protected:
+    void SetUp() override
     {
-        FaultHome home(origin.root(), {.base = base});
-        ASSERT_TRUE(home.ready());
-        e2e::ControlledProgram app(program(), home.environment());
-        ASSERT_TRUE(attached(app)) << app.output().right(4000).constData();
-        ASSERT_EQ(app.control.call("addProfileFromLink", {origin.link(0).toStdString()}).toStdString(), "");
-        ASSERT_TRUE(app.waitFor([&] { return hasProxyGroup(app); })) << app.output().right(4000).constData();
-
-        const QString filler = base + QStringLiteral("/filler");
-        fillDisk(filler);
-        const qsizetype filled = app.output().size();
-        const QString error = app.control.call("addProfileFromLink", {origin.link(1).toStdString()});
-        // The add runs as a user command: its failure goes to the user
-        // (a notice or a message dialog) with the reason, logged as the
-        // command's title and the error.
-        EXPECT_TRUE(error.isEmpty() ? app.waitFor([&] {
-            const QByteArray lines = noticeSince(app.output(), filled);
-            return lines.contains("Add profile ===> ") && lines.contains("No space left on device");
-        })
-                                    : true)
-            << "an add on a full disk showed no error\n" << noticeSince(app.output(), filled).constData();
-        EXPECT_TRUE(app.running()) << app.output().right(4000).constData();
-        EXPECT_EQ(checkState(app, home, 1, "full disk"), 1);
-
-        ASSERT_TRUE(QFile::remove(filler));
-        EXPECT_EQ(app.control.call("addProfileFromLink", {origin.link(2).toStdString()}).toStdString(), "")
-            << app.output().right(4000).constData();
-        EXPECT_EQ(checkState(app, home, 1, "space freed"), 2);
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "a private tmpfs needs root and a mount namespace";
+        ASSERT_TRUE(QDir().mkpath(base));
+        if (::mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", 0, "size=64m") != 0)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+        _mounted = true;
+        ASSERT_TRUE(origin.started());
+        home.emplace(origin.root(), FaultHome::Options{.base = base});
+        ASSERT_TRUE(home->ready());
+        // The backup's work folder too.
+        QProcessEnvironment environment = home->environment();
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/tmp")));
+        environment.insert(QStringLiteral("TMPDIR"), base + QStringLiteral("/tmp"));
+        app.emplace(program(), environment);
+        ASSERT_TRUE(attached(*app)) << app->output().right(4000).constData();
+        ASSERT_EQ(app->control.call("addProfileFromLink", {origin.link(0).toStdString()}).toStdString(), "");
+        ASSERT_TRUE(app->waitFor([&] { return hasProxyGroup(*app); })) << app->output().right(4000).constData();
     }
-    ::umount2(QFile::encodeName(base).constData(), MNT_DETACH);
+    void TearDown() override
+    {
+        app.reset();
+        home.reset();
+        if (_mounted)
+            ::umount2(QFile::encodeName(base).constData(), MNT_DETACH);
+    }
+
+    void fill()
+    {
+        fillDisk(filler);
+        filledAt = app->output().size();
+    }
+    void free() { ASSERT_TRUE(QFile::remove(filler)); }
+
+    // Whether the user was shown the failure of the command titled `title`
+    // with the reason: a user command's failure goes to a notice or a
+    // message dialog, and is logged as "<title> ===> <error>".
+    bool shownFailure(const QByteArray &title)
+    {
+        return app->waitFor([&] {
+            const QByteArray lines = noticeSince(app->output(), filledAt);
+            return lines.contains(title + " ===> ") && lines.contains("No space left on device");
+        });
+    }
+
+    const QString base = testenv::homeDir() + QStringLiteral("/full-disk");
+    const QString filler = base + QStringLiteral("/filler");
+    Origin &origin = Origin::get();
+    std::optional<FaultHome> home;
+    std::optional<e2e::ControlledProgram> app;
+    qsizetype filledAt = 0;
+
+private:
+    bool _mounted = false;
+};
+
+// Adding a subscription fails with a text, the profile already there stays
+// whole, and once space is freed the same add succeeds.
+TEST_F(FullDisk, AddFailsWithATextAndSucceedsOnceSpaceIsFreed)
+{
+    fill();
+    const QString error = app->control.call("addProfileFromLink", {origin.link(1).toStdString()});
+    EXPECT_TRUE(error.isEmpty() ? shownFailure("Add profile") : true)
+        << "an add on a full disk showed no error\n" << noticeSince(app->output(), filledAt).constData();
+    EXPECT_TRUE(app->running()) << app->output().right(4000).constData();
+    EXPECT_EQ(checkState(*app, *home, 1, "full disk"), 1);
+
+    free();
+    EXPECT_EQ(app->control.call("addProfileFromLink", {origin.link(2).toStdString()}).toStdString(), "")
+        << app->output().right(4000).constData();
+    EXPECT_EQ(checkState(*app, *home, 1, "space freed"), 2);
+}
+
+// A backup on a full disk fails with the reason shown and leaves no part of
+// an archive; a setting changed meanwhile is kept for the run with the
+// reason shown, the settings document stays whole. Once space is freed
+// both succeed.
+TEST_F(FullDisk, BackupAndSettingsFailWholeAndSucceedOnceSpaceIsFreed)
+{
+    const QString archive = base + QStringLiteral("/backup.zip");
+    fill();
+    json backedUp;
+    EXPECT_EQ(app->control.call("backupTo", {archive.toStdString()}, &backedUp).toStdString(), "");
+    EXPECT_TRUE(backedUp.is_null()) << "a backup on a full disk answered " << backedUp.dump();
+    EXPECT_TRUE(shownFailure("Backup")) << "a backup on a full disk showed no error\n"
+                                         << noticeSince(app->output(), filledAt).constData();
+    EXPECT_FALSE(QFile::exists(archive));
+
+    EXPECT_EQ(app->control.call("setDeveloperMode", {true}).toStdString(), "");
+    EXPECT_TRUE(app->waitFor([&] {
+        const QByteArray lines = noticeSince(app->output(), filledAt);
+        return lines.contains("Couldn't save the settings: ") && lines.contains("No space left on device");
+    })) << "a setting that cannot be saved showed no error\n" << noticeSince(app->output(), filledAt).constData();
+    EXPECT_TRUE(app->running()) << app->output().right(4000).constData();
+    EXPECT_TRUE(settingsOf(*home).is_object()) << "the settings document is not whole on a full disk";
+
+    free();
+    EXPECT_EQ(app->control.call("backupTo", {archive.toStdString()}, &backedUp).toStdString(), "");
+    EXPECT_EQ(backedUp, true);
+    EXPECT_TRUE(QFile::exists(archive));
+    app->control.call("setDeveloperMode", {false});
+    EXPECT_EQ(app->control.call("setDeveloperMode", {true}).toStdString(), "");
+    EXPECT_TRUE(app->waitFor([&] {
+        const json saved = settingsOf(*home);
+        return saved.is_object() && saved.value("appSettingProps", json::object()).value("developerMode", false);
+    })) << "the setting is not saved once space is freed";
 }
 
 // The closing line with the counts, once every test of the shard has run.
