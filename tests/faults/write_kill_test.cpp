@@ -186,15 +186,23 @@ TEST_P(KillAtEachWrite, TheStateIsBeforeOrAfterTheWrite)
     bool last = false;
     for (int k = 0;; ++k) {
         const std::string where = std::string(kind.name) + ", start " + std::to_string(k);
-        const int nth = k / 2 + 1;
-        const bool afterTheCall = k % 2 == 1;
+        const int nth = (k - 1) / 2 + 1;
+        const bool afterTheCall = (k - 1) % 2 == 1;
         home.arm(false);
         e2e::ControlledProgram app(program(), moment == Moment::timer ? home.environment()
                                                                       : home.killingAt(nth, afterTheCall));
         ASSERT_TRUE(attached(app)) << where << ": the program did not start\n" << app.output().right(4000).constData();
         if (k == 0) {
             ASSERT_TRUE(kind.prepare(app, context)) << where;
-        } else {
+            // The writes start from what a start finds (the list as shown
+            // after adds is not the order a start reads): a clean exit, and
+            // the next start reads it.
+            (void)app.control.command({{"command", "quit"}});
+            if (!e2e::waitUntil([&] { return !app.running(); }, 10000))
+                killNow(app);
+            continue;
+        }
+        if (k > 1) {
             ++totalStates;
             const bool whole = wholeProfiles(app, home, where).is_array();
             const json now = kind.read(app, home, context);
