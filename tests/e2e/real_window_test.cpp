@@ -1543,6 +1543,55 @@ TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
         return _upstream.countedRequests() > counted;
     })) << answer.constData();
 
+    // A rule added in its form: Edit, the Rule tile, the add menu's Add;
+    // "localhost" typed into Content, REJECT picked as the split strategy,
+    // Save. Leaving the editor applies it: requests for localhost are
+    // refused while those for 127.0.0.1 still go through "up".
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); })) << "no context menu with Edit";
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "rule-editor", [&] { return shown("Rule"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Rule"), whole, "rule-list", [&] { return shown("Add"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "rule-add-menu", [&] { return app.menuItem("Add").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Add"), whole, "rule-form", [&] { return shown("Split strategy"); }), "");
+    const std::optional<QRect> content = labelled("Content");
+    ASSERT_TRUE(content);
+    // The field lies at the row's end.
+    ASSERT_TRUE(_desktop.click(QPoint(content->right() - 48, content->center().y())));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("localhost")));
+    stillScreen();
+    step("rule-content-typed");
+    ASSERT_EQ(clickUntil(app, labelled("Split strategy"), whole, "rule-targets", [&] { return shown("REJECT"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("REJECT"), whole, "rule-target-picked",
+                         [&] { return shown("Save") && !shown("Basic strategies"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "rule-saved", [&] { return !shown("Split strategy"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rule-overview", [&] { return shown("Import"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rule-left",
+                         [&] { return !shown("Import") && shown("Imported"); }),
+              "");
+    const auto fetchFor = [&](const QString &host) {
+        QUrl url(_origin.url(QStringLiteral("/generate_204")));
+        url.setHost(host);
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("10"),
+                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                                            QStringLiteral("%{http_code}"), QStringLiteral("-x"),
+                                            QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort), url.toString()});
+        if (!waitUntil([&] { return curl.state() == QProcess::NotRunning; }))
+            return QByteArray("curl did not end");
+        return curl.exitCode() == 0 ? curl.readAllStandardOutput() : QByteArray("failed");
+    };
+    QByteArray refused;
+    EXPECT_TRUE(app.waitFor([&] { return (refused = fetchFor(QStringLiteral("localhost"))) != "204"; }))
+        << "localhost still answers: " << refused.constData();
+    const int before = _upstream.countedRequests();
+    QByteArray through;
+    EXPECT_TRUE(app.waitFor([&] {
+        through = fetchFor(QStringLiteral("127.0.0.1"));
+        return through == "204" && _upstream.countedRequests() > before;
+    })) << through.constData();
+
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
@@ -1871,6 +1920,116 @@ TEST_F(RealWindow, theThemePageSetsTheSeedTheTextScaleAndTheFontFamily)
         << savedTheme().dump();
     EXPECT_LT(e2e::changedShare(platformFont, stillScreen(pageTexts), pageTexts), 0.01)
         << "Default did not bring the platform font back";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A custom profile "Mine" whose group "Out" uses the subscription "subs"
+// (the proxies hk-1 and us-1) as its proxy provider, set up through the test
+// control; then, by clicks: the card made current, its editor, "External
+// resources", the row "subs", "Add filters" and "Hong Kong" to keep (found by
+// a search), Save, and out of the editor. The core then reports "Out" with
+// hk-1 and without us-1.
+TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto call = [&](const char *action, json arguments, json *result = nullptr) {
+        return app.control.call(action, std::move(arguments), result).toStdString();
+    };
+    // The member names the core reports for the group "Out"; none without it.
+    const auto membersOfOut = [&]() -> std::optional<QStringList> {
+        for (const json &group : app.control.read("groups")) {
+            if (!group.is_object() || group.value("name", "") != "Out")
+                continue;
+            QStringList names;
+            for (const json &member : group.value("all", json::array()))
+                names.append(QString::fromStdString(member.is_object() ? member.value("name", "") : member.get<std::string>()));
+            return names;
+        }
+        return std::nullopt;
+    };
+
+    ASSERT_EQ(call("addProfileFromLink", json::array({_origin.url(QStringLiteral("/subs")).toStdString()})), "");
+    json id;
+    ASSERT_EQ(call("addCustomProfile", json::array({"Mine"}), &id), "");
+    ASSERT_TRUE(id.is_number_integer()) << id.dump();
+    const qint64 profileId = id.get<qint64>();
+    const json group = {{"name", "Out"}, {"type", "select"}, {"use", {"subs"}}};
+    ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
+    ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "mine-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles" && shown("Mine"); }),
+              "");
+    const std::optional<QRect> card = labelled("Mine");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "mine-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Mine"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] {
+        const std::optional<QStringList> members = membersOfOut();
+        return members && members->contains(QStringLiteral("us-1"));
+    })) << "the core never reported Out with both proxies\n" << app.output().right(3000).constData();
+
+    // The editor, External resources and the options form of "subs".
+    ASSERT_TRUE(_desktop.rightClick(labelled("Mine")->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); }));
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "mine-editor",
+                         [&] { return shown("External resources") && shown("Rule"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("External resources"), whole, "mine-providers",
+                         [&] { return shown("Proxies") && shown("subs"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("subs"), whole, "subs-options",
+                         [&] { return shown("Add filters") && shown("Add setting"); }),
+              "");
+    // The picker's sections open folded; a search shows the matching
+    // presets, those to keep first.
+    ASSERT_EQ(clickUntil(app, labelled("Add filters"), whole, "subs-picker", [&] { return shown("Search"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Search"), whole, "subs-search", [] { return true; }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Hong")));
+    ASSERT_TRUE(app.waitFor([&] { return shown("Hong Kong"); })) << "the search shows no Hong Kong";
+    stillScreen();
+    step("subs-presets");
+    const QImage beforePick = stillScreen();
+    const std::optional<QRect> hongKong = labelled("Hong Kong");
+    ASSERT_TRUE(hongKong);
+    ASSERT_TRUE(_desktop.click(hongKong->center()));
+    ASSERT_TRUE(screenChanges(beforePick, *hongKong)) << "the pick does not show";
+    stillScreen();
+    step("subs-picked");
+    // The sheet's own Back (the page beside the side sheet has one too):
+    // it leaves the search, then the picker.
+    const std::optional<QRect> clear = labelled("Clear search");
+    ASSERT_TRUE(clear);
+    const QRect sheetBack(QPoint(hongKong->left(), clear->top()), clear->size());
+    for (int i = 0; i < 2 && !shown("Add setting"); ++i)
+        ASSERT_EQ(clickUntil(app, sheetBack, whole, ("subs-back-" + std::to_string(i)).c_str(), [] { return true; }), "");
+    ASSERT_TRUE(app.waitFor([&] { return shown("Add setting"); })) << "the picker did not close";
+    stillScreen();
+    step("subs-filtered");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "subs-saved", [&] { return !shown("Add setting"); }), "");
+
+    // Out of the page and the editor: the profile is applied again.
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "mine-back-" + std::to_string(i);
+        ASSERT_EQ(clickUntil(app, labelled("Back"), whole, name.c_str(), [] { return true; }), "");
+    }
+    std::optional<QStringList> members;
+    EXPECT_TRUE(app.waitFor([&] {
+        members = membersOfOut();
+        return members && members->contains(QStringLiteral("hk-1")) && !members->contains(QStringLiteral("us-1"));
+    })) << (members ? members->join(u',').toStdString() : std::string("no group Out"));
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

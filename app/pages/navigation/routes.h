@@ -138,6 +138,9 @@ struct Routes
                            std::function<void(const std::function<ProxyProviderOptions(const ProxyProviderOptions &)> &)>
                                update)>
             providerFilterPicker;
+        // The options form of the profile's proxy provider `name`, in a form
+        // sheet; ends when the sheet closes (its save stores the options).
+        std::function<QCoro::Task<>(QWidget *context, qint64 profileId, QString name)> providerOptions;
         // The value list of a list-valued field (`key`) of the custom proxy
         // under edit, titled `label`, each value at most `maxLength`
         // characters; a page of the proxy form's sheet.
