@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Compiles every unit that awaits with GCC, front end only, in a tree of its
-# own: the sanitizer build compiles with clang, and GCC 12 refuses some forms
-# in coroutines that clang takes (a defaulted argument whose value holds an
-# initialiser list, in an awaiting statement: "array used as initializer").
+# Compiles every file that awaits with GCC, front end only, in a tree of its
+# own (the awaiting files of a target 24 to a unit; a unit that fails is
+# halved down to the unity batch the build compiles, which is what is
+# reported): the sanitizer build compiles with clang, and GCC 12 refuses
+# some forms in coroutines that clang takes (a defaulted argument whose value
+# holds an initialiser list, in an awaiting statement: "array used as
+# initializer").
 # The release build is the one GCC build, so this keeps main buildable there
 # without building it.
 #
