@@ -52,6 +52,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace application {
 
 MessageDialog addProfileDialog(const QString &url)
@@ -174,10 +176,23 @@ QCoro::Task<> ApplicationState::offerProfile(QString url)
     const std::shared_ptr<bool> alive = _alive;
     commonPrint().log(QStringLiteral("asking to add a profile from ") + maskedUrl(QUrl(url)), LogLevel::info);
     cells::spawn(_services.showWindow(), QStringLiteral("show window for a link"));
+    // Behind the sign-in gate there is no navigator for the dialog: the
+    // link waits until the program shows again.
+    if (_programShown && !_programShown()) {
+        _heldLinks.append(url);
+        co_return;
+    }
     const std::optional<bool> answer = co_await dialogs().showMessage(application::addProfileDialog(url));
     if (!*alive || answer != true)
         co_return;
     co_await _services.addProfileFromLink(url);
+}
+
+void ApplicationState::offerHeldLinks()
+{
+    const QStringList held = std::exchange(_heldLinks, {});
+    for (const QString &url : held)
+        cells::spawn(offerProfile(url), QStringLiteral("install-config link"));
 }
 
 void ApplicationState::_handleConnectivityChanged(const QList<ConnectivityKind> &results)
@@ -270,6 +285,12 @@ Application::Application(ApplicationParts parts, QWidget *window)
         [](QWidget *parent) -> QWidget * { return makeScreen<LmLoginPage>(parent); }, this);
     _gate = gate;
     *gateHolder = gate;
+    _state->setProgramShown(
+        [gate = QPointer<LmAuthGate>(gate)] { return !gate || gate->shows() == GateShows::program; });
+    gate->setOnProgramShown([state = QPointer<ApplicationState>(_state)] {
+        if (state)
+            state->offerHeldLinks();
+    });
 
     ConnectivitySource *connectivity = parts.connectivity;
     if (!connectivity) {

@@ -109,6 +109,13 @@ public:
     // Listens for install-config links and offers to add each profile.
     void _initLink();
     void _handleConnectivityChanged(const QList<ConnectivityKind> &results);
+    // Offers, in their order, the profile links that came while the
+    // program did not show (the sign-in gate showed its spinner or the
+    // login page, so "Add profile" had no navigator to open on).
+    void offerHeldLinks();
+    // Whether the program shows now; unset, it always does.
+    void setProgramShown(std::function<bool()> shown) { _programShown = std::move(shown); }
+    [[nodiscard]] const QStringList &heldLinks() const { return _heldLinks; }
     // The colour scheme of the root's theme for `brightness`.
     [[nodiscard]] static colour::ColorScheme _getAppColorScheme(cells::ProviderContainer &container,
                                                                Brightness brightness);
@@ -126,6 +133,8 @@ private:
     std::unique_ptr<TimerSource::Timer> _autoUpdateTimer;
     bool _lastVpnPresent = false;
     bool _disposed = false;
+    QStringList _heldLinks;
+    std::function<bool()> _programShown;
     std::unique_ptr<LinkManager> _links;
     TerminateSignals *_terminateSignals;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -30,8 +30,11 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/custom_providers_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
+#include "app/views/profiles/custom/rule_form_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"
@@ -43,6 +46,7 @@
 #include "app/views/proxies/providers_view.h"
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
+#include "app/views/account/plan_picker_sheet.h"
 #include "app/views/font_family/font_family_view.h"
 #include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
@@ -134,9 +138,13 @@ void installPageFactories()
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
     fillCustomRulesRoutes(table);
+    fillRuleFormRoute(table);
+    fillCustomProvidersRoutes(table);
+    fillProxyGroupFormRoute(table);
 
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
+    table.accountPlanPicker = &PlanPickerSheet::show;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;

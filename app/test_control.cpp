@@ -8,8 +8,10 @@
 #include "app/core/completion.h"
 #include "app/foundation/records/record_json.h"
 #include "app/foundation/base/snowflake.h"
+#include "app/models/account_portal.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/custom_rules_action.h"
+#include "app/providers/action/lm_account.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
@@ -72,6 +74,25 @@ Json profileJson(const Profile &profile)
     return json;
 }
 
+// The sign-in state as the screens read it; it holds no token.
+Json accountJson(const LmAccountState &state)
+{
+    Json json = Json::object();
+    json["setUp"] = state.setUp;
+    json["stage"] = rec::writeValue(state.stage);
+    json["email"] = state.email ? Json(state.email->toStdString()) : Json();
+    json["profileId"] = state.profileId ? Json(*state.profileId) : Json();
+    json["subscriptionId"] = state.subscriptionId ? Json(state.subscriptionId->toStdString()) : Json();
+    Json subscriptions = Json::array();
+    for (const LmSubscription &subscription : state.subscriptions)
+        subscriptions.push_back(rec::writeJson(subscription));
+    json["subscriptions"] = std::move(subscriptions);
+    json["links"] = rec::writeJson(state.links);
+    json["busy"] = state.busy;
+    json["lastError"] = state.lastError ? Json(state.lastError->toStdString()) : Json();
+    return json;
+}
+
 // The cells a test may read. Settings that hold secrets are not among them.
 const std::map<std::string, CellReader> &cellReaders()
 {
@@ -104,6 +125,8 @@ const std::map<std::string, CellReader> &cellReaders()
              const std::optional<QString> locale = cells.read(appSettingProvider).locale;
              return locale ? Json(locale->toStdString()) : Json();
          }},
+        // The sign-in state as the screens read it: it holds no token.
+        {"account", [](cells::ProviderContainer &cells) { return accountJson(cells.read(lmAccountStateProvider)); }},
         {"acceptedDisclaimerVersion",
          [](cells::ProviderContainer &cells) {
              return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);

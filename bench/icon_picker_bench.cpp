@@ -235,6 +235,9 @@ void BM_GridScroll(benchmark::State &state)
             QScrollBar *bar = list->verticalScrollBar();
             listOffset = listOffset + kViewSize.height() > bar->maximum() ? 0 : listOffset + kViewSize.height();
             bar->setValue(listOffset);
+            // The list's window repaints its scrolled view now, in its own
+            // time: left posted, the grid's next settling would pay for it.
+            QCoreApplication::sendPostedEvents(&listShown.window, QEvent::UpdateRequest);
             listShown.render();
         },
         "grid_us", "list_view_us", "ratio_to_list_view");

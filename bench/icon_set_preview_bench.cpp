@@ -5,8 +5,8 @@
 // "flag 12" (the labels of "flag_1.png" ...):
 //
 // - the preview: the filter over the labels lower-cased once per set
-//   (iconsetspage::shownIcons) and the icon grid's new content, then one
-//   render of the view;
+//   (iconsetspage::shownIndexes) and the icon grid's new content of the
+//   labels kept with the set (gridItemsOf), then one render of the view;
 // - the plain scan: each icon's label lower-cased again and tested with
 //   `contains`, feeding a QStringListModel shown in a QListView, then one
 //   render of that view ("ratio_to_plain_scan", bound 2).
@@ -101,10 +101,7 @@ void BM_SearchLetter(benchmark::State &state)
         [&] {
             const SearchQuery query(longer ? QStringLiteral("flag 12") : QStringLiteral("flag 1"));
             longer = !longer;
-            QList<IconGridItem> items;
-            for (const IconSetIcon &icon : iconsetspage::shownIcons(content, query))
-                items.append({.url = icon.url, .label = icon.label()});
-            grid->setContent({.items = std::move(items)});
+            grid->setContent({.items = iconsetspage::gridItemsOf(content, iconsetspage::shownIndexes(content, query))});
             gridShown.render();
         },
         [&] {

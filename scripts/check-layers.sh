@@ -103,7 +103,7 @@ services       data     foundation enums models
 database       data     foundation enums models services
 start-up-data  data     foundation enums models services database
 core           data     foundation enums models services database start-up-data
-state          data     foundation enums models services database start-up-data core
+state          data     foundation enums models editor-schema services database start-up-data core
 localisation   widgets  foundation enums models services database start-up-data core state
 screen-helpers widgets  foundation enums models services database start-up-data core state localisation
 widget-kit     widgets  foundation enums models localisation screen-helpers

@@ -27,6 +27,7 @@ const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface")
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 const QString reducedMotionKey = QStringLiteral("reduced-motion");
 const QString animationsKey = QStringLiteral("enable-animations");
+const QString textScaleKey = QStringLiteral("text-scaling-factor");
 
 // Answers that mean the portal or the setting is not there, not a failure.
 bool meansAbsent(const QString &errorName)
@@ -98,6 +99,15 @@ std::optional<qint64> accentFromPortalRgb(double red, double green, double blue)
         return std::nullopt;
     const auto byte = [](double v) { return qint64(std::lround(v * 255.0)); };
     return (qint64(0xFF) << 24) | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
+}
+
+std::optional<double> textScaleFromPortal(const QVariant &value)
+{
+    bool ok = false;
+    const double scale = value.toDouble(&ok);
+    if (!ok || !std::isfinite(scale) || scale <= 0)
+        return std::nullopt;
+    return scale;
 }
 
 std::optional<Brightness> brightnessFromPortalScheme(uint scheme)
@@ -217,6 +227,11 @@ bool PortalAppearance::reduceMotion() const
     return _animations && !*_animations;
 }
 
+double PortalAppearance::textScale() const
+{
+    return _textScale.value_or(1.0);
+}
+
 QCoro::Task<> PortalAppearance::load()
 {
     // The reads may outlast the object.
@@ -224,8 +239,10 @@ QCoro::Task<> PortalAppearance::load()
     const std::optional<QVariant> scheme = co_await readLogged(appearanceNamespace, colorSchemeKey);
     const std::optional<QVariant> reduced = co_await readLogged(appearanceNamespace, reducedMotionKey);
     const std::optional<QVariant> animations = co_await readLogged(interfaceNamespace, animationsKey);
+    const std::optional<QVariant> textScale = co_await readLogged(interfaceNamespace, textScaleKey);
     if (!self)
         co_return;
+    _textScale = textScale ? textScaleFromPortal(*textScale) : std::nullopt;
     _scheme = scheme ? brightnessFromPortalScheme(scheme->toUInt()) : std::nullopt;
     _reducedMotion = reduced ? std::optional<bool>(reduced->toUInt() == 1) : std::nullopt;
     _animations = animations ? std::optional<bool>(animations->toBool()) : std::nullopt;
@@ -246,6 +263,8 @@ void PortalAppearance::takeSetting(const QString &nameSpace, const QString &key,
         _reducedMotion = value.toUInt() == 1;
     else if (nameSpace == interfaceNamespace && key == animationsKey)
         _animations = value.toBool();
+    else if (nameSpace == interfaceNamespace && key == textScaleKey)
+        _textScale = textScaleFromPortal(value);
 }
 
 void PortalAppearance::announce()
@@ -257,6 +276,10 @@ void PortalAppearance::announce()
     if (const bool reduce = reduceMotion(); reduce != _knownReduceMotion) {
         _knownReduceMotion = reduce;
         Q_EMIT reduceMotionChanged(reduce);
+    }
+    if (const double scale = textScale(); scale != _knownTextScale) {
+        _knownTextScale = scale;
+        Q_EMIT textScaleChanged(scale);
     }
 }
 

@@ -33,7 +33,9 @@ public:
 // count as brightness changes. Less motion is the appearance namespace's
 // "reduced-motion" where the portal offers it, else the desktop interface
 // namespace's "enable-animations" off; without either, motion stays on.
-// Changes arrive as the portal's `SettingChanged` signal.
+// The text scale is the desktop interface namespace's "text-scaling-factor"
+// (1 without it, and for a value that is not a positive number). Changes
+// arrive as the portal's `SettingChanged` signal.
 class PortalAppearance final : public DesktopAppearance
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
 
     [[nodiscard]] Brightness current() const override;
     [[nodiscard]] bool reduceMotion() const override;
+    [[nodiscard]] double textScale() const override;
     QCoro::Task<> load() override;
 
 protected:
@@ -64,14 +67,19 @@ private:
     std::optional<Brightness> _scheme;
     std::optional<bool> _reducedMotion;
     std::optional<bool> _animations;
+    std::optional<double> _textScale;
     Brightness _knownBrightness;
     bool _knownReduceMotion = false;
+    double _knownTextScale = 1;
 };
 
 // The portal's accent colour, red, green and blue from 0 to 1; none when any
 // lies outside that range (the portal's "not set").
 [[nodiscard]] std::optional<qint64> accentFromPortalRgb(double red, double green, double blue);
 
+// The portal's text-scaling factor: none for a value that is not a finite
+// positive number.
+[[nodiscard]] std::optional<double> textScaleFromPortal(const QVariant &value);
 // The portal's colour scheme (1 prefers dark, 2 prefers light, 0 none);
 // none for no preference.
 [[nodiscard]] std::optional<Brightness> brightnessFromPortalScheme(uint scheme);

@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <numbers>
 
 namespace themeglyphs {
 
@@ -58,6 +59,43 @@ const Glyph &letterA()
     static const Glyph glyph({
         GlyphPolyline{.vertices = {{5, 20.5}, {12, 3.5, 0.8}, {19, 20.5}}, .role = GlyphRole::line},
         GlyphPolyline{.vertices = {{7.9, 13.5}, {16.1, 13.5}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &palette()
+{
+    constexpr double pi = std::numbers::pi;
+    static const Glyph glyph({
+        GlyphArc{.cx = 12, .cy = 12, .radius = 9, .startAngle = pi * 0.3, .sweepAngle = pi * 1.55,
+                 .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{17.4, 19.2, 1}, {15, 16.5, 1}, {17, 14.5, 1}, {20.8, 13.6}}, .role = GlyphRole::line},
+        GlyphCircle{.cx = 7.5, .cy = 12, .radius = 1.4, .fill = true},
+        GlyphCircle{.cx = 9.5, .cy = 7.5, .radius = 1.4, .fill = true},
+        GlyphCircle{.cx = 14.5, .cy = 7.5, .radius = 1.4, .fill = true},
+        GlyphCircle{.cx = 17, .cy = 11, .radius = 1.4, .fill = true},
+    });
+    return glyph;
+}
+
+const Glyph &reset()
+{
+    constexpr double pi = std::numbers::pi;
+    static const Glyph glyph({
+        GlyphArc{.cx = 12, .cy = 12, .radius = 7.5, .startAngle = pi * 1.35, .sweepAngle = -pi * 1.7,
+                 .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{9.5, 3}, {5.5, 5}, {7.5, 9}}, .role = GlyphRole::line},
+    });
+    return glyph;
+}
+
+const Glyph &textSize()
+{
+    static const Glyph glyph({
+        GlyphPolyline{.vertices = {{3, 5}, {14, 5}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{8.5, 5}, {8.5, 20}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{14.5, 11}, {21, 11}}, .role = GlyphRole::line},
+        GlyphPolyline{.vertices = {{17.75, 11}, {17.75, 20}}, .role = GlyphRole::line},
     });
     return glyph;
 }

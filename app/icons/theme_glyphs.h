@@ -16,5 +16,11 @@ namespace themeglyphs {
 [[nodiscard]] const Glyph &motion();
 // A capital letter A.
 [[nodiscard]] const Glyph &letterA();
+// A painter's palette: a rounded blob with a thumb notch and four paint dots.
+[[nodiscard]] const Glyph &palette();
+// A circular arrow turning back on itself.
+[[nodiscard]] const Glyph &reset();
+// A large capital T with a small one beside it.
+[[nodiscard]] const Glyph &textSize();
 
 } // namespace themeglyphs

@@ -183,7 +183,10 @@ void AppStateManagerState::_followDesktop()
     });
     QObject::connect(desktop, &DesktopPreferences::reduceMotionChanged, _context.get(),
                      [](bool reduce) { ui::setReduceMotion(reduce); });
+    QObject::connect(desktop, &DesktopPreferences::textScaleChanged, _context.get(),
+                     [this](double scale) { _container.read(themeActionProvider)->setSystemTextScale(scale); });
     ui::setReduceMotion(desktop->reduceMotion());
+    _container.read(themeActionProvider)->setSystemTextScale(desktop->textScale());
     cells::spawn(desktop->load(), QStringLiteral("desktop preferences"));
 }
 

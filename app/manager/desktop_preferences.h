@@ -20,6 +20,8 @@ public:
 
     // Whether the desktop asks for less motion; false while it says nothing.
     [[nodiscard]] virtual bool reduceMotion() const = 0;
+    // The desktop's text scale; 1 while it says nothing.
+    [[nodiscard]] virtual double textScale() const { return 1.0; }
     // Reads the preferences once; what differs from what was known comes as
     // a notice. Never fails.
     [[nodiscard]] virtual QCoro::Task<> load() = 0;
@@ -27,4 +29,5 @@ public:
 Q_SIGNALS:
     void brightnessChanged();
     void reduceMotionChanged(bool reduce);
+    void textScaleChanged(double scale);
 };

@@ -6,6 +6,7 @@
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
+#include "app/providers/state/system_text_scale.h"
 #include "app/widgets/scaffold/window_controls.h"
 
 #include "platform/cells/cells.h"
@@ -37,7 +38,7 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
     : QWidget(parent)
     , _container(container)
     , _scopes(ui::WindowScopes::of(window))
-    , _platformTextScale(platformTextScale ? std::move(platformTextScale) : [] { return 1.0; })
+    , _platformTextScale(std::move(platformTextScale))
 {
     showChildOnly(this, child);
     if (!_scopes)
@@ -62,7 +63,9 @@ ThemeManager::ThemeManager(cells::ProviderContainer &container, QWidget *window,
             tags.append(QLocale::system().uiLanguages());
             const QStringList families = appFontFamilies(props.fontFamily, tags);
             theme.textTheme = ui::TextTheme::standard(families, ui::toQColor(theme.colorScheme.onSurface));
-            const double scale = appTextScaleFactor(props.textScale, _platformTextScale());
+            const double platform =
+                _platformTextScale ? _platformTextScale() : ref.watch(systemTextScaleProvider);
+            const double scale = appTextScaleFactor(props.textScale, platform);
             // An equal theme at an equal scale keeps its measurer and caches.
             if (!_scopes)
                 return;

@@ -36,7 +36,8 @@ class Subscription;
 class ThemeManager : public QWidget
 {
 public:
-    // The platform's text scale factor; Qt 6.4 gives none, so 1.
+    // The platform's text scale factor. Without one the manager follows
+    // `systemTextScaleProvider`, which the desktop's text-scale reader keeps.
     using PlatformTextScale = std::function<double()>;
 
     // The look goes on `window` (the main window), whose scopes it makes

@@ -303,6 +303,31 @@ TEST_F(ApplicationStateTest, anInstallConfigLinkAsksToAddItsProfile)
     }
 }
 
+TEST_F(ApplicationStateTest, aLinkThatComesWhileTheLoginPageShowsIsOfferedOnceTheProgramShows)
+{
+    DialogsRecorder dialogs;
+    dialogs.recorded().messageAnswers = {true};
+    ApplicationState state(recorder.services());
+    bool programShown = false;
+    state.setProgramShown([&programShown] { return programShown; });
+    recorder.startAttached(state);
+    recorder.calls.clear();
+    const QString url = QStringLiteral("https://a.example/s");
+    recorder.source.deliver(QStringLiteral("clash://install-config?url=https%3A%2F%2Fa.example%2Fs"));
+    drain();
+    // The window comes up for the sign-in; no dialog without a navigator.
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("show window")});
+    EXPECT_TRUE(dialogs.recorded().messages().isEmpty());
+    EXPECT_EQ(state.heldLinks(), QStringList{url});
+
+    programShown = true;
+    state.offerHeldLinks();
+    ASSERT_TRUE(settle([&] { return recorder.calls.contains(QStringLiteral("add ") + url); }));
+    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
+    EXPECT_EQ(dialogs.recorded().messages().front(), application::addProfileDialog(url));
+    EXPECT_TRUE(state.heldLinks().isEmpty());
+}
+
 TEST_F(ApplicationStateTest, theAddProfileQuestionNamesTheUrlAsOnePiece)
 {
     const QString url = QStringLiteral("https://a.example/<b>?a=1&b=2");

@@ -257,6 +257,14 @@ protected:
                                            "rules:\n"
                                            "  - MATCH,DIRECT\n");
             reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=window.yaml")));
+        } else if (request.target == "/subs") {
+            // A subscription labelled "subs" with one proxy per region.
+            reply.body = QByteArrayLiteral("proxies:\n"
+                                           "  - {name: hk-1, type: socks5, server: 127.0.0.1, port: 1}\n"
+                                           "  - {name: us-1, type: socks5, server: 127.0.0.1, port: 1}\n"
+                                           "rules:\n"
+                                           "  - MATCH,DIRECT\n");
+            reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=subs")));
         } else if (request.target == "/sub-age") {
             reply.body = _encrypted;
         } else if (request.target == "/picks") {

@@ -1542,6 +1542,55 @@ TEST_F(RealWindow, aCustomProfileImportedNamedOnLeavingAndUsed)
         return _upstream.countedRequests() > counted;
     })) << answer.constData();
 
+    // A rule added in its form: Edit, the Rule tile, the add menu's Add;
+    // "localhost" typed into Content, REJECT picked as the split strategy,
+    // Save. Leaving the editor applies it: requests for localhost are
+    // refused while those for 127.0.0.1 still go through "up".
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); })) << "no context menu with Edit";
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "rule-editor", [&] { return shown("Rule"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Rule"), whole, "rule-list", [&] { return shown("Add"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "rule-add-menu", [&] { return app.menuItem("Add").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Add"), whole, "rule-form", [&] { return shown("Split strategy"); }), "");
+    const std::optional<QRect> content = labelled("Content");
+    ASSERT_TRUE(content);
+    // The field lies at the row's end.
+    ASSERT_TRUE(_desktop.click(QPoint(content->right() - 48, content->center().y())));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("localhost")));
+    stillScreen();
+    step("rule-content-typed");
+    ASSERT_EQ(clickUntil(app, labelled("Split strategy"), whole, "rule-targets", [&] { return shown("REJECT"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("REJECT"), whole, "rule-target-picked",
+                         [&] { return shown("Save") && !shown("Basic strategies"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "rule-saved", [&] { return !shown("Split strategy"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rule-overview", [&] { return shown("Import"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "rule-left",
+                         [&] { return !shown("Import") && shown("Imported"); }),
+              "");
+    const auto fetchFor = [&](const QString &host) {
+        QUrl url(_origin.url(QStringLiteral("/generate_204")));
+        url.setHost(host);
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("10"),
+                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                                            QStringLiteral("%{http_code}"), QStringLiteral("-x"),
+                                            QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort), url.toString()});
+        if (!waitUntil([&] { return curl.state() == QProcess::NotRunning; }))
+            return QByteArray("curl did not end");
+        return curl.exitCode() == 0 ? curl.readAllStandardOutput() : QByteArray("failed");
+    };
+    QByteArray refused;
+    EXPECT_TRUE(app.waitFor([&] { return (refused = fetchFor(QStringLiteral("localhost"))) != "204"; }))
+        << "localhost still answers: " << refused.constData();
+    const int before = _upstream.countedRequests();
+    QByteArray through;
+    EXPECT_TRUE(app.waitFor([&] {
+        through = fetchFor(QStringLiteral("127.0.0.1"));
+        return through == "204" && _upstream.countedRequests() > before;
+    })) << through.constData();
+
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
@@ -1745,6 +1794,241 @@ TEST_F(RealWindow, aDialerProxyChosenInTheEditorCarriesTheNextFetchThroughBothHo
     ASSERT_EQ(leaveEditor("none"), "");
     const int tunnelsOfB = hopB.tunnels();
     fetchCounts(hopA.countedRequests() + 1, tunnelsOfB);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// Tools → Theme, the colour and text choices: a click on the light-blue
+// swatch recolours the selected sidebar entry and stores the seed; Custom
+// and a drag of the slider to 120 % set the window's texts larger (the
+// sidebar's Tools entry grows) and store the scale; the font card and
+// "DejaVu Serif" set the page's texts in that family and store it, and
+// Default brings the platform font back.
+TEST_F(RealWindow, theThemePageSetsTheSeedTheTextScaleAndTheFontFamily)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto savedTheme = [&]() -> json {
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return nullptr;
+        const json store = json::parse(preferences.readAll().toStdString(), nullptr, false);
+        if (!store.is_object() || !store.contains("config"))
+            return nullptr;
+        const json config = json::parse(store["config"].get<std::string>(), nullptr, false);
+        return config.is_object() && config.contains("themeProps") ? config["themeProps"] : json();
+    };
+
+    const std::optional<QRect> tools = app.settled("Tools");
+    ASSERT_TRUE(tools);
+    const QRect sidebar(whole.left(), whole.top(), tools->right() + 8 - whole.left(), whole.height());
+    ASSERT_EQ(clickUntil(app, tools, whole, "colours-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "colours-theme",
+                         [&] { return app.shown("themePreview").has_value(); }),
+              "");
+    const std::optional<QRect> body = app.settled("themeBody");
+    ASSERT_TRUE(body);
+
+    // The seed: the selected entry of the sidebar takes the new colours.
+    const std::optional<QRect> swatch = wheelToRow(app, "#03A9F4", body->center());
+    ASSERT_TRUE(swatch) << "no light-blue swatch on the theme page";
+    const std::optional<QRect> selectedEntry = app.settled("Tools");
+    ASSERT_TRUE(selectedEntry);
+    ASSERT_EQ(clickUntil(app, swatch, *selectedEntry, "colours-seed",
+                         [&] { return savedTheme().value("primaryColor", json()) == 4278430196LL; }),
+              "")
+        << savedTheme().dump();
+
+    // Custom, then the slider dragged from 100 % to 120 %: the wheel first
+    // brings the whole card up (the slider is its last row).
+    for (int turn = 0; turn < 12; ++turn) {
+        const std::optional<QRect> row = app.shown("textScaleSlider");
+        if ((row && body->contains(*row)) || !_desktop.wheel(body->center(), 3))
+            break;
+        stillScreen();
+    }
+    const std::optional<QRect> custom = labelled("Custom");
+    ASSERT_TRUE(custom) << "no Custom choice for the text scale";
+    ASSERT_EQ(clickUntil(app, custom, *body, "colours-text-custom",
+                         [&] { return savedTheme().value("textScale", json()).value("enable", false); }),
+              "")
+        << savedTheme().dump();
+    std::optional<QRect> slider;
+    ASSERT_TRUE(app.waitFor([&] { return (slider = app.settled("textScaleSlider")) && app.enabled("textScaleSlider"); }))
+        << "the slider did not come on";
+    const QImage beforeScale = stillScreen();
+    const std::optional<QRect> toolsBefore = app.settled("Tools");
+    ASSERT_TRUE(toolsBefore);
+    // 80 % at the track's left end, 140 % at its right: 100 % is a third
+    // of the way, 120 % two thirds.
+    const int left = slider->left() + 8;
+    const int span = slider->width() - 16;
+    ASSERT_TRUE(_desktop.drag(QPoint(left + span / 3, slider->center().y()),
+                              QPoint(left + span * 2 / 3, slider->center().y())));
+    ASSERT_TRUE(app.waitFor([&] {
+        return savedTheme().value("textScale", json()) == json{{"enable", true}, {"scale", 1.2}};
+    })) << savedTheme().dump();
+    ASSERT_TRUE(screenChanges(beforeScale, sidebar)) << "the sidebar's texts kept their size";
+    stillScreen();
+    step("colours-text-120");
+    const std::optional<QRect> toolsAfter = app.settled("Tools");
+    ASSERT_TRUE(toolsAfter);
+    EXPECT_GT(toolsAfter->height() * toolsAfter->width(), toolsBefore->height() * toolsBefore->width())
+        << "the sidebar label did not grow";
+
+    // The font family: the card opens the list; a family sets every text.
+    const std::optional<QRect> fontCard = wheelToRow(app, "Font family: Default", body->center());
+    ASSERT_TRUE(fontCard) << "no font card";
+    ASSERT_EQ(clickUntil(app, fontCard, whole, "colours-font-page", [&] { return shown("Default"); }), "");
+    const std::optional<QRect> defaultRow = labelled("Default");
+    ASSERT_TRUE(defaultRow);
+    // The theme page's texts beside the sheet (the narrow window's sidebar
+    // shows only glyphs).
+    const QRect pageTexts(body->left(), body->top(), defaultRow->left() - 24 - body->left(), body->height());
+    const QImage platformFont = stillScreen(pageTexts);
+    // The families are read after the page has arrived; the list scrolls.
+    ASSERT_TRUE(app.waitFor([&] { return shown("Installed fonts") || shown("DejaVu Serif"); }))
+        << "no installed fonts listed";
+    const std::optional<QRect> serif = wheelToRow(app, "DejaVu Serif", defaultRow->center());
+    ASSERT_TRUE(serif) << "DejaVu Serif is not offered";
+    ASSERT_EQ(clickUntil(app, serif, pageTexts, "colours-font-serif",
+                         [&] { return savedTheme().value("systemFontFamily", json()) == "DejaVu Serif"; }),
+              "")
+        << savedTheme().dump();
+    // Back up the list to Default, the first row.
+    for (int turn = 0; turn < 12 && !shown("Default"); ++turn) {
+        if (!_desktop.wheel(serif->center(), -3))
+            break;
+        stillScreen();
+    }
+    ASSERT_EQ(clickUntil(app, labelled("Default"), pageTexts, "colours-font-default",
+                         [&] { return !savedTheme().contains("systemFontFamily")
+                                      || savedTheme()["systemFontFamily"].is_null(); }),
+              "")
+        << savedTheme().dump();
+    EXPECT_LT(e2e::changedShare(platformFont, stillScreen(pageTexts), pageTexts), 0.01)
+        << "Default did not bring the platform font back";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A custom profile "Mine" whose group "Out" uses the subscription "subs"
+// (the proxies hk-1 and us-1) as its proxy provider, set up through the test
+// control; then, by clicks: the card made current, its editor, "External
+// resources", the row "subs", "Add filters" and "Hong Kong" to keep (found by
+// a search), Save, and out of the editor. The core then reports "Out" with
+// hk-1 and without us-1.
+TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto call = [&](const char *action, json arguments, json *result = nullptr) {
+        return app.control.call(action, std::move(arguments), result).toStdString();
+    };
+    // The member names the core reports for the group "Out"; none without it.
+    const auto membersOfOut = [&]() -> std::optional<QStringList> {
+        for (const json &group : app.control.read("groups")) {
+            if (!group.is_object() || group.value("name", "") != "Out")
+                continue;
+            QStringList names;
+            for (const json &member : group.value("all", json::array()))
+                names.append(QString::fromStdString(member.is_object() ? member.value("name", "") : member.get<std::string>()));
+            return names;
+        }
+        return std::nullopt;
+    };
+
+    ASSERT_EQ(call("addProfileFromLink", json::array({_origin.url(QStringLiteral("/subs")).toStdString()})), "");
+    json id;
+    ASSERT_EQ(call("addCustomProfile", json::array({"Mine"}), &id), "");
+    ASSERT_TRUE(id.is_number_integer()) << id.dump();
+    const qint64 profileId = id.get<qint64>();
+    const json group = {{"name", "Out"}, {"type", "select"}, {"use", {"subs"}}};
+    ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
+    ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "mine-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles" && shown("Mine"); }),
+              "");
+    const std::optional<QRect> card = labelled("Mine");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "mine-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Mine"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] {
+        const std::optional<QStringList> members = membersOfOut();
+        return members && members->contains(QStringLiteral("us-1"));
+    })) << "the core never reported Out with both proxies\n" << app.output().right(3000).constData();
+
+    // The editor, External resources and the options form of "subs".
+    ASSERT_TRUE(_desktop.rightClick(labelled("Mine")->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); }));
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "mine-editor",
+                         [&] { return shown("External resources") && shown("Rule"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("External resources"), whole, "mine-providers",
+                         [&] { return shown("Proxies") && shown("subs"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("subs"), whole, "subs-options",
+                         [&] { return shown("Add filters") && shown("Add setting"); }),
+              "");
+    // The picker's sections open folded; a search shows the matching
+    // presets, those to keep first.
+    ASSERT_EQ(clickUntil(app, labelled("Add filters"), whole, "subs-picker", [&] { return shown("Search"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Search"), whole, "subs-search", [] { return true; }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Hong")));
+    ASSERT_TRUE(app.waitFor([&] { return shown("Hong Kong"); })) << "the search shows no Hong Kong";
+    stillScreen();
+    step("subs-presets");
+    const QImage beforePick = stillScreen();
+    const std::optional<QRect> hongKong = labelled("Hong Kong");
+    ASSERT_TRUE(hongKong);
+    ASSERT_TRUE(_desktop.click(hongKong->center()));
+    ASSERT_TRUE(screenChanges(beforePick, *hongKong)) << "the pick does not show";
+    stillScreen();
+    step("subs-picked");
+    // The sheet's own Back (the page beside the side sheet has one too):
+    // it leaves the search, then the picker.
+    const std::optional<QRect> clear = labelled("Clear search");
+    ASSERT_TRUE(clear);
+    const QRect sheetBack(QPoint(hongKong->left(), clear->top()), clear->size());
+    for (int i = 0; i < 2 && !shown("Add setting"); ++i)
+        ASSERT_EQ(clickUntil(app, sheetBack, whole, ("subs-back-" + std::to_string(i)).c_str(), [] { return true; }), "");
+    ASSERT_TRUE(app.waitFor([&] { return shown("Add setting"); })) << "the picker did not close";
+    stillScreen();
+    step("subs-filtered");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "subs-saved", [&] { return !shown("Add setting"); }), "");
+
+    // Out of the page and the editor: the profile is applied again.
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "mine-back-" + std::to_string(i);
+        ASSERT_EQ(clickUntil(app, labelled("Back"), whole, name.c_str(), [] { return true; }), "");
+    }
+    std::optional<QStringList> members;
+    EXPECT_TRUE(app.waitFor([&] {
+        members = membersOfOut();
+        return members && members->contains(QStringLiteral("hk-1")) && !members->contains(QStringLiteral("us-1"));
+    })) << (members ? members->join(u',').toStdString() : std::string("no group Out"));
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

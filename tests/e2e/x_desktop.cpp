@@ -530,6 +530,19 @@ bool XDesktop::hover(QPoint at) const
     return runXdotool(moveTo(at));
 }
 
+bool XDesktop::drag(QPoint from, QPoint to) const
+{
+    if (!runXdotool(moveTo(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        if (!runXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+            return false;
+    }
+    return runXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 bool XDesktop::runXdotool(const QStringList &arguments) const
 {
     QProcess xdotool;

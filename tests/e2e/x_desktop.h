@@ -120,6 +120,9 @@ public:
     [[nodiscard]] bool move(unsigned long id, QPoint at) const;
     // The pointer moved over `at`, no button pressed.
     [[nodiscard]] bool hover(QPoint at) const;
+    // The left button pressed at `from`, the pointer moved to `to` in a few
+    // steps, the button let go there: a drag of a slider's thumb.
+    [[nodiscard]] bool drag(QPoint from, QPoint to) const;
 
 private:
     [[nodiscard]] bool runXdotool(const QStringList &arguments) const;

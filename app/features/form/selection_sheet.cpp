@@ -19,6 +19,7 @@
 #include "platform/ui/look/ui_layout.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
+#include "platform/ui/route/navigator.h"
 #include "platform/ui/route/ui_navigation.h"
 #include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
@@ -32,6 +33,18 @@
 namespace form {
 
 namespace {
+
+// A page pushed inside a sheet closes itself, not the sheet around it (a
+// form sheet would lose its working copy without a question).
+void closePage(QWidget *page)
+{
+    ui::Navigator *navigator = ui::Navigator::of(page);
+    if (navigator && navigator->isSheetPagesNavigator() && navigator->canPop()) {
+        navigator->pop();
+        return;
+    }
+    ui::safeNestedPop(page);
+}
 
 // The content of the scroll view: the top inset, the list, the bottom space.
 class SelectionColumn final : public ui::VStack
@@ -259,7 +272,7 @@ void SelectionSheetBase::take(const QString &label)
                 }
             }
             if (selectionExhausted(_sections, _taken, leaving, label)) {
-                ui::safeNestedPop(this);
+                closePage(this);
                 return;
             }
             _transitions->leave(label, ui::motionDuration(defaultSelectionSheetStyle().leaveDuration));

@@ -176,6 +176,16 @@ QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current
     return entry(context, std::move(current), std::move(name));
 }
 
+QCoro::Task<std::optional<QString>> accountPlanPicker(QWidget *context)
+{
+    const auto &entry = installed().accountPlanPicker;
+    if (!entry) {
+        missing("account-plan-picker");
+        return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+    }
+    return entry(context);
+}
+
 void addProfile(QWidget *context)
 {
     run(installed().profile.add, "add-profile", context);

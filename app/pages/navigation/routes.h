@@ -138,6 +138,9 @@ struct Routes
                            std::function<void(const std::function<ProxyProviderOptions(const ProxyProviderOptions &)> &)>
                                update)>
             providerFilterPicker;
+        // The options form of the profile's proxy provider `name`, in a form
+        // sheet; ends when the sheet closes (its save stores the options).
+        std::function<QCoro::Task<>(QWidget *context, qint64 profileId, QString name)> providerOptions;
         // The value list of a list-valued field (`key`) of the custom proxy
         // under edit, titled `label`, each value at most `maxLength`
         // characters; a page of the proxy form's sheet.
@@ -177,6 +180,10 @@ struct Routes
 
     // The sections of the dashboard's network sheets.
     std::map<NetworkSheetRoute, NetworkSectionsRoute> networkSheets;
+
+    // The account card's plan picker: the chosen subscription's id, none
+    // when it was closed otherwise.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *context)> accountPlanPicker;
 
     // The rule editors the extend view opens.
     struct RuleRoutes
@@ -252,6 +259,9 @@ void providers(QWidget *context);
 // The icon picker's answer; none (and one info line) while the entry is not
 // filled.
 [[nodiscard]] QCoro::Task<std::optional<QString>> iconPicker(QWidget *context, QString current, QString name);
+// The plan picker's answer; none (and one info line) while the entry is not
+// filled.
+[[nodiscard]] QCoro::Task<std::optional<QString>> accountPlanPicker(QWidget *context);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 

@@ -777,8 +777,10 @@ SetupAction::_resolveInjectedProviders(std::weak_ptr<ClashProvidersAction> provi
         const QString path = co_await appPath().getProfilePath(setupState.profileProviders.value(name));
         definition["path"] = path.toStdString();
         if (const ProxyProviderOptions *options = setupState.overrides.proxyProviders.find(name)) {
-            // An override replaces the keys of the same name.
-            for (const auto &[key, value] : options->definition().items())
+            // An override replaces the keys of the same name. A local: the
+            // range of items() does not keep a temporary document alive.
+            const Json overriding = options->definition();
+            for (const auto &[key, value] : overriding.items())
                 definition[key] = value;
         }
         out.proxyProviders.insert(name, std::move(definition));

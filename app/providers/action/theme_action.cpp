@@ -2,6 +2,7 @@
 
 #include "app/common/tasks/timing.h"
 #include "app/providers/app_state.h"
+#include "app/providers/state/system_text_scale.h"
 
 #include "platform/cells/cells.h"
 
@@ -46,6 +47,11 @@ void ThemeAction::updateBrightness()
             self->_container.notifier(systemBrightnessProvider).setValue(brightness);
         }
     });
+}
+
+void ThemeAction::setSystemTextScale(double scale)
+{
+    _container.notifier(systemTextScaleProvider).setValue(scale);
 }
 
 void ThemeAction::updateViewSize(const ViewSize &size)

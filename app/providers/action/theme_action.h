@@ -37,6 +37,8 @@ public:
     // After the current frame (or the next turn of the event loop when no
     // frame is being made).
     virtual void updateBrightness();
+    // The desktop's text scale, stored as given (the window clamps it).
+    void setSystemTextScale(double scale);
     // At the end of the current frame; the last size given within a frame
     // wins, and the cell hears of it once.
     virtual void updateViewSize(const ViewSize &size);

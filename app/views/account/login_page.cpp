@@ -3,7 +3,13 @@
 #include "app/common/net/lm_api.h"
 #include "app/models/account_portal.h"
 #include "app/providers/action/lm_account.h"
+#include "app/icons/account_glyphs.h"
+#include "app/icons/glyph_icon.h"
+#include "app/widgets/account_portal/lm_app_icon.h"
+#include "app/widgets/account_portal/lm_card.h"
 #include "app/widgets/account_portal/lm_style.h"
+#include "app/widgets/account_portal/lm_submit_button.h"
+#include "app/widgets/account_portal/lm_surface.h"
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
@@ -19,6 +25,11 @@
 namespace {
 
 using lmtext::text;
+
+// The portal's fields: a 20 px leading glyph and the text 16 from the top
+// and bottom edges.
+constexpr TextInputStyle kPortalField{.lineHeight = 24, .padding = 16, .top = 8, .belowGap = 4, .helperLines = 2,
+                                      .errorLines = 4, .leadingSize = 20, .leadingInset = 14, .leadingGap = 12};
 
 QLabel *plainLabel(const QString &value, QWidget *parent)
 {
@@ -48,97 +59,165 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
 
-    auto *body = new QWidget(scroll);
+    auto *body = new LmSurface(scroll);
     scroll->setWidget(body);
     auto *centre = new QHBoxLayout(body);
     centre->setContentsMargins(22, 32, 22, 32);
     auto *column = new QWidget(body);
     column->setMaximumWidth(400);
-    centre->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    // The column takes the width up to its cap; the sides share the rest.
+    centre->addStretch(1);
+    centre->addWidget(column, 1000);
+    centre->addStretch(1);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setSpacing(0);
+    // Centred in the height too: the stretches above and below share what
+    // the column does not fill.
+    layout->addStretch(1);
 
-    layout->addWidget(plainLabel(text(lmtext::kAppName), column));
-    layout->addWidget(plainLabel(text(lmtext::kLoginTagline), column));
+    // The header.
+    layout->addWidget(new LmAppIcon(column), 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+    _title = plainLabel(text(lmtext::kAppName), column);
+    layout->addWidget(_title);
+    layout->addSpacing(6);
+    _tagline = plainLabel(text(lmtext::kLoginTagline), column);
+    layout->addWidget(_tagline);
+    layout->addSpacing(24);
 
-    // The password form.
-    _passwordForm = new QWidget(column);
+    // The card with the form.
+    auto *form = new QWidget;
+    auto *formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(0);
+    auto *card = new LmCard(form, QMarginsF(20, 22, 20, 18), column);
+    layout->addWidget(card);
+
+    // The password form's fields.
+    _passwordForm = new QWidget(form);
     auto *passwordLayout = new QVBoxLayout(_passwordForm);
     passwordLayout->setContentsMargins(0, 0, 0, 0);
     passwordLayout->setSpacing(14);
     _email = new TextFormField({.label = text(lmtext::kEmailLabel),
                                 .action = FieldAction::next,
-                                .validator = &checkLoginEmail},
-                               _passwordForm);
+                                .validator = &checkLoginEmail,
+                                .leadingGlyph = &accountglyphs::envelope()},
+                               _passwordForm, kPortalField);
     _email->setObjectName(QStringLiteral("lmLoginEmail"));
     // The password is checked as typed: a space may be part of it.
     _password = new SecretTextFormField({.label = text(lmtext::kPasswordLabel),
                                          .action = FieldAction::done,
                                          .validator = &checkLoginPassword,
-                                         .onSubmitted = [this](const QString &) { _signIn(); }},
+                                         .onSubmitted = [this](const QString &) { _signIn(); },
+                                         .leadingGlyph = &accountglyphs::padlock()},
                                         _passwordForm);
     _password->setObjectName(QStringLiteral("lmLoginPassword"));
-    _login = new Button(ButtonKind::filled, _passwordForm);
+    passwordLayout->addWidget(_email);
+    passwordLayout->addWidget(_password);
+    formLayout->addWidget(_passwordForm);
+
+    // The two-step form's prompt and field.
+    _twoFactorForm = new QWidget(form);
+    auto *codeLayout = new QVBoxLayout(_twoFactorForm);
+    codeLayout->setContentsMargins(0, 0, 0, 0);
+    codeLayout->setSpacing(14);
+    _prompt = plainLabel(text(lmtext::kTwoFactorPrompt), _twoFactorForm);
+    _prompt->setAlignment(Qt::AlignLeft);
+    _code = new TextFormField({.label = text(lmtext::kCodeLabel),
+                               .action = FieldAction::done,
+                               .validator = &checkLoginCode,
+                               .onSubmitted = [this](const QString &) { _verifyCode(); },
+                               .leadingGlyph = &accountglyphs::shieldCheck()},
+                              _twoFactorForm, kPortalField);
+    _code->setObjectName(QStringLiteral("lmLoginCode"));
+    codeLayout->addWidget(_prompt);
+    codeLayout->addWidget(_code);
+    formLayout->addWidget(_twoFactorForm);
+
+    // The error line, 14 below the field above it, shown as plain text: the
+    // service's messages come from outside.
+    _errorRow = new QWidget(form);
+    auto *errorLayout = new QHBoxLayout(_errorRow);
+    errorLayout->setContentsMargins(0, 14, 0, 0);
+    errorLayout->setSpacing(6);
+    errorLayout->addWidget(new GlyphIcon(_errorRow, accountglyphs::exclamationCircle(), {.size = 17, .color = kLmRed}),
+                           0, Qt::AlignTop);
+    _error = new QLabel(_errorRow);
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    _error->setObjectName(QStringLiteral("lmLoginError"));
+    errorLayout->addWidget(_error, 1);
+    _errorRow->hide();
+    formLayout->addWidget(_errorRow);
+    formLayout->addSpacing(18);
+
+    _login = new LmSubmitButton(text(lmtext::kLogin), form);
     _login->setObjectName(QStringLiteral("lmLoginSubmit"));
-    _login->setLabel(text(lmtext::kLogin));
-    _login->setOnPressed([this] { _signIn(); });
-    auto *links = new QHBoxLayout;
-    _register = textButton(text(lmtext::kRegister), _passwordForm);
+    _login->setOnTap([this] { _signIn(); });
+    formLayout->addWidget(_login);
+    _verify = new LmSubmitButton(text(lmtext::kVerify), form);
+    _verify->setObjectName(QStringLiteral("lmLoginVerify"));
+    _verify->setOnTap([this] { _verifyCode(); });
+    formLayout->addWidget(_verify);
+    formLayout->addSpacing(8);
+
+    _links = new QWidget(form);
+    auto *links = new QHBoxLayout(_links);
+    links->setContentsMargins(0, 0, 0, 0);
+    _register = textButton(text(lmtext::kRegister), _links);
     _register->setOnPressed([this] { _openLink(Link::registration); });
-    _forgot = textButton(text(lmtext::kForgotPassword), _passwordForm);
+    _forgot = textButton(text(lmtext::kForgotPassword), _links);
     _forgot->setOnPressed([this] { _openLink(Link::forgotPassword); });
     links->addWidget(_register);
     links->addStretch(1);
     links->addWidget(_forgot);
-    passwordLayout->addWidget(_email);
-    passwordLayout->addWidget(_password);
-    passwordLayout->addWidget(_login);
-    passwordLayout->addLayout(links);
-    layout->addWidget(_passwordForm);
-
-    // The two-step form.
-    _twoFactorForm = new QWidget(column);
-    auto *codeLayout = new QVBoxLayout(_twoFactorForm);
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->setSpacing(14);
-    _code = new TextFormField({.label = text(lmtext::kCodeLabel),
-                               .action = FieldAction::done,
-                               .validator = &checkLoginCode,
-                               .onSubmitted = [this](const QString &) { _verifyCode(); }},
-                              _twoFactorForm);
-    _code->setObjectName(QStringLiteral("lmLoginCode"));
-    _verify = new Button(ButtonKind::filled, _twoFactorForm);
-    _verify->setObjectName(QStringLiteral("lmLoginVerify"));
-    _verify->setLabel(text(lmtext::kVerify));
-    _verify->setOnPressed([this] { _verifyCode(); });
-    _back = textButton(text(lmtext::kBackToLogin), _twoFactorForm);
+    formLayout->addWidget(_links);
+    _back = textButton(text(lmtext::kBackToLogin), form);
     _back->setOnPressed([this] { _goBack(); });
-    codeLayout->addWidget(_code);
-    codeLayout->addWidget(_verify);
-    codeLayout->addWidget(_back);
-    layout->addWidget(_twoFactorForm);
+    formLayout->addWidget(_back, 0, Qt::AlignHCenter);
 
-    // The error line, shown as plain text: the service's messages come from
-    // outside.
-    _error = plainLabel(QString(), column);
-    _error->setObjectName(QStringLiteral("lmLoginError"));
-    QPalette palette = _error->palette();
-    palette.setColor(QPalette::WindowText, kLmRed);
-    _error->setPalette(palette);
-    _error->hide();
-    layout->addWidget(_error);
-
+    layout->addSpacing(16);
     _support = textButton(text(lmtext::kSupport), column);
+    _support->setIcon(accountglyphs::headset());
     _support->setOnPressed([this] { _openLink(Link::support); });
     layout->addWidget(_support, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
 
+    lookChanged();
+    _setForm(LoginForm::password);
     watch().part([this](cells::Ref &ref) { _setContent(loginContent(ref)); });
+}
+
+void LmLoginPage::lookChanged()
+{
+    const auto styled = [this](QLabel *label, const ui::TextStyle &style) {
+        label->setFont(style.font(look().textScale()));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, style.color.value_or(look().color(&colour::ColorScheme::onSurface)));
+        label->setPalette(palette);
+    };
+    styled(_title, lmTitleStyle(look(), 27));
+    styled(_tagline, lmCaptionStyle(look(), 14));
+    styled(_prompt, lmCaptionStyle(look(), 14));
+    styled(_error, lmCaptionStyle(look(), 13, 400, kLmRed));
+}
+
+void LmLoginPage::_setForm(LoginForm form)
+{
+    _form = form;
+    const bool password = form == LoginForm::password;
+    _passwordForm->setVisible(password);
+    _login->setVisible(password);
+    _links->setVisible(password);
+    _twoFactorForm->setVisible(!password);
+    _verify->setVisible(!password);
+    _back->setVisible(!password);
 }
 
 QString LmLoginPage::errorText() const
 {
-    return _error->isHidden() ? QString() : _error->text();
+    return _errorRow->isHidden() ? QString() : _error->text();
 }
 
 void LmLoginPage::_setContent(const LoginContent &content)
@@ -148,9 +227,7 @@ void LmLoginPage::_setContent(const LoginContent &content)
         _email->setText(content.email);
     }
     const bool changed = content.form != _form;
-    _form = content.form;
-    _passwordForm->setVisible(_form == LoginForm::password);
-    _twoFactorForm->setVisible(_form == LoginForm::twoFactor);
+    _setForm(content.form);
     if (changed && _form == LoginForm::twoFactor)
         _code->editor()->setFocus(Qt::OtherFocusReason);
 }
@@ -232,13 +309,13 @@ QCoro::Task<> LmLoginPage::_run(std::function<QCoro::Task<>()> request)
 void LmLoginPage::_setBusy(bool busy)
 {
     _busy = busy;
-    _login->setEnabled(!busy);
-    _verify->setEnabled(!busy);
+    _login->setBusy(busy);
+    _verify->setBusy(busy);
     _back->setEnabled(!busy);
 }
 
 void LmLoginPage::_setError(const QString &value)
 {
     _error->setText(value);
-    _error->setVisible(!value.isEmpty());
+    _errorRow->setVisible(!value.isEmpty());
 }

@@ -18,7 +18,9 @@
 #include <functional>
 
 class Button;
+class LmSubmitButton;
 class QLabel;
+class TooltipLabel;
 class QScrollArea;
 class TextFormField;
 class SecretTextFormField;
@@ -36,15 +38,19 @@ public:
     [[nodiscard]] TextFormField *emailField() const { return _email; }
     [[nodiscard]] SecretTextFormField *passwordField() const { return _password; }
     [[nodiscard]] TextFormField *codeField() const { return _code; }
-    [[nodiscard]] Button *loginButton() const { return _login; }
-    [[nodiscard]] Button *verifyButton() const { return _verify; }
+    [[nodiscard]] LmSubmitButton *loginButton() const { return _login; }
+    [[nodiscard]] LmSubmitButton *verifyButton() const { return _verify; }
     [[nodiscard]] Button *backButton() const { return _back; }
     [[nodiscard]] Button *registerButton() const { return _register; }
     [[nodiscard]] Button *forgotButton() const { return _forgot; }
     [[nodiscard]] Button *supportButton() const { return _support; }
 
+protected:
+    void lookChanged() override;
+
 private:
     void _setContent(const LoginContent &content);
+    void _setForm(LoginForm form);
     void _signIn();
     void _verifyCode();
     void _goBack();
@@ -63,9 +69,14 @@ private:
     TextFormField *_email = nullptr;
     SecretTextFormField *_password = nullptr;
     TextFormField *_code = nullptr;
+    QWidget *_links = nullptr;
+    QWidget *_errorRow = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_tagline = nullptr;
+    QLabel *_prompt = nullptr;
     QLabel *_error = nullptr;
-    Button *_login = nullptr;
-    Button *_verify = nullptr;
+    LmSubmitButton *_login = nullptr;
+    LmSubmitButton *_verify = nullptr;
     Button *_back = nullptr;
     Button *_register = nullptr;
     Button *_forgot = nullptr;

@@ -6,7 +6,12 @@
 #include "app/providers/action/common_action.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/settings_action.h"
+#include "app/pages/navigation/routes.h"
+#include "app/providers/action/lm_account.h"
+#include "app/views/dashboard/account_card_content.h"
 #include "app/views/dashboard/core_status_button.h"
+#include "app/widgets/account_portal/lm_account_card.h"
+#include "app/widgets/clock/wall_clock.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/dashboard_registry.h"
@@ -85,13 +90,24 @@ public:
     // The grid is made after the body joins its scroll view.
     [[nodiscard]] bool ready() const { return _view->_box && _view->_grid && _view->_account; }
 
+    // The account card's height and the card spacing under it; 0 while
+    // the card is hidden.
+    [[nodiscard]] int accountHeight(const Frame &frame) const
+    {
+        if (!_view->_accountCard || _view->_accountCard->isHidden())
+            return 0;
+        const DashboardMetrics metrics = DashboardMetrics::forWidth(frame.content.width(), look().textScale());
+        return _view->_accountCard->heightForWidth(int(frame.content.width())) + int(std::round(metrics.spacing()));
+    }
+
     [[nodiscard]] int heightForWidth(int width) const override
     {
         if (!ready())
             return 0;
         applyWidth(width);
         const Frame frame = frameAt(width);
-        return int(std::ceil(frame.top + _view->_box->heightForWidth(int(frame.content.width())) + frame.bottom));
+        return int(std::ceil(frame.top + accountHeight(frame) + _view->_box->heightForWidth(int(frame.content.width()))
+                             + frame.bottom));
     }
     [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(400)}; }
 
@@ -119,11 +135,13 @@ public:
             return;
         applyWidth(width());
         const Frame frame = frameAt(width());
-        // The account card's slot takes no height and no gap until the
-        // account portal fills it.
-        _view->_account->setGeometry(QRectF(frame.content.left(), frame.top, frame.content.width(), 0).toRect());
+        // The account card, when shown, sits above the grid with the card
+        // spacing under it; hidden it takes no height and no gap.
         const int w = int(frame.content.width());
-        _view->_box->setGeometry(int(frame.content.left()), int(frame.top), w, _view->_box->heightForWidth(w));
+        const int account = accountHeight(frame);
+        const int cardHeight = account > 0 ? _view->_accountCard->heightForWidth(w) : 0;
+        _view->_account->setGeometry(QRectF(frame.content.left(), frame.top, frame.content.width(), cardHeight).toRect());
+        _view->_box->setGeometry(int(frame.content.left()), int(frame.top) + account, w, _view->_box->heightForWidth(w));
         // The grid sizes itself after its own layouts, which may run on a
         // stale packing: the box's size is the one measured now.
         if (_view->_grid->size() != _view->_box->size())
@@ -338,7 +356,15 @@ DashboardView::DashboardView(QWidget *parent)
                                     .floatingActionButton = _start});
     _body = new dashboardview::Body(this);
     _scroll->setWidget(_body);
-    _account = new QWidget(_body);
+    _accountCard = new LmAccountCard(_body);
+    _accountCard->setObjectName(QStringLiteral("lmAccountCard"));
+    _accountCard->hide();
+    _account = _accountCard;
+    _accountCard->onRefresh = [this] {
+        cells::spawn(action(lmAccountProvider)->sync({.forceUpdate = true}), QStringLiteral("refreshing the plan"));
+    };
+    _accountCard->onRenew = [this] { openLmUrl(container(), container().read(lmAccountStateProvider).links.renew); };
+    _accountCard->onSwitchPlan = [this] { switchPlan(); };
     _box = new DashboardMetricsBox(dashboardUnitHeight(0, look().textScale()), _body);
     _grid = new SuperGrid;
     _box->setChild(_grid);
@@ -351,6 +377,13 @@ DashboardView::DashboardView(QWidget *parent)
         _add->setTooltip(t.addWidget());
         if (Button *mode = modeButton())
             mode->setTooltip(_editing ? t.save() : t.edit());
+    });
+    watch().part([this](cells::Ref &ref) {
+        const std::optional<LmAccountCardContent> account = accountCardContent(ref, WallClock::now());
+        _hasAccount = bool(account);
+        if (account)
+            _accountCard->setContent(*account);
+        showAccountCard();
     });
     watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
     watch().part([this](cells::Ref &ref) { _coreStatus->setContent(coreStatusButtonContent(ref)); });
@@ -422,6 +455,7 @@ void DashboardView::_handleEnterEdit()
     _backLayer = new ui::BackLayerScope(_box, [this] { _handleExitEdit(); });
     refreshModeButton();
     refreshActions();
+    showAccountCard();
 }
 
 void DashboardView::_handleExitEdit()
@@ -436,6 +470,32 @@ void DashboardView::_handleExitEdit()
     _backLayer = nullptr;
     refreshModeButton();
     refreshActions();
+    showAccountCard();
+}
+
+void DashboardView::showAccountCard()
+{
+    const bool shown = _hasAccount && !_editing;
+    if (shown == !_accountCard->isHidden())
+        return;
+    _accountCard->setVisible(shown);
+    _body->updateGeometry();
+    _scroll->relayout();
+}
+
+void DashboardView::switchPlan()
+{
+    // The picker answers the chosen id; the choice runs on without the
+    // page waiting for it.
+    cells::spawn(
+        [](QPointer<DashboardView> self) -> QCoro::Task<> {
+            const std::optional<QString> chosen = co_await routes::accountPlanPicker(self.data());
+            if (!self || !chosen)
+                co_return;
+            cells::spawn(self->action(lmAccountProvider)->selectSubscription(*chosen),
+                         QStringLiteral("switching the plan"));
+        }(this),
+        QStringLiteral("plan picker"));
 }
 
 void DashboardView::_showAddWidgetsModal()

@@ -18,6 +18,8 @@
 #include "app/widgets/grid/grid.h"
 
 #include <QPointer>
+
+class LmAccountCard;
 #include <QRectF>
 
 #include <map>
@@ -68,9 +70,11 @@ public:
     [[nodiscard]] Button *addButton() const { return _add; }
     // The Edit or Save button in its switching box.
     [[nodiscard]] Button *modeButton() const;
-    // The account card's slot above the grid: empty (and without its gap)
-    // until the account portal fills it.
+    // The account card above the grid: shown while the portal is set up,
+    // someone is signed in and the page is not editing, with the card
+    // spacing below it; otherwise it takes no height and no gap.
     [[nodiscard]] QWidget *accountSlot() const { return _account; }
+    [[nodiscard]] LmAccountCard *accountCard() const { return _accountCard; }
     // The card of `kind` on the grid; null when it is not shown.
     [[nodiscard]] QWidget *cardOf(DashboardWidget kind) const;
 
@@ -85,6 +89,8 @@ private:
     void refreshActions();
     void refreshModeButton();
     void layOutBody();
+    void showAccountCard();
+    void switchPlan();
 
     DashboardContent _content;
     // The shown cards and how each is kept current.
@@ -97,6 +103,8 @@ private:
     ScrollView *_scroll = nullptr;
     dashboardview::Body *_body = nullptr;
     QWidget *_account = nullptr;
+    LmAccountCard *_accountCard = nullptr;
+    bool _hasAccount = false;
     DashboardMetricsBox *_box = nullptr;
     SuperGrid *_grid = nullptr;
     StartButton *_start = nullptr;

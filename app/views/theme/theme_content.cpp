@@ -1,9 +1,13 @@
 #include "app/views/theme/theme_content.h"
 
 #include "app/providers/settings_cells.h"
+#include "app/providers/state/system_text_scale.h"
 #include "app/providers/state/theme_state.h"
 
 #include "platform/cells/cells.h"
+
+#include <algorithm>
+#include <cmath>
 
 ThemeContent themeContent(cells::Ref &ref)
 {
@@ -11,6 +15,11 @@ ThemeContent themeContent(cells::Ref &ref)
     content.themeMode = ref.watch(themeSettingProvider.select([](const ThemeProps &p) { return p.themeMode; }));
     content.pureBlack = ref.watch(themeSettingProvider.select([](const ThemeProps &p) { return p.pureBlack; }));
     content.fontFamily = ref.watch(themeSettingProvider.select([](const ThemeProps &p) { return p.fontFamily; }));
+    content.colors = ref.watch(themeSettingProvider.select([](const ThemeProps &p) {
+        return ThemeColorsSelectorState::of(p.primaryColor, p.primaryColors, p.schemeVariant);
+    }));
+    content.textScale = ref.watch(themeSettingProvider.select([](const ThemeProps &p) { return p.textScale; }));
+    content.systemTextScale = ref.watch(systemTextScaleProvider);
     content.floatingNavigationBar =
         ref.watch(appSettingProvider.select([](const AppSettingProps &p) { return p.floatingNavigationBar; }));
     content.tabAnimation = ref.watch(appSettingProvider.select([](const AppSettingProps &p) { return p.tabAnimation; }));
@@ -63,3 +72,26 @@ QList<MiniThumbContent> tabAnimationThumbs(const ThemeContent &c)
                                  .animation = animation}});
     return thumbs;
 }
+
+namespace textscale {
+
+double shown(const TextScale &setting, double systemScale, std::optional<double> dragging)
+{
+    if (dragging)
+        return *dragging;
+    if (setting.enable)
+        return setting.scale;
+    return std::clamp(systemScale, kMin, kMax);
+}
+
+QString percentText(double scale)
+{
+    return QString::number(std::lround(scale * 100)) + u'%';
+}
+
+bool offersReset(const TextScale &setting)
+{
+    return setting.enable && setting.scale != 1.0;
+}
+
+} // namespace textscale

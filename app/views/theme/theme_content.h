@@ -6,6 +6,8 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/enum/theme_enums.h"
+#include "app/models/appearance_props.h"
+#include "app/models/shell_state.h"
 #include "app/views/theme/mini_screen_thumb.h"
 
 #include "platform/colour/color_scheme.h"
@@ -27,6 +29,11 @@ struct ThemeContent
     TabAnimation tabAnimation = TabAnimation::slide;
     // None: the platform font.
     std::optional<QString> fontFamily;
+    // The theme-colour card's slice of the section.
+    ThemeColorsSelectorState colors;
+    TextScale textScale;
+    // The desktop's text scale as it gives it (unclamped).
+    double systemTextScale = 1;
 
     // With the stored seed, variant and pure-black choice.
     colour::ColorScheme light;
@@ -42,6 +49,23 @@ struct ThemeContent
 };
 
 [[nodiscard]] ThemeContent themeContent(cells::Ref &ref);
+
+// The text-scaling card's figures.
+namespace textscale {
+
+inline constexpr double kMin = 0.8;
+inline constexpr double kMax = 1.4;
+inline constexpr int kDivisions = 12;
+
+// The value shown: the drag value during a drag, else the stored scale when
+// it is used, else the desktop's clamped to the limits.
+[[nodiscard]] double shown(const TextScale &setting, double systemScale, std::optional<double> dragging);
+// "105%" for 1.05: the value in percent, rounded to a whole number.
+[[nodiscard]] QString percentText(double scale);
+// The reset button shows while the stored scale is used and is not 1.
+[[nodiscard]] bool offersReset(const TextScale &setting);
+
+} // namespace textscale
 
 // The pictures of each item, in the order of its choices. Every picture but
 // the bottom bar's draws its bar in the stored style.

@@ -4,6 +4,8 @@
 #include "app/l10n/l10n.h"
 #include "app/providers/action/settings_action.h"
 #include "app/views/theme/font_family_item.h"
+#include "app/views/theme/primary_color_item.h"
+#include "app/views/theme/text_scale_item.h"
 #include "app/views/theme/theme_style.h"
 #include "app/views/theme/preview/theme_live_preview.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -49,14 +51,25 @@ ThemeView::ThemeView(QWidget *parent)
         [this](const TabAnimation &animation) { action(settingsActionProvider)->setTabAnimation(animation); });
     _preview = new ThemeLivePreview;
     _font = new FontFamilyItem(nullptr, st);
+    _colors = new PrimaryColorItem(
+        {.select = [this](std::optional<qint64> color) { action(settingsActionProvider)->selectPrimaryColor(color); },
+         .add = [this](qint64 color) { return action(settingsActionProvider)->addPrimaryColor(color); },
+         .remove = [this](qint64 color) { action(settingsActionProvider)->deletePrimaryColor(color); },
+         .reset = [this] { action(settingsActionProvider)->resetThemeColors(); },
+         .setVariant =
+             [this](DynamicSchemeVariant variant) { action(settingsActionProvider)->setSchemeVariant(variant); }},
+        nullptr, st);
+    _textScale = new TextScaleItem(
+        [this](const TextScale &scale) { action(settingsActionProvider)->setTextScale(scale); }, nullptr, st);
 
     _list = new ui::VStack(nullptr, {.padding = QMargins(0, 0, 0, st.endGap)});
     _barBlock = _list->add(gap(int(std::lround(ui::appBarInset(this)))));
     _list->add(_preview);
     // One ordered list of the items, each after the same gap.
     for (QWidget *item : {static_cast<QWidget *>(_mode->widget()), static_cast<QWidget *>(_pureBlack->widget()),
-                          static_cast<QWidget *>(_navigationBar->widget()),
-                          static_cast<QWidget *>(_tabAnimation->widget()), static_cast<QWidget *>(_font)}) {
+                          static_cast<QWidget *>(_colors), static_cast<QWidget *>(_navigationBar->widget()),
+                          static_cast<QWidget *>(_tabAnimation->widget()), static_cast<QWidget *>(_font),
+                          static_cast<QWidget *>(_textScale)}) {
         _list->add(gap(st.itemGap));
         _list->add(item);
     }
@@ -110,4 +123,6 @@ void ThemeView::setContent(const ThemeContent &content)
                                content.floatingNavigationBar);
     _tabAnimation->setContent({texts.slide(), texts.fade()}, tabAnimationThumbs(content), content.tabAnimation);
     _font->setContent({.family = content.fontFamily});
+    _colors->setContent(content.colors);
+    _textScale->setContent({.setting = content.textScale, .systemScale = content.systemTextScale});
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The theme page: the live preview, then one item per look setting (theme
-// mode, pure black, the bottom bar, the tab animation, the font family),
+// mode, pure black, the theme colour, the bottom bar, the tab animation,
+// the font family, the text scale),
 // each written at once through the settings action.
 
 #include "app/enum/settings_enums.h"
@@ -14,6 +15,8 @@
 
 class CommonScaffold;
 class FontFamilyItem;
+class PrimaryColorItem;
+class TextScaleItem;
 class ScrollView;
 class ThemeLivePreview;
 
@@ -36,6 +39,8 @@ public:
     [[nodiscard]] ChoiceGroup *navigationBarGroup() const { return _navigationBar->widget(); }
     [[nodiscard]] ChoiceGroup *tabAnimationGroup() const { return _tabAnimation->widget(); }
     [[nodiscard]] FontFamilyItem *fontFamilyItem() const { return _font; }
+    [[nodiscard]] PrimaryColorItem *primaryColorItem() const { return _colors; }
+    [[nodiscard]] TextScaleItem *textScaleItem() const { return _textScale; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,4 +61,6 @@ private:
     std::unique_ptr<PreviewChoiceGroup<bool>> _navigationBar;
     std::unique_ptr<PreviewChoiceGroup<TabAnimation>> _tabAnimation;
     FontFamilyItem *_font;
+    PrimaryColorItem *_colors;
+    TextScaleItem *_textScale;
 };

@@ -21,6 +21,7 @@ inline constexpr const char16_t *kLogin = u"登录";
 inline constexpr const char16_t *kRegister = u"注册账号";
 inline constexpr const char16_t *kForgotPassword = u"忘记密码";
 inline constexpr const char16_t *kSupport = u"遇到问题？联系客服";
+inline constexpr const char16_t *kTwoFactorPrompt = u"该账号开启了两步验证，请输入验证器中的 6 位数字";
 inline constexpr const char16_t *kVerify = u"验证并登录";
 inline constexpr const char16_t *kBackToLogin = u"返回重新登录";
 inline constexpr const char16_t *kOperationFailed = u"操作失败，请稍后重试";

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -249,10 +250,12 @@ void IconGrid::setContent(const IconGridContent &content)
         return;
     const bool relayout = content.items.size() != _content.items.size();
     _content = content;
-    // Every tile shows the item of its index again; those past the end go.
+    // A tile whose index still shows its icon keeps it (its label, frame and
+    // deleting follow); the others are handed to the indexes whose icon
+    // they hold, else re-pointed: a search that narrows the list moves the
+    // icons still shown instead of loading each tile's picture again.
     for (auto it = _shown.begin(); it != _shown.end();) {
-        if (it->first >= _content.items.size()) {
-            it->second->hide();
+        if (it->first >= _content.items.size() || _content.items[it->first].url != it->second->item().url) {
             _spare.push_back(it->second);
             it = _shown.erase(it);
         } else {
@@ -385,13 +388,42 @@ void IconGrid::updateTiles()
             ++it;
         }
     }
+    // The spare tiles by the icon they hold: an index entering the range
+    // takes one that shows its icon already (scrolling back, a list that
+    // moved), so only tiles of new icons are re-pointed.
+    std::unordered_multimap<QString, std::size_t> spareByUrl;
+    std::vector<int> missing;
     for (int index = first; index <= last; ++index) {
-        IconGridTile *&tile = _shown[index];
-        if (!tile) {
-            tile = makeTile();
-            const IconGridItem &item = _content.items[index];
-            tile->setItem(index, item, item.url == _content.current, _content.deletable);
+        if (!_shown.contains(index))
+            missing.push_back(index);
+    }
+    if (!missing.empty()) {
+        for (std::size_t i = 0; i < _spare.size(); ++i)
+            spareByUrl.emplace(_spare[i]->item().url, i);
+    }
+    // Tiles handed on repaint as one: each would add its own box to the
+    // window's dirty region, and a screenful of them is one grid update.
+    const bool gathered = !missing.empty() && updatesEnabled();
+    if (gathered)
+        setUpdatesEnabled(false);
+    std::vector<int> unmatched;
+    for (const int index : missing) {
+        const auto found = spareByUrl.find(_content.items[index].url);
+        if (found == spareByUrl.end()) {
+            unmatched.push_back(index);
+            continue;
         }
+        IconGridTile *tile = std::exchange(_spare[found->second], nullptr);
+        spareByUrl.erase(found);
+        _shown[index] = tile;
+    }
+    std::erase(_spare, nullptr);
+    for (const int index : unmatched)
+        _shown[index] = makeTile();
+    for (int index = first; index <= last; ++index) {
+        IconGridTile *tile = _shown[index];
+        const IconGridItem &item = _content.items[index];
+        tile->setItem(index, item, item.url == _content.current, _content.deletable);
         tile->setGeometry(tileRect(index));
         tile->show();
     }
@@ -400,6 +432,8 @@ void IconGrid::updateTiles()
             setFocus();
         tile->hide();
     }
+    if (gathered)
+        setUpdatesEnabled(true);
 }
 
 void IconGrid::watchAncestors()

@@ -125,7 +125,8 @@ void FormRow::setContent(FormRowContent content)
 {
     if (content == _content)
         return;
-    const bool restyleOnly = content.title != _content.title || content.titleStyle != _content.titleStyle;
+    const bool restyleOnly = content.title != _content.title || content.titleStyle != _content.titleStyle ||
+                             content.destructive != _content.destructive;
     const bool invalidChanged = content.invalid != _content.invalid;
     _content = std::move(content);
     if (restyleOnly)
@@ -206,8 +207,11 @@ void FormRow::lookChanged()
 void FormRow::restyle()
 {
     const ui::TextStyle base = BuildContextExtension::listTitleStyle(look().theme());
+    ui::TextStyle title = _content.titleStyle ? *_content.titleStyle : base;
+    if (_content.destructive)
+        title.color = look().color(&colour::ColorScheme::error);
     _title->setContent({.text = _content.title,
-                        .style = _content.titleStyle ? *_content.titleStyle : base,
+                        .style = title,
                         .maxLines = _style.titleMaxLines,
                         .overflow = TextOverflow::ellipsis});
     setAccessibleName(_content.title);

@@ -27,6 +27,8 @@ struct FormRowContent
     // Over the list title style.
     std::optional<ui::TextStyle> titleStyle;
     bool invalid = false;
+    // The title in the error colour (a row that deletes).
+    bool destructive = false;
     friend bool operator==(const FormRowContent &, const FormRowContent &) = default;
 };
 

@@ -3,6 +3,7 @@
 #include "app/icons/form_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/boxes/effect.h"
+#include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/chips/chip.h"
 #include "app/widgets/feedback/loading.h"
@@ -43,15 +44,100 @@ public:
     }
 };
 
+// The loader of a row at its side, in the top left of the room the loader
+// asks for (its largest side), where the row placed it before the ends
+// cross-faded.
+class RowLoader final : public ui::View
+{
+public:
+    explicit RowLoader(int side)
+        : _loader(new CommonCircleLoading(this))
+    {
+        _loader->setGeometry(0, 0, side, side);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override { return _loader->sizeHint(); }
+
+private:
+    CommonCircleLoading *_loader;
+};
+
+// The end of an update-time row: a 24 px loader while the resource updates,
+// else its short last-update time; the swap between the two cross-fades.
+QWidget *updateTimeOf(const ResourceListRow &row, const ResourceListStyle &st)
+{
+    if (row.updating)
+        return new RowLoader(st.loaderSide);
+    auto *time = new LastUpdateTimeText;
+    time->setContent(LastUpdateTimeContent{.lastUpdate = row.lastUpdate, .isShort = true});
+    return time;
+}
+
+QWidget *trailingOf(const ResourceListRow &row, const ResourceListStyle &st)
+{
+    switch (row.trailing) {
+    case ResourceTrailing::none:
+        return nullptr;
+    case ResourceTrailing::disclosure:
+        return new DisclosureIndicator;
+    case ResourceTrailing::updateTime: {
+        auto *box = new FadeBox(nullptr, Qt::AlignRight | Qt::AlignVCenter);
+        box->setChild(updateTimeOf(row, st), row.updating ? u"loader"_qs : u"time"_qs);
+        return box;
+    }
+    }
+    return nullptr;
+}
+
+// What a row is built with; the rest (its end's loader or time, its menu)
+// changes in place.
+bool sameBuild(const ResourceListRow &a, const ResourceListRow &b)
+{
+    return a.id == b.id && a.title == b.title && a.chip == b.chip && a.subtitle == b.subtitle
+           && a.iconUrl == b.iconUrl && a.trailing == b.trailing;
+}
+
 // A row's place in the list: its card position and the row, filling it.
+// A new update state or time and a new menu reach the row in place, so its
+// end cross-fades between the loader and the time.
 class RowHost final : public ui::View
 {
 public:
-    RowHost(ItemPosition position, QWidget *child)
-        : _child(child)
+    RowHost(ItemPosition position, ContextMenuRegion *child, FadeBox *updateTime, ResourceListRow row)
+        : _position(new ItemPositionProvider(this, position))
+        , _child(child)
+        , _updateTime(updateTime)
+        , _row(std::move(row))
     {
-        new ItemPositionProvider(this, position);
         child->setParent(this);
+    }
+
+    [[nodiscard]] const ResourceListRow &row() const { return _row; }
+
+    // Takes `row` when it differs from the one shown only in what changes in
+    // place; false leaves the row as it was.
+    bool update(const ResourceListRow &row, ItemPosition position, const QList<CommonPopupMenuItem> &menu,
+                const ResourceListStyle &st)
+    {
+        if (!sameBuild(row, _row))
+            return false;
+        _position->setValue(position);
+        if (row.menu != _row.menu)
+            _child->setItems(menu);
+        if (_updateTime && (row.updating != _row.updating || row.lastUpdate != _row.lastUpdate)) {
+            auto *time = dynamic_cast<LastUpdateTimeText *>(_updateTime->child());
+            if (!row.updating && time)
+                time->setContent(LastUpdateTimeContent{.lastUpdate = row.lastUpdate, .isShort = true});
+            else if (row.updating != _row.updating)
+                _updateTime->setChild(updateTimeOf(row, st), row.updating ? u"loader"_qs : u"time"_qs);
+            // The slot around the end sizes itself by the end's hint but
+            // hears of no change in it: it is told, so the row lays the end
+            // out as a row built with it would.
+            if (QWidget *slot = _updateTime->parentWidget())
+                slot->updateGeometry();
+        }
+        _row = row;
+        return true;
     }
 
     [[nodiscard]] QWidget *child() const { return _child; }
@@ -70,7 +156,10 @@ protected:
     }
 
 private:
-    QWidget *_child;
+    ItemPositionProvider *_position;
+    ContextMenuRegion *_child;
+    FadeBox *_updateTime;
+    ResourceListRow _row;
 };
 
 QWidget *titleOf(const ResourceListRow &row)
@@ -78,27 +167,6 @@ QWidget *titleOf(const ResourceListRow &row)
     if (row.chip)
         return new ChipTitle({.title = row.title, .chip = row.chip});
     return RowText::title(row.title);
-}
-
-QWidget *trailingOf(const ResourceListRow &row, const ResourceListStyle &st)
-{
-    switch (row.trailing) {
-    case ResourceTrailing::none:
-        return nullptr;
-    case ResourceTrailing::disclosure:
-        return new DisclosureIndicator;
-    case ResourceTrailing::updateTime: {
-        if (row.updating) {
-            auto *loading = new CommonCircleLoading;
-            loading->setFixedSize(st.loaderSide, st.loaderSide);
-            return loading;
-        }
-        auto *time = new LastUpdateTimeText;
-        time->setContent(LastUpdateTimeContent{.lastUpdate = row.lastUpdate, .isShort = true});
-        return time;
-    }
-    }
-    return nullptr;
 }
 
 QList<CommonPopupMenuItem> itemsOf(const QList<ResourceMenuEntry> &entries, const std::function<void(QString)> &chosen)
@@ -170,14 +238,36 @@ void ResourceListView::setContent(const ResourceListContent &content)
     const bool rowsChanged = !_hasContent || content.rows != _content.rows;
     const bool emptyChanged = !_hasContent || content.emptyText != _content.emptyText
                               || content.illustration != _content.illustration;
-    _content = content;
+    const QList<ResourceListRow> previousRows = std::exchange(_content, content).rows;
     _hasContent = true;
     applyFrame();
     if (emptyChanged)
         _empty->setContent({.title = _content.emptyText, .illustration = _content.illustration});
     _switcher->setState({.loading = !_content.loaded, .isEmpty = _content.rows.isEmpty()});
-    if (rowsChanged)
+    if (rowsChanged && !updateRowsInPlace(previousRows))
         _list->setItemCount(int(_content.rows.size()));
+}
+
+bool ResourceListView::updateRowsInPlace(const QList<ResourceListRow> &previous)
+{
+    const qsizetype count = _content.rows.size();
+    if (previous.size() != count || _list->itemCount() != count)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!sameBuild(previous.at(i), _content.rows.at(i)))
+            return false;
+    }
+    // The built rows take the changes; the others are built from the new
+    // content when they come into view.
+    for (const int index : _list->builtRows()) {
+        auto *host = dynamic_cast<RowHost *>(_list->rowWidget(index));
+        if (!host || index >= count)
+            return false;
+        const ResourceListRow &row = _content.rows.at(index);
+        if (!host->update(row, resourcelist::positionOf(index, int(count)), rowMenuItems(row.id), _st))
+            return false;
+    }
+    return true;
 }
 
 void ResourceListView::applyFrame()
@@ -254,17 +344,19 @@ QWidget *ResourceListView::buildRow(int index)
     QWidget *leading = nullptr;
     if (row.iconUrl)
         leading = new CommonTargetIcon({.url = *row.iconUrl});
+    QWidget *trailing = trailingOf(row, _st);
     auto *item = new DecorationListItem({.title = titleOf(row),
                                          .subtitle = row.subtitle.isEmpty() ? nullptr : RowText::subtitle(row.subtitle),
                                          .leading = leading,
-                                         .trailing = trailingOf(row, _st),
+                                         .trailing = trailing,
                                          .onTap = [this, id] {
                                              if (_intents.onTap)
                                                  _intents.onTap(id);
                                          }});
     auto *sortable = new SortableItem(index, item);
     auto *menu = new ContextMenuRegion(nullptr, rowMenuItems(id), sortable);
-    auto *host = new RowHost(resourcelist::positionOf(index, int(_content.rows.size())), menu);
+    auto *host = new RowHost(resourcelist::positionOf(index, int(_content.rows.size())), menu,
+                             dynamic_cast<FadeBox *>(trailing), row);
     host->setObjectName(QString::number(id));
     return host;
 }

@@ -57,6 +57,10 @@ public:
 private:
     void applyFrame();
     [[nodiscard]] QWidget *buildRow(int index);
+    // Hands the new rows to the built ones when every row keeps its id and
+    // place and changes only in what a row takes in place (its loader or
+    // time, its menu); false when the rows must be built again.
+    bool updateRowsInPlace(const QList<ResourceListRow> &previous);
     void reorder(int from, int to);
 
     const ResourceListStyle &_st;

@@ -5,21 +5,21 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QFutureWatcher>
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoroFuture>
-#include <QCoroSignal>
 
 #include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <mutex>
 #include <string_view>
 
@@ -443,11 +443,11 @@ namespace icon_bytes_cache_detail {
 // contents are equal, else a new one; stored either way.
 IconBytes passOn(const QString &url, const QByteArray &read)
 {
-    IconBytes passed;
+    // Reading the entry made it the newest already: an equal file stores
+    // nothing again.
     if (const std::optional<IconBytes> cached = remoteIcons().read(url); cached && *cached && **cached == read)
-        passed = *cached;
-    else
-        passed = std::make_shared<const QByteArray>(read);
+        return *cached;
+    IconBytes passed = std::make_shared<const QByteArray>(read);
     remoteIcons().store(url, passed);
     return passed;
 }
@@ -560,23 +560,112 @@ QImage decodeIconImage(const QByteArray &bytes, QSize box, IconFormat format)
 // its own, and the icon shows its fallback.
 constexpr std::chrono::seconds kDecodeTimeLimit{10};
 
-// Decodes on a worker and keeps the image under the buffer's identity while
-// the buffer lives; the worker gets the data, not the identity.
-QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, QByteArray data, QSize box,
-                                  IconFormat format)
+// One decode's answer, shared by the worker that makes it and the
+// coroutines that wait for it. Touched on the UI thread only.
+struct DecodeSlot
 {
-    QFuture<QImage> decoding = QtConcurrent::run(&decodeIconImage, data, box, format);
-    if (!decoding.isFinished()) {
-        QFutureWatcher<QImage> watcher;
-        // Named, not a temporary of the awaited expression (GCC 12 destroys
-        // those twice).
-        auto finishing = qCoro(&watcher, &QFutureWatcherBase::finished, kDecodeTimeLimit);
-        watcher.setFuture(decoding);
-        const auto finished = co_await std::move(finishing);
-        if (!finished)
-            co_return QImage();
+    bool done = false;
+    QImage image;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    // The first answer counts: the image, or a null one at the time limit.
+    void complete(QImage answer)
+    {
+        if (done)
+            return;
+        done = true;
+        image = std::move(answer);
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            waiter.resume();
     }
-    QImage image = decoding.result();
+};
+
+struct DecodeWait
+{
+    std::shared_ptr<DecodeSlot> slot;
+
+    [[nodiscard]] bool await_ready() const noexcept { return slot->done; }
+    void await_suspend(std::coroutine_handle<> waiter) const { slot->waiters.push_back(waiter); }
+    [[nodiscard]] QImage await_resume() const { return slot->image; }
+};
+
+// The decodes asked for in one turn of the event loop (the icons that came
+// into view in one frame) go to a worker as one job, which answers each as
+// it is done: a grid that scrolls a row of new icons in starts one job and
+// one time limit, not one of each per icon. The same buffer asked for twice
+// in a turn is decoded once. Used on the UI thread only.
+class DecodeBatch
+{
+public:
+    std::shared_ptr<DecodeSlot> add(const IconBytes &bytes, QSize box, IconFormat format)
+    {
+        for (const Request &pending : _pending) {
+            if (pending.identity == bytes.get() && pending.box == box && pending.format == format)
+                return pending.slot;
+        }
+        auto slot = std::make_shared<DecodeSlot>();
+        _pending.push_back({.identity = bytes.get(), .data = *bytes, .box = box, .format = format, .slot = slot});
+        if (_pending.size() == 1)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { flush(); }, Qt::QueuedConnection);
+        return slot;
+    }
+
+private:
+    struct Request
+    {
+        // Compared only, never followed: the worker gets the data.
+        const void *identity;
+        QByteArray data;
+        QSize box;
+        IconFormat format;
+        std::shared_ptr<DecodeSlot> slot;
+    };
+
+    void flush()
+    {
+        auto batch = std::make_shared<std::vector<Request>>(std::exchange(_pending, {}));
+        if (batch->empty())
+            return;
+        // What has not come by then answers nothing; the worker ends on its
+        // own, unseen.
+        std::vector<std::shared_ptr<DecodeSlot>> answers;
+        for (const Request &request : *batch)
+            answers.push_back(request.slot);
+        QTimer::singleShot(kDecodeTimeLimit, QCoreApplication::instance(), [answers = std::move(answers)] {
+            for (const std::shared_ptr<DecodeSlot> &slot : answers)
+                slot->complete(QImage());
+        });
+        QThreadPool::globalInstance()->start([batch] {
+            for (Request &request : *batch) {
+                QImage image;
+                try {
+                    image = decodeIconImage(request.data, request.box, request.format);
+                } catch (...) {
+                    image = QImage();
+                }
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [slot = request.slot, image = std::move(image)]() mutable { slot->complete(std::move(image)); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+
+    std::vector<Request> _pending;
+};
+
+DecodeBatch &decodeBatch()
+{
+    static DecodeBatch batch;
+    return batch;
+}
+
+// Waits for a decode of the batch and keeps the image under the buffer's
+// identity while the buffer lives.
+QCoro::Task<QImage> decodeAndKeep(std::weak_ptr<const QByteArray> identity, std::shared_ptr<DecodeSlot> slot, QSize box)
+{
+    const DecodeWait answer{std::move(slot)};
+    QImage image = co_await answer;
     if (const IconBytes bytes = identity.lock(); bytes && !image.isNull())
         decodedImages().put(bytes, box, image);
     co_return image;
@@ -590,7 +679,8 @@ QCoro::Task<QImage> iconImage(IconBytes bytes, QSize box, IconFormat format)
         return icon_bytes_cache_detail::readyImage(QImage());
     if (std::optional<QImage> cached = cachedIconImage(bytes, box))
         return icon_bytes_cache_detail::readyImage(*cached);
-    return icon_bytes_cache_detail::decodeAndKeep(bytes, *bytes, box, format);
+    return icon_bytes_cache_detail::decodeAndKeep(bytes, icon_bytes_cache_detail::decodeBatch().add(bytes, box, format),
+                                                  box);
 }
 
 QCoro::Task<QImage> svgIconImage(IconBytes bytes, QSize size)

@@ -5,15 +5,18 @@
 
 #include "app/bootstrap/desktop_appearance.h"
 #include "app/manager/app_state_manager.h"
+#include "app/manager/theme_manager.h"
 #include "app/models/config.h"
 #include "app/providers/action/theme_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/icon_sets.h"
 #include "app/providers/settings_cells.h"
+#include "app/providers/state/system_text_scale.h"
 #include "tests/support/await_task.h"
 #include "tests/support/manual_frames.h"
 
 #include "platform/cells/cells.h"
+#include "platform/ui/look/look.h"
 #include "platform/ui/motion/motion.h"
 
 #include <QDBusConnection>
@@ -22,9 +25,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -167,11 +172,62 @@ TEST_F(PortalAppearanceTest, ASwitchOfTheColourSchemeChangesTheBrightnessCellAft
     }
 }
 
+TEST_F(PortalAppearanceTest, TheDesktopTextScaleMovesTheCellAndTheWindowWhileTheSettingFollowsIt)
+{
+    ui::MotionScope motion(false);
+    portal.settings[{desktopInterface, QStringLiteral("text-scaling-factor")}] = 1.25;
+    auto desktop = std::make_shared<PortalAppearance>();
+    {
+        QList<cells::Override> overrides = buildConfigOverrides(Config{});
+        overrides.append(iconSetsProvider.overrideWithValue(QList<IconSet>{}));
+        cells::ProviderContainer cells(overrides);
+        QWidget window;
+        window.resize(400, 300);
+        new ThemeManager(cells, &window, new QWidget, {}, &window);
+        const auto windowScale = [&window] { return ui::WindowScopes::of(&window)->look()->textScale(); };
+        EXPECT_EQ(cells.read(systemTextScaleProvider), 1);
+
+        AppStateManagerServices services;
+        services.desktop = desktop.get();
+        const auto state = AppStateManagerState::create(cells, services);
+        QSignalSpy changed(desktop.get(), &DesktopPreferences::textScaleChanged);
+        state->setUp();
+        ASSERT_TRUE(waitFor(changed));
+        EXPECT_DOUBLE_EQ(cells.read(systemTextScaleProvider), 1.25);
+        EXPECT_DOUBLE_EQ(windowScale(), 1.25);
+
+        portal.change(desktopInterface, QStringLiteral("text-scaling-factor"), 1.5);
+        ASSERT_TRUE(waitFor(changed, 2));
+        EXPECT_DOUBLE_EQ(cells.read(systemTextScaleProvider), 1.5);
+        EXPECT_DOUBLE_EQ(windowScale(), ui::Look::kMaxTextScale) << "the window clamps it";
+
+        // A scale of the user's own wins over the desktop's.
+        cells.notifier(themeSettingProvider).update([](const ThemeProps &props) {
+            return props.copyWith([](ThemeProps &p) { p.textScale = TextScale{.enable = true, .scale = 0.9}; });
+        });
+        EXPECT_DOUBLE_EQ(windowScale(), 0.9);
+        state->dispose();
+        ui::Look::setCurrent(nullptr);
+    }
+}
+
+TEST(PortalAppearanceText, ScaleValuesThatAreNoPositiveNumberCountAsNone)
+{
+    EXPECT_EQ(textScaleFromPortal(1.25), 1.25);
+    EXPECT_EQ(textScaleFromPortal(QVariant::fromValue(uint(2))), 2.0);
+    EXPECT_EQ(textScaleFromPortal(0.0), std::nullopt);
+    EXPECT_EQ(textScaleFromPortal(-1.0), std::nullopt);
+    EXPECT_EQ(textScaleFromPortal(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+    EXPECT_EQ(textScaleFromPortal(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(textScaleFromPortal(QStringLiteral("large")), std::nullopt);
+}
+
 TEST(PortalAppearanceWithoutPortal, TheBrightnessFollowsThePaletteAndMotionStaysOn)
 {
     PortalAppearance desktop;
     awaitTask(desktop.load());
     EXPECT_FALSE(desktop.reduceMotion());
+    EXPECT_EQ(desktop.textScale(), 1) << "no portal: the scale stays 1";
     const QPalette before = QGuiApplication::palette();
     const bool wasDark = before.color(QPalette::Window).lightness() < 128;
     QSignalSpy brightness(&desktop, &DesktopPreferences::brightnessChanged);

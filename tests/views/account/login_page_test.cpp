@@ -6,6 +6,7 @@
 
 #include "app/models/account_portal.h"
 #include "app/providers/action/lm_account.h"
+#include "app/widgets/account_portal/lm_submit_button.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
 

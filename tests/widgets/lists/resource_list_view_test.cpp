@@ -4,6 +4,8 @@
 
 #include "app/icons/kit_glyphs.h"
 #include "app/l10n/l10n.h"
+#include "app/widgets/boxes/fade_box.h"
+#include "app/widgets/feedback/loading.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/resource_list_view.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -14,6 +16,7 @@
 #include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 #include "app/widgets/scaffold/scaffold.h"
+#include "app/widgets/text/text.h"
 
 #include "tests/widgets/dialogs/dialog_test_support.h"
 #include "tests/widgets/kit_test_support.h"
@@ -265,4 +268,60 @@ TEST(ResourceListView, ContentDuringADragWaitsForTheDrop)
     scene.dialogs.scene.settle();
     EXPECT_EQ(scene.view->content(), later);
     EXPECT_TRUE(scene.recorded.moves.isEmpty());
+}
+
+TEST(ResourceListView, ARowKeepsItsWidgetAndCrossFadesBetweenItsLoaderAndTime)
+{
+    ListScene scene;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    ResourceListContent c = content({row(1, "ads"), row(2, "cn")});
+    c.rows[0].lastUpdate = before;
+    scene.show(c);
+    QWidget *host = scene.view->list()->rowWidget(0);
+    DecorationListItem *item = scene.view->rowItem(0);
+    ASSERT_NE(item, nullptr);
+    auto *end = testsupport::descendantOf<FadeBox>(item);
+    ASSERT_NE(end, nullptr);
+
+    ui::MotionScope motion{false};
+    // Frames by the clock only: settling would run the fade to its end.
+    const auto step = [&](std::chrono::milliseconds by) {
+        QCoreApplication::sendPostedEvents();
+        scene.dialogs.scene.clock().advance(by);
+        QCoreApplication::sendPostedEvents();
+    };
+    // Each switch: the same row, the end fading over 300 ms to the new child.
+    const struct
+    {
+        bool updating;
+        QDateTime lastUpdate;
+        QList<ResourceMenuEntry> menu;
+    } switches[] = {{true, before, {}}, {false, QDateTime::currentDateTime(), {entry("Sync")}}};
+    for (const auto &to : switches) {
+        SCOPED_TRACE(to.updating);
+        c.rows[0].updating = to.updating;
+        c.rows[0].lastUpdate = to.lastUpdate;
+        c.rows[0].menu = to.menu;
+        scene.view->setContent(c);
+        step(std::chrono::milliseconds(150));
+        EXPECT_EQ(scene.view->list()->rowWidget(0), host);
+        EXPECT_EQ(scene.view->rowItem(0), item);
+        EXPECT_EQ(testsupport::descendantOf<FadeBox>(item), end);
+        EXPECT_TRUE(end->isSwitching()) << "halfway through the cross-fade";
+        step(std::chrono::milliseconds(200));
+        EXPECT_FALSE(end->isSwitching());
+        if (to.updating) {
+            EXPECT_NE(testsupport::descendantOf<CommonCircleLoading>(end), nullptr);
+        } else {
+            auto *time = testsupport::descendantOf<LastUpdateTimeText>(end);
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(time->content().lastUpdate, to.lastUpdate);
+        }
+        EXPECT_EQ(scene.view->rowMenu(0)->enabled(), !to.menu.isEmpty()) << "the menu follows in place";
+    }
+
+    // Another title is no change in place: the row is built again.
+    c.rows[0].title = QStringLiteral("ads2");
+    scene.show(c);
+    EXPECT_NE(scene.view->rowItem(0), item);
 }

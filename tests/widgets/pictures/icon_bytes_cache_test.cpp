@@ -198,6 +198,43 @@ TEST_F(IconBytesTest, EqualBytesKeepTheCachedInstanceSoTheDecodedImageIsFound)
     EXPECT_EQ(remoteIcons().read(url)->get(), changed[0].get());
 }
 
+TEST_F(IconBytesTest, DecodesAskedForInOneTurnEachGetTheirOwnImage)
+{
+    // Asked for together, as the icons a grid scrolls into view in one
+    // frame: each answer is its own buffer's picture, a buffer asked for
+    // twice is decoded once, and broken bytes fail alone.
+    struct Case
+    {
+        IconBytes bytes;
+        QSize decoded;
+        QColor colour;
+    };
+    const std::vector<Case> cases{
+        {std::make_shared<const QByteArray>(pngOf(QSize(40, 20), Qt::red)), {40, 20}, Qt::red},
+        {std::make_shared<const QByteArray>(pngOf(QSize(300, 300), Qt::green)), {192, 192}, Qt::green},
+        {std::make_shared<const QByteArray>(QByteArray("\x89PNG broken", 11)), {}, {}},
+        {std::make_shared<const QByteArray>(pngOf(QSize(16, 64), Qt::blue)), {16, 64}, Qt::blue},
+    };
+    const int before = iconDecodeCount();
+    std::vector<QCoro::Task<QImage>> asked;
+    for (const Case &c : cases)
+        asked.push_back(iconImage(c.bytes));
+    asked.push_back(iconImage(cases[0].bytes));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case &c = cases[i % cases.size()];
+        const QImage image = awaitTask(std::move(asked[i]));
+        if (!c.decoded.isValid()) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_EQ(image.size(), c.decoded);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.colour);
+    }
+    // Three rasters (the broken bytes are no PNG to the named readers).
+    EXPECT_EQ(iconDecodeCount(), before + 3) << "the repeated buffer shares its decode";
+}
+
 TEST(IconDecode, RastersFitTheBoxAndBrokenBytesGiveNothing)
 {
     struct Case

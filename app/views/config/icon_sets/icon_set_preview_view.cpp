@@ -58,6 +58,14 @@ void IconSetPreviewView::setQuery(const QString &text)
     show();
 }
 
+QList<IconSetIcon> IconSetPreviewView::shown() const
+{
+    QList<IconSetIcon> icons;
+    for (const qsizetype i : _shown)
+        icons.append(_content.set->icons.at(i));
+    return icons;
+}
+
 void IconSetPreviewView::show()
 {
     const AppLocalizations &texts = currentAppLocalizations();
@@ -69,11 +77,7 @@ void IconSetPreviewView::show()
              .searchState = AppBarSearchState{
                  .onSearch = Callback<void(const QString &)>([this](const QString &text) { setQuery(text); })}});
     }
-    _shown = iconsetspage::shownIcons(_content, _query);
-    QList<IconGridItem> items;
-    items.reserve(_shown.size());
-    for (const IconSetIcon &icon : std::as_const(_shown))
-        items.append({.url = icon.url, .label = icon.label()});
-    _grid->setContent({.items = std::move(items)});
+    _shown = iconsetspage::shownIndexes(_content, _query);
+    _grid->setContent({.items = iconsetspage::gridItemsOf(_content, _shown)});
     _switcher->setState({.loading = false, .isEmpty = _shown.isEmpty(), .isSearching = _query.isNotEmpty()});
 }

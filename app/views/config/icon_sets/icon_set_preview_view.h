@@ -22,7 +22,8 @@ public:
     explicit IconSetPreviewView(qint64 id, QWidget *parent = nullptr);
 
     [[nodiscard]] const iconsetspage::IconSetPreviewContent &content() const { return _content; }
-    [[nodiscard]] const QList<IconSetIcon> &shown() const { return _shown; }
+    // The icons the grid shows.
+    [[nodiscard]] QList<IconSetIcon> shown() const;
     // The title the frame shows.
     [[nodiscard]] QString title() const { return _title.value_or(QString()); }
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
@@ -39,7 +40,8 @@ private:
     const qint64 _id;
     iconsetspage::IconSetPreviewContent _content;
     SearchQuery _query;
-    QList<IconSetIcon> _shown;
+    // The shown icons by their index in the set.
+    QList<qsizetype> _shown;
     std::optional<QString> _title;
     CommonScaffold *_scaffold = nullptr;
     NullStatus *_empty = nullptr;

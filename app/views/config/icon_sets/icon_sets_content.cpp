@@ -1,5 +1,8 @@
 #include "app/views/config/icon_sets/icon_sets_content.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "app/foundation/text/number_helpers.h"
 #include "app/icons/app_glyphs.h"
 #include "app/icons/kit_glyphs.h"
@@ -115,9 +118,12 @@ IconSetPreviewContent previewOf(std::optional<IconSet> set)
 {
     IconSetPreviewContent content{.set = std::move(set)};
     if (content.set) {
+        content.labels.reserve(content.set->icons.size());
         content.searchLabels.reserve(content.set->icons.size());
-        for (const IconSetIcon &icon : std::as_const(content.set->icons))
-            content.searchLabels.append(icon.label().toLower());
+        for (const IconSetIcon &icon : std::as_const(content.set->icons)) {
+            content.labels.append(icon.label());
+            content.searchLabels.append(content.labels.back().toLower());
+        }
     }
     return content;
 }
@@ -127,6 +133,28 @@ QString previewTitle(const IconSetPreviewContent &content, const AppLocalization
     return content.set ? content.set->name : texts.iconSets();
 }
 
+QList<qsizetype> shownIndexes(const IconSetPreviewContent &content, const SearchQuery &query)
+{
+    QList<qsizetype> shown;
+    if (!content.set)
+        return shown;
+    const qsizetype count = content.set->icons.size();
+    if (!query.isNotEmpty()) {
+        shown.resize(count);
+        std::iota(shown.begin(), shown.end(), qsizetype(0));
+        return shown;
+    }
+    // Every term within the lower-cased label, through Qt's own search: a
+    // set of thousands is filtered on every letter typed.
+    const QStringList &terms = query.terms();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &label = content.searchLabels.at(i);
+        if (std::all_of(terms.cbegin(), terms.cend(), [&label](const QString &term) { return label.contains(term); }))
+            shown.append(i);
+    }
+    return shown;
+}
+
 QList<IconSetIcon> shownIcons(const IconSetPreviewContent &content, const SearchQuery &query)
 {
     if (!content.set)
@@ -134,12 +162,20 @@ QList<IconSetIcon> shownIcons(const IconSetPreviewContent &content, const Search
     if (!query.isNotEmpty())
         return content.set->icons;
     QList<IconSetIcon> shown;
-    const QList<IconSetIcon> &icons = content.set->icons;
-    for (qsizetype i = 0; i < icons.size(); ++i) {
-        if (query.matchesText(content.searchLabels.at(i)))
-            shown.append(icons.at(i));
-    }
+    for (const qsizetype i : shownIndexes(content, query))
+        shown.append(content.set->icons.at(i));
     return shown;
+}
+
+QList<IconGridItem> gridItemsOf(const IconSetPreviewContent &content, const QList<qsizetype> &indexes)
+{
+    QList<IconGridItem> items;
+    if (!content.set)
+        return items;
+    items.reserve(indexes.size());
+    for (const qsizetype i : indexes)
+        items.append({.url = content.set->icons.at(i).url, .label = content.labels.at(i)});
+    return items;
 }
 
 } // namespace iconsetspage

@@ -7,6 +7,7 @@
 
 #include "app/foundation/text/search_query.h"
 #include "app/models/icon_set.h"
+#include "app/widgets/grid/icon_grid.h"
 #include "app/widgets/lists/resource_list_content.h"
 
 #include <QList>
@@ -77,11 +78,12 @@ struct Resync
 };
 [[nodiscard]] std::variant<Rename, Resync> remoteOptions(const IconSet &set, const QString &name, const QString &url);
 
-// The preview of one set: the set (none when it is not stored) and its
-// icons' labels lower-cased once, for the search.
+// The preview of one set: the set (none when it is not stored), its icons'
+// labels, and those lower-cased, for the search; both made once per set.
 struct IconSetPreviewContent
 {
     std::optional<IconSet> set;
+    QStringList labels;
     QStringList searchLabels;
 
     friend bool operator==(const IconSetPreviewContent &, const IconSetPreviewContent &) = default;
@@ -97,5 +99,9 @@ struct IconSetPreviewContent
 // The set's icons in order whose lower-cased label holds every term of
 // `query`; none without a set.
 [[nodiscard]] QList<IconSetIcon> shownIcons(const IconSetPreviewContent &content, const SearchQuery &query);
+// The same icons by their index in the set.
+[[nodiscard]] QList<qsizetype> shownIndexes(const IconSetPreviewContent &content, const SearchQuery &query);
+// The grid's items of the icons at `indexes`: each icon's URL and label.
+[[nodiscard]] QList<IconGridItem> gridItemsOf(const IconSetPreviewContent &content, const QList<qsizetype> &indexes);
 
 } // namespace iconsetspage

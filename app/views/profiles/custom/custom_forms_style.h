@@ -19,3 +19,22 @@ struct DialerListStyle
 };
 
 inline constexpr DialerListStyle defaultDialerList{.side = 16, .bottom = 24};
+
+struct RuleFormStyle
+{
+    // The column's side insets, the gap between sections and under the last.
+    int side = 0;
+    int sectionGap = 0;
+    int bottom = 0;
+    // Between an info button and the value after it.
+    int infoGap = 0;
+    // The content field's share of a row at least.
+    int fieldMinWidth = 0;
+};
+
+inline constexpr RuleFormStyle defaultRuleForm{.side = 16, .sectionGap = 8, .bottom = 24, .infoGap = 8,
+                                               .fieldMinWidth = 120};
+
+// The external-resources page and the provider options form: the same
+// list insets.
+inline constexpr DialerListStyle defaultProvidersList{.side = 16, .bottom = 24};

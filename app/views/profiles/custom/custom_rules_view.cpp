@@ -6,12 +6,10 @@
 #include "app/icons/custom_profile_glyphs.h"
 #include "app/icons/extend_glyphs.h"
 #include "app/icons/kit_glyphs.h"
-#include "app/foundation/base/snowflake.h"
 #include "app/l10n/l10n.h"
 #include "app/models/clash_config/rule_text.h"
 #include "app/pages/navigation/routes.h"
 #include "app/providers/action/custom_rules_action.h"
-#include "app/providers/action/rule_checks.h"
 #include "app/providers/dialogs.h"
 #include "app/views/profiles/custom/custom_quick_edit.h"
 #include "app/views/profiles/custom/custom_rules_content.h"
@@ -148,25 +146,10 @@ qint64 CustomRulesView::profileId() const
 
 QCoro::Task<> CustomRulesView::addOrUpdate(std::optional<Rule> rule)
 {
-    if (routeTable().customProfile.ruleForm) {
-        co_await routeTable().customProfile.ruleForm(this, _state->profileId, std::move(rule));
+    if (!routeTable().customProfile.ruleForm)
         co_return;
-    }
-    // Until the nested rule form is in the table: the rule dialog, with the
-    // form's save checks; a refused rule shows "Can't save" and is not
-    // stored.
-    QPointer<CustomRulesView> self(this);
-    const std::optional<Rule> edited = co_await routeTable().rules.edit(this, std::move(rule));
-    if (!self || !edited)
-        co_return;
-    if (const std::optional<QString> error = ruleSaveError(*edited)) {
-        co_await showSaveBlocked(self, *error);
-        co_return;
-    }
-    Rule stored = *edited;
-    if (stored.id < 0)
-        stored.id = Snowflake::shared().id();
-    self->action(customRulesActionProvider)->putRule(self->_state->profileId, stored);
+    QCoro::Task<> opening = routeTable().customProfile.ruleForm(this, _state->profileId, std::move(rule));
+    co_await std::move(opening);
 }
 
 QCoro::Task<> CustomRulesView::quickActions()

@@ -16,6 +16,7 @@
 #include "app/widgets/text/text.h"
 #include "platform/ui/look/look.h"
 #include "platform/ui/look/look_styles.h"
+#include "platform/ui/motion/animation.h"
 #include "platform/ui/motion/motion.h"
 
 #include <QHBoxLayout>

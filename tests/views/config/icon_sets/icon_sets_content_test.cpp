@@ -149,6 +149,11 @@ TEST_F(IconSetsContentTest, ThePreviewSearchesTheLabelsOfTheSetInOrder)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         EXPECT_EQ(namesOf(shownIcons(content, SearchQuery(c.query))), c.shown);
+        // The grid's items: each shown icon's URL with its own label.
+        QList<IconGridItem> expected;
+        for (const IconSetIcon &shown : shownIcons(content, SearchQuery(c.query)))
+            expected.append({.url = shown.url, .label = shown.label()});
+        EXPECT_EQ(gridItemsOf(content, shownIndexes(content, SearchQuery(c.query))), expected);
     }
 
     const IconSetPreviewContent gone = previewOf(std::nullopt);

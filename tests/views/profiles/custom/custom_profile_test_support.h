@@ -249,7 +249,7 @@ protected:
         routes = std::make_unique<ScopedRoutes>(change);
         QList<cells::Override> overrides = extraOverrides;
         scene = std::make_unique<ScreenScene>(
-            QStringLiteral("custom_profile"),
+            sceneArea,
             ScreenScene::Options{.overrides = overrides + QList<cells::Override>{
                                      optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
                                      coreHandlerProvider.overrideWithValue(core.get()),
@@ -388,6 +388,8 @@ protected:
     }
 
     std::unique_ptr<ScopedRoutes> routes;
+    // The folder of the scenes' golden images.
+    QString sceneArea = QStringLiteral("custom_profile");
     // Further overrides of the next scenes, ahead of the fixture's own.
     QList<cells::Override> extraOverrides;
     std::shared_ptr<EditorDialogs> recordingDialogs = std::make_shared<EditorDialogs>();

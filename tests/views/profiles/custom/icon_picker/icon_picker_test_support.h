@@ -8,7 +8,9 @@
 #include "app/database/model_mapping.h"
 #include "app/database/scripts_dao.h"
 #include "app/l10n/l10n.h"
+#include "app/common/tasks/timing.h"
 #include "app/models/icon_set.h"
+#include "app/providers/action/icon_sets_action.h"
 #include "app/providers/icon_sets.h"
 #include "app/providers/optimistic_store.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
@@ -68,6 +70,32 @@ inline IconSet iconSet(qint64 id, const QString &name, QList<IconSetIcon> icons)
     return IconSet{.id = id, .name = name, .icons = std::move(icons), .order = id};
 }
 
+// Reads the usage records at once but answers only once `held` is false: on
+// a busy machine the database thread can answer before a test's first look
+// at the loading page.
+class HeldRecordsAction final : public IconSetsAction
+{
+public:
+    HeldRecordsAction(cells::ProviderContainer &container, std::shared_ptr<bool> held)
+        : IconSetsAction(container)
+        , _held(std::move(held))
+    {
+    }
+
+    QCoro::Task<QList<IconRecord>> iconRecords() override
+    {
+        QCoro::Task<QList<IconRecord>> reading = IconSetsAction::iconRecords();
+        QList<IconRecord> records = co_await std::move(reading);
+        const std::shared_ptr<bool> held = _held;
+        while (*held)
+            co_await sleepFor(std::chrono::milliseconds(1));
+        co_return records;
+    }
+
+private:
+    std::shared_ptr<bool> _held;
+};
+
 // Runs a page in a scene over the test's database: records are stored with
 // the test clock (a later store is a later use), sets through the cells.
 class IconPickerTest : public dbtest::DatabaseWithKeysTest
@@ -80,6 +108,7 @@ protected:
     }
     void TearDown() override
     {
+        *recordsHeld = false;
         closeScene();
         installDialogs(dialogsBefore);
     }
@@ -113,7 +142,11 @@ protected:
         closeScene();
         scene = std::make_unique<ScreenScene>(
             QStringLiteral("icon_picker"),
-            ScreenScene::Options{.overrides = {optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys})}});
+            ScreenScene::Options{.overrides = {optimisticStoreProvider.overrideWithValue(OptimisticStore{&db(), keys}),
+                                               iconSetsActionProvider.overrideWith([held = recordsHeld](cells::Ref &ref) {
+                                                   return std::static_pointer_cast<IconSetsAction>(
+                                                       std::make_shared<HeldRecordsAction>(ref.container(), held));
+                                               })}});
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
@@ -207,6 +240,8 @@ protected:
 
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
+    // While true the page's records read waits (the page stays loading).
+    std::shared_ptr<bool> recordsHeld = std::make_shared<bool>(false);
     qint64 clockMs = 1000;
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;

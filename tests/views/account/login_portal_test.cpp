@@ -1,0 +1,199 @@
+// The login page through the real account session against the portal's
+// stand-in on 127.0.0.1: what is sent, one request for two quick clicks,
+// the two-step form and the service's refusals in the error line; and the
+// page's golden images, light and dark, narrow and wide.
+
+#include "app/views/account/login_page.h"
+
+#include "app/models/account_portal.h"
+#include "app/models/lookup_endpoints.h"
+#include "app/providers/action/lm_account.h"
+#include "app/providers/settings_cells.h"
+#include "app/widgets/account_portal/lm_submit_button.h"
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/inputs/input.h"
+
+#include "tests/support/portal_test_server.h"
+#include "tests/support/screen_scene.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace loginportaltest {
+
+using namespace std::chrono_literals;
+
+const QString kEmail = QStringLiteral("a@b.c");
+
+// Runs the event loop until `done` or 5 s.
+template <class F>
+bool spinUntil(F done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+ScreenScene::Options optionsFor(const QString &apiBase)
+{
+    LookupEndpoints endpoints;
+    endpoints.accountPortal.apiBase = apiBase;
+    return ScreenScene::Options{.overrides = {lookupEndpointsProvider.overrideWithValue(endpoints),
+                                              lmUrlOpenerProvider.overrideWithValue(LmUrlOpener([](const QUrl &) {}))}};
+}
+
+struct PortalScene
+{
+    PortalScene()
+    {
+        EXPECT_TRUE(portal.start());
+        portal.addAccount({.email = kEmail, .password = QStringLiteral(" "), .twoFactorCode = QStringLiteral("123456")});
+        portal.addAccount({.email = QStringLiteral("plain@b.c"), .password = QStringLiteral("pw")});
+        scene = std::make_unique<ScreenScene>("account", optionsFor(portal.apiBase()));
+        // The outbound gate lets the portal's requests go once the terms
+        // are agreed.
+        scene->container().notifier(appSettingProvider).update([](AppSettingProps p) {
+            p.acceptedDisclaimerVersion = 1;
+            return p;
+        });
+        LmAccountState state = scene->container().read(lmAccountStateProvider);
+        state.stage = LmAuthStage::loggedOut;
+        scene->container().notifier(lmAccountStateProvider).setValue(state);
+        page = scene->mount(makeScreen<LmLoginPage>(&scene->window()), QSize(400, 800));
+    }
+
+    [[nodiscard]] QList<nlohmann::json> signIns() const
+    {
+        QList<nlohmann::json> bodies;
+        for (const ReceivedRequest &request : portal.requestsTo(QStringLiteral("auth/login")))
+            bodies.append(nlohmann::json::parse(request.body.toStdString(), nullptr, false));
+        return bodies;
+    }
+
+    void signIn(const QString &email, const QString &password)
+    {
+        page->emailField()->setText(email);
+        page->passwordField()->setText(password);
+        page->loginButton()->click();
+    }
+
+    PortalTestServer portal;
+    std::unique_ptr<ScreenScene> scene;
+    LmLoginPage *page = nullptr;
+};
+
+TEST(LoginPortalTest, TheTrimmedEmailAndTheUntrimmedPasswordGoOnceAndTheCodeFormFollows)
+{
+    PortalScene s;
+    s.portal.hold(QStringLiteral("auth/login"));
+    s.signIn(QStringLiteral("  a@b.c  "), QStringLiteral(" "));
+    ASSERT_TRUE(spinUntil([&] { return s.portal.requestsTo(QStringLiteral("auth/login")).size() == 1; }));
+    EXPECT_TRUE(s.page->isBusy());
+    EXPECT_TRUE(s.page->loginButton()->isBusy());
+    // A second press while the first runs sends nothing.
+    s.page->loginButton()->click();
+    s.scene->clock().advance(10ms);
+    s.portal.release(QStringLiteral("auth/login"));
+    ASSERT_TRUE(spinUntil([&] { return s.page->form() == LoginForm::twoFactor; }));
+    ASSERT_EQ(s.signIns().size(), 1);
+    EXPECT_EQ(s.signIns().front().value("email", std::string()), "a@b.c");
+    EXPECT_EQ(s.signIns().front().value("password", std::string()), " ");
+    EXPECT_FALSE(s.page->isBusy());
+    EXPECT_EQ(QApplication::focusWidget(), s.page->codeField()->editor());
+}
+
+TEST(LoginPortalTest, RefusalsShowTheServicesTextAndKeepTheForm)
+{
+    PortalScene s;
+    s.signIn(kEmail, QStringLiteral(" "));
+    ASSERT_TRUE(spinUntil([&] { return s.page->form() == LoginForm::twoFactor; }));
+
+    const int sent = int(s.portal.requests().size());
+    s.page->verifyButton()->click();
+    EXPECT_EQ(s.page->codeField()->errorText(), QStringLiteral("请输入两步验证码"));
+    EXPECT_EQ(int(s.portal.requests().size()), sent) << "an empty code sends nothing";
+
+    s.page->codeField()->setText(QStringLiteral("000000"));
+    s.page->verifyButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !s.page->errorText().isEmpty(); }));
+    EXPECT_EQ(s.page->errorText(), QStringLiteral("两步验证码不正确"));
+    EXPECT_EQ(s.page->form(), LoginForm::twoFactor);
+
+    s.portal.expireChallenges();
+    s.page->codeField()->setText(QStringLiteral("123456"));
+    s.page->verifyButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return s.page->errorText() == QStringLiteral("验证已超时，请重新登录"); }));
+
+    // Back: the password form with both fields kept and the code emptied.
+    s.page->backButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return s.page->form() == LoginForm::password; }));
+    EXPECT_EQ(s.page->emailField()->text(), kEmail);
+    EXPECT_EQ(s.page->passwordField()->text(), QStringLiteral(" "));
+    EXPECT_TRUE(s.page->codeField()->text().isEmpty());
+    EXPECT_TRUE(s.page->errorText().isEmpty());
+}
+
+TEST(LoginPortalTest, AnUnreadableAnswerEndsInTheErrorLineAndKeepsTheForm)
+{
+    PortalScene s;
+    s.portal.force(QStringLiteral("auth/login"), 200, QByteArray("not json"));
+    s.signIn(QStringLiteral("plain@b.c"), QStringLiteral("pw"));
+    ASSERT_TRUE(spinUntil([&] { return !s.page->errorText().isEmpty(); }));
+    EXPECT_FALSE(s.page->errorText().isEmpty());
+    EXPECT_EQ(s.page->form(), LoginForm::password);
+}
+
+// Lets a field that grew (its error under it) reach the card and the
+// column: each layout level posts its request to the next.
+void flushLayouts()
+{
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+void shoot(PortalScene &s, const QString &name)
+{
+    flushLayouts();
+    for (const int width : {400, 1000}) {
+        s.scene->resize(QSize(width, 800));
+        flushLayouts();
+        s.scene->setBrightness(colour::Brightness::light);
+        s.scene->expectLooksLike(QStringLiteral("login-%1-%2").arg(name).arg(width));
+        s.scene->setBrightness(colour::Brightness::dark);
+        s.scene->expectLooksLike(QStringLiteral("login-%1-%2-dark").arg(name).arg(width));
+    }
+    s.scene->resize(QSize(400, 800));
+    s.scene->setBrightness(colour::Brightness::light);
+}
+
+TEST(LoginPortalScreens, TheFormsAsTheUserMeetsThem)
+{
+    PortalScene s;
+    shoot(s, QStringLiteral("empty"));
+
+    s.page->loginButton()->click();
+    shoot(s, QStringLiteral("field-errors"));
+
+    s.signIn(QStringLiteral("plain@b.c"), QStringLiteral("wrong"));
+    ASSERT_TRUE(spinUntil([&] { return !s.page->errorText().isEmpty(); }));
+    shoot(s, QStringLiteral("error-line"));
+
+    s.portal.hold(QStringLiteral("auth/login"));
+    s.signIn(kEmail, QStringLiteral(" "));
+    ASSERT_TRUE(spinUntil([&] { return s.page->isBusy(); }));
+    shoot(s, QStringLiteral("busy"));
+    s.portal.release(QStringLiteral("auth/login"));
+    ASSERT_TRUE(spinUntil([&] { return s.page->form() == LoginForm::twoFactor; }));
+    shoot(s, QStringLiteral("two-step"));
+}
+
+} // namespace loginportaltest
