@@ -34,6 +34,7 @@
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/rule_form_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/edit_custom_proxy_view.h"
 #include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
@@ -47,6 +48,9 @@
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
 #include "app/views/account/plan_picker_sheet.h"
+#include "app/views/simple_home/line_sheet.h"
+#include "app/views/simple_home/plan_picker.h"
+#include "app/views/simple_home/simple_home_page.h"
 #include "app/views/font_family/font_family_view.h"
 #include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
@@ -137,6 +141,7 @@ void installPageFactories()
     fillMemberPickerRoutes(table);
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
+    fillCustomProxyFormRoute(table);
     fillCustomRulesRoutes(table);
     fillRuleFormRoute(table);
     fillCustomProvidersRoutes(table);
@@ -145,6 +150,9 @@ void installPageFactories()
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
     table.accountPlanPicker = &PlanPickerSheet::show;
+    table.simpleHome = [](QWidget *parent) { return makeScreen<LmSimpleHome>(parent); };
+    table.simpleLineSheet = &LmLineSheet::show;
+    table.simplePlanPicker = &LmPlanPicker::show;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;

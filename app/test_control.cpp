@@ -11,7 +11,9 @@
 #include "app/models/account_portal.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/custom_rules_action.h"
+#include "app/providers/action/icon_sets_action.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/lm_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
@@ -127,6 +129,8 @@ const std::map<std::string, CellReader> &cellReaders()
          }},
         // The sign-in state as the screens read it: it holds no token.
         {"account", [](cells::ProviderContainer &cells) { return accountJson(cells.read(lmAccountStateProvider)); }},
+        // Whether the simple mode takes effect (the flag, with a portal).
+        {"simpleMode", [](cells::ProviderContainer &cells) { return Json(cells.read(lmSimpleModeProvider)->isOn()); }},
         {"acceptedDisclaimerVersion",
          [](cells::ProviderContainer &cells) {
              return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);
@@ -236,6 +240,14 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const Rule rule = Rule::parse(textArgument(arguments, 1), Snowflake::shared().id());
         cells.read(customRulesActionProvider)->putRule(profileId, rule);
         co_return Json(rule.id);
+    }
+    // An icon set from the index at a URL, under a name; answers its id.
+    if (name == "importIconSet") {
+        const QString url = textArgument(arguments, 0);
+        const QString label = textArgument(arguments, 1);
+        const std::shared_ptr<IconSetsAction> action = cells.read(iconSetsActionProvider);
+        const IconSet set = co_await action->importUrl(url, label);
+        co_return Json(set.id);
     }
     throw std::invalid_argument("no such action: " + name);
 }
