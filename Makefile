@@ -1,6 +1,11 @@
 # The two commands of the README, and a few for everyday work.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The real-window and accessibility tests wait on a program and a desktop
+# most of their time (a fraction of a core each): ctest runs two more tests
+# than there are cores, so the long ones, started first, leave the cores to
+# the rest.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 
 # ccache keys objects by paths relative to the checkout, so a fresh clone of a
 # commit built before (in any folder) reuses its objects.
@@ -17,7 +22,7 @@ deps:
 test: deps
 	cmake -S . -B $(BUILD)/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKMOOR_SANITIZE=ON -DLARKMOOR_BENCH=OFF
 	cmake --build $(BUILD)/debug -j $(JOBS)
-	cd $(BUILD)/debug && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/debug && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS)
 
 # An optimised build of everything, benchmarks included.
 build: deps

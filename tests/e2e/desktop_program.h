@@ -277,6 +277,17 @@ inline double changedShare(const QImage &before, const QImage &after, const QRec
     if (area.isEmpty())
         return 0;
     qint64 changed = 0;
+    // Pictures of the screen share one 32-bit format: compared a line at a
+    // time, as a step polls them while it waits.
+    if (before.format() == after.format() && before.depth() == 32) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto *a = reinterpret_cast<const quint32 *>(before.constScanLine(y));
+            const auto *b = reinterpret_cast<const quint32 *>(after.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x)
+                changed += a[x] != b[x] ? 1 : 0;
+        }
+        return double(changed) / double(qint64(area.width()) * area.height());
+    }
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (before.pixel(x, y) != after.pixel(x, y))

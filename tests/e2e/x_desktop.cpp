@@ -388,22 +388,47 @@ QImage XDesktop::screen() const
     if (!image)
         return QImage();
     QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (mask == 0)
-            return 0;
+    // The screen is read many times a second while a step waits for it to
+    // settle: the usual 24-bit screen (8 bits per colour, 32 per pixel) is
+    // copied a line at a time, any other layout pixel by pixel.
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
+                        && image->blue_mask == 0xff && image->byte_order == LSBFirst;
+    if (direct) {
+        for (int y = 0; y < attributes.height; ++y) {
+            const auto *from = reinterpret_cast<const quint32 *>(image->data + qsizetype(y) * image->bytes_per_line);
+            auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
+            for (int x = 0; x < attributes.width; ++x)
+                line[x] = 0xff000000u | from[x];
+        }
+        XDestroyImage(image);
+        return shot;
+    }
+    struct Channel
+    {
+        unsigned long mask = 0;
         int shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
-        const unsigned long value = (pixel & mask) >> shift;
-        const unsigned long top = mask >> shift;
-        return int(value * 255 / top);
+        unsigned long top = 1;
+    };
+    const auto channelOf = [](unsigned long mask) {
+        Channel channel{mask, 0, 1};
+        if (mask == 0)
+            return channel;
+        while (!((mask >> channel.shift) & 1))
+            ++channel.shift;
+        channel.top = mask >> channel.shift;
+        return channel;
+    };
+    const Channel red = channelOf(image->red_mask);
+    const Channel green = channelOf(image->green_mask);
+    const Channel blue = channelOf(image->blue_mask);
+    const auto value = [](unsigned long pixel, const Channel &channel) {
+        return channel.mask == 0 ? 0 : int(((pixel & channel.mask) >> channel.shift) * 255 / channel.top);
     };
     for (int y = 0; y < attributes.height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
         for (int x = 0; x < attributes.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            line[x] = qRgb(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                           channel(pixel, image->blue_mask));
+            line[x] = qRgb(value(pixel, red), value(pixel, green), value(pixel, blue));
         }
     }
     XDestroyImage(image);
