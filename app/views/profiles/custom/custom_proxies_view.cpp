@@ -115,9 +115,14 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
             const customproxies::ItemContent item = customproxies::customProxyItemContent(
                 ref, *proxy, _content.selecting, _content.visibleSelected.contains(id),
                 itemPositionOf(qsizetype(at < 0 ? 0 : at), qsizetype(_content.visibleIds.size())));
+            if (_issues.value(id) == item.issues)
+                return;
             _issues.insert(id, item.issues);
-            if (CustomProxyItem *row = rowOf(id); row && at >= 0)
-                row->setContent(itemContentAt(int(at)));
+            // A row whose end gains or loses the tip button is built again.
+            if (at >= 0) {
+                _rows.clear();
+                _list->reload();
+            }
         });
 }
 
