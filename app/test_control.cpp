@@ -13,6 +13,7 @@
 #include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/icon_sets_action.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/lm_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
 #include "app/providers/action/setup_action.h"
@@ -128,6 +129,8 @@ const std::map<std::string, CellReader> &cellReaders()
          }},
         // The sign-in state as the screens read it: it holds no token.
         {"account", [](cells::ProviderContainer &cells) { return accountJson(cells.read(lmAccountStateProvider)); }},
+        // Whether the simple mode takes effect (the flag, with a portal).
+        {"simpleMode", [](cells::ProviderContainer &cells) { return Json(cells.read(lmSimpleModeProvider)->isOn()); }},
         {"acceptedDisclaimerVersion",
          [](cells::ProviderContainer &cells) {
              return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);
