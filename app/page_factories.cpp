@@ -30,6 +30,7 @@
 #include "app/views/logs/logs_view.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/custom/custom_profile_view.h"
+#include "app/views/profiles/custom/custom_proxies_view.h"
 #include "app/views/profiles/custom/custom_providers_view.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/rule_form_view.h"
@@ -107,6 +108,7 @@ void installPageFactories()
     table.toolPages[ToolRoute::customResources] = [](QWidget *parent) {
         return makeScreen<CustomResourcesView>(parent);
     };
+    table.resources.customProxies = [](QWidget *parent) { return makeScreen<CustomProxiesView>(parent); };
     table.resources.ruleProviders = [](QWidget *parent) { return makeScreen<ClashProvidersView>(parent); };
     table.resources.iconSets = [](QWidget *parent) { return makeScreen<IconSetsView>(parent); };
     table.toolPages[ToolRoute::scripts] = [](QWidget *parent) { return makeScreen<ScriptsView>(parent); };

@@ -10,6 +10,7 @@
 #include "app/models/defaults.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace groupformcontenttest {
 
