@@ -34,6 +34,7 @@
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/views/profiles/custom/rule_form_view.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
+#include "app/views/profiles/custom/edit_custom_proxy_view.h"
 #include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/views/profiles/custom/member_picker_view.h"
@@ -137,6 +138,7 @@ void installPageFactories()
     fillMemberPickerRoutes(table);
     fillDialerProxiesRoute(table);
     fillProxyValuesRoute(table);
+    fillCustomProxyFormRoute(table);
     fillCustomRulesRoutes(table);
     fillRuleFormRoute(table);
     fillCustomProvidersRoutes(table);

@@ -11,6 +11,7 @@
 #include "app/models/account_portal.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/custom_rules_action.h"
+#include "app/providers/action/icon_sets_action.h"
 #include "app/providers/action/lm_account.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
@@ -236,6 +237,14 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const Rule rule = Rule::parse(textArgument(arguments, 1), Snowflake::shared().id());
         cells.read(customRulesActionProvider)->putRule(profileId, rule);
         co_return Json(rule.id);
+    }
+    // An icon set from the index at a URL, under a name; answers its id.
+    if (name == "importIconSet") {
+        const QString url = textArgument(arguments, 0);
+        const QString label = textArgument(arguments, 1);
+        const std::shared_ptr<IconSetsAction> action = cells.read(iconSetsActionProvider);
+        const IconSet set = co_await action->importUrl(url, label);
+        co_return Json(set.id);
     }
     throw std::invalid_argument("no such action: " + name);
 }

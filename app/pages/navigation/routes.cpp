@@ -8,7 +8,9 @@
 #include "app/widgets/sheets/paged_sheet.h"
 
 #include "platform/cells/cells.h"
+#include "platform/cells_widgets/cell_watcher.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -273,9 +275,18 @@ void proxyValues(QWidget *context, const QString &label, const QString &key, int
         missing("proxy values");
         return;
     }
-    auto route = std::make_unique<PagedSheetRoute>([make, label, key, maxLength](QWidget *parent, ScrollController *) {
-        return make(parent, label, key, maxLength);
-    });
+    // The page is made before the sheet places it: a host that provides
+    // the form's scope holds it, so it reads the working copy from the start.
+    cells::ProviderContainer *scope = &cells::containerOf(context);
+    auto route = std::make_unique<PagedSheetRoute>(
+        [make, label, key, maxLength, scope](QWidget *, ScrollController *) -> QWidget * {
+            auto *host = new QWidget;
+            cells::provideContainer(host, *scope);
+            auto *fill = new QVBoxLayout(host);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(make(host, label, key, maxLength));
+            return host;
+        });
     cells::spawn(ui::navigatorOf(context).push<bool>(std::move(route)), QStringLiteral("proxy values"));
 }
 

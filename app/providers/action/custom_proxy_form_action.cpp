@@ -93,6 +93,13 @@ void CustomProxyFormAction::recordShown(const ShownOptions &options)
 
 QCoro::Task<CustomProxySaveResult> CustomProxyFormAction::save(std::function<void(const QString &)> onCoreMessage)
 {
+    // Both cells are held while the save waits: an unwatched copy would
+    // start again from the opening value, and a list read only through its
+    // future would be rebuilt empty before the put, which then misses the
+    // stored proxy (and with it the rename of the profiles' references).
+    const auto ignore = [](const auto &) {};
+    const cells::Subscription holdCopy = _scope.listen(customProxyProvider, ignore);
+    const cells::Subscription holdList = _scope.listen(customProxiesProvider, ignore);
     for (;;) {
         const CustomProxy proxy = _scope.read(customProxyProvider);
         const QList<CustomProxy> proxies = co_await _scope.future(customProxiesProvider);
@@ -128,6 +135,23 @@ QCoro::Task<CustomProxySaveResult> CustomProxyFormAction::save(std::function<voi
             onCoreMessage(issues.first().as<CoreRejectedIssue>()->message);
         co_return CustomProxySaveResult{.issues = issues};
     }
+}
+
+QCoro::Task<std::optional<QString>> CustomProxyFormAction::checkDefinition()
+{
+    // Everything is taken before the wait: the form may close meanwhile.
+    QList<JsonMap> definitions{_scope.read(customProxyProvider).definition};
+    try {
+        CoreController *const core = _scope.read(coreHandlerProvider);
+        if (!core)
+            co_return std::nullopt;
+        const QList<QString> answers = co_await core->validateProxies(std::move(definitions));
+        if (!answers.isEmpty() && !answers.first().isEmpty())
+            co_return answers.first();
+    } catch (...) {
+        // A check that fails gives no verdict; the save checks again.
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<QString> CustomProxyFormAction::shareLink()

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct CustomProxy;
 
@@ -82,6 +83,10 @@ public:
     // the link has none, else the link's name made free; option rows left
     // empty before the fill stay recorded. Answers the new rows.
     [[nodiscard]] virtual ShownOptions fillFromLink(const JsonMap &map, const ShownOptions &shownBefore);
+
+    // The core's verdict on the working copy's definition: its rejection
+    // text, or none when it takes it or cannot be asked.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> checkDefinition();
 
     // Stores the working copy when its name is sound and the core takes the
     // definition (a name problem skips the core); a new proxy gets its id

@@ -1,6 +1,8 @@
 #include "app/providers/state/proxy_names.h"
 
 #include "app/enum/rule_enums.h"
+#include "app/foundation/base/snowflake.h"
+#include "app/models/clash_config/proxy_group.h"
 #include "app/foundation/records/record.h"
 
 #include <nlohmann/json.hpp>
@@ -61,4 +63,38 @@ const QRegularExpression &numberSuffix()
 {
     static const QRegularExpression pattern(QStringLiteral("-\\d{2,}$"));
     return pattern;
+}
+
+QHash<qint64, ProxyGroup> duplicatedGroups(const QList<ProxyGroup> &groups, const QSet<qint64> &ids,
+                                           const QStringList &proxyNames)
+{
+    // The built-in policies a group may never be named after.
+    static const QStringList builtIn{QStringLiteral("DIRECT"),     QStringLiteral("REJECT"),
+                                     QStringLiteral("REJECT-DROP"), QStringLiteral("COMPATIBLE"),
+                                     QStringLiteral("PASS"),       QStringLiteral("PASS-RULE")};
+    QSet<QString> taken(builtIn.cbegin(), builtIn.cend());
+    for (const QString &name : proxyNames)
+        taken.insert(name);
+    for (const ProxyGroup &group : groups)
+        taken.insert(group.name);
+
+    QHash<qint64, ProxyGroup> copies;
+    for (const ProxyGroup &group : groups) {
+        if (!ids.contains(group.id) || copies.contains(group.id))
+            continue;
+        QString base = group.name;
+        base.remove(numberSuffix());
+        QString name;
+        for (int n = 1;; ++n) {
+            name = numberedName(base, n);
+            if (!taken.contains(name))
+                break;
+        }
+        taken.insert(name);
+        copies.insert(group.id, group.copyWith([&name](ProxyGroup &copy) {
+            copy.id = Snowflake::shared().id();
+            copy.name = name;
+        }));
+    }
+    return copies;
 }

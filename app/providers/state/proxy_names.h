@@ -6,6 +6,8 @@
 
 #include "app/foundation/records/json.h"
 
+#include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -29,3 +31,14 @@
 // A dash and at least two digits at the end of a name: the suffix a numbered
 // copy carries, which a copy of a copy replaces.
 [[nodiscard]] const QRegularExpression &numberSuffix();
+
+struct ProxyGroup;
+
+// Copies of the groups whose ids are in `ids`, by the id of their source, for
+// ProxyGroups::insertAfterEach. Each copy, taken in list order, has a fresh
+// id and the first name numberedName(base, n), n = 1, 2, …, that neither a
+// built-in policy, one of `proxyNames` (the profile's custom proxies), a
+// group nor an earlier copy bears; the base is the name without its
+// numberSuffix(). Every other field is the source's.
+[[nodiscard]] QHash<qint64, ProxyGroup> duplicatedGroups(const QList<ProxyGroup> &groups, const QSet<qint64> &ids,
+                                                         const QStringList &proxyNames);

@@ -30,6 +30,9 @@ InlineTextField::InlineTextField(InlineTextFieldOptions options, QWidget *parent
     _line->setCursorPosition(0);
     _line->setPlaceholderText(_options.hint);
     _line->setAccessibleName(_options.label);
+    _line->setEchoMode(_options.obscured ? QLineEdit::Password : QLineEdit::Normal);
+    if (_options.numeric)
+        _line->setInputMethodHints(Qt::ImhDigitsOnly);
     setFocusProxy(_line);
     if (!_options.unit.isEmpty()) {
         _unit = new TooltipText(TooltipTextContent{.text = _options.unit, .maxLines = 1}, this);
@@ -45,6 +48,25 @@ InlineTextField::InlineTextField(InlineTextFieldOptions options, QWidget *parent
 QString InlineTextField::text() const
 {
     return _text;
+}
+
+void InlineTextField::setText(const QString &text)
+{
+    _text = applyInputFilters(_options.inputRules, text);
+    if (_line->text() != _text)
+        _line->setText(_text);
+}
+
+void InlineTextField::setHint(const QString &hint)
+{
+    _options.hint = hint;
+    _line->setPlaceholderText(hint);
+}
+
+void InlineTextField::setObscured(bool obscured)
+{
+    _options.obscured = obscured;
+    _line->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void InlineTextField::edited(const QString &raw)

@@ -35,3 +35,11 @@ struct CustomProfilePageStyle
 inline constexpr CustomProfilePageStyle defaultCustomProfilePage{
     .sideInset = 16,
     .bottomGap = 16};
+
+struct CustomProxyGroupsStyle
+{
+    // The height the empty state takes below the header.
+    int emptyHeight = 0;
+};
+
+inline constexpr CustomProxyGroupsStyle defaultCustomProxyGroups{.emptyHeight = 280};

@@ -15,6 +15,7 @@
 #include "app/views/profiles/custom/custom_overview.h"
 #include "app/views/profiles/custom/custom_profile_style.h"
 #include "app/views/profiles/custom/more_sections_view.h"
+#include "app/views/profiles/custom/proxy_groups_section.h"
 #include "app/views/profiles/custom/rename_profile.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/feedback/null_status.h"
@@ -78,6 +79,8 @@ CustomProfileView::CustomProfileView(qint64 profileId, bool isNew, QWidget *pare
             self->openTile(tile);
     };
     _column->add(_overview);
+    _groups = new CustomProxyGroupsSection(profileId);
+    _column->add(_groups);
     _body = new ScrollView;
     _body->setObjectName(QStringLiteral("customProfileBody"));
     _body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -144,6 +147,7 @@ void CustomProfileView::start()
     // loaded while the page is open.
     watch().part([this](cells::Ref &ref) { _lists = customprofile::profileLists(ref, _profileId); });
     watch().part([this](cells::Ref &ref) { _overview->setContent(customprofile::overviewContent(ref, _profileId)); });
+    _groups->attach(*this);
 }
 
 CustomProfileView::~CustomProfileView()
@@ -348,6 +352,10 @@ QCoro::Task<bool> CustomProfileView::nameBeforeLeaving(QPointer<CustomProfileVie
 {
     if (!self)
         co_return true;
+    // Back in the groups' selection or sort mode only leaves that mode; the
+    // section's own guard does it.
+    if (self->_groups->isGuarding())
+        co_return false;
     const std::optional<Profile> profile = self->_state.inputs.profile;
     const QString initialLabel = self->_initialProfile ? self->_initialProfile->label : QString();
     if (profile && profile->label == initialLabel && !self->untouched())

@@ -3,7 +3,8 @@
 // The page on which the user composes a custom profile: titled with the
 // profile's name, an Import menu (from a URL or a file) that fills the
 // profile from a Clash configuration, and, once the profile's lists have
-// loaded, the overview of its sections. Every screen below the page learns
+// loaded, the overview of its sections and its proxy groups below it
+// (CustomProxyGroupsSection). Every screen below the page learns
 // which profile it edits from the page's ProfileIdProvider.
 //
 // Leaving the page follows three rules. A profile made for this visit and
@@ -31,6 +32,7 @@ class Button;
 class CommonPopupBox;
 class CommonScaffold;
 class CustomProfileOverview;
+class CustomProxyGroupsSection;
 class NullStatusSwitcher;
 class ProfilesAction;
 class ScrollView;
@@ -61,8 +63,9 @@ public:
     [[nodiscard]] CommonPopupBox *importMenu() const { return _importMenu; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] CustomProfileOverview *overview() const { return _overview; }
-    // The column under the overview, where the groups section goes.
+    // The column of the overview and the groups section.
     [[nodiscard]] ui::VStack *column() const { return _column; }
+    [[nodiscard]] CustomProxyGroupsSection *groups() const { return _groups; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +116,7 @@ private:
     ScrollView *_body = nullptr;
     ui::VStack *_column = nullptr;
     CustomProfileOverview *_overview = nullptr;
+    CustomProxyGroupsSection *_groups = nullptr;
 };
 
 struct Routes;

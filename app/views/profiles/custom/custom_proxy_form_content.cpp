@@ -223,15 +223,15 @@ EditCustomProxyContent customProxyFormContent(const CustomProxy &proxy, const Cu
     EditCustomProxyContent out{.title = state.isNew ? texts.addCustomProxy() : texts.editProxy(),
                                .issues = issues,
                                .deletable = !state.isNew};
-    out.sections.append({.title = texts.basicInfo(), .rows = basicRows(proxy, issues, state)});
-    out.sections.append({.title = texts.network(), .rows = networkRows(proxy, state)});
-    ProxyFormSection authentication{.title = texts.authentication()};
+    out.sections.append({.id = ProxyFormSectionId::basicInfo, .title = texts.basicInfo(), .rows = basicRows(proxy, issues, state)});
+    out.sections.append({.id = ProxyFormSectionId::network, .title = texts.network(), .rows = networkRows(proxy, state)});
+    ProxyFormSection authentication{.id = ProxyFormSectionId::authentication, .title = texts.authentication()};
     for (ProxyField field : CustomProxyExt::fields(proxy)) {
         if (isCredential(field))
             authentication.rows.append(fieldRow(proxy, field, state));
     }
     out.sections.append(authentication);
-    ProxyFormSection options{.title = texts.options()};
+    ProxyFormSection options{.id = ProxyFormSectionId::options, .title = texts.options()};
     QList<ProxyField> hidden;
     for (ProxyField field : CustomProxyExt::options(proxy)) {
         if (!state.options.shown.contains(field)) {
@@ -248,10 +248,36 @@ EditCustomProxyContent customProxyFormContent(const CustomProxy &proxy, const Cu
     return out;
 }
 
+CustomProxyFormSource customProxyFormSource(cells::Ref &ref)
+{
+    return CustomProxyFormSource{.proxy = ref.watch(customProxyProvider),
+                                 .groupNames = ref.watch(customGroupNamesProvider).valueOr({}),
+                                 .proxies = ref.watch(customProxiesProvider).valueOr({})};
+}
+
+EditCustomProxyContent customProxyFormContent(const CustomProxyFormSource &source, const CustomProxyFormState &state)
+{
+    return customProxyFormContent(
+        source.proxy, visibleProxyIssues(source.proxy, source.groupNames, source.proxies, state), state);
+}
+
 EditCustomProxyContent editCustomProxyContent(cells::Ref &ref, const CustomProxyFormState &state)
 {
-    const CustomProxy proxy = ref.watch(customProxyProvider);
-    const QSet<QString> groupNames = ref.watch(customGroupNamesProvider).valueOr({});
-    const QList<CustomProxy> proxies = ref.watch(customProxiesProvider).valueOr({});
-    return customProxyFormContent(proxy, visibleProxyIssues(proxy, groupNames, proxies, state), state);
+    return customProxyFormContent(customProxyFormSource(ref), state);
+}
+
+QString editedProxyType(cells::Ref &ref)
+{
+    return ref.watch(customProxyProvider).type();
+}
+
+std::optional<QString> editedChoice(cells::Ref &ref, ProxyField field)
+{
+    const QString value = fieldText(ref.watch(customProxyProvider), field);
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+QList<QString> editedChoices(cells::Ref &ref, ProxyField field)
+{
+    return CustomProxyExt::choicesOf(ref.watch(customProxyProvider), field);
 }

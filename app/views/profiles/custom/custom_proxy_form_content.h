@@ -64,8 +64,11 @@ struct ProxyFormRow
     friend bool operator==(const ProxyFormRow &, const ProxyFormRow &) = default;
 };
 
+enum class ProxyFormSectionId { basicInfo, network, authentication, options };
+
 struct ProxyFormSection
 {
+    ProxyFormSectionId id = ProxyFormSectionId::basicInfo;
     QString title;
     QList<ProxyFormRow> rows;
     friend bool operator==(const ProxyFormSection &, const ProxyFormSection &) = default;
@@ -97,5 +100,25 @@ struct EditCustomProxyContent
 // The form's content for the proxy, its issues and the form's state.
 [[nodiscard]] EditCustomProxyContent customProxyFormContent(const CustomProxy &proxy, const CustomIssues &issues,
                                                             const CustomProxyFormState &state);
+// What the form reads: the sheet's working copy, the group names (none
+// while loading) and the stored list (empty while loading).
+struct CustomProxyFormSource
+{
+    CustomProxy proxy;
+    QSet<QString> groupNames;
+    QList<CustomProxy> proxies;
+    friend bool operator==(const CustomProxyFormSource &, const CustomProxyFormSource &) = default;
+};
+
+[[nodiscard]] CustomProxyFormSource customProxyFormSource(cells::Ref &ref);
+[[nodiscard]] EditCustomProxyContent customProxyFormContent(const CustomProxyFormSource &source,
+                                                            const CustomProxyFormState &state);
 // The adapter: reads the sheet's working copy, the group names and the list.
 [[nodiscard]] EditCustomProxyContent editCustomProxyContent(cells::Ref &ref, const CustomProxyFormState &state);
+
+// The pickers' marks, following the working copy: its type, and the value
+// of a choice field as text (none when it has none).
+[[nodiscard]] QString editedProxyType(cells::Ref &ref);
+[[nodiscard]] std::optional<QString> editedChoice(cells::Ref &ref, ProxyField field);
+// The values a choice field of the working copy allows.
+[[nodiscard]] QList<QString> editedChoices(cells::Ref &ref, ProxyField field);

@@ -137,9 +137,9 @@ TEST_F(CustomProxyFormActionTest, ANewProxyGetsAnIdAndComesLast)
     EXPECT_EQ(list.last().name(), u"HK"_s);
 }
 
-// Off until the rename through CustomProxies::put is seen in the stored
-// groups of this fixture: the group still reads the old name.
-TEST_F(CustomProxyFormActionTest, DISABLED_ARenameIsCarriedIntoTheProfilesGroups)
+// Nothing but the save holds the list here, as when the form's page has not
+// read it yet: the put must still find the stored proxy to rename it.
+TEST_F(CustomProxyFormActionTest, ARenameIsCarriedIntoTheProfilesGroups)
 {
     open(ssProxy(4, u"HK"_s),
          CustomParts{.groups = {selectGroup(1, u"Pick"_s, {u"HK"_s})}, .proxies = {ssProxy(4, u"HK"_s)}});
