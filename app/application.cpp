@@ -27,7 +27,6 @@
 #include "app/manager/window_header.h"
 #include "app/manager/window_manager.h"
 #include "app/pages/home/home_page.h"
-#include "app/pages/navigation/installed_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/system_proxy_switch.h"
 #include "app/providers/settings_cells.h"
@@ -262,7 +261,6 @@ Application::Application(ApplicationParts parts, QWidget *window)
 {
     GlobalState &state = *parts.state;
     cells::ProviderContainer &cells = state.container();
-    installedSimpleModeFlag()->bind(&cells);
     // The first frame's check asks for the root frame, the sign-in gate: the
     // root navigator is absent while the gate shows the spinner or the
     // login page, and that is no reason to end the program.

@@ -20,7 +20,7 @@
 #include "app/core/window/window.h"
 #include "app/models/config.h"
 #include "app/page_factories.h"
-#include "app/pages/navigation/installed_simple_mode.h"
+#include "app/pages/navigation/pages_navigation.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/action/system_action.h"

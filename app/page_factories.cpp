@@ -48,6 +48,9 @@
 #include "app/views/proxies/proxies_view.h"
 #include "app/views/resources/resources_view.h"
 #include "app/views/account/plan_picker_sheet.h"
+#include "app/views/simple_home/line_sheet.h"
+#include "app/views/simple_home/plan_picker.h"
+#include "app/views/simple_home/simple_home_page.h"
 #include "app/views/font_family/font_family_view.h"
 #include "app/views/theme/theme_view.h"
 #include "app/views/tools/disclaimer_view.h"
@@ -147,6 +150,9 @@ void installPageFactories()
     table.providers = spawned(&showProvidersSheet, "providers sheet");
     table.iconPicker = &showIconPicker;
     table.accountPlanPicker = &PlanPickerSheet::show;
+    table.simpleHome = [](QWidget *parent) { return makeScreen<LmSimpleHome>(parent); };
+    table.simpleLineSheet = &LmLineSheet::show;
+    table.simplePlanPicker = &LmPlanPicker::show;
 
     table.rules.edit = &AddOrEditRuleDialog::show;
     table.rules.presets = &RulePresetSheet::show;

@@ -9,17 +9,21 @@
 #include "app/foundation/records/record_json.h"
 #include "app/foundation/base/snowflake.h"
 #include "app/models/account_portal.h"
+#include "app/providers/action/backup_action.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/icon_sets_action.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/lm_simple_mode.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/proxies_action.h"
+#include "app/providers/action/settings_action.h"
 #include "app/providers/action/setup_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/profiles.h"
+#include "app/providers/rules.h"
 #include "app/providers/runtime.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
@@ -44,6 +48,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -128,6 +133,8 @@ const std::map<std::string, CellReader> &cellReaders()
          }},
         // The sign-in state as the screens read it: it holds no token.
         {"account", [](cells::ProviderContainer &cells) { return accountJson(cells.read(lmAccountStateProvider)); }},
+        // Whether the simple mode takes effect (the flag, with a portal).
+        {"simpleMode", [](cells::ProviderContainer &cells) { return Json(cells.read(lmSimpleModeProvider)->isOn()); }},
         {"acceptedDisclaimerVersion",
          [](cells::ProviderContainer &cells) {
              return Json(cells.read(appSettingProvider).acceptedDisclaimerVersion);
@@ -170,6 +177,24 @@ bool boolArgument(const Json &arguments, std::size_t index)
     if (!arguments.is_array() || arguments.size() <= index || !arguments[index].is_boolean())
         throw std::invalid_argument("argument " + std::to_string(index) + " must be true or false");
     return arguments[index].get<bool>();
+}
+
+// The finished archive copied to where the test keeps it, as a file save
+// does it: whole or not at all, a failure raised with its reason.
+QCoro::Task<bool> copiedArchive(QString archive, QString target)
+{
+    QFile source(archive);
+    QSaveFile copy(target);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0
+        || !copy.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(target, copy.errorString()).toStdString());
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> archiveAt(QString path)
+{
+    co_return path;
 }
 
 // The actions a test may call; each answers what the action answers.
@@ -235,8 +260,75 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
     if (name == "putRule") {
         const qint64 profileId = integerArgument(arguments, 0);
         const Rule rule = Rule::parse(textArgument(arguments, 1), Snowflake::shared().id());
+        // As the editor does it: on the loaded list, whose first key the
+        // new rule's key goes before.
+        (void)co_await cells.future(profileRulesProvider(profileId));
         cells.read(customRulesActionProvider)->putRule(profileId, rule);
         co_return Json(rule.id);
+    }
+    // What a custom profile holds as stored: its groups' names and its
+    // rules' lines, in order.
+    if (name == "customProfile") {
+        const qint64 profileId = integerArgument(arguments, 0);
+        const QList<ProxyGroup> groups = co_await cells.future(proxyGroupsProvider(profileId));
+        const QList<Rule> rules = co_await cells.future(profileRulesProvider(profileId));
+        Json answer = {{"groups", Json::array()}, {"rules", Json::array()}};
+        for (const ProxyGroup &group : groups)
+            answer["groups"].push_back(rec::toJsonText(group.name));
+        for (const Rule &rule : rules)
+            answer["rules"].push_back(rec::toJsonText(rule.rawValue()));
+        co_return answer;
+    }
+    if (name == "updateProfile") {
+        const qint64 profileId = integerArgument(arguments, 0);
+        for (const Profile &profile : cells.read(profilesProvider)) {
+            if (profile.id == profileId) {
+                co_await cells.read(profilesActionProvider)->updateProfile(profile);
+                co_return Json();
+            }
+        }
+        throw std::invalid_argument("no such profile");
+    }
+    // The profiles in the order of the ids given; the others after them.
+    if (name == "reorderProfiles") {
+        QList<Profile> rest = cells.read(profilesProvider);
+        QList<Profile> ordered;
+        for (std::size_t index = 0; arguments.is_array() && index < arguments.size(); ++index) {
+            const qint64 id = integerArgument(arguments, index);
+            for (qsizetype at = 0; at < rest.size(); ++at) {
+                if (rest[at].id == id) {
+                    ordered.append(rest.takeAt(at));
+                    break;
+                }
+            }
+        }
+        cells.read(profilesActionProvider)->reorderProfiles(ordered + rest);
+        co_return Json();
+    }
+    // A backup to a local archive file and a restore from one, run as the
+    // backup page runs them (busy flag, a failure shown to the user); each
+    // answers true when done, null when it failed.
+    if (name == "backupTo") {
+        const QString target = textArgument(arguments, 0);
+        const std::shared_ptr<BackupAction> backups = cells.read(backupActionProvider);
+        const BackupAction::Deliver deliver = [target](QString archive) { return copiedArchive(archive, target); };
+        auto run = [backups, deliver] { return backups->backup(deliver); };
+        const std::optional<bool> done = co_await globalState().loadingRun(
+            std::move(run), LoadingTag::backup_restore, {.title = QStringLiteral("Backup"), .cells = &cells});
+        co_return done ? Json(*done) : Json();
+    }
+    if (name == "restoreFrom") {
+        const QString source = textArgument(arguments, 0);
+        const std::shared_ptr<BackupAction> backups = cells.read(backupActionProvider);
+        const BackupAction::Obtain obtain = [source](QString) { return archiveAt(source); };
+        auto run = [backups, obtain] { return backups->restore(RestoreOption::all, obtain); };
+        const std::optional<bool> done = co_await globalState().loadingRun(
+            std::move(run), LoadingTag::backup_restore, {.title = QStringLiteral("Restore"), .cells = &cells});
+        co_return done ? Json(*done) : Json();
+    }
+    if (name == "setDeveloperMode") {
+        cells.read(settingsActionProvider)->setDeveloperMode(boolArgument(arguments, 0));
+        co_return Json();
     }
     // An icon set from the index at a URL, under a name; answers its id.
     if (name == "importIconSet") {

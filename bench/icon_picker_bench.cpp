@@ -138,10 +138,13 @@ void settleFrame()
 }
 
 // Every icon is the same small PNG, read from memory as the icon file cache
-// would hand it over once it holds the file.
+// would hand it over once it holds the file. At the 40 x 40 the tiles and
+// the list draw, the 10,000 buffers stay within the memory cache's budget:
+// at 64 x 64 (2 KB each) a fifth of them were evicted again, and the
+// scrolling measured the cache reading each file once more.
 QByteArray badgePng()
 {
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -217,6 +220,8 @@ void BM_GridScroll(benchmark::State &state)
     settling.start();
     while (settling.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (remoteIcons().keys().size() != content.items.size())
+        state.SkipWithError("the icons' bytes do not all fit in the memory cache");
 
     double gridOffset = 0;
     int listOffset = 0;

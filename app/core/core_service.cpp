@@ -85,7 +85,14 @@ QCoro::Task<JsonValue> CoreService::invokeMethod(CoreMethod method, JsonValue ar
                                                  std::optional<std::chrono::milliseconds> timeout,
                                                  CoreAnswerType answer)
 {
-    return _state->rpc->invoke(method, std::move(arguments), timeout, answer);
+    // A core known lost, with no start under way, connects to no one: the
+    // call fails at once instead of waiting out the connection limit (the
+    // traffic polls would otherwise queue one 10 s wait after another). A
+    // start or restart leaves the failed phase first, so its calls wait.
+    const std::shared_ptr<State> state = _state;
+    if (state->lifecycle->state().phase == DesktopCorePhase::failed && !state->rpc->isClosed())
+        throw CoreMethodException(QStringLiteral("transport_disconnected"), QStringLiteral("Core is not running"));
+    co_return co_await state->rpc->invoke(method, std::move(arguments), timeout, answer);
 }
 
 DesktopCoreState CoreService::state() const

@@ -124,6 +124,10 @@ struct NavigationItem : Record<NavigationItem>
     bool keep = true;
     // The navigation surfaces that show the entry; empty shows it nowhere.
     QList<NavigationItemMode> modes;
+    // The page's identity in the home page's strip when it differs from its
+    // label's (the simple home, which carries the dashboard's label); empty:
+    // the label's.
+    QString key;
 
     static auto fields()
     {
@@ -131,7 +135,7 @@ struct NavigationItem : Record<NavigationItem>
         using N = NavigationItem;
         return rec::FieldList{
             field(&N::glyph, "glyph"), field(&N::label, "label"), field(&N::builder, "builder"),
-            field(&N::keep, "keep"),   field(&N::modes, "modes"),
+            field(&N::keep, "keep"),   field(&N::modes, "modes"), field(&N::key, "key"),
         };
     }
     static constexpr std::string_view typeName = "NavigationItem";

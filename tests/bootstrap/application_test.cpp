@@ -17,7 +17,7 @@
 #include "app/manager/window_header.h"
 #include "app/manager/window_manager.h"
 #include "app/pages/home/home_page.h"
-#include "app/pages/navigation/installed_simple_mode.h"
+#include "app/pages/navigation/pages_navigation.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/settings_cells.h"

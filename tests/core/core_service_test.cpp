@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using coretest::LevelLog;
 
 namespace servicetest {
@@ -97,4 +99,24 @@ TEST_F(CoreServiceTest, AfterCloseTheCoreIsGoneForGood)
     EXPECT_EQ(lifecycleOutcome(service->restart()), QStringLiteral("lifecycle_closed"));
     EXPECT_EQ(coretest::outcomeOf(service->isInit(), [](bool) { return QStringLiteral("answered"); }),
               QStringLiteral("CoreMethodException(transport_disconnected, Core RPC client is closed, null)"));
+}
+
+// A core killed under the service: once it is known lost, a call fails at
+// once with "Core is not running" rather than waiting for a connection that
+// no start will bring; the restart brings a core that answers again.
+TEST_F(CoreServiceTest, CallsToALostCoreFailAtOnceUntilItStartsAgain)
+{
+    const auto service = coretest::standInCore(QStringLiteral("svc"));
+    ASSERT_EQ(lifecycleOutcome(service->start()), QStringLiteral("applied"));
+    const qint64 pid = service->state().session->pid();
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(spinUntil([&] { return service->state().phase == DesktopCorePhase::failed; }));
+
+    EXPECT_EQ(coretest::outcomeOf(service->isInit(), [](bool) { return QStringLiteral("answered"); }),
+              QStringLiteral("CoreMethodException(transport_disconnected, Core is not running, null)"));
+
+    EXPECT_EQ(lifecycleOutcome(service->restart()), QStringLiteral("applied"));
+    EXPECT_EQ(coretest::outcomeOf(service->isInit(), [](bool) { return QStringLiteral("answered"); }),
+              QStringLiteral("answered"));
+    awaitTask(service->close());
 }

@@ -16,6 +16,7 @@
 
 #include "tests/common/net/dav_test_servers.h"
 #include "tests/e2e/real_window_fixture.h"
+#include "tests/support/portal_test_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -2037,6 +2038,184 @@ TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// The sign-in through the account portal (its stand-in on 127.0.0.1, with
+// an account that asks for a two-step code and has one usable plan
+// "Basic"): the statement first, then the login page; the e-mail, a
+// password with a space and the code typed into the real fields bring the
+// dashboard with the plan card and the plan's profile, current. A second
+// start signs in with the stored session alone; Tools → "退出登录" → "退出"
+// brings the login page back and removes the profile. The session is kept
+// in the Secret Service, so the run has a keyring of its own.
+TEST_F(RealWindow, theSignInWithItsCodeBringsThePlanAndSigningOutFromToolsEndsIt)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    PortalTestServer portal;
+    ASSERT_TRUE(portal.start());
+    const QString email = QStringLiteral("window@example.com");
+    const QString password = QStringLiteral("open sesame");
+    portal.addAccount({.email = email,
+                       .password = password,
+                       .twoFactorCode = QStringLiteral("123456"),
+                       .subscriptions = {portal.subscription(QStringLiteral("1"), QStringLiteral("Basic"))}});
+    _settings["lookupEndpoints"]["accountPortal"] = {{"apiBase", portal.apiBase().toStdString()}};
+    ASSERT_TRUE(savePreferences());
+    {
+        // The full pages stay, whatever the simple mode would choose.
+        QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+        ASSERT_TRUE(preferences.open(QIODevice::ReadWrite));
+        json store = json::parse(preferences.readAll().toStdString());
+        store["lmSimpleMode"] = false;
+        preferences.resize(0);
+        preferences.write(QByteArray::fromStdString(store.dump()));
+    }
+    // What the field of this label holds, and what the plan card reads
+    // (nothing while it is not there).
+    const auto fieldText = [](Program &app, const char *label) {
+        const json field = app.control.value({{"command", "geometry"}, {"label", label}});
+        return field.is_object() ? field.value("text", std::string()) : std::string();
+    };
+    const auto cardTexts = [](Program &app) {
+        return app.shown("lmAccountCard") ? app.texts("lmAccountCard") : QStringList();
+    };
+    const auto bearerOf = [](const ReceivedRequest &request) { return request.header("Authorization"); };
+
+    Program app(_env);
+    std::optional<XWindow> window;
+    ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); })) << app.output().constData();
+    // The statement shows first, on the program's navigator; it is read to
+    // its end and agreed to.
+    const std::optional<QRect> list = app.settled("disclaimerBody");
+    ASSERT_TRUE(list) << "no consent page under the sign-in gate\n" << app.output().constData();
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *list) > 8; }));
+    stillScreen();
+    step("portal-consent");
+    ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(list->center(), 3); }))
+        << "the wheel did not reach the end of the statement";
+    stillScreen();
+    // Nothing reaches the portal before the statement is agreed.
+    EXPECT_TRUE(portal.requests().isEmpty());
+    ASSERT_EQ(clickUntil(app, app.settled("disclaimerAgree"), window->rect, "portal-login",
+                         [&] { return app.shown("lmLoginEmail").has_value(); }),
+              "");
+    EXPECT_FALSE(app.shown("Dashboard")) << "the program shows beside the login page";
+
+    // The password form, typed into.
+    const std::optional<QRect> emailField = app.settled("lmLoginEmail");
+    ASSERT_TRUE(emailField);
+    ASSERT_TRUE(_desktop.click(emailField->center()));
+    ASSERT_TRUE(_desktop.type(email));
+    ASSERT_TRUE(app.waitFor([&] { return fieldText(app, "邮箱") == email.toStdString(); })) << fieldText(app, "邮箱");
+    const std::optional<QRect> passwordField = app.settled("lmLoginPassword");
+    ASSERT_TRUE(passwordField);
+    ASSERT_TRUE(_desktop.click(passwordField->center()));
+    ASSERT_TRUE(_desktop.type(password));
+    ASSERT_TRUE(app.waitFor([&] { return fieldText(app, "密码") == password.toStdString(); }));
+    stillScreen();
+    step("portal-login-typed");
+    ASSERT_EQ(clickUntil(app, app.settled("lmLoginSubmit"), window->rect, "portal-code",
+                         [&] { return app.shown("lmLoginCode").has_value(); }),
+              "");
+    const QList<ReceivedRequest> logins = portal.requestsTo(QStringLiteral("auth/login"));
+    ASSERT_FALSE(logins.isEmpty());
+    const json sent = json::parse(logins.last().body.toStdString(), nullptr, false);
+    EXPECT_EQ(sent.value("email", std::string()), email.toStdString());
+    EXPECT_EQ(sent.value("password", std::string()), password.toStdString()) << "the password was not sent as typed";
+
+    // The code field takes the keys at once: it has the focus on entry.
+    const std::optional<QRect> codeField = app.settled("lmLoginCode");
+    ASSERT_TRUE(codeField);
+    ASSERT_TRUE(_desktop.type(QStringLiteral("123456")));
+    ASSERT_TRUE(app.waitFor([&] { return fieldText(app, "两步验证码") == "123456"; }))
+        << "the code field did not take the keys: " << fieldText(app, "两步验证码");
+    stillScreen();
+    step("portal-code-typed");
+    ASSERT_EQ(clickUntil(app, app.settled("lmLoginVerify"), window->rect, "portal-dashboard",
+                         [&] {
+                             const QStringList texts = cardTexts(app);
+                             return texts.contains(QStringLiteral("Basic")) && texts.contains(QStringLiteral("生效中"));
+                         }),
+              "")
+        << cardTexts(app).join(u'|').toStdString();
+    EXPECT_TRUE(cardTexts(app).contains(email)) << cardTexts(app).join(u'|').toStdString();
+    EXPECT_EQ(app.control.read("currentPageLabel"), "dashboard");
+    EXPECT_FALSE(app.shown("lmLoginEmail"));
+    // The plan's profile: the only one, current, labelled after the plan,
+    // from the server's address for it, fetched once.
+    ASSERT_TRUE(app.waitFor([&] { return app.control.read("profiles").size() == 1; }))
+        << app.control.read("profiles").dump();
+    const json profile = app.control.read("currentProfile");
+    EXPECT_EQ(profile.value("label", std::string()), "Basic") << profile.dump();
+    EXPECT_EQ(profile.value("url", std::string()), portal.subscriptionUrl(QStringLiteral("1")).toStdString());
+    EXPECT_EQ(portal.requestsTo(QStringLiteral("/portal-sub/1")).size(), 1) << [&] {
+        std::string seen;
+        for (const ReceivedRequest &request : portal.requests())
+            seen += request.method.toStdString() + " " + request.target.toStdString() + "\n";
+        return seen + app.output().right(6000).toStdString();
+    }();
+    const QList<ReceivedRequest> verified = portal.requestsTo(QStringLiteral("subscriptions"));
+    ASSERT_FALSE(verified.isEmpty());
+    const QByteArray bearer = bearerOf(verified.last());
+    ASSERT_TRUE(bearer.startsWith("Bearer ")) << bearer.constData();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+
+    // The second start: the stored session, no login page on the way.
+    const qsizetype seenBefore = portal.requests().size();
+    Program again(_env);
+    bool loginShown = false;
+    ASSERT_TRUE(again.waitFor([&] {
+        loginShown = loginShown || again.shown("lmLoginEmail").has_value();
+        return cardTexts(again).contains(QStringLiteral("Basic"));
+    })) << "no plan card after the second start\n" << again.output().right(3000).constData();
+    EXPECT_FALSE(loginShown) << "the login page showed with a stored session";
+    const QList<ReceivedRequest> &seen = portal.requests();
+    EXPECT_TRUE(std::any_of(seen.begin() + seenBefore, seen.end(),
+                            [&](const ReceivedRequest &request) { return bearerOf(request) == bearer; }))
+        << "the second start did not use the stored session";
+    std::optional<XWindow> second;
+    ASSERT_TRUE(again.waitFor([&] { return (second = mainWindow(again)).has_value(); }));
+    stillScreen();
+    step("portal-second-start");
+
+    // Tools → "退出登录" → "退出".
+    ASSERT_EQ(clickUntil(again, again.settled("Tools"), second->rect, "portal-tools",
+                         [&] { return again.shown("lmSignOut").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(again, again.settled("lmSignOut"), second->rect, "portal-sign-out-question",
+                         [&] { return again.control.shownRect(QStringLiteral("退出"), true).has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(again, again.control.settledRect(QStringLiteral("退出"), true), second->rect,
+                         "portal-signed-out", [&] { return again.shown("lmLoginEmail").has_value(); }),
+              "");
+    EXPECT_EQ(fieldText(again, "邮箱"), email.toStdString()) << "the login page lost the e-mail";
+    EXPECT_FALSE(again.shown("Dashboard"));
+    ASSERT_TRUE(again.waitFor([&] { return again.control.read("profiles").empty(); }))
+        << again.control.read("profiles").dump();
+    const QList<ReceivedRequest> logouts = portal.requestsTo(QStringLiteral("auth/logout"));
+    ASSERT_EQ(logouts.size(), 1);
+    EXPECT_EQ(logouts.first().method, "POST");
+    EXPECT_EQ(bearerOf(logouts.first()), bearer);
+
+    ::kill(pid_t(again.pid()), SIGTERM);
+    ASSERT_TRUE(again.waitForExit());
+    EXPECT_EQ(again.exitCode(), 0) << again.output().right(3000).constData();
+    // The token never left the credential store: not in the preferences,
+    // not in either run's output.
+    const QByteArray token = bearer.mid(7);
+    QFile preferences(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(preferences.readAll().contains(token));
+    EXPECT_FALSE(app.output().contains(token));
+    EXPECT_FALSE(again.output().contains(token));
 }
 
 } // namespace realwindowtest

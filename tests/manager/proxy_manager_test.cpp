@@ -80,7 +80,11 @@ protected:
     }
     static QStringList stopped() { return QStringList{proxytest::listLine} + proxytest::stopLines("Wi-Fi"); }
 
-    void run(bool on) { cells().notifier(runTimeProvider).setValue(on ? std::optional<qint64>(1) : std::nullopt); }
+    void run(bool on)
+    {
+        cells().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+        cells().notifier(runTimeProvider).setValue(on ? std::optional<qint64>(1) : std::nullopt);
+    }
     void setBypass(const QStringList &domains)
     {
         cells().notifier(networkSettingProvider).update([&](const NetworkProps &props) {
@@ -155,6 +159,25 @@ TEST_F(ProxyManagerTest, ASuspendedRunClearsTheProxy)
     cells().notifier(currentSSIDProvider).setValue(QStringLiteral("Hotel"));
     settle();
     EXPECT_EQ(recorded(), started("localhost") + stopped());
+}
+
+// The core dies under a run: the proxy it served is cleared at once, and
+// set again once a core is connected.
+TEST_F(ProxyManagerTest, ALostCoreClearsTheProxyUntilACoreIsConnectedAgain)
+{
+    start(marker);
+    run(true);
+    settle();
+    cells().notifier(coreStatusProvider).setValue(CoreStatus::disconnected);
+    settle();
+    EXPECT_EQ(recorded(), started("localhost") + stopped());
+    EXPECT_FALSE(marker->owned);
+    cells().notifier(coreStatusProvider).setValue(CoreStatus::connecting);
+    settle();
+    EXPECT_EQ(recorded(), started("localhost") + stopped()) << "set while no core serves the port";
+    cells().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+    settle();
+    EXPECT_EQ(recorded(), started("localhost") + stopped() + started("localhost"));
 }
 
 TEST_F(ProxyManagerTest, AFailingStepIsLoggedAndTheNextOneRuns)

@@ -162,8 +162,10 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
         prefs->setValue(configKey, jsonText(config));
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("saveConfig error "), e);
+        _lastSaveFailure = compactError(e);
         co_return false;
     }
+    _lastSaveFailure.clear();
     co_return true;
 }
 

@@ -64,6 +64,9 @@ public:
     // preferences store or a credential write failed; false when the store
     // refused the document.
     QCoro::Task<bool> saveConfig(Config config);
+    // Why the last `saveConfig` that gave false failed (the store's error,
+    // e.g. a full disk); empty after one that worked.
+    [[nodiscard]] const QString &lastSaveFailure() const { return _lastSaveFailure; }
     // The stored settings document; nothing when missing or unreadable.
     QCoro::Task<std::optional<Json>> getConfigMap();
     // The stored passwords; the empty text when there is none. Raise
@@ -105,6 +108,7 @@ public:
     QCoro::Task<> clearPreferences();
 
 private:
+    QString _lastSaveFailure;
     QCoro::Task<std::shared_ptr<PreferencesFile>> store();
     QCoro::Task<std::optional<QString>> readPassword(QString entry);
     QCoro::Task<std::optional<QString>> readPasswordLogged(QString entry);

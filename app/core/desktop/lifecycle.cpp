@@ -348,6 +348,12 @@ struct DesktopCoreLifecycle::State
     // is killed and reaped, so no core holds its ports after the app.
     static QCoro::Task<> killAndReap(std::shared_ptr<State> self, std::shared_ptr<CoreProcessLease> lease)
     {
+        (void)co_await killed(std::move(self), std::move(lease));
+    }
+
+    // SIGKILL and the wait for the exit; true once the process is reaped.
+    static QCoro::Task<bool> killed(std::shared_ptr<State> self, std::shared_ptr<CoreProcessLease> lease)
+    {
         bool reaped = false;
         try {
             reaped = co_await lease->kill(self->timeouts.exit);
@@ -356,6 +362,7 @@ struct DesktopCoreLifecycle::State
         if (!reaped)
             commonPrint().log(QStringLiteral("Core process %1 did not end after SIGKILL").arg(lease->pid()),
                               LogLevel::warning);
+        co_return reaped;
     }
 
     static QCoro::Task<> stopUnconfirmed(std::shared_ptr<State> self, bool closingNow)
@@ -421,12 +428,21 @@ struct DesktopCoreLifecycle::State
             throw DesktopCoreFailure(QStringLiteral("stop_failed"), DesktopCorePhase::stopping, revision,
                                      processOf(stopped), stop.failure);
         if (!stop.exited()) {
-            if (!closingNow)
+            // A running core that outlives SIGTERM hangs (it answers no
+            // signal it would handle): it is killed, so that a restart can
+            // replace it. Only one that outlives SIGKILL too is kept, and
+            // then no other core starts beside it.
+            const bool reaped = co_await killed(self, stopped.lease);
+            if (closingNow) {
+                self->dropSession(stopped);
+                co_return;
+            }
+            if (!reaped) {
+                self->unconfirmed = stopped.lease;
+                self->dropSession(stopped);
                 throw DesktopCoreFailure(QStringLiteral("process_exit_unconfirmed"), DesktopCorePhase::stopping,
                                          revision, processOf(stopped));
-            co_await killAndReap(self, stopped.lease);
-            self->dropSession(stopped);
-            co_return;
+            }
         }
         // The transport may still be about to report the end: one turn.
         if (!ended.isSettled())

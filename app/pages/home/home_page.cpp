@@ -181,7 +181,7 @@ void HomePage::rebuildPages(const HomeContent &content)
     for (const NavigationItem &item : content.items) {
         // The page's identity: its label, and whether it has a navigator of
         // its own.
-        QString key = routes::pageKey(item.label);
+        QString key = item.key.isEmpty() ? routes::pageKey(item.label) : item.key;
         if (wide)
             key += QStringLiteral("/wide");
         pages.push_back({.key = key,

@@ -3,8 +3,10 @@
 #include "app/foundation/records/enum_table.h"
 #include "app/icons/page_glyphs.h"
 #include "app/pages/navigation/routes.h"
+#include "app/providers/action/lm_simple_mode.h"
 
 Navigation::Navigation()
+    : _simpleHome([](QWidget *parent) { return routes::simpleHome(parent); })
 {
     for (const PageLabel label : enumValues<PageLabel>())
         _builders.emplace(label, PageBuilder([label](QWidget *parent) { return routes::page(label, parent); }));
@@ -22,10 +24,14 @@ QList<NavigationItem> Navigation::getItems(bool hasProxies, bool openLogs, bool 
             .modes = std::move(modes),
         };
     };
-    // The simple home stands in the dashboard's place and carries its label.
-    if (simpleMode)
-        return {item(PageLabel::dashboard, {M::mobile, M::desktop}, false),
-                item(PageLabel::tools, {M::desktop, M::mobile}, true)};
+    // The simple home stands in the dashboard's place and carries its label;
+    // a key of its own makes the strip build it anew when the flag flips.
+    if (simpleMode) {
+        NavigationItem home = item(PageLabel::dashboard, {M::mobile, M::desktop}, false);
+        home.builder = _simpleHome;
+        home.key = routes::pageKey(PageLabel::dashboard) + QStringLiteral("/simple");
+        return {home, item(PageLabel::tools, {M::desktop, M::mobile}, true)};
+    }
     return {
         item(PageLabel::dashboard, {M::mobile, M::desktop}, false),
         item(PageLabel::proxies, hasProxies ? QList<M>{M::mobile, M::desktop} : QList<M>{}, true),
@@ -43,4 +49,10 @@ const std::shared_ptr<const Navigation> &navigation()
 {
     static const std::shared_ptr<const Navigation> table = std::make_shared<const Navigation>();
     return table;
+}
+
+QList<cells::Override> navigationOverrides()
+{
+    return {navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
+            simpleModeFlagOverride()};
 }

@@ -19,7 +19,8 @@ class Navigation final : public PageTable
 public:
     Navigation();
 
-    // Simple mode: the simple home and the tools page, whatever the other
+    // Simple mode: the simple home (the route entry `simpleHome`, under the
+    // dashboard's label) and the tools page, whatever the other
     // flags say. Otherwise all nine pages, the proxies page offered nowhere
     // without proxies and the logs page nowhere without `openLogs`.
     [[nodiscard]] QList<NavigationItem> getItems(bool hasProxies, bool openLogs, bool simpleMode) const override;
@@ -27,7 +28,12 @@ public:
 private:
     // One builder per label, made once.
     std::map<PageLabel, PageBuilder> _builders;
+    PageBuilder _simpleHome;
 };
 
 // The one process-wide table, made on first use.
 [[nodiscard]] const std::shared_ptr<const Navigation> &navigation();
+
+// The overrides that install the page table in a container, with the
+// container's own simple mode as its flag.
+[[nodiscard]] QList<cells::Override> navigationOverrides();

@@ -188,6 +188,28 @@ QCoro::Task<std::optional<QString>> accountPlanPicker(QWidget *context)
     return entry(context);
 }
 
+QWidget *simpleHome(QWidget *parent)
+{
+    if (const auto &entry = installed().simpleHome)
+        return entry(parent);
+    return titledFrame(::label(PageLabel::dashboard), parent);
+}
+
+void simpleLineSheet(QWidget *context, const QString &groupName)
+{
+    run(installed().simpleLineSheet, "simple-line-sheet", context, groupName);
+}
+
+QCoro::Task<std::optional<QString>> simplePlanPicker(QWidget *context)
+{
+    const auto &entry = installed().simplePlanPicker;
+    if (!entry) {
+        missing("simple-plan-picker");
+        return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+    }
+    return entry(context);
+}
+
 void addProfile(QWidget *context)
 {
     run(installed().profile.add, "add-profile", context);

@@ -185,6 +185,14 @@ struct Routes
     // when it was closed otherwise.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *context)> accountPlanPicker;
 
+    // The simple mode's home, built under the dashboard's label.
+    PageFactory simpleHome;
+    // The simple home's line sheet for the group `groupName`.
+    std::function<void(QWidget *context, const QString &groupName)> simpleLineSheet;
+    // The simple home's plan picker: the chosen subscription's id, none when
+    // it was closed otherwise.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *context)> simplePlanPicker;
+
     // The rule editors the extend view opens.
     struct RuleRoutes
     {
@@ -262,6 +270,14 @@ void providers(QWidget *context);
 // The plan picker's answer; none (and one info line) while the entry is not
 // filled.
 [[nodiscard]] QCoro::Task<std::optional<QString>> accountPlanPicker(QWidget *context);
+// The simple home under `parent`, or the dashboard's plain frame while the
+// entry is not filled.
+[[nodiscard]] QWidget *simpleHome(QWidget *parent);
+// Opens the line sheet of the group, or logs that it is not there.
+void simpleLineSheet(QWidget *context, const QString &groupName);
+// The simple plan picker's answer; none (and one info line) while the entry
+// is not filled.
+[[nodiscard]] QCoro::Task<std::optional<QString>> simplePlanPicker(QWidget *context);
 // The sections of a network sheet; none while the entry is not filled.
 [[nodiscard]] QList<QWidget *> networkSheetSections(NetworkSheetRoute route, Screen &sheet, QWidget *parent);
 

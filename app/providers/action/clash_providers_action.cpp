@@ -22,10 +22,20 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <stdexcept>
+
+struct ClashProvidersActionAccess
+{
+    static std::shared_ptr<bool> gone(const ClashProvidersAction &action) { return action._gone; }
+};
 
 const cells::Provider<std::shared_ptr<ClashProvidersAction>> clashProvidersActionProvider{
     "clashProvidersActionProvider",
-    [](cells::Ref &ref) { return std::make_shared<ClashProvidersAction>(ref.container()); },
+    [](cells::Ref &ref) {
+        auto action = std::make_shared<ClashProvidersAction>(ref.container());
+        ref.onDispose([gone = ClashProvidersActionAccess::gone(*action)] { *gone = true; });
+        return action;
+    },
     cells::Lifetime::keepAlive};
 
 namespace clash_providers_action_detail {
@@ -117,8 +127,15 @@ bool overridesReferTo(const ProfileOverrides &overrides, const QSet<QString> &la
 
 } // namespace clash_providers_action_detail
 
+void ClashProvidersAction::ensureContainer() const
+{
+    if (*_gone)
+        throw std::runtime_error("the rule providers' state is gone");
+}
+
 QCoro::Task<std::optional<ClashProvider>> ClashProvidersAction::_storedRow(qint64 id)
 {
+    ensureContainer();
     const cells::AsyncValue<QList<ClashProvider>> held = _container.read(clashProvidersProvider);
     if (held.hasValue() && !held.isLoading())
         co_return clash_providers_action_detail::withId(*held.valueOrNull(), id);
@@ -208,6 +225,7 @@ QCoro::Task<ClashProvider> ClashProvidersAction::putProvider(ClashProvider provi
         changedContent = true;
     }
 
+    ensureContainer();
     if (first) {
         const std::optional<ClashProvider> second = co_await _storedRow(provider.id);
         if (!second || second->fileName() != first->fileName()) {
@@ -224,6 +242,7 @@ QCoro::Task<ClashProvider> ClashProvidersAction::putProvider(ClashProvider provi
         });
     }
 
+    ensureContainer();
     _container.notifier(clashProvidersProvider).put(result);
     if (options.previous && options.previous->fileName() != result.fileName())
         co_await clash_providers_action_detail::deleteFiles(*options.previous);
@@ -301,6 +320,7 @@ QCoro::Task<std::optional<ClashProvider>> ClashProvidersAction::remoteProviderOf
 QCoro::Task<> ClashProvidersAction::applyIfReferenced(ProviderKind kind, QSet<QString> labels, bool force)
 {
     const auto self = shared_from_this();
+    ensureContainer();
     const std::optional<Profile> profile = _container.read(currentProfileProvider);
     if (!profile || profile->type != ProfileType::custom || labels.isEmpty())
         co_return;

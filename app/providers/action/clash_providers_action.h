@@ -101,7 +101,15 @@ private:
     // that are gone afterwards on every path.
     [[nodiscard]] QCoro::Task<ClashProvider> _compileContent(ClashProvider provider, QByteArray content);
 
+    // Raises once the container has gone: a run that resumes after it (a
+    // file deleted on a worker as a test's container is dropped, or the
+    // program's at exit) reads and stores nothing more.
+    void ensureContainer() const;
+
     cells::ProviderContainer &_container;
+    std::shared_ptr<bool> _gone = std::make_shared<bool>(false);
+
+    friend struct ClashProvidersActionAccess;
 };
 
 // Kept alive for the container's life.

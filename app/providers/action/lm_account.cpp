@@ -405,11 +405,21 @@ QCoro::Task<> LmAccount::_applyToProfile(LmSubscription subscription, bool force
             co_await _persist();
             if (!_current(weak, session))
                 co_return;
-            // The row exists before it becomes current, so an apply started
-            // by the change of the current profile finds it.
-            profilesAction->putProfile(made);
+            // Downloaded before it becomes current: the apply that the change
+            // of the current profile starts fetches a missing file itself,
+            // which would fetch the plan twice. The row is stored by the
+            // update without becoming current, so that apply finds it.
+            std::exception_ptr downloadFailure;
+            try {
+                co_await profilesAction->updateProfile(made);
+            } catch (...) {
+                downloadFailure = std::current_exception();
+            }
+            if (!_current(weak, session))
+                co_return;
             profilesAction->selectProfile(made.id);
-            co_await profilesAction->updateProfile(made);
+            if (downloadFailure)
+                std::rethrow_exception(downloadFailure);
         } else {
             _state.profileId = managed->id;
             co_await _persist();

@@ -5,6 +5,7 @@
 #include "app/common/files/orphan_sweep.h"
 #include "app/foundation/text/common_print.h"
 #include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/settings/preferences.h"
 #include "app/database/startup/clear_app_data.h"
 #include "app/common/tasks/timing.h"
@@ -18,6 +19,7 @@
 #include "app/models/config.h"
 #include "app/providers/action/exit_control.h"
 #include "app/providers/action/settle_all.h"
+#include "app/providers/dialogs.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
 #include "app/providers/scripts.h"
@@ -100,8 +102,16 @@ QCoro::Task<> StoreAction::_saveSettings(std::shared_ptr<StoreAction> self)
     const Config config = self->_container.read(configProvider);
     const std::shared_ptr<Preferences> store = self->_container.read(preferencesStoreProvider);
     const bool saved = co_await store->saveConfig(config);
-    if (!saved)
+    if (!saved) {
+        // The change holds for this run only: the user is told why.
+        const QString reason = store->lastSaveFailure();
+        if (!reason.isEmpty()) {
+            const QString notice = lookupMessage(QStringLiteral("settingsNotSaved"), {reason});
+            commonPrint().log(notice, LogLevel::warning);
+            dialogs().showNotifier(notice, MessageLevel::error);
+        }
         throw MessageException(QStringLiteral("The settings were not stored"));
+    }
 }
 
 QCoro::Task<> StoreAction::shakingStore()

@@ -116,7 +116,10 @@ const cells::Provider<bool> suspendProvider{"suspendProvider", [](cells::Ref &re
 
 const cells::Provider<ProxyState> proxyStateProvider{"proxyStateProvider", [](cells::Ref &ref) {
     const bool suspended = ref.watch(suspendProvider);
-    const bool started = ref.watch(runTimeProvider.select(&isSet));
+    // A core that died under a run serves the port no more: the system
+    // proxy is cleared until a core is connected again.
+    const bool started = ref.watch(runTimeProvider.select(&isSet))
+                         && ref.watch(coreStatusProvider) == CoreStatus::connected;
     const auto [systemProxy, bypassDomain] = ref.watch(networkSettingProvider.select(
         [](const NetworkProps &n) { return std::pair{n.systemProxy, n.bypassDomain}; }));
     const qint64 port = ref.watch(patchClashConfigProvider.select(&PatchClashConfig::mixedPort));

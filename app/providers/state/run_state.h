@@ -25,8 +25,8 @@ extern const cells::Provider<bool> isStartProvider;
 // The current Wi-Fi name is among the excluded names, compared exactly
 // (case and blanks count); false while no name is known.
 extern const cells::Provider<bool> suspendProvider;
-// Started and not suspended, with the network settings' system-proxy
-// switch and bypass domains and the mixed port.
+// Started, with the core connected, and not suspended, with the network
+// settings' system-proxy switch and bypass domains and the mixed port.
 extern const cells::Provider<ProxyState> proxyStateProvider;
 // With `autoSetSystemDns` on and safe mode off: the core is started, TUN is
 // on in the general settings and the core may run it.

@@ -2,6 +2,7 @@
 
 #include "app/models/account_portal.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/lm_simple_mode.h"
 #include "app/widgets/account_portal/lm_loading_page.h"
 
 #include "platform/cells/task.h"
@@ -24,6 +25,8 @@ LmAuthGate::LmAuthGate(cells::ProviderContainer &container, ProgramFactory progr
     cells::provideContainer(this, container);
     _watch.part([this](cells::Ref &ref) { _ask(gateContent(ref).shows); }, QStringLiteral("sign-in gate"));
 
+    // The simple mode's stored flag is read once, without waiting for it.
+    cells::spawn(container.read(lmSimpleModeProvider)->init(), QStringLiteral("reading the simple mode"));
     // The stored account is read once, and only when there is a portal to
     // sign in to.
     const LmAccountState state = container.read(lmAccountStateProvider);

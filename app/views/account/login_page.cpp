@@ -10,6 +10,7 @@
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
 #include "app/widgets/account_portal/lm_surface.h"
+#include "app/widgets/account_portal/lm_text_field.h"
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
@@ -25,11 +26,6 @@
 namespace {
 
 using lmtext::text;
-
-// The portal's fields: a 20 px leading glyph and the text 16 from the top
-// and bottom edges.
-constexpr TextInputStyle kPortalField{.lineHeight = 24, .padding = 16, .top = 8, .belowGap = 4, .helperLines = 2,
-                                      .errorLines = 4, .leadingSize = 20, .leadingInset = 14, .leadingGap = 12};
 
 QLabel *plainLabel(const QString &value, QWidget *parent)
 {
@@ -99,11 +95,11 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     auto *passwordLayout = new QVBoxLayout(_passwordForm);
     passwordLayout->setContentsMargins(0, 0, 0, 0);
     passwordLayout->setSpacing(14);
-    _email = new TextFormField({.label = text(lmtext::kEmailLabel),
-                                .action = FieldAction::next,
-                                .validator = &checkLoginEmail,
-                                .leadingGlyph = &accountglyphs::envelope()},
-                               _passwordForm, kPortalField);
+    _email = new LmTextField({.label = text(lmtext::kEmailLabel),
+                              .action = FieldAction::next,
+                              .validator = &checkLoginEmail,
+                              .leadingGlyph = &accountglyphs::envelope()},
+                             _passwordForm);
     _email->setObjectName(QStringLiteral("lmLoginEmail"));
     // The password is checked as typed: a space may be part of it.
     _password = new SecretTextFormField({.label = text(lmtext::kPasswordLabel),
@@ -111,7 +107,7 @@ LmLoginPage::LmLoginPage(QWidget *parent)
                                          .validator = &checkLoginPassword,
                                          .onSubmitted = [this](const QString &) { _signIn(); },
                                          .leadingGlyph = &accountglyphs::padlock()},
-                                        _passwordForm);
+                                        _passwordForm, lmTextInput);
     _password->setObjectName(QStringLiteral("lmLoginPassword"));
     passwordLayout->addWidget(_email);
     passwordLayout->addWidget(_password);
@@ -124,12 +120,12 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     codeLayout->setSpacing(14);
     _prompt = plainLabel(text(lmtext::kTwoFactorPrompt), _twoFactorForm);
     _prompt->setAlignment(Qt::AlignLeft);
-    _code = new TextFormField({.label = text(lmtext::kCodeLabel),
-                               .action = FieldAction::done,
-                               .validator = &checkLoginCode,
-                               .onSubmitted = [this](const QString &) { _verifyCode(); },
-                               .leadingGlyph = &accountglyphs::shieldCheck()},
-                              _twoFactorForm, kPortalField);
+    _code = new LmTextField({.label = text(lmtext::kCodeLabel),
+                             .action = FieldAction::done,
+                             .validator = &checkLoginCode,
+                             .onSubmitted = [this](const QString &) { _verifyCode(); },
+                             .leadingGlyph = &accountglyphs::shieldCheck()},
+                            _twoFactorForm);
     _code->setObjectName(QStringLiteral("lmLoginCode"));
     codeLayout->addWidget(_prompt);
     codeLayout->addWidget(_code);

@@ -90,6 +90,7 @@ TextScaleItem::TextScaleItem(std::function<void(const TextScale &)> onChanged, Q
 
     // The slider row keeps its size whatever the text scale.
     _slider->setObjectName(QStringLiteral("textScaleSlider"));
+    _slider->setAccessibleName(texts.textScale());
     _slider->setRange(textscale::kMin, textscale::kMax);
     _slider->setDivisions(textscale::kDivisions);
     _slider->setValueLabel([](double value) { return textscale::percentText(value); });

@@ -10,6 +10,8 @@
 #include "app/providers/state/navigation_state.h"
 #include "app/models/account_portal.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/lm_simple_mode.h"
+#include "app/icons/app_glyphs.h"
 #include "app/widgets/account_portal/lm_format.h"
 #include "app/widgets/account_portal/lm_texts.h"
 
@@ -42,7 +44,11 @@ ToolsContent toolsContent(cells::Ref &ref)
     content.locale = settings.locale;
     content.loadedLocale = localeName(ref.watch(loadedLocaleProvider));
     content.account = toolsAccountItem(ref);
-    content.sections.append({.id = ToolsSectionId::account, .rows = {{.kind = ToolsRowKind::account}}});
+    content.simpleMode = ref.watch(lmSimpleModeFlagProvider);
+    content.simpleModeEnabled = ref.watch(lmAccountStateProvider.select(&LmAccountState::setUp));
+    content.sections.append({.id = ToolsSectionId::account,
+                             .rows = {{.kind = ToolsRowKind::account},
+                                      row(ToolsRowKind::simpleMode, AppGlyphs::lightning())}});
 
     if (!more.navigationItems.isEmpty()) {
         ToolsSectionContent section{.id = ToolsSectionId::more};

@@ -25,6 +25,8 @@ enum class ToolsRowKind {
     // The account row: the sign-in's e-mail and plan, or that there is no
     // account service.
     account,
+    // The simple-mode switch under the account row.
+    simpleMode,
     // A page of the page table, by its label.
     page,
     locale,
@@ -72,6 +74,10 @@ struct ToolsContent
     QString loadedLocale;
     // What the account row shows.
     LmAccountItemContent account;
+    // The simple-mode switch: the stored flag, and whether it can change
+    // (only while the account portal is set up).
+    bool simpleMode = true;
+    bool simpleModeEnabled = false;
 
     friend bool operator==(const ToolsContent &, const ToolsContent &) = default;
 };

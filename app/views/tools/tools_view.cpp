@@ -7,11 +7,13 @@
 #include "app/providers/action/settings_action.h"
 #include "app/views/tools/tools_style.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/lm_simple_mode.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/account_portal/lm_account_item.h"
 #include "app/widgets/account_portal/lm_texts.h"
 
 #include "platform/cells/task.h"
+#include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/page_storage.h"
@@ -100,6 +102,27 @@ QWidget *ToolsView::makeRow(const ToolsRowContent &row)
     case ToolsRowKind::account:
         delete leading;
         return lmAccountItem(_content.account, [this] { cells::spawn(signOut(), QStringLiteral("signing out")); });
+    case ToolsRowKind::simpleMode: {
+        // The switch alone changes the flag: the row has no tap of its own.
+        // Without a portal the switch takes no press.
+        using lmtext::text;
+        const bool enabled = _content.simpleModeEnabled;
+        std::function<void(bool)> onChanged;
+        if (enabled)
+            onChanged = [this](bool on) {
+                cells::spawn(action(lmSimpleModeProvider)->update(on), QStringLiteral("simple mode"));
+            };
+        auto *toggle = new CommonSwitch(_content.simpleMode, std::move(onChanged));
+        toggle->setObjectName(QStringLiteral("toolsSimpleModeSwitch"));
+        toggle->setAccessibleName(text(lmtext::kSimpleMode));
+        auto *item = new ListItem({.leading = leading,
+                                   .title = RowText::title(text(lmtext::kSimpleMode)),
+                                   .subtitle = RowText::subtitle(text(enabled ? lmtext::kSimpleModeDesc
+                                                                              : lmtext::kNotSetUp)),
+                                   .trailing = toggle});
+        item->setObjectName(QStringLiteral("toolsSimpleMode"));
+        return item;
+    }
     case ToolsRowKind::page: {
         const PageLabel label = row.label;
         return ListItem::open(

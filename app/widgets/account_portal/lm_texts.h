@@ -53,6 +53,28 @@ inline constexpr const char16_t *kSignOutText = u"退出后将移除本机的订
 inline constexpr const char16_t *kCancel = u"取消";
 inline constexpr const char16_t *kSignOutConfirm = u"退出";
 
+// The simple mode and the simple home.
+inline constexpr const char16_t *kSimpleMode = u"简洁模式";
+inline constexpr const char16_t *kSimpleModeDesc = u"只保留首页和设置，一键连接";
+inline constexpr const char16_t *kConnectionPaused = u"连接已暂停";
+inline constexpr const char16_t *kPaused = u"已暂停";
+inline constexpr const char16_t *kConnected = u"已连接";
+inline constexpr const char16_t *kNotConnected = u"未连接";
+inline constexpr const char16_t *kTapToConnect = u"点击连接";
+inline constexpr const char16_t *kConnectHint = u"一键连接，自动挑选最快的线路";
+inline constexpr const char16_t *kNoSubscription = u"还没有可用的订阅，请先刷新或购买套餐";
+inline constexpr const char16_t *kCurrentLine = u"当前线路";
+inline constexpr const char16_t *kAutoChoice = u"自动选择";
+inline constexpr const char16_t *kGoingThrough = u"正在走 ";
+inline constexpr const char16_t *kChange = u"更换";
+inline constexpr const char16_t *kChooseLine = u"选择线路";
+inline constexpr const char16_t *kSpeedTest = u"测速";
+inline constexpr const char16_t *kTrafficLeft = u"可用流量";
+inline constexpr const char16_t *kGuide = u"使用教程";
+inline constexpr const char16_t *kContactSupport = u"联系客服";
+inline constexpr const char16_t *kNoDelay = u"--";
+inline constexpr const char16_t *kMs = u" ms";
+
 [[nodiscard]] inline QString text(const char16_t *constant)
 {
     return QString::fromUtf16(constant);

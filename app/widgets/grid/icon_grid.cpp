@@ -244,12 +244,12 @@ IconGrid::~IconGrid()
     _settled.reset();
 }
 
-void IconGrid::setContent(const IconGridContent &content)
+void IconGrid::setContent(IconGridContent content)
 {
     if (content == _content)
         return;
     const bool relayout = content.items.size() != _content.items.size();
-    _content = content;
+    _content = std::move(content);
     // A tile whose index still shows its icon keeps it (its label, frame and
     // deleting follow); the others are handed to the indexes whose icon
     // they hold, else re-pointed: a search that narrows the list moves the
@@ -283,14 +283,18 @@ double IconGrid::rowHeight() const
 
 QRect IconGrid::tileRect(int index) const
 {
-    const int columns = columnsFor(width());
+    return tileRectIn(index, columnsFor(width()), rowHeight());
+}
+
+QRect IconGrid::tileRectIn(int index, int columns, double rowHeight) const
+{
     const double tileWidth = (width() - _st.spacing * (columns - 1)) / columns;
     const int row = index / columns;
     const int column = index % columns;
     const double left = column * (tileWidth + _st.spacing);
-    const double top = row * (rowHeight() + _st.spacing);
+    const double top = row * (rowHeight + _st.spacing);
     const QPointF topLeft(left, top);
-    const QPointF bottomRight(left + tileWidth, top + rowHeight());
+    const QPointF bottomRight(left + tileWidth, top + rowHeight);
     return QRectF(QPointF(std::round(topLeft.x()), std::round(topLeft.y())),
                   QPointF(std::round(bottomRight.x()), std::round(bottomRight.y())))
         .toRect();
@@ -371,9 +375,11 @@ void IconGrid::updateTiles()
     const QRect area = count == 0 || width() <= 0 ? QRect() : wantedArea();
     int first = 0;
     int last = -1;
+    // Read once: each tile's box needs them, and the row height asks the look.
+    const int columns = columnsFor(width());
+    const double height = rowHeight();
     if (!area.isEmpty()) {
-        const int columns = columnsFor(width());
-        const double step = rowHeight() + _st.spacing;
+        const double step = height + _st.spacing;
         const int firstRow = std::max(0, int(std::floor(area.top() / step)));
         const int lastRow = int(std::floor(area.bottom() / step));
         first = firstRow * columns;
@@ -424,7 +430,7 @@ void IconGrid::updateTiles()
         IconGridTile *tile = _shown[index];
         const IconGridItem &item = _content.items[index];
         tile->setItem(index, item, item.url == _content.current, _content.deletable);
-        tile->setGeometry(tileRect(index));
+        tile->setGeometry(tileRectIn(index, columns, height));
         tile->show();
     }
     for (IconGridTile *tile : _spare) {

@@ -108,7 +108,7 @@ public:
     explicit IconGrid(QWidget *parent = nullptr, const IconGridStyle &st = defaultIconGrid);
     ~IconGrid() override;
 
-    void setContent(const IconGridContent &content);
+    void setContent(IconGridContent content);
     [[nodiscard]] const IconGridContent &content() const { return _content; }
 
     std::function<void(const QString &url)> onSelect;
@@ -148,6 +148,7 @@ private:
     [[nodiscard]] QRect wantedArea() const;
     void watchAncestors();
     [[nodiscard]] IconGridTile *makeTile();
+    [[nodiscard]] QRect tileRectIn(int index, int columns, double rowHeight) const;
 
     const IconGridStyle &_st;
     IconGridContent _content;

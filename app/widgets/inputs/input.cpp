@@ -437,27 +437,64 @@ void TextFormField::paintEvent(QPaintEvent *)
     const QFont small = l.textTheme().bodySmall.font(l.textScale());
     const QFont large = l.textTheme().bodyLarge.font(l.textScale());
     const bool floats = labelFloats();
-    std::optional<double> gapStart;
-    double gapExtent = 0;
-    if (floats) {
-        // The border pads the gap itself; it is measured from the box's left.
-        gapExtent = QFontMetricsF(small).horizontalAdvance(_options.label);
-        gapStart = rtl ? box.width() - _st.padding : double(_st.padding);
+    const bool filled = _st.fill != nullptr;
+    // A filled style's label keeps its own style, floating or not.
+    const std::optional<ui::TextStyle> labelStyle =
+        _st.labelStyle ? std::optional<ui::TextStyle>(_st.labelStyle(l)) : std::nullopt;
+    if (filled) {
+        const TextInputSide &chosen = !enabled ? _st.restSide
+                                      : error  ? (focused ? _st.errorFocusSide : _st.errorSide)
+                                      : focused ? _st.focusSide
+                                                : _st.restSide;
+        const double width = chosen.color ? chosen.width : 0;
+        // The side lies inside the box, so a wider one grows inwards.
+        const QRectF inside = QRectF(0, _st.top, this->width(), boxHeight()).adjusted(width / 2, width / 2,
+                                                                                     -width / 2, -width / 2);
+        QColor fill = _st.fill(l);
+        if (!enabled)
+            fill = ColorExtension::withAlpha(fill, fill.alphaF() * 0.38);
+        painter.setPen(width > 0 ? QPen(chosen.color(l), width) : QPen(Qt::NoPen));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(inside, std::max(0.0, _st.radius - width / 2), std::max(0.0, _st.radius - width / 2));
+        painter.setBrush(Qt::NoBrush);
+        // The floating label takes the colour of the side that shows.
+        if (enabled && chosen.color && (error || focused))
+            accent = chosen.color(l);
+        else if (enabled && labelStyle && labelStyle->color)
+            accent = *labelStyle->color;
+    } else {
+        std::optional<double> gapStart;
+        double gapExtent = 0;
+        if (floats) {
+            // The border pads the gap itself; it is measured from the box's left.
+            gapExtent = QFontMetricsF(small).horizontalAdvance(_options.label);
+            gapStart = rtl ? box.width() - _st.padding : double(_st.padding);
+        }
+        AppShapes::inputBorder().copyWith(side).paint(painter, box, gapStart, gapExtent, floats ? 1 : 0,
+                                                      layoutDirection());
     }
-    AppShapes::inputBorder().copyWith(side).paint(painter, box, gapStart, gapExtent, floats ? 1 : 0,
-                                                  layoutDirection());
 
     if (!_options.label.isEmpty()) {
         painter.setPen(accent);
-        if (floats) {
+        if (floats && filled) {
+            // Above the box, in line with the leading glyph.
+            const QFont font = labelStyle ? labelStyle->font(l.textScale()) : small;
+            painter.setFont(font);
+            const QFontMetricsF m(font);
+            const double w = m.horizontalAdvance(_options.label);
+            const double inset = _options.leadingGlyph ? _st.leadingInset : _st.padding;
+            const double x = rtl ? width() - inset - w : inset;
+            painter.drawText(QPointF(x, std::max(m.ascent(), _st.top - 6 - m.descent())), _options.label);
+        } else if (floats) {
             painter.setFont(small);
             const QFontMetricsF m(small);
             const double w = m.horizontalAdvance(_options.label);
             const double x = rtl ? width() - _st.padding - w : _st.padding;
             painter.drawText(QPointF(x, _st.top + m.ascent() / 2 - m.descent() / 2), _options.label);
         } else {
-            painter.setFont(large);
-            painter.setPen(l.color(&ColorScheme::onSurfaceVariant));
+            painter.setFont(labelStyle ? labelStyle->font(l.textScale()) : large);
+            painter.setPen(labelStyle && labelStyle->color && enabled ? *labelStyle->color
+                                                                      : l.color(&ColorScheme::onSurfaceVariant));
             const int start = textStart();
             const QRectF inPlace(rtl ? _st.padding : start, _st.top + _st.padding, width() - start - _st.padding,
                                  _st.lineHeight);
@@ -468,8 +505,9 @@ void TextFormField::paintEvent(QPaintEvent *)
     if (_options.leadingGlyph) {
         const double side = _st.leadingSize;
         const double x = rtl ? width() - _st.leadingInset - side : _st.leadingInset;
-        const QColor tone = enabled ? l.color(&ColorScheme::onSurfaceVariant)
-                                    : ColorExtension::opacity38(l.color(&ColorScheme::onSurface));
+        const QColor tone = !enabled        ? ColorExtension::opacity38(l.color(&ColorScheme::onSurface))
+                            : _st.leadingColor ? _st.leadingColor(l)
+                                               : l.color(&ColorScheme::onSurfaceVariant);
         paintGlyph(painter, QRectF(x, _st.top + (boxHeight() - side) / 2, side, side), *_options.leadingGlyph, 0,
                    tone);
     }
@@ -502,8 +540,8 @@ void TextFormField::paintEvent(QPaintEvent *)
                      std::max(1, width() - 2 * _st.padding - 48));
         // The block places right-to-left lines at the end of its width.
         const double x = rtl ? _st.padding + 48 : _st.padding;
-        block.paint(painter, QPointF(x, belowTop),
-                    error ? l.color(&ColorScheme::error) : l.color(&ColorScheme::onSurfaceVariant));
+        const QColor errorTone = _st.errorColor ? _st.errorColor(l) : l.color(&ColorScheme::error);
+        block.paint(painter, QPointF(x, belowTop), error ? errorTone : l.color(&ColorScheme::onSurfaceVariant));
     }
 }
 
@@ -524,8 +562,8 @@ bool TextForm::validate()
     return first == nullptr;
 }
 
-SecretTextFormField::SecretTextFormField(TextFormFieldOptions options, QWidget *parent)
-    : TextFormField(std::move(options), parent)
+SecretTextFormField::SecretTextFormField(TextFormFieldOptions options, QWidget *parent, const TextInputStyle &st)
+    : TextFormField(std::move(options), parent, st)
     , _eye(new Button(ButtonKind::icon))
 {
     _eye->setOnPressed([this] { setRevealed(isObscured()); });

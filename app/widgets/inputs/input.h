@@ -158,7 +158,8 @@ class SecretTextFormField final : public TextFormField
 {
 public:
     // `options.maxLines` are the lines shown once revealed.
-    explicit SecretTextFormField(TextFormFieldOptions options, QWidget *parent = nullptr);
+    explicit SecretTextFormField(TextFormFieldOptions options, QWidget *parent = nullptr,
+                                 const TextInputStyle &st = defaultTextInput);
 
     void setRevealed(bool revealed);
     [[nodiscard]] Button *eyeButton() const { return _eye; }

@@ -380,6 +380,19 @@ void IconBytesCache::remove(const QString &key)
         erase(found->second);
 }
 
+void IconBytesCache::markReadThrough(const QString &key)
+{
+    const auto found = _index.find(key);
+    if (found != _index.end())
+        found->second->readThrough = true;
+}
+
+bool IconBytesCache::readThrough(const QString &key) const
+{
+    const auto found = _index.find(key);
+    return found != _index.end() && found->second->readThrough;
+}
+
 void IconBytesCache::erase(std::list<Entry>::iterator it)
 {
     _totalBytes -= lengthOf(it->bytes);
@@ -444,8 +457,10 @@ namespace icon_bytes_cache_detail {
 IconBytes passOn(const QString &url, const QByteArray &read)
 {
     // Reading the entry made it the newest already: an equal file stores
-    // nothing again.
-    if (const std::optional<IconBytes> cached = remoteIcons().read(url); cached && *cached && **cached == read)
+    // nothing again. A reader that hands the cached buffer back shares its
+    // data, which needs no comparing.
+    if (const std::optional<IconBytes> cached = remoteIcons().read(url);
+        cached && *cached && ((*cached)->isSharedWith(read) || **cached == read))
         return *cached;
     IconBytes passed = std::make_shared<const QByteArray>(read);
     remoteIcons().store(url, passed);
@@ -464,6 +479,7 @@ QCoro::AsyncGenerator<IconBytes> loadRemoteIcon(QString url)
         passed = icon_bytes_cache_detail::passOn(url, *it);
         co_yield passed;
     }
+    remoteIcons().markReadThrough(url);
 }
 
 QImage decodeRasterIcon(const QByteArray &bytes, QSize box)

@@ -43,6 +43,10 @@ public:
     // go until the total fits.
     void store(const QString &key, IconBytes bytes);
     void remove(const QString &key);
+    // Marks the entry of `key`, when present, as read through to the end of
+    // its reader in this run; storing the key again clears the mark.
+    void markReadThrough(const QString &key);
+    [[nodiscard]] bool readThrough(const QString &key) const;
 
     [[nodiscard]] qint64 maxBytes() const { return _maxBytes; }
     [[nodiscard]] qint64 totalBytes() const { return _totalBytes; }
@@ -55,6 +59,7 @@ private:
     {
         QString key;
         IconBytes bytes;
+        bool readThrough = false;
     };
     static qint64 lengthOf(const IconBytes &bytes) { return bytes ? bytes->size() : 0; }
     void erase(std::list<Entry>::iterator it);
@@ -87,7 +92,8 @@ using RemoteIconReader = std::function<QCoro::AsyncGenerator<QByteArray>(QString
 RemoteIconReader setRemoteIconReader(RemoteIconReader reader);
 
 // The buffers of the reader for `url`, each stored in remoteIcons(); a
-// buffer equal to the cached one is passed on as the cached instance.
+// buffer equal to the cached one is passed on as the cached instance. A
+// stream that ends marks the URL's entry as read through.
 [[nodiscard]] QCoro::AsyncGenerator<IconBytes> loadRemoteIcon(QString url);
 
 // Raster icons decode to fit within this box, never enlarged.

@@ -361,7 +361,11 @@ void ImageCacheWidget::setUrl(const QString &url)
     _bytes = cachedBytesOf(url);
     _failed = false;
     build();
-    if (_settled.routeSettled())
+    // A widget handed one URL after another (a grid's tile while it
+    // scrolls) shows bytes already read through this run as they are: its
+    // reader checked that file for this run, and a screenful of such URLs
+    // comes in on every frame. A new widget still reads its file.
+    if (_settled.routeSettled() && !(_bytes && remoteIcons().readThrough(url)))
         load();
 }
 

@@ -170,7 +170,8 @@ public:
     ~ImageCacheWidget() override;
 
     // A new URL shows its cached bytes at once, clears the failed flag and
-    // loads again when the route has settled already.
+    // loads again when the route has settled already, unless its cached
+    // bytes were read through this run (remoteIcons().readThrough).
     void setUrl(const QString &url);
     [[nodiscard]] const QString &url() const { return _url; }
 

@@ -588,9 +588,13 @@ class SheetSurface final : public ui::View
 public:
     using View::View;
 
+    bool clear = false;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (clear)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         AppShape::top().fill(painter, QRectF(rect()), look().color(&colour::ColorScheme::surfaceContainerLow));
@@ -606,6 +610,7 @@ SnapSheet::SnapSheet(SnapSheetRoute *route, Builder builder, const SheetStyle &s
 {
     ui::FrameTicker &frames = route->navigator()->frames();
     const SnapSheetOptions &options = route->options();
+    static_cast<SheetSurface *>(_surface)->clear = options.clearSurface;
     QPointer<SnapSheetRoute> guarded(route);
     _extent = std::make_unique<SnapSheetExtent>(
         options.detents,

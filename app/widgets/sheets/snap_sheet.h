@@ -366,6 +366,9 @@ struct SnapSheetOptions
     std::vector<double> detents{0.5625, 0.9};
     bool fitsContent = false;
     double initialScrollOffset = 0;
+    // The surface paints nothing: the content draws its own panel (the
+    // account portal's sheets, inset from the window's edges).
+    bool clearSurface = false;
 };
 
 class SnapSheetRoute final : public ui::ModalRoute

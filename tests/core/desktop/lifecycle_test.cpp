@@ -195,6 +195,25 @@ TEST_F(CoreLifecycleTest, ACoreThatAlsoIgnoresSigtermIsStoppedBeforeAnyOtherAndK
     EXPECT_FALSE(coretest::processExists(pidOf(0)));
 }
 
+// A running core that no longer ends on SIGTERM (hung, or ignoring it) is
+// killed by the restart, which then starts a new core in its place.
+TEST_F(CoreLifecycleTest, ARestartKillsARunningCoreThatOutlivesSigterm)
+{
+    ScopedEnvironment environment;
+    environment.set("BRANNOCK_TEST_IGNORE_SIGTERM", "1");
+    launcher->untilSigtermIgnored = true;
+    auto life = lifecycle({.exit = 300ms});
+    ASSERT_EQ(answerOf(life->start()), QStringLiteral("applied"));
+    const qint64 hung = pidOf(0);
+
+    EXPECT_EQ(answerOf(life->restart()), QStringLiteral("applied"));
+    EXPECT_FALSE(coretest::processExists(hung));
+    ASSERT_EQ(launcher->leases.size(), 2);
+    EXPECT_EQ(life->state().phase, DesktopCorePhase::running);
+    EXPECT_EQ(life->state().session->pid(), pidOf(1));
+    EXPECT_EQ(answerOf(life->close()), QStringLiteral("applied"));
+}
+
 TEST_F(CoreLifecycleTest, ACoreThatExitsByItselfIsReportedOnceAndNotRestarted)
 {
     auto life = lifecycle();

@@ -4,7 +4,6 @@
 #include "app/pages/home/home_content.h"
 #include "app/pages/home/home_page.h"
 #include "app/pages/home/home_page_view.h"
-#include "app/pages/navigation/installed_simple_mode.h"
 #include "app/pages/navigation/pages_navigation.h"
 #include "tests/support/scoped_routes.h"
 #include "app/providers/action/system_action.h"

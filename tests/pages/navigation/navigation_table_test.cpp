@@ -1,5 +1,5 @@
 #include "app/pages/home/home_content.h"
-#include "app/pages/navigation/installed_simple_mode.h"
+#include "tests/support/fixed_simple_mode_flag.h"
 #include "app/pages/navigation/pages_navigation.h"
 #include "app/icons/page_glyphs.h"
 #include "tests/support/scoped_routes.h"
@@ -43,7 +43,7 @@ struct TableFixture
     QList<PageLabel> shell() { return labelsOf(container.read(currentNavigationItemsStateProvider).value); }
     QList<PageLabel> more() { return labelsOf(container.read(moreToolsSelectorStateProvider).navigationItems); }
 
-    std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
+    std::shared_ptr<FixedSimpleModeFlag> flag = std::make_shared<FixedSimpleModeFlag>();
     cells::ProviderContainer container;
 };
 
@@ -116,11 +116,15 @@ TEST(NavigationTable, FullOrderAndModesStandAsTheTableSays)
 TEST(NavigationTable, ARecomputedTableEqualsTheOldOneSoPagesStay)
 {
     // Builders and glyphs are one instance per label: an unchanged table
-    // notifies nobody, and a label keeps its builder across modes.
+    // notifies nobody, and a label keeps its builder across modes, but for
+    // the simple home, which builds its own page under the dashboard's
+    // label and a strip key of its own.
     const QList<NavigationItem> first = navigation()->getItems(true, true, false);
     EXPECT_EQ(first, navigation()->getItems(true, true, false));
     const QList<NavigationItem> simple = navigation()->getItems(true, true, true);
-    EXPECT_EQ(simple.first().builder, first.first().builder);
+    EXPECT_EQ(simple, navigation()->getItems(true, true, true));
+    EXPECT_NE(simple.first().builder, first.first().builder);
+    EXPECT_NE(simple.first().key, first.first().key);
     EXPECT_EQ(simple.last().builder, first.last().builder);
     EXPECT_NE(first[0].builder, first[1].builder);
 
@@ -144,8 +148,6 @@ TEST(NavigationTable, TheInstalledFlagRecomputesTheTableWhenItChanges)
     EXPECT_EQ(fixture.shell(), (QList<L>{L::dashboard, L::tools}));
     fixture.flag->setOn(false);
     EXPECT_EQ(fixture.container.read(navigationItemsStateProvider).value.size(), 9);
-    // Until the owner answers, start-up's flag is off.
-    EXPECT_FALSE(installedSimpleModeFlag()->isOn());
 }
 
 TEST(NavigationTable, BuildersMakeRegisteredPagesElseAPlainFrameTitledWithTheLabel)

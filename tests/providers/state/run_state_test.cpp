@@ -22,6 +22,7 @@ protected:
     void setSafeMode(bool on) { start().notifier(runStateSafeSwitch).setValue(on); }
     void setStarted(bool on)
     {
+        start().notifier(coreStatusProvider).setValue(CoreStatus::connected);
         start().notifier(runTimeProvider).setValue(on ? std::optional<qint64>(1) : std::nullopt);
     }
     template <class F>
@@ -80,6 +81,20 @@ TEST_F(RunStateTest, TheProxyStateIsStartedOnlyWhileNotSuspended)
     start().notifier(excludeSSIDsProvider).setValue({"cafe"});
     EXPECT_FALSE(read(proxyStateProvider).isStart);
     EXPECT_TRUE(read(isStartProvider));
+}
+
+// The core lost under a run (or not yet connected again): the run goes on,
+// the proxy state is not started.
+TEST_F(RunStateTest, TheProxyStateIsStartedOnlyWhileTheCoreIsConnected)
+{
+    setStarted(true);
+    for (const CoreStatus status : {CoreStatus::disconnected, CoreStatus::connecting}) {
+        start().notifier(coreStatusProvider).setValue(status);
+        EXPECT_FALSE(read(proxyStateProvider).isStart) << enumName(status).toStdString();
+        EXPECT_TRUE(read(isStartProvider));
+    }
+    start().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+    EXPECT_TRUE(read(proxyStateProvider).isStart);
 }
 
 TEST_F(RunStateTest, TheSystemDnsIsTakenOverOnlyWhenEveryConditionHolds)

@@ -8,6 +8,7 @@
 #include "app/models/account_portal.h"
 #include "app/models/lookup_endpoints.h"
 #include "app/providers/action/lm_account.h"
+#include "app/providers/action/store_action.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
 #include "app/widgets/buttons/buttons.h"
@@ -41,22 +42,24 @@ bool spinUntil(F done)
     return done();
 }
 
-ScreenScene::Options optionsFor(const QString &apiBase)
+ScreenScene::Options optionsFor(const QString &apiBase, QList<cells::Override> more = {})
 {
     LookupEndpoints endpoints;
     endpoints.accountPortal.apiBase = apiBase;
-    return ScreenScene::Options{.overrides = {lookupEndpointsProvider.overrideWithValue(endpoints),
-                                              lmUrlOpenerProvider.overrideWithValue(LmUrlOpener([](const QUrl &) {}))}};
+    QList<cells::Override> overrides{lookupEndpointsProvider.overrideWithValue(endpoints),
+                                     lmUrlOpenerProvider.overrideWithValue(LmUrlOpener([](const QUrl &) {}))};
+    overrides.append(std::move(more));
+    return ScreenScene::Options{.overrides = std::move(overrides)};
 }
 
 struct PortalScene
 {
-    PortalScene()
+    explicit PortalScene(QList<cells::Override> more = {})
     {
         EXPECT_TRUE(portal.start());
         portal.addAccount({.email = kEmail, .password = QStringLiteral(" "), .twoFactorCode = QStringLiteral("123456")});
         portal.addAccount({.email = QStringLiteral("plain@b.c"), .password = QStringLiteral("pw")});
-        scene = std::make_unique<ScreenScene>("account", optionsFor(portal.apiBase()));
+        scene = std::make_unique<ScreenScene>("account", optionsFor(portal.apiBase(), std::move(more)));
         // The outbound gate lets the portal's requests go once the terms
         // are agreed.
         scene->container().notifier(appSettingProvider).update([](AppSettingProps p) {
@@ -148,6 +151,20 @@ TEST(LoginPortalTest, AnUnreadableAnswerEndsInTheErrorLineAndKeepsTheForm)
     ASSERT_TRUE(spinUntil([&] { return !s.page->errorText().isEmpty(); }));
     EXPECT_FALSE(s.page->errorText().isEmpty());
     EXPECT_EQ(s.page->form(), LoginForm::password);
+}
+
+// A failure that is not the service's (here the settings store, which the
+// signed-in session is kept through, cannot be opened) shows the general
+// text, not the failure's own.
+TEST(LoginPortalTest, AFailureOutsideTheServiceShowsTheGeneralText)
+{
+    PortalScene s({preferencesStoreProvider.overrideWith([](cells::Ref &) -> std::shared_ptr<Preferences> {
+        throw std::runtime_error("the settings folder cannot be made");
+    })});
+    s.signIn(QStringLiteral("plain@b.c"), QStringLiteral("pw"));
+    ASSERT_TRUE(spinUntil([&] { return !s.page->errorText().isEmpty(); }));
+    EXPECT_EQ(s.page->errorText(), QStringLiteral("操作失败，请稍后重试"));
+    EXPECT_FALSE(s.page->isBusy());
 }
 
 // Lets a field that grew (its error under it) reach the card and the

@@ -2,7 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/models/profile.h"
-#include "app/pages/navigation/installed_simple_mode.h"
+#include "tests/support/fixed_simple_mode_flag.h"
 #include "app/pages/navigation/pages_navigation.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/app_state.h"
@@ -49,7 +49,7 @@ struct ToolsFixture
 
     // The English catalogue behind every label, loaded first.
     bool english;
-    std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
+    std::shared_ptr<FixedSimpleModeFlag> flag = std::make_shared<FixedSimpleModeFlag>();
     cells::ProviderContainer container;
     cells::Subscription sub;
 };

@@ -2,7 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/models/profile.h"
-#include "app/pages/navigation/installed_simple_mode.h"
+#include "tests/support/fixed_simple_mode_flag.h"
 #include "app/pages/navigation/pages_navigation.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/app_state.h"
@@ -96,7 +96,7 @@ struct ToolsScene
 
     // The English catalogue behind the page labels, loaded first.
     bool english;
-    std::shared_ptr<InstalledSimpleModeFlag> flag = std::make_shared<InstalledSimpleModeFlag>();
+    std::shared_ptr<FixedSimpleModeFlag> flag = std::make_shared<FixedSimpleModeFlag>();
     ScreenScene scene;
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;

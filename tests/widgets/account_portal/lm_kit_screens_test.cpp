@@ -9,12 +9,16 @@
 #include "app/widgets/account_portal/lm_loading_page.h"
 #include "app/widgets/account_portal/lm_pill.h"
 #include "app/widgets/account_portal/lm_style.h"
+#include "app/widgets/account_portal/lm_text_field.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/feedback/loading.h"
+#include "app/widgets/inputs/input.h"
 
 #include "tests/support/screen_scene.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -160,6 +164,103 @@ TEST(LmAccountCardTest, TheButtonsReachTheirIntents)
     card->renewButton()->click();
     card->switchButton()->click();
     EXPECT_EQ(heard, (QStringList{"refresh", "refresh", "renew", "renew", "switch"}));
+}
+
+// The portal's field at rest (empty, and holding a text), focused and in
+// error, one under another on the page colour.
+struct FieldPanel
+{
+    QWidget *panel = nullptr;
+    LmTextField *restEmpty = nullptr;
+    LmTextField *rest = nullptr;
+    LmTextField *focused = nullptr;
+    SecretTextFormField *error = nullptr;
+};
+
+FieldPanel fieldPanel()
+{
+    FieldPanel f;
+    f.panel = new Page;
+    auto *column = new QVBoxLayout(f.panel);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    const auto required = [](const QString &text) {
+        return text.isEmpty() ? std::optional<QString>(QStringLiteral("请输入密码")) : std::nullopt;
+    };
+    f.restEmpty = new LmTextField({.label = QStringLiteral("邮箱"), .leadingGlyph = &accountglyphs::envelope()});
+    f.rest = new LmTextField(
+        {.text = QStringLiteral("a@b.c"), .label = QStringLiteral("邮箱"), .leadingGlyph = &accountglyphs::envelope()});
+    f.focused = new LmTextField({.text = QStringLiteral("123456"),
+                                 .label = QStringLiteral("两步验证码"),
+                                 .leadingGlyph = &accountglyphs::shieldCheck()});
+    f.error = new SecretTextFormField(
+        {.label = QStringLiteral("密码"), .validator = required, .leadingGlyph = &accountglyphs::padlock()}, nullptr,
+        lmTextInput);
+    for (QWidget *field : std::initializer_list<QWidget *>{f.restEmpty, f.rest, f.focused, f.error})
+        column->addWidget(field);
+    column->addStretch(1);
+    return f;
+}
+
+TEST(LmTextFieldScreens, AtRestFocusedAndInError)
+{
+    ScreenScene scene("account_portal");
+    for (const int width : {400, 1000}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << (dark ? " dark" : " light"));
+            scene.setBrightness(dark ? colour::Brightness::dark : colour::Brightness::light);
+            FieldPanel f = fieldPanel();
+            scene.mount(f.panel, QSize(width, 470));
+            QApplication::setActiveWindow(&scene.window());
+            f.error->validate();
+            f.focused->editor()->setFocus(Qt::OtherFocusReason);
+            scene.settle();
+            ASSERT_EQ(QApplication::focusWidget(), f.focused->editor());
+            scene.expectLooksLike(QStringLiteral("field-%1%2").arg(width).arg(dark ? "-dark" : ""));
+        }
+    }
+}
+
+// The colour on the middle of a field's left edge, just inside the box (the
+// side lies there when it has one), and the fill beside it.
+TEST(LmTextFieldScreens, EachStateShowsItsSideAndTheErrorItsMessageInRed)
+{
+    ScreenScene scene("account_portal");
+    FieldPanel f = fieldPanel();
+    scene.mount(f.panel, QSize(400, 470));
+    QApplication::setActiveWindow(&scene.window());
+    f.error->validate();
+    const auto edgeOf = [&](QWidget *field, int inset) {
+        const QImage shot = scene.render();
+        const QPoint at = field->mapTo(f.panel, QPoint(inset, lmTextInput.top + 28));
+        return shot.pixelColor(at);
+    };
+    // The translucent fill over the page.
+    const QColor page = lmPageColor(scene.look());
+    const QColor tint = lmFill(scene.look());
+    const double a = tint.alphaF();
+    const QColor fill = QColor::fromRgbF(tint.redF() * a + page.redF() * (1 - a), tint.greenF() * a + page.greenF() * (1 - a),
+                                         tint.blueF() * a + page.blueF() * (1 - a));
+    const QColor accent = lmAccent(scene.look());
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12
+               && std::abs(a.blue() - b.blue()) < 12;
+    };
+    // At rest: the fill reaches the edge, no side.
+    EXPECT_TRUE(near(edgeOf(f.rest, 0), fill)) << edgeOf(f.rest, 0).name().toStdString();
+    EXPECT_TRUE(near(edgeOf(f.rest, 6), fill));
+    // In error: red on the edge, the fill inside, the message in red.
+    EXPECT_TRUE(near(edgeOf(f.error, 0), kLmRed)) << edgeOf(f.error, 0).name().toStdString();
+    EXPECT_TRUE(near(edgeOf(f.error, 6), fill));
+    EXPECT_EQ(f.error->errorText(), QStringLiteral("请输入密码"));
+    // Focused: the accent on the edge; a focused field in error stays red.
+    f.focused->editor()->setFocus(Qt::OtherFocusReason);
+    scene.settle();
+    EXPECT_TRUE(near(edgeOf(f.focused, 0), accent)) << edgeOf(f.focused, 0).name().toStdString();
+    f.error->editor()->setFocus(Qt::OtherFocusReason);
+    scene.settle();
+    EXPECT_TRUE(near(edgeOf(f.error, 0), kLmRed));
+    EXPECT_TRUE(near(edgeOf(f.focused, 0), fill)) << "the side stayed after the focus left";
 }
 
 } // namespace lmkitscreenstest

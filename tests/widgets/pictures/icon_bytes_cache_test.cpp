@@ -146,6 +146,24 @@ TEST(IconBytesCacheTable, PresenceDoesNotRefreshAndRemoveSubtracts)
     EXPECT_EQ((*held)->size(), 4);
 }
 
+TEST(IconBytesCacheTable, ReadThroughMarkLastsUntilTheKeyIsStoredAgain)
+{
+    IconBytesCache cache;
+    cache.markReadThrough("absent");
+    EXPECT_FALSE(cache.readThrough("absent")) << "only a held entry is marked";
+    cache.store("a", bytesOf(4));
+    EXPECT_FALSE(cache.readThrough("a"));
+    cache.markReadThrough("a");
+    (void)cache.read("a");
+    EXPECT_TRUE(cache.readThrough("a")) << "reading keeps the mark";
+    cache.store("a", bytesOf(5));
+    EXPECT_FALSE(cache.readThrough("a")) << "new bytes are not read through yet";
+    cache.markReadThrough("a");
+    cache.remove("a");
+    cache.store("a", bytesOf(4));
+    EXPECT_FALSE(cache.readThrough("a"));
+}
+
 TEST_F(IconBytesTest, DataUrlsAreDecodedOnceByDigestAndFailuresRemembered)
 {
     const QString svg = QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(QByteArray("<svg/>").toBase64());

@@ -253,6 +253,51 @@ TEST(TargetIconRemote, NewUncachedUrlKeepsTheImageWidgetButNotItsPicture)
     EXPECT_TRUE(remoteIcons().contains(photo)) << "the URL shown before keeps its bytes";
 }
 
+// A widget handed a new URL reads its file unless this run has read that
+// file through already and its bytes are still held: a scrolling grid
+// re-points a screenful of tiles on every frame.
+TEST(TargetIconRemote, ANewUrlReadThroughThisRunIsNotReadAgain)
+{
+    IconServer server;
+    Host host;
+    const QString read = server.url("/badge.png");
+    const QString storedOnly = server.url("/photo.jpg");
+    auto *first = host.add(new CommonTargetIcon({.url = read}));
+    ASSERT_TRUE(waitShown(remoteOf(first), ImageCacheWidget::Shown::image));
+    ASSERT_TRUE(remoteIcons().readThrough(read));
+    // Bytes put in the cache without a read of the file.
+    remoteIcons().store(storedOnly, remoteIcons().read(read).value_or(nullptr));
+    ASSERT_FALSE(remoteIcons().readThrough(storedOnly));
+
+    auto *icon = host.add(new CommonTargetIcon({.url = server.url("/big.png")}));
+    ImageCacheWidget *remote = remoteOf(icon);
+    ASSERT_TRUE(waitShown(remote, ImageCacheWidget::Shown::image));
+    ASSERT_TRUE(remote->routeSettled());
+    const struct
+    {
+        const char *name;
+        QString url;
+        bool readsFile;
+    } cases[] = {
+        {"a file read through is shown from memory", read, false},
+        {"bytes never read from the file are read", storedOnly, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QUrl(c.url).path();
+        const int requests = server.requestsOf(path);
+        const int loads = remote->loads();
+        icon->setContent({.url = c.url});
+        EXPECT_EQ(remote->shown(), ImageCacheWidget::Shown::image) << "the held bytes show at once";
+        EXPECT_EQ(remote->loads() - loads, c.readsFile ? 1 : 0);
+        if (c.readsFile) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return remoteIcons().readThrough(c.url); }, kWaitMs));
+            EXPECT_EQ(server.requestsOf(path), requests + 1);
+        } else
+            EXPECT_EQ(server.requestsOf(path), requests);
+    }
+}
+
 TEST(TargetIconRemote, BrokenAndMissingFilesShowTheFallback)
 {
     IconServer server;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
+
+#include <QStringMatcher>
 
 #include "app/foundation/text/number_helpers.h"
 #include "app/icons/app_glyphs.h"
@@ -145,11 +148,23 @@ QList<qsizetype> shownIndexes(const IconSetPreviewContent &content, const Search
         return shown;
     }
     // Every term within the lower-cased label, through Qt's own search: a
-    // set of thousands is filtered on every letter typed.
-    const QStringList &terms = query.terms();
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString &label = content.searchLabels.at(i);
-        if (std::all_of(terms.cbegin(), terms.cend(), [&label](const QString &term) { return label.contains(term); }))
+    // set of thousands is filtered on every letter typed, so the loop walks
+    // plain arrays and each term's search table is made once.
+    std::vector<QStringMatcher> terms;
+    for (const QString &term : query.terms())
+        terms.emplace_back(term, Qt::CaseSensitive);
+    const QString *labels = content.searchLabels.constData();
+    const qsizetype labelCount = std::min(count, content.searchLabels.size());
+    for (qsizetype i = 0; i < labelCount; ++i) {
+        const QStringView label(labels[i]);
+        bool all = true;
+        for (const QStringMatcher &term : terms) {
+            if (term.indexIn(label) < 0) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
             shown.append(i);
     }
     return shown;
