@@ -1930,8 +1930,8 @@ TEST_F(RealWindow, theThemePageSetsTheSeedTheTextScaleAndTheFontFamily)
 // (the proxies hk-1 and us-1) as its proxy provider, set up through the test
 // control; then, by clicks: the card made current, its editor, "External
 // resources", the row "subs", "Add filters" and "Hong Kong" to keep (found by
-// a search), Save, and out of the editor. The core then reports "Out" with
-// hk-1 and without us-1.
+// a search), back to the form, whose filters list shows it, Save, and out of
+// the editor. The core then reports "Out" with hk-1 and without us-1.
 TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
 {
     Program app(_env);
@@ -2016,6 +2016,10 @@ TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
     for (int i = 0; i < 2 && !shown("Add setting"); ++i)
         ASSERT_EQ(clickUntil(app, sheetBack, whole, ("subs-back-" + std::to_string(i)).c_str(), [] { return true; }), "");
     ASSERT_TRUE(app.waitFor([&] { return shown("Add setting"); })) << "the picker did not close";
+    // The filters list shows the pick at once, a whole row high.
+    const std::optional<QRect> keptRow = labelled("Hong Kong");
+    ASSERT_TRUE(keptRow) << "the filters list does not show Hong Kong";
+    EXPECT_GE(keptRow->height(), 40) << "the row of Hong Kong is not open";
     stillScreen();
     step("subs-filtered");
     ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "subs-saved", [&] { return !shown("Add setting"); }), "");

@@ -29,6 +29,7 @@ namespace {
 constexpr const char *kHiddenProperty = "kitAccessibilityHidden";
 constexpr const char *kRoleProperty = "kitAccessibleRole";
 constexpr const char *kSelectedProperty = "kitAccessibleSelected";
+constexpr const char *kExpandedProperty = "kitAccessibleExpanded";
 
 QAccessibleInterface *kitInterface(QWidget *widget);
 
@@ -567,7 +568,13 @@ public:
     }
     [[nodiscard]] QAccessible::State state() const override
     {
-        return controlState(QAccessibleWidget::state(), control());
+        QAccessible::State state = controlState(QAccessibleWidget::state(), control());
+        if (const QVariant expanded = widget()->property(kExpandedProperty); expanded.isValid()) {
+            state.expandable = true;
+            state.expanded = expanded.toBool();
+            state.collapsed = !expanded.toBool();
+        }
+        return state;
     }
     [[nodiscard]] QStringList actionNames() const override
     {
@@ -750,6 +757,21 @@ void setSelected(QWidget *widget, std::optional<bool> selected)
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void setExpanded(QWidget *widget, std::optional<bool> expanded)
+{
+    installKitInterfaces();
+    const QVariant before = widget->property(kExpandedProperty);
+    const QVariant after = expanded ? QVariant(*expanded) : QVariant();
+    if (before == after)
+        return;
+    widget->setProperty(kExpandedProperty, after);
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    notify(&event);
 }
 
 namespace {

@@ -38,6 +38,9 @@ void installKitInterfaces();
 // The selected state a painted control reports (the current destination of
 // a navigation); none: it is not selectable.
 void setSelected(QWidget *widget, std::optional<bool> selected);
+// The expanded (true) or collapsed (false) state a painted control that
+// folds something reports; none: it folds nothing.
+void setExpanded(QWidget *widget, std::optional<bool> expanded);
 
 // True while an assistive technology is active, or a stand-in for one.
 [[nodiscard]] bool isActive();

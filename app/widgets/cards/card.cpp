@@ -310,12 +310,13 @@ InfoHeader::InfoHeader(Info info, QList<QWidget *> actions, std::optional<QMargi
     leading->setSpacing(0);
     if (_info.glyph) {
         _icon = new GlyphIcon(this, *_info.glyph);
-        leading->addWidget(_icon);
+        leading->addWidget(_icon, 0, Qt::AlignVCenter);
         leading->addSpacing(8);
     }
+    // Centred on the glyph: the actions make the row taller than one line.
     _label = new TooltipText(this);
     _label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    leading->addWidget(_label, 1);
+    leading->addWidget(_label, 1, Qt::AlignVCenter);
     restyle();
     _row->addLayout(leading, 1);
     _row->addSpacing(8);

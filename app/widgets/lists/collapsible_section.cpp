@@ -1,4 +1,5 @@
 #include "app/widgets/lists/collapsible_section.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/icons/kit_glyphs.h"
 #include "app/widgets/style/list_row_style.h"
 
@@ -13,6 +14,7 @@
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/look/look.h"
 #include "platform/ui/look/theme_context.h"
+#include "platform/ui/controls/control.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -67,15 +69,29 @@ public:
 
 } // namespace collapsible
 
-// The header: the title and its count, the chevron; a tap toggles the
-// section when it is collapsible.
-class SliverCollapsibleSection::Header final : public ui::View
+// The header: the title and its count, the chevron; a tap, Enter or Space
+// toggles the section when it is collapsible. A reader hears a button named
+// by the title, expanded or collapsed.
+class SliverCollapsibleSection::Header final : public ui::Control
 {
 public:
     explicit Header(SliverCollapsibleSection *section)
-        : View(section)
+        : Control(section)
         , _section(section)
     {
+        sync();
+    }
+
+    // Follows the section's title, openness and whether it folds.
+    void sync()
+    {
+        const bool collapsible = _section->_content.collapsible;
+        setActive(collapsible);
+        setCursor(collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setAccessibleLabel(_section->_content.title);
+        setAccessibleDescription(QString::number(_section->_content.count));
+        KitAccessibility::setExpanded(this, collapsible ? std::optional(_section->isOpen()) : std::nullopt);
+        update();
     }
 
     [[nodiscard]] int heightForWidth(int) const override
@@ -86,10 +102,10 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
+    void activate() override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _section->toggle();
+        _section->toggle();
+        Control::activate();
     }
 
     void paintEvent(QPaintEvent *) override
@@ -97,6 +113,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ui::ThemeContext &theme = look().theme();
+        if (state().focusVisible) {
+            painter.setPen(QPen(ui::toQColor(theme.colorScheme.primary), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
         const QRect inner = rect().marginsRemoved(_section->_st.headerPadding);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int textWidth
@@ -156,7 +177,6 @@ SliverCollapsibleSection::SliverCollapsibleSection(CollapsibleSectionContent con
 {
     _rows.resize(std::max(0, _content.count));
     _heights.assign(std::max(0, _content.count), -1);
-    _header->setCursor(_content.collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
     onScope<ui::ViewSizeScope>([this](const QSizeF &size) { _viewSize = size; });
 }
 
@@ -218,7 +238,7 @@ void SliverCollapsibleSection::setCollapsible(bool collapsible, ui::Anim anim)
 {
     const bool wasOpen = isOpen();
     _content.collapsible = collapsible;
-    _header->setCursor(collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _header->sync();
     if (wasOpen != isOpen())
         animate(anim);
 }
@@ -230,8 +250,7 @@ void SliverCollapsibleSection::setContent(CollapsibleSectionContent content)
     _content = std::move(content);
     _rows.assign(size_t(std::max(0, _content.count)), nullptr);
     _heights.assign(size_t(std::max(0, _content.count)), -1);
-    _header->setCursor(_content.collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    _header->update();
+    _header->sync();
     if (wasOpen != isOpen()) {
         animate();
         return;
@@ -245,6 +264,7 @@ void SliverCollapsibleSection::toggle()
     if (!_content.collapsible)
         return;
     _expanded = !_expanded;
+    _header->sync();
     animate();
 }
 

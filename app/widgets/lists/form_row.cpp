@@ -1,6 +1,7 @@
 #include "app/widgets/lists/form_row.h"
 
 #include "app/icons/glyph_icon.h"
+#include "app/widgets/buttons/buttons.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/style/form_styles.h"
 #include "app/widgets/text/text.h"
@@ -224,7 +225,9 @@ void FormRow::restyle()
     QList<QWidget *> below = _trailing->findChildren<QWidget *>();
     below.append(_trailing.data());
     for (QWidget *widget : below) {
-        if (auto *icon = dynamic_cast<GlyphIcon *>(widget))
+        // A button colours its own glyph from its style (an info button's
+        // is the error colour).
+        if (auto *icon = dynamic_cast<GlyphIcon *>(widget); icon && !dynamic_cast<Button *>(icon->parentWidget()))
             icons.append(icon);
     }
     QColor iconColor = look().color(&colour::ColorScheme::onSurfaceVariant);

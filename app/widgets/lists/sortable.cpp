@@ -140,8 +140,12 @@ SortableTrailing::SortableTrailing(QWidget *trailing, QWidget *parent)
     if (trailing) {
         trailing->setParent(this);
         trailing->show();
+        // A trailing widget with a layout of its own hears of its children's
+        // changes first.
+        trailing->installEventFilter(this);
     }
     _width = trailingSize().width();
+    _followed = trailingSize();
     onScope<SortableItemScope>([this](const SortableItemRecord &record) { setRecord(record); },
                                SortableItemRecord{});
 }
@@ -157,7 +161,9 @@ double SortableTrailing::value() const
 
 QSize SortableTrailing::trailingSize() const
 {
-    return _trailing ? _trailing->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
+    // As a layout would size it: its hint, at least its minimum (a button
+    // kept as wide as its widest label).
+    return _trailing ? _trailing->sizeHint().expandedTo(_trailing->minimumSize()).expandedTo(QSize(0, 0)) : QSize(0, 0);
 }
 
 int SortableTrailing::widthAt(double widthProgress) const
@@ -283,6 +289,36 @@ void SortableTrailing::placeChildren()
         const double x = rtl ? -out : w - size.width() + out;
         _handle->setGeometry(int(std::lround(x)), (h - size.height()) / 2, size.width(), size.height());
     }
+}
+
+// A trailing widget that changes its size (a box switching its child) asks
+// its parent, this slot, for a layout (or its own layout, filtered above);
+// while the slot is out of sight no one asks, so its size is checked again
+// when it shows.
+bool SortableTrailing::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        followTrailing();
+    return View::event(event);
+}
+
+bool SortableTrailing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _trailing && event->type() == QEvent::LayoutRequest)
+        followTrailing();
+    return View::eventFilter(watched, event);
+}
+
+void SortableTrailing::followTrailing()
+{
+    const QSize now = trailingSize();
+    if (now == _followed)
+        return;
+    _followed = now;
+    updateGeometry();
+    if (parentWidget() && !parentWidget()->layout())
+        resize(sizeHint());
+    tick();
 }
 
 void SortableTrailing::resizeEvent(QResizeEvent *)

@@ -138,12 +138,16 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void setRecord(const SortableItemRecord &record);
+    // Lays the slot out again when its trailing widget's size changed.
+    void followTrailing();
     void tick();
     void settled();
     [[nodiscard]] QSize trailingSize() const;
@@ -158,6 +162,8 @@ private:
     bool _initialised = false;
     int _index = 0;
     int _width = 0;
+    // The trailing widget's size the slot was last laid out for.
+    QSize _followed;
     int _relayouts = 0;
     QPixmap _trailingSnapshot;
 };

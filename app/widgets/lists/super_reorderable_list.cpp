@@ -501,6 +501,21 @@ void SuperSliverReorderableList::remeasure(Slot *slot)
     layoutRows();
 }
 
+void SuperSliverReorderableList::remeasureBuilt()
+{
+    if (width() <= 0 || _drag)
+        return;
+    bool changed = false;
+    for (const auto &[index, slot] : _slots) {
+        if (slot->row)
+            changed = _extents.setExtent(index, rowExtent(slot->row)) != 0 || changed;
+    }
+    if (changed) {
+        placeSlots();
+        extentChanged(0);
+    }
+}
+
 void SuperSliverReorderableList::extentChanged(double correction)
 {
     updateGeometry();
@@ -537,6 +552,10 @@ bool SuperSliverReorderableList::event(QEvent *event)
     // viewport now.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         followScrollView();
+        // A row whose height changed while the list was out of sight (an
+        // entry animating in behind another page) posted no request.
+        if (event->type() == QEvent::Show)
+            remeasureBuilt();
         layoutRows();
     }
     // The scroll view has laid out again (it filters the content's layout

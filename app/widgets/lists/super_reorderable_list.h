@@ -223,6 +223,8 @@ private:
     double buildRowsInView();
     void placeSlots();
     void remeasure(Slot *slot);
+    // Measures every built row again.
+    void remeasureBuilt();
     void extentChanged(double correction);
     void applyPendingCorrection();
     void dropAllRows();

@@ -4,6 +4,7 @@
 
 #include "app/features/form/custom_issue_views.h"
 
+#include "app/icons/glyph_icon.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/feedback/error_banner.h"
@@ -15,6 +16,7 @@
 #include "tests/features/form/form_test_support.h"
 #include "tests/support/recording_dialogs.h"
 
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -123,6 +125,50 @@ TEST_F(FormWidgets, TipButtonShowsItsMessageAndSaveBlockedOffersOnlyConfirm)
     ASSERT_EQ(dialogs.recorded().messages().size(), 2);
     EXPECT_EQ(dialogs.recorded().messages().at(1).title, QStringLiteral("Can't save"));
     EXPECT_FALSE(dialogs.recorded().messages().at(1).cancelable) << "only Confirm";
+}
+
+// A row in error keeps its info button's glyph in the error colour, while
+// the row's own end glyphs (a chevron) take the row's muted colour, in
+// both brightnesses and after a row turns invalid.
+TEST_F(FormWidgets, AnInfoButtonInARowInErrorDrawsItsGlyphInTheErrorColour)
+{
+    ScreenScene scene(QStringLiteral("form"));
+    const auto rowWithTip = [](bool invalid) {
+        auto *row = new FormRow({.title = QStringLiteral("Rule set"), .invalid = invalid});
+        auto *end = new ui::View;
+        auto *line = new QHBoxLayout(end);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *tip = new InfoMessageButton;
+        tip->setMessage(QStringLiteral("The rule set does not exist"));
+        line->addWidget(tip);
+        line->addWidget(FormRow::trailingText(QStringLiteral("ads")));
+        row->setTrailing(end);
+        return row;
+    };
+    auto *invalid = rowWithTip(true);
+    auto *turning = rowWithTip(false);
+    scene.mount(column({invalid, turning}), QSize(400, 200));
+    turning->setContent({.title = QStringLiteral("Rule set"), .invalid = true});
+    for (const colour::Brightness brightness : {colour::Brightness::light, colour::Brightness::dark}) {
+        scene.setBrightness(brightness);
+        scene.settle();
+        SCOPED_TRACE(brightness == colour::Brightness::dark ? "dark" : "light");
+        const QColor error = scene.look().color(&colour::ColorScheme::error);
+        for (FormRow *row : {invalid, turning}) {
+            auto *tip = descendantOf<InfoMessageButton>(row);
+            ASSERT_TRUE(tip);
+            GlyphIcon *glyph = descendantOf<Button>(tip)->iconWidget();
+            ASSERT_TRUE(glyph);
+            EXPECT_EQ(glyph->painterColor(), error);
+            // And on screen: the glyph's strokes are in the error colour.
+            const QImage shot = glyph->grab().toImage();
+            bool painted = false;
+            for (int y = 0; y < shot.height() && !painted; ++y)
+                for (int x = 0; x < shot.width() && !painted; ++x)
+                    painted = shot.pixelColor(x, y).alpha() == 255 && shot.pixelColor(x, y).rgb() == error.rgb();
+            EXPECT_TRUE(painted) << "no pixel of the glyph is in the error colour";
+        }
+    }
 }
 
 TEST_F(FormWidgets, BannersWithOneAndTwoIssuesAndTheFilterText)

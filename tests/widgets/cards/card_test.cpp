@@ -1,4 +1,5 @@
 #include "app/widgets/support/layout_constants.h"
+#include "app/icons/glyph_icon.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/boxes/fade_box.h"
@@ -285,6 +286,32 @@ TEST(InfoHeader, FullPaddingWithoutActionsAndEightLessAboveAndBelowWithThem)
     EXPECT_EQ(plain->effectivePadding(), base);
     EXPECT_EQ(withActions->effectivePadding(), QMarginsF(base.left(), base.top() - 8, base.right(), base.bottom() - 8));
     EXPECT_EQ(given->effectivePadding(), QMarginsF(4, 6, 4, 2));
+}
+
+// Actions make the header taller than its line: the label keeps its own
+// height and sits on the glyph's centre line, with or without them.
+TEST(InfoHeader, TheLabelIsCentredOnTheGlyph)
+{
+    ScreenScene scene("cards");
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *action = new Button(ButtonKind::icon);
+    action->setIcon(dotGlyph());
+    auto *withActions = new InfoHeader({.label = QStringLiteral("Text scaling"), .glyph = dotGlyph()}, {action});
+    auto *plain = new InfoHeader({.label = QStringLiteral("Network"), .glyph = dotGlyph()});
+    column->addWidget(withActions);
+    column->addWidget(plain);
+    column->addStretch();
+    scene.mount(page, QSize(300, 240));
+    for (InfoHeader *header : {withActions, plain}) {
+        auto *label = testsupport::descendantOf<TooltipText>(header);
+        GlyphIcon *glyph = nullptr;
+        for (GlyphIcon *icon : testsupport::descendantsOf<GlyphIcon>(header))
+            glyph = icon->parentWidget() == header ? icon : glyph;
+        ASSERT_TRUE(label && glyph);
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << "the label is not stretched";
+        EXPECT_NEAR(label->geometry().center().y(), glyph->geometry().center().y(), 1);
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "app/widgets/lists/collapsible_section.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scroll/scroll.h"
 
 #include "tests/support/qt_print.h"
 #include "tests/support/screen_scene.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -239,4 +241,40 @@ TEST(CollapsibleSection, NewContentBuildsTheRowsAgain)
     s.advance(300);
     EXPECT_FALSE(s.section->isOpen());
     EXPECT_EQ(s.section->builtRowCount(), 0);
+}
+
+// A reader hears the header as a button named by the title that tells
+// whether the section is folded, and the keyboard folds it as a click does.
+TEST(CollapsibleSection, TheHeaderIsAnAccessibleButtonThatTheKeyboardToggles)
+{
+    SectionScene s({.title = QStringLiteral("Hong Kong"), .count = 2});
+    QWidget *header = s.section->header();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(header);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Hong Kong"));
+    EXPECT_TRUE(face->state().focusable);
+    EXPECT_TRUE(face->state().expandable);
+    EXPECT_TRUE(face->state().collapsed);
+    EXPECT_FALSE(face->state().expanded);
+
+    int changes = 0;
+    KitAccessibility::AssistiveStandIn standIn([&](QAccessibleEvent *event) {
+        changes += event->type() == QAccessible::StateChanged && event->object() == header;
+    });
+    header->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        const bool wasOpen = s.section->isOpen();
+        QTest::keyClick(header, key);
+        s.advance(300);
+        EXPECT_NE(s.section->isOpen(), wasOpen) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(face->state().expanded, s.section->isOpen());
+        EXPECT_EQ(face->state().collapsed, !s.section->isOpen());
+    }
+    EXPECT_EQ(changes, 2) << "each toggle is announced";
+
+    // A section that does not fold reports no folding and takes no press.
+    s.section->setCollapsible(false, ui::Anim::instant);
+    EXPECT_FALSE(face->state().expandable);
+    EXPECT_TRUE(face->state().disabled);
 }

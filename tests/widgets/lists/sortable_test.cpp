@@ -18,6 +18,12 @@ public:
     {
     }
     [[nodiscard]] QSize sizeHint() const override { return {_width, 24}; }
+    // A new width, told to the parent the way any widget tells it.
+    void setWidth(int width)
+    {
+        _width = width;
+        updateGeometry();
+    }
 
 private:
     int _width;
@@ -239,6 +245,65 @@ TEST(SortableTrailing, WithMotionReducedBothTransitionsAreImmediate)
     EXPECT_DOUBLE_EQ(scene.slot->value(), 0);
     EXPECT_EQ(scene.slot->handle(), nullptr);
     EXPECT_TRUE(scene.trailing->isVisible());
+}
+
+// The slot follows a trailing widget whose size changes at rest, whether the
+// row is on screen when it changes or comes back on screen after it.
+TEST(SortableTrailing, TheSlotFollowsItsTrailingWidgetsNewSize)
+{
+    for (const bool hiddenWhileChanging : {false, true}) {
+        SCOPED_TRACE(hiddenWhileChanging ? "changed out of sight" : "changed on screen");
+        SortScene scene(24);
+        ASSERT_EQ(scene.slot->width(), 24);
+        if (hiddenWhileChanging)
+            scene.item->hide();
+        static_cast<Box *>(scene.trailing)->setWidth(60);
+        // The slot's request, then the row's layout it asks for.
+        runPosted();
+        runPosted();
+        if (hiddenWhileChanging) {
+            scene.item->show();
+            runPosted();
+            runPosted();
+        }
+        EXPECT_EQ(scene.slot->width(), 60);
+        EXPECT_EQ(scene.slot->geometry().right(), 299) << "the slot stays at the row's end";
+        EXPECT_EQ(scene.trailing->geometry(), QRect(0, (scene.slot->height() - 24) / 2, 60, 24));
+    }
+}
+
+// A trailing widget with a layout of its own (a tip shown beside a value)
+// grows when a child of it shows; the slot follows it too.
+TEST(SortableTrailing, TheSlotFollowsATrailingLayoutWhoseChildShows)
+{
+    MotionScene scene;
+    auto *row = new QWidget(&scene.window);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addStretch();
+    auto *end = new QWidget;
+    auto *endLine = new QHBoxLayout(end);
+    endLine->setContentsMargins(0, 0, 0, 0);
+    endLine->setSpacing(0);
+    auto *tip = new Box(20);
+    tip->setFixedSize(20, 24);
+    tip->hide();
+    endLine->addWidget(tip);
+    auto *value = new Box(30);
+    value->setFixedSize(30, 24);
+    endLine->addWidget(value);
+    auto *slot = new SortableTrailing(end);
+    line->addWidget(slot);
+    row->resize(300, 56);
+    scene.window.show();
+    runPosted();
+    ASSERT_EQ(slot->width(), 30);
+    tip->show();
+    runPosted();
+    runPosted();
+    EXPECT_EQ(slot->width(), 50);
+    EXPECT_EQ(end->width(), 50);
+    EXPECT_EQ(slot->geometry().right(), 299);
 }
 
 TEST(SortableItem, RecordsInsideAndOutsideASortableList)

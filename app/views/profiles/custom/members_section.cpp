@@ -56,6 +56,14 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return _child->sizeHint(); }
 
 protected:
+    // The row's height changes as it enters or leaves: the list's slot
+    // around this host hears of it only through the host.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return ui::View::event(event);
+    }
     void resizeEvent(QResizeEvent *event) override
     {
         ui::View::resizeEvent(event);

@@ -293,6 +293,50 @@ TEST_F(MembersSectionTest, ProviderOptionsListOnlyTheirFilters)
     EXPECT_EQ(titles, (QStringList{"Filters", "Exclude filter"}));
 }
 
+// A filter that joins the list opens its row to the row's full height, with
+// motion on: picked while the form is on screen, or in the picker that
+// covers the form, where the row's growth is heard by no one until the form
+// shows again.
+TEST_F(MembersSectionTest, AJoiningFilterOpensItsRowOnScreenAndBehindThePicker)
+{
+    storeProfiles();
+    for (const bool inPicker : {false, true}) {
+        SCOPED_TRACE(inPicker ? "picked in the picker" : "added on screen");
+        HostPage<ProxyProviderOptions> *page
+            = openHost(proxyProviderOptionsProvider, ProxyProviderOptions{.filter = QStringLiteral("a")});
+        ASSERT_NE(page, nullptr);
+        MembersSection *section = page->section;
+        ui::MotionScope motion(false);
+        const Member picked{MemberKind::filter, hongKong};
+        if (inPicker) {
+            MemberPicker *picker = openPicker(section);
+            ASSERT_NE(picker, nullptr);
+            ASSERT_FALSE(section->isVisible()) << "the picker covers the form";
+            picker->toggle(MemberKind::filter, hongKong);
+            scene->clock().advance(400ms);
+            settle();
+            ui::navigatorOf(picker).pop();
+            settleUntil([&] { return !descendantOf<MemberPicker>(&scene->window()); });
+        } else {
+            ScopedRecordUpdate<ProxyProviderOptions>(cells::containerOf(page), proxyProviderOptionsProvider)
+                .update([](const ProxyProviderOptions &options) {
+                    return ProviderFilters::withMembers(options, {{MemberKind::filter, "a"}, {MemberKind::filter, hongKong}});
+                });
+        }
+        scene->clock().advance(400ms);
+        settle();
+        ASSERT_TRUE(section->isVisible());
+        ASSERT_EQ(section->entries().size(), 2);
+        MemberRow *row = section->rowOf(picked);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isVisible());
+        const int full = row->heightForWidth(section->list()->width());
+        EXPECT_GT(full, 0);
+        EXPECT_EQ(section->list()->rowRect(1).height(), full) << "the row is shown at its full height";
+        EXPECT_EQ(section->list()->height(), 2 * full);
+    }
+}
+
 TEST_F(MembersSectionTest, ThePickerOffersWhatTheGroupLacksAndWritesThePicks)
 {
     storeProfiles();
