@@ -161,9 +161,7 @@ double SortableTrailing::value() const
 
 QSize SortableTrailing::trailingSize() const
 {
-    // As a layout would size it: its hint, at least its minimum (a button
-    // kept as wide as its widest label).
-    return _trailing ? _trailing->sizeHint().expandedTo(_trailing->minimumSize()).expandedTo(QSize(0, 0)) : QSize(0, 0);
+    return _trailing ? _trailing->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
 }
 
 int SortableTrailing::widthAt(double widthProgress) const
