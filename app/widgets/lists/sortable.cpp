@@ -140,9 +140,6 @@ SortableTrailing::SortableTrailing(QWidget *trailing, QWidget *parent)
     if (trailing) {
         trailing->setParent(this);
         trailing->show();
-        // A trailing widget with a layout of its own hears of its children's
-        // changes first.
-        trailing->installEventFilter(this);
     }
     _width = trailingSize().width();
     _followed = trailingSize();
@@ -290,21 +287,13 @@ void SortableTrailing::placeChildren()
 }
 
 // A trailing widget that changes its size (a box switching its child) asks
-// its parent, this slot, for a layout (or its own layout, filtered above);
-// while the slot is out of sight no one asks, so its size is checked again
-// when it shows.
+// its parent, this slot, for a layout; while the slot is out of sight no
+// one asks, so its size is checked again when it shows.
 bool SortableTrailing::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
         followTrailing();
     return View::event(event);
-}
-
-bool SortableTrailing::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _trailing && event->type() == QEvent::LayoutRequest)
-        followTrailing();
-    return View::eventFilter(watched, event);
 }
 
 void SortableTrailing::followTrailing()

@@ -272,40 +272,6 @@ TEST(SortableTrailing, TheSlotFollowsItsTrailingWidgetsNewSize)
     }
 }
 
-// A trailing widget with a layout of its own (a tip shown beside a value)
-// grows when a child of it shows; the slot follows it too.
-TEST(SortableTrailing, TheSlotFollowsATrailingLayoutWhoseChildShows)
-{
-    MotionScene scene;
-    auto *row = new QWidget(&scene.window);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addStretch();
-    auto *end = new QWidget;
-    auto *endLine = new QHBoxLayout(end);
-    endLine->setContentsMargins(0, 0, 0, 0);
-    endLine->setSpacing(0);
-    auto *tip = new Box(20);
-    tip->setFixedSize(20, 24);
-    tip->hide();
-    endLine->addWidget(tip);
-    auto *value = new Box(30);
-    value->setFixedSize(30, 24);
-    endLine->addWidget(value);
-    auto *slot = new SortableTrailing(end);
-    line->addWidget(slot);
-    row->resize(300, 56);
-    scene.window.show();
-    runPosted();
-    ASSERT_EQ(slot->width(), 30);
-    tip->show();
-    runPosted();
-    runPosted();
-    EXPECT_EQ(slot->width(), 50);
-    EXPECT_EQ(end->width(), 50);
-    EXPECT_EQ(slot->geometry().right(), 299);
-}
-
 TEST(SortableItem, RecordsInsideAndOutsideASortableList)
 {
     QWidget loose;

@@ -51,8 +51,17 @@ void ProxyGroupItem::setContent(const ProxyGroupItemContent &content)
     _title->setContent({.text = content.name, .maxLines = 1, .overflow = TextOverflow::ellipsis});
     _subtitle->setText(content.type);
     _issues->setMessage(content.issues);
-    if (_issues->isVisibleTo(this) != content.invalid())
+    if (_issues->isVisibleTo(this) != content.invalid()) {
         _issues->setVisible(content.invalid());
+        // The slot the row keeps its end in places it by its size hint:
+        // it is told that the end grew or shrank.
+        QWidget *end = _issues->parentWidget();
+        end->updateGeometry();
+        if (QWidget *slot = end->parentWidget()) {
+            slot->updateGeometry();
+            end->resize(end->sizeHint());
+        }
+    }
     _check->setValue(content.selected);
     _check->setAccessibleName(content.name);
     _item->setSelected(content.selected);
