@@ -130,6 +130,11 @@ public:
                 time->setContent(LastUpdateTimeContent{.lastUpdate = row.lastUpdate, .isShort = true});
             else if (row.updating != _row.updating)
                 _updateTime->setChild(updateTimeOf(row, st), row.updating ? u"loader"_qs : u"time"_qs);
+            // The slot around the end sizes itself by the end's hint but
+            // hears of no change in it: it is told, so the row lays the end
+            // out as a row built with it would.
+            if (QWidget *slot = _updateTime->parentWidget())
+                slot->updateGeometry();
         }
         _row = row;
         return true;

@@ -142,7 +142,6 @@ SortableTrailing::SortableTrailing(QWidget *trailing, QWidget *parent)
         trailing->show();
     }
     _width = trailingSize().width();
-    _followed = trailingSize();
     onScope<SortableItemScope>([this](const SortableItemRecord &record) { setRecord(record); },
                                SortableItemRecord{});
 }
@@ -284,28 +283,6 @@ void SortableTrailing::placeChildren()
         const double x = rtl ? -out : w - size.width() + out;
         _handle->setGeometry(int(std::lround(x)), (h - size.height()) / 2, size.width(), size.height());
     }
-}
-
-// A trailing widget that changes its size (a box switching its child) asks
-// its parent, this slot, for a layout; while the slot is out of sight no
-// one asks, so its size is checked again when it shows.
-bool SortableTrailing::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
-        followTrailing();
-    return View::event(event);
-}
-
-void SortableTrailing::followTrailing()
-{
-    const QSize now = trailingSize();
-    if (now == _followed)
-        return;
-    _followed = now;
-    updateGeometry();
-    if (parentWidget() && !parentWidget()->layout())
-        resize(sizeHint());
-    tick();
 }
 
 void SortableTrailing::resizeEvent(QResizeEvent *)

@@ -138,15 +138,12 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void setRecord(const SortableItemRecord &record);
-    // Lays the slot out again when its trailing widget's size changed.
-    void followTrailing();
     void tick();
     void settled();
     [[nodiscard]] QSize trailingSize() const;
@@ -161,8 +158,6 @@ private:
     bool _initialised = false;
     int _index = 0;
     int _width = 0;
-    // The trailing widget's size the slot was last laid out for.
-    QSize _followed;
     int _relayouts = 0;
     QPixmap _trailingSnapshot;
 };

@@ -18,12 +18,6 @@ public:
     {
     }
     [[nodiscard]] QSize sizeHint() const override { return {_width, 24}; }
-    // A new width, told to the parent the way any widget tells it.
-    void setWidth(int width)
-    {
-        _width = width;
-        updateGeometry();
-    }
 
 private:
     int _width;
@@ -245,31 +239,6 @@ TEST(SortableTrailing, WithMotionReducedBothTransitionsAreImmediate)
     EXPECT_DOUBLE_EQ(scene.slot->value(), 0);
     EXPECT_EQ(scene.slot->handle(), nullptr);
     EXPECT_TRUE(scene.trailing->isVisible());
-}
-
-// The slot follows a trailing widget whose size changes at rest, whether the
-// row is on screen when it changes or comes back on screen after it.
-TEST(SortableTrailing, TheSlotFollowsItsTrailingWidgetsNewSize)
-{
-    for (const bool hiddenWhileChanging : {false, true}) {
-        SCOPED_TRACE(hiddenWhileChanging ? "changed out of sight" : "changed on screen");
-        SortScene scene(24);
-        ASSERT_EQ(scene.slot->width(), 24);
-        if (hiddenWhileChanging)
-            scene.item->hide();
-        static_cast<Box *>(scene.trailing)->setWidth(60);
-        // The slot's request, then the row's layout it asks for.
-        runPosted();
-        runPosted();
-        if (hiddenWhileChanging) {
-            scene.item->show();
-            runPosted();
-            runPosted();
-        }
-        EXPECT_EQ(scene.slot->width(), 60);
-        EXPECT_EQ(scene.slot->geometry().right(), 299) << "the slot stays at the row's end";
-        EXPECT_EQ(scene.trailing->geometry(), QRect(0, (scene.slot->height() - 24) / 2, 60, 24));
-    }
 }
 
 TEST(SortableItem, RecordsInsideAndOutsideASortableList)
