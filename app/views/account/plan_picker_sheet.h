@@ -8,7 +8,7 @@
 //   const std::optional<QString> id = co_await PlanPickerSheet::show(card);
 
 #include "app/pages/screen.h"
-#include "app/views/account/plan_picker_content.h"
+#include "app/features/account/plan_picker_content.h"
 
 #include <QCoroTask>
 

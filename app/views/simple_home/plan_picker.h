@@ -9,7 +9,7 @@
 //   const std::optional<QString> id = co_await LmPlanPicker::show(page);
 
 #include "app/pages/screen.h"
-#include "app/views/account/plan_picker_content.h"
+#include "app/features/account/plan_picker_content.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "app/views/account/plan_picker_content.h"
+#include "app/features/account/plan_picker_content.h"
 
 #include "app/models/account_portal.h"
 #include "app/providers/action/lm_account.h"
