@@ -358,9 +358,11 @@ TEST(DisclaimerReading, AReaderReadsTheIntroAndEveryNumberedTermInOrder)
 }
 
 // The consent page at the top and at the end, narrow and wide, and the
-// reading page.
+// reading page, in the English catalogue's words (as the program shows
+// them; without a catalogue the built-in texts would read).
 TEST(DisclaimerScreens, ConsentAtTheTopAndTheEndNarrowAndWideAndTheReadingPage)
 {
+    (void)AppLocalizations::load(Locale(QStringLiteral("en")));
     for (const auto &[size, name] : {std::pair{kNarrow, "narrow"}, std::pair{kWide, "wide"}}) {
         SCOPED_TRACE(name);
         ConsentScene s(size);
