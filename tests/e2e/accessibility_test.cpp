@@ -462,7 +462,7 @@ TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
     read(app, "tools");
-    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "theme", [] { return true; }), "");
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", whole.center()), whole, "theme", [] { return true; }), "");
     read(app, "theme settings");
 
     // The other settings screens, each opened from its row (the wheel brings

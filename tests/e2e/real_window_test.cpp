@@ -632,7 +632,8 @@ TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
     ASSERT_EQ(clickUntil(app, labelled("Simplified Chinese"), whole, "chinese",
                          [&] { return app.control.read("locale") == "zh_CN"; }),
               "");
-    EXPECT_TRUE(app.waitFor([&] { return shown("语言") && shown("主题"); })) << "the tools page's rows are not in Chinese";
+    EXPECT_TRUE(app.waitFor([&] { return shown("语言") && !shown("Language"); }))
+        << "the tools page's rows are not in Chinese";
     // The sidebar's entries follow too: no English name is left on the screen.
     EXPECT_TRUE(app.waitFor([&] { return !shown("Tools") && !shown("Dashboard") && !shown("Profiles"); }))
         << "the sidebar kept its English names";
@@ -640,7 +641,7 @@ TEST_F(RealWindow, toolsLanguageAboutDeveloperModeAndTheStatement)
     ASSERT_EQ(clickUntil(app, labelled("语言"), whole, "language-dialog-chinese", [&] { return shown("默认"); }), "");
     ASSERT_EQ(clickUntil(app, labelled("默认"), whole, "default", [&] { return app.control.read("locale").is_null(); }),
               "");
-    EXPECT_TRUE(app.waitFor([&] { return shown("Language") && shown("Theme"); })) << "Default did not bring English back";
+    EXPECT_TRUE(app.waitFor([&] { return shown("Language") && !shown("语言"); })) << "Default did not bring English back";
     EXPECT_TRUE(app.waitFor([&] { return savedLocale().is_null(); })) << savedLocale().dump();
 
     // About, then five clicks on the icon: the notice, and the Tools page
@@ -828,7 +829,9 @@ TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
     ASSERT_EQ(clickUntil(app, tools, whole, "theme-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "theme", [&] { return app.shown("themePreview").has_value(); }),
+    // The account rows come first: the Theme row may lie below the fold.
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", whole.center()), whole, "theme",
+                         [&] { return app.shown("themePreview").has_value(); }),
               "");
     EXPECT_LT(lightShare(stillScreen(), sidebar), 0.5) << "the default window is not dark";
 
@@ -861,7 +864,7 @@ TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
     ASSERT_TRUE(dock) << "no dock in the narrow window";
     const QImage floatingDock = stillScreen();
     if (!app.shown("themeBody"))
-        ASSERT_EQ(clickUntil(app, labelled("Theme"), window->rect, "theme-narrow",
+        ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", window->rect.center()), window->rect, "theme-narrow",
                              [&] { return app.shown("themePreview").has_value(); }),
                   "");
     const std::optional<QRect> body = app.settled("themeBody");
@@ -1835,7 +1838,7 @@ TEST_F(RealWindow, theThemePageSetsTheSeedTheTextScaleAndTheFontFamily)
     ASSERT_EQ(clickUntil(app, tools, whole, "colours-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
-    ASSERT_EQ(clickUntil(app, labelled("Theme"), whole, "colours-theme",
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", whole.center()), whole, "colours-theme",
                          [&] { return app.shown("themePreview").has_value(); }),
               "");
     const std::optional<QRect> body = app.settled("themeBody");
