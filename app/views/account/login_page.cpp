@@ -14,6 +14,7 @@
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/scroll/scroll_bar.h"
 
 #include "platform/cells/cells.h"
 #include "platform/cells/task.h"
@@ -53,6 +54,11 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The kit's bar over the area, as every other scroll area has: Qt's own
+    // bars would paint in the platform's light colours on the dark window.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new CommonScrollBar(scroll, nullptr);
     outer->addWidget(scroll);
 
     auto *body = new LmSurface(scroll);
