@@ -63,16 +63,20 @@ LmLoginPage::LmLoginPage(QWidget *parent)
 
     auto *body = new LmSurface(scroll);
     scroll->setWidget(body);
+    // The 22 at the sides lie inside the column, so that the card's shadow,
+    // a sibling grown past the card, spreads there instead of being cut at
+    // the card's own edges.
+    constexpr int side = 22;
     auto *centre = new QHBoxLayout(body);
-    centre->setContentsMargins(22, 32, 22, 32);
+    centre->setContentsMargins(0, 32, 0, 32);
     auto *column = new QWidget(body);
-    column->setMaximumWidth(400);
+    column->setMaximumWidth(400 + 2 * side);
     // The column takes the width up to its cap; the sides share the rest.
     centre->addStretch(1);
     centre->addWidget(column, 1000);
     centre->addStretch(1);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(side, 0, side, 0);
     layout->setSpacing(0);
     // Centred in the height too: the stretches above and below share what
     // the column does not fill.
