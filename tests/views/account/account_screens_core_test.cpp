@@ -240,6 +240,9 @@ TEST_F(AccountScreensCoreTest, SigningOutFromToolsEmptiesTheProfilesAndRevokesTh
 
     click(signOut);
     ASSERT_TRUE(spinUntil([&] { return gate->shows() == GateShows::login && profiles().isEmpty(); }));
+    // The logout is sent after the login page shows; on a busy machine it
+    // has not reached the server yet.
+    ASSERT_TRUE(spinUntil([&] { return !portal.requestsTo(QStringLiteral("auth/logout")).isEmpty(); }));
     lmaccounttest::drain(portal);
 
     EXPECT_EQ(notices.recorded().messages().size(), 2);
