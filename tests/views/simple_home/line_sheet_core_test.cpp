@@ -156,14 +156,15 @@ TEST_F(LineSheetCoreTest, TheCardNamesTheLineAndTheProxyTheCoreReachesAndGoesInD
 {
     const std::optional<Group> automatic = coreGroup(QStringLiteral("Auto"));
     ASSERT_TRUE(automatic.has_value());
-    ASSERT_TRUE(automatic->now.has_value() && !automatic->now->isEmpty()) << "the core reports Auto's choice";
+    // Auto's checks stay unanswered: the core keeps its first member.
+    ASSERT_EQ(automatic->now, QStringLiteral("hk")) << "the core reports Auto's choice";
     ASSERT_EQ(coreGroup(QStringLiteral("Proxy")).value_or(Group{}).now, QStringLiteral("Auto"));
 
     LmLineCard *card = home->lineCard();
     ASSERT_TRUE(card->isVisible());
     EXPECT_EQ(card->content().groupName, QStringLiteral("Proxy"));
     EXPECT_EQ(card->name()->text(), QStringLiteral("Auto"));
-    EXPECT_EQ(card->reached()->text(), QStringLiteral("正在走 ") + *automatic->now);
+    EXPECT_EQ(card->reached()->text(), QStringLiteral("正在走 hk"));
     EXPECT_FALSE(card->delay()->isVisible()) << "nothing tested yet";
 
     scene->container().notifier(patchClashConfigProvider).update([](const PatchClashConfig &patch) {
