@@ -118,11 +118,9 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
             if (_issues.value(id) == item.issues)
                 return;
             _issues.insert(id, item.issues);
-            // A row whose end gains or loses the tip button is built again.
-            if (at >= 0) {
-                _rows.clear();
-                _list->reload();
-            }
+            // Only this proxy's row, if it is built, takes its new issues.
+            if (CustomProxyItem *row = rowOf(id); row && at >= 0)
+                row->setContent(itemContentAt(int(at)));
         });
 }
 
