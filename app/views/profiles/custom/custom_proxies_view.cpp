@@ -57,6 +57,8 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
         return commonProxyDecorator(row, lift, parent);
     };
+    // A row that scrolls out shows the next proxy that scrolls in.
+    options.reuseRow = [this](QWidget *row, int index) { return showRow(row, index); };
     _list = new SuperSliverReorderableList(
         [this](int index) { return buildRow(index); }, 0,
         [this](int from, int to) {
@@ -219,9 +221,8 @@ QWidget *CustomProxiesView::buildRow(int index)
 {
     if (index < 0 || index >= _content.visible.size())
         return new QWidget;
-    const qint64 id = _content.visible.at(index).id;
-    auto *row = new CustomProxyItem([this, id] { toggle(id); },
-                                    [this, id] {
+    auto *row = new CustomProxyItem([this](qint64 id) { toggle(id); },
+                                    [this](qint64 id) {
                                         for (const CustomProxy &proxy : std::as_const(_content.proxies)) {
                                             if (proxy.id == id) {
                                                 cells::spawn(openForm(proxy), u"custom proxy form"_s);
@@ -229,12 +230,24 @@ QWidget *CustomProxiesView::buildRow(int index)
                                             }
                                         }
                                     });
-    row->setObjectName(QString::number(id));
-    row->setContent(itemContentAt(index));
+    (void)showRow(row, index);
     if (_content.draggable)
         new DragStartListener(row, DragStartListener::Kind::delayed);
-    _rows.insert(id, row);
     return row;
+}
+
+bool CustomProxiesView::showRow(QWidget *widget, int index)
+{
+    auto *row = dynamic_cast<CustomProxyItem *>(widget);
+    if (!row || index < 0 || index >= _content.visible.size())
+        return false;
+    if (const qint64 before = row->content().id; _rows.value(before) == row)
+        _rows.remove(before);
+    const customproxies::ItemContent content = itemContentAt(index);
+    row->setObjectName(QString::number(content.id));
+    row->setContent(content);
+    _rows.insert(content.id, row);
+    return true;
 }
 
 void CustomProxiesView::setQuery(const QString &text)

@@ -24,7 +24,7 @@ QWidget *trailingOf(CustomIssueButton *issues, CommonCheckBox *check)
 
 } // namespace
 
-CustomProxyItem::CustomProxyItem(std::function<void()> onToggle, std::function<void()> onOpen, QWidget *parent)
+CustomProxyItem::CustomProxyItem(Intent onToggle, Intent onOpen, QWidget *parent)
     : ui::View(parent)
     , _onToggle(std::move(onToggle))
     , _onOpen(std::move(onOpen))
@@ -34,7 +34,7 @@ CustomProxyItem::CustomProxyItem(std::function<void()> onToggle, std::function<v
     , _issues(new CustomIssueButton)
     , _check(new CommonCheckBox(false, [this](bool) {
         if (_onToggle)
-            _onToggle();
+            _onToggle(_content.id);
     }))
     , _item(new DecorationListItem({.title = _title,
                                     .subtitle = _subtitle,
@@ -82,12 +82,9 @@ void CustomProxyItem::setContent(const customproxies::ItemContent &content)
 
 void CustomProxyItem::tap()
 {
-    if (_content.selecting) {
-        if (_onToggle)
-            _onToggle();
-    } else if (_onOpen) {
-        _onOpen();
-    }
+    const Intent &run = _content.selecting ? _onToggle : _onOpen;
+    if (run)
+        run(_content.id);
 }
 
 int CustomProxyItem::heightForWidth(int width) const

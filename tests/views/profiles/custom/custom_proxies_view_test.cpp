@@ -15,7 +15,10 @@
 #include "app/views/profiles/custom/custom_proxy_item.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/scroll/scroll.h"
 #include "app/widgets/text/text.h"
+#include "platform/ui/scroll/scroll_position.h"
 
 namespace customproxiesviewtest {
 
@@ -219,6 +222,44 @@ TEST_F(CustomProxiesViewTest, ATipThatComesLaterGetsItsRoomInTheRow)
         }
     }
     EXPECT_EQ(page->rowOf(2), other) << "the other row is not built again";
+}
+
+// Rows that scroll out are given to the proxies that scroll in: each row in
+// view shows its own proxy, and a tap acts on the proxy it shows now.
+TEST_F(CustomProxiesViewTest, RowsScrolledIntoViewShowAndActOnTheirOwnProxies)
+{
+    QList<CustomProxy> many;
+    for (int id = 1; id <= 60; ++id)
+        many.append(httpProxy(id, u"node-%1"_s.arg(id), 8000 + id, u"a%1"_s.arg(id, 2, 10, QLatin1Char('0'))));
+    open(many);
+    page->toggle(1);
+    settle();
+    const QPointer<CustomProxyItem> firstRow = page->rowOf(1);
+    ASSERT_NE(firstRow, nullptr);
+    ui::ScrollPosition *position = page->scrollView()->position();
+    for (const double offset : {position->metrics().maxScrollExtent, 1200.0}) {
+        position->jumpTo(offset);
+        settle();
+        for (const int index : page->list()->builtRows()) {
+            auto *row = dynamic_cast<CustomProxyItem *>(page->list()->rowWidget(index));
+            ASSERT_NE(row, nullptr) << index;
+            const CustomProxy &proxy = page->content().visible.at(index);
+            EXPECT_EQ(row->content().name, proxy.name()) << index;
+            EXPECT_EQ(row->content().selected, proxy.id == 1) << index;
+            EXPECT_EQ(page->rowOf(proxy.id), row) << index;
+        }
+    }
+    EXPECT_TRUE(firstRow) << "the first row was kept for the rows that came in";
+
+    position->jumpTo(position->metrics().maxScrollExtent);
+    settle();
+    auto *last = dynamic_cast<CustomProxyItem *>(page->list()->rowWidget(59));
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->content().id, 60);
+    last->tap();
+    settle();
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{1, 60}));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(CustomProxiesViewTest, LeavingReappliesOnlyAfterARealChange)
