@@ -106,23 +106,15 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
             return ids;
         },
         [this](const qint64 &id, cells::Ref &ref) {
-            const qsizetype at = _content.visibleIds.indexOf(id);
-            const CustomProxy *proxy = nullptr;
-            for (const CustomProxy &held : std::as_const(_content.proxies)) {
-                if (held.id == id)
-                    proxy = &held;
-            }
-            if (!proxy)
+            const QString issues = customproxies::customProxyIssuesOf(ref, id);
+            if (_issues.value(id) == issues)
                 return;
-            const customproxies::ItemContent item = customproxies::customProxyItemContent(
-                ref, *proxy, _content.selecting, _content.visibleSelected.contains(id),
-                itemPositionOf(qsizetype(at < 0 ? 0 : at), qsizetype(_content.visibleIds.size())));
-            if (_issues.value(id) == item.issues)
-                return;
-            _issues.insert(id, item.issues);
+            _issues.insert(id, issues);
             // Only this proxy's row, if it is built, takes its new issues.
-            if (CustomProxyItem *row = rowOf(id); row && at >= 0)
-                row->setContent(itemContentAt(int(at)));
+            if (CustomProxyItem *row = rowOf(id)) {
+                if (const qsizetype at = _content.visibleIds.indexOf(id); at >= 0)
+                    row->setContent(itemContentAt(int(at)));
+            }
         });
 }
 
