@@ -21,14 +21,12 @@
 #include "app/views/profiles/custom/custom_proxies_view.h"
 #include "app/widgets/scroll/scroll.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/shown_window.h"
 #include "bench/side_by_side.h"
-#include "platform/cells/cells.h"
-#include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/motion/motion.h"
 #include "platform/ui/scroll/scroll_position.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -39,7 +37,10 @@
 namespace customproxiesbench {
 
 constexpr int kProxies = 5000;
-const QSize kViewSize(1000, 800);
+const QSize kViewSize = benchhelpers::kBenchViewSize;
+
+using benchhelpers::settleFrame;
+using Shown = benchhelpers::ShownWindow;
 const char *const kTypes[] = {"http", "socks5", "ss", "trojan", "vmess"};
 
 QString nameAt(int i)
@@ -67,14 +68,6 @@ QList<CustomProxy> proxies()
     return out;
 }
 
-// Events the last step left queued (a layout, a repaint) are handled
-// before the next render of the same side.
-void settleFrame()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The page in its own window over its own container, and a plain list in
 // another, both at the view's size and off screen.
 struct Views
@@ -84,14 +77,9 @@ struct Views
               customProxiesProvider.overrideWithValue(proxies()),
               customProxyListIssuesProvider.overrideWithValue(OrderedMap<qint64, CustomIssues>()),
           })
+        , pageShown(&container)
     {
-        pageWindow.setAttribute(Qt::WA_DontShowOnScreen);
-        cells::provideContainer(&pageWindow, container);
-        pageWindow.resize(kViewSize);
-        page = makeScreen<CustomProxiesView>(&pageWindow);
-        page->setGeometry(QRect(QPoint(0, 0), kViewSize));
-        pageWindow.show();
-        page->show();
+        page = pageShown.show(makeScreen<CustomProxiesView>(&pageShown.window));
         for (int i = 0; i < 5 && !page->content().loaded; ++i) {
             settleFrame();
             QCoreApplication::processEvents();
@@ -104,13 +92,9 @@ struct Views
             names.append(proxy.name());
             plainFields.append({proxy.name(), proxy.type(), proxy.server().value_or(QString())});
         }
-        listWindow.setAttribute(Qt::WA_DontShowOnScreen);
-        listWindow.resize(kViewSize);
-        listView = new QListView(&listWindow);
+        listView = listShown.show(new QListView);
         listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        listView->setGeometry(QRect(QPoint(0, 0), kViewSize));
         listView->setModel(&model);
-        listWindow.show();
         QCoreApplication::processEvents();
     }
 
@@ -119,12 +103,12 @@ struct Views
     void renderPage()
     {
         settleFrame();
-        pageWindow.render(&pageImage);
+        pageShown.render();
     }
     void renderList()
     {
         settleFrame();
-        listWindow.render(&listImage);
+        listShown.render();
     }
 
     struct PlainFields
@@ -135,15 +119,13 @@ struct Views
     };
 
     cells::ProviderContainer container;
-    QWidget pageWindow;
-    QWidget listWindow;
+    Shown pageShown;
+    Shown listShown;
     CustomProxiesView *page = nullptr;
     QListView *listView = nullptr;
     QStringList names;
     QList<PlainFields> plainFields;
     QStringListModel model;
-    QImage pageImage{kViewSize, QImage::Format_ARGB32_Premultiplied};
-    QImage listImage{kViewSize, QImage::Format_ARGB32_Premultiplied};
 };
 
 void BM_SearchLetter(benchmark::State &state)
