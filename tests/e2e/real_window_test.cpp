@@ -2089,7 +2089,8 @@ TEST_F(RealWindow, aProxyGroupAddedWithItsSuggestedIconAndCopiedReachesTheCore)
                          [&] { return app.control.read("currentPageLabel") == "profiles"; }),
               "");
     ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "web-add-profile", [&] { return shown("Custom"); }), "");
-    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "web-editor", [&] { return shown("Import") && shown("Rule"); }),
+    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "web-editor",
+                         [&] { return shown("Import") && shown("Proxy group is empty"); }),
               "");
     ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "web-group-form", [&] { return shown("Add nodes"); }), "");
     const std::optional<QRect> name = labelled("Name");
@@ -2212,9 +2213,10 @@ TEST_F(RealWindow, aCustomProxyRenamedOnItsPageIsAppliedToTheGroupsThatNameIt)
     ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
     ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
     ASSERT_EQ(call("selectProfile", json::array({profileId})), "");
-    ASSERT_EQ(call("setRunning", json::array({true})), "");
+    // Started once the core holds the profile.
     ASSERT_TRUE(app.waitFor([&] { return membersOfOut() == QStringList{QStringLiteral("up")}; }))
         << "the core never reported Out with up\n" << app.output().right(3000).constData();
+    ASSERT_EQ(call("setRunning", json::array({true})), "");
 
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "up-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
