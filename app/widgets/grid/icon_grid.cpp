@@ -1,8 +1,7 @@
 #include "app/widgets/grid/icon_grid.h"
 
-#include "app/icons/icon_theme.h"
 #include "app/widgets/accessibility/accessibility.h"
-#include "app/widgets/pictures/target_icon.h"
+#include "app/widgets/pictures/painted_target_icon.h"
 #include "app/widgets/popups/tooltip.h"
 #include "app/widgets/text/text_block.h"
 
@@ -81,10 +80,7 @@ IconGridTile::IconGridTile(QWidget *parent, const IconGridStyle &st)
 {
     KitAccessibility::installKitInterfaces();
     KitAccessibility::setRole(this, QAccessible::Button);
-    new IconTheme(this, {.size = st.iconSide});
-    _icon = new CommonTargetIcon({}, this);
-    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    KitAccessibility::setHidden(_icon, true);
+    _icon = new PaintedTargetIcon(this, int(std::lround(st.iconSide)));
     _tooltip = new Tooltip(this);
 }
 
@@ -100,7 +96,7 @@ void IconGridTile::setItem(int index, const IconGridItem &item, bool isCurrent, 
     _item = item;
     _current = isCurrent;
     if (newUrl)
-        _icon->setContent({.url = _item.url, .fallbackName = std::nullopt});
+        _icon->setUrl(_item.url);
     _shownLabelWidth = -1;
     _tooltip->setMessage(_item.label);
     setAccessibleLabel(_item.label);
@@ -113,28 +109,41 @@ QRectF IconGridTile::squareRect() const
     return {(width() - _st.squareSide) / 2, 0, _st.squareSide, _st.squareSide};
 }
 
-void IconGridTile::resizeEvent(QResizeEvent *event)
+QPoint IconGridTile::iconTopLeft() const
 {
-    Control::resizeEvent(event);
     const QRectF square = squareRect();
     const double inset = (_st.squareSide - _st.iconSide) / 2;
-    _icon->setGeometry(QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect());
+    return QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect().topLeft();
+}
+
+void IconGridTile::routeSettled()
+{
+    _icon->routeSettled();
 }
 
 const QString &IconGridTile::shownLabel()
 {
     if (_shownLabelWidth != width()) {
-        const ui::Look &lk = look();
-        const QFontMetrics metrics(lk.textTheme().bodySmall.font(lk.textScale()));
+        const QFontMetrics metrics(labelFont());
         _shownLabel = metrics.elidedText(_item.label, Qt::ElideRight, width());
         _shownLabelWidth = width();
     }
     return _shownLabel;
 }
 
+const QFont &IconGridTile::labelFont()
+{
+    if (!_labelFont) {
+        const ui::Look &lk = look();
+        _labelFont = lk.textTheme().bodySmall.font(lk.textScale());
+    }
+    return *_labelFont;
+}
+
 void IconGridTile::lookChanged()
 {
     Control::lookChanged();
+    _labelFont.reset();
     _shownLabelWidth = -1;
     update();
 }
@@ -152,8 +161,9 @@ void IconGridTile::paintEvent(QPaintEvent *)
     const QColor fill = lk.color(state().hovered || state().pressed ? &colour::ColorScheme::surfaceContainerHigh
                                                                     : &colour::ColorScheme::surfaceContainer);
     painter.drawPixmap(square.topLeft(), squarePicture(_st, fill, border, devicePixelRatioF()));
+    _icon->paint(painter, iconTopLeft());
     const ui::TextStyle &style = lk.textTheme().bodySmall;
-    painter.setFont(style.font(lk.textScale()));
+    painter.setFont(labelFont());
     painter.setPen(style.color.value_or(lk.color(&colour::ColorScheme::onSurface)));
     const double top = square.bottom() + _st.labelGap;
     const QRectF box(0, top, width(), std::max(0.0, height() - top));
@@ -358,6 +368,8 @@ IconGridTile *IconGrid::makeTile()
         return tile;
     }
     auto *tile = new IconGridTile(this, _st);
+    if (routeSettled())
+        tile->routeSettled();
     tile->onSelect = [this](int index) {
         if (index >= 0 && index < _content.items.size() && onSelect)
             onSelect(_content.items[index].url);
@@ -481,7 +493,13 @@ void IconGrid::showEvent(QShowEvent *event)
 {
     View::showEvent(event);
     if (!_settled) {
-        _settled = std::make_unique<ui::RouteSettled>(this, [this] { updateTiles(); });
+        _settled = std::make_unique<ui::RouteSettled>(this, [this] {
+            for (const auto &[index, tile] : _shown)
+                tile->routeSettled();
+            for (IconGridTile *tile : _spare)
+                tile->routeSettled();
+            updateTiles();
+        });
         _settled->start();
     }
     watchAncestors();

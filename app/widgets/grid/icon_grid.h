@@ -17,6 +17,7 @@
 #include "platform/ui/controls/view.h"
 #include "platform/ui/route/route_motion.h"
 
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -25,9 +26,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class CommonTargetIcon;
+class PaintedTargetIcon;
 class Tooltip;
 class QAbstractScrollArea;
 
@@ -51,8 +53,10 @@ struct IconGridContent
     friend bool operator==(const IconGridContent &, const IconGridContent &) = default;
 };
 
-// One tile: the icon in its rounded square, the label under it. A control:
-// a click, Enter, Space and an assistive press select it.
+// One tile: the icon in its rounded square, the label under it, all painted
+// by the tile itself (a screenful of tiles is a screenful of widgets). A
+// control reporting a button named by the label, selected on the current
+// icon: a click, Enter, Space and an assistive press select it.
 class IconGridTile final : public ui::Control
 {
 public:
@@ -63,7 +67,9 @@ public:
     [[nodiscard]] int index() const { return _index; }
     [[nodiscard]] const IconGridItem &item() const { return _item; }
     [[nodiscard]] bool isCurrent() const { return _current; }
-    [[nodiscard]] CommonTargetIcon *icon() const { return _icon; }
+    [[nodiscard]] const PaintedTargetIcon &icon() const { return *_icon; }
+    // The grid's route has settled: the tile's icon is read.
+    void routeSettled();
     // Shows the label as plain text.
     [[nodiscard]] Tooltip &tooltip() const { return *_tooltip; }
 
@@ -73,7 +79,6 @@ public:
 protected:
     void activate() override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -83,17 +88,22 @@ protected:
 private:
     void cancelLongPress();
     [[nodiscard]] QRectF squareRect() const;
+    [[nodiscard]] QPoint iconTopLeft() const;
     // The label cut to the tile's width, made again when the text, the
     // width or the look changes.
     [[nodiscard]] const QString &shownLabel();
+    [[nodiscard]] const QFont &labelFont();
 
     const IconGridStyle &_st;
     int _index = -1;
     IconGridItem _item;
     bool _current = false;
     bool _deletable = false;
-    CommonTargetIcon *_icon;
+    PaintedTargetIcon *_icon;
     Tooltip *_tooltip;
+    // The label's font in the present look, made at the first paint after
+    // a change of look.
+    std::optional<QFont> _labelFont;
     QString _shownLabel;
     int _shownLabelWidth = -1;
     QPointer<QObject> _pendingLongPress;
