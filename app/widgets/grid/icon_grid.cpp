@@ -121,14 +121,53 @@ void IconGridTile::routeSettled()
     _icon->routeSettled();
 }
 
-const QString &IconGridTile::shownLabel()
+const QTextLayout &IconGridTile::labelLayout()
 {
-    if (_shownLabelWidth != width()) {
+    if (!_labelLayout || _shownLabelWidth != width()) {
         const QFontMetrics metrics(labelFont());
-        _shownLabel = metrics.elidedText(_item.label, Qt::ElideRight, width());
+        QString shown = metrics.elidedText(_item.label, Qt::ElideRight, width());
+        // One line: a line break reads as a space.
+        for (QChar &c : shown) {
+            if (c == u'\r' || c == u'\n')
+                c = u' ';
+        }
+        // The font as a painter on this tile takes it.
+        _labelLayout = std::make_unique<QTextLayout>(shown, QFont(labelFont().resolve(font()), this), this);
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        _labelLayout->setTextOption(option);
+        _labelLayout->setCacheEnabled(true);
+        _labelLayout->beginLayout();
+        QTextLine line = _labelLayout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        _labelLayout->endLayout();
         _shownLabelWidth = width();
     }
-    return _shownLabel;
+    return *_labelLayout;
+}
+
+void IconGridTile::paintLabel(QPainter &painter, const QRectF &box)
+{
+    const QTextLayout &layout = labelLayout();
+    if (layout.text().isEmpty() || layout.lineCount() == 0)
+        return;
+    const QTextLine line = layout.lineAt(0);
+    // Centred in the box and cut by it where it reaches beyond, as drawText
+    // with Qt::AlignHCenter places one line.
+    const double natural = line.naturalTextWidth();
+    const QRectF bounds(box.x() + (box.width() - natural) / 2, box.y(), natural, line.ascent() + line.descent());
+    const bool clip = !box.contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    line.draw(&painter, QPointF(box.x() + (box.width() - line.horizontalAdvance()) / 2, box.y()));
+    if (clip)
+        painter.restore();
 }
 
 const QFont &IconGridTile::labelFont()
@@ -146,6 +185,17 @@ void IconGridTile::lookChanged()
     _labelFont.reset();
     _shownLabelWidth = -1;
     update();
+}
+
+void IconGridTile::changeEvent(QEvent *event)
+{
+    // The label is laid out in the tile's font and direction.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        _labelFont.reset();
+        _shownLabelWidth = -1;
+        update();
+    }
+    Control::changeEvent(event);
 }
 
 void IconGridTile::paintEvent(QPaintEvent *)
@@ -166,8 +216,7 @@ void IconGridTile::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(style.color.value_or(lk.color(&colour::ColorScheme::onSurface)));
     const double top = square.bottom() + _st.labelGap;
-    const QRectF box(0, top, width(), std::max(0.0, height() - top));
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownLabel());
+    paintLabel(painter, QRectF(0, top, width(), std::max(0.0, height() - top)));
 }
 
 void IconGridTile::cancelLongPress()

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -84,14 +85,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void lookChanged() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void cancelLongPress();
     [[nodiscard]] QRectF squareRect() const;
     [[nodiscard]] QPoint iconTopLeft() const;
-    // The label cut to the tile's width, made again when the text, the
-    // width or the look changes.
-    [[nodiscard]] const QString &shownLabel();
+    // The label cut to the tile's width and laid out on one line, made again
+    // when the text, the width or the look changes: a tile paints twice or
+    // more per label (its window, a grab), each time without shaping again.
+    [[nodiscard]] const QTextLayout &labelLayout();
+    void paintLabel(QPainter &painter, const QRectF &box);
     [[nodiscard]] const QFont &labelFont();
 
     const IconGridStyle &_st;
@@ -104,7 +108,7 @@ private:
     // The label's font in the present look, made at the first paint after
     // a change of look.
     std::optional<QFont> _labelFont;
-    QString _shownLabel;
+    std::unique_ptr<QTextLayout> _labelLayout;
     int _shownLabelWidth = -1;
     QPointer<QObject> _pendingLongPress;
     // The press in progress asked to delete: its release selects nothing.
