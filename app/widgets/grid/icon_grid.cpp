@@ -121,30 +121,51 @@ void IconGridTile::routeSettled()
     _icon->routeSettled();
 }
 
+namespace {
+
+// `text` on one line in `font`, as drawText lays out one line.
+std::unique_ptr<QTextLayout> lineLayout(QString text, const QFont &font, QWidget *tile)
+{
+    // One line: a line break reads as a space.
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    auto layout = std::make_unique<QTextLayout>(text, font, tile);
+    QTextOption option;
+    option.setTextDirection(tile->layoutDirection());
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
 const QTextLayout &IconGridTile::labelLayout()
 {
     if (!_labelLayout || _shownLabelWidth != width()) {
-        const QFontMetrics metrics(labelFont());
-        QString shown = metrics.elidedText(_item.label, Qt::ElideRight, width());
-        // One line: a line break reads as a space.
-        for (QChar &c : shown) {
-            if (c == u'\r' || c == u'\n')
-                c = u' ';
-        }
         // The font as a painter on this tile takes it.
-        _labelLayout = std::make_unique<QTextLayout>(shown, QFont(labelFont().resolve(font()), this), this);
-        QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setAlignment(Qt::AlignLeft);
-        _labelLayout->setTextOption(option);
-        _labelLayout->setCacheEnabled(true);
-        _labelLayout->beginLayout();
-        QTextLine line = _labelLayout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(0x01000000);
-            line.setPosition(QPointF(0, 0));
+        const QFont font(labelFont().resolve(this->font()), this);
+        // Most labels fit: laid out whole, they are shaped once; one that
+        // does not (or ends in spaces, which a line's width leaves out) is
+        // cut with an ellipsis first.
+        const QString &label = _item.label;
+        _labelLayout.reset();
+        if (!label.isEmpty() && !label.back().isSpace()) {
+            _labelLayout = lineLayout(label, font, this);
+            if (_labelLayout->lineCount() == 0 || _labelLayout->lineAt(0).naturalTextWidth() > width())
+                _labelLayout.reset();
         }
-        _labelLayout->endLayout();
+        if (!_labelLayout)
+            _labelLayout = lineLayout(QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, width()), font, this);
         _shownLabelWidth = width();
     }
     return *_labelLayout;
