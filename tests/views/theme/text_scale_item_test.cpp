@@ -194,8 +194,12 @@ TEST(TextScaleItem, TheSampleGrowsOver200msWhileTheSliderRowKeepsItsSize)
 TEST(TextScaleItem, TheSliderRowsLettersAreHiddenFromAssistiveTechnology)
 {
     ScaleScene s;
-    const QList<TooltipText *> letters = s.item()->sliderRow()->findChildren<TooltipText *>();
-    ASSERT_FALSE(letters.isEmpty());
+    // The kit's text widgets carry no meta-object of their own: found by type.
+    QList<TooltipText *> letters;
+    for (QWidget *child : s.item()->sliderRow()->findChildren<QWidget *>())
+        if (auto *text = dynamic_cast<TooltipText *>(child))
+            letters.append(text);
+    ASSERT_EQ(letters.size(), 2);
     for (TooltipText *letter : letters) {
         EXPECT_EQ(letter->content().text, QStringLiteral("A"));
         EXPECT_TRUE(KitAccessibility::isHidden(letter));
