@@ -132,11 +132,6 @@ std::string momentName(const ::testing::TestParamInfo<bool> &info)
     return info.param ? std::string("at_sync_or_rename") : std::string("by_timer");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, KillDuringRestore, ::testing::Values(false), momentName);
-// Off until the restore switches in one step: a kill after the archived
-// profile files are copied in and before the restored settings are saved
-// leaves the restored profiles with the old settings (run it with
-// --gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Moments, KillDuringRestore, ::testing::Values(true), momentName);
+INSTANTIATE_TEST_SUITE_P(Moments, KillDuringRestore, ::testing::Values(false, true), momentName);
 
 } // namespace
