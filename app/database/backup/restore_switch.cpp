@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -197,6 +198,10 @@ void switchInNow(const QString &home, const RestoreSwitch &plan)
 
 void prepareNow(const QString &home, const QString &stagingPath, const QStringList &entries, RestoreSwitch &plan)
 {
+    // A journal `resume` could not settle is never written over: it is the
+    // only way back to one side of that restore.
+    if (QFileInfo::exists(RestoreSwitch::journalOf(home)))
+        throw std::runtime_error("An earlier restore is not settled yet; restart the application and try again");
     const QString folder = RestoreSwitch::folderOf(home);
     QDir(folder).removeRecursively();
     for (const QString &entry : entries) {
