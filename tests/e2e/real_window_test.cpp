@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -2219,6 +2220,144 @@ TEST_F(RealWindow, theSignInWithItsCodeBringsThePlanAndSigningOutFromToolsEndsIt
     EXPECT_FALSE(preferences.readAll().contains(token));
     EXPECT_FALSE(app.output().contains(token));
     EXPECT_FALSE(again.output().contains(token));
+}
+
+// Simple mode, at its default, for an account without a two-step code and
+// one usable plan on the portal's stand-in: after the statement and the
+// sign-in the program holds two pages, the simple home and Tools, with the
+// plan's profile current. The round button connects (the chip reads
+// "已连接" and the run time counts; a page fetched through the mixed port
+// moves the speed line) and disconnects again; the Tools switch "简洁模式"
+// brings the full pages back, and a second click leaves the two.
+TEST_F(RealWindow, theSimpleHomeConnectsWithItsRoundButtonAndToolsTurnsSimpleModeOff)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "curl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    PortalTestServer portal;
+    ASSERT_TRUE(portal.start());
+    const QString email = QStringLiteral("simple@example.com");
+    const QString password = QStringLiteral("pw");
+    portal.addAccount({.email = email,
+                       .password = password,
+                       .subscriptions = {portal.subscription(QStringLiteral("1"), QStringLiteral("Basic"))}});
+    _settings["lookupEndpoints"]["accountPortal"] = {{"apiBase", portal.apiBase().toStdString()}};
+    ASSERT_TRUE(savePreferences());
+    // The texts the simple home shows, in the widgets' order.
+    const auto homeTexts = [](Program &app) {
+        return app.shown("simpleHomeBody") ? app.texts("simpleHomeBody") : QStringList();
+    };
+    const auto firstMatching = [](const QStringList &texts, const QRegularExpression &pattern) {
+        for (const QString &text : texts) {
+            if (pattern.match(text).hasMatch())
+                return text;
+        }
+        return QString();
+    };
+    const QRegularExpression runTime(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression speed(QStringLiteral("/s"));
+    const auto pages = [](Program &app) {
+        QStringList shown;
+        for (const char *page : {"Dashboard", "Proxies", "Profiles", "Tools"}) {
+            if (app.shown(page))
+                shown.append(QLatin1String(page));
+        }
+        return shown;
+    };
+
+    Program app(_env);
+    std::optional<XWindow> window;
+    ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); })) << app.output().constData();
+    const std::optional<QRect> statement = app.settled("disclaimerBody");
+    ASSERT_TRUE(statement) << app.output().constData();
+    ASSERT_TRUE(app.waitFor(
+        [&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(statement->center(), 3); }));
+    ASSERT_EQ(clickUntil(app, app.settled("disclaimerAgree"), window->rect, "simple-login",
+                         [&] { return app.shown("lmLoginEmail").has_value(); }),
+              "");
+    for (const auto &[field, typed] : {std::pair{"lmLoginEmail", email}, std::pair{"lmLoginPassword", password}}) {
+        const std::optional<QRect> place = app.settled(field);
+        ASSERT_TRUE(place) << field;
+        ASSERT_TRUE(_desktop.click(place->center()));
+        ASSERT_TRUE(_desktop.type(typed));
+    }
+    ASSERT_EQ(clickUntil(app, app.settled("lmLoginSubmit"), window->rect, "simple-home",
+                         [&] { return app.shown("lmConnectButton").has_value(); }),
+              "");
+    EXPECT_EQ(app.control.read("simpleMode"), true);
+    EXPECT_EQ(app.control.read("currentPageLabel"), "dashboard");
+    ASSERT_TRUE(app.waitFor([&] { return pages(app) == QStringList{"Dashboard", "Tools"}; }))
+        << pages(app).join(u' ').toStdString();
+    ASSERT_TRUE(app.waitFor([&] {
+        const json profile = app.control.read("currentProfile");
+        return profile.is_object()
+               && profile.value("url", std::string()) == portal.subscriptionUrl(QStringLiteral("1")).toStdString();
+    })) << app.control.read("profiles").dump();
+    EXPECT_TRUE(homeTexts(app).contains(QStringLiteral("未连接"))) << homeTexts(app).join(u'|').toStdString();
+
+    // The round button connects.
+    ASSERT_EQ(clickUntil(app, app.settled("lmConnectButton"), window->rect, "simple-connected",
+                         [&] { return !app.control.read("runTime").is_null(); }),
+              "")
+        << app.output().right(3000).constData();
+    ASSERT_TRUE(app.waitFor([&] { return homeTexts(app).contains(QStringLiteral("已连接")); }))
+        << homeTexts(app).join(u'|').toStdString();
+    const QString startedAt = firstMatching(homeTexts(app), runTime);
+    ASSERT_FALSE(startedAt.isEmpty()) << homeTexts(app).join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor([&] {
+        const QString now = firstMatching(homeTexts(app), runTime);
+        return !now.isEmpty() && now != startedAt;
+    })) << "the run time does not count";
+    // The plan's only proxy is a stand-in address: the line goes direct, so
+    // that the page arrives through the mixed port.
+    ASSERT_TRUE(app.control.call("changeProxyDebounce", {"Choice", "DIRECT"}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] {
+        for (const json &group : app.control.read("groups"))
+            if (group.value("name", std::string()) == "Choice")
+                return group.value("now", std::string()) == "DIRECT";
+        return false;
+    })) << app.control.read("groups").dump();
+    const QString speedBefore = firstMatching(homeTexts(app), speed);
+    ASSERT_FALSE(speedBefore.isEmpty()) << homeTexts(app).join(u'|').toStdString();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                        QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                        _origin.url(QStringLiteral("/page"))});
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(curl.readAllStandardOutput(), pageBody) << curl.readAllStandardError().constData();
+    EXPECT_TRUE(app.waitFor([&] { return firstMatching(homeTexts(app), speed) != speedBefore; }))
+        << "the speed line stayed at " << speedBefore.toStdString();
+    stillScreen();
+    step("simple-fetched");
+
+    // And disconnects.
+    ASSERT_EQ(clickUntil(app, app.settled("lmConnectButton"), window->rect, "simple-stopped",
+                         [&] { return app.control.read("runTime").is_null(); }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return homeTexts(app).contains(QStringLiteral("未连接")); }))
+        << homeTexts(app).join(u'|').toStdString();
+
+    // Tools → "简洁模式": the full pages, then the two again.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), window->rect, "simple-tools",
+                         [&] { return app.shown("toolsSimpleModeSwitch").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("toolsSimpleModeSwitch"), window->rect, "simple-mode-off",
+                         [&] { return pages(app) == QStringList{"Dashboard", "Proxies", "Profiles", "Tools"}; }),
+              "")
+        << pages(app).join(u' ').toStdString();
+    EXPECT_EQ(app.control.read("simpleMode"), false);
+    ASSERT_EQ(clickUntil(app, app.settled("toolsSimpleModeSwitch"), window->rect, "simple-mode-on",
+                         [&] { return pages(app) == QStringList{"Dashboard", "Tools"}; }),
+              "")
+        << pages(app).join(u' ').toStdString();
+    EXPECT_EQ(app.control.read("simpleMode"), true);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
 } // namespace realwindowtest
