@@ -209,6 +209,8 @@ QCoro::Task<> BackupAction::applyRestore(MigrationData data, RestoreOption optio
     // journal, the rows' commit decides, the settings follow (restore_switch.h).
     const QString home = co_await appPath().homeDirPath();
     co_await RestoreSwitch::resume(home, db, *prefs);
+    if (QFileInfo::exists(RestoreSwitch::journalOf(home)))
+        throw MessageException(lookupMessage(QStringLiteral("restoreNotSettled")));
     const std::optional<QString> settingsText =
         settings ? std::optional<QString>(QString::fromStdString(settings->toJson().dump())) : std::nullopt;
     const RestoreSwitch plan = co_await RestoreSwitch::prepare(home, stagingPath, BackupEntries::ofData(data),
