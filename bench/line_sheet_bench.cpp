@@ -11,6 +11,7 @@
 #include "app/views/simple_home/line_sheet.h"
 #include "app/widgets/account_portal/lm_line_list.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/shown_window.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -59,34 +60,6 @@ void settleFrame()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A window that shows one widget at the view's size, off screen.
-struct Shown
-{
-    explicit Shown(cells::ProviderContainer *container = nullptr)
-    {
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        if (container)
-            cells::provideContainer(&window, *container);
-        window.resize(kViewSize);
-    }
-    template <class W>
-    W *show(W *widget)
-    {
-        widget->setParent(&window);
-        widget->setGeometry(QRect(QPoint(0, 0), kViewSize));
-        window.show();
-        // The sheet's own static show() opens it over a page: the widget's
-        // is meant here.
-        static_cast<QWidget *>(widget)->show();
-        settleFrame();
-        return widget;
-    }
-    void render() { window.render(&image); }
-
-    QWidget window;
-    QImage image{kViewSize, QImage::Format_ARGB32_Premultiplied};
-};
-
 void BM_LineSheetOpen(benchmark::State &state)
 {
     cells::ProviderContainer container({
@@ -108,7 +81,7 @@ void BM_LineSheetOpen(benchmark::State &state)
     runSideBySide(
         state,
         [&] {
-            Shown shown(&container);
+            benchhelpers::ShownWindow shown(&container, kViewSize);
             LmLineSheet *sheet = shown.show(makeScreen<LmLineSheet>(QStringLiteral("Proxy"), &shown.window));
             settleFrame();
             shown.render();
@@ -126,7 +99,7 @@ void BM_LineSheetOpen(benchmark::State &state)
             }
         },
         [&] {
-            Shown shown;
+            benchhelpers::ShownWindow shown(nullptr, kViewSize);
             auto *list = shown.show(new QListView);
             list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
             list->setModel(&model);

@@ -45,7 +45,9 @@ struct ShownWindow
         widget->setParent(&window);
         widget->setGeometry(QRect(QPoint(0, 0), window.size()));
         window.show();
-        widget->show();
+        // QWidget's own show: a sheet's static show() would open it over a
+        // page instead.
+        static_cast<QWidget *>(widget)->show();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return widget;

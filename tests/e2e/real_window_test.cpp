@@ -2044,6 +2044,218 @@ TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// The pixels of `region` in the colour of the test's icon "web": an icon
+// of 28 px or more shows at least 400 of them.
+inline int webIconPixels(const QImage &image, const QRect &region)
+{
+    const QRect area = region.intersected(image.rect());
+    int matched = 0;
+    const auto near = [](int a, int b) { return std::abs(a - b) < 24; };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            matched += near(qRed(pixel), qRed(webIconColour)) && near(qGreen(pixel), qGreen(webIconColour))
+                           && near(qBlue(pixel), qBlue(webIconColour))
+                       ? 1
+                       : 0;
+        }
+    }
+    return matched;
+}
+
+// A custom profile's groups composed by clicks, with an icon set imported
+// from the test's server through the test control first: "Add profile",
+// Custom, the proxy-group section's Add; "Web" typed as the name, DIRECT
+// added from "Add nodes", the suggested icon "web" picked from the Icon row,
+// Save. The row's menu copies it as "Web-01" below it; leaving the editor
+// names the profile "Mine", and a click on its card makes it current. The
+// core then reports both groups with DIRECT and the icon's address.
+TEST_F(RealWindow, aProxyGroupAddedWithItsSuggestedIconAndCopiedReachesTheCore)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    json setId;
+    ASSERT_EQ(app.control.call("importIconSet", json::array({_origin.url(QStringLiteral("/icons.json")).toStdString(), "Test icons"}),
+                               &setId),
+              "");
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "web-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "web-add-profile", [&] { return shown("Custom"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "web-editor",
+                         [&] { return shown("Import") && shown("Proxy group is empty"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "web-group-form", [&] { return shown("Add nodes"); }), "");
+    const std::optional<QRect> name = labelled("Name");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(_desktop.click(QPoint(name->right() - 48, name->center().y())));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Web")));
+    stillScreen();
+    step("web-named");
+    ASSERT_EQ(clickUntil(app, labelled("Add nodes"), whole, "web-picker", [&] { return shown("Basic strategies"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Basic strategies"), whole, "web-strategies", [&] { return shown("DIRECT"); }),
+              "");
+    const std::optional<QRect> direct = labelled("DIRECT");
+    ASSERT_EQ(clickUntil(app, direct, *direct, "web-direct", [] { return true; }), "");
+    // The sheet's Back, right of the editor's own.
+    const auto sheetBack = [&]() -> std::optional<QRect> {
+        std::optional<QRect> back;
+        for (const json &place : app.control.value({{"command", "geometry"}, {"every", "Back"}}))
+            if (!back || place.value("x", 0) > back->x())
+                back = Program::rectOf(place);
+        return back;
+    };
+    ASSERT_EQ(clickUntil(app, sheetBack(), whole, "web-members", [&] { return shown("Icon") && shown("DIRECT"); }),
+              "");
+
+    // The icon picker suggests the set's "web" for the name "Web".
+    ASSERT_EQ(clickUntil(app, labelled("Icon"), whole, "web-icons", [&] { return shown("web"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("web"), whole, "web-icon-picked", [&] { return shown("Icon") && !shown("web"); }),
+              "");
+    ASSERT_TRUE(waitUntil([&] { return webIconPixels(_desktop.screen(), *labelled("Icon")) >= 400; }))
+        << "the Icon row does not show the icon";
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "web-saved", [&] { return !shown("Add nodes") && shown("Web"); }),
+              "");
+    std::optional<QRect> row = labelled("Web");
+    ASSERT_TRUE(row);
+    EXPECT_GE(webIconPixels(stillScreen(), *row), 400) << "the row Web does not show its icon";
+
+    // Copy from the row's menu: "Web-01" below it.
+    ASSERT_TRUE(_desktop.rightClick(row->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Copy").has_value(); })) << "no row menu with Copy";
+    stillScreen();
+    step("web-row-menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Copy"), whole, "web-copied", [&] { return shown("Web-01"); }), "");
+    row = labelled("Web");
+    const std::optional<QRect> copy = labelled("Web-01");
+    ASSERT_TRUE(row && copy);
+    EXPECT_GE(copy->top(), row->bottom()) << "the copy is not below its source";
+    EXPECT_GE(webIconPixels(stillScreen(), *copy), 400) << "the copy does not show the icon";
+
+    // Leaving names the profile; its card makes it current.
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "web-rename", [&] { return shown("Rename"); }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Mine")));
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "web-mine-card",
+                         [&] { return !shown("Rename") && shown("Mine"); }),
+              "");
+    const std::optional<QRect> card = labelled("Mine");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "web-mine-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Mine"; }),
+              "");
+    const std::string iconUrl = webIconUrl().toStdString();
+    const auto reported = [&] {
+        for (const char *name : {"Web", "Web-01"}) {
+            const json group = groupNamed(app, name);
+            if (group.is_null() || group.value("icon", "") != iconUrl)
+                return false;
+            QStringList members;
+            for (const json &member : group.value("all", json::array()))
+                members.append(QString::fromStdString(member.is_object() ? member.value("name", "") : member.get<std::string>()));
+            if (members != QStringList{QStringLiteral("DIRECT")})
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(app.waitFor(reported)) << app.control.read("groups").dump();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A current custom profile "Mine" whose group "Out" lists the custom proxy
+// "up" (the test's own HTTP proxy) and every request matches, set up
+// through the test control with the proxy running; then, by clicks: Tools,
+// "Custom profile resources", "Proxies", the row "up" renamed "up2" in its
+// form and saved, and the page left. The core then reports "Out" with
+// "up2", and a fetch through the mixed port passes the upstream.
+TEST_F(RealWindow, aCustomProxyRenamedOnItsPageIsAppliedToTheGroupsThatNameIt)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto call = [&](const char *action, json arguments, json *result = nullptr) {
+        return app.control.call(action, std::move(arguments), result).toStdString();
+    };
+    // The member names the core reports for the group "Out"; none without it.
+    const auto membersOfOut = [&]() -> std::optional<QStringList> {
+        const json group = groupNamed(app, "Out");
+        if (!group.is_object())
+            return std::nullopt;
+        QStringList names;
+        for (const json &member : group.value("all", json::array()))
+            names.append(QString::fromStdString(member.is_object() ? member.value("name", "") : member.get<std::string>()));
+        return names;
+    };
+
+    json id;
+    ASSERT_EQ(call("addCustomProfile", json::array({"Mine"}), &id), "");
+    ASSERT_TRUE(id.is_number_integer()) << id.dump();
+    const qint64 profileId = id.get<qint64>();
+    const json up = {{"name", "up"}, {"type", "http"}, {"server", "127.0.0.1"}, {"port", _upstream.serverPort()}};
+    ASSERT_EQ(call("putCustomProxy", json::array({up})), "");
+    const json group = {{"name", "Out"}, {"type", "select"}, {"proxies", {"up"}}};
+    ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
+    ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
+    ASSERT_EQ(call("selectProfile", json::array({profileId})), "");
+    // Started once the core holds the profile.
+    ASSERT_TRUE(app.waitFor([&] { return membersOfOut() == QStringList{QStringLiteral("up")}; }))
+        << "the core never reported Out with up\n" << app.output().right(3000).constData();
+    ASSERT_EQ(call("setRunning", json::array({true})), "");
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "up-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    const std::optional<QRect> resources = wheelToRow(app, "Custom profile resources", whole.center());
+    ASSERT_EQ(clickUntil(app, resources, whole, "up-resources", [&] { return shown("Proxies"); }), "");
+    // The row, not the sidebar's entry of the same name.
+    std::optional<QRect> row;
+    for (const json &place : app.control.value({{"command", "geometry"}, {"every", "Proxies"}}))
+        if (!row || place.value("x", 0) > row->x())
+            row = Program::rectOf(place);
+    ASSERT_EQ(clickUntil(app, row, whole, "up-proxies", [&] { return shown("up"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("up"), whole, "up-form", [&] { return shown("Name") && shown("Save"); }), "");
+    const std::optional<QRect> name = labelled("Name");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(_desktop.click(QPoint(name->right() - 48, name->center().y())));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("up2")));
+    stillScreen();
+    step("up-renamed");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "up-saved", [&] { return !shown("Save") && shown("up2"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "up-left", [&] { return !shown("up2") && shown("Proxies"); }), "");
+
+    std::optional<QStringList> members;
+    EXPECT_TRUE(app.waitFor([&] { return (members = membersOfOut()) == QStringList{QStringLiteral("up2")}; }))
+        << (members ? members->join(u',').toStdString() : std::string("no group Out"));
+    const int tunnels = _upstream.tunnels();
+    QByteArray answer;
+    EXPECT_TRUE(app.waitFor([&] {
+        answer = fetchThroughProxy("/generate_204");
+        return _upstream.tunnels() > tunnels;
+    })) << answer.constData();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 // The sign-in through the account portal (its stand-in on 127.0.0.1, with
 // an account that asks for a two-step code and has one usable plan
 // "Basic"): the statement first, then the login page; the e-mail, a

@@ -413,4 +413,21 @@ TEST_F(LmAccountTest, AnUnwritableCredentialStoreKeepsTheSessionInMemoryOnly)
     EXPECT_EQ(fresh->state().stage, LmAuthStage::loggedOut);
 }
 
+TEST_F(LmAccountTest, AContainerGoneWhileThePlanDownloadsEndsTheApplyWithoutTouchingIt)
+{
+    portal.setSubscriptions(kEmail, {portal.subscription(QStringLiteral("A"), QString())});
+    const QString download = QUrl(portal.subscriptionUrl(QStringLiteral("A"))).path();
+    portal.hold(download);
+    awaitTask(account().init());
+    QCoro::Task<> signingIn = account().login(kEmail, QStringLiteral("pw"));
+    ASSERT_TRUE(spinUntil([&] { return !portal.requestsTo(download).isEmpty(); }));
+
+    // The program's container goes while the download is out; the answer
+    // that comes after must find nothing to write to.
+    TearDown();
+    EXPECT_EQ(portal.release(download), 1);
+    drain(portal);
+    EXPECT_TRUE(spinUntil([&] { return signingIn.isReady(); }));
+}
+
 } // namespace lmaccounttest
