@@ -40,30 +40,6 @@ auto hasId(qint64 id)
     return [id](const Profile &profile) { return profile.id == id; };
 }
 
-// Whether `a` comes before `b` as the profiles are read back: ascending
-// order, those without one last, then ascending id (`ProfilesDao.query`).
-bool readBefore(const Profile &a, const Profile &b)
-{
-    if (a.order.has_value() != b.order.has_value())
-        return a.order.has_value();
-    if (a.order && *a.order != *b.order)
-        return *a.order < *b.order;
-    return a.id < b.id;
-}
-
-// `list` with `p` in place of the profile with its id or, when new, where
-// the next read (and the next start) puts it: the list never reorders
-// itself once the write is read back.
-QList<Profile> withPut(const QList<Profile> &list, const Profile &p)
-{
-    if (std::any_of(list.cbegin(), list.cend(), hasId(p.id)))
-        return ListExt::copyAndPut(list, p, hasId(p.id));
-    QList<Profile> out = list;
-    const auto at = std::find_if(out.cbegin(), out.cend(), [&](const Profile &q) { return readBefore(p, q); });
-    out.insert(at - out.cbegin(), p);
-    return out;
-}
-
 } // namespace profiles_detail
 
 const cells::StreamProvider<QList<Profile>> profilesStreamProvider{
@@ -100,7 +76,7 @@ void Profiles::put(const Profile &profile)
     const Profile p = labeled(profile);
     const Ptr current = shown();
     const std::optional<Profile> old = getProfile(*current, p.id);
-    QList<Profile> next = profiles_detail::withPut(*current, p);
+    QList<Profile> next = ListExt::copyAndPut(*current, p, profiles_detail::hasId(p.id));
     const QString newLabel = p.realLabel();
     if (p.type == ProfileType::custom || !old || old->realLabel() == newLabel) {
         optimistic(std::move(next), serialPut({p.id}));
@@ -123,7 +99,7 @@ void Profiles::put(const Profile &profile)
     }
     QList<qint64> ids;
     for (const Profile &c2 : std::as_const(renamed)) {
-        next = profiles_detail::withPut(next, c2);
+        next = ListExt::copyAndPut(next, c2, profiles_detail::hasId(c2.id));
         ids.append(c2.id);
     }
     ids.append(p.id);

@@ -194,7 +194,8 @@ TEST_P(KillAtEachWrite, TheStateIsBeforeOrAfterTheWrite)
         ASSERT_TRUE(attached(app)) << where << ": the program did not start\n" << app.output().right(4000).constData();
         if (k == 0) {
             ASSERT_TRUE(kind.prepare(app, context)) << where;
-            // The writes start from what a start finds: a clean exit, and
+            // The writes start from what a start finds (the list as shown
+            // after adds is not the order a start reads): a clean exit, and
             // the next start reads it.
             (void)app.control.command({{"command", "quit"}});
             if (!e2e::waitUntil([&] { return !app.running(); }, 10000))

@@ -104,42 +104,19 @@ Profiles::RewriteJob heldJob(Gate &gate)
     };
 }
 
-struct PutPlaceCase
+TEST_F(ProfilesCellTest, PutShowsANewProfileFirstThenTheDatabaseOrder)
 {
-    const char *name;
-    Profile put;
-    QList<qint64> shown;
-};
-
-class PutPlaceTest : public ProfilesCellTest, public ::testing::WithParamInterface<PutPlaceCase>
-{
-};
-
-// A new profile shows at once where the database reads it back (and the
-// next start does): the list does not reorder itself after the write.
-TEST_P(PutPlaceTest, ANewProfileShowsWhereTheNextReadPutsIt)
-{
-    const PutPlaceCase c = GetParam();
     store({profileOf(3, ProfileType::file, "c", 1), profileOf(4, ProfileType::file, "d", 0),
            profileOf(1, ProfileType::file, "a")});
     Profiles &profiles = loaded(3);
     EXPECT_EQ(profileIds(held()), (QList<qint64>{4, 3, 1})) << "ascending order, those without one last";
 
-    profiles.put(c.put);
-    EXPECT_EQ(profileIds(held()), c.shown);
-    drain();
-    EXPECT_EQ(journal(), QStringList{QStringLiteral("insert ") + QString::number(c.put.id) + u' ' + c.put.label});
-    const ProfilesQuery query = ProfilesDao(db(), keys).query();
-    EXPECT_EQ(profileIds(awaitTask(query.get())), c.shown);
-    EXPECT_EQ(profileIds(held()), c.shown);
+    profiles.put(profileOf(2, ProfileType::file, "b"));
+    EXPECT_EQ(profileIds(held()), (QList<qint64>{2, 4, 3, 1}));
+    EXPECT_TRUE(spinUntil([&] { return profileIds(held()) == QList<qint64>{4, 3, 1, 2}; }))
+        << "without an order, then by id";
+    EXPECT_EQ(journal(), QStringList{"insert 2 b"});
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Places, PutPlaceTest,
-    ::testing::Values(PutPlaceCase{"newestWithoutOrder", profileOf(5, ProfileType::file, "e"), {4, 3, 1, 5}},
-                      PutPlaceCase{"lowerIdWithoutOrder", profileOf(0, ProfileType::file, "z"), {4, 3, 0, 1}},
-                      PutPlaceCase{"withAnOrder", profileOf(2, ProfileType::file, "b", 0), {2, 4, 3, 1}}),
-    [](const ::testing::TestParamInfo<PutPlaceCase> &info) { return std::string(info.param.name); });
 
 struct LabelCase
 {
@@ -437,7 +414,7 @@ TEST_F(ProfilesCellTest, AnUpdateDuringAWriteWaitsForTheReRead)
         const auto stream = cells().read(profilesStreamProvider);
         return stream.hasValue() && profileIds(*stream.valueOrNull()).contains(50);
     }));
-    EXPECT_EQ(profileIds(held()), (QList<qint64>{1, 2})) << "held back";
+    EXPECT_EQ(profileIds(held()), (QList<qint64>{2, 1})) << "held back";
 
     credentials->writeGate = nullptr;
     keyWrite.open();
