@@ -159,7 +159,11 @@ TEST_F(TrayMenuTest, ALargeGroupScrollsInOneColumnWithinTheScreen)
 
     const QRect screen = submenu->screen()->availableGeometry();
     EXPECT_LE(submenu->height(), screen.height());
-    EXPECT_TRUE(screen.contains(submenu->geometry())) << "the submenu stays on the screen";
+    // The menu places itself once its size is known: on a busy machine a
+    // turn of the loop after it shows.
+    EXPECT_TRUE(spinUntil([&] { return screen.contains(submenu->geometry()); }))
+        << "the submenu stays on the screen, not at " << submenu->geometry().x() << "," << submenu->geometry().y()
+        << " " << submenu->width() << "x" << submenu->height();
     // One column: every row starts at the same left edge.
     const int left = submenu->actionGeometry(submenu->actions().first()).left();
     EXPECT_EQ(submenu->actionGeometry(submenu->actions().last()).left(), left);
