@@ -3,7 +3,9 @@
 #include "host/tray/tray_menu_item_view.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QThreadPool>
 #include <QVariantMap>
 
@@ -13,6 +15,38 @@
 namespace hosttray {
 
 namespace {
+
+// Keeps a submenu inside its screen's free area while it shows. Its rows are
+// made as it opens, and the menu could grow after it had placed itself, a
+// few pixels past the screen's edge.
+class OnScreen final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
+            return false;
+        auto *menu = static_cast<QMenu *>(watched);
+        if (!menu->isVisible() || !menu->screen())
+            return false;
+        const QRect free = menu->screen()->availableGeometry();
+        QRect placed = menu->geometry();
+        if (free.contains(placed))
+            return false;
+        placed.setHeight(std::min(placed.height(), free.height()));
+        placed.setWidth(std::min(placed.width(), free.width()));
+        placed.moveBottom(std::min(placed.bottom(), free.bottom()));
+        placed.moveRight(std::min(placed.right(), free.right()));
+        placed.moveTop(std::max(placed.top(), free.top()));
+        placed.moveLeft(std::max(placed.left(), free.left()));
+        menu->setGeometry(placed);
+        return false;
+    }
+};
 
 // Counts a callback of the menu while it runs.
 class Running
@@ -69,6 +103,7 @@ void addRows(QMenu &menu, const QVariantList &items, const TrayMenu::OnSelect &o
         if (type == QLatin1String("submenu")) {
             auto *submenu = new QMenu(text, &menu);
             submenu->setStyle(trayMenuStyle());
+            submenu->installEventFilter(new OnScreen(submenu));
             // Its rows are made when it first opens: a group of thousands of
             // proxies costs a menu update nothing until then.
             auto rows = std::make_shared<std::optional<QVariantList>>(
