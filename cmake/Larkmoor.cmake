@@ -81,14 +81,28 @@ function(larkmoor_precompiled_header name)
     target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
-  # The same header gives the same file, so the compiler cache can key its
-  # users by it.
-  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  # The file holds its tree's path, so it is built outside the compiler cache
+  # (a tree must not get another's), and its users are keyed by a checksum
+  # of what it was built from (cmake/pch_checksum.cmake) beside it.
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir")
+  set(flags "$<TARGET_PROPERTY:${name},COMPILE_OPTIONS>"
+    "-D$<JOIN:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,;-D>"
+    "-I$<JOIN:$<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>,;-I>"
+    -std=c++${CMAKE_CXX_STANDARD})
+  add_custom_command(OUTPUT "${dir}/cmake_pch.hxx.pch.sum"
+    COMMAND "${CMAKE_COMMAND}" "-DCOMPILER=${CMAKE_CXX_COMPILER}" "-DHEADER=${dir}/cmake_pch.hxx"
+      "-DOUTPUT=${dir}/cmake_pch.hxx.pch.sum" "-DFLAGS=${flags}" -P "${PROJECT_SOURCE_DIR}/cmake/pch_checksum.cmake"
+    DEPENDS "${dir}/cmake_pch.hxx.pch" "${PROJECT_SOURCE_DIR}/cmake/pch_checksum.cmake"
+    VERBATIM)
+  add_custom_target(${name}_checksum DEPENDS "${dir}/cmake_pch.hxx.pch.sum")
 endfunction()
 
 # Compiles TARGET's units over the precompiled header of PCH, when it is built.
 function(larkmoor_use_precompiled_header target pch)
   if(TARGET ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
+    add_dependencies(${target} ${pch}_checksum)
   endif()
 endfunction()
