@@ -279,6 +279,11 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
             answer["rules"].push_back(rec::toJsonText(rule.rawValue()));
         co_return answer;
     }
+    // Makes the profile current, as a click on its card does.
+    if (name == "selectProfile") {
+        cells.read(profilesActionProvider)->selectProfile(integerArgument(arguments, 0));
+        co_return Json();
+    }
     if (name == "updateProfile") {
         const qint64 profileId = integerArgument(arguments, 0);
         for (const Profile &profile : cells.read(profilesProvider)) {

@@ -18,6 +18,7 @@
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/scroll/scroll.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/shown_window.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -37,7 +38,10 @@ namespace listeditorbench {
 
 constexpr int kRows = 10000;
 constexpr int kValues = 2000;
-const QSize kViewSize(1000, 800);
+const QSize kViewSize = benchhelpers::kBenchViewSize;
+
+using benchhelpers::settleFrame;
+using Shown = benchhelpers::ShownWindow;
 
 // Rows "row-00000" … with every hundredth one holding "match"; the query
 // "matc" keeps 101 rows ("mat" also matches), "match" keeps 100.
@@ -80,44 +84,6 @@ TextPage::Params pageParams()
         .keyText = {},
     };
 }
-
-// What the event loop does after a step: the posted events (the window's
-// repaint among them), and the rows the list dropped, which it deletes
-// late. Outside a loop they would pile up, hidden, under the list, and
-// every later step would walk them. Both sides of a comparison settle, so
-// that neither delivers the other's posted repaint.
-void settleFrame()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A window that shows one widget at the view's size, off screen.
-struct Shown
-{
-    explicit Shown(cells::ProviderContainer *container = nullptr)
-    {
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        if (container)
-            cells::provideContainer(&window, *container);
-        window.resize(kViewSize);
-    }
-    template <class W>
-    W *show(W *widget)
-    {
-        widget->setParent(&window);
-        widget->setGeometry(QRect(QPoint(0, 0), kViewSize));
-        window.show();
-        widget->show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return widget;
-    }
-    void render() { window.render(&image); }
-
-    QWidget window;
-    QImage image{kViewSize, QImage::Format_ARGB32_Premultiplied};
-};
 
 struct PageViews
 {

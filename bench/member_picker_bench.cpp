@@ -13,6 +13,7 @@
 #include "app/widgets/lists/collapsible_section.h"
 #include "app/widgets/scroll/scroll.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/shown_window.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -31,7 +32,10 @@
 namespace memberpickerbench {
 
 constexpr int kProxies = 2000;
-const QSize kViewSize(1000, 800);
+const QSize kViewSize = benchhelpers::kBenchViewSize;
+
+using benchhelpers::settleFrame;
+using Shown = benchhelpers::ShownWindow;
 
 QList<CustomProxy> proxies()
 {
@@ -54,39 +58,6 @@ QStringList names()
         out.append(QStringLiteral("node-%1").arg(i, 4, 10, QLatin1Char('0')));
     return out;
 }
-
-void settleFrame()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A window that shows one widget at the view's size, off screen.
-struct Shown
-{
-    explicit Shown(cells::ProviderContainer *container = nullptr)
-    {
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        if (container)
-            cells::provideContainer(&window, *container);
-        window.resize(kViewSize);
-    }
-    template <class W>
-    W *show(W *widget)
-    {
-        widget->setParent(&window);
-        widget->setGeometry(QRect(QPoint(0, 0), kViewSize));
-        window.show();
-        widget->show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return widget;
-    }
-    void render() { window.render(&image); }
-
-    QWidget window;
-    QImage image{kViewSize, QImage::Format_ARGB32_Premultiplied};
-};
 
 void BM_PickerOpen(benchmark::State &state)
 {

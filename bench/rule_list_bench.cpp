@@ -18,6 +18,7 @@
 #include "app/providers/rules.h"
 #include "app/widgets/scroll/scroll.h"
 #include "bench/helpers/gui_bench_main.h"
+#include "bench/helpers/shown_window.h"
 #include "bench/side_by_side.h"
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -36,7 +37,10 @@
 namespace rulelistbench {
 
 constexpr int kRules = 10000;
-const QSize kViewSize(1000, 800);
+const QSize kViewSize = benchhelpers::kBenchViewSize;
+
+using benchhelpers::settleFrame;
+using Shown = benchhelpers::ShownWindow;
 
 // Mixed types and targets; every hundredth rule's payload holds "needle",
 // so the query "needle" keeps 1 % of them ("needl" the same rows).
@@ -78,38 +82,6 @@ class HeldRules final : public GlobalRules
 {
 public:
     QCoro::Task<QList<Rule>> build(cells::Ref &) override { co_return rules(); }
-};
-
-void settleFrame()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-struct Shown
-{
-    explicit Shown(cells::ProviderContainer *container = nullptr)
-    {
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        if (container)
-            cells::provideContainer(&window, *container);
-        window.resize(kViewSize);
-    }
-    template <class W>
-    W *show(W *widget)
-    {
-        widget->setParent(&window);
-        widget->setGeometry(QRect(QPoint(0, 0), kViewSize));
-        window.show();
-        widget->show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return widget;
-    }
-    void render() { window.render(&image); }
-
-    QWidget window;
-    QImage image{kViewSize, QImage::Format_ARGB32_Premultiplied};
 };
 
 QStringList lines()

@@ -24,7 +24,12 @@
 #include "app/providers/state/theme_state.h"
 #include "app/theme_cross_fade.h"
 #include "app/widgets/buttons/theme_box.h"
+#include "app/models/account_portal.h"
+#include "app/models/lookup_endpoints.h"
+#include "app/providers/action/lm_account.h"
+#include "app/views/account/login_page.h"
 #include "tests/bootstrap/startup_fakes.h"
+#include "tests/support/descendants.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/screen_scene.h"
 
@@ -91,14 +96,16 @@ protected:
 
     cells::ProviderContainer &cells() { return launch->state.container(); }
 
-    void mountApplication(QSize size = QSize(1000, 700))
+    void mountApplication(QSize size = QSize(1000, 700), ApplicationServices services = {})
     {
         scene = std::make_unique<ScreenScene>(QStringLiteral("application"));
         ApplicationParts parts;
         parts.state = &launch->state;
         parts.desktop = launch->appearance.get();
         parts.connectivity = &connectivity;
-        parts.services.exitProcess = [](int) {};
+        parts.services = std::move(services);
+        if (!parts.services.exitProcess)
+            parts.services.exitProcess = [](int) {};
         app = new Application(std::move(parts), &scene->window());
         scene->window().resize(size);
         scene->window().show();
@@ -306,6 +313,44 @@ TEST_F(ApplicationTest, aThemeChangeCrossFadesFromTheOldFrame)
         scene->expectLooksLike(QStringLiteral("theme-cross-fade-light-to-dark-") + QString::fromLatin1(name));
     }
     EXPECT_FALSE(app->crossFade().snapshotEntry()->isVisible());
+}
+
+// Behind the sign-in gate the login page shows at the first frame of a
+// signed-out start with the portal set up: there is no root navigator then,
+// and that is no reason to end the program.
+TEST_F(ApplicationTest, theLoginPageAtTheFirstFrameKeepsTheProgramRunning)
+{
+    LookupEndpoints endpoints;
+    endpoints.accountPortal.apiBase = QStringLiteral("http://127.0.0.1:1/portal/");
+    cells().notifier(lookupEndpointsProvider).setValue(endpoints);
+    cells().notifier(appSettingProvider).update([](AppSettingProps p) {
+        p.acceptedDisclaimerVersion = 1;
+        return p;
+    });
+    LmAccountState signedOut;
+    signedOut.setUp = true;
+    signedOut.stage = LmAuthStage::loggedOut;
+    cells().notifier(lmAccountStateProvider).setValue(signedOut);
+
+    QList<int> exits;
+    int attaches = 0;
+    ApplicationServices services;
+    services.exitProcess = [&exits](int code) { exits.append(code); };
+    services.attach = [&attaches]() -> QCoro::Task<> {
+        ++attaches;
+        co_return;
+    };
+    services.autoUpdateProfiles = []() -> QCoro::Task<> { co_return; };
+    services.autoUpdateResources = []() -> QCoro::Task<> { co_return; };
+    mountApplication(QSize(1000, 700), std::move(services));
+    ASSERT_NE(testsupport::descendantOf<LmLoginPage>(&scene->window()), nullptr);
+    EXPECT_EQ(app->navigator(), nullptr);
+    EXPECT_EQ(ui::rootNavigator(), nullptr);
+
+    awaitTask(app->state().afterFirstFrame());
+    EXPECT_TRUE(exits.isEmpty());
+    EXPECT_EQ(attaches, 1);
+    app->state().dispose();
 }
 
 } // namespace applicationtest

@@ -12,9 +12,11 @@
 #include "tests/e2e/tunnel_proxy.h"
 #include "tests/e2e/x_desktop.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -105,6 +107,9 @@ inline const QByteArray lookedUpAddress = "203.0.113.7";
 constexpr int bulkBytes = 1024 * 1024;
 // The proxies of the large group: more rows than any screen holds.
 constexpr int manyProxies = 600;
+// The colour of the served icon "web.png", which nothing else on the
+// screen has.
+constexpr QRgb webIconColour = 0xffe000e0;
 
 // The share of `region`'s pixels that are light (lightness above 160 of 255).
 inline double lightShare(const QImage &image, const QRect &region)
@@ -288,6 +293,14 @@ protected:
             reply.headers = {{"Content-Disposition", "attachment; filename=many.yaml"}};
         } else if (request.target == "/custom-import") {
             reply.body = customImport();
+        } else if (request.target == "/icons.json") {
+            // An icon set of one icon, "web", for the group form's icon row.
+            const json index = {{"name", "Test icons"},
+                                {"icons", {{{"name", "web"}, {"url", webIconUrl().toStdString()}}}}};
+            reply.body = QByteArray::fromStdString(index.dump());
+        } else if (request.target == "/web.png") {
+            reply.body = webIcon();
+            reply.headers = {{"Content-Type", "image/png"}};
         } else if (request.target == "/generate_204") {
             reply.status = 204;
         } else if (request.target == "/trace") {
@@ -321,6 +334,20 @@ protected:
                               "  - MATCH,Through\n")
             .arg(_upstream.serverPort())
             .toUtf8();
+    }
+
+    [[nodiscard]] QString webIconUrl() const { return _origin.url(QStringLiteral("/web.png")); }
+    // The icon "web": a square of one colour that nothing else on the
+    // screen has, so that where it shows can be read from a picture.
+    static QByteArray webIcon()
+    {
+        QImage square(64, 64, QImage::Format_RGB32);
+        square.fill(webIconColour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        square.save(&buffer, "PNG");
+        return png;
     }
 
     // A group "Proxy" of "dead", an HTTP proxy on a port where nothing

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -2043,6 +2044,218 @@ TEST_F(RealWindow, aProviderFilterSetInTheExternalResourcesNarrowsTheGroup)
     EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
+// The pixels of `region` in the colour of the test's icon "web": an icon
+// of 28 px or more shows at least 400 of them.
+inline int webIconPixels(const QImage &image, const QRect &region)
+{
+    const QRect area = region.intersected(image.rect());
+    int matched = 0;
+    const auto near = [](int a, int b) { return std::abs(a - b) < 24; };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            matched += near(qRed(pixel), qRed(webIconColour)) && near(qGreen(pixel), qGreen(webIconColour))
+                           && near(qBlue(pixel), qBlue(webIconColour))
+                       ? 1
+                       : 0;
+        }
+    }
+    return matched;
+}
+
+// A custom profile's groups composed by clicks, with an icon set imported
+// from the test's server through the test control first: "Add profile",
+// Custom, the proxy-group section's Add; "Web" typed as the name, DIRECT
+// added from "Add nodes", the suggested icon "web" picked from the Icon row,
+// Save. The row's menu copies it as "Web-01" below it; leaving the editor
+// names the profile "Mine", and a click on its card makes it current. The
+// core then reports both groups with DIRECT and the icon's address.
+TEST_F(RealWindow, aProxyGroupAddedWithItsSuggestedIconAndCopiedReachesTheCore)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    json setId;
+    ASSERT_EQ(app.control.call("importIconSet", json::array({_origin.url(QStringLiteral("/icons.json")).toStdString(), "Test icons"}),
+                               &setId),
+              "");
+
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "web-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "web-add-profile", [&] { return shown("Custom"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Custom"), whole, "web-editor",
+                         [&] { return shown("Import") && shown("Proxy group is empty"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "web-group-form", [&] { return shown("Add nodes"); }), "");
+    const std::optional<QRect> name = labelled("Name");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(_desktop.click(QPoint(name->right() - 48, name->center().y())));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Web")));
+    stillScreen();
+    step("web-named");
+    ASSERT_EQ(clickUntil(app, labelled("Add nodes"), whole, "web-picker", [&] { return shown("Basic strategies"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Basic strategies"), whole, "web-strategies", [&] { return shown("DIRECT"); }),
+              "");
+    const std::optional<QRect> direct = labelled("DIRECT");
+    ASSERT_EQ(clickUntil(app, direct, *direct, "web-direct", [] { return true; }), "");
+    // The sheet's Back, right of the editor's own.
+    const auto sheetBack = [&]() -> std::optional<QRect> {
+        std::optional<QRect> back;
+        for (const json &place : app.control.value({{"command", "geometry"}, {"every", "Back"}}))
+            if (!back || place.value("x", 0) > back->x())
+                back = Program::rectOf(place);
+        return back;
+    };
+    ASSERT_EQ(clickUntil(app, sheetBack(), whole, "web-members", [&] { return shown("Icon") && shown("DIRECT"); }),
+              "");
+
+    // The icon picker suggests the set's "web" for the name "Web".
+    ASSERT_EQ(clickUntil(app, labelled("Icon"), whole, "web-icons", [&] { return shown("web"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("web"), whole, "web-icon-picked", [&] { return shown("Icon") && !shown("web"); }),
+              "");
+    ASSERT_TRUE(waitUntil([&] { return webIconPixels(_desktop.screen(), *labelled("Icon")) >= 400; }))
+        << "the Icon row does not show the icon";
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "web-saved", [&] { return !shown("Add nodes") && shown("Web"); }),
+              "");
+    std::optional<QRect> row = labelled("Web");
+    ASSERT_TRUE(row);
+    EXPECT_GE(webIconPixels(stillScreen(), *row), 400) << "the row Web does not show its icon";
+
+    // Copy from the row's menu: "Web-01" below it.
+    ASSERT_TRUE(_desktop.rightClick(row->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Copy").has_value(); })) << "no row menu with Copy";
+    stillScreen();
+    step("web-row-menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Copy"), whole, "web-copied", [&] { return shown("Web-01"); }), "");
+    row = labelled("Web");
+    const std::optional<QRect> copy = labelled("Web-01");
+    ASSERT_TRUE(row && copy);
+    EXPECT_GE(copy->top(), row->bottom()) << "the copy is not below its source";
+    EXPECT_GE(webIconPixels(stillScreen(), *copy), 400) << "the copy does not show the icon";
+
+    // Leaving names the profile; its card makes it current.
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "web-rename", [&] { return shown("Rename"); }), "");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("Mine")));
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "web-mine-card",
+                         [&] { return !shown("Rename") && shown("Mine"); }),
+              "");
+    const std::optional<QRect> card = labelled("Mine");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(clickUntil(app, card, *card, "web-mine-current",
+                         [&] { return app.control.read("currentProfile")["label"] == "Mine"; }),
+              "");
+    const std::string iconUrl = webIconUrl().toStdString();
+    const auto reported = [&] {
+        for (const char *name : {"Web", "Web-01"}) {
+            const json group = groupNamed(app, name);
+            if (group.is_null() || group.value("icon", "") != iconUrl)
+                return false;
+            QStringList members;
+            for (const json &member : group.value("all", json::array()))
+                members.append(QString::fromStdString(member.is_object() ? member.value("name", "") : member.get<std::string>()));
+            if (members != QStringList{QStringLiteral("DIRECT")})
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(app.waitFor(reported)) << app.control.read("groups").dump();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
+// A current custom profile "Mine" whose group "Out" lists the custom proxy
+// "up" (the test's own HTTP proxy) and every request matches, set up
+// through the test control with the proxy running; then, by clicks: Tools,
+// "Custom profile resources", "Proxies", the row "up" renamed "up2" in its
+// form and saved, and the page left. The core then reports "Out" with
+// "up2", and a fetch through the mixed port passes the upstream.
+TEST_F(RealWindow, aCustomProxyRenamedOnItsPageIsAppliedToTheGroupsThatNameIt)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto call = [&](const char *action, json arguments, json *result = nullptr) {
+        return app.control.call(action, std::move(arguments), result).toStdString();
+    };
+    // The member names the core reports for the group "Out"; none without it.
+    const auto membersOfOut = [&]() -> std::optional<QStringList> {
+        const json group = groupNamed(app, "Out");
+        if (!group.is_object())
+            return std::nullopt;
+        QStringList names;
+        for (const json &member : group.value("all", json::array()))
+            names.append(QString::fromStdString(member.is_object() ? member.value("name", "") : member.get<std::string>()));
+        return names;
+    };
+
+    json id;
+    ASSERT_EQ(call("addCustomProfile", json::array({"Mine"}), &id), "");
+    ASSERT_TRUE(id.is_number_integer()) << id.dump();
+    const qint64 profileId = id.get<qint64>();
+    const json up = {{"name", "up"}, {"type", "http"}, {"server", "127.0.0.1"}, {"port", _upstream.serverPort()}};
+    ASSERT_EQ(call("putCustomProxy", json::array({up})), "");
+    const json group = {{"name", "Out"}, {"type", "select"}, {"proxies", {"up"}}};
+    ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
+    ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
+    ASSERT_EQ(call("selectProfile", json::array({profileId})), "");
+    // Started once the core holds the profile.
+    ASSERT_TRUE(app.waitFor([&] { return membersOfOut() == QStringList{QStringLiteral("up")}; }))
+        << "the core never reported Out with up\n" << app.output().right(3000).constData();
+    ASSERT_EQ(call("setRunning", json::array({true})), "");
+
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "up-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    const std::optional<QRect> resources = wheelToRow(app, "Custom profile resources", whole.center());
+    ASSERT_EQ(clickUntil(app, resources, whole, "up-resources", [&] { return shown("Proxies"); }), "");
+    // The row, not the sidebar's entry of the same name.
+    std::optional<QRect> row;
+    for (const json &place : app.control.value({{"command", "geometry"}, {"every", "Proxies"}}))
+        if (!row || place.value("x", 0) > row->x())
+            row = Program::rectOf(place);
+    ASSERT_EQ(clickUntil(app, row, whole, "up-proxies", [&] { return shown("up"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("up"), whole, "up-form", [&] { return shown("Name") && shown("Save"); }), "");
+    const std::optional<QRect> name = labelled("Name");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(_desktop.click(QPoint(name->right() - 48, name->center().y())));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("up2")));
+    stillScreen();
+    step("up-renamed");
+    ASSERT_EQ(clickUntil(app, labelled("Save"), whole, "up-saved", [&] { return !shown("Save") && shown("up2"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "up-left", [&] { return !shown("up2") && shown("Proxies"); }), "");
+
+    std::optional<QStringList> members;
+    EXPECT_TRUE(app.waitFor([&] { return (members = membersOfOut()) == QStringList{QStringLiteral("up2")}; }))
+        << (members ? members->join(u',').toStdString() : std::string("no group Out"));
+    const int tunnels = _upstream.tunnels();
+    QByteArray answer;
+    EXPECT_TRUE(app.waitFor([&] {
+        answer = fetchThroughProxy("/generate_204");
+        return _upstream.tunnels() > tunnels;
+    })) << answer.constData();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
+}
+
 // The sign-in through the account portal (its stand-in on 127.0.0.1, with
 // an account that asks for a two-step code and has one usable plan
 // "Basic"): the statement first, then the login page; the e-mail, a
@@ -2219,6 +2432,144 @@ TEST_F(RealWindow, theSignInWithItsCodeBringsThePlanAndSigningOutFromToolsEndsIt
     EXPECT_FALSE(preferences.readAll().contains(token));
     EXPECT_FALSE(app.output().contains(token));
     EXPECT_FALSE(again.output().contains(token));
+}
+
+// Simple mode, at its default, for an account without a two-step code and
+// one usable plan on the portal's stand-in: after the statement and the
+// sign-in the program holds two pages, the simple home and Tools, with the
+// plan's profile current. The round button connects (the chip reads
+// "已连接" and the run time counts; a page fetched through the mixed port
+// moves the speed line) and disconnects again; the Tools switch "简洁模式"
+// brings the full pages back, and a second click leaves the two.
+TEST_F(RealWindow, theSimpleHomeConnectsWithItsRoundButtonAndToolsTurnsSimpleModeOff)
+{
+    for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon", "curl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString why;
+    ASSERT_TRUE(startKeyring(why)) << why.toStdString();
+    PortalTestServer portal;
+    ASSERT_TRUE(portal.start());
+    const QString email = QStringLiteral("simple@example.com");
+    const QString password = QStringLiteral("pw");
+    portal.addAccount({.email = email,
+                       .password = password,
+                       .subscriptions = {portal.subscription(QStringLiteral("1"), QStringLiteral("Basic"))}});
+    _settings["lookupEndpoints"]["accountPortal"] = {{"apiBase", portal.apiBase().toStdString()}};
+    ASSERT_TRUE(savePreferences());
+    // The texts the simple home shows, in the widgets' order.
+    const auto homeTexts = [](Program &app) {
+        return app.shown("simpleHomeBody") ? app.texts("simpleHomeBody") : QStringList();
+    };
+    const auto firstMatching = [](const QStringList &texts, const QRegularExpression &pattern) {
+        for (const QString &text : texts) {
+            if (pattern.match(text).hasMatch())
+                return text;
+        }
+        return QString();
+    };
+    const QRegularExpression runTime(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression speed(QStringLiteral("/s"));
+    const auto pages = [](Program &app) {
+        QStringList shown;
+        for (const char *page : {"Dashboard", "Proxies", "Profiles", "Tools"}) {
+            if (app.shown(page))
+                shown.append(QLatin1String(page));
+        }
+        return shown;
+    };
+
+    Program app(_env);
+    std::optional<XWindow> window;
+    ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); })) << app.output().constData();
+    const std::optional<QRect> statement = app.settled("disclaimerBody");
+    ASSERT_TRUE(statement) << app.output().constData();
+    ASSERT_TRUE(app.waitFor(
+        [&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(statement->center(), 3); }));
+    ASSERT_EQ(clickUntil(app, app.settled("disclaimerAgree"), window->rect, "simple-login",
+                         [&] { return app.shown("lmLoginEmail").has_value(); }),
+              "");
+    for (const auto &[field, typed] : {std::pair{"lmLoginEmail", email}, std::pair{"lmLoginPassword", password}}) {
+        const std::optional<QRect> place = app.settled(field);
+        ASSERT_TRUE(place) << field;
+        ASSERT_TRUE(_desktop.click(place->center()));
+        ASSERT_TRUE(_desktop.type(typed));
+    }
+    ASSERT_EQ(clickUntil(app, app.settled("lmLoginSubmit"), window->rect, "simple-home",
+                         [&] { return app.shown("lmConnectButton").has_value(); }),
+              "");
+    EXPECT_EQ(app.control.read("simpleMode"), true);
+    EXPECT_EQ(app.control.read("currentPageLabel"), "dashboard");
+    ASSERT_TRUE(app.waitFor([&] { return pages(app) == QStringList{"Dashboard", "Tools"}; }))
+        << pages(app).join(u' ').toStdString();
+    ASSERT_TRUE(app.waitFor([&] {
+        const json profile = app.control.read("currentProfile");
+        return profile.is_object()
+               && profile.value("url", std::string()) == portal.subscriptionUrl(QStringLiteral("1")).toStdString();
+    })) << app.control.read("profiles").dump();
+    EXPECT_TRUE(homeTexts(app).contains(QStringLiteral("未连接"))) << homeTexts(app).join(u'|').toStdString();
+
+    // The round button connects.
+    ASSERT_EQ(clickUntil(app, app.settled("lmConnectButton"), window->rect, "simple-connected",
+                         [&] { return !app.control.read("runTime").is_null(); }),
+              "")
+        << app.output().right(3000).constData();
+    ASSERT_TRUE(app.waitFor([&] { return homeTexts(app).contains(QStringLiteral("已连接")); }))
+        << homeTexts(app).join(u'|').toStdString();
+    const QString startedAt = firstMatching(homeTexts(app), runTime);
+    ASSERT_FALSE(startedAt.isEmpty()) << homeTexts(app).join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor([&] {
+        const QString now = firstMatching(homeTexts(app), runTime);
+        return !now.isEmpty() && now != startedAt;
+    })) << "the run time does not count";
+    // The plan's only proxy is a stand-in address: the line goes direct, so
+    // that the page arrives through the mixed port.
+    ASSERT_TRUE(app.control.call("changeProxyDebounce", {"Choice", "DIRECT"}).isEmpty());
+    ASSERT_TRUE(app.waitFor([&] {
+        for (const json &group : app.control.read("groups"))
+            if (group.value("name", std::string()) == "Choice")
+                return group.value("now", std::string()) == "DIRECT";
+        return false;
+    })) << app.control.read("groups").dump();
+    const QString speedBefore = firstMatching(homeTexts(app), speed);
+    ASSERT_FALSE(speedBefore.isEmpty()) << homeTexts(app).join(u'|').toStdString();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                        QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(_mixedPort),
+                                        _origin.url(QStringLiteral("/page"))});
+    ASSERT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(curl.readAllStandardOutput(), pageBody) << curl.readAllStandardError().constData();
+    EXPECT_TRUE(app.waitFor([&] { return firstMatching(homeTexts(app), speed) != speedBefore; }))
+        << "the speed line stayed at " << speedBefore.toStdString();
+    stillScreen();
+    step("simple-fetched");
+
+    // And disconnects.
+    ASSERT_EQ(clickUntil(app, app.settled("lmConnectButton"), window->rect, "simple-stopped",
+                         [&] { return app.control.read("runTime").is_null(); }),
+              "");
+    EXPECT_TRUE(app.waitFor([&] { return homeTexts(app).contains(QStringLiteral("未连接")); }))
+        << homeTexts(app).join(u'|').toStdString();
+
+    // Tools → "简洁模式": the full pages, then the two again.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), window->rect, "simple-tools",
+                         [&] { return app.shown("toolsSimpleModeSwitch").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("toolsSimpleModeSwitch"), window->rect, "simple-mode-off",
+                         [&] { return pages(app) == QStringList{"Dashboard", "Proxies", "Profiles", "Tools"}; }),
+              "")
+        << pages(app).join(u' ').toStdString();
+    EXPECT_EQ(app.control.read("simpleMode"), false);
+    ASSERT_EQ(clickUntil(app, app.settled("toolsSimpleModeSwitch"), window->rect, "simple-mode-on",
+                         [&] { return pages(app) == QStringList{"Dashboard", "Tools"}; }),
+              "")
+        << pages(app).join(u' ').toStdString();
+    EXPECT_EQ(app.control.read("simpleMode"), true);
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
 } // namespace realwindowtest

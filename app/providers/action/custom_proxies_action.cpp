@@ -63,9 +63,8 @@ QCoro::Task<QStringList> CustomProxiesAction::exportLinks(QList<CustomProxy> pro
         throw MessageException(lookupMessage(QStringLiteral("shareLinksInvalid")));
     const QList<QString> links = co_await core->encodeShareLinks(std::move(definitions));
     if (links.size() != proxies.size()) {
-        throw MessageException(QStringLiteral("The core wrote %1 share links for %2 proxies")
-                                   .arg(links.size())
-                                   .arg(proxies.size()));
+        throw MessageException(
+            lookupMessage(QStringLiteral("shareLinksCountMismatch"), {qint64(links.size()), qint64(proxies.size())}));
     }
     co_return QStringList(links);
 }

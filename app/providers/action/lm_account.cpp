@@ -31,6 +31,16 @@ const QString defaultLabel = QStringLiteral("Larkmoor");
 const QString importFailed = QStringLiteral("订阅导入失败，请点击刷新重试");
 const QString syncFailed = QStringLiteral("订阅同步失败，请稍后重试");
 
+// Starts a profile update without holding the action across it (a plain
+// function, so the lock ends when the update first waits): an action whose
+// container goes meanwhile stops its own update.
+QCoro::Task<> updateThrough(const std::weak_ptr<ProfilesAction> &action, Profile profile)
+{
+    if (const std::shared_ptr<ProfilesAction> alive = action.lock())
+        return alive->updateProfile(std::move(profile));
+    return []() -> QCoro::Task<> { co_return; }();
+}
+
 std::optional<QString> textAt(const Json &record, const char *key)
 {
     const auto it = record.find(key);
@@ -386,7 +396,10 @@ QCoro::Task<> LmAccount::_applyToProfile(LmSubscription subscription, bool force
     const QString label = subscription.planName.isEmpty() ? defaultLabel : subscription.planName;
     bool failed = false;
     try {
-        const std::shared_ptr<ProfilesAction> profilesAction = _container.read(profilesActionProvider);
+        // Held weakly across the awaits: the profiles action goes with its
+        // container, and its own commands stop once it has gone; a strong
+        // hold here would keep it running over a container that is gone.
+        const std::weak_ptr<ProfilesAction> profilesAction = _container.read(profilesActionProvider);
         const QList<Profile> profiles = _container.read(profilesProvider);
         std::optional<Profile> managed;
         for (const Profile &p : profiles) {
@@ -411,13 +424,14 @@ QCoro::Task<> LmAccount::_applyToProfile(LmSubscription subscription, bool force
             // update without becoming current, so that apply finds it.
             std::exception_ptr downloadFailure;
             try {
-                co_await profilesAction->updateProfile(made);
+                co_await updateThrough(profilesAction, made);
             } catch (...) {
                 downloadFailure = std::current_exception();
             }
             if (!_current(weak, session))
                 co_return;
-            profilesAction->selectProfile(made.id);
+            if (const std::shared_ptr<ProfilesAction> action = profilesAction.lock())
+                action->selectProfile(made.id);
             if (downloadFailure)
                 std::rethrow_exception(downloadFailure);
         } else {
@@ -431,7 +445,7 @@ QCoro::Task<> LmAccount::_applyToProfile(LmSubscription subscription, bool force
                     p.label = label;
                     p.url = url;
                 });
-                co_await profilesAction->updateProfile(changed);
+                co_await updateThrough(profilesAction, changed);
             }
         }
     } catch (...) {
@@ -508,8 +522,8 @@ QCoro::Task<> LmAccount::_detachProfile(qint64 id)
         }
         if (!weak.lock())
             co_return;
-        const std::shared_ptr<ProfilesAction> profilesAction = _container.read(profilesActionProvider);
-        co_await profilesAction->deleteProfile(id);
+        QCoro::Task<> deleting = _container.read(profilesActionProvider)->deleteProfile(id);
+        co_await std::move(deleting);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("The account's managed profile was not removed: ") + compactError(e),
                           LogLevel::warning);

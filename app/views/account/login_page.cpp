@@ -14,6 +14,7 @@
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/scroll/scroll_bar.h"
 
 #include "platform/cells/cells.h"
 #include "platform/cells/task.h"
@@ -53,20 +54,29 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The kit's bar over the area, as every other scroll area has: Qt's own
+    // bars would paint in the platform's light colours on the dark window.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new CommonScrollBar(scroll, nullptr);
     outer->addWidget(scroll);
 
     auto *body = new LmSurface(scroll);
     scroll->setWidget(body);
+    // The 22 at the sides lie inside the column, so that the card's shadow,
+    // a sibling grown past the card, spreads there instead of being cut at
+    // the card's own edges.
+    constexpr int side = 22;
     auto *centre = new QHBoxLayout(body);
-    centre->setContentsMargins(22, 32, 22, 32);
+    centre->setContentsMargins(0, 32, 0, 32);
     auto *column = new QWidget(body);
-    column->setMaximumWidth(400);
+    column->setMaximumWidth(400 + 2 * side);
     // The column takes the width up to its cap; the sides share the rest.
     centre->addStretch(1);
     centre->addWidget(column, 1000);
     centre->addStretch(1);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(side, 0, side, 0);
     layout->setSpacing(0);
     // Centred in the height too: the stretches above and below share what
     // the column does not fill.

@@ -35,6 +35,8 @@ public:
         , _role(role)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // Painted, so named by its text for assistive technology.
+        setAccessibleName(_text);
     }
 
     void setText(const QString &text)
@@ -42,6 +44,7 @@ public:
         if (text == _text)
             return;
         _text = text;
+        setAccessibleName(_text);
         updateGeometry();
         update();
     }

@@ -1,8 +1,7 @@
 #include "app/widgets/grid/icon_grid.h"
 
-#include "app/icons/icon_theme.h"
 #include "app/widgets/accessibility/accessibility.h"
-#include "app/widgets/pictures/target_icon.h"
+#include "app/widgets/pictures/painted_target_icon.h"
 #include "app/widgets/popups/tooltip.h"
 #include "app/widgets/text/text_block.h"
 
@@ -81,10 +80,7 @@ IconGridTile::IconGridTile(QWidget *parent, const IconGridStyle &st)
 {
     KitAccessibility::installKitInterfaces();
     KitAccessibility::setRole(this, QAccessible::Button);
-    new IconTheme(this, {.size = st.iconSide});
-    _icon = new CommonTargetIcon({}, this);
-    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    KitAccessibility::setHidden(_icon, true);
+    _icon = new PaintedTargetIcon(this, int(std::lround(st.iconSide)));
     _tooltip = new Tooltip(this);
 }
 
@@ -100,7 +96,7 @@ void IconGridTile::setItem(int index, const IconGridItem &item, bool isCurrent, 
     _item = item;
     _current = isCurrent;
     if (newUrl)
-        _icon->setContent({.url = _item.url, .fallbackName = std::nullopt});
+        _icon->setUrl(_item.url);
     _shownLabelWidth = -1;
     _tooltip->setMessage(_item.label);
     setAccessibleLabel(_item.label);
@@ -113,30 +109,114 @@ QRectF IconGridTile::squareRect() const
     return {(width() - _st.squareSide) / 2, 0, _st.squareSide, _st.squareSide};
 }
 
-void IconGridTile::resizeEvent(QResizeEvent *event)
+QPoint IconGridTile::iconTopLeft() const
 {
-    Control::resizeEvent(event);
     const QRectF square = squareRect();
     const double inset = (_st.squareSide - _st.iconSide) / 2;
-    _icon->setGeometry(QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect());
+    return QRectF(square.x() + inset, square.y() + inset, _st.iconSide, _st.iconSide).toRect().topLeft();
 }
 
-const QString &IconGridTile::shownLabel()
+void IconGridTile::routeSettled()
 {
-    if (_shownLabelWidth != width()) {
-        const ui::Look &lk = look();
-        const QFontMetrics metrics(lk.textTheme().bodySmall.font(lk.textScale()));
-        _shownLabel = metrics.elidedText(_item.label, Qt::ElideRight, width());
+    _icon->routeSettled();
+}
+
+namespace {
+
+// `text` on one line in `font`, as drawText lays out one line.
+std::unique_ptr<QTextLayout> lineLayout(QString text, const QFont &font, QWidget *tile)
+{
+    // One line: a line break reads as a space.
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    auto layout = std::make_unique<QTextLayout>(text, font, tile);
+    QTextOption option;
+    option.setTextDirection(tile->layoutDirection());
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
+const QTextLayout &IconGridTile::labelLayout()
+{
+    if (!_labelLayout || _shownLabelWidth != width()) {
+        // The font as a painter on this tile takes it.
+        const QFont font(labelFont().resolve(this->font()), this);
+        // Most labels fit: laid out whole, they are shaped once; one that
+        // does not (or ends in spaces, which a line's width leaves out) is
+        // cut with an ellipsis first.
+        const QString &label = _item.label;
+        _labelLayout.reset();
+        if (!label.isEmpty() && !label.back().isSpace()) {
+            _labelLayout = lineLayout(label, font, this);
+            if (_labelLayout->lineCount() == 0 || _labelLayout->lineAt(0).naturalTextWidth() > width())
+                _labelLayout.reset();
+        }
+        if (!_labelLayout)
+            _labelLayout = lineLayout(QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, width()), font, this);
         _shownLabelWidth = width();
     }
-    return _shownLabel;
+    return *_labelLayout;
+}
+
+void IconGridTile::paintLabel(QPainter &painter, const QRectF &box)
+{
+    const QTextLayout &layout = labelLayout();
+    if (layout.text().isEmpty() || layout.lineCount() == 0)
+        return;
+    const QTextLine line = layout.lineAt(0);
+    // Centred in the box and cut by it where it reaches beyond, as drawText
+    // with Qt::AlignHCenter places one line.
+    const double natural = line.naturalTextWidth();
+    const QRectF bounds(box.x() + (box.width() - natural) / 2, box.y(), natural, line.ascent() + line.descent());
+    const bool clip = !box.contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    line.draw(&painter, QPointF(box.x() + (box.width() - line.horizontalAdvance()) / 2, box.y()));
+    if (clip)
+        painter.restore();
+}
+
+const QFont &IconGridTile::labelFont()
+{
+    if (!_labelFont) {
+        const ui::Look &lk = look();
+        _labelFont = lk.textTheme().bodySmall.font(lk.textScale());
+    }
+    return *_labelFont;
 }
 
 void IconGridTile::lookChanged()
 {
     Control::lookChanged();
+    _labelFont.reset();
     _shownLabelWidth = -1;
     update();
+}
+
+void IconGridTile::changeEvent(QEvent *event)
+{
+    // The label is laid out in the tile's font and direction.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        _labelFont.reset();
+        _shownLabelWidth = -1;
+        update();
+    }
+    Control::changeEvent(event);
 }
 
 void IconGridTile::paintEvent(QPaintEvent *)
@@ -152,12 +232,12 @@ void IconGridTile::paintEvent(QPaintEvent *)
     const QColor fill = lk.color(state().hovered || state().pressed ? &colour::ColorScheme::surfaceContainerHigh
                                                                     : &colour::ColorScheme::surfaceContainer);
     painter.drawPixmap(square.topLeft(), squarePicture(_st, fill, border, devicePixelRatioF()));
+    _icon->paint(painter, iconTopLeft());
     const ui::TextStyle &style = lk.textTheme().bodySmall;
-    painter.setFont(style.font(lk.textScale()));
+    painter.setFont(labelFont());
     painter.setPen(style.color.value_or(lk.color(&colour::ColorScheme::onSurface)));
     const double top = square.bottom() + _st.labelGap;
-    const QRectF box(0, top, width(), std::max(0.0, height() - top));
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownLabel());
+    paintLabel(painter, QRectF(0, top, width(), std::max(0.0, height() - top)));
 }
 
 void IconGridTile::cancelLongPress()
@@ -358,6 +438,8 @@ IconGridTile *IconGrid::makeTile()
         return tile;
     }
     auto *tile = new IconGridTile(this, _st);
+    if (routeSettled())
+        tile->routeSettled();
     tile->onSelect = [this](int index) {
         if (index >= 0 && index < _content.items.size() && onSelect)
             onSelect(_content.items[index].url);
@@ -481,7 +563,13 @@ void IconGrid::showEvent(QShowEvent *event)
 {
     View::showEvent(event);
     if (!_settled) {
-        _settled = std::make_unique<ui::RouteSettled>(this, [this] { updateTiles(); });
+        _settled = std::make_unique<ui::RouteSettled>(this, [this] {
+            for (const auto &[index, tile] : _shown)
+                tile->routeSettled();
+            for (IconGridTile *tile : _spare)
+                tile->routeSettled();
+            updateTiles();
+        });
         _settled->start();
     }
     watchAncestors();

@@ -17,17 +17,20 @@
 #include "platform/ui/controls/view.h"
 #include "platform/ui/route/route_motion.h"
 
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class CommonTargetIcon;
+class PaintedTargetIcon;
 class Tooltip;
 class QAbstractScrollArea;
 
@@ -51,8 +54,10 @@ struct IconGridContent
     friend bool operator==(const IconGridContent &, const IconGridContent &) = default;
 };
 
-// One tile: the icon in its rounded square, the label under it. A control:
-// a click, Enter, Space and an assistive press select it.
+// One tile: the icon in its rounded square, the label under it, all painted
+// by the tile itself (a screenful of tiles is a screenful of widgets). A
+// control reporting a button named by the label, selected on the current
+// icon: a click, Enter, Space and an assistive press select it.
 class IconGridTile final : public ui::Control
 {
 public:
@@ -63,7 +68,9 @@ public:
     [[nodiscard]] int index() const { return _index; }
     [[nodiscard]] const IconGridItem &item() const { return _item; }
     [[nodiscard]] bool isCurrent() const { return _current; }
-    [[nodiscard]] CommonTargetIcon *icon() const { return _icon; }
+    [[nodiscard]] const PaintedTargetIcon &icon() const { return *_icon; }
+    // The grid's route has settled: the tile's icon is read.
+    void routeSettled();
     // Shows the label as plain text.
     [[nodiscard]] Tooltip &tooltip() const { return *_tooltip; }
 
@@ -73,28 +80,35 @@ public:
 protected:
     void activate() override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void lookChanged() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void cancelLongPress();
     [[nodiscard]] QRectF squareRect() const;
-    // The label cut to the tile's width, made again when the text, the
-    // width or the look changes.
-    [[nodiscard]] const QString &shownLabel();
+    [[nodiscard]] QPoint iconTopLeft() const;
+    // The label cut to the tile's width and laid out on one line, made again
+    // when the text, the width or the look changes: a tile paints twice or
+    // more per label (its window, a grab), each time without shaping again.
+    [[nodiscard]] const QTextLayout &labelLayout();
+    void paintLabel(QPainter &painter, const QRectF &box);
+    [[nodiscard]] const QFont &labelFont();
 
     const IconGridStyle &_st;
     int _index = -1;
     IconGridItem _item;
     bool _current = false;
     bool _deletable = false;
-    CommonTargetIcon *_icon;
+    PaintedTargetIcon *_icon;
     Tooltip *_tooltip;
-    QString _shownLabel;
+    // The label's font in the present look, made at the first paint after
+    // a change of look.
+    std::optional<QFont> _labelFont;
+    std::unique_ptr<QTextLayout> _labelLayout;
     int _shownLabelWidth = -1;
     QPointer<QObject> _pendingLongPress;
     // The press in progress asked to delete: its release selects nothing.

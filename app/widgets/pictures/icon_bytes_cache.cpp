@@ -17,6 +17,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <coroutine>
@@ -64,8 +65,10 @@ public:
     {
         if (const auto at = _index.find(Key{bytes.get(), box}); at != _index.end())
             erase(at->second);
-        // Images of buffers that died go now and then, not on every store.
-        if (++_putsSinceSweep >= kSweepEvery) {
+        // Images of buffers that died go now and then, not on every store:
+        // after as many stores as there are entries, so a full cache is
+        // walked once per turnover rather than every few stores.
+        if (++_putsSinceSweep >= std::max<qsizetype>(kSweepEvery, qsizetype(_index.size()))) {
             _putsSinceSweep = 0;
             for (auto it = _entries.begin(); it != _entries.end();) {
                 const auto next = std::next(it);

@@ -113,11 +113,20 @@ QColor ImagePlaceholder::toneOf(const ui::Look &look)
 
 void ImagePlaceholder::paintEvent(QPaintEvent *)
 {
-    const double glyphSide = 0.7 * side();
-    const double offset = (side() - glyphSide) / 2;
     QPainter painter(this);
+    paintImagePlaceholder(painter, rect(), look());
+}
+
+void paintImagePlaceholder(QPainter &painter, const QRectF &box, const ui::Look &look)
+{
+    const double side = box.width();
+    const double glyphSide = 0.7 * side;
+    const double offset = (side - glyphSide) / 2;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(painter, QRectF(offset, offset, glyphSide, glyphSide), imagePlaceholderGlyph(), 0, toneOf(look()));
+    paintGlyph(painter, QRectF(box.x() + offset, box.y() + offset, glyphSide, glyphSide), imagePlaceholderGlyph(), 0,
+               ImagePlaceholder::toneOf(look));
+    painter.restore();
 }
 
 GroupMonogram::GroupMonogram(QString name, QWidget *parent)
@@ -298,33 +307,31 @@ void BytesImage::paintEvent(QPaintEvent *)
     if (image.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, paintedPicture());
+    painter.drawPixmap(0, 0, containedIconPicture(image, size(), devicePixelRatioF(), _isSvg));
 }
 
-QPixmap BytesImage::paintedPicture() const
+QPixmap containedIconPicture(const QImage &image, QSize size, double ratio, bool isSvg)
 {
-    // The image scaled into the box once per image, box and pixel ratio, and
-    // shared: tiles that show the same decoded image again (a grid scrolling
-    // back, another list of the same icons) paint it without scaling it.
-    const double ratio = devicePixelRatioF();
+    // Tiles that show the same decoded image again (a grid scrolling back,
+    // another list of the same icons) paint it without scaling it.
     const QString key = QStringLiteral("bytes-image:%1:%2x%3@%4:%5")
-                            .arg(_image.cacheKey())
-                            .arg(width())
-                            .arg(height())
+                            .arg(image.cacheKey())
+                            .arg(size.width())
+                            .arg(size.height())
                             .arg(ratio)
-                            .arg(_isSvg ? 1 : 0);
+                            .arg(isSvg ? 1 : 0);
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    picture = QPixmap(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))));
+    picture = QPixmap(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))));
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
-    const QSizeF logical = QSizeF(_image.size()) / (_isSvg ? ratio : 1.0);
-    const QSizeF fitted = logical.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    const QSizeF logical = QSizeF(image.size()) / (isSvg ? ratio : 1.0);
+    const QSizeF fitted = logical.scaled(QSizeF(size), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, _image);
+    painter.drawImage(target, image);
     painter.end();
     QPixmapCache::insert(key, picture);
     return picture;

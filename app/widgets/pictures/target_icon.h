@@ -34,6 +34,7 @@
 #include <optional>
 
 class EmojiText;
+class QPainter;
 
 // The monogram of a name: its first Unicode letter or digit upper-cased;
 // else its first user-perceived character; empty for an empty name.
@@ -42,6 +43,16 @@ class EmojiText;
 // The picture glyph of an icon that has no picture: a framed landscape
 // with a second frame behind it.
 [[nodiscard]] const Glyph &imagePlaceholderGlyph();
+
+// Paints the placeholder glyph in `box` (a square of the icon's side) in
+// the tone of `look`: what ImagePlaceholder shows, for a widget that paints
+// an icon itself.
+void paintImagePlaceholder(QPainter &painter, const QRectF &box, const ui::Look &look);
+
+// `image` contained and centred in a transparent picture of `size` at
+// `ratio` (an SVG image is rendered at the pixel size already), scaled once
+// per image, size and ratio and shared: what BytesImage paints.
+[[nodiscard]] QPixmap containedIconPicture(const QImage &image, QSize size, double ratio, bool isSvg);
 
 // Makes the widget shown when an icon has no picture; null stands for the
 // placeholder glyph.
@@ -149,7 +160,6 @@ private:
     void decodeForSize();
     void fail();
     [[nodiscard]] QSize pixelSize() const;
-    [[nodiscard]] QPixmap paintedPicture() const;
 
     IconBytes _bytes;
     bool _isSvg = false;

@@ -3,219 +3,13 @@
 // checked by the stand-in core as a real child. The setup action only
 // records; the credential store lives in memory.
 
-#include "app/providers/action/lm_account.h"
-
-#include "app/common/files/app_path.h"
-#include "app/common/net/lm_api.h"
-#include "app/common/settings/memory_credential_store.h"
-#include "app/common/settings/preferences.h"
-#include "app/common/settings/preferences_file.h"
-#include "app/core/core_handler_provider.h"
-#include "app/models/profile.h"
-#include "app/providers/action/profiles_action.h"
-#include "app/providers/action/store_action.h"
-#include "app/providers/app_state.h"
-#include "app/providers/profiles.h"
-#include "app/providers/settings_cells.h"
-#include "app/providers/state/run_state.h"
-#include "tests/core/suite_core.h"
-#include "tests/providers/action/profiles_action_test_support.h"
-#include "tests/providers/providers_test_support.h"
-#include "tests/support/portal_test_server.h"
-
-#include "app/common/net/http_overrides.h"
-
-#include <QDir>
-#include <QSslSocket>
-#include <QTemporaryDir>
-
-#include <nlohmann/json.hpp>
+#include "tests/providers/action/lm_account_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace lmaccounttest {
 
 using namespace std::chrono_literals;
-using profilesactiontest::RecordingClashProvidersAction;
-using profilesactiontest::RecordingSetupAction;
-
-// Records the run requests and moves the run time as a real start or stop
-// would, so that what the actions read of `isStartProvider` follows.
-class RunRecordingSetupAction : public RecordingSetupAction
-{
-public:
-    using RecordingSetupAction::RecordingSetupAction;
-
-    QCoro::Task<bool> setRunning(bool running, SetRunningOptions) override
-    {
-        runRequests.append(running);
-        if (onRun)
-            onRun(running);
-        co_return true;
-    }
-
-    std::function<void(bool)> onRun;
-};
-
-// Lets the answers already on their way arrive and be handled.
-void drain(PortalTestServer &portal)
-{
-    ASSERT_TRUE(spinUntil([&] { return portal.http().openConnections() == 0; }));
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-const QString kEmail = QStringLiteral("a@b.c");
-const QString kTwoStepEmail = QStringLiteral("two@b.c");
-
-class LmAccountTest : public providertest::CellsOverDatabaseTest
-{
-protected:
-    static void SetUpTestSuite() { coretest::startSuiteCore(core, QStringLiteral("lm_account")); }
-    static void TearDownTestSuite() { coretest::stopSuiteCore(core); }
-
-    void SetUp() override
-    {
-        ASSERT_NE(core, nullptr);
-        ASSERT_TRUE(portal.start());
-        portal.addAccount({.email = kEmail, .password = QStringLiteral("pw")});
-        portal.addAccount({.email = kTwoStepEmail,
-                           .password = QStringLiteral("pw"),
-                           .twoFactorCode = QStringLiteral("123456"),
-                           .sendUser = false});
-        home = awaitTask(appPath().homeDirPath());
-        QDir(home + QStringLiteral("/profiles")).removeRecursively();
-        apiBase = portal.apiBase();
-    }
-
-    void TearDown() override
-    {
-        setup->onRun = nullptr;
-        if (hasCells()) {
-            const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
-                co_return Profiles::Rewrites();
-            };
-            awaitTask(cells().notifier(profilesProvider).rewriteCustom(nothing));
-        }
-        _keysKept.reset();
-        _settingsKept.reset();
-        dropCells();
-    }
-
-    [[nodiscard]] std::shared_ptr<Preferences> makePreferences()
-    {
-        return std::make_shared<Preferences>(
-            [path = dir.filePath(QStringLiteral("prefs.json"))]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> {
-                co_return PreferencesFile::open(path);
-            },
-            credentials);
-    }
-
-    // The container, made on first use over the portal address `apiBase`.
-    cells::ProviderContainer &container()
-    {
-        if (!hasCells()) {
-            LookupEndpoints endpoints;
-            endpoints.accountPortal.apiBase = apiBase;
-            cells({coreHandlerProvider.overrideWithValue(core),
-                   setupActionProvider.overrideWithValue(std::shared_ptr<SetupAction>(setup)),
-                   clashProvidersActionProvider.overrideWithValue(std::shared_ptr<ClashProvidersAction>(providers)),
-                   preferencesStoreProvider.overrideWithValue(prefs),
-                   lookupEndpointsProvider.overrideWithValue(endpoints),
-                   lmAccountProvider.overrideWith([this](cells::Ref &ref) {
-                       return std::make_shared<LmAccount>(ref.container(), ref.read(lmApiProvider), timers);
-                   })});
-            setup->onRun = [this](bool running) {
-                cells().notifier(runTimeProvider).setValue(running ? std::optional<qint64>(5) : std::nullopt);
-            };
-            _settingsKept = std::make_unique<Heard<cells::Provider<Config>>>(cells(), configProvider);
-            _keysKept = std::make_unique<Heard<cells::NotifierProvider<UpdatingKeys>>>(cells(), updatingKeysProvider);
-            _stateNotices = std::make_unique<Heard<cells::NotifierProvider<LmAccountStateNotifier>>>(
-                cells(), lmAccountStateProvider);
-        }
-        return cells();
-    }
-    [[nodiscard]] bool hasCells() const { return _settingsKept != nullptr; }
-
-    LmAccount &account() { return *container().read(lmAccountProvider); }
-    LmAccountState state() { return container().read(lmAccountStateProvider); }
-    QList<Profile> profiles() { return container().read(profilesProvider); }
-    std::optional<qint64> currentId() { return container().read(currentProfileIdProvider); }
-    int stateNotices() const { return _stateNotices->count(); }
-
-    // The stored record as the credential entry holds it.
-    Json storedRecord() const
-    {
-        const QString text = credentials->entries().value(QStringLiteral("lmAccount"));
-        return text.isEmpty() ? Json() : Json::parse(text.toStdString());
-    }
-
-    void settle() { ASSERT_TRUE(spinUntil([&] { return !state().busy && state().stage != LmAuthStage::initializing; })); }
-
-    void signIn()
-    {
-        awaitTask(account().init());
-        awaitTask(account().login(kEmail, QStringLiteral("pw")));
-        settle();
-    }
-
-    // Signed in from a stored record with a valid token, the subscription id
-    // `subscriptionId` (none: not stored), before the first sync.
-    void startStored(const std::optional<QString> &subscriptionId = std::nullopt,
-                     const std::optional<qint64> &profileId = std::nullopt)
-    {
-        Json record{{"token", portal.issueToken(kEmail).toStdString()}, {"email", kEmail.toStdString()}};
-        if (subscriptionId)
-            record["subscriptionId"] = subscriptionId->toStdString();
-        if (profileId)
-            record["profileId"] = *profileId;
-        awaitTask(prefs->saveLmAccount(record));
-        awaitTask(account().init());
-        settle();
-    }
-
-    [[nodiscard]] qsizetype downloadsOf(const QString &id) const
-    {
-        return portal.requestsTo(QStringLiteral("/portal-sub/") + id).size();
-    }
-
-    // The failure text of `task`, or "ok".
-    static QString failureOf(QCoro::Task<> task)
-    {
-        try {
-            awaitTask(std::move(task));
-            return QStringLiteral("ok");
-        } catch (const LmApiException &e) {
-            return e.message();
-        }
-    }
-
-    void seedProfile(const Profile &profile)
-    {
-        container().read(profilesActionProvider)->putProfile(profile);
-        ASSERT_TRUE(spinUntil([&] {
-            const QList<Profile> list = profiles();
-            return std::any_of(list.begin(), list.end(), [&](const Profile &p) { return p.id == profile.id; });
-        }));
-    }
-
-    inline static CoreController *core = nullptr;
-    cells::ProviderContainer unused;
-    std::shared_ptr<RunRecordingSetupAction> setup = std::make_shared<RunRecordingSetupAction>(unused);
-    std::shared_ptr<RecordingClashProvidersAction> providers = std::make_shared<RecordingClashProvidersAction>(unused);
-    QTemporaryDir dir;
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-    std::shared_ptr<Preferences> prefs = makePreferences();
-    SteppedTimerSource timers;
-    PortalTestServer portal;
-    QString apiBase;
-    QString home;
-
-private:
-    std::unique_ptr<Heard<cells::Provider<Config>>> _settingsKept;
-    std::unique_ptr<Heard<cells::NotifierProvider<UpdatingKeys>>> _keysKept;
-    std::unique_ptr<Heard<cells::NotifierProvider<LmAccountStateNotifier>>> _stateNotices;
-};
 
 TEST_F(LmAccountTest, TwoStepSignInKeepsTheTypedEmailAndRefusesWhatItMust)
 {
@@ -617,6 +411,23 @@ TEST_F(LmAccountTest, AnUnwritableCredentialStoreKeepsTheSessionInMemoryOnly)
     auto fresh = std::make_shared<LmAccount>(container(), container().read(lmApiProvider), timers);
     awaitTask(fresh->init());
     EXPECT_EQ(fresh->state().stage, LmAuthStage::loggedOut);
+}
+
+TEST_F(LmAccountTest, AContainerGoneWhileThePlanDownloadsEndsTheApplyWithoutTouchingIt)
+{
+    portal.setSubscriptions(kEmail, {portal.subscription(QStringLiteral("A"), QString())});
+    const QString download = QUrl(portal.subscriptionUrl(QStringLiteral("A"))).path();
+    portal.hold(download);
+    awaitTask(account().init());
+    QCoro::Task<> signingIn = account().login(kEmail, QStringLiteral("pw"));
+    ASSERT_TRUE(spinUntil([&] { return !portal.requestsTo(download).isEmpty(); }));
+
+    // The program's container goes while the download is out; the answer
+    // that comes after must find nothing to write to.
+    TearDown();
+    EXPECT_EQ(portal.release(download), 1);
+    drain(portal);
+    EXPECT_TRUE(spinUntil([&] { return signingIn.isReady(); }));
 }
 
 } // namespace lmaccounttest

@@ -14,11 +14,17 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
 
+#include "app/widgets/scroll/scroll_bar.h"
+
+#include "tests/support/descendants.h"
 #include "tests/support/portal_test_server.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -211,6 +217,37 @@ TEST(LoginPortalScreens, TheFormsAsTheUserMeetsThem)
     s.portal.release(QStringLiteral("auth/login"));
     ASSERT_TRUE(spinUntil([&] { return s.page->form() == LoginForm::twoFactor; }));
     shoot(s, QStringLiteral("two-step"));
+}
+
+// A window too short for the form scrolls it under the kit's bar, which
+// paints in the window's look: Qt's own bar keeps the platform's light
+// colours on the dark window.
+TEST(LoginPortalScreens, AShortWindowScrollsUnderTheKitsBar)
+{
+    PortalScene s;
+    auto *area = testsupport::descendantOf<QScrollArea>(s.page);
+    ASSERT_NE(area, nullptr);
+    EXPECT_NE(CommonScrollBar::of(area), nullptr);
+    for (const int width : {400, 1000}) {
+        SCOPED_TRACE(width);
+        s.scene->resize(QSize(width, 560));
+        flushLayouts();
+        QScrollBar *bar = area->verticalScrollBar();
+        EXPECT_FALSE(bar->isVisible());
+        ASSERT_GT(bar->maximum(), 0) << "the form fits: nothing to scroll";
+        // Two notches down, where the pointer rests over the form.
+        const QPoint at = area->viewport()->rect().center();
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+        s.scene->settle();
+        EXPECT_GT(bar->value(), 0);
+        s.scene->setBrightness(colour::Brightness::light);
+        s.scene->expectLooksLike(QStringLiteral("login-short-%1").arg(width));
+        s.scene->setBrightness(colour::Brightness::dark);
+        s.scene->expectLooksLike(QStringLiteral("login-short-%1-dark").arg(width));
+        bar->setValue(0);
+    }
 }
 
 } // namespace loginportaltest

@@ -2,6 +2,7 @@
 #include "app/widgets/buttons/start_button.h"
 #include "app/widgets/grid/motion_grid.h"
 
+#include "tests/support/await_task.h"
 #include "tests/views/dashboard/dashboard_page_support.h"
 
 #include <QEvent>
@@ -45,7 +46,12 @@ TEST(DashboardPaint, ATrafficTickRepaintsOnlyTheCardsThatFollowIt)
     s.scene.settle();
     ASSERT_EQ(s.view->grid()->motionGrid()->width(), 1120 - 8);
     QWidget *start = s.view->startButton();
-    ASSERT_FALSE(s.view->startButton()->isPlaceholder());
+    // The profiles are read from the database: on a busy machine after the
+    // first settle.
+    ASSERT_TRUE(spinUntil([&] {
+        s.scene.settle();
+        return !s.view->startButton()->isPlaceholder();
+    }));
 
     std::map<W, std::unique_ptr<PaintCounter>> counters;
     for (W kind : dashboardpagetest::everyOffered()) {

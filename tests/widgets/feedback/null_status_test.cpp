@@ -217,6 +217,26 @@ TEST(NullStatus, ItemsEnterAt0_60_120And180MsAndTheButtonAt120WithoutAMessage)
     }
 }
 
+// The title and the message are painted: they are named by their texts,
+// and a new content renames them, so that a screen reader reads the state.
+TEST(NullStatus, TheTitleAndTheMessageAreNamedByTheirTexts)
+{
+    ScreenScene scene("widgets");
+    auto *status = scene.mount(emptyState(true, false), QSize(400, 600));
+    const auto names = [&] {
+        QStringList out;
+        for (NullStatusEnterItem *item : status->items().mid(1))
+            out.append(item->child()->accessibleName());
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("No profiles"),
+                                    QStringLiteral("Add a profile from a subscription link or a file.")}));
+    status->setContent({.title = QStringLiteral("No rules"),
+                        .message = QStringLiteral("Add one from the menu."),
+                        .illustration = NullStatusIllustration::profile});
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("No rules"), QStringLiteral("Add one from the menu.")}));
+}
+
 TEST(NullStatus, CompactBelowAWindowHeightOf560)
 {
     const struct

@@ -5,6 +5,7 @@
 
 #include "app/widgets/grid/icon_grid.h"
 
+#include "app/widgets/pictures/painted_target_icon.h"
 #include "app/widgets/popups/tooltip.h"
 
 #include "app/widgets/scroll/scroll.h"
@@ -115,6 +116,8 @@ TEST_F(IconGridScrolling, BuildsOnlyTheRowsInViewAndHandsTilesOn)
     // The view is 600 high and the grid starts 40 down.
     const int lastVisibleRow = int((600 - 40 - 1) / step);
     EXPECT_EQ(shownIndexes(), rowsOf(0, lastVisibleRow, columns)) << "nothing beyond the view before the route settles";
+    for (IconGridTile *tile : grid->tiles())
+        EXPECT_EQ(tile->icon().loads(), 0) << "tile " << tile->index() << " read its icon before the route settled";
 
     scene.advance(std::chrono::milliseconds(400));
     ASSERT_TRUE(spinUntil([&] {
@@ -123,6 +126,9 @@ TEST_F(IconGridScrolling, BuildsOnlyTheRowsInViewAndHandsTilesOn)
     }));
     const int lastAheadRow = int((600 - 40 - 1 + 250) / step);
     EXPECT_EQ(shownIndexes(), rowsOf(0, lastAheadRow, columns)) << "the look-ahead once settled";
+    // Tiles built before the route settled and those of the look-ahead.
+    for (IconGridTile *tile : grid->tiles())
+        EXPECT_GT(tile->icon().loads(), 0) << "tile " << tile->index() << " never read its icon";
 
     // Scrolled into the middle, then a long way further: the tiles of the
     // first place show the rows of the second.

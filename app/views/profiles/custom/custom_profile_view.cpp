@@ -24,6 +24,7 @@
 #include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
+#include "app/widgets/scroll/scroll_behavior.h"
 #include "app/widgets/sheets/paged_sheet.h"
 #include "app/widgets/sheets/sheet.h"
 #include "app/widgets/support/page_scopes.h"
@@ -69,6 +70,9 @@ CustomProfileView::CustomProfileView(qint64 profileId, bool isNew, QWidget *pare
     const AppLocalizations &texts = currentAppLocalizations();
     QPointer<CustomProfileView> self(this);
     new ProfileIdProvider(this, profileId);
+    // The body shows the kit's bar on every platform (the platform's own
+    // bar, with its arrows and trough, is never shown).
+    new ScrollBehaviorScope(this, std::make_shared<ShowBarScrollBehavior>());
 
     _column = new ui::VStack(nullptr, {.padding = QMargins(defaultCustomProfilePage.sideInset, 0,
                                                            defaultCustomProfilePage.sideInset,
@@ -83,7 +87,6 @@ CustomProfileView::CustomProfileView(qint64 profileId, bool isNew, QWidget *pare
     _column->add(_groups);
     _body = new ScrollView;
     _body->setObjectName(QStringLiteral("customProfileBody"));
-    _body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _body->setWidget(_column);
     _switcher = new NullStatusSwitcher(new NullStatus({.illustration = NullStatusIllustration::profile}), _body,
                                        {.isEmpty = true});

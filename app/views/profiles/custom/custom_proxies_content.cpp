@@ -80,15 +80,20 @@ PageContent customProxiesContent(cells::Ref &ref, const SearchQuery &query, cons
     return customProxiesContentOf(list, query, selectedIds, texts);
 }
 
+QString customProxyIssuesOf(cells::Ref &ref, qint64 id)
+{
+    const CustomIssues issues = ref.watch(customProxyListIssuesProvider).value(id);
+    return customIssuesMessage(currentAppLocalizations(), issues);
+}
+
 ItemContent customProxyItemContent(cells::Ref &ref, const CustomProxy &proxy, bool selecting, bool selected,
                                    ItemPosition position)
 {
-    const CustomIssues issues = ref.watch(customProxyListIssuesProvider).value(proxy.id);
     const QString name = proxy.name();
     return ItemContent{.id = proxy.id,
                        .name = name.isEmpty() ? QStringLiteral("-") : name,
                        .type = proxy.type(),
-                       .issues = customIssuesMessage(currentAppLocalizations(), issues),
+                       .issues = customProxyIssuesOf(ref, proxy.id),
                        .selecting = selecting,
                        .selected = selected,
                        .position = position};

@@ -91,6 +91,8 @@ private:
 
 [[nodiscard]] ItemContent customProxyItemContent(cells::Ref &ref, const CustomProxy &proxy, bool selecting,
                                                  bool selected, ItemPosition position);
+// The text of the issues of the proxy with the id; empty without any.
+[[nodiscard]] QString customProxyIssuesOf(cells::Ref &ref, qint64 id);
 
 // Select all: the visible ids, or none when every one of them is selected
 // already (a selection outside the search is dropped either way).

@@ -57,6 +57,8 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
     options.proxyDecorator = [](QWidget *row, ui::Animation &lift, QWidget *parent) {
         return commonProxyDecorator(row, lift, parent);
     };
+    // A row that scrolls out shows the next proxy that scrolls in.
+    options.reuseRow = [this](QWidget *row, int index) { return showRow(row, index); };
     _list = new SuperSliverReorderableList(
         [this](int index) { return buildRow(index); }, 0,
         [this](int from, int to) {
@@ -104,24 +106,14 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
             return ids;
         },
         [this](const qint64 &id, cells::Ref &ref) {
-            const qsizetype at = _content.visibleIds.indexOf(id);
-            const CustomProxy *proxy = nullptr;
-            for (const CustomProxy &held : std::as_const(_content.proxies)) {
-                if (held.id == id)
-                    proxy = &held;
-            }
-            if (!proxy)
+            const QString issues = customproxies::customProxyIssuesOf(ref, id);
+            if (_issues.value(id) == issues)
                 return;
-            const customproxies::ItemContent item = customproxies::customProxyItemContent(
-                ref, *proxy, _content.selecting, _content.visibleSelected.contains(id),
-                itemPositionOf(qsizetype(at < 0 ? 0 : at), qsizetype(_content.visibleIds.size())));
-            if (_issues.value(id) == item.issues)
-                return;
-            _issues.insert(id, item.issues);
-            // A row whose end gains or loses the tip button is built again.
-            if (at >= 0) {
-                _rows.clear();
-                _list->reload();
+            _issues.insert(id, issues);
+            // Only this proxy's row, if it is built, takes its new issues.
+            if (CustomProxyItem *row = rowOf(id)) {
+                if (const qsizetype at = _content.visibleIds.indexOf(id); at >= 0)
+                    row->setContent(itemContentAt(int(at)));
             }
         });
 }
@@ -221,9 +213,8 @@ QWidget *CustomProxiesView::buildRow(int index)
 {
     if (index < 0 || index >= _content.visible.size())
         return new QWidget;
-    const qint64 id = _content.visible.at(index).id;
-    auto *row = new CustomProxyItem([this, id] { toggle(id); },
-                                    [this, id] {
+    auto *row = new CustomProxyItem([this](qint64 id) { toggle(id); },
+                                    [this](qint64 id) {
                                         for (const CustomProxy &proxy : std::as_const(_content.proxies)) {
                                             if (proxy.id == id) {
                                                 cells::spawn(openForm(proxy), u"custom proxy form"_s);
@@ -231,12 +222,24 @@ QWidget *CustomProxiesView::buildRow(int index)
                                             }
                                         }
                                     });
-    row->setObjectName(QString::number(id));
-    row->setContent(itemContentAt(index));
+    (void)showRow(row, index);
     if (_content.draggable)
         new DragStartListener(row, DragStartListener::Kind::delayed);
-    _rows.insert(id, row);
     return row;
+}
+
+bool CustomProxiesView::showRow(QWidget *widget, int index)
+{
+    auto *row = dynamic_cast<CustomProxyItem *>(widget);
+    if (!row || index < 0 || index >= _content.visible.size())
+        return false;
+    if (const qint64 before = row->content().id; _rows.value(before) == row)
+        _rows.remove(before);
+    const customproxies::ItemContent content = itemContentAt(index);
+    row->setObjectName(QString::number(content.id));
+    row->setContent(content);
+    _rows.insert(content.id, row);
+    return true;
 }
 
 void CustomProxiesView::setQuery(const QString &text)

@@ -39,6 +39,7 @@ public:
     [[nodiscard]] CommonScaffold *scaffold() const { return _scaffold; }
     [[nodiscard]] NullStatusSwitcher *switcher() const { return _switcher; }
     [[nodiscard]] SuperSliverReorderableList *list() const { return _list; }
+    [[nodiscard]] ScrollView *scrollView() const { return _scroll; }
     // The built row of the proxy, if it is built.
     [[nodiscard]] CustomProxyItem *rowOf(qint64 id) const;
 
@@ -57,6 +58,8 @@ private:
     void refresh();
     void applyScaffold();
     [[nodiscard]] QWidget *buildRow(int index);
+    // Makes a built row show the visible proxy at `index`.
+    bool showRow(QWidget *row, int index);
     [[nodiscard]] customproxies::ItemContent itemContentAt(int index) const;
 
     std::shared_ptr<ClashProvidersAction> _providersAction;

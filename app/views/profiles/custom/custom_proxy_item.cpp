@@ -24,7 +24,7 @@ QWidget *trailingOf(CustomIssueButton *issues, CommonCheckBox *check)
 
 } // namespace
 
-CustomProxyItem::CustomProxyItem(std::function<void()> onToggle, std::function<void()> onOpen, QWidget *parent)
+CustomProxyItem::CustomProxyItem(Intent onToggle, Intent onOpen, QWidget *parent)
     : ui::View(parent)
     , _onToggle(std::move(onToggle))
     , _onOpen(std::move(onOpen))
@@ -34,7 +34,7 @@ CustomProxyItem::CustomProxyItem(std::function<void()> onToggle, std::function<v
     , _issues(new CustomIssueButton)
     , _check(new CommonCheckBox(false, [this](bool) {
         if (_onToggle)
-            _onToggle();
+            _onToggle(_content.id);
     }))
     , _item(new DecorationListItem({.title = _title,
                                     .subtitle = _subtitle,
@@ -56,7 +56,21 @@ void CustomProxyItem::setContent(const customproxies::ItemContent &content)
     _title->setContent({.text = content.name, .maxLines = 1, .overflow = TextOverflow::ellipsis});
     _subtitle->setText(content.type);
     _issues->setMessage(content.issues);
-    _issues->setVisible(!content.issues.isEmpty());
+    const bool hasIssues = !content.issues.isEmpty();
+    if (_issues->isVisibleTo(this) != hasIssues) {
+        _issues->setVisible(hasIssues);
+        // The sortable slot around the row's end takes the end's size hint
+        // when it is placed and hears of no later change (it does not follow
+        // on its own, or a fading end would be cut): it is told, so the end
+        // makes room for the tip that came, or gives back the room of one
+        // that went.
+        QWidget *end = _issues->parentWidget();
+        end->updateGeometry();
+        if (QWidget *slot = end->parentWidget()) {
+            slot->updateGeometry();
+            end->resize(end->sizeHint());
+        }
+    }
     _check->setValue(content.selected);
     _check->setAccessibleName(content.name);
     _item->setSelected(content.selected);
@@ -68,12 +82,9 @@ void CustomProxyItem::setContent(const customproxies::ItemContent &content)
 
 void CustomProxyItem::tap()
 {
-    if (_content.selecting) {
-        if (_onToggle)
-            _onToggle();
-    } else if (_onOpen) {
-        _onOpen();
-    }
+    const Intent &run = _content.selecting ? _onToggle : _onOpen;
+    if (run)
+        run(_content.id);
 }
 
 int CustomProxyItem::heightForWidth(int width) const

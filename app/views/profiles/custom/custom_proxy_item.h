@@ -3,9 +3,10 @@
 // One row of the custom proxies page: the proxy's name (one line, cut with
 // an ellipsis) over its type, then the tip button while it has issues and
 // the selection check box. A tap toggles the row while rows are selected,
-// else opens the proxy.
+// else opens the proxy. The intents carry the id of the proxy the row shows
+// now, so a row a list reuses for another proxy acts on that one.
 //
-//   auto *row = new CustomProxyItem([this, id] { toggle(id); }, [this, id] { open(id); });
+//   auto *row = new CustomProxyItem([this](qint64 id) { toggle(id); }, [this](qint64 id) { open(id); });
 //   row->setContent(customProxyItemContent(ref, proxy, selecting, selected, position));
 
 #include "app/views/profiles/custom/custom_proxies_content.h"
@@ -23,7 +24,8 @@ class RowText;
 class CustomProxyItem final : public ui::View
 {
 public:
-    CustomProxyItem(std::function<void()> onToggle, std::function<void()> onOpen, QWidget *parent = nullptr);
+    using Intent = std::function<void(qint64 id)>;
+    CustomProxyItem(Intent onToggle, Intent onOpen, QWidget *parent = nullptr);
 
     void setContent(const customproxies::ItemContent &content);
     [[nodiscard]] const customproxies::ItemContent &content() const { return _content; }
@@ -45,8 +47,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    std::function<void()> _onToggle;
-    std::function<void()> _onOpen;
+    Intent _onToggle;
+    Intent _onOpen;
     customproxies::ItemContent _content;
     bool _set = false;
     ItemPositionProvider *_position;

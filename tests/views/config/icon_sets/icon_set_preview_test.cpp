@@ -10,6 +10,7 @@
 #include "app/views/config/icon_sets/icon_set_preview_view.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/grid/icon_grid.h"
+#include "app/widgets/pictures/painted_target_icon.h"
 #include "app/widgets/pictures/target_icon.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scaffold/search_field.h"
@@ -35,6 +36,9 @@ QStringList labelsOf(const IconGrid *grid)
 bool iconsSettled(QWidget *root)
 {
     for (QWidget *child : root->findChildren<QWidget *>()) {
+        auto *tile = dynamic_cast<IconGridTile *>(child);
+        if (tile && tile->isVisibleTo(root) && tile->icon().busy())
+            return false;
         auto *icon = dynamic_cast<CommonTargetIcon *>(child);
         if (!icon || !icon->isVisibleTo(root))
             continue;

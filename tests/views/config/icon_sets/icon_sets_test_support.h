@@ -24,6 +24,7 @@
 #include "tests/support/descendants.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/config/resource_page_test_support.h"
 #include "tests/widgets/pictures/picture_test_support.h"
 
 #include <QJsonArray>
@@ -60,7 +61,7 @@ public:
     QList<Question> questions;
 };
 
-class IconSetsPageTest : public providertest::CellsOverDatabaseTest
+class IconSetsPageTest : public resourcepagetest::ResourcePageTest<IconSetsView>
 {
 protected:
     void SetUp() override
@@ -87,9 +88,7 @@ protected:
 
     void TearDown() override
     {
-        root.reset();
-        delete host;
-        scene.settle();
+        dropPage();
         _kept = {};
         dropCells();
         (void)installDialogs(_previousDialogs);
@@ -144,77 +143,10 @@ protected:
         return out;
     }
 
-    // The page on a navigator whose widgets read this test's container.
-    void mount(int width = 400, int height = 720)
-    {
-        host = new QWidget(&scene.window());
-        cells::provideContainer(host, cells());
-        navigator = new ui::Navigator(host);
-        scene.mount(host, QSize(width, height));
-        navigator->setGeometry(host->rect());
-        page = makeScreen<IconSetsView>(navigator);
-        navigator->add(std::make_unique<ui::PageRoute>(page));
-        root = std::make_unique<ui::RootNavigatorScope>(navigator);
-        settle();
-    }
-    void unmount()
-    {
-        root.reset();
-        delete host;
-        host = nullptr;
-        settle();
-    }
-
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        scene.settle();
-        QCoreApplication::processEvents();
-        scene.settle();
-    }
-    // Runs of the page keep their busy flag for a second of the cells'
-    // clock; moves past it and waits for the flag to go.
-    void endRuns()
-    {
-        clock.advance(Loading::minimumShown);
-        EXPECT_TRUE(spinUntil([&] {
-            settle();
-            return !page->content().loading;
-        }));
-    }
-
-    // The page or dialog on top, when it is a T.
-    template <class T>
-    [[nodiscard]] T *top() const
-    {
-        ui::Route *route = navigator->currentRoute();
-        if (!route || !route->page())
-            return nullptr;
-        if (auto *typed = dynamic_cast<T *>(route->page()))
-            return typed;
-        return testsupport::descendantOf<T>(route->page());
-    }
-    [[nodiscard]] int routeCount() const { return int(navigator->routes().size()); }
-
-    [[nodiscard]] const ResourceListRow *rowOf(qint64 id) const
-    {
-        for (const ResourceListRow &row : page->list()->content().rows) {
-            if (row.id == id)
-                return &row;
-        }
-        return nullptr;
-    }
-
     inline static const QStringList kIconPaths{"/icons/red.png", "/icons/violet.png", "/icons/star.svg"};
 
-    cells::ManualClock clock;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     picturetest::IconServer icons;
-    ScreenScene scene{QStringLiteral("config")};
-    QWidget *host = nullptr;
-    ui::Navigator *navigator = nullptr;
-    std::unique_ptr<ui::RootNavigatorScope> root;
-    IconSetsView *page = nullptr;
 
 private:
     std::shared_ptr<Dialogs> _previousDialogs;

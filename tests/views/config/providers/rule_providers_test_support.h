@@ -34,6 +34,7 @@
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/config/resource_page_test_support.h"
 
 #include <QDir>
 
@@ -64,7 +65,7 @@ public:
     QList<NamedUrlsInput> inputs;
 };
 
-class RuleProvidersPageTest : public providertest::CellsOverDatabaseTest
+class RuleProvidersPageTest : public resourcepagetest::ResourcePageTest<ClashProvidersView>
 {
 protected:
     static void SetUpTestSuite() { resourcestest::SharedCore::start(QStringLiteral("rule-providers-page")); }
@@ -119,9 +120,7 @@ protected:
 
     void TearDown() override
     {
-        root.reset();
-        delete host;
-        scene.settle();
+        dropPage();
         _kept = {};
         dropCells();
         QDir(home + QStringLiteral("/providers/rules")).removeRecursively();
@@ -169,83 +168,10 @@ protected:
     }
     [[nodiscard]] QString path(const ClashProvider &provider) { return awaitTask(ClashProviderExt::path(provider)); }
 
-    // The page on a navigator whose widgets read this test's container.
-    void mount(int width = 400, int height = 720)
-    {
-        host = new QWidget(&scene.window());
-        cells::provideContainer(host, cells());
-        navigator = new ui::Navigator(host);
-        scene.mount(host, QSize(width, height));
-        navigator->setGeometry(host->rect());
-        page = makeScreen<ClashProvidersView>(navigator);
-        navigator->add(std::make_unique<ui::PageRoute>(page));
-        root = std::make_unique<ui::RootNavigatorScope>(navigator);
-        settle();
-    }
-
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        scene.settle();
-        QCoreApplication::processEvents();
-        scene.settle();
-    }
-    // Runs of the page keep their busy flag for a second of the cells'
-    // clock; moves past it and waits for the flag to go.
-    void endRuns()
-    {
-        clock.advance(Loading::minimumShown);
-        EXPECT_TRUE(spinUntil([&] {
-            settle();
-            return !page->content().loading;
-        }));
-    }
-
-    // The page or dialog on top, when it is a T.
-    template <class T>
-    [[nodiscard]] T *top() const
-    {
-        ui::Route *route = navigator->currentRoute();
-        if (!route || !route->page())
-            return nullptr;
-        if (auto *typed = dynamic_cast<T *>(route->page()))
-            return typed;
-        return testsupport::descendantOf<T>(route->page());
-    }
-    [[nodiscard]] int routeCount() const { return int(navigator->routes().size()); }
-
-    // The editor on top once its text is there.
-    EditorPage *editorShown()
-    {
-        EditorPage *editor = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            settle();
-            editor = top<EditorPage>();
-            return editor && editor->view() && editor->view()->hasEditor() && !editor->view()->isLoading();
-        }));
-        return editor;
-    }
-
-    [[nodiscard]] int rowIndexOf(qint64 id) const
-    {
-        const QList<ResourceListRow> &rows = page->list()->content().rows;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).id == id)
-                return i;
-        }
-        return -1;
-    }
-
-    cells::ManualClock clock;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     TestHttpServer server;
     QHash<QString, QByteArray> bodies;
     QString home;
-    ScreenScene scene{QStringLiteral("config")};
-    QWidget *host = nullptr;
-    ui::Navigator *navigator = nullptr;
-    std::unique_ptr<ui::RootNavigatorScope> root;
-    ClashProvidersView *page = nullptr;
 
 private:
     std::shared_ptr<resourcestest::RecordingSetup> _setup;

@@ -32,6 +32,7 @@
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/config/resource_page_test_support.h"
 
 #include <QDir>
 
@@ -59,7 +60,7 @@ public:
     QList<std::pair<QString, QString>> urlQuestions;
 };
 
-class ScriptsPageTest : public providertest::CellsOverDatabaseTest
+class ScriptsPageTest : public resourcepagetest::ResourcePageTest<ScriptsView>
 {
 protected:
     void SetUp() override
@@ -91,9 +92,7 @@ protected:
 
     void TearDown() override
     {
-        root.reset();
-        delete host;
-        scene.settle();
+        dropPage();
         _kept = {};
         dropCells();
         QFile::remove(home + QStringLiteral("/scripts"));
@@ -145,90 +144,11 @@ protected:
     }
     [[nodiscard]] QString path(const Script &script) { return awaitTask(ScriptExt::path(script)); }
 
-    // The page on a navigator whose widgets read this test's container.
-    void mount(int width = 400, int height = 720)
-    {
-        host = new QWidget(&scene.window());
-        cells::provideContainer(host, cells());
-        navigator = new ui::Navigator(host);
-        scene.mount(host, QSize(width, height));
-        navigator->setGeometry(host->rect());
-        page = makeScreen<ScriptsView>(navigator);
-        navigator->add(std::make_unique<ui::PageRoute>(page));
-        root = std::make_unique<ui::RootNavigatorScope>(navigator);
-        settle();
-    }
-    void unmount()
-    {
-        root.reset();
-        delete host;
-        host = nullptr;
-        settle();
-    }
-
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        scene.settle();
-        QCoreApplication::processEvents();
-        scene.settle();
-    }
-    // Runs of the page keep their busy flag for a second of the cells'
-    // clock; moves past it and waits for the flag to go.
-    void endRuns()
-    {
-        clock.advance(Loading::minimumShown);
-        EXPECT_TRUE(spinUntil([&] {
-            settle();
-            return !page->content().loading;
-        }));
-    }
-
-    // The page or dialog on top, when it is a T.
-    template <class T>
-    [[nodiscard]] T *top() const
-    {
-        ui::Route *route = navigator->currentRoute();
-        if (!route || !route->page())
-            return nullptr;
-        if (auto *typed = dynamic_cast<T *>(route->page()))
-            return typed;
-        return testsupport::descendantOf<T>(route->page());
-    }
-    [[nodiscard]] int routeCount() const { return int(navigator->routes().size()); }
-
-    // The editor on top once its text is there.
-    EditorPage *editorShown()
-    {
-        EditorPage *editor = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            settle();
-            editor = top<EditorPage>();
-            return editor && editor->view() && editor->view()->hasEditor() && !editor->view()->isLoading();
-        }));
-        return editor;
-    }
-
-    [[nodiscard]] const ResourceListRow *rowOf(qint64 id) const
-    {
-        for (const ResourceListRow &row : page->list()->content().rows) {
-            if (row.id == id)
-                return &row;
-        }
-        return nullptr;
-    }
-
-    cells::ManualClock clock;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<resourcestest::RecordingSetup> setup;
     TestHttpServer server;
     QHash<QString, QByteArray> bodies;
     QString home;
-    ScreenScene scene{QStringLiteral("config")};
-    QWidget *host = nullptr;
-    ui::Navigator *navigator = nullptr;
-    std::unique_ptr<ui::RootNavigatorScope> root;
-    ScriptsView *page = nullptr;
 
 private:
     std::shared_ptr<Dialogs> _previousDialogs;

@@ -7,6 +7,10 @@
 #include "app/views/profiles/custom/custom_overview.h"
 #include "app/views/profiles/custom/rename_profile.h"
 #include "app/widgets/popups/popup_box.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/scroll/scroll_bar.h"
+
+#include <QScrollBar>
 
 namespace customprofilescreenstest {
 
@@ -55,6 +59,20 @@ TEST_F(CustomProfileScreensTest, ThePage)
         expectBoth(named(QStringLiteral("import-menu")));
         closeScene();
     }
+}
+
+// The body's bar is the kit's own, shown on every platform; the platform's
+// bar, with its arrows and trough, stays hidden even where the column fits.
+TEST_F(CustomProfileScreensTest, TheBodyShowsTheKitsScrollBarAndNotThePlatformOne)
+{
+    storeSound();
+    openScene(QSize(400, 720));
+    openPage(kId);
+    auto *body = view->findChild<ScrollView *>(QStringLiteral("customProfileBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+    EXPECT_NE(descendantOf<CommonScrollBar>(view), nullptr);
+    closeScene();
 }
 
 TEST_F(CustomProfileScreensTest, ThePageBeforeItsDataIsThere)

@@ -1,14 +1,20 @@
 // Golden images of the custom proxies page, light and dark, at 400 and
-// 1000 px: selection mode, the empty state, a search without hits, and the
-// add menu open over the list with an issue tip.
+// 1000 px: the list with an issue tip, selection mode, the empty state, a
+// search without hits, the add menu open over the list, and the question
+// before a share-link apply replaces a proxy.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/features/form/list_editor_page.h"
 #include "app/features/form/custom_issue_views.h"
+#include "app/pages/editor/editor_page.h"
+#include "app/pages/editor/editor_view.h"
+#include "app/pages/services/dialog_service.h"
 #include "app/views/profiles/custom/custom_proxies_view.h"
 #include "app/views/profiles/custom/custom_proxy_item.h"
 #include "app/widgets/popups/popup_box.h"
+
+#include <QTest>
 
 namespace customproxiesscreenstest {
 
@@ -56,6 +62,7 @@ TEST_F(CustomProxiesScreensTest, TheStatesOfThePage)
         // The rows' issues come a frame after the rows.
         settleUntil([&] { return page->rowOf(2) && page->rowOf(2)->issueButton()->isVisible(); });
         settle();
+        expectBoth(named(u"list"_s));
 
         page->toggle(1);
         settle();
@@ -79,6 +86,36 @@ TEST_F(CustomProxiesScreensTest, TheStatesOfThePage)
         (void)awaitTask(db().customStatement(u"DELETE FROM custom_proxies"_s));
         ASSERT_NE(open({}, width), nullptr);
         expectBoth(named(u"empty"_s));
+        closeScene();
+    }
+}
+
+TEST_F(CustomProxiesScreensTest, TheReplaceQuestion)
+{
+    for (const int width : {400, 1000}) {
+        SCOPED_TRACE(width);
+        ASSERT_NE(open({httpProxy(1, u"HK"_s, 8001, u"a0"_s), httpProxy(2, u"US"_s, 8002, u"a1"_s)}, width), nullptr);
+        // The real message dialog, dismissed afterwards: nothing is applied.
+        const std::shared_ptr<Dialogs> recorded = installDialogs(std::make_shared<DialogService>());
+        cells::spawn(page->quickEdit(), u"quick edit"_s);
+        settleUntil([&] { return top<EditorPage>() != nullptr; });
+        settle();
+        EditorPage *editor = top<EditorPage>();
+        ASSERT_NE(editor, nullptr);
+        QString text = editor->content();
+        ASSERT_TRUE(text.contains(u"#HK\n"_s));
+        text.replace(u"#HK\n"_s, u"#HK2\n"_s);
+        editor->view()->editor()->setText(text);
+        settle();
+        const std::size_t before = navigator->routes().size();
+        navigator->maybePop();
+        settleUntil([&] { return navigator->routes().size() == before + 1; });
+        settle();
+        expectBoth(named(u"replace-question"_s));
+        QTest::keyClick(navigator->currentRoute()->page(), Qt::Key_Escape);
+        settleUntil([&] { return navigator->routes().size() == before; });
+        (void)installDialogs(recorded);
+        EXPECT_EQ(top<EditorPage>(), editor) << "the refusal keeps the editor";
         closeScene();
     }
 }

@@ -1,14 +1,24 @@
 // The custom proxies page over a real store and the stand-in core: its
 // body, the selection with Back, a row's tap, deleting with the users'
-// question, and the re-apply when the page is left after a change.
+// question, a row's issue tip that comes later, the re-apply when the page
+// is left after a change, and Quick edit with its questions and failures.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/providers/action/clash_providers_action.h"
 #include "app/providers/custom_proxies.h"
+#include "app/database/proxy_groups_dao.h"
+#include "app/features/form/custom_issue_views.h"
+#include "app/pages/editor/editor_page.h"
+#include "app/pages/editor/editor_view.h"
 #include "app/views/profiles/custom/custom_proxies_view.h"
 #include "app/views/profiles/custom/custom_proxy_item.h"
 #include "app/widgets/feedback/null_status.h"
+#include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/super_reorderable_list.h"
+#include "app/widgets/scroll/scroll.h"
+#include "app/widgets/text/text.h"
+#include "platform/ui/scroll/scroll_position.h"
 
 namespace customproxiesviewtest {
 
@@ -121,16 +131,31 @@ TEST_F(CustomProxiesViewTest, DeletingWhileSearchingTakesOnlyTheShownOnesAndName
     page->selectAll();
     EXPECT_EQ(page->selectedIds(), QSet<qint64>{3});
 
+    // Both proxies the group uses, refused: named in list order, nothing goes.
     page->setQuery(QString());
-    page->toggle(1);
+    page->toggle(3);
     page->toggle(2);
+    page->toggle(1);
+    recordingDialogs->messageAnswers = {false};
+    cells::spawn(page->deleteSelected(), u"delete"_s);
+    settleUntil([&] { return recordingDialogs->messages().size() == 1; });
+    settle();
+    EXPECT_EQ(recordingDialogs->messages().last().title, u"Tip"_s);
+    EXPECT_EQ(recordingDialogs->messages().last().text,
+              u"HK, US is still used by Mine, which will not work properly once it is deleted. Are you sure you want "
+              u"to delete it?"_s);
+    drain();
+    EXPECT_EQ(stored().size(), 3);
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{1, 2}));
+
+    page->toggle(3);
     page->setQuery(u"HK"_s);
     recordingDialogs->messageAnswers = {true};
     cells::spawn(page->deleteSelected(), u"delete"_s);
-    settleUntil([&] { return !recordingDialogs->messages().isEmpty(); });
+    settleUntil([&] { return recordingDialogs->messages().size() == 2; });
     settle();
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().text,
+    ASSERT_EQ(recordingDialogs->messages().size(), 2);
+    EXPECT_EQ(recordingDialogs->messages().last().text,
               u"HK is still used by Mine, which will not work properly once it is deleted. Are you sure you want to "
               u"delete it?"_s);
     drain();
@@ -141,6 +166,100 @@ TEST_F(CustomProxiesViewTest, DeletingWhileSearchingTakesOnlyTheShownOnesAndName
     // The hidden ones stay selected; with only hidden ones Delete is off.
     EXPECT_EQ(page->selectedIds(), (QSet<qint64>{2, 3}));
     EXPECT_FALSE(page->content().deleteEnabled);
+}
+
+// Where a child of the row lies in the row.
+QRect placeIn(const QWidget *child, const QWidget *row)
+{
+    return QRect(child->mapTo(row, QPoint(0, 0)), child->size());
+}
+
+// A proxy whose issues come or go while its row is on screen (a proxy
+// group takes its name, then goes): the row's end makes room for the tip
+// beside the check box, and gives it back, and no row is built again.
+TEST_F(CustomProxiesViewTest, ATipThatComesLaterGetsItsRoomInTheRow)
+{
+    open({httpProxy(1, u"HK"_s, 8001, u"a0"_s), httpProxy(2, u"US"_s, 8002, u"a1"_s)});
+    CustomProxyItem *row = page->rowOf(1);
+    CustomProxyItem *other = page->rowOf(2);
+    ASSERT_TRUE(row && other);
+    ASSERT_FALSE(row->issueButton()->isVisibleTo(row));
+    const QRect checkAlone = placeIn(row->checkBox(), row);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool tip;
+    };
+    const Step steps[] = {
+        {"a group named like it",
+         [this] {
+             ProxyGroup group = selectGroup(11, u"HK"_s, {});
+             group.profileId = kProfile;
+             Batch batch;
+             ProxyGroupsDao(db()).putAllWithBatch(batch, {group});
+             awaitTask(db().runBatch(batch));
+         },
+         true},
+        {"the group gone", [this] { awaitTask(ProxyGroupsDao(db()).delAll({11})); }, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        settleUntil([&] { return row->content().issues.isEmpty() != step.tip; });
+        settle();
+        ASSERT_EQ(page->rowOf(1), row) << "the row takes its new content in place";
+        const QRect check = placeIn(row->checkBox(), row);
+        EXPECT_EQ(check, checkAlone) << "the check box keeps the row's end";
+        ASSERT_EQ(row->issueButton()->isVisibleTo(row), step.tip);
+        if (step.tip) {
+            const QRect tip = placeIn(row->issueButton(), row);
+            EXPECT_EQ(tip.size(), row->issueButton()->sizeHint()) << "the tip is not squeezed";
+            EXPECT_TRUE(row->rect().contains(tip));
+            EXPECT_LE(tip.right(), check.left()) << "the tip sits before the check box";
+            EXPECT_LE(placeIn(row->title(), row).right(), tip.left()) << "the name gives way to the tip";
+        }
+    }
+    EXPECT_EQ(page->rowOf(2), other) << "the other row is not built again";
+}
+
+// Rows that scroll out are given to the proxies that scroll in: each row in
+// view shows its own proxy, and a tap acts on the proxy it shows now.
+TEST_F(CustomProxiesViewTest, RowsScrolledIntoViewShowAndActOnTheirOwnProxies)
+{
+    QList<CustomProxy> many;
+    for (int id = 1; id <= 60; ++id)
+        many.append(httpProxy(id, u"node-%1"_s.arg(id), 8000 + id, u"a%1"_s.arg(id, 2, 10, QLatin1Char('0'))));
+    open(many);
+    page->toggle(1);
+    settle();
+    const QPointer<CustomProxyItem> firstRow = page->rowOf(1);
+    ASSERT_NE(firstRow, nullptr);
+    ui::ScrollPosition *position = page->scrollView()->position();
+    for (const double offset : {position->metrics().maxScrollExtent, 1200.0}) {
+        position->jumpTo(offset);
+        settle();
+        for (const int index : page->list()->builtRows()) {
+            auto *row = dynamic_cast<CustomProxyItem *>(page->list()->rowWidget(index));
+            ASSERT_NE(row, nullptr) << index;
+            const CustomProxy &proxy = page->content().visible.at(index);
+            EXPECT_EQ(row->content().name, proxy.name()) << index;
+            EXPECT_EQ(row->content().selected, proxy.id == 1) << index;
+            EXPECT_EQ(page->rowOf(proxy.id), row) << index;
+        }
+    }
+    EXPECT_TRUE(firstRow) << "the first row was kept for the rows that came in";
+
+    position->jumpTo(position->metrics().maxScrollExtent);
+    settle();
+    auto *last = dynamic_cast<CustomProxyItem *>(page->list()->rowWidget(59));
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->content().id, 60);
+    last->tap();
+    settle();
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{1, 60}));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(CustomProxiesViewTest, LeavingReappliesOnlyAfterARealChange)
@@ -181,3 +300,163 @@ TEST_F(CustomProxiesViewTest, LeavingReappliesOnlyAfterARealChange)
 }
 
 } // namespace customproxiesviewtest
+
+namespace customproxiesquickedittest {
+
+using namespace customprofiletest;
+using namespace Qt::StringLiterals;
+
+constexpr qint64 kProfile = 82;
+
+CustomProxy ssProxy(qint64 id, const QString &name, const QString &order)
+{
+    return CustomProxy{.id = id,
+                       .definition = JsonMap(Json{{"name", name.toStdString()},
+                                                  {"type", "ss"},
+                                                  {"server", "127.0.0.1"},
+                                                  {"port", 8388},
+                                                  {"cipher", "aes-128-gcm"},
+                                                  {"password", "p"}}),
+                       .order = order};
+}
+
+// The page's Quick edit: the links in the full-screen editor, applied when
+// the editor is left, with the page's questions and failures.
+class CustomProxiesQuickEditTest : public CustomProfileTest
+{
+protected:
+    void open(const QList<CustomProxy> &proxies)
+    {
+        storeCustom(customProfile(kProfile, u"Mine"_s), CustomParts{.proxies = proxies});
+        openScene(QSize(400, 800));
+        page = makeScreen<CustomProxiesView>(navigator);
+        navigator->pushRoute(std::make_unique<ui::PageRoute>(page.data()));
+        settleUntil([&] { return page->content().loaded; });
+        settle();
+    }
+    // Quick edit pressed; the editor once it shows (null when it does not
+    // show before the page's dialog or the end of the press).
+    EditorPage *quickEdit()
+    {
+        done = false;
+        const qsizetype asked = recordingDialogs->messages().size();
+        cells::spawn(
+            [](QPointer<CustomProxiesView> on, bool *finished) -> QCoro::Task<> {
+                co_await on->quickEdit();
+                *finished = true;
+            }(page, &done),
+            u"quick edit"_s);
+        settleUntil([&] { return top<EditorPage>() || done || recordingDialogs->messages().size() > asked; });
+        settle();
+        return top<EditorPage>();
+    }
+    void replaceText(EditorPage *editor, const QString &text)
+    {
+        editor->view()->editor()->setText(text);
+        settle();
+    }
+    void leave()
+    {
+        navigator->maybePop();
+        settle();
+    }
+    [[nodiscard]] QStringList storedNames()
+    {
+        drain();
+        QStringList out;
+        for (const CustomProxy &proxy : awaitTask(CustomProxiesDao(db()).query().get()))
+            out.append(proxy.name());
+        return out;
+    }
+
+    QPointer<CustomProxiesView> page;
+    bool done = false;
+};
+
+TEST_F(CustomProxiesQuickEditTest, UnchangedClosesAndARenameAsksFirst)
+{
+    open({ssProxy(2, u"HK"_s, u"a0"_s), ssProxy(3, u"JP"_s, u"a1"_s)});
+    EditorPage *editor = quickEdit();
+    ASSERT_NE(editor, nullptr);
+    const QString links = editor->content();
+    ASSERT_EQ(links.count(u'\n'), 1) << "one line per proxy";
+    ASSERT_TRUE(links.contains(u"#HK"_s));
+
+    leave();
+    EXPECT_EQ(top<EditorPage>(), nullptr) << "an unchanged text closes the editor";
+    EXPECT_TRUE(recordingDialogs->messages().isEmpty());
+
+    editor = quickEdit();
+    ASSERT_NE(editor, nullptr);
+    QString renamed = links;
+    renamed.replace(u"#HK"_s, u"#HK2"_s);
+    replaceText(editor, renamed);
+    recordingDialogs->messageAnswers = {false};
+    leave();
+    settleUntil([&] { return !recordingDialogs->messages().isEmpty(); });
+    settle();
+    ASSERT_EQ(recordingDialogs->messages().size(), 1);
+    EXPECT_EQ(recordingDialogs->messages().first().title, u"Tip"_s);
+    EXPECT_EQ(recordingDialogs->messages().first().text,
+              u"These proxies will be deleted: HK. These will be added: HK2. A line whose name changed counts as a new "
+              u"proxy, and custom profiles naming the deleted ones will flag them as missing. Apply anyway?"_s);
+    ASSERT_EQ(top<EditorPage>(), editor) << "a refusal keeps the editor open";
+    EXPECT_EQ(editor->content(), renamed);
+    EXPECT_EQ(storedNames(), (QStringList{u"HK"_s, u"JP"_s}));
+
+    recordingDialogs->messageAnswers = {true};
+    leave();
+    settleUntil([&] { return top<EditorPage>() == nullptr; });
+    EXPECT_EQ(storedNames(), (QStringList{u"HK2"_s, u"JP"_s}));
+}
+
+TEST_F(CustomProxiesQuickEditTest, AnUnreadableLineNamesItAndOffersToDiscard)
+{
+    open({ssProxy(2, u"HK"_s, u"a0"_s)});
+    EditorPage *editor = quickEdit();
+    ASSERT_NE(editor, nullptr);
+    replaceText(editor, editor->content() + u"\n\nnot a link"_s);
+    recordingDialogs->messageAnswers = {true};
+    leave();
+    settleUntil([&] { return top<EditorPage>() == nullptr; });
+    ASSERT_EQ(recordingDialogs->messages().size(), 1);
+    EXPECT_EQ(recordingDialogs->messages().first().text,
+              u"Line 3: No proxy could be read from the links\n\nDiscard the changes?"_s);
+    EXPECT_EQ(storedNames(), QStringList{u"HK"_s});
+}
+
+// With the core stopped: an empty list needs no core and opens an empty
+// text; a list to export shows the failure and no editor.
+TEST_F(CustomProxiesQuickEditTest, WithoutACoreOnlyAnEmptyListOpens)
+{
+    struct Case
+    {
+        const char *what;
+        QList<CustomProxy> proxies;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no proxies", {}, true},
+        {"a proxy to export", {ssProxy(2, u"HK"_s, u"a0"_s)}, false},
+    };
+    awaitTask(core->close());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype asked = recordingDialogs->messages().size();
+        open(c.proxies);
+        EditorPage *editor = quickEdit();
+        if (c.opens) {
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(editor->content().isEmpty());
+            EXPECT_EQ(recordingDialogs->messages().size(), asked);
+        } else {
+            EXPECT_EQ(editor, nullptr);
+            ASSERT_EQ(recordingDialogs->messages().size(), asked + 1);
+            EXPECT_FALSE(recordingDialogs->messages().last().text.isEmpty());
+            EXPECT_FALSE(recordingDialogs->messages().last().cancelable) << "a notice, not a question";
+        }
+        closeScene();
+    }
+}
+
+} // namespace customproxiesquickedittest

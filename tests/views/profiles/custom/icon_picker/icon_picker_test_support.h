@@ -15,6 +15,7 @@
 #include "app/providers/optimistic_store.h"
 #include "app/views/profiles/custom/icon_picker_view.h"
 #include "app/widgets/grid/icon_grid.h"
+#include "app/widgets/pictures/painted_target_icon.h"
 #include "app/widgets/pictures/target_icon.h"
 #include "tests/database/database_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -204,6 +205,10 @@ protected:
             }
             for (BytesImage *image : testsupport::descendantsOf<BytesImage>(&scene->window())) {
                 if (image->isVisibleTo(&scene->window()) && image->state() == BytesImage::State::decoding)
+                    return false;
+            }
+            for (IconGridTile *tile : testsupport::descendantsOf<IconGridTile>(&scene->window())) {
+                if (tile->isVisibleTo(&scene->window()) && tile->icon().busy())
                     return false;
             }
             return true;

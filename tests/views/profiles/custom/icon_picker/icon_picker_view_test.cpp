@@ -16,6 +16,7 @@
 #include "app/widgets/sheets/sheet.h"
 #include "tests/views/profiles/custom/icon_picker/icon_picker_test_support.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QThreadPool>
 
@@ -287,6 +288,51 @@ TEST_F(IconPickerPage, AnswersTheChosenIcon)
         settleUntil([&] { return popped; });
         EXPECT_EQ(answer, QStringLiteral("https://host.test/x.png"));
     }
+}
+
+// What an assistive technology reads of the page's grid: each tile a
+// button named by its label, the current one selected, with nothing inside
+// it (the tile paints its icon itself); a key press on a tile answers it.
+TEST_F(IconPickerPage, TilesReadAsButtonsAndAnswerFromTheKeyboard)
+{
+    const QString hk = QStringLiteral("https://icons.test/hk.png");
+    const QString jp = QStringLiteral("https://icons.test/jp.png");
+    storeSets({iconSet(1, QStringLiteral("Flags"),
+                       {icon(QStringLiteral("hk.png"), hk), icon(QStringLiteral("jp.png"), jp),
+                        icon(QStringLiteral("us.png"), QStringLiteral("https://icons.test/us.png"))})});
+    openPicker(jp, QStringLiteral("Flags"));
+    settleLoaded();
+    ASSERT_EQ(view->content().shownKey, QStringLiteral("1"));
+
+    struct Read
+    {
+        QString name;
+        bool selected;
+        int children;
+        bool operator==(const Read &) const = default;
+    };
+    std::vector<Read> tiles;
+    const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *face) {
+        if (!face)
+            return;
+        if (dynamic_cast<IconGridTile *>(face->object())) {
+            EXPECT_EQ(face->role(), QAccessible::Button);
+            tiles.push_back({face->text(QAccessible::Name), bool(face->state().selected), face->childCount()});
+        }
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(view.data()));
+    const std::vector<Read> expected{{QStringLiteral("hk"), false, 0}, {QStringLiteral("jp"), true, 0},
+                                     {QStringLiteral("us"), false, 0}};
+    EXPECT_EQ(tiles, expected);
+
+    IconGridTile *tile = view->grid()->tileAt(2);
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Space);
+    settleUntil([&] { return popped; });
+    EXPECT_EQ(answer, QStringLiteral("https://icons.test/us.png"));
 }
 
 TEST_F(IconPickerPage, ForgetsOnlyLoadedRecordsOfSuggested)
