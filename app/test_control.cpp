@@ -10,6 +10,8 @@
 #include "app/foundation/base/snowflake.h"
 #include "app/models/account_portal.h"
 #include "app/providers/action/backup_action.h"
+#include "app/common/net/dav_client.h"
+#include "app/models/dav_props.h"
 #include "app/providers/action/core_action.h"
 #include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/icon_sets_action.h"
@@ -197,6 +199,12 @@ QCoro::Task<std::optional<QString>> archiveAt(QString path)
     co_return path;
 }
 
+QCoro::Task<std::optional<QString>> downloadedArchive(std::shared_ptr<const DAVClient> client, QString path)
+{
+    co_await client->download(path);
+    co_return path;
+}
+
 // The actions a test may call; each answers what the action answers.
 QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string &name, const Json &arguments)
 {
@@ -326,6 +334,19 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const QString source = textArgument(arguments, 0);
         const std::shared_ptr<BackupAction> backups = cells.read(backupActionProvider);
         const BackupAction::Obtain obtain = [source](QString) { return archiveAt(source); };
+        auto run = [backups, obtain] { return backups->restore(RestoreOption::all, obtain); };
+        const std::optional<bool> done = co_await globalState().loadingRun(
+            std::move(run), LoadingTag::backup_restore, {.title = QStringLiteral("Restore"), .cells = &cells});
+        co_return done ? Json(*done) : Json();
+    }
+    // The restore from a WebDAV server (its address, user and password), as
+    // the backup page's restore from the server runs it.
+    if (name == "restoreFromDav") {
+        const DAVProps props{.uri = textArgument(arguments, 0), .user = textArgument(arguments, 1),
+                             .password = textArgument(arguments, 2)};
+        const auto client = std::make_shared<const DAVClient>(props);
+        const std::shared_ptr<BackupAction> backups = cells.read(backupActionProvider);
+        const BackupAction::Obtain obtain = [client](QString path) { return downloadedArchive(client, path); };
         auto run = [backups, obtain] { return backups->restore(RestoreOption::all, obtain); };
         const std::optional<bool> done = co_await globalState().loadingRun(
             std::move(run), LoadingTag::backup_restore, {.title = QStringLiteral("Restore"), .cells = &cells});

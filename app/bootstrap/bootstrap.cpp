@@ -10,6 +10,7 @@
 #include "app/database/migration/migration.h"
 #include "app/common/net/outbound_gate.h"
 #include "app/common/settings/preferences.h"
+#include "app/database/backup/restore_switch.h"
 #include "app/database/startup/single_instance_lock.h"
 #include "app/database/database.h"
 #include "app/database/profiles_dao.h"
@@ -32,6 +33,7 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 
 namespace bootstrap_detail {
@@ -72,6 +74,19 @@ BootstrapServices defaultBootstrapServices()
         std::_Exit(code);
     };
     services.packageInfo = &platformPackageInfo;
+    services.resumeRestore = []() -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            const QString home = co_await appPath().homeDirPath();
+            co_await RestoreSwitch::resume(home, appDatabase(), preferences());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The journal stays for the next start; this one goes on.
+        if (failure)
+            commonPrint().log(QStringLiteral("An interrupted restore is not settled: ") + compactError(failure),
+                              LogLevel::warning);
+    };
     services.loadSettings = [] { return migration().run(); };
     services.preferences = sharedPreferences();
     services.preferencesPath = [] { return appPath().sharedPreferencesPath(); };
@@ -188,6 +203,8 @@ QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, Dynamic
     recordStartupStep(QStringLiteral("packageInfo"));
     _state.setPackageInfo(_services.packageInfo());
 
+    if (_services.resumeRestore)
+        co_await _services.resumeRestore();
     recordStartupStep(QStringLiteral("Migration.run"));
     Config settings = co_await _services.loadSettings();
     if (settings.appSettingProps.acceptedDisclaimerVersion >= 1)

@@ -62,6 +62,9 @@ struct BootstrapServices
     // Ends the process at once (never returns in the application).
     std::function<void(int code)> exitProcess;
     std::function<PackageInfo()> packageInfo;
+    // Completes or rolls back a restore a kill interrupted, before anything
+    // reads the data (restore_switch.h); none in tests that do not restore.
+    std::function<QCoro::Task<>()> resumeRestore;
     // The migrated settings (`Migration.run`).
     std::function<QCoro::Task<Config>()> loadSettings;
     std::shared_ptr<Preferences> preferences;

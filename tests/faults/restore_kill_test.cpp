@@ -1,8 +1,10 @@
-// SIGKILL during a restore from a local backup archive, from a timer and at
-// each fsync or rename of the restore: on the next start the data is the
-// old data or the restored data, whole: the profiles' rows, their files and
-// the settings all from one side.
+// SIGKILL during a restore from a local backup archive and from a WebDAV
+// server on 127.0.0.1, from a timer and at each fsync or rename of the
+// restore (just before the call, and right after it): on the next start the
+// data is the old data or the restored data, whole: the profiles' rows, their
+// files and the settings all from one side.
 
+#include "tests/common/net/dav_test_servers.h"
 #include "tests/faults/fault_support.h"
 
 #include <algorithm>
@@ -46,30 +48,60 @@ bool called(e2e::ControlledProgram &app, const char *action, json arguments)
     return error.isEmpty();
 }
 
-class KillDuringRestore : public ::testing::TestWithParam<bool>
+enum class Source { archive, webDav };
+// Kills from a timer, or at the N-th fsync or rename, before or after it.
+enum class Moment { timer, beforeSyncOrRename, afterSyncOrRename };
+
+struct RestoreCase
+{
+    const char *name;
+    Source source;
+    Moment moment;
+};
+
+class KillDuringRestore : public ::testing::TestWithParam<RestoreCase>
 {
 };
 
-// With the shim (the parameter), the series kills before the first call,
-// right after it, before the second, ... until a restore ends unkilled.
+// With the shim, the series kills at the first call, the second, ... until
+// a restore ends unkilled; the timer series at moments 0-275 ms after the
+// call.
 TEST_P(KillDuringRestore, TheDataIsTheOldOrTheRestoredWhole)
 {
-    const bool atSyncOrRename = GetParam();
+    const RestoreCase c = GetParam();
     Origin &origin = Origin::get();
     ASSERT_TRUE(origin.started());
     FaultHome home(origin.root());
     ASSERT_TRUE(home.ready());
     const QString archive = home.path() + QStringLiteral("/backup.zip");
 
+    davtest::ServerProcess server;
+    QString davBase;
+    if (c.source == Source::webDav) {
+        QString skip;
+        QString failure;
+        davBase = davtest::startRclone(server, home.path() + QStringLiteral("/dav"), skip, failure);
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+    const json restoreCall =
+        c.source == Source::archive
+            ? json{{"command", "call"}, {"action", "restoreFrom"}, {"arguments", {archive.toStdString()}}}
+            : json{{"command", "call"},
+                   {"action", "restoreFromDav"},
+                   {"arguments", {davBase.toStdString(), davtest::kDavUser, davtest::kDavPassword}}};
+
     json old;
     std::vector<std::pair<std::string, json>> seen;
     const int timerKills = killsPerSeries(12);
     bool last = false;
     for (int k = 0;; ++k) {
-        const std::string where = "restore, start " + std::to_string(k);
+        const std::string where = std::string(c.name) + ", start " + std::to_string(k);
         home.arm(false);
-        e2e::ControlledProgram app(program(), atSyncOrRename ? home.killingAt(k / 2 + 1, k % 2 == 1)
-                                                             : home.environment());
+        e2e::ControlledProgram app(program(), c.moment == Moment::timer
+                                                  ? home.environment()
+                                                  : home.killingAt(k + 1, c.moment == Moment::afterSyncOrRename));
         ASSERT_TRUE(attached(app)) << where << ": the program did not start\n" << app.output().right(4000).constData();
         if (k == 0) {
             // The archive holds one profile as first served and the switch
@@ -82,6 +114,12 @@ TEST_P(KillDuringRestore, TheDataIsTheOldOrTheRestoredWhole)
             ASSERT_TRUE(called(app, "setDeveloperMode", {false}));
             ASSERT_TRUE(called(app, "backupTo", {archive.toStdString()}));
             ASSERT_TRUE(QFile::exists(archive));
+            if (c.source == Source::webDav) {
+                // Where the server keeps the application's archive.
+                const QString served = home.path() + QStringLiteral("/dav/served/Larkmoor");
+                ASSERT_TRUE(QDir().mkpath(served));
+                ASSERT_TRUE(QFile::copy(archive, served + QStringLiteral("/backup.zip")));
+            }
             ASSERT_TRUE(called(app, "updateProfile", {idNumber(profiles[0].at("id"))}));
             ASSERT_TRUE(called(app, "addProfileFromLink", {origin.link(701).toStdString()}));
             ASSERT_TRUE(called(app, "setDeveloperMode", {true}));
@@ -97,12 +135,12 @@ TEST_P(KillDuringRestore, TheDataIsTheOldOrTheRestoredWhole)
                 FAIL() << app.output().right(4000).constData();
             }
         }
-        if (last || (!atSyncOrRename && k == timerKills))
+        if (last || (c.moment == Moment::timer && k == timerKills))
             break;
 
         home.arm(true);
-        ASSERT_TRUE(app.control.send({{"command", "call"}, {"action", "restoreFrom"}, {"arguments", {archive.toStdString()}}}));
-        if (!atSyncOrRename) {
+        ASSERT_TRUE(app.control.send(restoreCall));
+        if (c.moment == Moment::timer) {
             e2e::waitUntil([] { return false; }, (k % 12) * 25);
         } else if (const std::optional<json> answer = app.control.answer()) {
             ASSERT_EQ(answer->value("value", json()), true) << where << " " << answer->dump();
@@ -115,7 +153,11 @@ TEST_P(KillDuringRestore, TheDataIsTheOldOrTheRestoredWhole)
     // The restored data, from a restore left to finish.
     e2e::ControlledProgram app(program(), home.environment());
     ASSERT_TRUE(attached(app)) << app.output().right(4000).constData();
-    ASSERT_TRUE(called(app, "restoreFrom", {archive.toStdString()}));
+    json answer;
+    const QString error = app.control.call(restoreCall.at("action").get<std::string>().c_str(),
+                                           restoreCall.at("arguments"), &answer);
+    ASSERT_EQ(error.toStdString(), "") << app.output().right(4000).constData();
+    ASSERT_EQ(answer, true);
     const json restored = restoreState(app, home, "restored");
     ASSERT_NE(restored, old) << "the restore changed nothing";
     for (const auto &[where, state] : seen) {
@@ -127,16 +169,13 @@ TEST_P(KillDuringRestore, TheDataIsTheOldOrTheRestoredWhole)
     }
 }
 
-std::string momentName(const ::testing::TestParamInfo<bool> &info)
-{
-    return info.param ? std::string("at_sync_or_rename") : std::string("by_timer");
-}
-
-INSTANTIATE_TEST_SUITE_P(Moments, KillDuringRestore, ::testing::Values(false), momentName);
-// Off until the restore switches in one step: a kill after the archived
-// profile files are copied in and before the restored settings are saved
-// leaves the restored profiles with the old settings (run it with
-// --gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Moments, KillDuringRestore, ::testing::Values(true), momentName);
+INSTANTIATE_TEST_SUITE_P(
+    Moments, KillDuringRestore,
+    ::testing::Values(RestoreCase{"archive_by_timer", Source::archive, Moment::timer},
+                      RestoreCase{"archive_before_sync_or_rename", Source::archive, Moment::beforeSyncOrRename},
+                      RestoreCase{"archive_after_sync_or_rename", Source::archive, Moment::afterSyncOrRename},
+                      RestoreCase{"webdav_before_sync_or_rename", Source::webDav, Moment::beforeSyncOrRename},
+                      RestoreCase{"webdav_after_sync_or_rename", Source::webDav, Moment::afterSyncOrRename}),
+    [](const ::testing::TestParamInfo<RestoreCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -169,6 +169,25 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
     co_return true;
 }
 
+QCoro::Task<bool> Preferences::saveConfigDocument(Config config)
+{
+    using namespace preferences_detail;
+    const auto turn = _saves.take();
+    co_await turn->ready();
+    const Store prefs = co_await store();
+    if (!prefs)
+        co_return false;
+    try {
+        prefs->setValue(configKey, jsonText(config));
+    } catch (const std::exception &e) {
+        logWarning(QStringLiteral("saveConfig error "), e);
+        _lastSaveFailure = compactError(e);
+        co_return false;
+    }
+    _lastSaveFailure.clear();
+    co_return true;
+}
+
 QCoro::Task<std::optional<Json>> Preferences::readJsonObject(QString key, QString errorMessage)
 {
     const Store prefs = co_await store();

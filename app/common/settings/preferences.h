@@ -64,7 +64,10 @@ public:
     // preferences store or a credential write failed; false when the store
     // refused the document.
     QCoro::Task<bool> saveConfig(Config config);
-    // Why the last `saveConfig` that gave false failed (the store's error,
+    // The settings document alone, as `saveConfig` writes it: the credential
+    // store keeps the passwords it holds (a restore keeps the current ones).
+    QCoro::Task<bool> saveConfigDocument(Config config);
+    // Why the last save that gave false failed (the store's error,
     // e.g. a full disk); empty after one that worked.
     [[nodiscard]] const QString &lastSaveFailure() const { return _lastSaveFailure; }
     // The stored settings document; nothing when missing or unreadable.

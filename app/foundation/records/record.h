@@ -97,6 +97,7 @@ struct Field
     bool omitWhenAbsent = false;
     bool fallbackToDefault = false;
     bool isCredential = false;
+    bool orderMatters = false;
     // Only an enumeration field reads an unknown text as a given value:
     // others hold no std::optional<T>, whose instantiation for every field
     // type each includer of a record header would pay for.
@@ -123,6 +124,15 @@ struct Field
         auto f = *this;
         f.secret = true;
         f.isCredential = true;
+        return f;
+    }
+    // A map whose order is part of its value: equal only with the same keys
+    // in the same order (maps otherwise compare regardless of order).
+    Field inOrder() const
+        requires requires(const T &map) { map.keys(); map.forEach([](const auto &, const auto &) {}); }
+    {
+        auto f = *this;
+        f.orderMatters = true;
         return f;
     }
     // An optional field without a value is left out of the JSON object.
@@ -274,11 +284,22 @@ bool valueEquals(const T &a, const T &b)
         return a == b;
 }
 
+template <class F, class R>
+bool fieldEquals(const F &field, const R &a, const R &b)
+{
+    const auto &x = a.*(field.member);
+    const auto &y = b.*(field.member);
+    if constexpr (requires { x.keys(); }) {
+        if (field.orderMatters && !(x.keys() == y.keys()))
+            return false;
+    }
+    return valueEquals(x, y);
+}
+
 template <class R>
 bool recordEquals(const R &a, const R &b)
 {
-    return applyFields(fieldsOf<R>(),
-                       [&](const auto &...fs) { return (valueEquals(a.*(fs.member), b.*(fs.member)) && ...); });
+    return applyFields(fieldsOf<R>(), [&](const auto &...fs) { return (fieldEquals(fs, a, b) && ...); });
 }
 
 // ---- hash ------------------------------------------------------------------

@@ -51,7 +51,8 @@ struct ProfileOverrides : Record<ProfileOverrides>
                 .readWith(&P::snifferKeysFromJson),
             field(&P::tun, "tun").readSection(&ProfileTun::safeFromJson),
             field(&P::tunOverrideKeys, "tunOverrideKeys", "tun-override-keys").readWith(&P::tunKeysFromJson),
-            field(&P::proxyProviders, "proxyProviders", "proxy-providers"),
+            // A saved provider's entry moves to the end: the order is stored.
+            field(&P::proxyProviders, "proxyProviders", "proxy-providers").inOrder(),
         };
     }
     static constexpr std::string_view typeName = "ProfileOverrides";

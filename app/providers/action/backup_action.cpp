@@ -2,6 +2,7 @@
 
 #include "app/database/backup/backup_archive.h"
 #include "app/database/backup/backup_entries.h"
+#include "app/database/backup/restore_switch.h"
 #include "app/common/files/app_path.h"
 #include "app/common/files/file_ops.h"
 #include "app/common/files/rule_provider_files.h"
@@ -18,6 +19,7 @@
 #include "app/database/scripts_dao.h"
 #include "app/models/config.h"
 #include "app/models/migration_data.h"
+#include "app/providers/action/store_action.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/settings_cells.h"
 
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 const cells::Provider<std::shared_ptr<BackupAction>> backupActionProvider{
     "backupActionProvider", [](cells::Ref &ref) { return std::make_shared<BackupAction>(ref.container()); }, cells::Lifetime::keepAlive};
@@ -39,7 +42,6 @@ const QString kSnapshotName = QStringLiteral("database.sqlite");
 const QString kArchiveName = QStringLiteral("backup.zip");
 const QString kDownloadName = QStringLiteral("download.zip");
 const QString kStagingName = QStringLiteral("staging");
-const QString kReplacedName = QStringLiteral("replaced");
 const QString kLegacyRestoreName = QStringLiteral("restore");
 
 void logFailure(const QString &what, const std::exception_ptr &error)
@@ -59,17 +61,6 @@ QCoro::Task<> deleteQuietly(QString path, bool recursive, QString what)
     }
     if (failure)
         logFailure(what, failure);
-}
-
-// The folders between `home` and `target` that do not exist yet, deepest first.
-QStringList missingFolders(const QString &home, const QString &target)
-{
-    QStringList out;
-    const QString root = QDir::cleanPath(home);
-    for (QString dir = QFileInfo(target).absolutePath(); dir.startsWith(root + u'/') && !QFileInfo::exists(dir);
-         dir = QFileInfo(dir).absolutePath())
-        out.append(dir);
-    return out;
 }
 
 QList<Profile> withoutAgeSecretKeys(const QList<Profile> &profiles)
@@ -204,20 +195,34 @@ QCoro::Task<> BackupAction::applyRestore(MigrationData data, RestoreOption optio
     if (option == RestoreOption::all && data.configMap)
         settings = decodeSalvaging(QStringLiteral("config"), data.configMap->json(), &Config::strictFromJson);
     const bool isOverride = _container.read(appSettingProvider).restoreStrategy == RestoreStrategy::override;
+    if (settings)
+        settings = _mergedSettings(*settings);
 
     const OptimisticStore store = _container.read(optimisticStoreProvider);
     const Database &db = *store.database;
+    const std::shared_ptr<Preferences> prefs = _container.read(preferencesStoreProvider);
     const ClashProvidersDao providersDao(db);
     const NonNullSelectable<ClashProvider> providersQuery = providersDao.query();
     const QList<ClashProvider> oldProviders = co_await providersQuery.get();
 
-    const QList<CopiedEntry> copied = co_await _copyStagedFiles(data, stagingPath);
+    // One step for a kill at any moment: the files are switched in with a
+    // journal, the rows' commit decides, the settings follow (restore_switch.h).
+    const QString home = co_await appPath().homeDirPath();
+    co_await RestoreSwitch::resume(home, db, *prefs);
+    if (QFileInfo::exists(RestoreSwitch::journalOf(home)))
+        throw MessageException(lookupMessage(QStringLiteral("restoreNotSettled")));
+    const std::optional<QString> settingsText =
+        settings ? std::optional<QString>(QString::fromStdString(settings->toJson().dump())) : std::nullopt;
+    const RestoreSwitch plan = co_await RestoreSwitch::prepare(home, stagingPath, BackupEntries::ofData(data),
+                                                               settingsText);
 
     // The keys go to the credential store only once the rows are in, and
     // apart from the rows: a key that cannot be stored must not take the
     // committed restore's files back.
     const QList<Profile> rows = withoutAgeSecretKeys(data.profiles);
-    const RestoreOptions options{data.customProxies, isOverride, data.proxyDialers};
+    RestoreOptions options{data.customProxies, isOverride, data.proxyDialers};
+    const QString planId = plan.id;
+    options.alongside = [planId](const SqlExecutor &tx) { return RestoreSwitch::mark(tx, planId); };
     std::exception_ptr failure;
     try {
         co_await db.restore(rows, data.scripts, data.rules, data.disabledRules, data.proxyGroups, data.clashProviders,
@@ -226,7 +231,7 @@ QCoro::Task<> BackupAction::applyRestore(MigrationData data, RestoreOption optio
         failure = std::current_exception();
     }
     if (failure) {
-        co_await _undoCopies(copied, stagingPath);
+        co_await RestoreSwitch::rollBack(home, plan);
         std::rethrow_exception(failure);
     }
 
@@ -253,8 +258,18 @@ QCoro::Task<> BackupAction::applyRestore(MigrationData data, RestoreOption optio
     if (failure)
         logFailure(QStringLiteral("Cannot clear the provider caches after a restore"), failure);
 
-    if (settings)
-        writeConfig(_container, _mergedSettings(*settings));
+    if (settings) {
+        writeConfig(_container, *settings);
+        // Saved now, not a moment later: until then a start completes the
+        // restore from the journal.
+        const bool saved = co_await prefs->saveConfigDocument(*settings);
+        if (!saved) {
+            logFailure(QStringLiteral("Cannot save the restored settings; the next start saves them"),
+                       std::make_exception_ptr(std::runtime_error(prefs->lastSaveFailure().toStdString())));
+            co_return;
+        }
+    }
+    co_await RestoreSwitch::finish(home, plan, db);
 }
 
 Config BackupAction::_mergedSettings(const Config &restored) const
@@ -277,60 +292,6 @@ Config BackupAction::_mergedSettings(const Config &restored) const
         // when the settings are written.
         c.patchClashConfig.secret = currentSecret;
     });
-}
-
-QCoro::Task<QList<BackupAction::CopiedEntry>> BackupAction::_copyStagedFiles(MigrationData data, QString stagingPath)
-{
-    const QString home = co_await appPath().homeDirPath();
-    const QString replacedRoot = stagingPath + u'/' + kReplacedName;
-    QList<CopiedEntry> copied;
-    std::exception_ptr failure;
-    try {
-        for (const QString &entry : BackupEntries::ofData(data)) {
-            const QString staged = BackupEntries::resolve(stagingPath, entry);
-            if (!QFileInfo(staged).isFile())
-                continue;
-            const QString target = BackupEntries::resolve(home, entry);
-            CopiedEntry copy{entry, QFileInfo::exists(target), missingFolders(home, target)};
-            if (copy.existed)
-                co_await copyFileAtomically(target, BackupEntries::resolve(replacedRoot, entry));
-            copied.append(copy);
-            co_await copyFileAtomically(staged, target);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await _undoCopies(copied, stagingPath);
-        std::rethrow_exception(failure);
-    }
-    co_return copied;
-}
-
-QCoro::Task<> BackupAction::_undoCopies(QList<CopiedEntry> copied, QString stagingPath)
-{
-    const QString home = co_await appPath().homeDirPath();
-    const QString replacedRoot = stagingPath + u'/' + kReplacedName;
-    std::reverse(copied.begin(), copied.end());
-    for (const CopiedEntry &copy : copied) {
-        const QString target = BackupEntries::resolve(home, copy.entry);
-        std::exception_ptr failure;
-        try {
-            if (copy.existed)
-                co_await copyFileAtomically(BackupEntries::resolve(replacedRoot, copy.entry), target);
-            else
-                co_await safeDelete(target);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            logFailure(QStringLiteral("Cannot put back ") + target, failure);
-            continue;
-        }
-        // Only empty folders go: another entry may still be in one.
-        for (const QString &dir : copy.createdDirs)
-            QDir().rmdir(dir);
-    }
 }
 
 QCoro::Task<> BackupAction::_clearReplacedProviderCaches(QList<ClashProvider> oldProviders)

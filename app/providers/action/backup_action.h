@@ -4,9 +4,11 @@
 // private work folder that exists only while the operation runs. Where the
 // archive goes to or comes from (WebDAV, a file the user picks) is the
 // caller's: it passes the function that delivers or obtains it. A restore
-// copies the archived files in with a way back, writes all database rows in
-// one step, drops provider caches that no longer match and, unless only
-// profiles are restored, replaces the settings.
+// switches the archived files in with a journal (restore_switch.h), writes
+// all database rows in one transaction, whose commit decides, drops provider
+// caches that no longer match and, unless only profiles are restored,
+// replaces and saves the settings: a kill at any moment leaves the data of
+// before or of after, whole, once the next start has read the journal.
 //
 // The work folder is made exclusively, owner-only, in the private temporary
 // folder and removed on every way out. Restored settings never bring
@@ -60,15 +62,6 @@ public:
     [[nodiscard]] virtual QCoro::Task<> applyRestore(MigrationData data, RestoreOption option, QString stagingPath);
 
 private:
-    // A data file a restore copied in: whether it was there before (its old
-    // content is kept under `replaced` in the staging folder) and the
-    // folders the copy had to make, deepest first.
-    struct CopiedEntry
-    {
-        QString entry;
-        bool existed = false;
-        QStringList createdDirs;
-    };
     // Runs with the work folder; answers what the operation answers.
     using WorkJob = std::function<QCoro::Task<bool>(QString workDir)>;
 
@@ -81,11 +74,6 @@ private:
     // The path of the finished archive in the work folder.
     [[nodiscard]] QCoro::Task<QString> _createArchive(QString workDir);
     [[nodiscard]] static QCoro::Task<> _discardLegacyStaging();
-    // Copies the staged data files over those of the data folder; on a
-    // failure puts back what it had copied and raises.
-    [[nodiscard]] static QCoro::Task<QList<CopiedEntry>> _copyStagedFiles(MigrationData data, QString stagingPath);
-    // The way back of `_copyStagedFiles`; logs what it cannot undo.
-    [[nodiscard]] static QCoro::Task<> _undoCopies(QList<CopiedEntry> copied, QString stagingPath);
     [[nodiscard]] QCoro::Task<> _clearReplacedProviderCaches(QList<ClashProvider> oldProviders);
     [[nodiscard]] static QCoro::Task<> _clearOutdatedCompiledRuleSets(QList<ClashProvider> providers);
     // The restored settings with the sections that stay as they are: the

@@ -5,18 +5,19 @@
 #include "app/widgets/dialogs/dialog_parts.h"
 #include "app/widgets/inputs/palette.h"
 
-#include "platform/colour/hct.h"
-
 namespace {
 
 constexpr int kPaletteWidth = 300;
+
+// Held in HCT: a grey's hue read back from its RGB would be arbitrary.
+constexpr palette::Components kStart{.hue = 0, .chroma = 0, .tone = 60};
 
 } // namespace
 
 PaletteDialog::PaletteDialog(QWidget *parent)
     : CommonDialog(parent)
     , _color(startColor())
-    , _palette(new Palette(_color))
+    , _palette(new Palette(kStart))
 {
     const AppLocalizations &texts = currentAppLocalizations();
     _palette->setFixedWidth(kPaletteWidth);
@@ -29,7 +30,7 @@ PaletteDialog::PaletteDialog(QWidget *parent)
 
 colour::Argb PaletteDialog::startColor()
 {
-    return colour::Hct::from(0, 0, 60).toArgb();
+    return kStart.toColor();
 }
 
 void PaletteDialog::confirm()

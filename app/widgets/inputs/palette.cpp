@@ -355,13 +355,20 @@ void ToneStrip::paintEvent(QPaintEvent *)
 } // namespace palette
 
 Palette::Palette(colour::Argb color, QWidget *parent)
+    : Palette(palette::Components::of(color), parent)
+{
+    _color = color;
+    _preview->setPrimaryColor(color);
+}
+
+Palette::Palette(palette::Components components, QWidget *parent)
     : View(parent)
-    , _color(color)
-    , _components(palette::Components::of(color))
+    , _color(components.toColor())
+    , _components(components)
     , _hue(new Slider)
     , _chroma(new Slider)
     , _tones(new palette::ToneStrip)
-    , _preview(new PrimaryColorBox(color))
+    , _preview(new PrimaryColorBox(_color))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);

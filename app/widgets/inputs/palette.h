@@ -67,7 +67,12 @@ class ToneStrip;
 class Palette final : public ui::View
 {
 public:
+    // Hue, chroma and tone from the colour (a grey's hue is whatever the
+    // conversion gives it).
     explicit Palette(colour::Argb color, QWidget *parent = nullptr);
+    // Starts at these components, so that a caller holding a colour in HCT
+    // (a grey of hue 0) gets its sliders where it put them.
+    explicit Palette(palette::Components components, QWidget *parent = nullptr);
 
     [[nodiscard]] colour::Argb color() const { return _color; }
     // A change from outside: the preview follows it.

@@ -11,9 +11,10 @@
 
 #include <cmath>
 
-// The title and the trailing view on one line, 16 apart: with a trailing
-// view the title takes at most half of (width - 16), the trailing view the
-// rest, right-aligned in a box one list row high.
+// The title and the trailing view on one line, 16 apart. The title takes the
+// room the trailing view leaves (a switch leaves most of the line); only when
+// both want more than half of (width - 16) does the title get that half. The
+// trailing view is right-aligned in a box one list row high.
 class FormRow::Line final : public ui::View
 {
 public:
@@ -62,8 +63,9 @@ private:
         if (!_trailing)
             return std::max(1, width);
         const int natural = _title->sizeHint().width();
-        const int cap = int(std::floor((width - _style.gap) / 2));
-        return std::max(1, std::min(natural, cap));
+        const int half = int(std::floor((width - _style.gap) / 2));
+        const int left = width - int(_style.gap) - _trailing->sizeHint().width();
+        return std::max(1, std::min(natural, std::max(half, left)));
     }
 
     void place()

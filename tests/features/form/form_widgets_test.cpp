@@ -8,6 +8,7 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/feedback/error_banner.h"
+#include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scroll/scroll.h"
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace formwidgetstest {
 
@@ -98,6 +101,39 @@ TEST_F(FormWidgets, FormRowsTitleTrailingInvalidAndEntryButtons)
     scene.settle();
     EXPECT_EQ(adds, 1);
     EXPECT_EQ(removes, 1);
+}
+
+// The title takes the room its trailing view leaves; only when both want more
+// than half of the line does it get that half.
+TEST_F(FormWidgets, ATitleTakesTheRoomAShortTrailingViewLeaves)
+{
+    const struct
+    {
+        const char *title;
+        std::function<QWidget *()> trailing;
+        bool whole;
+    } cases[] = {
+        {"Test when used", [] { return new CommonSwitch(false, [](bool) {}); }, true},
+        {"Skip certificate verification", [] { return new CommonSwitch(true, [](bool) {}); }, true},
+        {"Interval of the health check", [] { return FormRow::trailingText(QStringLiteral("300 s")); }, true},
+        {"Server address of the proxy that is rather long",
+         [] { return FormRow::trailingText(QStringLiteral("proxy.example.com:443 with a long tail")); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        ScreenScene scene(QStringLiteral("form"));
+        auto *row = new FormRow({.title = QString::fromLatin1(c.title)});
+        row->setTrailing(c.trailing());
+        scene.mount(column({row}), QSize(400, 200));
+        TooltipText *title = row->titleView();
+        if (c.whole) {
+            EXPECT_EQ(title->width(), title->sizeHint().width()) << "on one line, uncut";
+            EXPECT_FALSE(title->hasTooltip());
+            EXPECT_LE(title->geometry().right() + 16, row->trailing()->geometry().left() + 1) << "16 apart";
+        } else {
+            EXPECT_LE(title->width(), (title->parentWidget()->width() - 16) / 2);
+        }
+    }
 }
 
 TEST_F(FormWidgets, TipButtonShowsItsMessageAndSaveBlockedOffersOnlyConfirm)

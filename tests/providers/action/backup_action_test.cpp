@@ -10,6 +10,7 @@
 #include "app/foundation/text/message_lookup.h"
 #include "app/common/net/dav_client.h"
 #include "app/common/settings/preferences.h"
+#include "app/database/backup/restore_switch.h"
 #include "app/database/model_mapping.h"
 #include "app/models/migration_data.h"
 #include "app/providers/settings_cells.h"
@@ -257,6 +258,8 @@ protected:
         EXPECT_EQ(QDir(temp).entryList({QStringLiteral("backup*")}, QDir::AllEntries | QDir::Hidden), QStringList{});
         EXPECT_FALSE(exists(dataFile(QStringLiteral("backup.zip"))));
         EXPECT_FALSE(exists(dataFile(QStringLiteral("restore"))));
+        EXPECT_FALSE(exists(RestoreSwitch::journalOf(home)));
+        EXPECT_FALSE(exists(RestoreSwitch::folderOf(home)));
     }
 
     const ClashProvider remoteProvider{.id = 501, .label = QStringLiteral("remote"),
@@ -285,7 +288,9 @@ TEST_F(BackupActionTest, ARoundTripThroughWebDavGivesBackEveryRowFileAndSetting)
     const Config settings = settingsWith(base, true);
     writeConfig(cells(), settings);
     const auto rows = rowsOf(path);
-    const auto files = treeOf(home);
+    // The settings document is compared as settings, after the restore.
+    auto files = treeOf(home);
+    files.erase(QStringLiteral("shared_preferences.json"));
     const Config before = cells().read(configProvider);
 
     const DAVClient client(*settings.davProps);
@@ -315,8 +320,15 @@ TEST_F(BackupActionTest, ARoundTripThroughWebDavGivesBackEveryRowFileAndSetting)
     EXPECT_TRUE(awaitTask(action().restore(RestoreOption::all, download)));
 
     EXPECT_EQ(rowsOf(path), rows);
-    EXPECT_EQ(treeOf(home), files);
+    auto restoredFiles = treeOf(home);
+    restoredFiles.erase(QStringLiteral("shared_preferences.json"));
+    EXPECT_EQ(restoredFiles, files);
     EXPECT_EQ(cells().read(configProvider), before);
+    // On disk at once, not a moment later (the passwords stay in the
+    // credential store): a kill right after the restore keeps them.
+    const std::optional<Json> stored = awaitTask(preferences().getConfigMap());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Config::fromJson(*stored).toJson(), before.toJson());
     expectNoLeftovers();
 }
 
@@ -528,6 +540,78 @@ TEST_P(BackupWayBackTest, AFailedRestoreLeavesTheDataFolderAsItWas)
 INSTANTIATE_TEST_SUITE_P(Failures, BackupWayBackTest,
                          ::testing::Values(WayBackCase{"databaseRestore", true}, WayBackCase{"fileCopy", false}),
                          &caseName<WayBackCase>);
+
+// Where a kill stopped a restore's switch; the next start resumes it.
+enum class KilledAt { staged, halfSwitched, switched, committed };
+
+struct ResumeCase
+{
+    const char *name;
+    KilledAt moment;
+    // Whether the start finds the restored data (else the old).
+    bool restored;
+};
+
+class RestoreResumeTest : public BackupActionTest, public ::testing::WithParamInterface<ResumeCase>
+{
+};
+
+TEST_P(RestoreResumeTest, AStartFindsTheOldOrTheRestoredDataWhole)
+{
+    const ResumeCase c = GetParam();
+    seed();
+    const QString staging = outside.filePath(QStringLiteral("staging"));
+    // Over an existing file, and a new file in a folder that does not exist.
+    put(staging + QStringLiteral("/profiles/101.yaml"), "mixed-port: 1\n");
+    put(staging + QStringLiteral("/scripts/202.js"), "const main = c => null;\n");
+    QDir(dataFile(QStringLiteral("scripts"))).removeRecursively();
+    const auto files = treeOf(home);
+    const std::optional<Json> oldSettings = awaitTask(preferences().getConfigMap());
+    Config settings = Config::realFromJson(std::nullopt);
+    settings.themeProps.pureBlack = true;
+    const QString settingsText = QString::fromStdString(settings.toJson().dump());
+
+    const QStringList entries{QStringLiteral("profiles/101.yaml"), QStringLiteral("scripts/202.js")};
+    RestoreSwitch plan = awaitTask(RestoreSwitch::prepare(home, staging, entries, settingsText));
+    ASSERT_TRUE(exists(RestoreSwitch::journalOf(home)));
+    if (c.moment == KilledAt::staged) {
+        // Before the switch: the files wait in the folder beside the data.
+        for (const QString &entry : entries)
+            QFile::rename(dataFile(entry), RestoreSwitch::folderOf(home) + QStringLiteral("/files/") + entry);
+        QFile::rename(RestoreSwitch::folderOf(home) + QStringLiteral("/replaced/profiles/101.yaml"),
+                      dataFile(QStringLiteral("profiles/101.yaml")));
+    } else if (c.moment == KilledAt::halfSwitched) {
+        // Between the two renames of the first entry: the old file aside,
+        // the new one not yet in.
+        QFile::rename(dataFile(entries[0]), RestoreSwitch::folderOf(home) + QStringLiteral("/files/") + entries[0]);
+    } else if (c.moment == KilledAt::committed) {
+        const QString id = plan.id;
+        awaitTask(db().transaction([id](SqlExecutor &tx) { return RestoreSwitch::mark(tx, id); }));
+    }
+
+    awaitTask(RestoreSwitch::resume(home, db(), preferences()));
+    EXPECT_FALSE(exists(RestoreSwitch::journalOf(home)));
+    EXPECT_FALSE(exists(RestoreSwitch::folderOf(home)));
+    const std::optional<Json> stored = awaitTask(preferences().getConfigMap());
+    if (!c.restored) {
+        EXPECT_EQ(treeOf(home), files);
+        EXPECT_EQ(stored, oldSettings);
+        return;
+    }
+    EXPECT_EQ(contentOf(dataFile(entries[0])), "mixed-port: 1\n");
+    EXPECT_EQ(contentOf(dataFile(entries[1])), "const main = c => null;\n");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(Config::fromJson(*stored).themeProps.pureBlack);
+    // The mark goes with the journal: the rows are the schema's alone.
+    EXPECT_FALSE(rowsOf(path).contains("restore_switch"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RestoreResumeTest,
+                         ::testing::Values(ResumeCase{"staged", KilledAt::staged, false},
+                                           ResumeCase{"halfSwitched", KilledAt::halfSwitched, false},
+                                           ResumeCase{"switched", KilledAt::switched, false},
+                                           ResumeCase{"committed", KilledAt::committed, true}),
+                         &caseName<ResumeCase>);
 
 TEST_F(BackupActionTest, ProviderFilesThatNoLongerMatchAreRemoved)
 {

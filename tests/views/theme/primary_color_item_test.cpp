@@ -6,6 +6,7 @@
 #include "app/widgets/buttons/theme_box.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/inputs/palette.h"
+#include "app/widgets/inputs/slider.h"
 #include "platform/colour/hct.h"
 #include "tests/views/theme/theme_scene.h"
 
@@ -257,6 +258,13 @@ TEST(PrimaryColorItem, AddTakesThePaletteColourOnceAndWarnsAboutAListedOne)
     const QColor start = QColor::fromRgba(dialog->color());
     EXPECT_LE(std::abs(start.red() - start.green()) + std::abs(start.green() - start.blue()), 2) << "grey";
     EXPECT_NEAR(colour::Hct::fromArgb(dialog->color()).tone(), 60, 0.5);
+    // The sliders sit at hue 0 and chroma 0, not at the hue the grey's RGB
+    // converts back to.
+    EXPECT_EQ(dialog->palette()->components(), (palette::Components{.hue = 0, .chroma = 0, .tone = 60}));
+    EXPECT_EQ(dialog->palette()->hueSlider()->value(), 0);
+    EXPECT_EQ(dialog->palette()->chromaSlider()->value(), 0);
+    EXPECT_EQ(dialog->palette()->toneStrip()->outlineAlpha(6), 0.9) << "tone 60 is marked";
+    EXPECT_EQ(dialog->palette()->color(), dialog->color());
     EXPECT_EQ(dialog->palette()->width(), 300);
 
     dialog->cancel();

@@ -7,7 +7,9 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/segmented_toggle.h"
 #include "app/widgets/inputs/slider.h"
+#include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/text/figure_badge.h"
+#include "app/widgets/text/text.h"
 #include "platform/ui/motion/motion.h"
 #include "tests/views/theme/theme_scene.h"
 
@@ -185,6 +187,27 @@ TEST(TextScaleItem, TheSampleGrowsOver200msWhileTheSliderRowKeepsItsSize)
     EXPECT_LT(halfway, after);
     EXPECT_EQ(s.item()->sliderRow()->height(), rowHeight);
     EXPECT_EQ(s.badge(), "140%");
+}
+
+// A reader hears the slider with its name and value, not the two letters
+// that stand beside it as pictures of small and large text.
+TEST(TextScaleItem, TheSliderRowsLettersAreHiddenFromAssistiveTechnology)
+{
+    ScaleScene s;
+    // The kit's text widgets carry no meta-object of their own: found by type.
+    QList<TooltipText *> letters;
+    for (QWidget *child : s.item()->sliderRow()->findChildren<QWidget *>())
+        if (auto *text = dynamic_cast<TooltipText *>(child))
+            letters.append(text);
+    ASSERT_EQ(letters.size(), 2);
+    for (TooltipText *letter : letters) {
+        EXPECT_EQ(letter->content().text, QStringLiteral("A"));
+        EXPECT_TRUE(KitAccessibility::isHidden(letter));
+    }
+    EXPECT_FALSE(KitAccessibility::isHidden(s.slider()));
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(s.slider());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Text scaling"));
 }
 
 TEST(FigureBadge, DigitsKeepTheirPlaceWhateverTheFigures)

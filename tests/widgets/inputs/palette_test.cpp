@@ -85,6 +85,26 @@ TEST(Palette, EveryChangeReachesTheColour)
     EXPECT_EQ(reported.back(), palette->components().toColor());
 }
 
+TEST(Palette, StartsAtTheGivenComponentsOrAtTheColoursOwn)
+{
+    ScreenScene scene("widgets");
+    // A grey held in HCT keeps hue 0; a colour given as RGB keeps its hue.
+    auto *grey = new Palette(Components{.hue = 0, .chroma = 0, .tone = 60});
+    auto *blue = new Palette(colour::Hct::from(280, 40, 50).toArgb());
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->addWidget(grey);
+    layout->addWidget(blue);
+    scene.mount(column, QSize(300, 600));
+    EXPECT_EQ(grey->hueSlider()->value(), 0);
+    EXPECT_EQ(grey->chromaSlider()->value(), 0);
+    EXPECT_EQ(grey->color(), colour::Hct::from(0, 0, 60).toArgb());
+    EXPECT_EQ(grey->preview()->primaryColor(), grey->color());
+    EXPECT_NEAR(blue->hueSlider()->value(), 280, 1);
+    EXPECT_EQ(blue->color(), colour::Hct::from(280, 40, 50).toArgb()) << "the given colour, not a round trip";
+    EXPECT_EQ(blue->preview()->primaryColor(), blue->color());
+}
+
 TEST(Palette, HueChangeKeepsTheStoredChroma)
 {
     ScreenScene scene("widgets");

@@ -2,6 +2,7 @@
 #include "app/widgets/boxes/animated_visibility.h"
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/feedback/skeleton_text.h"
+#include "app/widgets/text/figure_badge.h"
 #include "app/widgets/text/text.h"
 #include "app/widgets/popups/tooltip.h"
 #include "app/widgets/clock/wall_clock.h"
@@ -151,6 +152,27 @@ TEST(KitTextScreens, SkeletonLinesAtTwoPhases)
             expectFrameLooksLike(scene, named(phase == std::string("full") ? "skeleton-full" : "skeleton-half",
                                               brightness));
         }
+    }
+}
+
+// Percent badges stacked and right-aligned: their digits keep to one column
+// of cells, so "95%" and "105%" differ by one cell, not by their glyphs.
+TEST(KitTextScreens, FigureBadgesKeepTheirDigitsInColumns)
+{
+    for (const auto brightness : kBrightnesses) {
+        ScreenScene scene("widgets", {.brightness = brightness});
+        auto *page = new Surface;
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(8);
+        for (const char *text : {"80%", "95%", "100%", "105%", "111%", "140%"}) {
+            auto *badge = new FigureBadge;
+            badge->setText(QString::fromLatin1(text));
+            column->addWidget(badge, 0, Qt::AlignRight);
+        }
+        column->addStretch(1);
+        scene.mount(page, QSize(140, 250));
+        scene.expectLooksLike(named("figure-badges", brightness));
     }
 }
 

@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 namespace customproviderstest {
 
 using namespace customprofiletest;
@@ -378,6 +380,37 @@ TEST_F(CustomProvidersTest, SavingStoresTheEntryLastAndEmptyOptionsLeaveNone)
     EXPECT_EQ(stored.overrides.proxyProviders.keys(), (QList<QString>{QStringLiteral("first"), QStringLiteral("last")}));
 }
 
+// The overrides map compares regardless of its order elsewhere; an unchanged
+// save that only moves the entry must still reach the store.
+TEST_F(CustomProvidersTest, SavingUnchangedOptionsMovesTheEntryLastAndKeepsTheOthers)
+{
+    ProxyProviderOptions mine;
+    mine.proxyOverride.udp = true;
+    OrderedMap<QString, ProxyProviderOptions> others;
+    others.insert(QStringLiteral("first"), filtering(QStringLiteral("A")));
+    storeWithOptions(mine, others);
+    {
+        Profile p = *storedProfile(kProfile);
+        p.overrides.proxyProviders.insert(QStringLiteral("last"), filtering(QStringLiteral("B")));
+        storeProfileRow(p);
+    }
+    openForm(QStringLiteral("subs"));
+    saveForm();
+
+    const QList<QString> order{QStringLiteral("first"), QStringLiteral("last"), QStringLiteral("subs")};
+    const QList<Profile> profiles = scene->container().read(profilesProvider);
+    const auto shown = std::find_if(profiles.cbegin(), profiles.cend(), [](const Profile &p) { return p.id == kProfile; });
+    ASSERT_NE(shown, profiles.cend());
+    EXPECT_EQ(shown->overrides.proxyProviders.keys(), order) << "the profiles the screens read";
+    // Read back from the database, as after a restart.
+    const Profile stored = *storedProfile(kProfile);
+    EXPECT_EQ(stored.overrides.proxyProviders.keys(), order);
+    EXPECT_EQ(stored.overrides.proxyProviders.value(QStringLiteral("first")), filtering(QStringLiteral("A")));
+    EXPECT_EQ(stored.overrides.proxyProviders.value(QStringLiteral("last")), filtering(QStringLiteral("B")));
+    EXPECT_EQ(stored.overrides.proxyProviders.value(QStringLiteral("subs")), mine);
+    EXPECT_EQ(stored, *shown);
+}
+
 TEST_F(CustomProvidersTest, RowsEditTheWorkingCopyAsTheirKindSays)
 {
     ProxyProviderOptions options;
@@ -434,6 +467,13 @@ TEST_F(CustomProvidersTest, TheAddSheetClosesAfterTheLastHiddenOption)
     EXPECT_EQ(add->sections().at(0).title, QStringLiteral("Health check"));
     EXPECT_EQ(add->sections().at(1).title, QStringLiteral("Connection"));
     expectBoth(QStringLiteral("provider-options-add"));
+    closeScene();
+    openForm(QStringLiteral("subs"), QSize(1000, 700));
+    cells::spawn(form->addOptions(), QStringLiteral("add"));
+    settle();
+    add = selection<ProviderOption>();
+    ASSERT_TRUE(add);
+    expectBoth(QStringLiteral("provider-options-add-wide"));
 
     add->take(QStringLiteral("Timeout"));
     settle();
@@ -478,6 +518,15 @@ TEST_F(CustomProvidersTest, TheIpVersionSheetMarksDualWhenUnsetAndAPickStoresIt)
     ui::navigatorOf(selection<IpVersion>()).maybePop();
     settleUntil([&] { return !selection<IpVersion>(); });
     EXPECT_EQ(edited().proxyOverride.ipVersion, IpVersion::ipv6Prefer);
+
+    closeScene();
+    openForm(QStringLiteral("subs"), QSize(1000, 700));
+    form->addedOption(ProviderOption::ipVersion);
+    settle();
+    cells::spawn(form->chooseIpVersion(), QStringLiteral("ip version"));
+    settle();
+    ASSERT_TRUE(selection<IpVersion>());
+    expectBoth(QStringLiteral("provider-options-ip-version-wide"));
 }
 
 TEST_F(CustomProvidersTest, AFilterPickedInTheMemberPickerIsSavedWithTheOptions)

@@ -228,6 +228,15 @@ TEST(ProviderOptions, SavedOptionsGoLastAndEmptyOnesLeaveNoEntry)
     EXPECT_EQ(emptied, never);
     EXPECT_EQ(emptied.overrides.proxyProviders.keys(), (QList<QString>{QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_EQ(withProviderOptions(never, QStringLiteral("new"), {}), never);
+
+    // Saved unchanged, the entry still moves last, and the profile differs
+    // by that order alone, so that the store takes it.
+    const Profile moved = withProviderOptions(profile, QStringLiteral("a"), a);
+    EXPECT_EQ(moved.overrides.proxyProviders.keys(),
+              (QList<QString>{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
+    EXPECT_NE(moved, profile);
+    EXPECT_EQ(qHash(moved), qHash(profile)) << "equal entries hash alike whatever their order";
+    EXPECT_EQ(withProviderOptions(profile, QStringLiteral("c"), c), profile) << "the last one stays where it is";
 }
 
 TEST(CustomProviderNames, TheProfileAndRuleProviderBehindAName)
