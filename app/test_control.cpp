@@ -220,6 +220,14 @@ QCoro::Task<Json> callAction(cells::ProviderContainer &cells, const std::string 
         const bool done = co_await action->setRunning(running);
         co_return Json(done);
     }
+    // The current profile applied again, as leaving its editor does: writes
+    // made through this control after the profile became current reach the
+    // core only so.
+    if (name == "applyProfile") {
+        const std::shared_ptr<SetupAction> action = cells.read(setupActionProvider);
+        const bool done = co_await action->applyProfile();
+        co_return Json(done);
+    }
     if (name == "restartCore") {
         const std::shared_ptr<CoreAction> action = cells.read(coreActionProvider);
         const bool done = co_await action->restartCore();

@@ -2214,9 +2214,14 @@ TEST_F(RealWindow, aCustomProxyRenamedOnItsPageIsAppliedToTheGroupsThatNameIt)
     ASSERT_EQ(call("putProxyGroup", json::array({profileId, group})), "");
     ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
     ASSERT_EQ(call("selectProfile", json::array({profileId})), "");
+    // The first profile added became current at once and was applied before
+    // its groups and rules were written: applied again, as leaving its
+    // editor would.
+    ASSERT_EQ(call("applyProfile", json::array()), "");
     // Started once the core holds the profile.
     ASSERT_TRUE(app.waitFor([&] { return membersOfOut() == QStringList{QStringLiteral("up")}; }))
-        << "the core never reported Out with up\n" << app.output().right(3000).constData();
+        << "the core never reported Out with up: " << app.control.read("groups").dump() << "\n"
+        << app.output().right(3000).constData();
     ASSERT_EQ(call("setRunning", json::array({true})), "");
 
     ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "up-tools",
