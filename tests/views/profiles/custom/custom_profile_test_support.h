@@ -180,6 +180,19 @@ inline CustomProxy httpProxy(qint64 id, const QString &name, int port = 8080, co
                        .order = order};
 }
 
+// A shadowsocks proxy, a type the core writes share links for.
+inline CustomProxy ssProxy(qint64 id, const QString &name, const QString &order)
+{
+    return CustomProxy{.id = id,
+                       .definition = JsonMap(Json{{"name", name.toStdString()},
+                                                  {"type", "ss"},
+                                                  {"server", "127.0.0.1"},
+                                                  {"port", 8388},
+                                                  {"cipher", "aes-128-gcm"},
+                                                  {"password", "p"}}),
+                       .order = order};
+}
+
 class CustomProfileTest : public dbtest::DatabaseWithKeysTest
 {
 protected:

@@ -15,18 +15,6 @@ using namespace Qt::StringLiterals;
 
 constexpr qint64 kProfile = 71;
 
-CustomProxy ssProxy(qint64 id, const QString &name, const QString &order)
-{
-    return CustomProxy{.id = id,
-                       .definition = JsonMap(Json{{"name", name.toStdString()},
-                                                  {"type", "ss"},
-                                                  {"server", "127.0.0.1"},
-                                                  {"port", 8388},
-                                                  {"cipher", "aes-128-gcm"},
-                                                  {"password", "p"}}),
-                       .order = order};
-}
-
 // A type the core writes no share link for.
 CustomProxy wireguardProxy(qint64 id, const QString &name, const QString &order)
 {

@@ -308,18 +308,6 @@ using namespace Qt::StringLiterals;
 
 constexpr qint64 kProfile = 82;
 
-CustomProxy ssProxy(qint64 id, const QString &name, const QString &order)
-{
-    return CustomProxy{.id = id,
-                       .definition = JsonMap(Json{{"name", name.toStdString()},
-                                                  {"type", "ss"},
-                                                  {"server", "127.0.0.1"},
-                                                  {"port", 8388},
-                                                  {"cipher", "aes-128-gcm"},
-                                                  {"password", "p"}}),
-                       .order = order};
-}
-
 // The page's Quick edit: the links in the full-screen editor, applied when
 // the editor is left, with the page's questions and failures.
 class CustomProxiesQuickEditTest : public CustomProfileTest
