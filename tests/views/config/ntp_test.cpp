@@ -1,6 +1,7 @@
 // A profile's NTP entries: the entry set's keys and checks, the quick edit, the
 // page over a real database and its golden images.
 
+#include "tests/support/await_task.h"
 #include "tests/views/config/override_test_support.h"
 
 #include "app/foundation/text/common_print.h"
@@ -240,6 +241,12 @@ TEST_F(NtpTest, BannerAndQuickEditorImages)
         })));
         NtpView *page = openNtp(1);
         ASSERT_NE(page, nullptr);
+        // The issues are checked off the event loop: on a busy machine the
+        // banner comes a few turns after the page.
+        ASSERT_TRUE(spinUntil([&] {
+            settle();
+            return page->banner() && !page->content().issues.isEmpty();
+        }));
         for (const QString &name : {QStringLiteral("ntp-issue-"), QStringLiteral("ntp-quick-edit-")}) {
             if (name == QStringLiteral("ntp-quick-edit-")) {
                 page->handleQuickEdit();
