@@ -27,6 +27,22 @@ using namespace Qt::StringLiterals;
 
 namespace form {
 
+QList<IconButtonData> selectionBarActions(bool deleteEnabled, std::function<void()> onDelete,
+                                          std::function<void()> onSelectAll)
+{
+    const AppLocalizations &texts = currentAppLocalizations();
+    IconButtonData remove;
+    remove.glyph = kitglyphs::trash();
+    remove.tooltip = texts.delete_();
+    if (deleteEnabled)
+        remove.onPressed = Callback<void()>(std::move(onDelete));
+    IconButtonData all;
+    all.glyph = formglyphs::selectAll();
+    all.tooltip = texts.selectAll();
+    all.onPressed = Callback<void()>(std::move(onSelectAll));
+    return {remove, all};
+}
+
 namespace {
 
 // The list between its insets: 16 at the sides, the content top inset above
@@ -219,16 +235,9 @@ void ListEditorPageBase::applyScaffold()
     const AppLocalizations &texts = currentAppLocalizations();
     _selectionActions.clear();
     if (_content.selecting) {
-        IconButtonData remove;
-        remove.glyph = kitglyphs::trash();
-        remove.tooltip = texts.delete_();
-        if (_content.deleteEnabled)
-            remove.onPressed = Callback<void()>([this] { cells::spawn(deleteSelected(), u"ListEditorPage delete"_s); });
-        IconButtonData all;
-        all.glyph = formglyphs::selectAll();
-        all.tooltip = texts.selectAll();
-        all.onPressed = Callback<void()>([this] { selectAll(); });
-        _selectionActions = {remove, all};
+        _selectionActions = selectionBarActions(
+            _content.deleteEnabled, [this] { cells::spawn(deleteSelected(), u"ListEditorPage delete"_s); },
+            [this] { selectAll(); });
     }
     CommonScaffoldContent content{.title = _body.title};
     // The scaffold owns the action widgets it is given: a new one each time.

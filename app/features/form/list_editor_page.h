@@ -42,6 +42,11 @@ class SuperSliverReorderableList;
 
 namespace form {
 
+// The app bar's actions while rows are selected: delete (pressable only when
+// `deleteEnabled`) and select all.
+[[nodiscard]] QList<IconButtonData> selectionBarActions(bool deleteEnabled, std::function<void()> onDelete,
+                                                        std::function<void()> onSelectAll);
+
 // The add action of the page's app bar: one button, or a menu of "Add", the
 // extra entries and "Quick edit".
 class ListEditorAddAction final : public ui::View

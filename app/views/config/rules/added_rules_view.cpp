@@ -1,5 +1,6 @@
 #include "app/views/config/rules/added_rules_view.h"
 
+#include "app/features/form/list_editor_page.h"
 #include "app/features/form/rule_dialog.h"
 #include "app/features/form/rule_item.h"
 #include "app/features/form/rule_preset_sheet.h"
@@ -229,16 +230,8 @@ void AddedRulesView::applyScaffold()
     const AppLocalizations &texts = currentAppLocalizations();
     CommonScaffoldContent content{.title = texts.addedRules()};
     if (_content.selecting) {
-        IconButtonData remove;
-        remove.glyph = kitglyphs::trash();
-        remove.tooltip = texts.delete_();
-        if (_content.deleteEnabled)
-            remove.onPressed = Callback<void()>([this] { cells::spawn(deleteSelected(), u"deleting added rules"_s); });
-        IconButtonData all;
-        all.glyph = formglyphs::selectAll();
-        all.tooltip = texts.selectAll();
-        all.onPressed = Callback<void()>([this] { selectAll(); });
-        content.selectionActions = {remove, all};
+        content.selectionActions = form::selectionBarActions(
+            _content.deleteEnabled, [this] { cells::spawn(deleteSelected(), u"deleting added rules"_s); }, [this] { selectAll(); });
     } else {
         IconButtonData addButton;
         addButton.glyph = formglyphs::plusCircle();

@@ -36,6 +36,18 @@ inline constexpr CustomProfilePageStyle defaultCustomProfilePage{
     .sideInset = 16,
     .bottomGap = 16};
 
+struct CustomProxyFormStyle
+{
+    // The sections' side insets, as every form of the sheet has them, and
+    // the gap under the last one.
+    int sideInset = 0;
+    int bottomInset = 0;
+};
+
+inline constexpr CustomProxyFormStyle defaultCustomProxyForm{
+    .sideInset = 16,
+    .bottomInset = 24};
+
 struct CustomProxyGroupsStyle
 {
     // The height the empty state takes below the header.

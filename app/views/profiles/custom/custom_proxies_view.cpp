@@ -189,16 +189,8 @@ void CustomProxiesView::applyScaffold()
     const AppLocalizations &texts = currentAppLocalizations();
     CommonScaffoldContent content{.title = texts.proxies()};
     if (_content.selecting) {
-        IconButtonData remove;
-        remove.glyph = kitglyphs::trash();
-        remove.tooltip = texts.delete_();
-        if (_content.deleteEnabled)
-            remove.onPressed = Callback<void()>([this] { cells::spawn(deleteSelected(), u"deleting custom proxies"_s); });
-        IconButtonData all;
-        all.glyph = formglyphs::selectAll();
-        all.tooltip = texts.selectAll();
-        all.onPressed = Callback<void()>([this] { selectAll(); });
-        content.selectionActions = {remove, all};
+        content.selectionActions = form::selectionBarActions(
+            _content.deleteEnabled, [this] { cells::spawn(deleteSelected(), u"deleting custom proxies"_s); }, [this] { selectAll(); });
     } else {
         content.actions = {new form::ListEditorAddAction(
             [this] { cells::spawn(openForm(std::nullopt), u"custom proxy form"_s); },

@@ -1,5 +1,7 @@
 #include "app/views/profiles/custom/edit_custom_proxy_view.h"
 
+#include "app/views/profiles/custom/custom_profile_style.h"
+
 #include "app/features/form/custom_issue_views.h"
 #include "app/features/form/nested_form_sheet.h"
 #include "app/features/form/selection_sheet.h"
@@ -37,9 +39,6 @@ namespace {
 
 // The core looks at the definition this long after its last change.
 constexpr auto kValidateDelay = 400ms;
-// The side inset of the sections, as every form of the sheet has it.
-constexpr int kSideInset = 16;
-constexpr int kBottomInset = 24;
 
 const QString kAddSettingKey = QStringLiteral("add-setting");
 const QString kDeleteKey = QStringLiteral("delete");
@@ -122,7 +121,8 @@ EditCustomProxyView::EditCustomProxyView(QWidget *parent, ScrollController *cont
     bodyColumn->addWidget(_banner);
     auto *list = new QWidget;
     _column = new QVBoxLayout(list);
-    _column->setContentsMargins(kSideInset, 0, kSideInset, kBottomInset);
+    _column->setContentsMargins(defaultCustomProxyForm.sideInset, 0, defaultCustomProxyForm.sideInset,
+                                defaultCustomProxyForm.bottomInset);
     _column->setSpacing(0);
     for (const ProxyFormSectionId id : {ProxyFormSectionId::basicInfo, ProxyFormSectionId::network,
                                         ProxyFormSectionId::authentication, ProxyFormSectionId::options}) {
