@@ -10,7 +10,7 @@
 
 using namespace dbtest;
 
-namespace {
+namespace upgradetest {
 
 using Rows = std::vector<std::string>;
 
@@ -568,4 +568,4 @@ INSTANTIATE_TEST_SUITE_P(
                     "INSERT INTO clash_providers (id, label, kind, url) VALUES (51, NULL, 'rule', 'https://r.example/b');"}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace upgradetest

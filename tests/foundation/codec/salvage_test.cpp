@@ -7,7 +7,7 @@
 #include <array>
 #include <span>
 
-namespace {
+namespace salvagetest {
 
 struct Filter : Record<Filter>
 {
@@ -331,4 +331,4 @@ TEST(Salvage, SafeReaderOfNothingGivesDefaultsQuietly)
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
-} // namespace
+} // namespace salvagetest

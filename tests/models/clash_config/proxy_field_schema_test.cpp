@@ -2,7 +2,7 @@
 #include "app/foundation/records/record_json.h"
 #include "tests/models/record_test_support.h"
 
-namespace {
+namespace proxyfieldschematest {
 
 using F = ProxyField;
 using namespace CustomProxyExt;
@@ -409,4 +409,4 @@ TEST(ProxyFieldEdit, ChangingTheTypeCleansAndCompletes)
     EXPECT_EQ(withType(same, QStringLiteral("ss")).definition.json().dump(), same.definition.json().dump());
 }
 
-} // namespace
+} // namespace proxyfieldschematest

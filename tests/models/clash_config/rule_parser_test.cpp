@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ruleparsertest {
 
 using Text = std::optional<QString>;
 
@@ -125,4 +125,4 @@ TEST(RuleParse, TypeTextIsTheTrimmedUpperCasedFirstItem)
     EXPECT_EQ(ruleTypeText(u",DOMAIN"), u"");
 }
 
-} // namespace
+} // namespace ruleparsertest

@@ -66,7 +66,8 @@ TEST_F(IconSetsPageTest, UrlImportsReuseAStoredUrlAndMayShareNames)
         EXPECT_TRUE(spinUntil([&] { return storedNames() == c.names; })) << storedNames().join(u',').toStdString();
         endRuns();
     }
-    EXPECT_EQ(dialogs->questions.first(), (ScriptedDialogs::Question{"Import from URL", QString(), QString()}));
+    EXPECT_EQ(dialogs->questions.first(),
+              (iconsetstest::ScriptedDialogs::Question{"Import from URL", QString(), QString()}));
     EXPECT_EQ(stored().first().url, url);
     EXPECT_EQ(stored().first().icons.size(), 2);
     EXPECT_TRUE(dialogs->messages().isEmpty());
@@ -114,7 +115,7 @@ TEST_F(IconSetsPageTest, RemoteOptionsRenameAtOnceAndKeepBothWhenANewUrlFails)
 
     dialogs->answers.append(UrlEntry{.label = QStringLiteral("Renamed"), .url = set.url});
     awaitTask(page->editOptions(set));
-    EXPECT_EQ(dialogs->questions.last(), (ScriptedDialogs::Question{"Options", "Flags", set.url}));
+    EXPECT_EQ(dialogs->questions.last(), (iconsetstest::ScriptedDialogs::Question{"Options", "Flags", set.url}));
     ASSERT_TRUE(spinUntil([&] { return held(set.id)->name == QStringLiteral("Renamed"); }));
     EXPECT_EQ(icons.requestsOf(QStringLiteral("/flags.json")), before) << "no download";
 
