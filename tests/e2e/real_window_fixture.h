@@ -498,15 +498,16 @@ protected:
     // counts: the page's busy bar runs while a question of the task waits.
     QImage stillScreen(const std::optional<QRect> &region = std::nullopt)
     {
-        const auto part = [&](const QImage &screen) { return region ? screen.copy(*region) : screen; };
         QImage last = _desktop.screen();
+        const QRect area = region.value_or(last.rect());
         QRect moving;
         int same = 0;
         const bool still = waitUntil([&] {
-            const QImage now = _desktop.screen();
-            moving = e2e::changedBox(part(last), part(now));
-            same = e2e::onlyCaretDiffers(part(last), part(now)) ? same + 1 : 0;
-            last = now;
+            QImage now = _desktop.screen();
+            moving = e2e::changedBox(last, now, area);
+            same = e2e::caretSized(moving) ? same + 1 : 0;
+            // The frame before goes back to the desktop's pool here.
+            last = std::move(now);
             return same >= 4;
         });
         // Not a failure (the step's own checks decide), but a wait this long
