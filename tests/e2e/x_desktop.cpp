@@ -130,13 +130,20 @@ bool isDirectLayout(const XImage *image)
            && image->blue_mask == 0xff && image->byte_order == LSBFirst;
 }
 
+// Four pixels, at the alignment of one.
+typedef quint32 FourPixels __attribute__((vector_size(16), aligned(4)));
+
 // Copies `count` pixels of a direct-layout line with the top byte set. It
 // runs over every pixel of every reading, a million a time in a build
-// without optimisation, so it goes without the sanitizers' per-pixel checks
-// (the caller keeps it within both lines).
+// without optimisation: four pixels a step, without the sanitizers'
+// per-access checks (the caller keeps it within both lines).
 __attribute__((no_sanitize("address", "undefined"))) void copyOpaque(const quint32 *from, quint32 *to, int count)
 {
-    for (int x = 0; x < count; ++x)
+    const FourPixels opaque = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
+    int x = 0;
+    for (; x + 4 <= count; x += 4)
+        *reinterpret_cast<FourPixels *>(to + x) = *reinterpret_cast<const FourPixels *>(from + x) | opaque;
+    for (; x < count; ++x)
         to[x] = from[x] | 0xff000000u;
 }
 
