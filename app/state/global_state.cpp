@@ -13,6 +13,7 @@
 
 #include "platform/cells/cells.h"
 
+#include <utility>
 #include <vector>
 
 namespace global_state_detail {
@@ -144,11 +145,21 @@ SafeRunOptions GlobalState::loadingOptions(std::optional<LoadingTag> tag, Loadin
     out.title = std::move(options.title);
     out.silence = options.silence;
     if (tag) {
-        const auto flag = [this, cells = options.cells, tag = *tag]() -> Loading & {
-            return (cells ? *cells : container()).notifier(loadingProvider(tag));
+        // The run holds the flag it started, not the container: by the end
+        // the flag's cell may be gone (unwatched and disposed, or with its
+        // container, as when a screen goes while its command still runs),
+        // and then there is nothing left to stop.
+        auto held = std::make_shared<std::shared_ptr<Loading>>();
+        out.onStart = [this, held, cells = options.cells, tag = *tag] {
+            Loading &flag = (cells ? *cells : container()).notifier(loadingProvider(tag));
+            flag.start();
+            *held = std::static_pointer_cast<Loading>(flag.retain());
         };
-        out.onStart = [flag] { flag().start(); };
-        out.onEnd = [flag] { flag().stop(); };
+        out.onEnd = [held] {
+            const std::shared_ptr<Loading> flag = std::exchange(*held, nullptr);
+            if (flag && flag->mounted())
+                flag->stop();
+        };
     }
     return out;
 }

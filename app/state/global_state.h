@@ -89,7 +89,8 @@ struct LoadingRunOptions
     bool silence = false;
     // Where the busy flag is set, when not in `container()`: a screen's
     // command sets it in the container the screen watches and took its
-    // action from. It must outlive the run.
+    // action from. It need only be there when the run starts: a flag whose
+    // cell is gone when the run ends (its container too) is left alone.
     cells::ProviderContainer *cells = nullptr;
 };
 

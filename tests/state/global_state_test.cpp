@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // A global state object over a container on a manual clock, the English
@@ -198,6 +200,39 @@ TEST_F(GlobalStateTest, LoadingRunKeepsTheBusyFlagOnForASecond)
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(cells.read(loadingProvider(LoadingTag::profiles)));
     EXPECT_EQ(seen, (QList<bool>{true, false}));
+}
+
+// A screen's container may go while a command it started still runs: the
+// run ends without touching it, and a flag that lives on (in the parent of
+// a dropped scope) still goes off a second after its start.
+TEST_F(GlobalStateTest, ALoadingRunEndsAfterTheContainerItWasGivenHasGone)
+{
+    cells::ProviderContainer &root = state.container();
+    for (const bool scope : {false, true}) {
+        SCOPED_TRACE(scope ? "a scope of the root" : "a container of its own");
+        auto screen = scope ? std::make_unique<cells::ProviderContainer>(root, QList<cells::Override>{})
+                            : std::make_unique<cells::ProviderContainer>(QList<cells::Override>{}, &clock);
+        // The root's flag is watched, as by a page over it.
+        const cells::Subscription watch = root.listen(loadingProvider(LoadingTag::profiles), [](const bool &) {});
+        auto tracked = std::make_shared<Tracked>();
+        auto run = track(
+            [](GlobalState &s, cells::Clock &c, cells::ProviderContainer *cells) -> QCoro::Task<> {
+                const auto wait = [&c] { return c.sleep(std::chrono::milliseconds(100)); };
+                co_await s.loadingRun(wait, LoadingTag::profiles, {.cells = cells});
+            }(state, clock, screen.get()),
+            tracked);
+        EXPECT_TRUE(screen->read(loadingProvider(LoadingTag::profiles)));
+        EXPECT_EQ(root.read(loadingProvider(LoadingTag::profiles)), scope);
+
+        screen.reset();
+        clock.advance(std::chrono::milliseconds(100));
+        EXPECT_TRUE(tracked->done);
+        EXPECT_EQ(root.read(loadingProvider(LoadingTag::profiles)), scope);
+        clock.advance(std::chrono::milliseconds(900));
+        EXPECT_FALSE(root.read(loadingProvider(LoadingTag::profiles)));
+    }
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(dialogs.notices().isEmpty());
 }
 
 TEST_F(GlobalStateTest, BatchRunRunsFourAtATime)

@@ -42,17 +42,16 @@ protected:
     }
     void unmount()
     {
-        dropPage();
+        dropWidgets();
         settle();
     }
-    // For TearDown: the page and its navigator go before the cells do.
+    // For TearDown: the page's runs end, then the page and its navigator go
+    // before the cells do. A case that leaves a run behind fails here.
     void dropPage()
     {
-        root.reset();
-        delete host;
-        host = nullptr;
-        page = nullptr;
-        scene.settle();
+        if (host)
+            endRuns();
+        dropWidgets();
     }
 
     void settle()
@@ -111,6 +110,15 @@ protected:
     {
         const int index = rowIndexOf(id);
         return index < 0 ? nullptr : &page->list()->content().rows.at(index);
+    }
+
+    void dropWidgets()
+    {
+        root.reset();
+        delete host;
+        host = nullptr;
+        page = nullptr;
+        scene.settle();
     }
 
     cells::ManualClock clock;
