@@ -68,34 +68,6 @@ inline QList<qint64> processesWhere(const std::function<bool(const ProcessStat &
     return found;
 }
 
-// The living children of `pid` for which `match` holds, read from its
-// threads' lists of children: a wait polls it every few milliseconds, and a
-// scan of every process on a busy machine cost the test more than the rest
-// of its wait. Without those lists (a kernel built without them) every
-// process is looked at.
-inline QList<qint64> childrenWhere(qint64 pid, const std::function<bool(const ProcessStat &)> &match)
-{
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    if (!QFile::exists(QStringLiteral("%1/%2/children").arg(tasks).arg(pid)))
-        return processesWhere([&](const ProcessStat &stat) { return stat.parent == pid && match(stat); });
-    QList<qint64> found;
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks + u'/' + task + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &word : children.readAll().split(' ')) {
-            bool number = false;
-            const qint64 child = word.toLongLong(&number);
-            if (!number)
-                continue;
-            const std::optional<ProcessStat> stat = statOf(child);
-            if (stat && stat->state != 'Z' && stat->parent == pid && match(*stat))
-                found.append(child);
-        }
-    }
-    return found;
-}
-
 inline bool alive(qint64 pid)
 {
     const std::optional<ProcessStat> stat = statOf(pid);
@@ -147,7 +119,8 @@ public:
     {
         if (!running())
             return;
-        for (const qint64 pid : childrenWhere(_pid, [](const ProcessStat &stat) { return stat.name == "BrannockCore"; }))
+        for (const qint64 pid :
+             processesWhere([this](const ProcessStat &stat) { return stat.parent == _pid && stat.name == "BrannockCore"; }))
             _cores.insert(pid);
     }
     [[nodiscard]] QList<qint64> leftInSession() const
