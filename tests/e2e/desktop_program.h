@@ -297,37 +297,44 @@ inline double changedShare(const QImage &before, const QImage &after, const QRec
     return double(changed) / double(qint64(area.width()) * area.height());
 }
 
-// The box around the pixels that differ between two pictures of the same
-// size; empty when they are the same.
-inline QRect changedBox(const QImage &before, const QImage &after)
+// The box around the pixels of `region` (the whole picture when null) that
+// differ between two pictures of the same size; empty when they are the
+// same. A wait polls it: the region is compared in place, never copied out.
+inline QRect changedBox(const QImage &before, const QImage &after, const QRect &region = QRect())
 {
     if (before.size() != after.size() || before.format() != after.format())
         return before.rect().united(after.rect());
-    const int bytes = before.bytesPerLine();
+    const QRect area = region.isNull() ? before.rect() : region.intersected(before.rect());
     const int depth = before.depth() / 8;
+    const std::size_t span = std::size_t(area.width()) * std::size_t(depth);
     QRect box;
-    for (int y = 0; y < before.height(); ++y) {
-        const uchar *a = before.constScanLine(y);
-        const uchar *b = after.constScanLine(y);
-        if (std::memcmp(a, b, size_t(bytes)) == 0)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar *a = before.constScanLine(y) + qsizetype(area.left()) * depth;
+        const uchar *b = after.constScanLine(y) + qsizetype(area.left()) * depth;
+        if (std::memcmp(a, b, span) == 0)
             continue;
         int left = 0;
-        int right = before.width() - 1;
+        int right = area.width() - 1;
         while (left < right && std::memcmp(a + left * depth, b + left * depth, size_t(depth)) == 0)
             ++left;
         while (right > left && std::memcmp(a + right * depth, b + right * depth, size_t(depth)) == 0)
             --right;
-        box = box.united(QRect(left, y, right - left + 1, 1));
+        box = box.united(QRect(area.left() + left, y, right - left + 1, 1));
     }
     return box;
 }
 
-// Whether all that differs is a text caret blinking: a line at most a few
-// pixels wide and a text line high.
+// Whether a changed box is all that a blinking text caret changes: a line
+// at most a few pixels wide and a text line high.
+inline bool caretSized(const QRect &box)
+{
+    return box.isEmpty() || (box.width() <= 3 && box.height() <= 48);
+}
+
+// Whether all that differs is a text caret blinking.
 inline bool onlyCaretDiffers(const QImage &before, const QImage &after)
 {
-    const QRect box = changedBox(before, after);
-    return box.isEmpty() || (box.width() <= 3 && box.height() <= 48);
+    return caretSized(changedBox(before, after));
 }
 
 // The number of colours in `region`: a blank or one-colour screen has one.

@@ -178,6 +178,13 @@ inline double unmatchedShare(const QImage &a, const QImage &b)
     return double(unmatched) / double(qint64(a.width()) * a.height());
 }
 
+// How long a still screen stays the same at the least. Five pictures in a
+// row once spanned this much, as each reading of the screen took about
+// 20 ms; the readings are cheap now, and a program that paints its menu's
+// entrance a frame every few tens of milliseconds would look still between
+// two frames.
+constexpr qint64 stillMs = 120;
+
 inline double median(std::vector<double> values)
 {
     if (values.empty())
@@ -493,21 +500,27 @@ protected:
     [[nodiscard]] std::optional<XWindow> mainWindow(Program &program) const { return _desktop.mainWindowOf(program.pid()); }
 
     // The screen once nothing moves on it (the same picture five times in a
-    // row): a click during a page's motion may be the motion's to ignore. A
-    // blinking caret is no motion. With a region, only what moves there
-    // counts: the page's busy bar runs while a question of the task waits.
+    // row, over at least `stillMs`): a click during a page's motion may be
+    // the motion's to ignore. A blinking caret is no motion. With a region,
+    // only what moves there counts: the page's busy bar runs while a
+    // question of the task waits.
     QImage stillScreen(const std::optional<QRect> &region = std::nullopt)
     {
-        const auto part = [&](const QImage &screen) { return region ? screen.copy(*region) : screen; };
         QImage last = _desktop.screen();
+        const QRect area = region.value_or(last.rect());
         QRect moving;
         int same = 0;
+        QElapsedTimer unchanged;
+        unchanged.start();
         const bool still = waitUntil([&] {
-            const QImage now = _desktop.screen();
-            moving = e2e::changedBox(part(last), part(now));
-            same = e2e::onlyCaretDiffers(part(last), part(now)) ? same + 1 : 0;
-            last = now;
-            return same >= 4;
+            QImage now = _desktop.screen();
+            moving = e2e::changedBox(last, now, area);
+            same = e2e::caretSized(moving) ? same + 1 : 0;
+            if (same == 0)
+                unchanged.restart();
+            // The frame before goes back to the desktop's pool here.
+            last = std::move(now);
+            return same >= 4 && unchanged.elapsed() >= stillMs;
         });
         // Not a failure (the step's own checks decide), but a wait this long
         // is worth seeing: it is most of a slow run.

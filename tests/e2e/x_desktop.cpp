@@ -9,12 +9,18 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace userroadtest {
 
@@ -42,16 +48,237 @@ void stopProcess(QProcess &process)
     }
 }
 
+// The buffers of the screen's pictures. A step that waits reads the screen
+// every few milliseconds; a fresh 4 MB block per reading cost more than the
+// reading itself (the sanitizer's allocator maps each large block anew and
+// every page of it faults in). A picture owns its buffer while any copy of
+// it lives, so a frame a step keeps never changes; the last copy hands the
+// buffer back for a later reading, or frees it once the pool is gone or
+// holds enough idle ones.
+class FramePool
+{
+public:
+    ~FramePool()
+    {
+        for (uchar *buffer : _idle)
+            delete[] buffer;
+    }
+
+    // An RGB32 picture of `size` with a buffer of the pool; its pixels are
+    // left as they were.
+    static QImage frame(const std::shared_ptr<FramePool> &pool, QSize size)
+    {
+        const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+        auto *lease = new Lease{pool, pool->take(bytes), bytes};
+        return QImage(lease->buffer, size.width(), size.height(), qsizetype(size.width()) * 4, QImage::Format_RGB32,
+                      &FramePool::giveBack, lease);
+    }
+
+private:
+    // Two pictures compared while a wait polls, a few a step keeps.
+    static constexpr std::size_t keptIdle = 6;
+
+    struct Lease
+    {
+        std::weak_ptr<FramePool> pool;
+        uchar *buffer = nullptr;
+        qsizetype bytes = 0;
+    };
+
+    uchar *take(qsizetype bytes)
+    {
+        const std::lock_guard lock(_mutex);
+        if (bytes != _bytes) {
+            for (uchar *buffer : _idle)
+                delete[] buffer;
+            _idle.clear();
+            _bytes = bytes;
+        }
+        if (_idle.empty())
+            return new uchar[std::size_t(bytes)];
+        uchar *buffer = _idle.back();
+        _idle.pop_back();
+        return buffer;
+    }
+
+    // Runs when the last copy of a picture goes, on the thread that drops it.
+    static void giveBack(void *info)
+    {
+        auto *lease = static_cast<Lease *>(info);
+        if (const std::shared_ptr<FramePool> pool = lease->pool.lock()) {
+            const std::lock_guard lock(pool->_mutex);
+            if (lease->bytes == pool->_bytes && pool->_idle.size() < keptIdle) {
+                pool->_idle.push_back(lease->buffer);
+                lease->buffer = nullptr;
+            }
+        }
+        delete[] lease->buffer;
+        delete lease;
+    }
+
+    std::mutex _mutex;
+    qsizetype _bytes = 0;
+    std::vector<uchar *> _idle;
+};
+
+// The usual 24-bit screen (8 bits per colour in 32 per pixel, red highest,
+// least significant byte first): its lines are the picture's lines but for
+// the unused top byte, which RGB32 keeps at 0xff.
+bool isDirectLayout(const XImage *image)
+{
+    return image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
+           && image->blue_mask == 0xff && image->byte_order == LSBFirst;
+}
+
+// Four pixels, at the alignment of one.
+typedef quint32 FourPixels __attribute__((vector_size(16), aligned(4)));
+
+// Copies `count` pixels of a direct-layout line with the top byte set. It
+// runs over every pixel of every reading, a million a time in a build
+// without optimisation: four pixels a step, without the sanitizers'
+// per-access checks (the caller keeps it within both lines).
+__attribute__((no_sanitize("address", "undefined"))) void copyOpaque(const quint32 *from, quint32 *to, int count)
+{
+    const FourPixels opaque = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
+    int x = 0;
+    for (; x + 4 <= count; x += 4)
+        *reinterpret_cast<FourPixels *>(to + x) = *reinterpret_cast<const FourPixels *>(from + x) | opaque;
+    for (; x < count; ++x)
+        to[x] = from[x] | 0xff000000u;
+}
+
+// `image` (of the screen's size) into a picture of the pool.
+QImage pictureOf(const XImage *image, const std::shared_ptr<FramePool> &pool)
+{
+    QImage shot = FramePool::frame(pool, QSize(image->width, image->height));
+    if (isDirectLayout(image)) {
+        for (int y = 0; y < image->height; ++y)
+            copyOpaque(reinterpret_cast<const quint32 *>(image->data + qsizetype(y) * image->bytes_per_line),
+                       reinterpret_cast<quint32 *>(shot.scanLine(y)), image->width);
+        return shot;
+    }
+    struct Channel
+    {
+        unsigned long mask = 0;
+        int shift = 0;
+        unsigned long top = 1;
+    };
+    const auto channelOf = [](unsigned long mask) {
+        Channel channel{mask, 0, 1};
+        if (mask == 0)
+            return channel;
+        while (!((mask >> channel.shift) & 1))
+            ++channel.shift;
+        channel.top = mask >> channel.shift;
+        return channel;
+    };
+    const Channel red = channelOf(image->red_mask);
+    const Channel green = channelOf(image->green_mask);
+    const Channel blue = channelOf(image->blue_mask);
+    const auto value = [](unsigned long pixel, const Channel &channel) {
+        return channel.mask == 0 ? 0 : int(((pixel & channel.mask) >> channel.shift) * 255 / channel.top);
+    };
+    auto *source = const_cast<XImage *>(image);
+    for (int y = 0; y < image->height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(source, x, y);
+            line[x] = qRgb(value(pixel, red), value(pixel, green), value(pixel, blue));
+        }
+    }
+    return shot;
+}
+
+// The root window read through shared memory (MIT-SHM): the server copies
+// the screen into one segment kept for the connection's life instead of
+// writing 4 MB through the socket per reading.
+struct SharedScreen
+{
+    Display *display = nullptr;
+    XImage *image = nullptr;
+    XShmSegmentInfo segment{};
+
+    SharedScreen(const SharedScreen &) = delete;
+    SharedScreen &operator=(const SharedScreen &) = delete;
+
+    // Null when the server has no MIT-SHM or cannot attach the segment.
+    static std::unique_ptr<SharedScreen> open(Display *display, int width, int height)
+    {
+        if (!XShmQueryExtension(display))
+            return nullptr;
+        std::unique_ptr<SharedScreen> shared(new SharedScreen(display));
+        const int screen = DefaultScreen(display);
+        shared->image = XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
+                                        ZPixmap, nullptr, &shared->segment, unsigned(width), unsigned(height));
+        if (!shared->image)
+            return nullptr;
+        shared->segment.shmid =
+            shmget(IPC_PRIVATE, std::size_t(shared->image->bytes_per_line) * std::size_t(height), IPC_CREAT | 0600);
+        if (shared->segment.shmid < 0)
+            return nullptr;
+        void *address = shmat(shared->segment.shmid, nullptr, 0);
+        // Marked for removal at once: it goes when both sides detach, even
+        // if the test dies.
+        if (address == reinterpret_cast<void *>(-1)) {
+            shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+            return nullptr;
+        }
+        shared->segment.shmaddr = shared->image->data = static_cast<char *>(address);
+        shared->segment.readOnly = False;
+        const bool attached = XShmAttach(display, &shared->segment);
+        XSync(display, False);
+        shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+        if (!attached)
+            return nullptr;
+        return shared;
+    }
+
+    ~SharedScreen()
+    {
+        if (segment.shmaddr) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+        }
+        if (image) {
+            // The segment is not the image's to free.
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+        if (segment.shmaddr)
+            shmdt(segment.shmaddr);
+    }
+
+    // False when the server did not fill the segment (an attach it refused
+    // shows only here, its error is ignored).
+    [[nodiscard]] bool read(Window root) const { return XShmGetImage(display, root, image, 0, 0, AllPlanes); }
+
+private:
+    explicit SharedScreen(Display *display)
+        : display(display)
+    {
+    }
+};
+
 } // namespace
 
 struct XDesktop::Connection
 {
     Display *display = nullptr;
+    // Made at the first reading of the screen; left null when the server
+    // cannot share memory, and the screen is read through the socket.
+    std::unique_ptr<SharedScreen> shared;
+    bool sharingTried = false;
+    std::shared_ptr<FramePool> frames = std::make_shared<FramePool>();
 
-    ~Connection()
+    ~Connection() { close(); }
+
+    void close()
     {
+        shared.reset();
+        sharingTried = false;
         if (display)
             XCloseDisplay(display);
+        display = nullptr;
     }
 
     [[nodiscard]] Window root() const { return DefaultRootWindow(display); }
@@ -272,10 +499,7 @@ void XDesktop::stop()
 {
     stopProcess(_tray);
     stopProcess(_windowManager);
-    if (_x->display) {
-        XCloseDisplay(_x->display);
-        _x->display = nullptr;
-    }
+    _x->close();
     stopProcess(_server);
 }
 
@@ -383,54 +607,25 @@ QImage XDesktop::screen() const
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(_x->display, _x->root(), &attributes))
         return QImage();
+    if (_x->shared
+        && (_x->shared->image->width != attributes.width || _x->shared->image->height != attributes.height)) {
+        _x->shared.reset();
+        _x->sharingTried = false;
+    }
+    if (!_x->sharingTried) {
+        _x->sharingTried = true;
+        _x->shared = SharedScreen::open(_x->display, attributes.width, attributes.height);
+    }
+    if (_x->shared) {
+        if (_x->shared->read(_x->root()))
+            return pictureOf(_x->shared->image, _x->frames);
+        _x->shared.reset();
+    }
     XImage *image =
         XGetImage(_x->display, _x->root(), 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image)
         return QImage();
-    QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
-    // The screen is read many times a second while a step waits for it to
-    // settle: the usual 24-bit screen (8 bits per colour, 32 per pixel) is
-    // copied a line at a time, any other layout pixel by pixel.
-    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
-                        && image->blue_mask == 0xff && image->byte_order == LSBFirst;
-    if (direct) {
-        for (int y = 0; y < attributes.height; ++y) {
-            const auto *from = reinterpret_cast<const quint32 *>(image->data + qsizetype(y) * image->bytes_per_line);
-            auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
-            for (int x = 0; x < attributes.width; ++x)
-                line[x] = 0xff000000u | from[x];
-        }
-        XDestroyImage(image);
-        return shot;
-    }
-    struct Channel
-    {
-        unsigned long mask = 0;
-        int shift = 0;
-        unsigned long top = 1;
-    };
-    const auto channelOf = [](unsigned long mask) {
-        Channel channel{mask, 0, 1};
-        if (mask == 0)
-            return channel;
-        while (!((mask >> channel.shift) & 1))
-            ++channel.shift;
-        channel.top = mask >> channel.shift;
-        return channel;
-    };
-    const Channel red = channelOf(image->red_mask);
-    const Channel green = channelOf(image->green_mask);
-    const Channel blue = channelOf(image->blue_mask);
-    const auto value = [](unsigned long pixel, const Channel &channel) {
-        return channel.mask == 0 ? 0 : int(((pixel & channel.mask) >> channel.shift) * 255 / channel.top);
-    };
-    for (int y = 0; y < attributes.height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            line[x] = qRgb(value(pixel, red), value(pixel, green), value(pixel, blue));
-        }
-    }
+    QImage shot = pictureOf(image, _x->frames);
     XDestroyImage(image);
     return shot;
 }

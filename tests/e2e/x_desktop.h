@@ -100,7 +100,9 @@ public:
     // The window that has the focus, as the window manager announces it.
     [[nodiscard]] unsigned long activeWindow() const;
 
-    // The whole screen as the server shows it.
+    // The whole screen as the server shows it, read through shared memory
+    // where the server offers it. The picture stays as it is while any copy
+    // of it lives; then its buffer serves a later reading.
     [[nodiscard]] QImage screen() const;
 
     // Real input through the XTEST extension (xdotool).
