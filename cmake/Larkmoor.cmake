@@ -48,8 +48,8 @@ function(larkmoor_library name)
     # Every symbol a layer uses comes from a layer it links.
     add_library(${name} SHARED ${srcs})
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
-    # No export macro (every symbol is visible), so the objects match those
-    # of the static build in the compiler cache.
+    # No export macro: every symbol but the inline member functions is
+    # visible.
     set_target_properties(${name} PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY "${LARKMOOR_LIBRARY_DIR}" DEFINE_SYMBOL "")
     set_property(GLOBAL APPEND PROPERTY LARKMOOR_SHARED_LAYER_TARGETS ${name})
@@ -58,7 +58,15 @@ function(larkmoor_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 AUTOMOC ON
+  # Clang's sanitizer units take 12 files: the twelve layers of more than 8
+  # files took 840 CPU s in batches of 8 and take 673 s in batches of 12, the
+  # largest under 1.5 GB. GCC's release units keep 8.
+  if(LARKMOOR_SHARED_LAYERS)
+    set(batch 12)
+  else()
+    set(batch 8)
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch} AUTOMOC ON
     LARKMOOR_USES_QT ${uses_qt})
   if(uses_qt)
     larkmoor_use_precompiled_header(${name} larkmoor_pch)

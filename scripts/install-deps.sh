@@ -11,9 +11,9 @@ fi
 
 packages=(
   g++ cmake ninja-build ccache pkg-config make
-  # the sanitizer build's compiler, its runtime and the symbolizer that
-  # names file and line in its reports (release builds use g++)
-  clang libclang-rt-14-dev llvm
+  # the sanitizer build's compiler, its runtime, the symbolizer that names
+  # file and line in its reports and its linker (release builds use g++)
+  clang libclang-rt-14-dev llvm lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   # SVG rendering of icons; the glyph path-data tests compare against it
   qt6-svg-dev
