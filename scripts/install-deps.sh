@@ -34,9 +34,10 @@ packages=(
   age curl microsocks tinyproxy
   # the Linux networksetup tool (GSettings) and its tests
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
-  # the native support library's script evaluation and global hot keys, and
-  # the hot-key test under a virtual X display
-  libmozjs-102-dev libx11-dev xvfb xdotool
+  # the native support library's script evaluation and global hot keys, the
+  # hot-key test under a virtual X display and the desktop tests' shared-memory
+  # screen reads
+  libmozjs-102-dev libx11-dev libxext-dev xvfb xdotool
   # the main window's frame and close under a small window manager
   openbox
   # the Linux platform layers: font families, QR decoding and its test images,
