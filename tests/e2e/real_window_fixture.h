@@ -179,11 +179,12 @@ inline double unmatchedShare(const QImage &a, const QImage &b)
 }
 
 // How long a still screen stays the same at the least. Five pictures in a
-// row once spanned this much, as each reading of the screen took about
-// 20 ms; the readings are cheap now, and a program that paints its menu's
-// entrance a frame every few tens of milliseconds would look still between
-// two frames.
-constexpr qint64 stillMs = 120;
+// row once spanned 120 ms, as each reading of the screen took about 20 ms;
+// the readings are cheap now, and a program that paints its menu's entrance
+// a frame every few tens of milliseconds would look still between two
+// frames. On two busy cores an unoptimised program took longer than 120 ms
+// over one frame of a page's slide.
+constexpr qint64 stillMs = 250;
 
 inline double median(std::vector<double> values)
 {
