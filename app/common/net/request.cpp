@@ -180,10 +180,13 @@ void warnUnsafeUserAgent(const QString &text)
 
 QString downloadUserAgent(const std::optional<QString> &globalUa, const QString &version)
 {
-    if (globalUa && !globalUa->trimmed().isEmpty()) {
-        if (isHeaderSafe(*globalUa))
-            return globalUa->trimmed();
-        warnUnsafeUserAgent(*globalUa);
+    // Blanks around the choice (a trailing line break among them) are no part
+    // of it; only what is left must fit on one header line.
+    const QString chosen = globalUa ? globalUa->trimmed() : QString();
+    if (!chosen.isEmpty()) {
+        if (isHeaderSafe(chosen))
+            return chosen;
+        warnUnsafeUserAgent(chosen);
     }
     return packageUserAgent(version);
 }

@@ -34,10 +34,10 @@ struct DownloadTarget
 
 // The application's own user agent for a package version.
 [[nodiscard]] QString packageUserAgent(const QString &version);
-// The user agent of downloads: the user's own when it is not blank, else the
-// application's. A chosen text with a line break or a NUL would add lines to
-// the request's header: it is not used (the application's instead) and a
-// warning without the text is logged.
+// The user agent of downloads: the user's own, trimmed, when it is not blank,
+// else the application's. A trimmed choice that still holds a line break or a
+// NUL would add lines to the request's header: it is not used (the
+// application's instead) and a warning without the text is logged.
 [[nodiscard]] QString downloadUserAgent(const std::optional<QString> &globalUa, const QString &version);
 // Whether `text` can stand as one header value: no CR, LF or NUL.
 [[nodiscard]] bool isHeaderSafe(const QString &text);

@@ -68,9 +68,16 @@ TEST(UserAgent, UsesTheUsersOwnWhenItIsNotBlank)
         {std::nullopt, own},
         {QStringLiteral("  "), own},
         {QStringLiteral(" clash.meta/1.18 "), QStringLiteral("clash.meta/1.18")},
+        // Line breaks and tabs around the text are blanks, trimmed before the
+        // header check.
+        {QStringLiteral("\tmy-agent/1.0\n"), QStringLiteral("my-agent/1.0")},
+        {QStringLiteral("\r\nmy-agent/1.0\r\n"), QStringLiteral("my-agent/1.0")},
+        {QStringLiteral("\n\r\t"), own},
     };
     for (const auto &[globalUa, expected] : cases)
         EXPECT_EQ(downloadUserAgent(globalUa, QStringLiteral("2.0.0")), expected);
+    EXPECT_EQ(downloadUserAgent(QStringLiteral("\tmy-agent/1.0\n"), QStringLiteral("1.4.2")),
+              QStringLiteral("my-agent/1.0"));
 }
 
 // A stored choice with a line break would add header lines to every
@@ -84,6 +91,8 @@ TEST(UserAgent, AChoiceThatWouldAddHeaderLinesIsNotSent)
         QStringLiteral("a\nX-Injected: 1"),
         QStringLiteral("a\rX-Injected: 1"),
         QStringLiteral("a") + QChar(0) + QStringLiteral("X-Injected: 1"),
+        // Trimming takes only the blanks around the text, not a break inside.
+        QStringLiteral("\ta\nX-Injected: 1\n"),
     };
     for (const QString &choice : cases) {
         LogCapture log;
