@@ -215,8 +215,11 @@ QCoro::Task<> CommonAction::checkUpdate()
     if (_container.read(loadingProvider(LoadingTag::checkUpdate)))
         co_return;
     const std::optional<QString> host = _releaseHost();
-    if (!host)
+    if (!host) {
+        // The user asked: a check that asks nobody says so.
+        dialogs().showNotifier(lookupMessage(QStringLiteral("noUpdateSourceTip")), MessageLevel::info);
         co_return;
+    }
     const auto weak = weak_from_this();
     // A manifest that cannot be fetched says nothing about the version: the
     // failure is shown as a dialog titled like the check, never "up to date".
@@ -256,6 +259,8 @@ QCoro::Task<> CommonAction::checkUpdateResultHandle(std::optional<JsonMap> manif
         MessageDialog dialog;
         dialog.title = lookupMessage(QStringLiteral("checkUpdate"));
         dialog.text = lookupMessage(QStringLiteral("checkUpdateError"));
+        // A plain notice: one button.
+        dialog.cancelable = false;
         (void)co_await dialogs().showMessage(dialog);
         co_return;
     }

@@ -77,7 +77,8 @@ public:
     // at least a second); returns at once while that flag is on. The release
     // or "up to date" as above; a manifest that cannot be fetched is a
     // message dialog titled "Check for updates". Without a release host
-    // nothing is asked or shown (logged at info). Never raises.
+    // nothing is asked: a notice says that this build has no update source
+    // (logged at info). Never raises.
     [[nodiscard]] virtual QCoro::Task<> checkUpdate();
 
     // The dialog's text: the tag, then the structured changelog of `body`

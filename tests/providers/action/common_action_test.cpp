@@ -28,6 +28,7 @@ const QHash<QString, QString> kEnglish = {
     {QStringLiteral("cancel"), QStringLiteral("Cancel")},
     {QStringLiteral("checkUpdate"), QStringLiteral("Check for updates")},
     {QStringLiteral("checkUpdateError"), QStringLiteral("The app is already up to date")},
+    {QStringLiteral("noUpdateSourceTip"), QStringLiteral("No update source is set up in this build")},
     {QStringLiteral("changelogFeatures"), QStringLiteral("New features")},
     {QStringLiteral("changelogBreaking"), QStringLiteral("Breaking changes")},
 };
@@ -224,6 +225,7 @@ TEST_F(CommonActionTest, TheUsersCheckSaysUpToDateOnlyWhenTheManifestSaysSo)
     ASSERT_EQ(dialogsShown().size(), 1);
     EXPECT_EQ(dialogsShown().first().title, QStringLiteral("Check for updates"));
     EXPECT_EQ(dialogsShown().first().text, QStringLiteral("The app is already up to date"));
+    EXPECT_FALSE(dialogsShown().first().cancelable) << "a plain notice has one button";
     EXPECT_TRUE(notices.notices().isEmpty());
 
     // No manifest to be had: a dialog titled like the check, never "up to
@@ -242,7 +244,7 @@ TEST_F(CommonActionTest, TheUsersCheckSaysUpToDateOnlyWhenTheManifestSaysSo)
 }
 
 // The release host is a setting without a default: no host, no request,
-// and one info line that says why.
+// and one info line that says why; the user who asked is told in a notice.
 TEST_F(CommonActionTest, WithoutAReleaseHostNothingIsAskedAndTheLogSaysSo)
 {
     serveRelease(QStringLiteral("9.9.9"), QString());
@@ -261,7 +263,11 @@ TEST_F(CommonActionTest, WithoutAReleaseHostNothingIsAskedAndTheLogSaysSo)
     commonPrint().detach();
     EXPECT_TRUE(site.requests().isEmpty());
     EXPECT_TRUE(dialogsShown().isEmpty());
-    EXPECT_TRUE(notices.notices().isEmpty());
+    // One notice for each of the three checks the user asked for; the
+    // automatic check stays quiet.
+    const RecordingDialogs::Notice told{QStringLiteral("No update source is set up in this build"), MessageLevel::info,
+                                        std::nullopt};
+    EXPECT_EQ(notices.notices(), (QList<RecordingDialogs::Notice>{told, told, told}));
 
     // The default document has none.
     EXPECT_TRUE(Config::realFromJson(std::nullopt).lookupEndpoints.releaseHost.isEmpty());
