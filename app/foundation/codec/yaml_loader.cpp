@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -186,14 +187,11 @@ bool isCoreScalarTag(std::string_view tag)
         || tag == "tag:yaml.org,2002:float";
 }
 
+// The text of a scalar key.
 std::string keyText(const Json &key)
 {
     if (key.is_string())
         return key.get<std::string>();
-    // The text is UTF-8, but an escape may still spell a character that
-    // JSON cannot carry; it becomes U+FFFD rather than a failure.
-    if (key.is_structured())
-        return key.dump(-1, ' ', false, Json::error_handler_t::replace);
     return yamlPlainText(key);
 }
 
@@ -207,6 +205,23 @@ QString placeOf(const fy_event *event)
 {
     const fy_mark *mark = fy_event_start_mark(const_cast<fy_event *>(event));
     return mark ? placeOf(mark->line + 1, mark->column + 1) : QStringLiteral("an unknown place");
+}
+
+// The place of the byte at `offset` of `text`.
+QString placeAt(std::string_view text, size_t offset)
+{
+    int line = 1;
+    int column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return placeOf(line, column);
 }
 
 // The length of the UTF-8 sequence that starts at `at`, or 0 when the bytes
@@ -268,18 +283,9 @@ void checkEncoding(const QByteArray &utf8)
     }
     if (at == end)
         return;
-    int line = 1;
-    int column = 1;
-    for (const auto *p = begin; p != at; ++p) {
-        if (*p == '\n') {
-            ++line;
-            column = 1;
-        } else if ((*p & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    throw YamlException(*at == 0 ? QStringLiteral("The YAML text holds a NUL character at %1").arg(placeOf(line, column))
-                                 : QStringLiteral("The YAML text is not UTF-8 at %1").arg(placeOf(line, column)));
+    const QString place = placeAt(std::string_view(utf8.constData(), size_t(utf8.size())), size_t(at - begin));
+    throw YamlException(*at == 0 ? QStringLiteral("The YAML text holds a NUL character at %1").arg(place)
+                                 : QStringLiteral("The YAML text is not UTF-8 at %1").arg(place));
 }
 
 std::string_view textOf(fy_token *token)
@@ -465,7 +471,7 @@ public:
         std::optional<Json> resolved = resolve ? plainValue(text) : std::nullopt;
         Json value = resolved ? std::move(*resolved) : Json(std::string(text));
         const std::string anchor(textOf(data.anchor));
-        deliver(std::move(value), 1, anchor, anchor.empty() ? 0 : define(anchor));
+        deliver(std::move(value), 1, anchor, anchor.empty() ? 0 : define(anchor), event);
     }
 
     void alias(const fy_event *event)
@@ -482,7 +488,7 @@ public:
             throw YamlException(QStringLiteral("The YAML aliases expand to more than %1 nodes (at %2)")
                                     .arg(yamlAliasNodeBudget)
                                     .arg(placeOf(event)));
-        deliver(target.value, target.nodes, {}, 0);
+        deliver(target.value, target.nodes, {}, 0, event);
     }
 
     void open(const fy_event *event, Json value, fy_token *anchorToken)
@@ -496,13 +502,13 @@ public:
         _stack.push_back(Frame{.value = std::move(value), .anchor = std::move(anchor), .definition = definition});
     }
 
-    void close()
+    void close(const fy_event *event)
     {
         Frame frame = std::move(_stack.back());
         _stack.pop_back();
         if (frame.value.is_object())
             frame.applyMerges();
-        deliver(std::move(frame.value), frame.nodes, frame.anchor, frame.definition);
+        deliver(std::move(frame.value), frame.nodes, frame.anchor, frame.definition, event);
     }
 
 private:
@@ -512,6 +518,27 @@ private:
     std::unordered_map<std::string, Anchored> _anchors;
     std::uint64_t _definitions = 0;
     qint64 _aliasNodes = 0;
+    qint64 _structuredKeyBytes = 0;
+
+    // The text of a map or a list that is a key: its compact JSON form. The
+    // text of a key holds the texts of the keys inside it, escaped once more
+    // at every level, so nested keys could double it level by level; all of
+    // them together may take a few times the source.
+    std::string structuredKeyText(const Json &key, const fy_event *event)
+    {
+        // The text is UTF-8, but an escape may still spell a character that
+        // JSON cannot carry; it becomes U+FFFD rather than a failure.
+        std::string text = key.dump(-1, ' ', false, Json::error_handler_t::replace);
+        _structuredKeyBytes += qint64(text.size());
+        if (_structuredKeyBytes > structuredKeyBudget())
+            throw YamlException(QStringLiteral("The YAML keys that are maps or lists take more than %1 bytes of "
+                                               "text (at %2)")
+                                    .arg(structuredKeyBudget())
+                                    .arg(placeOf(event)));
+        return text;
+    }
+
+    [[nodiscard]] qint64 structuredKeyBudget() const { return 4 * qint64(_source.size()) + 4096; }
 
     // A new definition of `name`, not done until its node closes.
     std::uint64_t define(const std::string &name)
@@ -528,7 +555,8 @@ private:
         parent.hasKey = true;
     }
 
-    void deliver(Json value, qint64 nodes, const std::string &anchor, std::uint64_t definition)
+    // `event` ends the value; its place is that of a failure.
+    void deliver(Json value, qint64 nodes, const std::string &anchor, std::uint64_t definition, const fy_event *event)
     {
         if (!anchor.empty()) {
             Anchored &anchored = _anchors[anchor];
@@ -546,7 +574,7 @@ private:
             return;
         }
         if (!parent.hasKey) {
-            takeKey(keyText(value));
+            takeKey(value.is_structured() ? structuredKeyText(value, event) : keyText(value));
             return;
         }
         parent.hasKey = false;
@@ -596,6 +624,24 @@ private:
     fy_event *_event;
 };
 
+// Frees a token of the scanner, also when the check throws.
+class TokenHolder
+{
+public:
+    TokenHolder(fy_parser *parser, fy_token *token)
+        : _parser(parser)
+        , _token(token)
+    {
+    }
+    ~TokenHolder() { fy_scan_token_free(_parser, _token); }
+    TokenHolder(const TokenHolder &) = delete;
+    TokenHolder &operator=(const TokenHolder &) = delete;
+
+private:
+    fy_parser *_parser;
+    fy_token *_token;
+};
+
 // The parser's first error, with its place.
 QString parserError(fy_diag *diag)
 {
@@ -609,6 +655,123 @@ QString parserError(fy_diag *diag)
     return QStringLiteral("The YAML text is malformed");
 }
 
+using Diag = std::unique_ptr<fy_diag, DiagDeleter>;
+using Parser = std::unique_ptr<fy_parser, ParserDeleter>;
+
+// A diagnostics object that collects errors rather than printing them.
+Diag collectingDiag()
+{
+    fy_diag_cfg diagConfig;
+    fy_diag_cfg_default(&diagConfig);
+    diagConfig.fp = nullptr;
+    diagConfig.output_fn = ignoreOutput;
+    diagConfig.colorize = false;
+    Diag diag(fy_diag_create(&diagConfig));
+    if (!diag)
+        throw std::bad_alloc();
+    fy_diag_set_collect_errors(diag.get(), true);
+    return diag;
+}
+
+// A parser of `text` reporting to `diag`. The builder keeps its own depth
+// limit and the last value of a repeated key.
+Parser parserOf(std::string_view text, fy_diag *diag)
+{
+    const fy_parse_cfg config{
+        .search_path = nullptr,
+        .flags = fy_parse_cfg_flags(FYPCF_QUIET | FYPCF_COLLECT_DIAG | FYPCF_DISABLE_DEPTH_LIMIT
+                                    | FYPCF_ALLOW_DUPLICATE_KEYS | FYPCF_DEFAULT_VERSION_1_2),
+        .userdata = nullptr,
+        .diag = diag,
+    };
+    Parser parser(fy_parser_create(&config));
+    if (!parser || fy_parser_set_string(parser.get(), text.data(), text.size()) != 0)
+        throw std::bad_alloc();
+    return parser;
+}
+
+// Whether the text has a "?" that the scanner could take for an explicit
+// key: one followed by a blank, a line break (also one beyond ASCII) or the
+// end of the text.
+bool mayHoldExplicitKey(std::string_view text)
+{
+    for (size_t at = text.find('?'); at != std::string_view::npos; at = text.find('?', at + 1)) {
+        if (at + 1 == text.size())
+            return true;
+        const auto next = static_cast<unsigned char>(text[at + 1]);
+        if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The offset of the first ":" followed by blanks with a tab among them and
+// then an indicator that starts a block node ("?", ":", "|", ">" or "-"),
+// wherever it stands; none without one.
+std::optional<size_t> tabBeforeIndicator(std::string_view text)
+{
+    for (size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
+        size_t at = colon + 1;
+        bool tab = false;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            tab = text[at++] == '\t' || tab;
+        if (tab && at < text.size() && std::string_view("?:|>-").find(text[at]) != std::string_view::npos)
+            return colon;
+    }
+    return std::nullopt;
+}
+
+// libfyaml 0.7.12 puts a simple-key record twice on its free list when the
+// ":" of a key inside an explicit ("?") key in block context is followed by
+// a tab and an indicator (a scan error); destroying the parser then frees
+// the record twice. Where the text could hold both, its tokens are scanned
+// first and such an explicit key is refused at its place. The scanner hands
+// over the "?" before it reads anything after it, and stopping there leaves
+// it in a state it cleans up. Scan errors before it are left to the parse,
+// which reports them as usual.
+void refuseExplicitKeysBesideTabs(std::string_view text)
+{
+    if (!mayHoldExplicitKey(text))
+        return;
+    const std::optional<size_t> tab = tabBeforeIndicator(text);
+    if (!tab)
+        return;
+    const Diag diag = collectingDiag();
+    const Parser parser = parserOf(text, diag.get());
+    int flowDepth = 0;
+    for (;;) {
+        fy_token *token = fy_scan(parser.get());
+        if (!token)
+            return;
+        const TokenHolder holder(parser.get(), token);
+        switch (fy_token_get_type(token)) {
+        case FYTT_STREAM_END:
+            return;
+        case FYTT_FLOW_SEQUENCE_START:
+        case FYTT_FLOW_MAPPING_START:
+            ++flowDepth;
+            break;
+        case FYTT_FLOW_SEQUENCE_END:
+        case FYTT_FLOW_MAPPING_END:
+            --flowDepth;
+            break;
+        case FYTT_KEY: {
+            // A simple key's token is empty; an explicit key's is the "?".
+            const fy_mark *start = fy_token_start_mark(token);
+            const fy_mark *end = fy_token_end_mark(token);
+            if (flowDepth == 0 && start && end && end->input_pos == start->input_pos + 1
+                && start->input_pos < text.size() && text[start->input_pos] == '?')
+                throw YamlException(QStringLiteral("The YAML explicit key (\"?\") at %1 cannot be read in a text with "
+                                                   "a tab between a colon and an indicator (at %2)")
+                                        .arg(placeOf(start->line + 1, start->column + 1), placeAt(text, *tab)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace yaml_loader_detail
 
 using namespace yaml_loader_detail;
@@ -616,31 +779,13 @@ using namespace yaml_loader_detail;
 Json loadPlainYamlUtf8(const QByteArray &utf8)
 {
     checkEncoding(utf8);
-    // Errors are collected, not printed.
-    fy_diag_cfg diagConfig;
-    fy_diag_cfg_default(&diagConfig);
-    diagConfig.fp = nullptr;
-    diagConfig.output_fn = ignoreOutput;
-    diagConfig.colorize = false;
-    const std::unique_ptr<fy_diag, DiagDeleter> diag(fy_diag_create(&diagConfig));
-    if (!diag)
-        throw std::bad_alloc();
-    fy_diag_set_collect_errors(diag.get(), true);
-    // The builder keeps its own depth limit and the last value of a
-    // repeated key.
-    const fy_parse_cfg config{
-        .search_path = nullptr,
-        .flags = fy_parse_cfg_flags(FYPCF_QUIET | FYPCF_COLLECT_DIAG | FYPCF_DISABLE_DEPTH_LIMIT
-                                    | FYPCF_ALLOW_DUPLICATE_KEYS | FYPCF_DEFAULT_VERSION_1_2),
-        .userdata = nullptr,
-        .diag = diag.get(),
-    };
-    const std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&config));
-    if (!parser || fy_parser_set_string(parser.get(), utf8.constData(), size_t(utf8.size())) != 0)
-        throw std::bad_alloc();
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    refuseExplicitKeysBesideTabs(text);
+    const Diag diag = collectingDiag();
+    const Parser parser = parserOf(text, diag.get());
 
     // The first document builds the value.
-    Builder builder(std::string_view(utf8.constData(), size_t(utf8.size())));
+    Builder builder(text);
     bool documentEnded = false;
     while (!documentEnded) {
         fy_event *event = fy_parser_parse(parser.get());
@@ -662,7 +807,7 @@ Json loadPlainYamlUtf8(const QByteArray &utf8)
             break;
         case FYET_SEQUENCE_END:
         case FYET_MAPPING_END:
-            builder.close();
+            builder.close(event);
             break;
         case FYET_DOCUMENT_END:
             documentEnded = true;

@@ -172,6 +172,58 @@ TEST(YamlLoader, KeepsDocumentOrderAndTurnsKeysIntoText)
               R"({"z":1,"1":"a","true":"b","null":"c","1.5":"d","16":"e","01":"f","[1,2]":"g","a":["x",{"y":2}]})");
 }
 
+// Maps and lists read as keys under their compact JSON text, explicit keys
+// ("?") included, and an explicit key with a colon and a tab before an
+// indicator inside it is an error at its place rather than a crash of the
+// parser (libfyaml 0.7.12 frees memory twice when it is destroyed after
+// that scan error).
+TEST(YamlLoader, ReadsComplexKeysAndRefusesTheOnesThatWouldCrashTheParser)
+{
+    const std::pair<const char *, const char *> read[] = {
+        {"? a\n: b\n", R"({"a":"b"})"},
+        {"? [x, {y: 1}]\n: b\n", R"({"[\"x\",{\"y\":1}]":"b"})"},
+        {"a: &m {b: 1}\nc:\n  *m : 2\n", R"({"a":{"b":1},"c":{"{\"b\":1}":2}})"},
+        {"{? a : b}", R"({"a":"b"})"},
+        // a tab between a colon and an indicator, but no explicit key
+        {"a:\t|\n  x\n", R"({"a":"x\n"})"},
+        {"a: '?'\nb:\t>\n  y\n", R"({"a":"?","b":"y\n"})"},
+        // an explicit key and a tab before an indicator in flow context
+        {"[? a : b, c:\t-d]", R"([{"a":"b"},{"c":"-d"}])"},
+        // a "?" that is no key indicator beside such a tab
+        {"url: https://a.example/s?t=1\nq: \"what? yes\"\nr: x ? y\n# why? because\nu:\t|\n  tab\n",
+         R"({"url":"https://a.example/s?t=1","q":"what? yes","r":"x ? y","u":"tab\n"})"},
+    };
+    for (const auto &[yaml, json] : read)
+        EXPECT_EQ(load(yaml).dump(), json) << yaml;
+
+    const std::string refused = "cannot be read in a text with a tab between a colon and an indicator";
+    const std::pair<std::string, std::string> cases[] = {
+        {"? p:\t:", "The YAML explicit key (\"?\") at line 1, column 1 " + refused + " (at line 1, column 4)"},
+        {"? a:\t|\n  x\n", "The YAML explicit key (\"?\") at line 1, column 1 " + refused + " (at line 1, column 4)"},
+        {"x: 1\n? a:\t- b\n", "The YAML explicit key (\"?\") at line 2, column 1 " + refused + " (at line 2, column 4)"},
+        {"a: \"b:\t|\"\n? c\n: d\n", "The YAML explicit key (\"?\") at line 2, column 1 " + refused + " (at line 1, column 6)"},
+        {"a:\n  b: {? c}\n  ? '':\t?", "The YAML explicit key (\"?\") at line 3, column 3 " + refused + " (at line 3, column 7)"},
+    };
+    for (const auto &[yaml, message] : cases)
+        EXPECT_EQ(failureOf(yaml), message) << yaml;
+}
+
+// A key's text holds the texts of the keys inside it, escaped again at each
+// level, so it doubles level by level (40 levels once asked for terabytes);
+// nested keys whose texts together outgrow a few times the source are an
+// error.
+TEST(YamlLoader, NestedComplexKeysTakeBoundedMemory)
+{
+    std::string nested = "x";
+    for (int i = 0; i < 40; ++i)
+        nested = "{" + nested + ": \"q\"}";
+    const std::string message = failureOf(nested + ": 1\n");
+    EXPECT_EQ(message.rfind("The YAML keys that are maps or lists take more than ", 0), 0u) << message;
+
+    // A few levels read.
+    EXPECT_EQ(load("{{a: 1}: 2}: 3\n").dump(), R"({"{\"{\\\"a\\\":1}\":2}":3})");
+}
+
 // Bytes that are not UTF-8, and NUL, are an error at their line and column
 // (in characters), wherever they stand.
 TEST(YamlLoader, BytesThatAreNotUtf8AreAnErrorAtTheirPlace)
