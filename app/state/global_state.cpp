@@ -59,6 +59,8 @@ void report(const std::exception_ptr &error, const std::optional<QString> &title
     MessageDialog dialog;
     dialog.text = text;
     dialog.title = title ? *title : lookupMessage(QStringLiteral("tip"));
+    // A report asks nothing: one button.
+    dialog.cancelable = false;
     cells::spawn(dialogs().showMessage(std::move(dialog)), QStringLiteral("message dialog"));
 }
 

@@ -4,10 +4,11 @@
 #include "app/foundation/text/common_print.h"
 #include "app/common/files/file_ops.h"
 #include "app/common/net/inflate.h"
-#include "app/foundation/base/message_exception.h"
+#include "app/foundation/text/message_lookup.h"
 #include "app/common/net/request.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -60,9 +61,60 @@ QCoro::Task<> removeTemporary(QString path)
     }
 }
 
+// The line a parser's answer names ("yaml: line 5, column 7: ..."), if any.
+std::optional<qint64> lineNamedIn(const QString &detail)
+{
+    static const QRegularExpression line(QStringLiteral("\\bline (\\d+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = line.match(detail);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+
+QString withDetail(const QString &headline, const QString &detail)
+{
+    return detail.trimmed().isEmpty() ? headline : headline + u'\n' + detail.trimmed();
+}
+
+// A server that sends its sign-in or error page instead of the subscription.
+bool isWebPage(const std::optional<QString> &contentType, const QByteArray &body)
+{
+    if (contentType && contentType->contains(QLatin1String("text/html"), Qt::CaseInsensitive))
+        return true;
+    QByteArray start = body.left(512).trimmed().toLower();
+    if (start.startsWith("\xef\xbb\xbf"))
+        start = start.mid(3).trimmed();
+    return start.startsWith("<!doctype html") || start.startsWith("<html");
+}
+
 } // namespace profile_file_detail
 
+ProfileRefused::ProfileRefused(const QString &message, QString detail)
+    : MessageException(message)
+    , _detail(std::move(detail))
+{
+}
+
 namespace profilefile {
+
+QString refusedLinkText(const QString &detail, bool webPage)
+{
+    using namespace profile_file_detail;
+    if (webPage)
+        return withDetail(lookupMessage(QStringLiteral("profileLinkWebPageTip")), detail);
+    if (const std::optional<qint64> line = lineNamedIn(detail))
+        return withDetail(lookupMessage(QStringLiteral("profileLinkInvalidLineTip"), {*line}), detail);
+    return withDetail(lookupMessage(QStringLiteral("profileLinkInvalidTip")), detail);
+}
+
+QString refusedFileText(const QString &detail)
+{
+    using namespace profile_file_detail;
+    if (const std::optional<qint64> line = lineNamedIn(detail))
+        return withDetail(lookupMessage(QStringLiteral("profileFileInvalidLineTip"), {*line}), detail);
+    return withDetail(lookupMessage(QStringLiteral("profileFileInvalidTip")), detail);
+}
 
 QCoro::Task<QString> file(Profile profile)
 {
@@ -88,7 +140,17 @@ QCoro::Task<Profile> update(Profile profile, ProfileValidator validator, const R
         p.subscriptionInfo = SubscriptionInfo::formHString(userInfo);
     });
     QByteArray body = co_await inflatedOnWorker(response.body, service.options().maxBodyBytes);
-    co_return co_await saveFile(updated, std::move(body), std::move(validator));
+    const bool webPage = isWebPage(response.headers.value("content-type"), body);
+    std::optional<QString> refusal;
+    std::optional<Profile> saved;
+    try {
+        saved = co_await saveFile(updated, std::move(body), std::move(validator));
+    } catch (const ProfileRefused &e) {
+        refusal = e.detail();
+    }
+    if (refusal)
+        throw ProfileRefused(refusedLinkText(*refusal, webPage), *refusal);
+    co_return *saved;
 }
 
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, ProfileValidator validator)
@@ -111,7 +173,7 @@ QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, ProfileValidato
     if (failure)
         std::rethrow_exception(failure);
     if (!refusal.isEmpty())
-        throw MessageException(refusal);
+        throw ProfileRefused(refusal, refusal);
     co_return profile.copyWith([](Profile &p) { p.lastUpdateDate = QDateTime::currentDateTime(); });
 }
 

@@ -109,6 +109,21 @@ QCoro::Task<Profile> saveChecked(CoreController &core, Profile profile, QByteArr
     co_return co_await profilefile::saveFile(std::move(profile), std::move(bytes), checker);
 }
 
+// A file the user picked: a refusal is told as the file's.
+QCoro::Task<Profile> saveUserFile(CoreController &core, Profile profile, QByteArray bytes)
+{
+    std::optional<QString> refusal;
+    std::optional<Profile> saved;
+    try {
+        saved = co_await saveChecked(core, std::move(profile), std::move(bytes));
+    } catch (const ProfileRefused &e) {
+        refusal = e.detail();
+    }
+    if (refusal)
+        throw ProfileRefused(profilefile::refusedFileText(*refusal), *refusal);
+    co_return *saved;
+}
+
 using ProfileRun = std::function<QCoro::Task<Profile>(Profile)>;
 
 // Runs `run`; when the file turns out to be age-encrypted and no key was
@@ -284,7 +299,7 @@ QCoro::Task<> addLinkEntry(Scope scope, LinkEntry entry)
 QCoro::Task<> addFileBytes(Scope scope, QString name, QByteArray bytes)
 {
     CoreController *controller = &coreOf(*scope.cells);
-    const ProfileRun run = [controller, bytes](Profile p) { return saveChecked(*controller, std::move(p), bytes); };
+    const ProfileRun run = [controller, bytes](Profile p) { return saveUserFile(*controller, std::move(p), bytes); };
     const Profile profile = Profile::normal(name);
     const Profile added = co_await withAgeSecretKey(profile, run);
     if (const auto self = scope.alive())

@@ -172,9 +172,11 @@ TEST_F(ProfileFileTest, RefusedOrFailedContentLeavesTheOldFile)
     FakeValidator rewritingButRefusing;
     rewritingButRefusing.answer = refusing.answer;
     rewritingButRefusing.rewriteTo = QByteArray("rewritten");
+    // Without a catalogue a message reads as its key and its arguments.
+    const QString toldAsLink = QStringLiteral("profileLinkInvalidLineTip(1)\n") + refusing.answer;
     const Case cases[] = {
-        {"refused", {200, {}, "garbage"}, refusing, refusing.answer, 1},
-        {"refused after a rewrite", {200, {}, "garbage"}, rewritingButRefusing, refusing.answer, 1},
+        {"refused", {200, {}, "garbage"}, refusing, toldAsLink, 1},
+        {"refused after a rewrite", {200, {}, "garbage"}, rewritingButRefusing, toldAsLink, 1},
         {"validator fails", {200, {}, "garbage"}, failing, QStringLiteral("other: the core did not answer"), 1},
         {"download fails", {404, {}, "missing"}, FakeValidator{}, QString(), 0},
     };
@@ -192,6 +194,67 @@ TEST_F(ProfileFileTest, RefusedOrFailedContentLeavesTheOldFile)
             EXPECT_FALSE(filetest::exists(call.path)) << c.name;
     }
     EXPECT_EQ(strayFiles(), QStringList());
+}
+
+// A refused download is told in the user's terms first, the validator's
+// answer kept as the second line: a server that answers with a web page
+// (by its type or by its first bytes) says so; otherwise the line the
+// answer names, if any.
+TEST_F(ProfileFileTest, ARefusedDownloadSaysWhatCameBackBeforeTheParsersWords)
+{
+    struct Case
+    {
+        const char *name;
+        TestReply reply;
+        QString answer;
+        QString message;
+    };
+    const QString notAMapping = QStringLiteral("the configuration is not a mapping");
+    const QString atLine5 = QStringLiteral("yaml: line 5, column 7: end of sequence flow not found");
+    const Case cases[] = {
+        {"an HTML page by its type", {200, {{"Content-Type", "text/html; charset=utf-8"}}, "sign in first"}, notAMapping,
+         QStringLiteral("profileLinkWebPageTip\n") + notAMapping},
+        {"an HTML page by its bytes", {200, {}, "\n  <!DOCTYPE html><html><body>Login</body></html>"}, notAMapping,
+         QStringLiteral("profileLinkWebPageTip\n") + notAMapping},
+        {"an html element first", {200, {{"Content-Type", "text/plain"}}, "<HTML><head></head></HTML>"}, atLine5,
+         QStringLiteral("profileLinkWebPageTip\n") + atLine5},
+        {"broken YAML at a line", {200, {{"Content-Type", "text/yaml"}}, "proxies: [a,\n"}, atLine5,
+         QStringLiteral("profileLinkInvalidLineTip(5)\n") + atLine5},
+        {"no line named", {200, {}, "- just\n- a list\n"}, notAMapping,
+         QStringLiteral("profileLinkInvalidTip\n") + notAMapping},
+    };
+    for (const auto &c : cases) {
+        reply = c.reply;
+        FakeValidator refusing;
+        refusing.answer = c.answer;
+        const Profile profile = storedSubscription(QStringLiteral("Old"));
+        const auto outcome = runTask(profilefile::update(profile, refusing.get()));
+        EXPECT_FALSE(outcome.value) << c.name;
+        EXPECT_EQ(messageOf(outcome.error), c.message) << c.name;
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const ProfileRefused &e) {
+            EXPECT_EQ(e.detail(), c.answer) << c.name;
+        } catch (...) {
+            ADD_FAILURE() << c.name << ": not a refusal";
+        }
+        EXPECT_EQ(contentOf(pathOf(profile)), kOldContent) << c.name;
+    }
+}
+
+// A refused file says that it is not a valid profile, at the line the
+// validator's answer names; the answer follows on its own line, and a blank
+// answer adds none.
+TEST(ProfileRefusalText, AFileNamesTheLineAndKeepsTheDetail)
+{
+    EXPECT_EQ(profilefile::refusedFileText(QStringLiteral("yaml: line 5, column 7: end of sequence flow not found")),
+              QStringLiteral("profileFileInvalidLineTip(5)\nyaml: line 5, column 7: end of sequence flow not found"));
+    EXPECT_EQ(profilefile::refusedFileText(QStringLiteral("proxy group Auto: no proxies")),
+              QStringLiteral("profileFileInvalidTip\nproxy group Auto: no proxies"));
+    EXPECT_EQ(profilefile::refusedFileText(QStringLiteral("  ")), QStringLiteral("profileFileInvalidTip"));
+    // "line" inside a word is no line number.
+    EXPECT_EQ(profilefile::refusedFileText(QStringLiteral("pipeline 3 is unknown")),
+              QStringLiteral("profileFileInvalidTip\npipeline 3 is unknown"));
 }
 
 TEST_F(ProfileFileTest, ABodyPastTheCapWritesNothing)

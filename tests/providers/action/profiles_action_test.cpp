@@ -67,6 +67,12 @@ QString englishMessage(const QString &key, const QVariantList &args)
         return QStringLiteral("Please upload a valid QR code");
     if (key == u"addProfile")
         return QStringLiteral("Add profile");
+    if (key == u"profileLinkWebPageTip")
+        return QStringLiteral("The link returned a web page, not a profile");
+    if (key == u"profileLinkInvalidTip")
+        return QStringLiteral("The link did not return a valid profile");
+    if (key == u"profileFileInvalidLineTip")
+        return QStringLiteral("The file is not a valid profile, at line ") + arg(0);
     return key;
 }
 
@@ -294,7 +300,7 @@ TEST_F(ProfilesActionTest, ARefusedUpdateKeepsTheFileAndTheDateShowsTheCoresText
         failure = QString::fromUtf8(e.what());
     }
 
-    EXPECT_EQ(failure, verdict);
+    EXPECT_EQ(failure, QStringLiteral("The link did not return a valid profile\n") + verdict);
     EXPECT_EQ(contentOf(profileFile(21)), kValidConfig);
     EXPECT_EQ(profiles().front().lastUpdateDate, stored.lastUpdateDate);
     EXPECT_TRUE(cells().read(updatingKeysProvider).isEmpty());
@@ -386,11 +392,12 @@ TEST_F(ProfilesActionTest, ARefusedConfigurationIsNotStoredAndTheCoresReasonIsSh
     };
 
     // Adding: no profile, no file, the reason in the dialog and the log.
+    ASSERT_FALSE(verdict.contains(QStringLiteral("line "))) << verdict.toStdString();
     {
         coretest::LevelLog log;
         awaitTask(action().addProfileFromLink(server.url(QStringLiteral("/add"))));
         EXPECT_TRUE(profiles().isEmpty());
-        EXPECT_EQ(shownFailure(), verdict);
+        EXPECT_EQ(shownFailure(), QStringLiteral("The link did not return a valid profile\n") + verdict);
         EXPECT_TRUE(logged(log, verdict)) << log.lines().join(u'\n').toStdString();
         EXPECT_TRUE(QDir(home + QStringLiteral("/profiles")).entryList(QDir::Files).isEmpty());
     }
@@ -399,7 +406,8 @@ TEST_F(ProfilesActionTest, ARefusedConfigurationIsNotStoredAndTheCoresReasonIsSh
     Profile stored = subscription(91, server.url(QStringLiteral("/update")));
     stored.lastUpdateDate = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     seed({stored});
-    EXPECT_EQ(userFacingText(action().updateProfile(profiles().front())), verdict);
+    EXPECT_EQ(userFacingText(action().updateProfile(profiles().front())),
+              QStringLiteral("The link did not return a valid profile\n") + verdict);
     EXPECT_EQ(contentOf(profileFile(91)), kValidConfig);
     EXPECT_EQ(profiles().front().lastUpdateDate, stored.lastUpdateDate);
 
@@ -548,6 +556,48 @@ TEST_F(ProfilesActionTest, AFilePickedIsCheckedAndStoredAsAFileProfile)
     awaitTask(action().addProfileFormFile());
     EXPECT_EQ(profiles().size(), 1);
     EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// What a new user meets: a link whose server answers with its sign-in page,
+// and a file broken at line 5. Each is told in the user's terms with the
+// core's words below, in a notice with one button titled "Add profile".
+TEST_F(ProfilesActionTest, AWebPageBehindALinkAndABrokenFileAreToldInTheUsersTerms)
+{
+    const QByteArray page = "<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>Sign in</body></html>\n";
+    server.setHandler([&](const ReceivedRequest &) {
+        return TestReply{200, {{"Content-Type", "text/html; charset=utf-8"}}, page};
+    });
+    awaitTask(action().addProfileFromLink(server.url(QStringLiteral("/login"))));
+    EXPECT_TRUE(profiles().isEmpty());
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    const MessageDialog web = dialogs->messages().back();
+    const QStringList webLines = web.text.split(u'\n');
+    ASSERT_EQ(webLines.size(), 2) << web.text.toStdString();
+    EXPECT_EQ(webLines[0], QStringLiteral("The link returned a web page, not a profile"));
+    EXPECT_EQ(webLines[1], coreVerdict(page)) << "the core's own words follow";
+    EXPECT_EQ(web.title, QStringLiteral("Add profile"));
+    EXPECT_FALSE(web.cancelable) << "a notice asks nothing";
+
+    // The flow left open on line 4 is found unclosed on line 5.
+    const QByteArray broken = "proxy-groups:\n"
+                              "  - name: Choice\n"
+                              "    type: select\n"
+                              "    proxies: [DIRECT\n"
+                              "rules:\n"
+                              "  - MATCH,Choice\n";
+    const QString verdict = coreVerdict(broken);
+    ASSERT_TRUE(verdict.contains(QStringLiteral("line 5"))) << verdict.toStdString();
+    const QString picked = dir.filePath(QStringLiteral("broken.yaml"));
+    put(picked, broken);
+    pickerService->file = PickedFile{QStringLiteral("broken.yaml"), picked};
+    awaitTask(action().addProfileFormFile());
+    EXPECT_TRUE(profiles().isEmpty());
+    ASSERT_EQ(dialogs->messages().size(), 2);
+    const MessageDialog file = dialogs->messages().back();
+    EXPECT_EQ(file.text, QStringLiteral("The file is not a valid profile, at line 5\n") + verdict);
+    EXPECT_EQ(file.title, QStringLiteral("Add profile"));
+    EXPECT_FALSE(file.cancelable);
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(", ").toStdString();
 }
 
 TEST_F(ProfilesActionTest, DeletingMovesTheCurrentProfileOnAndStopsTheProxyWhenNoneIsLeft)
