@@ -85,6 +85,46 @@ Parts splitTrimmed(QStringView line)
     }
 }
 
+// What the core reads of a rule line: the items between commas, each
+// trimmed, the type upper-cased. Only what decides the rule is kept: the
+// parameters a type takes (as a set), not the items the core ignores (past
+// the target of other fixed-place types and of MATCH), and not empty items
+// at the end of fixed-place items, which read as absent either way. Items
+// of types whose payload holds commas are all kept: their place decides.
+struct CoreItems
+{
+    QStringList items;
+    bool src = false;
+    bool noResolve = false;
+
+    friend bool operator==(const CoreItems &, const CoreItems &) = default;
+};
+
+CoreItems coreItemsOf(QStringView line, RuleAction action)
+{
+    CoreItems read;
+    for (const QStringView item : line.split(u','))
+        read.items.append(item.trimmed().toString());
+    read.items.first() = ruleTypeText(line);
+    if (hasCommaPayload(action))
+        return read;
+    const qsizetype places = action == RuleAction::MATCH ? 2 : 3;
+    if (hasParams(action)) {
+        for (qsizetype i = places; i < read.items.size(); ++i) {
+            read.src = read.src || read.items[i].compare(u"src", Qt::CaseInsensitive) == 0;
+            read.noResolve = read.noResolve || read.items[i].compare(u"no-resolve", Qt::CaseInsensitive) == 0;
+        }
+    }
+    if (read.items.size() > places)
+        read.items.resize(places);
+    // An empty item before a parameter still holds the target's place.
+    if (!read.src && !read.noResolve) {
+        while (read.items.size() > 1 && read.items.back().isEmpty())
+            read.items.removeLast();
+    }
+    return read;
+}
+
 } // namespace rule_parser_detail
 
 using namespace rule_parser_detail;
@@ -108,6 +148,34 @@ std::optional<RuleAction> ruleActionOfKeyword(QStringView keyword)
 const QString &ruleKeyword(RuleAction action)
 {
     return keywords().at(std::size_t(action));
+}
+
+Rule keptRule(QStringView line)
+{
+    Rule rule = Rule::parse(line, 0);
+    if (!hasParams(rule.ruleAction)) {
+        rule.src = false;
+        rule.noResolve = false;
+    }
+    return rule;
+}
+
+std::optional<RuleLineFault> ruleLineFault(QStringView line)
+{
+    const QString type = ruleTypeText(line);
+    if (type.isEmpty())
+        return RuleLineFault::missingType;
+    const std::optional<RuleAction> action = ruleActionOfKeyword(type);
+    if (!action)
+        return RuleLineFault::unknownType;
+    const Rule rule = keptRule(line);
+    const QString written = rule.rawValue();
+    const CoreItems read = coreItemsOf(line, *action);
+    if (coreItemsOf(written, *action) != read)
+        return read.items.contains(QString()) ? RuleLineFault::emptyItem : RuleLineFault::changesWhenWritten;
+    if (!(keptRule(written) == rule))
+        return RuleLineFault::changesWhenWritten;
+    return std::nullopt;
 }
 
 Rule Rule::parse(QStringView line, std::optional<qint64> id)

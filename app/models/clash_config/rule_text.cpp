@@ -97,18 +97,6 @@ private:
     QHash<QString, QList<qint64>> _pools;
 };
 
-// The rule of an unwrapped line, without the parameters its type does not
-// write.
-Rule keptRule(const QString &line)
-{
-    Rule rule = Rule::parse(line, 0);
-    if (!hasParams(rule.ruleAction)) {
-        rule.src = false;
-        rule.noResolve = false;
-    }
-    return rule;
-}
-
 QString encodedLine(const Rule &rule)
 {
     return QLatin1String("- ") + ruleScalar(rule.rawValue());
@@ -125,49 +113,20 @@ bool readsBackTheSame(const Rule &rule)
     return ruleActionOfKeyword(ruleTypeText(text)) && keptRule(text) == rule;
 }
 
-// What the core reads of a rule line: the items between commas, each
-// trimmed, the type upper-cased. Only what decides the rule is kept: the
-// parameters a type takes (as a set), not the items the core ignores (past
-// the target of other fixed-place types and of MATCH), and not empty items
-// at the end of fixed-place items, which read as absent either way. Items
-// of types whose payload holds commas are all kept: their place decides.
-struct CoreItems
+// Why the list refuses the item `line` (unquoted): the line's own fault, or
+// an item of the list that would not read back as its rule.
+std::optional<RuleLineFault> itemFault(const QString &line)
 {
-    QStringList items;
-    bool src = false;
-    bool noResolve = false;
-
-    friend bool operator==(const CoreItems &, const CoreItems &) = default;
-};
-
-CoreItems coreItemsOf(const QString &line, RuleAction action)
-{
-    CoreItems read;
-    for (const QStringView item : QStringView(line).split(u','))
-        read.items.append(item.trimmed().toString());
-    read.items.first() = ruleTypeText(line);
-    if (hasCommaPayload(action))
-        return read;
-    const qsizetype places = action == RuleAction::MATCH ? 2 : 3;
-    if (hasParams(action)) {
-        for (qsizetype i = places; i < read.items.size(); ++i) {
-            read.src = read.src || read.items[i].compare(u"src", Qt::CaseInsensitive) == 0;
-            read.noResolve = read.noResolve || read.items[i].compare(u"no-resolve", Qt::CaseInsensitive) == 0;
-        }
-    }
-    if (read.items.size() > places)
-        read.items.resize(places);
-    // An empty item before a parameter still holds the target's place.
-    if (!read.src && !read.noResolve) {
-        while (read.items.size() > 1 && read.items.back().isEmpty())
-            read.items.removeLast();
-    }
-    return read;
+    if (const std::optional<RuleLineFault> fault = ruleLineFault(line))
+        return fault;
+    if (!readsBackTheSame(keptRule(line)))
+        return RuleLineFault::changesWhenWritten;
+    return std::nullopt;
 }
 
 Rule ruleAt(const QString &line, qint64 lineNumber, IdPools &pools)
 {
-    if (const std::optional<RuleLineFault> fault = ruleLineFault(line))
+    if (const std::optional<RuleLineFault> fault = itemFault(line))
         throw RuleLineException(lineNumber, *fault);
     Rule rule = keptRule(line);
     // Keyed by the written line, so case, blanks and dropped parameters do
@@ -201,23 +160,6 @@ RuleLineException::RuleLineException(qint64 line, RuleLineFault fault)
     , _line(line)
     , _fault(fault)
 {
-}
-
-std::optional<RuleLineFault> ruleLineFault(const QString &line)
-{
-    const QString type = ruleTypeText(line);
-    if (type.isEmpty())
-        return RuleLineFault::missingType;
-    const std::optional<RuleAction> action = ruleActionOfKeyword(type);
-    if (!action)
-        return RuleLineFault::unknownType;
-    const Rule rule = keptRule(line);
-    const CoreItems read = coreItemsOf(line, *action);
-    if (coreItemsOf(rule.rawValue(), *action) != read)
-        return read.items.contains(QString()) ? RuleLineFault::emptyItem : RuleLineFault::changesWhenWritten;
-    if (!readsBackTheSame(rule))
-        return RuleLineFault::changesWhenWritten;
-    return std::nullopt;
 }
 
 QString encodeRuleList(const QList<Rule> &rules)

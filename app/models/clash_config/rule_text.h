@@ -3,27 +3,13 @@
 // A list of rules as editable text: a YAML list with one rule line per item.
 
 #include "app/models/clash_config/rule.h"
+#include "app/models/clash_config/rule_parser.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
 #include <stdexcept>
-
-// Why a line of the text is refused. The list writes each rule back as its
-// own line, which the core reads item by item between commas; a line whose
-// written form the core would read otherwise is refused, never changed.
-enum class RuleLineFault {
-    // Nothing before the first comma: an empty item or a line like ",x".
-    missingType,
-    unknownType,
-    // An empty item that the written line would drop, moving the items after
-    // it: "AND,,<" is written "AND,<"; "AND,,," is written "AND,,".
-    emptyItem,
-    // The written line would read as another rule for another reason (a
-    // parameter the rule does not keep, a line break inside quotes).
-    changesWhenWritten,
-};
 
 // A refused line of the text. It carries the 1-based line number and the
 // fault only; the caller words the failure for the user.
@@ -53,15 +39,12 @@ struct DecodedRule
 // per line; empty for no rules.
 [[nodiscard]] QString encodeRuleList(const QList<Rule> &rules);
 
-// Why the list would refuse the rule line `line` (the text of one item,
-// unquoted); none when its rule is written back as the core reads the line.
-[[nodiscard]] std::optional<RuleLineFault> ruleLineFault(const QString &line);
-
 // The rules of `text` in line order. A rule whose line equals the line of one
 // of `existing` takes that rule's id (equal lines hand out their ids in
 // order); other rules get new ids. Blank lines, comments and a "rules:"
 // header line are skipped. Parameters that a type does not write are not
 // kept, so every decoded rule is encoded to a text that decodes to the same
-// rule again. Raises RuleLineException at the first line that
-// ruleLineFault() refuses, with its fault, returning nothing.
+// rule again. Raises RuleLineException at the first line that ruleLineFault()
+// refuses, or whose rule the list's own item would not carry (a line break),
+// with its fault, returning nothing.
 [[nodiscard]] QList<DecodedRule> decodeRuleList(const QString &text, const QList<Rule> &existing);

@@ -131,8 +131,11 @@ QCoro::Task<CustomProfileImport> ProfilesAction::readCustomImport(qint64 profile
     case CustomImportIssue::unreadable:
         throw MessageException(lookupMessage(QStringLiteral("importConfigInvalid")));
     case CustomImportIssue::ruleType:
-        throw MessageException(lookupMessage(QStringLiteral("failedItem"),
-                                             {refused->key(), lookupMessage(QStringLiteral("ruleTextInvalid"))}));
+    case CustomImportIssue::ruleText: {
+        const QString reason = refused->issue() == CustomImportIssue::ruleType ? QStringLiteral("ruleTextInvalid")
+                                                                               : QStringLiteral("ruleTextNotWritable");
+        throw MessageException(lookupMessage(QStringLiteral("failedItem"), {refused->key(), lookupMessage(reason)}));
+    }
     case CustomImportIssue::entry:
         break;
     }

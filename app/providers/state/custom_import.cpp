@@ -417,8 +417,12 @@ ProxyGroup importGroup(const Json &map, const QString &finalName, const Renames 
 
 Rule importRule(const QString &line, const Renames &proxyRenames, const Renames &ruleSetRenames)
 {
-    if (!ruleActionOfKeyword(ruleTypeText(line)))
-        throw CustomImportException(CustomImportIssue::ruleType, line, {});
+    // The stored rule reaches the core as its written line: a line that
+    // would be written as another rule is refused, never changed.
+    if (const std::optional<RuleLineFault> fault = ruleLineFault(line)) {
+        const bool typeFault = fault == RuleLineFault::missingType || fault == RuleLineFault::unknownType;
+        throw CustomImportException(typeFault ? CustomImportIssue::ruleType : CustomImportIssue::ruleText, line, {});
+    }
     Rule rule = RuleReferences::renamedRuleSets(Rule::parse(line, 0), ruleSetRenames);
     if (rule.ruleTarget) {
         if (const auto renamed = proxyRenames.constFind(*rule.ruleTarget); renamed != proxyRenames.cend())

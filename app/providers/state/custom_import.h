@@ -156,14 +156,18 @@ enum class CustomImportIssue {
     ruleType,
     // A section, group or provider fails to read.
     entry,
+    // A rule whose line, as the profile writes it for the core, would read
+    // as another rule: "AND,,<" would be written "AND,<".
+    ruleText,
 };
 
 constexpr auto enumTable(CustomImportIssue)
 {
-    return EnumTable<CustomImportIssue, 3>{"CustomImportIssue",
+    return EnumTable<CustomImportIssue, 4>{"CustomImportIssue",
                                            {{{CustomImportIssue::unreadable, "unreadable"},
                                              {CustomImportIssue::ruleType, "ruleType"},
-                                             {CustomImportIssue::entry, "entry"}}}};
+                                             {CustomImportIssue::entry, "entry"},
+                                             {CustomImportIssue::ruleText, "ruleText"}}}};
 }
 
 class CustomImportException : public std::runtime_error
@@ -174,7 +178,8 @@ public:
     [[nodiscard]] CustomImportIssue issue() const { return _issue; }
     // The rule text, section, group or provider name; empty for `unreadable`.
     [[nodiscard]] const QString &key() const { return _key; }
-    // The reader's error text; empty for `unreadable` and `ruleType`.
+    // The reader's error text; empty for `unreadable`, `ruleType` and
+    // `ruleText`.
     [[nodiscard]] const QString &detail() const { return _detail; }
     // "CustomImportException(issue, key, detail)".
     [[nodiscard]] QString toString() const;

@@ -1,7 +1,13 @@
 #include "app/models/clash_config/rule.h"
 #include "app/models/clash_config/rule_parser.h"
 
+#include "app/foundation/codec/yaml_loader.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ruleparsertest {
 
@@ -123,6 +129,135 @@ TEST(RuleParse, TypeTextIsTheTrimmedUpperCasedFirstItem)
     EXPECT_EQ(ruleTypeText(u"  domain-suffix , lan"), u"DOMAIN-SUFFIX");
     EXPECT_EQ(ruleTypeText(u"match"), u"MATCH");
     EXPECT_EQ(ruleTypeText(u",DOMAIN"), u"");
+}
+
+// A line is either refused with its fault, or taken as written: its rule,
+// written, reads back as the same rule and is written the same again, and
+// that written line is taken too.
+void expectTakenAsWritten(const QString &line)
+{
+    SCOPED_TRACE(line.toStdString());
+    ASSERT_EQ(ruleLineFault(line), std::nullopt);
+    const Rule rule = keptRule(line);
+    const QString written = rule.rawValue();
+    const Rule again = keptRule(written);
+    EXPECT_EQ(again, rule) << written.toStdString() << " reads as " << again.toString().toStdString();
+    EXPECT_EQ(again.rawValue(), written);
+    EXPECT_EQ(ruleLineFault(written), std::nullopt) << written.toStdString();
+}
+
+struct LineCase
+{
+    const char *line;
+    std::optional<RuleLineFault> fault;
+    // The written line of a line that is taken.
+    const char *written;
+};
+
+void PrintTo(const LineCase &c, std::ostream *out)
+{
+    *out << '"' << c.line << '"';
+}
+
+class RuleLineTaken : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(RuleLineTaken, IsRefusedWithItsFaultOrReadsBackAsWritten)
+{
+    const LineCase &c = GetParam();
+    const QString line = QString::fromUtf8(c.line);
+    EXPECT_EQ(ruleLineFault(line), c.fault);
+    if (c.fault)
+        return;
+    EXPECT_EQ(keptRule(line).rawValue(), QString::fromUtf8(c.written));
+    expectTakenAsWritten(line);
+}
+
+constexpr auto missingType = RuleLineFault::missingType;
+constexpr auto unknownType = RuleLineFault::unknownType;
+constexpr auto emptyItem = RuleLineFault::emptyItem;
+constexpr auto changesWhenWritten = RuleLineFault::changesWhenWritten;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RuleLineTaken,
+    testing::Values(
+        // No type: the empty line would be written "DOMAIN,DIRECT", a payload
+        // where the target was.
+        LineCase{"", missingType, nullptr}, LineCase{" \t", missingType, nullptr},
+        LineCase{",x,y", missingType, nullptr}, LineCase{"\f,DOMAIN,a,DIRECT", missingType, nullptr},
+        LineCase{"FOO,bar,DIRECT", unknownType, nullptr}, LineCase{"d\xc3\xb6main,bar,DIRECT", unknownType, nullptr},
+        // An empty item would be dropped, moving what follows it: "AND,,,"
+        // once became "AND,," and then "AND"; "AND,<FF>,<" became "AND,<",
+        // whose "<" the core reads as the payload.
+        LineCase{"AND,,,", emptyItem, nullptr}, LineCase{"AND,\f,<", emptyItem, nullptr},
+        LineCase{"AND,,<", emptyItem, nullptr}, LineCase{"OR,,,", emptyItem, nullptr},
+        LineCase{"AND,((DOMAIN,a)),", emptyItem, nullptr}, LineCase{"SUB-RULE,(OR,,", emptyItem, nullptr},
+        LineCase{"DOMAIN,,DIRECT", emptyItem, nullptr}, LineCase{"DOMAIN, ,DIRECT", emptyItem, nullptr},
+        LineCase{"IP-CIDR,10.0.0.0/8,,no-resolve", emptyItem, nullptr},
+        // The parser's flags are case-sensitive, the core's are not.
+        LineCase{"IP-CIDR,10.0.0.0/8,DIRECT,src,NO-RESOLVE", changesWhenWritten, nullptr},
+        // Taken: case, blanks, parameters a type does not write and items
+        // past a fixed-place target are what the core ignores too.
+        LineCase{"domain-suffix, lan ,DIRECT", std::nullopt, "DOMAIN-SUFFIX,lan,DIRECT"},
+        LineCase{"DOMAIN , lan , DIRECT , no-resolve", std::nullopt, "DOMAIN,lan,DIRECT"},
+        LineCase{"IP-CIDR,10.0.0.0/8,DIRECT,no-resolve,src", std::nullopt, "IP-CIDR,10.0.0.0/8,DIRECT,src,no-resolve"},
+        LineCase{"IP-CIDR6,::1/128,DIRECT,src", std::nullopt, "IP-CIDR6,::1/128,DIRECT,src"},
+        LineCase{"GEOIP,LAN,DIRECT,no-resolve", std::nullopt, "GEOIP,LAN,DIRECT,no-resolve"},
+        LineCase{"RULE-SET,ads,REJECT", std::nullopt, "RULE-SET,ads,REJECT"},
+        LineCase{"AND, ((DOMAIN, lan), (NETWORK, udp)), REJECT", std::nullopt,
+                 "AND,((DOMAIN,lan),(NETWORK,udp)),REJECT"},
+        LineCase{"NOT,((DOMAIN,a)),REJECT,no-resolve", std::nullopt, "NOT,((DOMAIN,a)),REJECT,no-resolve"},
+        LineCase{"SUB-RULE,(NETWORK,tcp),sub1", std::nullopt, "SUB-RULE,(NETWORK,tcp),sub1"},
+        LineCase{"DOMAIN-REGEX,^a{1,3}$,DIRECT", std::nullopt, "DOMAIN-REGEX,^a{1,3}$,DIRECT"},
+        LineCase{"PROCESS-PATH-REGEX,.*/a,b,c", std::nullopt, "PROCESS-PATH-REGEX,.*/a,b,c"},
+        LineCase{"DOMAIN-REGEX,Proxy", std::nullopt, "DOMAIN-REGEX,Proxy"},
+        LineCase{"DST-PORT,80,443,Proxy", std::nullopt, "DST-PORT,80,443"},
+        LineCase{"DOMAIN,lan,", std::nullopt, "DOMAIN,lan"}, LineCase{"GEOIP,CN", std::nullopt, "GEOIP,CN"},
+        LineCase{"match,Proxy", std::nullopt, "MATCH,Proxy"}, LineCase{"MATCH", std::nullopt, "MATCH"},
+        LineCase{"MATCH,Proxy,no-resolve", std::nullopt, "MATCH,Proxy"},
+        LineCase{"\xc5\xbfrc-port,80,DIRECT", std::nullopt, "SRC-PORT,80,DIRECT"}));
+
+// The three lines of the fuzz findings, as the files hold them.
+TEST(RuleLineTaken, TheFindingsAreRefusedWithTheirFaults)
+{
+    const std::pair<const char *, RuleLineFault> inputs[] = {
+        {"rule-line-empty.txt", missingType},
+        {"rule-line-and-commas.txt", emptyItem},
+        {"rule-line-and-empty-part.txt", emptyItem},
+    };
+    for (const auto &[name, fault] : inputs) {
+        QFile file(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(ruleLineFault(QString::fromUtf8(file.readAll())), fault) << name;
+    }
+}
+
+// Every rule of the real configurations among the test data, the rule
+// lists of their sub-rules included, is taken as written.
+TEST(RuleLineTaken, EveryRuleOfTheTestConfigurationsReadsBackAsWritten)
+{
+    const QDir configs(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/../clash-configs"));
+    qsizetype rules = 0;
+    for (const QString &name : configs.entryList({QStringLiteral("*.yaml")}, QDir::Files)) {
+        QFile file(configs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const Json config = loadPlainYamlUtf8(file.readAll());
+        std::vector<Json> lists;
+        if (config.contains("rules"))
+            lists.push_back(config["rules"]);
+        if (config.contains("sub-rules") && config["sub-rules"].is_object()) {
+            for (const Json &list : config["sub-rules"])
+                lists.push_back(list);
+        }
+        for (const Json &list : lists) {
+            for (const Json &line : list) {
+                ++rules;
+                expectTakenAsWritten(QString::fromStdString(line.get<std::string>()));
+            }
+        }
+    }
+    EXPECT_GT(rules, 0);
 }
 
 } // namespace ruleparsertest

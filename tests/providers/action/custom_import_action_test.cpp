@@ -26,6 +26,7 @@ using namespace resourcestest;
 
 const QString kRuleTextInvalid =
     QStringLiteral("The rule must start with a supported type, such as DOMAIN,example.com,DIRECT");
+const QString kRuleTextNotWritable = QStringLiteral("The rule reads differently once written; check its commas");
 
 class RecordingProfiles : public ProfilesAction
 {
@@ -67,6 +68,8 @@ protected:
                 return QStringLiteral("This file is not a config that can be imported");
             if (key == u"ruleTextInvalid")
                 return kRuleTextInvalid;
+            if (key == u"ruleTextNotWritable")
+                return kRuleTextNotWritable;
             if (key == u"failedItem")
                 return args.value(0).toString() + QStringLiteral(": ") + args.value(1).toString();
             return unresolvedMessage(key, args);
@@ -160,6 +163,7 @@ TEST_F(CustomImportTest, AFileThatIsNoConfigOrHasABadRuleIsRefusedWithTheTextToS
         {"name: x\nport: 1\n", QStringLiteral("This file is not a config that can be imported")},
         {"rules:\n  - MATCH,DIRECT\n  - FOO,example.com,DIRECT\n",
          QStringLiteral("FOO,example.com,DIRECT: ") + kRuleTextInvalid},
+        {"rules:\n  - MATCH,DIRECT\n  - 'AND,,,'\n", QStringLiteral("AND,,,: ") + kRuleTextNotWritable},
     };
     for (const Case &c : cases)
         EXPECT_EQ(readFailure(custom.id, c.file), c.expected) << c.file.toStdString();

@@ -107,6 +107,37 @@ TEST(CustomImportTest, AnUnknownRuleTypeNamesTheWholeLine)
     EXPECT_EQ(failure->toString(), QStringLiteral("CustomImportException(ruleType, FOO,bar,DIRECT, )"));
 }
 
+// The profile writes each rule for the core as its own line: a line whose
+// written form would read as another rule is refused, naming the line.
+TEST(CustomImportTest, ARuleLineThatWouldBeWrittenAsAnotherRuleIsRefused)
+{
+    const struct
+    {
+        QByteArray item;
+        QString line;
+        CustomImportIssue issue;
+    } cases[] = {
+        {"''", QString(), CustomImportIssue::ruleType},
+        {"'AND,,,'", QStringLiteral("AND,,,"), CustomImportIssue::ruleText},
+        {"\"AND,\\f,<\"", QStringLiteral("AND,\f,<"), CustomImportIssue::ruleText},
+        {"'IP-CIDR,10.0.0.0/8,,no-resolve'", QStringLiteral("IP-CIDR,10.0.0.0/8,,no-resolve"),
+         CustomImportIssue::ruleText},
+    };
+    for (const auto &c : cases) {
+        const std::optional<CustomImportException> failure =
+            importFailure("rules:\n  - DOMAIN,a.example,DIRECT\n  - " + c.item + "\n");
+        ASSERT_TRUE(failure) << c.item.constData();
+        EXPECT_EQ(failure->issue(), c.issue) << c.item.constData();
+        EXPECT_EQ(failure->key(), c.line) << c.item.constData();
+        EXPECT_TRUE(failure->detail().isEmpty());
+    }
+    // What the core reads alike stays importable.
+    const CustomProfileImport read = importOf("rules:\n  - domain , lan , DIRECT , no-resolve\n  - DOMAIN,b,\n");
+    ASSERT_EQ(read.rules.size(), 2);
+    EXPECT_EQ(read.rules.at(0).rawValue(), QStringLiteral("DOMAIN,lan,DIRECT"));
+    EXPECT_EQ(read.rules.at(1).rawValue(), QStringLiteral("DOMAIN,b"));
+}
+
 TEST(CustomImportTest, AProxyWithABuiltInNameIsNumberedAndItsUsersFollow)
 {
     const CustomProfileImport read = importOf(withSsProxies("proxy-groups:\n"
