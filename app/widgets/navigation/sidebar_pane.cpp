@@ -41,13 +41,15 @@ public:
     {
     }
 
+    // Rows built anew (another language relabels them) stand where the old
+    // ones stood only once placed: the same count and pitch place them too.
     void setRows(int count, double pitch)
     {
-        if (count == _count && pitch == _pitch)
-            return;
-        _count = count;
-        _pitch = pitch;
-        updateGeometry();
+        if (count != _count || pitch != _pitch) {
+            _count = count;
+            _pitch = pitch;
+            updateGeometry();
+        }
         place();
     }
 

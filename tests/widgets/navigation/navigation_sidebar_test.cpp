@@ -103,6 +103,72 @@ TEST(NavigationSidebar, PillShowsOnlyForAnIndexInTheList)
     EXPECT_DOUBLE_EQ(pill->pillRect().top(), sidebar::pillTopAtRest(3, 44));
 }
 
+// The same destinations under another language's labels.
+QList<SidebarDestination> relabelled(QList<SidebarDestination> list)
+{
+    const QStringList russian = {"Панель", "Прокси", "Профили", "Запросы", "Соединения", "Ресурсы", "Журналы",
+                                 "Инструменты"};
+    for (int i = 0; i < list.size(); ++i)
+        list[i].label = russian[i % russian.size()];
+    return list;
+}
+
+// Every row one pitch below the one before, each where it can be seen and
+// clicked, and only the row at `selected` selected.
+void expectRowsLaidOut(SidebarPane *pane, int selected, const QList<SidebarDestination> &destinations)
+{
+    const QList<SidebarButton *> &buttons = pane->destinationButtons();
+    ASSERT_EQ(buttons.size(), destinations.size());
+    const double pitch = pane->metrics().rowPitch;
+    for (int i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i]->objectName(), destinations[i].label);
+        EXPECT_EQ(buttons[i]->geometry().top(), int(std::lround(i * pitch)));
+        EXPECT_EQ(buttons[i]->height(), int(std::lround((i + 1) * pitch)) - int(std::lround(i * pitch)));
+        EXPECT_EQ(buttons[i]->width(), buttons[i]->parentWidget()->width());
+        EXPECT_TRUE(buttons[i]->isVisible());
+        EXPECT_EQ(buttons[i]->selected(), std::optional<bool>(i == selected));
+    }
+    ASSERT_NE(pane->indicator(), nullptr);
+    EXPECT_EQ(pane->indicator()->index(), selected);
+    EXPECT_DOUBLE_EQ(pane->indicator()->pillRect().top(), sidebar::pillTopAtRest(selected, pitch));
+}
+
+// A language switch relabels every destination: the rows are built anew
+// and stand in their places, with one selection, in the docked rail and in
+// an open overlay alike; a second switch back does the same.
+TEST(NavigationSidebar, RelabelledRowsAreLaidOutAgainWithOneSelection)
+{
+    ScreenScene scene("sidebar");
+    ui::MotionScope motion(false);
+    const QList<SidebarDestination> english = destinations(8);
+    const QList<SidebarDestination> russian = relabelled(english);
+    Shell docked(scene, {.destinations = english, .selectedIndex = 7, .expanded = true}, Shell::Form::docked);
+    scene.settle();
+    expectRowsLaidOut(docked.sidebar->pane(), 7, english);
+
+    docked.rebuild({.destinations = russian, .selectedIndex = 7, .expanded = true});
+    scene.settle();
+    expectRowsLaidOut(docked.sidebar->pane(), 7, russian);
+    docked.rebuild({.destinations = english, .selectedIndex = 7, .expanded = true});
+    scene.settle();
+    expectRowsLaidOut(docked.sidebar->pane(), 7, english);
+    // A click on a relabelled row reaches that row.
+    QTest::mouseClick(docked.sidebar->pane()->destinationButtons()[3], Qt::LeftButton);
+    EXPECT_EQ(docked.selected, std::vector<int>{3});
+
+    ScreenScene overlayScene("sidebar");
+    Shell overlay(overlayScene, {.destinations = english, .selectedIndex = 2}, Shell::Form::overlay);
+    overlay.sidebar->pane()->toggleButton()->click();
+    overlayScene.settle();
+    ASSERT_NE(overlay.sidebar->overlayPane(), nullptr);
+    overlay.rebuild({.destinations = russian, .selectedIndex = 2});
+    overlayScene.settle();
+    expectRowsLaidOut(overlay.sidebar->pane(), 2, russian);
+    ASSERT_NE(overlay.sidebar->overlayPane(), nullptr);
+    expectRowsLaidOut(overlay.sidebar->overlayPane(), 2, russian);
+}
+
 // A clock of its own, one frame a millisecond, so that a run's value is
 // exact at a chosen time.
 struct MillisecondFrames

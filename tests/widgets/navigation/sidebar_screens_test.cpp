@@ -68,6 +68,24 @@ TEST(SidebarScreens, DockedRail)
     }
 }
 
+// The expanded rail after a switch to Russian with Tools chosen: every row
+// in its place and one selection, as before the switch.
+TEST(SidebarScreens, RelabelledRail)
+{
+    PointerAway away;
+    ScreenScene scene("sidebar");
+    QList<SidebarDestination> list = destinations(8);
+    Shell shell(scene, {.destinations = list, .selectedIndex = 7, .expanded = true}, Shell::Form::docked,
+                Qt::LeftToRight, QSize(360, 460));
+    scene.settle();
+    const QStringList russian = {"Панель", "Прокси", "Профили", "Запросы", "Соединения", "Ресурсы", "Журналы",
+                                 "Инструменты"};
+    for (int i = 0; i < list.size(); ++i)
+        list[i].label = russian[i];
+    shell.rebuild({.destinations = list, .selectedIndex = 7, .expanded = true});
+    kittest::expectLightThenDark(scene, "relabelled", Qt::LeftToRight);
+}
+
 TEST(SidebarScreens, MidExpansion)
 {
     for (const Qt::LayoutDirection direction : kDirections) {
