@@ -174,11 +174,11 @@ protected:
     qsizetype ownReads = 0;
 
 private:
-    // A read came back and the page has taken it in.
+    // A read came back and the page has taken it in: its poll has ended.
     [[nodiscard]] bool settledAfter(qsizetype before) const
     {
         return reads() > before && core.relay->waiting(QStringLiteral("getConnections")) == 0 &&
-               !(page && page->isRanking());
+               !(page && (page->isRanking() || page->polling().isPollOut()));
     }
 };
 

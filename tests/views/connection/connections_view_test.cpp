@@ -300,7 +300,9 @@ TEST_F(ConnectionsPage, OnlyChangedRowsAreNewObjectsAndAnUnchangedAnswerTellsNob
 }
 
 // A core slow to answer: the seconds that pass meanwhile start no second
-// read, and the next one comes a second after the slow one ended.
+// read, and the next one comes a second after the slow one ended. The read
+// is held at the gate from the moment the core's answer is back until the
+// test opens it.
 TEST_F(ConnectionsPage, OnePollIsInFlightAtATime)
 {
     openUpload(1'000);
@@ -309,13 +311,15 @@ TEST_F(ConnectionsPage, OnePollIsInFlightAtATime)
     providertest::Gate gate;
     core.relay->holds[CoreMethod::getConnections] = &gate;
     const qsizetype before = reads();
-    for (int i = 0; i < 4; ++i) {
+    timers.advance(1000ms);
+    scene->clock().advance(1000ms);
+    ASSERT_TRUE(spinUntil([&] { return gate.holding(); })) << "the next poll's read never reached the core";
+    for (int i = 0; i < 3; ++i) {
         timers.advance(1000ms);
         scene->clock().advance(1000ms);
         scene->settle();
-        QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(gate.holding());
+    EXPECT_TRUE(page->polling().isPollOut());
     EXPECT_EQ(reads(), before + 1);
     EXPECT_EQ(core.relay->waiting(QStringLiteral("getConnections")), 1);
 
@@ -326,6 +330,7 @@ TEST_F(ConnectionsPage, OnePollIsInFlightAtATime)
     EXPECT_EQ(shown().size(), 1);
     nextPoll();
     EXPECT_EQ(reads(), before + 2);
+    EXPECT_EQ(core.relay->mostWaiting(QStringLiteral("getConnections")), 1) << "two reads were out at once";
 }
 
 } // namespace connectionspagetest
