@@ -17,11 +17,9 @@ import zlib
 
 # picture in docs/images <- (test case, step picture)
 PICTURES = {
-    'consent-dark.png': ('firstStartProfileProxyPagesCloseAndOrderedExit', '01-consent.png'),
     'dashboard-dark.png': ('everyScreenReadsWithNoUnnamedControl', '13-dashboard.png'),
     'profiles-dark.png': ('profilesAddedAndPickedThenAProxyChosenTestedAndListed', '08-profile-card.png'),
     'proxies-dark.png': ('profilesAddedAndPickedThenAProxyChosenTestedAndListed', '13-delays.png'),
-    'narrow-dark.png': ('firstStartProfileProxyPagesCloseAndOrderedExit', '09-running.png'),
     'theme-light.png': ('theThemePageTurnsTheWindowLightAndDocksTheBar', '06-theme-light.png'),
 }
 
