@@ -112,6 +112,7 @@ PortDialog::PortDialog(const PortSet &ports, PortDialogIntents intents, QWidget 
                                          .validator = [this, which](const QString &) { return check(which); },
                                          .onSubmitted = [this](const QString &) { handleUpdate(); }});
         _fields[size_t(which)] = field;
+        field->editor()->installEventFilter(this);
         _stack->add(field);
         if (which != PortField::mixed)
             _stack->toggle(field, false, ui::Anim::instant);
@@ -173,6 +174,7 @@ void PortDialog::handleUpdate()
         popDialog(this, true);
         return;
     }
+    holdFieldInUse();
     if (_expanded) {
         (void)validateShown();
         return;
@@ -215,9 +217,31 @@ void PortDialog::handleReset()
     cells::spawn(askReset(QPointer<PortDialog>(this), _intents.reset, &_asking), QStringLiteral("resetting the ports"));
 }
 
+void PortDialog::holdFieldInUse()
+{
+    QWidget *editor = field(_inUse)->editor();
+    // Submit may have taken the focus; the field gets it back.
+    if (!editor->hasFocus())
+        editor->setFocus(Qt::OtherFocusReason);
+    setPlaceAnchor(editor);
+}
+
 void PortDialog::handleMore()
 {
+    // Expand and Collapse lay the dialog out afresh, centred.
+    setPlaceAnchor(nullptr);
     setExpanded(!_expanded);
+}
+
+bool PortDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (const PortField which : allFields) {
+            if (field(which)->editor() == watched)
+                _inUse = which;
+        }
+    }
+    return CommonDialog::eventFilter(watched, event);
 }
 
 void PortDialog::setExpanded(bool expanded)

@@ -5,6 +5,8 @@
 // and TProxy ports below it (0 turns one off). Submit checks every entry,
 // the hidden ones too, and hands the five ports on in one piece; Reset asks
 // first and hands on the confirmed reset. Any other close hands on nothing.
+// A refused Submit leaves the field the user was typing in focused and
+// where it stood, the dialog growing around it.
 
 #include "app/providers/action/settings_action.h"
 #include "app/widgets/dialogs/dialog.h"
@@ -61,6 +63,8 @@ public:
     [[nodiscard]] Button *submitButton() const { return _submit; }
     [[nodiscard]] AnimatedSizeBox *column() const { return _box; }
     [[nodiscard]] bool isExpanded() const { return _expanded; }
+    // The entry the user typed in last (the mixed port until another).
+    [[nodiscard]] PortField fieldInUse() const { return _inUse; }
 
     // The check of every entry, each beside the others; none when valid.
     [[nodiscard]] std::optional<QString> check(PortField field) const;
@@ -72,10 +76,13 @@ public:
     void handleMore();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // A refused Submit: the field in use keeps the focus and its place.
+    void holdFieldInUse();
     void setExpanded(bool expanded);
     void placeMore();
     [[nodiscard]] QStringList textsBeside(PortField field) const;
@@ -91,4 +98,5 @@ private:
     Button *_submit = nullptr;
     bool _expanded = false;
     bool _asking = false;
+    PortField _inUse = PortField::mixed;
 };

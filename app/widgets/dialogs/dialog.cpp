@@ -62,8 +62,21 @@ public:
     {
         if (!_dialog)
             return;
-        QSize size = _dialog->sizeHint().boundedTo(this->size());
-        _dialog->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+        // A dialog that grows or shrinks under the user's hand keeps the
+        // field in use where it was: its top follows the field, and it grows
+        // no further than the room below that top (its content scrolls).
+        auto *frame = dynamic_cast<CommonDialog *>(_dialog.data());
+        QWidget *anchor = frame ? frame->placeAnchor() : nullptr;
+        std::optional<int> top;
+        if (anchor && anchor->isVisibleTo(_dialog) && _dialog->isAncestorOf(anchor))
+            top = std::clamp(frame->placeAnchorY() - anchor->mapTo(_dialog, QPoint()).y(), 0, height());
+        if (frame)
+            frame->setHeightCap(top ? std::optional<int>(height() - *top) : std::nullopt);
+        const QSize size = _dialog->sizeHint().boundedTo(this->size());
+        QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
+        if (top)
+            at.setY(std::clamp(*top, 0, std::max(0, height() - size.height())));
+        _dialog->setGeometry(QRect(at, size));
     }
 
 protected:
@@ -300,6 +313,20 @@ void CommonDialog::setInitialFocus(QWidget *widget)
         widget->setFocus(Qt::OtherFocusReason);
 }
 
+void CommonDialog::setPlaceAnchor(QWidget *widget)
+{
+    _placeAnchor = widget;
+    _placeAnchorY = widget && parentWidget() ? widget->mapTo(parentWidget(), QPoint()).y() : 0;
+}
+
+void CommonDialog::setHeightCap(std::optional<int> cap)
+{
+    if (cap == _heightCap)
+        return;
+    _heightCap = cap;
+    relayout();
+}
+
 QSize CommonDialog::contentBoxSize() const
 {
     return _scroll->size();
@@ -374,7 +401,7 @@ CommonDialog::Geometry CommonDialog::geometryFor(QSize window) const
     // so tall that the dialog leaves the window.
     const int chrome = y + content.top() + content.bottom() + actionsBlock;
     const int limit = std::min({window.height() - 40, 500, window.height() - 2 * _st.windowMarginVertical - chrome,
-                                _contentMaxHeight.value_or(500)});
+                                _contentMaxHeight.value_or(500), _heightCap.value_or(window.height()) - chrome});
     const int boxHeight = std::clamp(heightOf(_scroll->widget(), boxWidth), 0, std::max(0, limit));
     y += content.top();
     g.box = QRect(content.left(), y, boxWidth, boxHeight);

@@ -90,6 +90,17 @@ public:
     // The widget that takes the focus when the dialog first shows; without
     // one, the first focusable widget does.
     void setInitialFocus(QWidget *widget);
+    // While set, a change of the dialog's size keeps `widget` (a field in
+    // use) where it stands now, as far as the window allows, instead of
+    // centring the dialog again. Null: centred.
+    void setPlaceAnchor(QWidget *widget);
+    // The anchor and where it stood, in the coordinates of the dialog's
+    // parent, when it was set; null when there is none.
+    [[nodiscard]] QWidget *placeAnchor() const { return _placeAnchor; }
+    [[nodiscard]] int placeAnchorY() const { return _placeAnchorY; }
+    // The most the dialog may be high, set by its route while it holds an
+    // anchor: the room below the dialog's top. The content scrolls beyond.
+    void setHeightCap(std::optional<int> cap);
 
     // The content box's size now (for layout checks).
     [[nodiscard]] QSize contentBoxSize() const;
@@ -130,8 +141,11 @@ private:
     std::vector<QPointer<QWidget>> _actions;
     std::optional<QMargins> _padding;
     std::optional<int> _contentMaxHeight;
+    std::optional<int> _heightCap;
     QPointer<QWidget> _watched;
     QPointer<QWidget> _initialFocus;
+    QPointer<QWidget> _placeAnchor;
+    int _placeAnchorY = 0;
     bool _focused = false;
 };
 

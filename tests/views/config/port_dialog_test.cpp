@@ -7,6 +7,7 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -156,6 +157,69 @@ TEST(PortDialog, SubmitWhileCollapsedWithAHiddenErrorExpandsAndWritesNothing)
     EXPECT_EQ(dialog->field(PortField::socks)->errorText(), QStringLiteral("SOCKS port must be between 1024 and 49151"));
     EXPECT_EQ(dialog->field(PortField::mixed)->errorText(), QString());
     EXPECT_EQ(storedPorts(s).socks, 80);
+}
+
+// A refused Submit keeps the field the user was typing in focused and under
+// the pointer, with its message below it: pressed by the mouse while the
+// dialog is collapsed (it expands around the field), by Enter in an
+// optional field, and with a message that appears above the field in use.
+TEST(PortDialog, ARefusedSubmitKeepsTheFieldInUseFocusedAndInPlace)
+{
+    struct Case
+    {
+        const char *name;
+        bool expandFirst;
+        PortField typedIn;
+        QString typed;
+        // Set beforehand in another field.
+        std::optional<std::pair<PortField, QString>> other;
+        bool byEnter;
+        QString message;
+    };
+    const Case cases[] = {
+        {"mixed port out of range, Submit clicked", false, PortField::mixed, QStringLiteral("99999"), std::nullopt,
+         false, QStringLiteral("Mixed port must be between 1024 and 49151")},
+        {"SOCKS port out of range, Enter", true, PortField::socks, QStringLiteral("99999"), std::nullopt, true,
+         QStringLiteral("SOCKS port must be between 1024 and 49151")},
+        {"SOCKS port on the HTTP port, Submit clicked", true, PortField::socks, QStringLiteral("7891"),
+         std::make_pair(PortField::http, QStringLiteral("7891")), false, QStringLiteral("Please enter a different port")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GeneralScene s({1000, 640});
+        // Focus moves only in the active window.
+        s.scene.window().activateWindow();
+        QApplication::setActiveWindow(&s.scene.window());
+        PortDialog *dialog = openPortDialog(s);
+        ASSERT_NE(dialog, nullptr);
+        if (c.expandFirst) {
+            QTest::mouseClick(dialog->moreButton(), Qt::LeftButton);
+            s.settle();
+        }
+        if (c.other)
+            dialog->field(c.other->first)->setText(c.other->second);
+        QLineEdit *line = dialog->field(c.typedIn)->lineEditor();
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::LeftButton);
+        line->selectAll();
+        QTest::keyClicks(line, c.typed);
+        s.settle();
+        const QPoint before = line->mapTo(line->window(), QPoint());
+        if (c.byEnter)
+            QTest::keyClick(line, Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        s.settle();
+        EXPECT_EQ(s.openDialog<PortDialog>(), dialog) << "the refused dialog stays open";
+        EXPECT_TRUE(dialog->isExpanded());
+        EXPECT_EQ(dialog->fieldInUse(), c.typedIn);
+        EXPECT_TRUE(line->hasFocus()) << "the field in use lost the focus";
+        EXPECT_EQ(line->mapTo(line->window(), QPoint()), before) << "the field in use moved";
+        EXPECT_EQ(dialog->field(c.typedIn)->errorText(), c.message);
+        EXPECT_EQ(storedPorts(s), (PortSet{})) << "nothing is written";
+        if (!c.expandFirst)
+            s.scene.expectLooksLike(QStringLiteral("port-refused-in-place"));
+    }
 }
 
 // The expansion a Submit with a hidden error starts, frame by frame; the
