@@ -11,13 +11,15 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include <QCoroNetworkReply>
-
+#include <algorithm>
+#include <coroutine>
 #include <utility>
+#include <vector>
 
 namespace http_client_detail {
 
 const QString kMask = QStringLiteral("***");
+const QString kEndedText = QStringLiteral("The request ended with its network access manager");
 
 // Errors of the connection itself, as opposed to those the network layer
 // derives from an HTTP status it received.
@@ -243,6 +245,62 @@ struct PhaseWatch
     QString stalledText;
 };
 
+// The managers whose replies are being destroyed while their exchanges
+// resume: a manager deletes the replies it still holds in its destructor,
+// and no new request may start on it from there.
+thread_local std::vector<const QNetworkAccessManager *> endingManagers;
+
+[[nodiscard]] bool isEnding(const QNetworkAccessManager *manager)
+{
+    return std::find(endingManagers.begin(), endingManagers.end(), manager) != endingManagers.end();
+}
+
+// Waits until the reply has finished or has been destroyed unfinished (its
+// manager ended, taking the reply with it). Without the second an exchange
+// whose manager went away would wait for ever, and every coroutine awaiting
+// it with it.
+class ReplyEnd
+{
+public:
+    ReplyEnd(QNetworkReply *reply, const QNetworkAccessManager *manager)
+        : _reply(reply)
+        , _manager(manager)
+    {
+    }
+    ReplyEnd(const ReplyEnd &) = delete;
+    ReplyEnd &operator=(const ReplyEnd &) = delete;
+
+    [[nodiscard]] bool await_ready() const noexcept { return !_reply || _reply->isFinished(); }
+
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        _finished = QObject::connect(_reply, &QNetworkReply::finished, [this, waiting] { end(waiting); });
+        _destroyed = QObject::connect(_reply, &QObject::destroyed, [this, waiting] {
+            endingManagers.push_back(_manager);
+            const auto manager = _manager;
+            end(waiting);
+            endingManagers.erase(std::find(endingManagers.begin(), endingManagers.end(), manager));
+        });
+    }
+
+    // False when the reply went away unfinished.
+    [[nodiscard]] bool await_resume() const noexcept { return !_reply.isNull(); }
+
+private:
+    // The coroutine may end this awaiter as it resumes.
+    void end(std::coroutine_handle<> waiting)
+    {
+        QObject::disconnect(_finished);
+        QObject::disconnect(_destroyed);
+        waiting.resume();
+    }
+
+    QPointer<QNetworkReply> _reply;
+    const QNetworkAccessManager *_manager;
+    QMetaObject::Connection _finished;
+    QMetaObject::Connection _destroyed;
+};
+
 // Replies are deleted on the event loop, never inside their own signals.
 struct ReplyGuard
 {
@@ -413,6 +471,11 @@ QString HttpException::compactText() const
     return text + u')';
 }
 
+CancelToken::~CancelToken()
+{
+    cancel();
+}
+
 void CancelToken::cancel()
 {
     if (_cancelled)
@@ -454,15 +517,16 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
                                 .arg(requested.scheme()));
     }
     const QPointer<CancelToken> token = request.cancelToken;
+    // A token that ended has cancelled its requests.
+    const bool hasToken = !token.isNull();
+    const auto tokenCancelled = [&token, hasToken] { return hasToken && (!token || token->isCancelled()); };
     OutboundGate &gate = outboundGate();
     if (!gate.isOpen()) {
         commonPrint().log(QStringLiteral("request waits for consent: ") + maskedUrl(requested), LogLevel::debug);
         (void)co_await gate.pass(token);
     }
-    if (token && token->isCancelled())
+    if (tokenCancelled())
         throw HttpException(HttpFailureKind::cancel, requested, QStringLiteral("The request was cancelled"));
-    if (!manager)
-        throw HttpException(HttpFailureKind::unknown, requested, QStringLiteral("The network layer is not available"));
 
     Exchange exchange;
     QObject scope;
@@ -490,6 +554,8 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
         if (!manager)
             throw HttpException(HttpFailureKind::unknown, requested,
                                 QStringLiteral("The network layer is not available"));
+        if (isEnding(manager))
+            throw HttpException(HttpFailureKind::cancel, requested, kEndedText);
         ReplyGuard guard{startRequest(*manager, url, method, headers, body)};
         exchange.reply = guard.reply;
         exchange.certificateErrors = false;
@@ -502,7 +568,7 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
                          [&exchange, reply = guard.reply.data(), cap = request.maxBodyBytes] {
                              exchange.take(*reply, cap);
                          });
-        co_await guard.reply.data();
+        const bool finished = co_await ReplyEnd(guard.reply, manager);
         exchange.reply = nullptr;
 
         if (exchange.tooLarge)
@@ -519,7 +585,9 @@ QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, H
             throw HttpException(*phases.stalled, requested, message,
                                 TransportError{TransportError::Kind::timeout, message});
         }
-        if (exchange.cancelled || !guard.reply)
+        if (!finished || !guard.reply)
+            throw HttpException(HttpFailureKind::cancel, requested, kEndedText);
+        if (exchange.cancelled)
             throw HttpException(HttpFailureKind::cancel, requested, QStringLiteral("The request was cancelled"));
 
         QNetworkReply &reply = *guard.reply;

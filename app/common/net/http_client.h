@@ -6,6 +6,12 @@
 // limit on the whole exchange, a cap on the body, a cancellation token, and
 // failures sorted into the kinds the failure texts are worded from. Every
 // request first passes the outbound gate (outbound_gate.h).
+//
+// A request ends with its owner: it fails with the kind `cancel` once its
+// token is cancelled or ends, and once its manager ends (a manager deletes
+// the replies it still holds). A coroutine that awaited it then resumes into
+// that failure, so it never waits for ever; after any request it checks that
+// whatever it acts on still exists.
 
 #include "app/foundation/text/common_print.h"
 #include "app/foundation/base/stack_trace.h"
@@ -147,12 +153,14 @@ private:
 };
 
 // Cancels the requests that were given it; a cancelled request fails with the
-// kind `cancel`. Cancelling twice does nothing more.
+// kind `cancel`. Cancelling twice does nothing more. A token that ends
+// cancels too, so an owner that holds one ends its requests with it.
 class CancelToken : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~CancelToken() override;
 
     void cancel();
     [[nodiscard]] bool isCancelled() const { return _cancelled; }

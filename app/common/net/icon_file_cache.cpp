@@ -6,6 +6,7 @@
 #include "app/common/net/http_client.h"
 #include "app/common/net/http_overrides.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkCacheMetaData>
@@ -36,6 +37,9 @@ struct CacheState
     HttpClient client;
     IconFileCacheOptions options;
     IconFileCache::Logger logger;
+    // Given to every download. Last, so that it ends first: the downloads
+    // still running end with the cache.
+    CancelToken downloads;
 };
 
 // The freshness a response asks for with "max-age", else the default.
@@ -73,13 +77,33 @@ std::optional<CachedFile> readCached(CacheState &state, const QString &url)
     return CachedFile{url, std::move(content), meta.expirationDate()};
 }
 
-QCoro::Task<CachedFile> download(std::shared_ptr<CacheState> state, QString url)
+[[noreturn]] void throwClosed(const QString &url)
 {
+    throw HttpException(HttpFailureKind::cancel, QUrl(url), QStringLiteral("The icon cache was closed"));
+}
+
+// Sends the request of a download. A plain function, so that the download's
+// own frame does not hold the cache while the request runs.
+QCoro::Task<HttpResponse> sendDownload(const std::weak_ptr<CacheState> &cache, const QString &url)
+{
+    const std::shared_ptr<CacheState> state = cache.lock();
+    if (!state)
+        throwClosed(url);
     HttpRequest request;
     request.url = QUrl(url);
     request.limit = state->options.downloadLimit;
     request.maxBodyBytes = state->options.maxFileBytes;
-    const HttpResponse response = co_await state->client.send(std::move(request));
+    request.cancelToken = &state->downloads;
+    return state->client.send(std::move(request));
+}
+
+QCoro::Task<CachedFile> download(std::weak_ptr<CacheState> cache, QString url)
+{
+    const HttpResponse response = co_await sendDownload(cache, url);
+    // The cache's end cancels the request; checked again all the same.
+    const std::shared_ptr<CacheState> state = cache.lock();
+    if (!state)
+        throwClosed(url);
 
     CachedFile file{url, response.body, validTillFor(response, state->options.validity)};
     QNetworkCacheMetaData meta;
@@ -97,38 +121,47 @@ QCoro::Task<CachedFile> download(std::shared_ptr<CacheState> state, QString url)
     co_return file;
 }
 
-std::optional<CachedFile> cachedOrLogged(CacheState &state, const QString &url)
+// Nothing once the cache has ended.
+std::optional<CachedFile> cachedOrLogged(const std::weak_ptr<CacheState> &cache, const QString &url)
 {
+    const std::shared_ptr<CacheState> state = cache.lock();
+    if (!state)
+        return std::nullopt;
     try {
-        return readCached(state, url);
+        return readCached(*state, url);
     } catch (const std::exception &e) {
-        state.log(QStringLiteral("icon cache: reading ") + maskedUrl(QUrl(url)) + QStringLiteral(" failed: ") +
-                  compactError(e));
+        state->log(QStringLiteral("icon cache: reading ") + maskedUrl(QUrl(url)) + QStringLiteral(" failed: ") +
+                   compactError(e));
         return std::nullopt;
     }
 }
 
-QCoro::Task<std::optional<CachedFile>> downloadOrLogged(std::shared_ptr<CacheState> state, QString url)
+QCoro::Task<std::optional<CachedFile>> downloadOrLogged(std::weak_ptr<CacheState> cache, QString url)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await download(state, url);
+        co_return co_await download(cache, url);
     } catch (...) {
         failure = std::current_exception();
     }
-    state->log(QStringLiteral("icon cache: downloading ") + maskedUrl(QUrl(url)) + QStringLiteral(" failed: ") +
-               compactError(failure));
+    // A cache that ended has nobody to tell.
+    if (const std::shared_ptr<CacheState> state = cache.lock()) {
+        state->log(QStringLiteral("icon cache: downloading ") + maskedUrl(QUrl(url)) + QStringLiteral(" failed: ") +
+                   compactError(failure));
+    }
     co_return std::nullopt;
 }
 
-QCoro::AsyncGenerator<CachedFile> stream(std::shared_ptr<CacheState> state, QString url)
+// Holds the cache only while it reads: a listener that keeps no handle
+// sees the stream end with the cache.
+QCoro::AsyncGenerator<CachedFile> stream(std::weak_ptr<CacheState> cache, QString url)
 {
-    std::optional<CachedFile> cached = cachedOrLogged(*state, url);
+    std::optional<CachedFile> cached = cachedOrLogged(cache, url);
     if (cached)
         co_yield *cached;
     if (cached && cached->validTill > QDateTime::currentDateTimeUtc())
         co_return;
-    std::optional<CachedFile> fresh = co_await downloadOrLogged(state, url);
+    std::optional<CachedFile> fresh = co_await downloadOrLogged(cache, url);
     if (fresh)
         co_yield *fresh;
 }
@@ -162,13 +195,16 @@ void IconFileCache::setLogger(Logger logger)
 
 QCoro::Task<IconFileCache> appIconFileCache()
 {
-    // Both live as long as the process: no destruction after the event loop.
+    // The cache lives as long as the process; its manager ends with the
+    // application object, and with it the downloads still running then.
     // Const, because co_return moves from a non-const lvalue.
     static const IconFileCache *cache = nullptr;
     if (!cache) {
         const QString directory = QDir(co_await appPath().cacheDirPath()).filePath(QStringLiteral("icons"));
-        if (!cache)
-            cache = new IconFileCache(directory, BrannockHttpOverrides::createNetworkAccessManager(nullptr));
+        if (!cache) {
+            cache = new IconFileCache(directory,
+                                      BrannockHttpOverrides::createNetworkAccessManager(QCoreApplication::instance()));
+        }
     }
     co_return *cache;
 }

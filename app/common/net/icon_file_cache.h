@@ -48,14 +48,16 @@ struct IconFileCacheOptions
     std::chrono::milliseconds downloadLimit{20'000};
 };
 
-// A handle on one cache; copies share it.
+// A handle on one cache; copies share it. The cache ends with its last
+// handle: the downloads still running fail then with the kind `cancel`
+// (nothing is stored), and its streams end.
 class IconFileCache
 {
 public:
     using Logger = std::function<void(const QString &message)>;
 
     // Keeps its files in `directory`; downloads through `manager`, which is
-    // not owned and must outlive the cache.
+    // not owned. A manager that ends first fails the downloads running then.
     IconFileCache(const QString &directory, QNetworkAccessManager *manager, IconFileCacheOptions options = {});
 
     // The stored file of `url`, none when nothing is stored. Raises

@@ -24,7 +24,9 @@ QCoro::Task<bool> OutboundGate::pass(QPointer<CancelToken> token)
     if (_open)
         co_return true;
     ++_waiting;
-    while (!_open && !(token && token->isCancelled())) {
+    // A token that ended has cancelled.
+    const bool hasToken = !token.isNull();
+    while (!_open && !(hasToken && (!token || token->isCancelled()))) {
         QObject watch;
         if (token)
             connect(token, &CancelToken::cancelled, &watch, [this] { emit changed(); });

@@ -25,7 +25,7 @@ public:
     void open();
 
     // At once while open; otherwise once the gate opens (true), or once
-    // `token` is cancelled first (false).
+    // `token` is cancelled or ends first (false).
     [[nodiscard]] QCoro::Task<bool> pass(QPointer<CancelToken> token = {});
 
     // The requests waiting now.

@@ -2,6 +2,7 @@
 #include "app/common/net/icon_file_cache.h"
 #include "tests/common/net/network_test_support.h"
 #include "tests/common/net/test_http_server.h"
+#include "tests/support/heap_watch.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -182,6 +186,64 @@ TEST_F(IconFileCacheTest, DamagedCacheFileCountsAsNoCopy)
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].content, "png");
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+// A download and a stream whose cache (its last handle) or whose manager
+// ends while they run, at once after they started or once the server holds
+// them: the download fails as cancelled, the stream ends without records,
+// nothing is stored, the connections close, a late answer reaches nobody
+// and nothing of them is left.
+TEST_F(IconFileCacheTest, DownloadsEndWithTheirCacheOrManager)
+{
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
+    int round = 0;
+    for (const bool cacheEnds : {true, false}) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(cacheEnds ? "the cache ends" : "the manager ends") +
+                         (held ? ", once held" : ", at once"));
+            // Paths of their own, so that a request of an earlier round still
+            // on its way is not taken for one of this round.
+            const QString prefix = QStringLiteral("/round-%1/").arg(++round);
+            const auto arrived = [&] {
+                QList<qsizetype> found;
+                for (qsizetype i = 0; i < server.requests().size(); ++i) {
+                    if (server.requests().at(i).target.startsWith(prefix.toLatin1()))
+                        found.append(i);
+                }
+                return found;
+            };
+            auto ownManager = std::make_unique<QNetworkAccessManager>();
+            std::optional<IconFileCache> own(std::in_place, _directory.path(), ownManager.get());
+            QStringList ownLog;
+            own->setLogger([&ownLog](const QString &message) { ownLog.append(message); });
+
+            std::optional<Outcome<CachedFile>> download;
+            std::optional<Outcome<QList<CachedFile>>> stream;
+            QCoro::Task<> downloading = capture(own->downloadFile(server.url(prefix + QStringLiteral("a.png"))), download);
+            QCoro::Task<> streaming =
+                capture(iconStreamRecords(own->getFileStreamV2(server.url(prefix + QStringLiteral("b.png")))), stream);
+            if (held)
+                ASSERT_TRUE(spinUntil([&] { return arrived().size() == 2; }));
+            if (cacheEnds)
+                own.reset();
+            else
+                ownManager.reset();
+
+            ASSERT_TRUE(spinUntil([&] { return download && stream; }));
+            EXPECT_EQ(download->httpFailure().kind(), HttpFailureKind::cancel);
+            ASSERT_TRUE(stream->value) << "the stream carried an error";
+            EXPECT_TRUE(stream->value->isEmpty());
+            // A cache that ended has nobody to tell of its stream's download.
+            EXPECT_EQ(ownLog.size(), cacheEnds ? 0 : 1) << ownLog.join(u'\n').toStdString();
+            own.reset();
+            ownManager.reset();
+            EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }));
+            for (const qsizetype index : arrived())
+                EXPECT_FALSE(server.answerHeld(index, iconReply("late"))) << "a request still listens";
+            EXPECT_TRUE(fileNames().isEmpty()) << fileNames().join(u' ').toStdString();
+        }
+    }
+    EXPECT_FALSE(heapwatch::leaksFound());
 }
 
 TEST(AppIconFileCacheTest, OneCacheInTheAppCacheFolder)

@@ -70,6 +70,19 @@ inline Outcome<bool> runTask(QCoro::Task<> task)
     }(std::move(task)));
 }
 
+// Keeps what `task` ended with in `out`; runs on the caller's event loop.
+template <class T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<Outcome<T>> &out)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    out = std::move(outcome);
+}
+
 // Compresses with zlib's own framing (windowBits 15) or gzip's (31).
 inline QByteArray deflated(const QByteArray &data, int windowBits)
 {

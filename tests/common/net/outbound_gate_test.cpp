@@ -17,19 +17,6 @@
 
 namespace {
 
-// Keeps what `task` ended with in `out`; runs on the caller's event loop.
-template <class T>
-QCoro::Task<> capture(QCoro::Task<T> task, std::optional<Outcome<T>> &out)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    out = std::move(outcome);
-}
-
 class OutboundGateTest : public ::testing::Test
 {
 protected:
@@ -85,22 +72,30 @@ TEST_F(OutboundGateTest, AnOpenGateLetsTheRequestGoAtOnce)
     EXPECT_EQ(outboundGate().waiting(), 0);
 }
 
+// Also when the token's owner ends it instead of cancelling it.
 TEST_F(OutboundGateTest, ARequestCancelledWhileItWaitsNeverGoesOut)
 {
-    outboundGate().close();
-    CancelToken token;
-    std::optional<Outcome<HttpResponse>> held;
-    QCoro::Task<> waiting = capture(client.get(QUrl(server.url(QStringLiteral("/x"))), &token), held);
-    ASSERT_TRUE(spinUntil([] { return outboundGate().waiting() == 1; }));
-    token.cancel();
-    ASSERT_TRUE(spinUntil([&] { return held.has_value(); }));
-    EXPECT_EQ(held->httpFailure().kind(), HttpFailureKind::cancel);
-    EXPECT_EQ(outboundGate().waiting(), 0);
-    EXPECT_FALSE(outboundGate().isOpen());
+    const std::pair<const char *, void (*)(std::unique_ptr<CancelToken> &)> ends[] = {
+        {"cancelled", [](std::unique_ptr<CancelToken> &token) { token->cancel(); }},
+        {"ended", [](std::unique_ptr<CancelToken> &token) { token.reset(); }},
+    };
+    for (const auto &[name, end] : ends) {
+        SCOPED_TRACE(name);
+        outboundGate().close();
+        auto token = std::make_unique<CancelToken>();
+        std::optional<Outcome<HttpResponse>> held;
+        QCoro::Task<> waiting = capture(client.get(QUrl(server.url(QStringLiteral("/x"))), token.get()), held);
+        ASSERT_TRUE(spinUntil([] { return outboundGate().waiting() == 1; }));
+        end(token);
+        ASSERT_TRUE(spinUntil([&] { return held.has_value(); }));
+        EXPECT_EQ(held->httpFailure().kind(), HttpFailureKind::cancel);
+        EXPECT_EQ(outboundGate().waiting(), 0);
+        EXPECT_FALSE(outboundGate().isOpen());
 
-    outboundGate().open();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(server.requests().isEmpty());
+        outboundGate().open();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
 }
 
 } // namespace
