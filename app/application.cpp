@@ -98,7 +98,7 @@ ApplicationState::ApplicationState(ApplicationServices services, QObject *parent
     , _services(std::move(services))
     , _timers(_services.timers ? *_services.timers : appTimerSource())
     , _links(std::make_unique<LinkManager>(_services.links))
-    , _terminateSignals(new TerminateSignals(this))
+    , _terminateSignals(_services.terminateSignals ? _services.terminateSignals : new TerminateSignals(this))
 {
     if (!_services.rootMounted)
         _services.rootMounted = [] { return ui::rootNavigator() != nullptr; };

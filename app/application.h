@@ -74,6 +74,9 @@ struct ApplicationServices
     applink::LinkBuffer *links = nullptr;
     // None: the app's timer source.
     TimerSource *timers = nullptr;
+    // The process's SIGTERM events, handed to the window layer; must outlive
+    // the state. None: the state makes its own.
+    TerminateSignals *terminateSignals = nullptr;
 };
 
 namespace application {

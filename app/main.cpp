@@ -7,6 +7,7 @@
 #include "app/bootstrap/startup_trace.h"
 #include "app/bootstrap/init_error_presenter.h"
 #include "app/foundation/text/common_print.h"
+#include "app/common/files/app_path.h"
 #include "app/common/net/http_overrides.h"
 #include "app/common/net/request.h"
 #include "app/database/startup/clear_app_data.h"
@@ -73,15 +74,18 @@ void installHttp(cells::ProviderContainer &container)
     request().setStateReader(read);
 }
 
-// Ends the process at once, its output flushed.
+// Ends the process at once, its output flushed and its temporary folder
+// removed.
 void exitNow(int code)
 {
+    removePrivateTempFolder();
     std::fflush(nullptr);
     std::_Exit(code);
 }
 
 // What the root's state runs, over the actions of the state and the window.
-ApplicationServices applicationServices(GlobalState &state, Bootstrap &bootstrap, applink::LinkBuffer &links)
+ApplicationServices applicationServices(GlobalState &state, Bootstrap &bootstrap, applink::LinkBuffer &links,
+                                        TerminateSignals &sigterm)
 {
     ApplicationServices services;
     services.attach = [&bootstrap] { return bootstrap.attach(); };
@@ -100,6 +104,7 @@ ApplicationServices applicationServices(GlobalState &state, Bootstrap &bootstrap
     };
     services.bumpRouteEpoch = [&state] { state.container().notifier(routeTrackerProvider).bumpHostEpoch(); };
     services.links = &links;
+    services.terminateSignals = &sigterm;
     return services;
 }
 
@@ -156,12 +161,13 @@ private:
 
 // Shows the root and hands its first frame to its state, which lives
 // until the process ends.
-void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink::LinkBuffer &links)
+void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink::LinkBuffer &links,
+              TerminateSignals &sigterm)
 {
     ApplicationParts parts;
     parts.state = &state;
     parts.desktop = bootstrap.services().appearance.get();
-    parts.services = applicationServices(state, bootstrap, links);
+    parts.services = applicationServices(state, bootstrap, links, sigterm);
     new HomePaintTrace(&window);
     auto *application = new Application(std::move(parts), &window);
     QPointer<ApplicationState> root(&application->state());
@@ -175,8 +181,10 @@ void showRoot(GlobalState &state, Bootstrap &bootstrap, QWidget &window, applink
 
 void larkmoorAppMain(HostServices &host)
 {
-    // From here on SIGTERM takes the ordered exit, also while start-up runs.
-    TerminateSignals::catchEarly();
+    // From here on SIGTERM takes an exit, also while start-up runs: one
+    // listener for the process, followed by the error screen or by the
+    // root's window layer, whichever start-up ends in.
+    static TerminateSignals *const sigterm = new TerminateSignals();
     installFailureLog();
     installPageFactories();
     QWidget *window = &host.mainWindow;
@@ -222,11 +230,12 @@ void larkmoorAppMain(HostServices &host)
     // The root's state runs the attach step itself, after checking the
     // root, so that it can arm the automatic update once it finished.
     steps.showRoot = [&state, window](cells::ProviderContainer &, std::function<void()>) {
-        main_detail::showRoot(state, *bootstrap, *window, *links);
+        main_detail::showRoot(state, *bootstrap, *window, *links, *sigterm);
     };
     steps.errorScreen = std::make_shared<InitErrorAppPresenter>(window, appSystemObjects()->setClipboardText);
     steps.clearAppData = [] { return clearAppData(); };
     steps.exitProcess = &main_detail::exitNow;
+    steps.terminateSignals = sigterm;
     static AppStartup *const startup = new AppStartup(*bootstrap, std::move(steps));
     cells::spawn(startup->run(), QStringLiteral("start-up"));
 }

@@ -2,10 +2,13 @@
 
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/startup_trace.h"
+#include "app/common/system/terminate_signals.h"
 #include "app/foundation/text/common_print.h"
 #include "app/foundation/base/stack_trace.h"
 
 #include "platform/cells/cells.h"
+
+#include <QTimer>
 
 namespace app_startup_detail {
 
@@ -50,6 +53,11 @@ QCoro::Task<> AppStartup::run()
 void AppStartup::showFailure(const std::exception_ptr &error)
 {
     _failed = true;
+    recordStartupStep(QStringLiteral("InitErrorApp"));
+    // First, so that nothing the screen does can leave the process deaf to
+    // SIGTERM: no root comes whose window layer would take it.
+    if (_steps.terminateSignals)
+        exitOnTerminateSignals(*_steps.terminateSignals);
     InitFailure shown;
     shown.error = compactError(error);
     shown.stack = stackTraceOf(error);
@@ -62,6 +70,21 @@ void AppStartup::showFailure(const std::exception_ptr &error)
         }),
                      QStringLiteral("showInitFailure"));
     }
+}
+
+void AppStartup::exitOnTerminateSignals(TerminateSignals &sigterm)
+{
+    if (_signalContext)
+        return;
+    _signalContext = std::make_unique<QObject>();
+    const auto onSigterm = [this] {
+        commonPrint().log(QStringLiteral("SIGTERM received, exiting"));
+        cells::spawn(app_startup_detail::exitLater(this), QStringLiteral("exit after init failure"));
+    };
+    QObject::connect(&sigterm, &TerminateSignals::terminateRequested, _signalContext.get(), onSigterm);
+    // A SIGTERM while the failed steps ran waited for a listener.
+    if (sigterm.takePending())
+        QTimer::singleShot(0, _signalContext.get(), onSigterm);
 }
 
 QCoro::Task<> AppStartup::exitAfterInitFailure()

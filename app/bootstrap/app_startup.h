@@ -10,10 +10,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 
 class Bootstrap;
+class TerminateSignals;
 
 namespace cells {
 class ProviderContainer;
@@ -36,6 +39,10 @@ struct StartupSteps
     std::shared_ptr<InitErrorPresenter> errorScreen;
     std::function<QCoro::Task<>()> clearAppData;
     std::function<void(int code)> exitProcess;
+    // The process's SIGTERM events. Until start-up ends they wait; once it
+    // has failed each one, and one that waited, is the system's request to
+    // terminate and runs the error screen's exit. None: not followed here.
+    TerminateSignals *terminateSignals = nullptr;
 };
 
 class AppStartup
@@ -54,10 +61,13 @@ public:
 
 private:
     void showFailure(const std::exception_ptr &error);
+    void exitOnTerminateSignals(TerminateSignals &sigterm);
 
     Bootstrap &_bootstrap;
     StartupSteps _steps;
     bool _failed = false;
+    // The context of the SIGTERM connection of a failed start.
+    std::unique_ptr<QObject> _signalContext;
 };
 
 // Points the report of every failure nobody could take (event dispatch,

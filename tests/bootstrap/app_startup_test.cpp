@@ -1,6 +1,7 @@
 #include "tests/bootstrap/startup_fakes.h"
 
 #include "app/bootstrap/app_startup.h"
+#include "app/common/system/terminate_signals.h"
 #include "app/foundation/base/message_exception.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
@@ -8,6 +9,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -30,6 +33,8 @@ protected:
         StartupSteps steps;
         steps.loadNativeLibrary = [this]() -> QCoro::Task<> {
             calls.append(QStringLiteral("loadNativeLibrary"));
+            if (duringNativeLibrary)
+                duringNativeLibrary();
             if (failNativeLibrary)
                 throw MessageException(QStringLiteral("libtenlow.so cannot be opened"));
             co_return;
@@ -47,6 +52,7 @@ protected:
         steps.errorScreen = errorScreen;
         steps.clearAppData = []() -> QCoro::Task<> { co_return; };
         steps.exitProcess = [&l](int code) { l.exits.append(code); };
+        steps.terminateSignals = terminateSignals;
         _startup = std::make_unique<AppStartup>(*l.bootstrap, std::move(steps));
         return *_startup;
     }
@@ -59,6 +65,8 @@ protected:
     }
 
     bool failNativeLibrary = false;
+    std::function<void()> duringNativeLibrary;
+    TerminateSignals *terminateSignals = nullptr;
     QStringList calls;
     std::function<void()> firstFrame;
     std::shared_ptr<RecordingErrorScreen> errorScreen = std::make_shared<RecordingErrorScreen>();
@@ -123,6 +131,63 @@ TEST_F(AppStartupTest, AFailedStepShowsTheErrorScreenInsteadOfTheRoot)
         l.window->terminate();
         ASSERT_TRUE(spinUntil([&] { return l.exits.size() == 2; }));
     }
+}
+
+// No root follows a failed start, so no window layer would ever take a
+// SIGTERM: the error screen does, as the system's request to terminate,
+// whether the signal came on the screen or while the failing steps ran.
+TEST_F(AppStartupTest, ASigtermOnTheErrorScreenOrBeforeItRunsTheScreensExit)
+{
+    for (const bool beforeTheFailure : {false, true}) {
+        SCOPED_TRACE(beforeTheFailure ? "before the failure" : "on the screen");
+        TerminateSignals sigterm;
+        terminateSignals = &sigterm;
+        failNativeLibrary = true;
+        calls.clear();
+        errorScreen->shown.clear();
+        LogCapture log;
+        Launch &l = newLaunch();
+        AppStartup &s = startup(l);
+        // While the step runs nobody listens: one turn of the loop reads the
+        // signal, which then waits.
+        duringNativeLibrary = [&] {
+            if (!beforeTheFailure)
+                return;
+            ::raise(SIGTERM);
+            QCoreApplication::processEvents();
+        };
+        awaitTask(s.run());
+        ASSERT_EQ(errorScreen->shown.size(), 1);
+        if (!beforeTheFailure) {
+            EXPECT_TRUE(l.exits.isEmpty());
+            ::raise(SIGTERM);
+        }
+        ASSERT_TRUE(spinUntil([&] { return !l.exits.isEmpty(); }));
+        EXPECT_EQ(l.exits, QList<int>{0});
+        EXPECT_EQ(calls.back(), QStringLiteral("systemExit"));
+        EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("SIGTERM received, exiting")));
+        terminateSignals = nullptr;
+        duringNativeLibrary = nullptr;
+    }
+}
+
+// A start that reaches the root leaves the signal to the root's window
+// layer: start-up itself ends nothing.
+TEST_F(AppStartupTest, ASigtermDuringAStartThatReachesTheRootWaitsForTheWindowLayer)
+{
+    storeSettings(Config().copyWith([](Config &c) { c.appSettingProps.acceptedDisclaimerVersion = 1; }));
+    TerminateSignals sigterm;
+    terminateSignals = &sigterm;
+    Launch &l = newLaunch();
+    AppStartup &s = startup(l);
+    ::raise(SIGTERM);
+    awaitTask(s.run());
+    ASSERT_TRUE(calls.contains(QStringLiteral("showRoot")));
+    bool waiting = false;
+    ASSERT_TRUE(spinUntil([&] { return waiting = waiting || sigterm.takePending(); }));
+    EXPECT_TRUE(l.exits.isEmpty());
+    EXPECT_FALSE(calls.contains(QStringLiteral("systemExit")));
+    terminateSignals = nullptr;
 }
 
 TEST_F(AppStartupTest, AFailureNobodyTakesAfterStartUpIsLoggedOnceAndShownNowhere)

@@ -1,8 +1,9 @@
 // Start, idle and SIGTERM of the built program, again and again: the ordered
 // exit ends with code 0 every time. Offscreen, in a private home per start;
 // a run either waits on the first start's statement of terms (no profile),
-// restarts a home where a profile is current and the proxy runs, or is
-// ended while its start-up still runs.
+// restarts a home where a profile is current and the proxy runs, is ended
+// while its start-up still runs, or fails its start-up and shows the error
+// screen.
 
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
@@ -242,5 +243,35 @@ TEST_P(ExitDuringStartUp, SigtermExitsWithZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ExitDuringStartUp, ::testing::Range(0, 10));
+
+// A start-up that fails shows its error screen and never the root, whose
+// window layer takes SIGTERM otherwise: the signal, sent on the screen or
+// while the failing start-up still runs, still ends the program with 0. The
+// settings document is one of a newer version, which the migration refuses.
+TEST(ExitOnStartUpError, SigtermOnTheErrorScreenOrBeforeItExitsWithZero)
+{
+    for (const bool onTheScreen : {true, false}) {
+        SCOPED_TRACE(onTheScreen ? "on the error screen" : "while start-up runs");
+        QTemporaryDir home(testenv::homeDir() + QStringLiteral("/exit-on-error-XXXXXX"));
+        ASSERT_TRUE(home.isValid());
+        const QProcessEnvironment env = environmentIn(home.path());
+        ASSERT_FALSE(env.isEmpty());
+        QFile preferences(dataDirOf(home.path()) + QStringLiteral("/shared_preferences.json"));
+        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+        preferences.write(QByteArray::fromStdString(json{{"config", json::object().dump()}, {"version", 99}}.dump()));
+        preferences.close();
+
+        e2e::Program app(program(), env);
+        const QByteArray ready = onTheScreen ? "start-up step InitErrorApp" : "start-up step TenlowLib.init";
+        ASSERT_TRUE(app.waitFor([&] { return app.output().contains(ready); })) << app.output().constData();
+        ::kill(pid_t(app.pid()), SIGTERM);
+        ASSERT_TRUE(app.waitForExit()) << app.output().constData();
+        EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+        const QByteArray output = app.output();
+        EXPECT_TRUE(output.contains("start-up step InitErrorApp")) << output.constData();
+        EXPECT_TRUE(output.contains("[APP] SIGTERM received, exiting")) << output.constData();
+        EXPECT_FALSE(output.contains("start-up step Application")) << output.constData();
+    }
+}
 
 } // namespace
