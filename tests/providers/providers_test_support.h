@@ -81,6 +81,8 @@ public:
     QCoro::Task<> removeAll() override { return _memory.removeAll(); }
 
     Gate *writeGate = nullptr;
+    // The store behind the gate, to make it refuse.
+    [[nodiscard]] MemoryCredentialStore &memory() { return _memory; }
 
 private:
     static QCoro::Task<> gatedWrite(GatedCredentialStore *self, QString key, QString value)

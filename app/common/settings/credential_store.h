@@ -16,7 +16,20 @@
 class CredentialStoreUnavailable : public std::runtime_error
 {
 public:
-    explicit CredentialStoreUnavailable(const QString &reason);
+    enum class Cause {
+        // The keyring is there but was not unlocked (or made): its prompt
+        // was dismissed or not answered. Unlocking it and trying again works.
+        locked,
+        // No keyring can be reached on this desktop.
+        missing,
+    };
+
+    explicit CredentialStoreUnavailable(const QString &reason, Cause cause = Cause::locked);
+
+    [[nodiscard]] Cause cause() const { return _cause; }
+
+private:
+    Cause _cause;
 };
 
 class CredentialStore

@@ -90,10 +90,21 @@ QCoro::Task<Outcome> runEntryJob(
     co_return outcome;
 }
 
+// No Secret Service on the bus (nothing owns or activates its name) is a
+// missing keyring; any other refusal is a keyring that was not unlocked.
+CredentialStoreUnavailable::Cause causeOf(const Outcome &outcome)
+{
+    const bool noService = outcome.error == QKeychain::NoBackendAvailable
+                           || outcome.errorText.contains(QLatin1String("ServiceUnknown"))
+                           || outcome.errorText.contains(QLatin1String("was not provided by any .service files"));
+    return noService ? CredentialStoreUnavailable::Cause::missing : CredentialStoreUnavailable::Cause::locked;
+}
+
 [[noreturn]] void fail(const char *what, const QString &key, const Outcome &outcome)
 {
     throw CredentialStoreUnavailable(
-        QStringLiteral("Cannot %1 the credential %2: %3").arg(QLatin1String(what), key, outcome.errorText));
+        QStringLiteral("Cannot %1 the credential %2: %3").arg(QLatin1String(what), key, outcome.errorText),
+        causeOf(outcome));
 }
 
 } // namespace keychain_store_detail

@@ -2,6 +2,9 @@
 
 void MemoryCredentialStore::checkAvailable() const
 {
+    if (_missing)
+        throw CredentialStoreUnavailable(QStringLiteral("No credential store"),
+                                         CredentialStoreUnavailable::Cause::missing);
     if (!_available)
         throw CredentialStoreUnavailable(QStringLiteral("The credential store is locked"));
 }

@@ -15,7 +15,10 @@ public:
     QCoro::Task<> removeAll() override;
 
     void setAvailable(bool available) { _available = available; }
+    // Changes fail as a keyring that was not unlocked; reads work.
     void setWritable(bool writable) { _writable = writable; }
+    // Every operation fails as where no keyring can be reached.
+    void setMissing(bool missing) { _missing = missing; }
 
     [[nodiscard]] const QHash<QString, QString> &entries() const { return _entries; }
     // How many changes (writes and removals) reached the store.
@@ -28,5 +31,6 @@ private:
     QHash<QString, QString> _entries;
     bool _available = true;
     bool _writable = true;
+    bool _missing = false;
     int _changes = 0;
 };

@@ -148,25 +148,70 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
     const auto turn = _saves.take();
     co_await turn->ready();
     const Store prefs = co_await store();
+    _failedSecret.reset();
+    _lastSaveError = nullptr;
     if (!prefs)
         co_return false;
+    // Locals, not temporaries of the co_await expressions: GCC 12 destroys
+    // those twice.
+    const QString davPassword = config.davProps ? config.davProps->password : QString();
+    const QString proxyPassword = config.networkProps.authentication.password;
+    const QString controllerSecret = config.patchClashConfig.secret;
+    const std::pair<QString, QString> secrets[] = {
+        {davPasswordEntry, davPassword}, {proxyPasswordEntry, proxyPassword}, {controllerSecretEntry, controllerSecret}};
+    QString entry;
     try {
-        // Locals, not temporaries of the co_await expressions: GCC 12
-        // destroys those twice.
-        const QString davPassword = config.davProps ? config.davProps->password : QString();
-        const QString proxyPassword = config.networkProps.authentication.password;
-        const QString controllerSecret = config.patchClashConfig.secret;
-        co_await syncPassword(davPasswordEntry, davPassword);
-        co_await syncPassword(proxyPasswordEntry, proxyPassword);
-        co_await syncPassword(controllerSecretEntry, controllerSecret);
+        for (const auto &[name, value] : secrets) {
+            entry = name;
+            co_await syncPassword(name, value);
+        }
+        entry.clear();
         prefs->setValue(configKey, jsonText(config));
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("saveConfig error "), e);
         _lastSaveFailure = compactError(e);
+        _lastSaveError = std::current_exception();
+        if (dynamic_cast<const CredentialStoreUnavailable *>(&e))
+            _failedSecret = entry;
         co_return false;
     }
     _lastSaveFailure.clear();
     co_return true;
+}
+
+QCoro::Task<Config> Preferences::withStoredSecret(Config config)
+{
+    using namespace preferences_detail;
+    if (!_failedSecret)
+        co_return config;
+    const Store prefs = co_await store();
+    Config stored;
+    try {
+        const std::optional<QString> text = textAt(prefs, configKey);
+        stored = Config::realFromJson(text ? std::optional<Json>(parseObject(*text)) : std::nullopt);
+    } catch (const std::exception &e) {
+        // Unreadable: the defaults are what a start would read.
+        logWarning(QStringLiteral("getConfigMap error "), e);
+        stored = Config::realFromJson(std::nullopt);
+    }
+    // What this run knows the entry to hold; never read: what the document
+    // says (nothing).
+    const auto known = _knownPasswords.constFind(*_failedSecret);
+    const QString secret = known == _knownPasswords.cend() ? QString() : known->value_or(QString());
+    const QString &entry = *_failedSecret;
+    co_return config.copyWith([&](Config &c) {
+        if (entry == controllerSecretEntry) {
+            c.patchClashConfig.secret = secret;
+            c.patchClashConfig.externalController = stored.patchClashConfig.externalController;
+        } else if (entry == proxyPasswordEntry) {
+            c.networkProps.authentication = stored.networkProps.authentication;
+            c.networkProps.authentication.password = secret;
+        } else if (entry == davPasswordEntry) {
+            c.davProps = stored.davProps;
+            if (c.davProps)
+                c.davProps->password = secret;
+        }
+    });
 }
 
 QCoro::Task<bool> Preferences::saveConfigDocument(Config config)

@@ -24,6 +24,7 @@
 #include <QFuture>
 #include <QHash>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,14 @@ public:
     // Why the last save that gave false failed (the store's error,
     // e.g. a full disk); empty after one that worked.
     [[nodiscard]] const QString &lastSaveFailure() const { return _lastSaveFailure; }
+    // The failure itself; null after a save that worked or had no store.
+    [[nodiscard]] std::exception_ptr lastSaveError() const { return _lastSaveError; }
+    // After a `saveConfig` that failed on writing a secret: `config` with
+    // the settings that secret belongs to as they are stored (the
+    // controller's secret and whether it is open, the proxy authentication,
+    // the WebDAV account), so that no control shows what was not stored;
+    // after any other outcome `config` as it is.
+    QCoro::Task<Config> withStoredSecret(Config config);
     // The stored settings document; nothing when missing or unreadable.
     QCoro::Task<std::optional<Json>> getConfigMap();
     // The stored passwords; the empty text when there is none. Raise
@@ -112,6 +121,9 @@ public:
 
 private:
     QString _lastSaveFailure;
+    std::exception_ptr _lastSaveError;
+    // The credential entry whose write failed the last save.
+    std::optional<QString> _failedSecret;
     QCoro::Task<std::shared_ptr<PreferencesFile>> store();
     QCoro::Task<std::optional<QString>> readPassword(QString entry);
     QCoro::Task<std::optional<QString>> readPasswordLogged(QString entry);

@@ -1,6 +1,7 @@
 #include "app/core/errors/user_facing_error.h"
 
 #include "app/common/files/age_secret_key_required.h"
+#include "app/common/settings/credential_store.h"
 #include "app/foundation/text/message_lookup.h"
 #include "app/common/net/network_errors.h"
 #include "app/core/core_method.h"
@@ -27,6 +28,10 @@ QString failureText(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const AgeSecretKeyRequiredException &) {
         return lookupMessage(QStringLiteral("ageSecretKeyRequiredTip"));
+    } catch (const CredentialStoreUnavailable &e) {
+        return lookupMessage(e.cause() == CredentialStoreUnavailable::Cause::missing
+                                 ? QStringLiteral("keyringMissingTip")
+                                 : QStringLiteral("keyringLockedTip"));
     } catch (const CoreMethodException &e) {
         return coreMethodText(e);
     } catch (const MessageException &e) {

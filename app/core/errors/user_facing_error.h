@@ -8,7 +8,8 @@
 #include <optional>
 
 // First match wins: the network failure text; the blocked core launch; the
-// missing age secret key; the rule-set codes of a core call (any other code
+// missing age secret key; a secret the keyring did not take (not unlocked,
+// or no keyring); the rule-set codes of a core call (any other code
 // gives the core's own message); the failure's text form (for a
 // MessageException its message). Never raises.
 [[nodiscard]] QString userFacingErrorMessage(const std::exception_ptr &error);

@@ -4,7 +4,9 @@
 #include "app/common/net/lm_api.h"
 #include "app/common/settings/credential_store.h"
 #include "app/common/settings/preferences.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/foundation/text/common_print.h"
+#include "app/providers/dialogs.h"
 #include "app/models/profile.h"
 #include "app/providers/action/profiles_action.h"
 #include "app/providers/action/run_control.h"
@@ -24,6 +26,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace lm_account_detail {
 
@@ -263,6 +266,7 @@ QCoro::Task<> LmAccount::_onAuthenticated(QString token, QString email)
     const Session session = ++_session;
     const std::weak_ptr<LmAccount> weak = weak_from_this();
     _token = token;
+    _toldNotStored = false;
     _state.email = email;
     _challengeToken.reset();
     _state.lastError.reset();
@@ -551,9 +555,12 @@ QCoro::Task<> LmAccount::_save(Json record)
         co_await preferences->saveLmAccount(std::move(record));
     } catch (const CredentialStoreUnavailable &) {
         // Never in plain text instead: the session goes on in memory, and
-        // the next start finds none. The line names no token or e-mail.
+        // the next start finds none. The line names no token or e-mail; the
+        // user reads, once a session, why and how to retry.
         commonPrint().log(QStringLiteral("The account session was not stored: the credential store is unavailable"),
                           LogLevel::warning);
+        if (!std::exchange(_toldNotStored, true))
+            dialogs().showNotifier(userFacingErrorMessage(std::current_exception()), MessageLevel::error);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("The account session was not stored: ") + compactError(e),
                           LogLevel::warning);

@@ -116,6 +116,8 @@ private:
     // The applies to the managed profile (and its removal) run one at a time.
     SerialQueue _applies;
     SerialQueue _saves;
+    // The user was told that this session could not be stored.
+    bool _toldNotStored = false;
 };
 
 // The portal's client, made for the container's life with the address of

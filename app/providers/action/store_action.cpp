@@ -6,7 +6,9 @@
 #include "app/foundation/text/common_print.h"
 #include "app/foundation/base/message_exception.h"
 #include "app/foundation/text/message_lookup.h"
+#include "app/common/settings/credential_store.h"
 #include "app/common/settings/preferences.h"
+#include "app/core/errors/user_facing_error.h"
 #include "app/database/startup/clear_app_data.h"
 #include "app/common/tasks/timing.h"
 #include "app/core/completion.h"
@@ -35,6 +37,19 @@
 #include <vector>
 
 namespace store_action_detail {
+
+bool isCredentialFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CredentialStoreUnavailable &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 // The profile ids that own a provider folder: the direct sub-folders of
 // `root` named by a whole number of 1 or more.
@@ -97,11 +112,30 @@ void StoreAction::savePreferencesDebounce()
 
 QCoro::Task<> StoreAction::_saveSettings(std::shared_ptr<StoreAction> self)
 {
+    using store_action_detail::isCredentialFailure;
     if (!self || self->_clearing)
         co_return;
     const Config config = self->_container.read(configProvider);
     const std::shared_ptr<Preferences> store = self->_container.read(preferencesStoreProvider);
     const bool saved = co_await store->saveConfig(config);
+    if (!saved && isCredentialFailure(store->lastSaveError())) {
+        // The keyring did not take a secret: the settings it belongs to go
+        // back to what is stored, and the user reads why and how to retry.
+        const std::exception_ptr error = store->lastSaveError();
+        const Config current = self->_container.read(configProvider);
+        const Config reverted = co_await store->withStoredSecret(current);
+        if (self->_clearing)
+            co_return;
+        // Read again: the settings may have changed while the stored ones
+        // were read; only the secret's own settings are put back.
+        const Config now = self->_container.read(configProvider);
+        if (now == current)
+            writeConfig(self->_container, reverted);
+        const QString notice = userFacingErrorMessage(error);
+        commonPrint().log(notice, LogLevel::warning);
+        dialogs().showNotifier(notice, MessageLevel::error);
+        throw MessageException(QStringLiteral("The settings were not stored"));
+    }
     if (!saved) {
         // The change holds for this run only: the user is told why.
         const QString reason = store->lastSaveFailure();

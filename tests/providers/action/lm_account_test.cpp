@@ -5,6 +5,8 @@
 
 #include "tests/providers/action/lm_account_test_support.h"
 
+#include "app/core/errors/user_facing_error.h"
+
 #include <gtest/gtest.h>
 
 namespace lmaccounttest {
@@ -394,9 +396,15 @@ TEST_F(LmAccountTest, APortalWithAnUntrustedCertificateIsRefusedEvenWithCertific
 
 TEST_F(LmAccountTest, AnUnwritableCredentialStoreKeepsTheSessionInMemoryOnly)
 {
+    DialogsRecorder notices;
     credentials->setWritable(false);
     signIn();
     EXPECT_EQ(state().stage, LmAuthStage::loggedIn);
+    // The user reads it once, however often the session is written again.
+    ASSERT_EQ(notices.notices().size(), 1);
+    EXPECT_EQ(notices.notices().front().text, userFacingErrorMessage(std::make_exception_ptr(
+                                                  CredentialStoreUnavailable(QStringLiteral("refused")))));
+    EXPECT_EQ(notices.notices().front().level, MessageLevel::error);
     const QStringList warnings = log.lines().filter(QStringLiteral("session was not stored"));
     ASSERT_FALSE(warnings.isEmpty());
     for (const QString &line : warnings) {

@@ -11,6 +11,7 @@
 #include "app/core/core_handler_provider.h"
 #include "app/database/model_mapping.h"
 #include "app/models/config.h"
+#include "app/providers/action/settings_action.h"
 #include "app/providers/action/system_action.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
@@ -81,6 +82,14 @@ protected:
         return made;
     }
 
+    // A container made anew over the same stores.
+    cells::ProviderContainer &freshContainer()
+    {
+        _settingsKept.reset();
+        dropCells();
+        return container();
+    }
+
     StoreAction &action() { return *cells().read(storeActionProvider); }
 
     QString dataFile(const QString &relative) const { return home + u'/' + relative; }
@@ -148,6 +157,68 @@ TEST_F(StoreActionTest, FiveChangesInABurstAreSavedOnce600msAfterTheLast)
     clock.advance(1ms);
     EXPECT_TRUE(spinUntil([&] { return storedMixedPort() == 7005; }));
     EXPECT_FALSE(debouncer().isPending(FunctionTag::savePreferences)) << "one write, nothing more to come";
+}
+
+// A secret the keyring does not take (its prompt dismissed, or no keyring
+// at all): the settings it belongs to show what is stored again, the user
+// reads why in a notice, and nothing of the change is stored. Other
+// settings changed with it stay as they are, to be saved with the next
+// change.
+TEST_F(StoreActionTest, ASecretTheKeyringRefusesPutsItsSettingsBackAndSaysWhy)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(cells::ProviderContainer &)> change;
+        std::function<bool(const Config &)> asStored;
+    };
+    const Case cases[] = {
+        {"the external controller turned on",
+         [](cells::ProviderContainer &c) { c.read(settingsActionProvider)->setExternalController(true); },
+         [](const Config &c) {
+             return c.patchClashConfig.externalController == ExternalControllerStatus::close
+                    && c.patchClashConfig.secret.isEmpty();
+         }},
+        {"a WebDAV account",
+         [](cells::ProviderContainer &c) {
+             c.notifier(davSettingProvider).setValue(DAVProps{.uri = QStringLiteral("https://dav.example/"),
+                                                              .user = QStringLiteral("me"),
+                                                              .password = QStringLiteral("pw")});
+         },
+         [](const Config &c) { return !c.davProps.has_value(); }},
+        {"proxy authentication turned on",
+         [](cells::ProviderContainer &c) { c.read(settingsActionProvider)->setAuthenticationEnabled(true); },
+         [](const Config &c) {
+             return !c.networkProps.authentication.enable && c.networkProps.authentication.password.isEmpty();
+         }},
+    };
+    const std::pair<const char *, QString> causes[] = {{"not unlocked", QStringLiteral("keyringLockedTip")},
+                                                       {"no keyring", QStringLiteral("keyringMissingTip")}};
+    for (const auto &[cause, notice] : causes) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(cause) + ": " + c.name);
+            DialogsRecorder notices;
+            credentials->memory().setWritable(true);
+            credentials->memory().setMissing(false);
+            awaitTask(prefs->saveConfig(settings));
+            cells::ProviderContainer &cells = freshContainer();
+            const QString storedBefore = contentOf(dir.filePath(QStringLiteral("prefs.json")));
+            credentials->memory().setWritable(false);
+            credentials->memory().setMissing(notice == QStringLiteral("keyringMissingTip"));
+
+            c.change(cells);
+            changeMixedPort(7011);
+            ASSERT_FALSE(c.asStored(cells.read(configProvider))) << "the change did not happen";
+            action().savePreferencesDebounce();
+            clock.advance(600ms);
+            ASSERT_TRUE(spinUntil([&] { return !notices.notices().isEmpty(); }));
+            EXPECT_EQ(notices.notices(), (QList<RecordingDialogs::Notice>{{notice, MessageLevel::error, std::nullopt}}));
+            EXPECT_TRUE(c.asStored(cells.read(configProvider))) << "the control still shows what was not stored";
+            EXPECT_EQ(cells.read(patchClashConfigProvider).mixedPort, 7011) << "another setting was put back too";
+            EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("prefs.json"))), storedBefore);
+            EXPECT_TRUE(credentials->memory().entries().isEmpty());
+        }
+    }
 }
 
 TEST_F(StoreActionTest, TheSweepRemovesWhatNoRowNamesAndKeepsWhatOneDoes)
