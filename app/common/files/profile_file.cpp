@@ -132,6 +132,8 @@ QCoro::Task<QString> getFile(Profile profile, bool create)
 QCoro::Task<Profile> update(Profile profile, ProfileValidator validator, const Request &service)
 {
     using namespace profile_file_detail;
+    // Read before the download: the service is not touched after it.
+    const qint64 cap = service.options().maxBodyBytes;
     const HttpResponse response = co_await service.getFileResponseForUrl(profile.url);
     const auto disposition = response.headers.value("content-disposition");
     const auto userInfo = response.headers.value("subscription-userinfo");
@@ -139,7 +141,7 @@ QCoro::Task<Profile> update(Profile profile, ProfileValidator validator, const R
         p.label = labelAfterDownload(profile, disposition);
         p.subscriptionInfo = SubscriptionInfo::formHString(userInfo);
     });
-    QByteArray body = co_await inflatedOnWorker(response.body, service.options().maxBodyBytes);
+    QByteArray body = co_await inflatedOnWorker(response.body, cap);
     const bool webPage = isWebPage(response.headers.value("content-type"), body);
     std::optional<QString> refusal;
     std::optional<Profile> saved;
