@@ -17,7 +17,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LARKMOOR_FUZZ_BUILD:-$root/build/fuzz}
 jobs=${LARKMOOR_FUZZ_JOBS:-8}
-targets=(icons confined_path yaml_loader rule_codec)
+targets=(icons confined_path yaml_loader rule_codec subscription_import share_links core_answers backup_restore)
 
 if [ "${1:-}" = --list ]; then
   printf '%s\n' "${targets[@]}"

@@ -201,11 +201,12 @@ QString placeOf(int line, int column)
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
-QString placeOf(const fy_event *event)
+QString placeOf(const fy_mark *mark)
 {
-    const fy_mark *mark = fy_event_start_mark(const_cast<fy_event *>(event));
     return mark ? placeOf(mark->line + 1, mark->column + 1) : QStringLiteral("an unknown place");
 }
+
+QString placeOf(const fy_event *event) { return placeOf(fy_event_start_mark(const_cast<fy_event *>(event))); }
 
 // The place of the byte at `offset` of `text`.
 QString placeAt(std::string_view text, size_t offset)
@@ -214,7 +215,9 @@ QString placeAt(std::string_view text, size_t offset)
     int column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
+        // A line ends at a line feed, a carriage return or both, as the
+        // parser counts lines.
+        if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
             ++line;
             column = 1;
         } else if ((c & 0xC0) != 0x80) {
@@ -370,6 +373,8 @@ struct Frame
     std::uint64_t definition = 0;
     // Nodes in this subtree, itself included.
     qint64 nodes = 1;
+    // Where the node starts.
+    fy_mark start{};
     // Maps only: the key waiting for its value, and the merge sources.
     bool hasKey = false;
     bool keyIsMerge = false;
@@ -471,7 +476,7 @@ public:
         std::optional<Json> resolved = resolve ? plainValue(text) : std::nullopt;
         Json value = resolved ? std::move(*resolved) : Json(std::string(text));
         const std::string anchor(textOf(data.anchor));
-        deliver(std::move(value), 1, anchor, anchor.empty() ? 0 : define(anchor), event);
+        deliver(std::move(value), 1, anchor, anchor.empty() ? 0 : define(anchor), nullptr);
     }
 
     void alias(const fy_event *event)
@@ -488,7 +493,7 @@ public:
             throw YamlException(QStringLiteral("The YAML aliases expand to more than %1 nodes (at %2)")
                                     .arg(yamlAliasNodeBudget)
                                     .arg(placeOf(event)));
-        deliver(target.value, target.nodes, {}, 0, event);
+        deliver(target.value, target.nodes, {}, 0, fy_event_start_mark(const_cast<fy_event *>(event)));
     }
 
     void open(const fy_event *event, Json value, fy_token *anchorToken)
@@ -499,16 +504,20 @@ public:
                                     .arg(placeOf(event)));
         std::string anchor(textOf(anchorToken));
         const std::uint64_t definition = anchor.empty() ? 0 : define(anchor);
-        _stack.push_back(Frame{.value = std::move(value), .anchor = std::move(anchor), .definition = definition});
+        const fy_mark *start = fy_event_start_mark(const_cast<fy_event *>(event));
+        _stack.push_back(Frame{.value = std::move(value),
+                               .anchor = std::move(anchor),
+                               .definition = definition,
+                               .start = start ? *start : fy_mark{}});
     }
 
-    void close(const fy_event *event)
+    void close()
     {
         Frame frame = std::move(_stack.back());
         _stack.pop_back();
         if (frame.value.is_object())
             frame.applyMerges();
-        deliver(std::move(frame.value), frame.nodes, frame.anchor, frame.definition, event);
+        deliver(std::move(frame.value), frame.nodes, frame.anchor, frame.definition, &frame.start);
     }
 
 private:
@@ -524,7 +533,7 @@ private:
     // text of a key holds the texts of the keys inside it, escaped once more
     // at every level, so nested keys could double it level by level; all of
     // them together may take a few times the source.
-    std::string structuredKeyText(const Json &key, const fy_event *event)
+    std::string structuredKeyText(const Json &key, const fy_mark *start)
     {
         // The text is UTF-8, but an escape may still spell a character that
         // JSON cannot carry; it becomes U+FFFD rather than a failure.
@@ -534,7 +543,7 @@ private:
             throw YamlException(QStringLiteral("The YAML keys that are maps or lists take more than %1 bytes of "
                                                "text (at %2)")
                                     .arg(structuredKeyBudget())
-                                    .arg(placeOf(event)));
+                                    .arg(placeOf(start)));
         return text;
     }
 
@@ -555,8 +564,8 @@ private:
         parent.hasKey = true;
     }
 
-    // `event` ends the value; its place is that of a failure.
-    void deliver(Json value, qint64 nodes, const std::string &anchor, std::uint64_t definition, const fy_event *event)
+    // `start` is where the value starts, for a failure; none for a scalar.
+    void deliver(Json value, qint64 nodes, const std::string &anchor, std::uint64_t definition, const fy_mark *start)
     {
         if (!anchor.empty()) {
             Anchored &anchored = _anchors[anchor];
@@ -574,7 +583,7 @@ private:
             return;
         }
         if (!parent.hasKey) {
-            takeKey(value.is_structured() ? structuredKeyText(value, event) : keyText(value));
+            takeKey(value.is_structured() ? structuredKeyText(value, start) : keyText(value));
             return;
         }
         parent.hasKey = false;
@@ -807,7 +816,7 @@ Json loadPlainYamlUtf8(const QByteArray &utf8)
             break;
         case FYET_SEQUENCE_END:
         case FYET_MAPPING_END:
-            builder.close(event);
+            builder.close();
             break;
         case FYET_DOCUMENT_END:
             documentEnded = true;
