@@ -153,13 +153,16 @@ private:
     // it is not used.
     [[nodiscard]] QString globalUserAgent() const
     {
-        if (!_patch.globalUa)
+        // As for downloads: blanks around the choice are no part of it, and
+        // only what is left must fit on one header line.
+        const QString chosen = _patch.globalUa ? _patch.globalUa->trimmed() : QString();
+        if (chosen.isEmpty())
             return _s.defaultUA;
-        if (!isHeaderSafe(*_patch.globalUa)) {
-            warnUnsafeUserAgent(*_patch.globalUa);
+        if (!isHeaderSafe(chosen)) {
+            warnUnsafeUserAgent(chosen);
             return _s.defaultUA;
         }
-        return *_patch.globalUa;
+        return chosen;
     }
 
     // No controller is opened without a secret, and none in safe mode.

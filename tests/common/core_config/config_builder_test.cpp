@@ -93,14 +93,17 @@ TEST_F(ConfigBuilderTest, CustomProfileGetsEveryKeyInItsOrder)
 }
 
 // The core sends "global-ua" as a header: a choice with a line break gives
-// way to the built-in agent, a plain one goes as chosen.
-TEST_F(ConfigBuilderTest, GlobalUaWithALineBreakIsTheBuiltInOne)
+// way to the built-in agent, a plain one goes as chosen, without the blanks
+// around it.
+TEST_F(ConfigBuilderTest, GlobalUaIsTrimmedAndALineBreakGivesTheBuiltInOne)
 {
     const std::pair<std::optional<QString>, const char *> cases[] = {
         {std::nullopt, "Larkmoor/1.0"},
         {QStringLiteral("zivir-irovu/v2.4.2"), "zivir-irovu/v2.4.2"},
         {QStringLiteral("a\r\nX-Injected: 1"), "Larkmoor/1.0"},
         {QStringLiteral("a\nb"), "Larkmoor/1.0"},
+        {QStringLiteral("\tmy-agent/1.0\n"), "my-agent/1.0"},
+        {QStringLiteral(" \n"), "Larkmoor/1.0"},
     };
     for (const auto &[given, expected] : cases) {
         const std::optional<QString> choice = given;
