@@ -1,5 +1,6 @@
 #include "app/pages/editor/editor_styles.h"
 
+#include "platform/ui/look/figures.h"
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/look/look.h"
 
@@ -180,6 +181,13 @@ QFont gutterFont(const ui::Look &look, double dpi)
     style.fontSize = kGutterFontSize;
     style.letterSpacing.reset();
     QFont font = style.font();
+    // Scintilla draws the numbers itself, so the kit cannot set their digits
+    // in cells: a family whose digits differ in width gives way to the
+    // editor's monospace face.
+    if (!ui::hasEvenFigures(font)) {
+        font.setFamilies({QString::fromLatin1(kFamily), QString::fromLatin1(kFallbackFamily)});
+        font.setStyleHint(QFont::Monospace);
+    }
     font.setPointSizeF(kGutterFontSize * 72 / dpi);
     return font;
 }

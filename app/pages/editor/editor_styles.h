@@ -76,8 +76,9 @@ struct LexerStyleScope
 // The editor's text font at `size`. QScintilla sizes its styles in points:
 // the pixels are turned into points at the screen's `dpi`.
 [[nodiscard]] QFont textFont(EditorFontSize size, double dpi = 72);
-// The line numbers: the small body style's family at 12 (its digits are of
-// one width in the kit's faces).
+// The line numbers: the small body style's family at 12 when its digits
+// share one width, else the editor's monospace face (Scintilla draws them,
+// so the kit's tabular figures do not reach them).
 [[nodiscard]] QFont gutterFont(const ui::Look &look, double dpi = 72);
 
 // The one-line fields of the editor (its title, the find and replace

@@ -49,9 +49,13 @@ private:
     CommonCircleLoading *_loading;
 };
 
-[[nodiscard]] TooltipTextContent valueContent(const QString &text, const ui::Look &look)
+// Counts and the run time change in place: they take tabular figures.
+[[nodiscard]] TooltipTextContent valueContent(const QString &text, const ui::Look &look, bool figures)
 {
-    return {.text = text, .style = dashboardValueStyle(look), .maxLines = 1, .overflow = TextOverflow::ellipsis};
+    return {.text = text,
+            .style = dashboardValueStyle(look).withTabularFigures(figures),
+            .maxLines = 1,
+            .overflow = TextOverflow::ellipsis};
 }
 
 QCoro::Task<> openSheet(QPointer<QWidget> context, PageLabel label, bool atEnd)
@@ -96,12 +100,12 @@ void RunTimeCard::setContent(QString text)
     if (text == _shown && !_text->content().text.isEmpty())
         return;
     _shown = std::move(text);
-    _text->setContent(countercards::valueContent(_shown, look()));
+    _text->setContent(countercards::valueContent(_shown, look(), true));
 }
 
 void RunTimeCard::lookChanged()
 {
-    _text->setContent(countercards::valueContent(_shown, look()));
+    _text->setContent(countercards::valueContent(_shown, look(), true));
 }
 
 IntranetIP::IntranetIP(QWidget *parent)
@@ -127,7 +131,7 @@ void IntranetIP::apply(IntranetIpContent content, bool force)
         _box->setChild(new countercards::LineLoading, QStringLiteral("loading"));
         return;
     }
-    auto *text = new TooltipText(countercards::valueContent(_content.text, look()));
+    auto *text = new TooltipText(countercards::valueContent(_content.text, look(), false));
     _box->setChild(text, _content.form == IntranetIpContent::Form::address ? QStringLiteral("address")
                                                                             : QStringLiteral("none"));
 }
@@ -192,12 +196,12 @@ void ConnectionsCard::showCount(qint64 count)
     if (count == _count && !_text->content().text.isEmpty())
         return;
     _count = count;
-    _text->setContent(countercards::valueContent(feedCountText(_count), look()));
+    _text->setContent(countercards::valueContent(feedCountText(_count), look(), true));
 }
 
 void ConnectionsCard::lookChanged()
 {
-    _text->setContent(countercards::valueContent(feedCountText(_count), look()));
+    _text->setContent(countercards::valueContent(feedCountText(_count), look(), true));
 }
 
 RequestsCard::RequestsCard(QWidget *parent)

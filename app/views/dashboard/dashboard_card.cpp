@@ -320,7 +320,7 @@ void ThrottledFeedCount::receive(qint64 value)
 void ThrottledFeedCount::showCount(qint64 value)
 {
     _text->setContent({.text = feedCountText(value),
-                       .style = dashboardValueStyle(look()),
+                       .style = dashboardValueStyle(look()).withTabularFigures(),
                        .maxLines = 1,
                        .overflow = TextOverflow::ellipsis});
 }

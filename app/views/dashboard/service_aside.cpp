@@ -3,6 +3,8 @@
 #include "app/views/dashboard/service_pager.h"
 #include "app/widgets/feedback/skeleton_text.h"
 
+#include "platform/ui/look/figures.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
@@ -45,7 +47,7 @@ QFont ServiceAside::unitFont() const
 
 double ServiceAside::reservedWidth() const
 {
-    const double sample = QFontMetricsF(numberFont()).horizontalAdvance(QStringLiteral("0000"))
+    const double sample = ui::figuresAdvance(numberFont(), QStringLiteral("0000"))
                           + QFontMetricsF(unitFont()).horizontalAdvance(QStringLiteral(" ms"));
     return std::ceil(std::max(sample, pageDotsWidth(_count)));
 }
@@ -97,8 +99,8 @@ void ServiceAside::paintEvent(QPaintEvent *)
                    Qt::AlignRight | Qt::AlignBottom, unit);
         p.setFont(numberFont());
         p.setPen(l.color(&colour::ColorScheme::onSurface));
-        p.drawText(line.adjusted(0, 0, -unitWidth, 0), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(*_content.delay));
+        ui::drawFigures(p, line.adjusted(0, 0, -unitWidth, 0), Qt::AlignRight | Qt::AlignVCenter,
+                        QString::number(*_content.delay));
     }
     const QList<PageDot> dots = this->dots();
     if (dots.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
-// The end of the service-status card: the current service's delay and the
-// page dots under it, as wide as "0000 ms" or the dots, whichever is wider;
+// The end of the service-status card: the current service's delay (its
+// number in tabular figures) and the page dots under it, as wide as "0000 ms" or the dots, whichever is wider;
 // a placeholder while the check runs.
 
 #include "app/views/dashboard/service_status_content.h"

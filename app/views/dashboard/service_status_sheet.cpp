@@ -50,15 +50,18 @@ public:
         const ui::Look &l = look();
         if (trailing.delay) {
             column->addWidget(new TooltipText({.text = *trailing.delay,
-                                               .style = l.textTheme().bodyMedium.withWeight(600).withColor(
-                                                   l.color(&colour::ColorScheme::onSurface)),
+                                               .style = l.textTheme()
+                                                            .bodyMedium.withWeight(600)
+                                                            .withColor(l.color(&colour::ColorScheme::onSurface))
+                                                            .withTabularFigures(),
                                                .maxLines = 1}),
                               0, Qt::AlignRight);
         }
         if (trailing.time) {
             column->addWidget(new TooltipText({.text = *trailing.time,
-                                               .style = l.textTheme().bodySmall.withColor(
-                                                   l.color(&colour::ColorScheme::outline)),
+                                               .style = l.textTheme()
+                                                            .bodySmall.withColor(l.color(&colour::ColorScheme::outline))
+                                                            .withTabularFigures(),
                                                .maxLines = 1}),
                               0, Qt::AlignRight);
         }

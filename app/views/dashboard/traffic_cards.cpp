@@ -11,6 +11,7 @@
 #include "app/widgets/text/text.h"
 
 #include "platform/ui/look/common_theme.h"
+#include "platform/ui/look/figures.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/look/measure.h"
 
@@ -144,9 +145,11 @@ private:
         const double unitWidth = metrics.horizontalAdvance(show.unit);
         const double start = row.left() + defaultTrafficCard.arrowSize + 8;
         const double room = std::max(0.0, row.width() - defaultTrafficCard.arrowSize - 8 - unitWidth - defaultTrafficCard.unitGap);
-        const double valueWidth = std::min(std::ceil(metrics.horizontalAdvance(show.value)), room);
-        p.drawText(QRectF(start, row.top(), valueWidth + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(show.value, Qt::ElideRight, valueWidth + 1));
+        // The number in tabular figures: its unit keeps its place as the
+        // total grows.
+        const double valueWidth = std::min(std::ceil(ui::figuresAdvance(p.font(), show.value)), room);
+        ui::drawFigures(p, QRectF(start, row.top(), valueWidth + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        ui::elidedFigures(p.font(), show.value, valueWidth + 1));
         p.setPen(*style.toLight().color);
         p.drawText(QRectF(start + valueWidth + defaultTrafficCard.unitGap, row.top(), unitWidth + 1, row.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, show.unit);
@@ -204,7 +207,8 @@ void NetworkSpeed::setContent(NetworkSpeedContent content)
 void NetworkSpeed::refreshSpeedText()
 {
     const ui::TextStyle style =
-        look().textTheme().bodySmall.withColor(look().color(&colour::ColorScheme::onSurfaceVariant)).toLight();
+        look().textTheme().bodySmall.withColor(look().color(&colour::ColorScheme::onSurfaceVariant)).toLight()
+            .withTabularFigures();
     _speed->setContent(
         {.text = _content.speedText, .style = style, .maxLines = 1, .overflow = TextOverflow::ellipsis});
     frame()->setHeaderTrailing(_speed);

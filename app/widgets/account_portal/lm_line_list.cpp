@@ -5,6 +5,7 @@
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/style/simple_home_style.h"
+#include "platform/ui/look/figures.h"
 
 #include <QAbstractListModel>
 #include <QFontMetricsF>
@@ -158,10 +159,15 @@ public:
             const QString text =
                 none ? lmtext::text(lmtext::kNoDelay) : QString::number(*row->delay) + lmtext::text(lmtext::kMs);
             const QFont font = style.font(look.textScale());
-            const double advance = QFontMetricsF(font).horizontalAdvance(text);
+            const double advance = style.tabularFigures ? ui::figuresAdvance(font, text)
+                                                        : QFontMetricsF(font).horizontalAdvance(text);
             painter.setFont(font);
             painter.setPen(style.color.value_or(look.color(&colour::ColorScheme::onSurface)));
-            painter.drawText(QRectF(end - advance, 0, advance + 1, h), Qt::AlignRight | Qt::AlignVCenter, text);
+            const QRectF box(end - advance, 0, advance + 1, h);
+            if (style.tabularFigures)
+                ui::drawFigures(painter, box, Qt::AlignRight | Qt::AlignVCenter, text);
+            else
+                painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
             end -= advance;
         }
         // The name, cut to the room left.

@@ -1,7 +1,5 @@
 #include "app/widgets/account_portal/lm_style.h"
 
-#include "app/widgets/lists/record_rows.h"
-
 namespace {
 
 QColor withAlpha(QColor color, double alpha)
@@ -97,10 +95,10 @@ ui::TextStyle lmCaptionStyle(const ui::Look &look, double size, std::optional<in
 ui::TextStyle lmDigitStyle(const ui::Look &look, double size, std::optional<QColor> color)
 {
     ui::TextStyle style;
-    style.family = QString::fromLatin1(kRecordHeaderFamily);
     style.fontSize = size;
     style.weight = 600;
     style.height = 1.1;
+    style.tabularFigures = true;
     style.color = color.value_or(look.color(&colour::ColorScheme::onSurface));
     return style;
 }

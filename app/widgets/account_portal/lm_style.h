@@ -39,6 +39,5 @@ inline const QColor kLmRed{0xFF, 0x3B, 0x30};
 // Medium unless told, in the secondary label unless told.
 [[nodiscard]] ui::TextStyle lmCaptionStyle(const ui::Look &look, double size = 13, std::optional<int> weight = {},
                                            std::optional<QColor> color = {});
-// Semibold counters. Qt 6.4 cannot switch "tnum" on, so the digits are set
-// in a family whose default digits are tabular.
+// Semibold counters with tabular figures.
 [[nodiscard]] ui::TextStyle lmDigitStyle(const ui::Look &look, double size, std::optional<QColor> color = {});

@@ -3,6 +3,8 @@
 #include "app/widgets/account_portal/lm_pill.h"
 #include "app/widgets/account_portal/lm_style.h"
 
+#include "platform/ui/look/figures.h"
+
 #include <QVBoxLayout>
 
 #include <QFontMetricsF>
@@ -60,19 +62,23 @@ double LmText::lineHeight() const
     return metrics.height();
 }
 
+double LmText::lineAdvance(const QString &text) const
+{
+    return style().tabularFigures ? ui::figuresAdvance(font(), text) : QFontMetricsF(font()).horizontalAdvance(text);
+}
+
 bool LmText::elided() const
 {
     const QFontMetricsF metrics(font());
     if (_maxLines == 1)
-        return metrics.horizontalAdvance(_text) > width();
+        return lineAdvance(_text) > width();
     const QRectF needed = metrics.boundingRect(QRectF(0, 0, width(), 1e6), Qt::TextWordWrap, _text);
     return needed.height() > _maxLines * metrics.lineSpacing() + 0.5;
 }
 
 QSize LmText::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(_text))), int(std::ceil(lineHeight()))};
+    return {int(std::ceil(lineAdvance(_text))), int(std::ceil(lineHeight()))};
 }
 
 QSize LmText::minimumSizeHint() const
@@ -103,6 +109,11 @@ void LmText::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(s.color.value_or(look().color(&colour::ColorScheme::onSurface)));
     const QFontMetricsF metrics(painter.font());
+    if (_maxLines == 1 && s.tabularFigures) {
+        const QString shown = ui::elidedFigures(painter.font(), _text, width());
+        ui::drawFigures(painter, QRectF(rect()), int(_alignment | Qt::AlignVCenter), shown);
+        return;
+    }
     if (_maxLines == 1) {
         const QString shown = metrics.elidedText(_text, Qt::ElideRight, width());
         painter.drawText(QRectF(rect()), int(_alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);

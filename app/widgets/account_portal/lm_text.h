@@ -43,6 +43,9 @@ protected:
 private:
     [[nodiscard]] QFont font() const;
     [[nodiscard]] double lineHeight() const;
+    // One line's width, digits in cells when the style asks for tabular
+    // figures (which only single-line texts honour).
+    [[nodiscard]] double lineAdvance(const QString &text) const;
 
     Style _style;
     Qt::Alignment _alignment;

@@ -12,6 +12,7 @@
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/motion/frame_ticker.h"
+#include "platform/ui/look/figures.h"
 #include "platform/ui/look/measure.h"
 
 #include <QPainter>
@@ -92,9 +93,12 @@ private:
         painter.setClipRect(QRectF(labelLeft, 0, reveal, defaultStartButton.height), Qt::IntersectClip);
         painter.setFont(look().textTheme().titleMedium.toSoftBold().font(look().textScale()));
         painter.setPen(color);
-        painter.drawText(QRectF(labelLeft, 0, std::max(_owner.labelWidth(), _owner.targetLabelWidth()) + 40,
-                                defaultStartButton.height),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, _owner.labelText());
+        // The run time in tabular figures, so that it holds still as it
+        // counts; the suspended text has no digits.
+        ui::drawFigures(painter,
+                        QRectF(labelLeft, 0, std::max(_owner.labelWidth(), _owner.targetLabelWidth()) + 40,
+                               defaultStartButton.height),
+                        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, _owner.labelText());
         painter.restore();
     }
 
@@ -226,7 +230,7 @@ double StartButton::measuredWidth(LabelSample sample)
                                     : sample == LabelSample::wide ? _wideWidth
                                                                   : _suspendedWidth;
     if (!cached) {
-        const ui::TextStyle style = look().textTheme().titleMedium.toSoftBold();
+        const ui::TextStyle style = look().textTheme().titleMedium.toSoftBold().withTabularFigures();
         const QString text = startbutton::sampleText(sample, currentAppLocalizations());
         cached = look().measure().computeTextSize({.text = text, .style = style}).width();
     }

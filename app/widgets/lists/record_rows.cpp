@@ -9,6 +9,7 @@
 #include "app/widgets/chips/chip.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/text/monospace.h"
+#include "platform/ui/look/figures.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/look/colors.h"
 
@@ -120,9 +121,9 @@ bool sameLine(const RecordBodyLine &x, const RecordBodyLine &y)
            && x.tailKind == y.tailKind && x.runs == y.runs;
 }
 
-RecordLayout::Text textAt(QPointF baseline, QString shown, const QFont &font, const QColor &color)
+RecordLayout::Text textAt(QPointF baseline, QString shown, const QFont &font, const QColor &color, bool figures = false)
 {
-    return {baseline, std::move(shown), font, color};
+    return {baseline, std::move(shown), font, color, figures};
 }
 
 } // namespace recorddetail
@@ -184,11 +185,10 @@ QColor colorOf(const ui::Look &look, const ThemeColor &color)
 
 ui::TextStyle recordHeaderStyle(const ui::Look &look)
 {
-    ui::TextStyle style
-        = look.textTheme().labelMedium.withColor(look.color(&ColorScheme::onSurfaceVariant)).withWeight(400);
-    style.family = QString::fromLatin1(kRecordHeaderFamily);
-    style.fallback.clear();
-    return style;
+    return look.textTheme()
+        .labelMedium.withColor(look.color(&ColorScheme::onSurfaceVariant))
+        .withWeight(400)
+        .withTabularFigures();
 }
 
 int timestampDateEnd(const QString &text)
@@ -287,7 +287,7 @@ void paintRecordWash(QPainter &painter, const ui::Look &look, const QRectF &rect
 
 QSizeF recordTimestampSize(const ui::Look &look, const QString &text)
 {
-    return {std::ceil(textWidth(headerFont(look), text)), lineHeight(look, recordHeaderStyle(look))};
+    return {std::ceil(ui::figuresAdvance(headerFont(look), text)), lineHeight(look, recordHeaderStyle(look))};
 }
 
 namespace recorddetail {
@@ -300,8 +300,8 @@ void paintHeaderText(QPainter &painter, const ui::Look &look, const QRectF &rect
     painter.save();
     painter.setFont(font);
     painter.setPen(*recordHeaderStyle(look).color);
-    painter.drawText(QPointF(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()),
-                     text);
+    ui::drawFigures(painter,
+                    QPointF(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()), text);
     painter.restore();
 }
 
@@ -321,11 +321,11 @@ void paintRecordTimestamp(QPainter &painter, const ui::Look &look, const QRectF 
     double x = rect.left();
     if (!date.isEmpty()) {
         painter.setPen(look.color(&ColorScheme::outline));
-        painter.drawText(QPointF(x, baseline), date);
-        x += metrics.horizontalAdvance(date);
+        ui::drawFigures(painter, QPointF(x, baseline), date);
+        x += ui::figuresAdvance(font, date);
     }
     painter.setPen(*recordHeaderStyle(look).color);
-    painter.drawText(QPointF(x, baseline), time);
+    ui::drawFigures(painter, QPointF(x, baseline), time);
     painter.restore();
 }
 
@@ -405,7 +405,10 @@ void drawText(QPainter &painter, const RecordLayout::Text &text)
 {
     painter.setFont(text.font);
     painter.setPen(text.color);
-    painter.drawText(text.baseline, text.shown);
+    if (text.figures)
+        ui::drawFigures(painter, text.baseline, text.shown);
+    else
+        painter.drawText(text.baseline, text.shown);
 }
 
 void paintMetaChip(QPainter &painter, const ui::Look &look, const QRectF &rect, const RecordLayout::Text &text,
@@ -454,7 +457,7 @@ RecordLayout::Text headerText(const ui::Look &look, const QRectF &rect, QString 
     const QFont font = headerFont(look);
     const QFontMetricsF metrics(font);
     return textAt(QPointF(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()),
-                  std::move(text), font, color);
+                  std::move(text), font, color, true);
 }
 
 // The texts of the row's header, labels and chips, placed in their boxes.
@@ -470,11 +473,12 @@ void placeTexts(RecordLayout &out, const RecordContent &content, const ui::Look 
         const QString date = dateEnd < 0 ? QString() : content.timestamp.left(dateEnd + 1);
         double x = out.timestamp.left();
         if (!date.isEmpty()) {
-            out.timestampTexts.push_back(textAt(QPointF(x, baseline), date, font, look.color(&ColorScheme::outline)));
-            x += metrics.horizontalAdvance(date);
+            out.timestampTexts.push_back(
+                textAt(QPointF(x, baseline), date, font, look.color(&ColorScheme::outline), true));
+            x += ui::figuresAdvance(font, date);
         }
         out.timestampTexts.push_back(textAt(QPointF(x, baseline), content.timestamp.mid(date.size()), font,
-                                            *recordHeaderStyle(look).color));
+                                            *recordHeaderStyle(look).color, true));
     }
     for (std::size_t i = 0; i < out.labels.size(); ++i) {
         const RecordLabelContent &label = content.labels[qsizetype(i)];

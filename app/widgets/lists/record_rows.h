@@ -14,8 +14,8 @@
 //   KeyedAnimatedList) and finds the label, chip or trailing target under a
 //   point from the same RecordLayout it paints.
 //
-// The header is set in a family whose default digits are tabular, so that
-// times changing second by second do not jiggle. All texts are plain text.
+// The header's texts take tabular figures, so that times changing second by
+// second do not jiggle. All texts are plain text.
 
 #include "app/enum/ui_enums.h"
 #include "app/models/glyph.h"
@@ -37,10 +37,6 @@
 
 class QHBoxLayout;
 class RecordLayoutCache;
-
-// The family of record headers: DejaVu Sans sets its default digits at one
-// width (Qt 6.4 cannot switch the "tnum" feature on).
-inline constexpr const char *kRecordHeaderFamily = "DejaVu Sans";
 
 // The three text styles of record pages.
 struct RecordTextStyles
@@ -218,6 +214,8 @@ struct RecordLayout
         QString shown;
         QFont font;
         QColor color;
+        // Digits in cells (the header's texts).
+        bool figures = false;
     };
 
     QSizeF size;

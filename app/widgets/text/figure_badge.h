@@ -1,9 +1,7 @@
 #pragma once
 
 // A pill badge holding a short text whose figures keep their place as it
-// changes ("95%" to "105%"): each digit sits centred in a cell as wide as
-// the widest digit of the font, since the toolkit offers no tabular-figure
-// feature. Label large in on-secondary-container on secondary-container,
+// changes ("95%" to "105%"): tabular figures (figures.h). Label large in on-secondary-container on secondary-container,
 // padded 10 left and right and 4 above and below.
 //
 //   auto *badge = new FigureBadge;

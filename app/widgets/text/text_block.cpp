@@ -1,10 +1,13 @@
 #include "app/widgets/text/text_block.h"
 
+#include "platform/ui/look/figures.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -29,11 +32,27 @@ QList<QTextLayout::FormatRange> formatsWithin(const QList<QTextLayout::FormatRan
     return kept;
 }
 
-double placeLines(QTextLayout &layout, double lineHeight, double y)
+// The formats of a text in `font`: the request's own and, for tabular
+// figures, those that set its digits in cells.
+QList<QTextLayout::FormatRange> formatsOf(const QString &text, const QFont &font,
+                                          QList<QTextLayout::FormatRange> formats, bool figures)
 {
+    if (figures)
+        formats += ui::figureFormats(text, font, formats);
+    return formats;
+}
+
+// Lines one line height apart from `y`; with tabular figures (`figures`
+// holds the text's own formats then) a left-to-right line that starts with
+// a digit is moved right by the digit's lead.
+double placeLines(QTextLayout &layout, double lineHeight, double y,
+                  const std::optional<QList<QTextLayout::FormatRange>> &figures = std::nullopt)
+{
+    const bool indent = figures && layout.textOption().textDirection() != Qt::RightToLeft;
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
-        line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+        const double x = indent ? ui::figureIndent(layout.text(), line.textStart(), layout.font(), *figures) : 0;
+        line.setPosition(QPointF(x, y + (lineHeight - line.height()) / 2));
         y += lineHeight;
     }
     return y;
@@ -56,6 +75,7 @@ TextBlock &TextBlock::operator=(TextBlock &&) noexcept = default;
 void TextBlock::layOut(const Request &request, double width)
 {
     const QFont font = request.style.font(request.textScale);
+    const bool figures = request.style.tabularFigures;
     _lineHeight = lineHeightOf(request.style, request.textScale);
     width = std::max(width, 1.0);
 
@@ -70,7 +90,7 @@ void TextBlock::layOut(const Request &request, double width)
     option.setTextDirection(request.direction);
     option.setAlignment(request.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     _layout->setTextOption(option);
-    _layout->setFormats(request.formats);
+    _layout->setFormats(formatsOf(content, font, request.formats, figures));
 
     _cut = false;
     _layout->beginLayout();
@@ -89,11 +109,13 @@ void TextBlock::layOut(const Request &request, double width)
     if (_cut)
         _keptLines = std::min(_keptLines, *request.maxLines);
 
+    using Formats = std::optional<QList<QTextLayout::FormatRange>>;
+    const double bottom = placeLines(*_layout, _lineHeight, 0, figures ? Formats(request.formats) : std::nullopt);
+    Q_UNUSED(bottom);
+    const auto extent = [](const QTextLine &line) { return line.x() + line.naturalTextWidth(); };
     double widest = 0;
     for (int i = 0; i < _keptLines; ++i)
-        widest = std::max(widest, _layout->lineAt(i).naturalTextWidth());
-    const double bottom = placeLines(*_layout, _lineHeight, 0);
-    Q_UNUSED(bottom);
+        widest = std::max(widest, extent(_layout->lineAt(i)));
 
     if (_cut && request.ellipsis && _keptLines > 0) {
         // The last kept line again, from its start to the end of the text,
@@ -103,11 +125,13 @@ void TextBlock::layOut(const Request &request, double width)
         const QString rest = content.mid(from);
         QTextLayout probe(rest, font);
         probe.setTextOption(option);
-        probe.setFormats(formatsWithin(request.formats, from, int(content.size())));
+        probe.setFormats(formatsOf(rest, font, formatsWithin(request.formats, from, int(content.size())), figures));
         probe.beginLayout();
         QTextLine probeLine = probe.createLine();
         probeLine.setLineWidth(kUnbounded);
         probe.endLayout();
+        // With tabular figures the probe's line lacks the first digit's lead
+        // and carries the next one's: the kept digits take whole cells.
         const double room = std::max(0.0, width - QFontMetricsF(font).horizontalAdvance(ellipsisText()));
         const int cut = probeLine.xToCursor(request.direction == Qt::RightToLeft ? probeLine.naturalTextWidth() - room
                                                                                 : room,
@@ -122,16 +146,19 @@ void TextBlock::layOut(const Request &request, double width)
         const QString kept = trimmed + ellipsisText();
         _elided = std::make_unique<QTextLayout>(kept, font);
         _elided->setTextOption(option);
-        _elided->setFormats(formatsWithin(request.formats, _elidedFrom, _elidedFrom + _elidedLength));
+        _elided->setFormats(
+            formatsOf(kept, font, formatsWithin(request.formats, _elidedFrom, _elidedFrom + _elidedLength), figures));
         _elided->beginLayout();
         QTextLine line = _elided->createLine();
         line.setLineWidth(width);
         _elided->endLayout();
-        placeLines(*_elided, _lineHeight, (_keptLines - 1) * _lineHeight);
+        placeLines(*_elided, _lineHeight, (_keptLines - 1) * _lineHeight,
+                   figures ? Formats(formatsWithin(request.formats, _elidedFrom, _elidedFrom + _elidedLength))
+                           : std::nullopt);
         widest = 0;
         for (int i = 0; i < _keptLines - 1; ++i)
-            widest = std::max(widest, _layout->lineAt(i).naturalTextWidth());
-        widest = std::max(widest, line.naturalTextWidth());
+            widest = std::max(widest, extent(_layout->lineAt(i)));
+        widest = std::max(widest, extent(line));
     }
     _lines = std::max(_keptLines, 1);
     _size = QSizeF(std::min(widest, width), _lines * _lineHeight);
@@ -258,5 +285,6 @@ ui::TextStyle mergeStyle(const ui::TextStyle &base, const std::optional<ui::Text
         merged.letterSpacing = over->letterSpacing;
     if (over->color)
         merged.color = over->color;
+    merged.tabularFigures = merged.tabularFigures || over->tabularFigures;
     return merged;
 }

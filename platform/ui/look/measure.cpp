@@ -1,5 +1,6 @@
 #include "platform/ui/look/measure.h"
 
+#include "platform/ui/look/figures.h"
 #include "platform/ui/look/look_styles.h"
 
 #include <QFontMetricsF>
@@ -67,6 +68,10 @@ Measure::Laid Measure::layOut(const TextRequest &text, std::optional<double> wid
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(text.direction.value_or(Qt::LeftToRight));
     layout.setTextOption(option);
+    const bool figures = style.tabularFigures;
+    if (figures)
+        layout.setFormats(ui::figureFormats(content, font));
+    const bool indent = figures && option.textDirection() != Qt::RightToLeft;
 
     Laid laid;
     int lines = 0;
@@ -81,7 +86,8 @@ Measure::Laid Measure::layOut(const TextRequest &text, std::optional<double> wid
             break;
         }
         line.setLineWidth(lineWidth);
-        widest = std::max(widest, line.naturalTextWidth());
+        const double lead = indent ? ui::figureIndent(content, line.textStart(), font) : 0;
+        widest = std::max(widest, lead + line.naturalTextWidth());
         ++lines;
     }
     layout.endLayout();

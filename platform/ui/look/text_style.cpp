@@ -69,6 +69,13 @@ TextStyle TextStyle::withWeight(int w) const
     return out;
 }
 
+TextStyle TextStyle::withTabularFigures(bool on) const
+{
+    TextStyle out = *this;
+    out.tabularFigures = on;
+    return out;
+}
+
 QFont TextStyle::font(double scale) const
 {
     QFont f;
@@ -101,6 +108,7 @@ size_t qHash(const TextStyle &s, size_t seed)
     seed = combine(seed, s.height.value_or(-1));
     seed = combine(seed, s.letterSpacing.value_or(-1e9));
     seed = combine(seed, s.color ? s.color->rgba64().toArgb32() + 1u : 0u);
+    seed = combine(seed, s.tabularFigures);
     return seed;
 }
 

@@ -29,6 +29,9 @@ struct TextStyle
     std::optional<double> height;
     std::optional<double> letterSpacing;
     std::optional<QColor> color;
+    // Digits at one advance, so that a changing number keeps its width
+    // (figures.h); the kit's text drawing honours it, a bare QFont cannot.
+    bool tabularFigures = false;
 
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
 
@@ -44,6 +47,7 @@ struct TextStyle
     [[nodiscard]] TextStyle withColor(const QColor &c) const;
     [[nodiscard]] TextStyle withHeight(double h) const;
     [[nodiscard]] TextStyle withWeight(int w) const;
+    [[nodiscard]] TextStyle withTabularFigures(bool on = true) const;
 
     // The font of this style with its sizes multiplied by `scale`.
     [[nodiscard]] QFont font(double scale = 1) const;

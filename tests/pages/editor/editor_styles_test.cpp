@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QSet>
 
 namespace editorstylestest {
@@ -78,6 +79,32 @@ TEST(EditorStyles, FontSizesBySetting)
         const QFont font = editorstyles::textFont(c.size, 96);
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.pixels * 0.75);
         EXPECT_EQ(font.families(), QStringList({QStringLiteral("JetBrains Mono"), QStringLiteral("monospace")}));
+    }
+}
+
+TEST(EditorStyles, TheGutterTakesAFaceWhoseDigitsShareOneWidth)
+{
+    // Scintilla draws the line numbers: a theme family with digits of
+    // different widths (Noto Serif CJK among the test fonts) gives way to
+    // the editor's face; DejaVu Sans keeps its own.
+    struct Case
+    {
+        QString family;
+        QString gutterFamily;
+    };
+    for (const Case &c : {Case{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans")},
+                          Case{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("JetBrains Mono")}}) {
+        ui::ThemeContext theme = ScreenScene::themeOf(ScreenScene::kSeed, colour::Brightness::light);
+        theme.textTheme = ui::TextTheme::standard({c.family}, Qt::black);
+        const ui::Look look(theme, 1);
+        const QFont font = editorstyles::gutterFont(look, 96);
+        EXPECT_EQ(font.families().value(0), c.gutterFamily);
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), 9);
+        const QFontMetricsF metrics(font);
+        for (char d = '1'; d <= '9'; ++d)
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QString(QChar(d)).repeated(3)),
+                             metrics.horizontalAdvance(QStringLiteral("000")))
+                << c.family.toStdString() << " " << d;
     }
 }
 

@@ -58,8 +58,12 @@ void ProfileLine::lookChanged()
     _usageBox->setVisible(_content.id && _content.usage);
     if (_content.usage) {
         _usage->setContent({.text = _content.usage->text,
-                            .style = look().textTheme().labelMedium.withColor(
-                                ColorExtension::opacity60(look().color(&colour::ColorScheme::onSurface))),
+                            .style = look()
+                                         .textTheme()
+                                         .labelMedium
+                                         .withColor(ColorExtension::opacity60(
+                                             look().color(&colour::ColorScheme::onSurface)))
+                                         .withTabularFigures(),
                             .maxLines = 1});
         _usageTip->setMessage(_content.usage->tooltip);
     }
