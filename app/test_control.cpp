@@ -128,6 +128,15 @@ const std::map<std::string, CellReader> &cellReaders()
         {"proxiesStyle", valueOf<ProxiesStyleProps>(proxiesStyleSettingProvider)},
         {"logCount", [](cells::ProviderContainer &cells) { return Json(cells.read(logsProvider).size()); }},
         {"developerMode", [](cells::ProviderContainer &cells) { return Json(cells.read(appSettingProvider).developerMode); }},
+        // The inbound settings, without the controller's secret.
+        {"inbound",
+         [](cells::ProviderContainer &cells) {
+             const PatchClashConfig core = cells.read(patchClashConfigProvider);
+             return Json{{"externalController", core.externalController == ExternalControllerStatus::open},
+                         {"mixedPort", core.mixedPort},
+                         {"port", core.port},
+                         {"socksPort", core.socksPort}};
+         }},
         {"locale",
          [](cells::ProviderContainer &cells) {
              const std::optional<QString> locale = cells.read(appSettingProvider).locale;

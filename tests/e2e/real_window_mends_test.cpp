@@ -3,12 +3,16 @@
 // colour, a paced download's speeds and bytes, the close-all tooltip, the
 // requests sheet under its header, the tray submenu of a large group within
 // the screen, the window geometry over restarts, the profile picker's folder
-// and filter, a long link's start, and the narrow dock's one selection.
+// and filter, a long link's start, and the narrow dock's one selection; and
+// what a new user met: a keyring prompt cancelled, the wide sidebar after a
+// language switch, a refused port, a link that answers with a web page and
+// an update check with no release source.
 
 #include "tests/e2e/real_window_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -486,6 +490,333 @@ TEST_F(RealWindow, theNarrowDockShowsOneSelection)
                                          << " chosen (" << changed << " of it changed)";
         }
     }
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+
+// A session bus of the test's own on which the desktop's keyring starts when
+// it is first asked, with no keyring made yet, and its prompter shows on the
+// test's display: the first secret written asks "choose password for new
+// keyring". `bus` is the fixture's, ended with it; the services it started
+// go with the bus.
+bool startKeyringOnDemand(QProcess &bus, QProcessEnvironment &env, const QString &home, QString &why)
+{
+    const QString services = home + QStringLiteral("/dbus-services");
+    if (!QDir().mkpath(services))
+        return false;
+    const auto service = [&](const char *name, const QString &exec) {
+        QFile file(services + u'/' + QLatin1String(name) + QStringLiteral(".service"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(QLatin1String(name), exec).toUtf8());
+        return true;
+    };
+    const QString prompter = QStringLiteral("/usr/libexec/gcr-prompter");
+    if (!QFile::exists(prompter)) {
+        why = QStringLiteral("gcr-prompter is not installed");
+        return false;
+    }
+    if (!service("org.freedesktop.secrets",
+                 QStringLiteral("/usr/bin/gnome-keyring-daemon --start --foreground --components=secrets"))
+        || !service("org.gnome.keyring.SystemPrompter", prompter))
+        return false;
+    const QString config = home + QStringLiteral("/on-demand-session.conf");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                              "<servicedir>%2</servicedir>"
+                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                   .arg(home, services)
+                   .toUtf8());
+    file.close();
+    // The services start with the bus's environment: the test's home and
+    // display.
+    bus.setProcessEnvironment(env);
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+    QByteArray address;
+    if (!waitUntil([&] {
+            address += bus.readAllStandardOutput();
+            return address.contains('\n') || bus.state() == QProcess::NotRunning;
+        }) || !address.contains('\n')) {
+        why = QStringLiteral("dbus-daemon gave no address");
+        return false;
+    }
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+    return true;
+}
+
+// Tools, then General, reached by clicks and the wheel.
+std::string openGeneral(Program &app, const QRect &whole,
+                        const std::function<std::string(Program &, const std::optional<QRect> &, const QRect &,
+                                                        const char *, const std::function<bool()> &)> &clickUntil,
+                        const std::function<std::optional<QRect>(const char *)> &scrolledTo)
+{
+    std::string failed = clickUntil(app, app.settled("Tools"), whole, "tools",
+                                    [&] { return app.control.read("currentPageLabel") == "tools"; });
+    if (!failed.empty())
+        return failed;
+    return clickUntil(app, scrolledTo("General"), whole, "general", [&] {
+        return app.control.shownRect(QStringLiteral("Startup and background"), true).has_value();
+    });
+}
+
+// Turning on External controller in a session whose keyring does not exist
+// yet brings up the desktop's prompt to make one; Escape cancels it. The
+// switch goes back off, the notice says that the keyring was not unlocked
+// and how to retry, and nothing of the change is stored.
+TEST_F(RealWindow, aCancelledKeyringPromptLeavesTheControllerOffAndSaysWhy)
+{
+    QString why;
+    ASSERT_TRUE(startKeyringOnDemand(_bus, _env, _home.path(), why)) << why.toStdString();
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto scrolledTo = [&](const char *label) { return wheelToRow(app, label, whole.center()); };
+    const auto click = [this](Program &p, const std::optional<QRect> &at, const QRect &region, const char *name,
+                              const std::function<bool()> &done) { return clickUntil(p, at, region, name, done); };
+    ASSERT_EQ(openGeneral(app, whole, click, scrolledTo), "");
+    const auto controllerOpen = [&] { return app.control.read("inbound").value("externalController", true); };
+    ASSERT_FALSE(controllerOpen());
+
+    const std::optional<QRect> row = scrolledTo("External controller");
+    ASSERT_TRUE(row) << "no External controller row";
+    stillScreen();
+    ASSERT_TRUE(_desktop.click(row->center()));
+    ASSERT_TRUE(app.waitFor(controllerOpen)) << "the switch did not turn on";
+    // The prompt is a window of its own, not the program's, and takes the
+    // focus.
+    const auto programs = [&](unsigned long id) {
+        for (const XWindow &own : _desktop.windowsOf(app.pid()))
+            if (own.id == id)
+                return true;
+        return false;
+    };
+    unsigned long prompt = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const unsigned long active = _desktop.activeWindow();
+            if (active != 0 && !programs(active))
+                prompt = active;
+            return prompt != 0;
+        },
+        60000))
+        << "no keyring prompt took the focus\n" << app.output().right(3000).constData();
+    stillScreen();
+    step("keyring-prompt");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+
+    const QString notice = QStringLiteral("The secret could not be stored: the keyring was not unlocked. Try again and "
+                                          "unlock the keyring when the desktop asks for it.");
+    EXPECT_TRUE(app.waitFor([&] { return app.control.shownRect(notice, true).has_value(); }))
+        << "no notice in the user's words\n" << app.output().right(3000).constData();
+    EXPECT_TRUE(app.waitFor([&] { return !controllerOpen(); })) << "the switch stayed on";
+    stillScreen();
+    step("keyring-cancelled");
+    // Nothing of the change is in the stored settings.
+    QFile stored(dataDir() + QStringLiteral("/shared_preferences.json"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const json store = json::parse(stored.readAll().toStdString(), nullptr, false);
+    const json config = json::parse(store.value("config", std::string("{}")), nullptr, false);
+    EXPECT_NE(config["patchClashConfig"].value("external-controller", std::string()), "127.0.0.1:9090")
+        << config["patchClashConfig"].dump();
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// Tools, Language, Russian, in the wide window: every sidebar row stands in
+// its own place, one below the other, and takes a click; the same after the
+// switch back.
+TEST_F(RealWindow, theWideSidebarLaysOutItsRowsAgainAfterALanguageSwitch)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    // Wide: the desktop layout, whose rail stands beside the page.
+    ASSERT_TRUE(_desktop.resize(window->id, QSize(1200, 760)));
+    ASSERT_TRUE(app.waitFor([&] {
+        window = settledMainWindow(app);
+        return window && window->rect.width() == 1200;
+    })) << "the window did not widen";
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QString::fromUtf8(label), true).has_value(); };
+    stillScreen();
+    step("wide");
+    // The rows in order, each below the one before and none over another.
+    const auto laidOut = [&](const std::vector<const char *> &rows) -> std::string {
+        std::optional<QRect> previous;
+        for (const char *name : rows) {
+            const std::optional<QRect> rect = app.settled(name);
+            if (!rect)
+                return std::string("no row ") + name;
+            if (rect->height() < 24)
+                return std::string(name) + " is " + std::to_string(rect->height()) + " px high";
+            if (previous && rect->top() < previous->bottom())
+                return std::string(name) + " lies over the row above it";
+            previous = rect;
+        }
+        return {};
+    };
+    const std::vector<const char *> english{"Dashboard", "Proxies", "Profiles", "Tools"};
+    const std::vector<const char *> russian{"Обзор", "Прокси", "Профили", "Инструменты"};
+    ASSERT_EQ(laidOut(english), "");
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Language"), whole, "language-dialog", [&] { return shown("Russian"); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Russian"), whole, "russian", [&] { return app.control.read("locale") == "ru"; }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("Инструменты").has_value() && !app.shown("Tools"); }))
+        << "the sidebar kept its English names";
+    stillScreen();
+    step("sidebar-russian");
+    EXPECT_EQ(laidOut(russian), "");
+    EXPECT_EQ(app.control.read("currentPageLabel"), "tools");
+    // A row takes its click: Dashboard, then Tools again.
+    ASSERT_EQ(clickUntil(app, app.settled("Обзор"), whole, "russian-dashboard",
+                         [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("Инструменты"), whole, "russian-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Язык"), whole, "language-dialog-russian", [&] { return shown("По умолчанию"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("По умолчанию"), whole, "default",
+                         [&] { return app.control.read("locale").is_null(); }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("Tools").has_value() && !app.shown("Инструменты"); }));
+    stillScreen();
+    step("sidebar-english");
+    EXPECT_EQ(laidOut(english), "");
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "english-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// 99999 typed as the mixed port and Submit clicked: the dialog expands, the
+// field stays under the pointer with its range message, and the next click
+// there and the port typed land in it, not in the SOCKS port.
+TEST_F(RealWindow, aRefusedPortKeepsTheFieldInUseUnderThePointer)
+{
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QLatin1String(label), true); };
+    const auto shown = [&](const char *label) { return app.control.shownRect(QLatin1String(label), true).has_value(); };
+    const auto scrolledTo = [&](const char *label) { return wheelToRow(app, label, whole.center()); };
+    const auto click = [this](Program &p, const std::optional<QRect> &at, const QRect &region, const char *name,
+                              const std::function<bool()> &done) { return clickUntil(p, at, region, name, done); };
+    ASSERT_EQ(openGeneral(app, whole, click, scrolledTo), "");
+    ASSERT_EQ(clickUntil(app, scrolledTo("Port"), whole, "port-dialog", [&] { return shown("Mixed port"); }), "");
+
+    const std::optional<QRect> field = labelled("Mixed port");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("99999")));
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "port-refused",
+                         [&] { return shown("Mixed port must be between 1024 and 49151") && shown("SOCKS port"); }),
+              "");
+    const std::optional<QRect> after = labelled("Mixed port");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->topLeft(), field->topLeft()) << "the field moved from " << field->y() << " to " << after->y();
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 moved = probe.serverPort();
+    probe.close();
+    // Where the pointer still is.
+    ASSERT_TRUE(_desktop.click(field->center()));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QString::number(moved)));
+    stillScreen();
+    step("port-retyped");
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    EXPECT_TRUE(app.waitFor([&] { return !shown("Mixed port"); })) << "the dialog stayed open";
+    EXPECT_TRUE(app.waitFor([&] { return app.control.read("inbound").value("mixedPort", 0) == moved; }))
+        << app.control.read("inbound").dump();
+    EXPECT_EQ(app.control.read("inbound").value("socksPort", -1), 0) << "the port went into the SOCKS field";
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// A link whose server answers with its sign-in page: the notice says so in
+// the user's terms with the core's words below, and has one button; About's
+// "Check for updates" in a build with no release source says so.
+TEST_F(RealWindow, aWebPageLinkAndAnUpdateCheckWithoutASourceAreToldPlainly)
+{
+    _origin.setHandler([this](const ReceivedRequest &request) {
+        if (request.target == "/login")
+            return TestReply{200, {{"Content-Type", "text/html"}}, "<html><body>Sign in</body></html>\n"};
+        return serve(request);
+    });
+    Program app(_env);
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const std::optional<XWindow> window = mainWindow(app);
+    ASSERT_TRUE(window);
+    const QRect whole = window->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const QString &label) { return app.control.shownRect(label, true).has_value(); };
+
+    // Profiles, Add profile, Link: the link typed and submitted.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles"; }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile",
+                         [&] { return shown(QStringLiteral("Link")); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Link"), whole, "link-dialog", [&] { return shown(QStringLiteral("Submit")); }),
+              "");
+    const std::optional<QRect> linkField = labelled("Link");
+    ASSERT_TRUE(linkField);
+    ASSERT_TRUE(_desktop.click(linkField->center()));
+    ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/login"))));
+    const QString told = QStringLiteral("The link returned a web page, not a profile\nthe configuration is not a mapping");
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "web-page-refused", [&] { return shown(told); }), "")
+        << app.output().right(3000).constData();
+    EXPECT_TRUE(shown(QStringLiteral("Add profile")));
+    EXPECT_FALSE(shown(QStringLiteral("Cancel"))) << "a notice with a Cancel button";
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "web-page-closed", [&] { return !shown(told); }), "");
+    EXPECT_TRUE(app.control.read("profiles").empty());
+
+    // Tools, About, Check for updates.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    const std::optional<QRect> about = wheelToRow(app, "About", whole.center());
+    ASSERT_EQ(clickUntil(app, about, whole, "about", [&] { return shown(QStringLiteral("Larkmoor")); }), "");
+    const QString none = QStringLiteral("No update source is set up in this build");
+    ASSERT_EQ(clickUntil(app, labelled("Check for updates"), whole, "no-update-source", [&] { return shown(none); }), "")
+        << app.output().right(3000).constData();
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
