@@ -10,6 +10,7 @@
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/profile.h"
 #include "app/providers/action/clash_providers_action.h"
+#include "app/providers/action/custom_rules_action.h"
 #include "app/providers/action/resources_action.h"
 #include "app/providers/clash_providers.h"
 #include "app/providers/custom_proxies.h"
@@ -19,6 +20,9 @@
 #include "app/foundation/base/message_exception.h"
 #include "tests/providers/action/resources_test_support.h"
 #include "tests/providers/providers_test_support.h"
+#include "tests/support/heap_watch.h"
+
+#include <QFile>
 
 namespace customimportactiontest {
 
@@ -167,6 +171,54 @@ TEST_F(CustomImportTest, AFileThatIsNoConfigOrHasABadRuleIsRefusedWithTheTextToS
     };
     for (const Case &c : cases)
         EXPECT_EQ(readFailure(custom.id, c.file), c.expected) << c.file.toStdString();
+}
+
+QByteArray outsideInput(const char *name)
+{
+    QFile file(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The inputs after which libfyaml 0.7.12 crashed destroying its parser, and
+// the one whose nested keys once took all memory, are refused by the import
+// and by the rules' quick edit with the text to show; the profile keeps its
+// groups and rules, and nothing is lost.
+TEST_F(CustomImportTest, TheInputsThatOnceEndedTheProgramAreRefusedAndChangeNothing)
+{
+    const Profile custom = stored(Profile::custom(QStringLiteral("c")));
+    storeGroups(custom.id, {group(QStringLiteral("G"), {QStringLiteral("DIRECT")})});
+    const Rule kept = Rule::parse(u"MATCH,G");
+    cells().notifier(profileRulesProvider(custom.id)).setAll({kept});
+    const cells::Subscription heard = cells().listen(profileRulesProvider(custom.id), [](const auto &) {});
+    const auto rules = [&]() -> std::optional<QList<Rule>> {
+        const cells::AsyncValue<QList<Rule>> read = cells().read(profileRulesProvider(custom.id));
+        return read.valueOrNull() ? std::optional(*read.valueOrNull()) : std::nullopt;
+    };
+    ASSERT_TRUE(spinUntil([&] { return rules() && rules()->size() == 1; }));
+
+    for (const char *name : {"segv-parser-destroy-6B.yaml", "segv-parser-destroy-14B.yaml",
+                             "segv-parser-destroy-31B.yaml", "segv-quoted-rule-line-10B.txt",
+                             "oom-complex-keys-352B.yaml"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = outsideInput(name);
+        EXPECT_EQ(readFailure(custom.id, bytes), QStringLiteral("This file is not a config that can be imported"));
+        EXPECT_EQ(readFailure(custom.id, "proxy-groups:\n  - name: G\n    type: select\n    proxies: [DIRECT]\n" + bytes),
+                  QStringLiteral("This file is not a config that can be imported"));
+        QString quickEdit;
+        try {
+            cells().read(customRulesActionProvider)->applyQuickEdit(custom.id, QString::fromUtf8(bytes));
+        } catch (const MessageException &e) {
+            quickEdit = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(quickEdit, QStringLiteral("lineIssueTip(1, ") + kRuleTextInvalid + u')');
+    }
+    EXPECT_EQ(groupsOf(custom.id).size(), 1);
+    ASSERT_TRUE(rules());
+    ASSERT_EQ(rules()->size(), 1);
+    EXPECT_EQ(rules()->first().id, kept.id);
+    EXPECT_EQ(rules()->first().rawValue(), kept.rawValue());
+    EXPECT_FALSE(heapwatch::leaksFound());
 }
 
 TEST_F(CustomImportTest, AProviderOfAStoredUrlProfileAddsNoProfileAndANewOneIsStoredAndDownloaded)

@@ -307,6 +307,35 @@ TEST_F(ProfilesActionTest, ARefusedUpdateKeepsTheFileAndTheDateShowsTheCoresText
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(", ").toStdString();
 }
 
+// The inputs after which the YAML reader once crashed or ran out of memory,
+// served as a subscription's update: the update fails with the core's
+// reason, and the stored file stays as it was, byte for byte.
+TEST_F(ProfilesActionTest, AnUpdateWithAnInputThatOnceEndedTheProgramKeepsTheFile)
+{
+    QByteArray served;
+    server.setHandler([&](const ReceivedRequest &) { return TestReply{.body = served}; });
+    seed({subscription(31, server.url(QStringLiteral("/outside")))});
+    for (const char *name : {"segv-parser-destroy-6B.yaml", "segv-parser-destroy-14B.yaml",
+                             "segv-parser-destroy-31B.yaml", "segv-quoted-rule-line-10B.txt",
+                             "oom-complex-keys-352B.yaml"}) {
+        SCOPED_TRACE(name);
+        QFile input(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        served = input.readAll();
+        QString failure;
+        try {
+            awaitTask(action().updateProfile(profiles().front()));
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        const QString verdict = coreVerdict(served);
+        ASSERT_FALSE(verdict.isEmpty());
+        EXPECT_TRUE(failure.endsWith(u'\n' + verdict)) << failure.toStdString();
+        EXPECT_EQ(contentOf(profileFile(31)), kValidConfig);
+        EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(", ").toStdString();
+    }
+}
+
 // Shapes of published configurations that the core takes as they are.
 const QByteArray kPlaceholderProvider = "mixed-port: 7890\n"
                                         "proxy-providers:\n"
