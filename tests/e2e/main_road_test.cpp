@@ -7,6 +7,7 @@
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
 #include "tests/e2e/tunnel_proxy.h"
+#include "tests/support/reserved_port.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,15 +147,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A free port on 127.0.0.1 for the core's listener.
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
 // The steps before the disclaimer, in their order: the entry point's, the
 // bootstrap's before the first frame, the root's after it, and those of the
 // attach step up to the consent.
@@ -233,7 +225,7 @@ protected:
                                   "no_proxy", "NO_PROXY"})
             _env.remove(QLatin1String(proxy));
 
-        _mixedPort = freePort();
+        _mixedPort = testenv::reservedPort();
         ASSERT_NE(_mixedPort, 0);
         ASSERT_TRUE(_proxy.listen(QHostAddress::LocalHost, 0));
         _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });

@@ -11,6 +11,7 @@
 #include "tests/e2e/paced_server.h"
 #include "tests/e2e/tunnel_proxy.h"
 #include "tests/e2e/x_desktop.h"
+#include "tests/support/reserved_port.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -210,10 +211,8 @@ protected:
 
         _origin.setHandler([this](const ReceivedRequest &request) { return serve(request); });
         ASSERT_TRUE(_origin.start());
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        _mixedPort = probe.serverPort();
-        probe.close();
+        _mixedPort = testenv::reservedPort();
+        ASSERT_NE(_mixedPort, 0);
         ASSERT_TRUE(_upstream.listen(QHostAddress::LocalHost, 0));
         // The outbound-IP lookups and the IP-reputation services are asked
         // here: the trace answers first, the other lookups are never reached.

@@ -17,6 +17,7 @@
 #include "tests/common/net/dav_test_servers.h"
 #include "tests/e2e/real_window_fixture.h"
 #include "tests/support/portal_test_server.h"
+#include "tests/support/reserved_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -918,10 +919,8 @@ TEST_F(RealWindow, thePortDialogMovesTheMixedPortOfTheRunningProxy)
     ASSERT_EQ(clickUntil(app, scrolledTo("Port"), whole, "port-dialog", [&] { return shown(QStringLiteral("Mixed port")); }),
               "");
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 moved = probe.serverPort();
-    probe.close();
+    const quint16 moved = testenv::reservedPort();
+    ASSERT_NE(moved, 0);
     const std::optional<QRect> field = labelled("Mixed port");
     ASSERT_TRUE(field);
     ASSERT_TRUE(_desktop.click(field->center()));

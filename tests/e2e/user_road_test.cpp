@@ -7,6 +7,7 @@
 
 #include "tests/e2e/desktop_program.h"
 #include "tests/e2e/x_desktop.h"
+#include "tests/support/reserved_port.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -130,11 +131,10 @@ protected:
 
         // A listener port of its own (other tests run at the same time) and
         // no update check; everything else is a first start's.
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const json settings = {{"patchClashConfig", {{"mixed-port", probe.serverPort()}}},
+        const quint16 port = testenv::reservedPort();
+        ASSERT_NE(port, 0);
+        const json settings = {{"patchClashConfig", {{"mixed-port", port}}},
                                {"appSettingProps", {{"autoCheckUpdate", false}}}};
-        probe.close();
         const json store = {{"config", settings.dump()}, {"version", 1}};
         QFile preferences(home + QStringLiteral("/.local/share/Larkmoor/shared_preferences.json"));
         ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));

@@ -6,6 +6,7 @@
 
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -38,12 +39,6 @@ inline int killsPerSeries(int fallback)
 inline QString program()
 {
     return QStringLiteral(LARKMOOR_RUNTIME_DIR "/larkmoor");
-}
-
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 // The two bodies the server hands out: the first request of a link gets
@@ -89,7 +84,7 @@ public:
         _env.insert(QStringLiteral("LARKMOOR_NETWORKSETUP_LOG"), proxyLog());
         _env.insert(QStringLiteral("LARKMOOR_NETWORKSETUP_SERVICES"), QStringLiteral("Desktop"));
         const json settings = {
-            {"patchClashConfig", {{"mixed-port", freePort()}}},
+            {"patchClashConfig", {{"mixed-port", testenv::reservedPort()}}},
             {"appSettingProps", {{"autoRun", options.autoRun}, {"acceptedDisclaimerVersion", 1}}},
             {"networkProps", {{"systemProxy", options.systemProxy}}},
             {"lookupEndpoints", {{"releaseHost", origin.toStdString()}}}};

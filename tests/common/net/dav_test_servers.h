@@ -6,6 +6,7 @@
 // says so in `skip`, so the test can be skipped.
 
 #include "tests/support/file_test_support.h"
+#include "tests/support/reserved_port.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,12 +23,6 @@
 namespace davtest {
 
 inline constexpr int kServerWaitMs = 20'000;
-
-inline quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 // A server process, stopped when this goes away.
 class ServerProcess
@@ -79,7 +74,7 @@ inline QString startRclone(ServerProcess &process, const QString &root, QString 
         skip = QStringLiteral("rclone is not installed (scripts/install-deps.sh)");
         return {};
     }
-    const quint16 port = freeLoopbackPort();
+    const quint16 port = testenv::reservedPort();
     const QString served = root + QStringLiteral("/served");
     QDir().mkpath(served);
     const auto error =
@@ -109,7 +104,7 @@ inline QString startLighttpd(ServerProcess &process, const QString &root, QStrin
         skip = QStringLiteral("lighttpd's mod_webdav is not installed (scripts/install-deps.sh)");
         return {};
     }
-    const quint16 port = freeLoopbackPort();
+    const quint16 port = testenv::reservedPort();
     const QString documents = root + QStringLiteral("/www");
     // The base has a path of its own, which must exist on the server.
     QDir().mkpath(documents + QStringLiteral("/remote/dav"));

@@ -1,5 +1,7 @@
 #include "tests/common/net/test_http_server.h"
 
+#include "tests/support/reserved_port.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -129,10 +131,12 @@ QString TestHttpServer::url(const QString &path) const
         .arg(path);
 }
 
+// The port stays reserved, never listening, so connections to it are
+// refused for the whole run.
 QString TestHttpServer::closedUrl(const QString &path)
 {
-    TestHttpServer closed;
-    return closed.start() ? closed.url(path) : QString();
+    const quint16 port = testenv::reservedPort();
+    return port ? QStringLiteral("http://127.0.0.1:%1%2").arg(QString::number(port), path) : QString();
 }
 
 void TestHttpServer::incomingConnection(qintptr descriptor)

@@ -1,4 +1,5 @@
 #include "tests/external/brannock-core/local_servers.h"
+#include "tests/support/reserved_port.h"
 
 #include "tests/external/brannock-core/core_harness.h"
 
@@ -13,9 +14,7 @@ namespace brannocktest {
 
 quint16 freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return testenv::reservedPort();
 }
 
 bool waitListening(quint16 port, int limitMs)

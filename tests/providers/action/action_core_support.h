@@ -13,6 +13,7 @@
 #include "tests/core/core_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/reserved_port.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,12 +134,12 @@ private:
     QHash<QString, int> _mostWaiting;
 };
 
-// A port on 127.0.0.1 that was free a moment ago.
+// A port on 127.0.0.1 kept free for a server the test starts later.
 inline quint16 freePort()
 {
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    return probe.serverPort();
+    const quint16 port = testenv::reservedPort();
+    EXPECT_NE(port, 0);
+    return port;
 }
 
 // The stand-in core started through the real controller; `configure` writes

@@ -128,12 +128,10 @@ public:
     int asked = 0;
 };
 
-// A port nothing listens on now, for the core's mixed listener.
+// A port kept free for the core's mixed listener.
 inline qint64 freePort()
 {
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    return probe.serverPort();
+    return actioncoretest::freePort();
 }
 
 inline constexpr char plainProfileYaml[] = "proxies: []\nproxy-groups: []\nrules:\n  - MATCH,DIRECT\n";

@@ -27,6 +27,7 @@
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/descendants.h"
 #include "tests/support/fixed_simple_mode_flag.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
 
@@ -93,9 +94,7 @@ protected:
             p.acceptedDisclaimerVersion = 1;
             return p;
         });
-        QTcpServer probe;
-        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const qint64 port = probe.serverPort();
+        const qint64 port = testenv::reservedPort();
         statetest::changeSection(c, patchClashConfigProvider, [port](PatchClashConfig &p) { p.mixedPort = port; });
         return c;
     }

@@ -12,6 +12,7 @@
 
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/reserved_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace generalcoretest {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    return probe.serverPort();
-}
 
 // The status line of a CONNECT through the mixed port to `target`, with
 // the Basic credential `credential` when given.
@@ -55,7 +49,7 @@ TEST(GeneralOnCore, AuthenticationGuardsTheMixedPort)
     CoreController controller(coretest::standInCore(QStringLiteral("generalauth")));
     ASSERT_EQ(awaitTask(controller.start()).outcome, CoreLifecycleOutcome::applied);
     ASSERT_TRUE(awaitTask(controller.init(14)));
-    const quint16 mixed = freePort();
+    const quint16 mixed = testenv::reservedPort();
     {
         QFile file(QDir(home).filePath(QStringLiteral("config.yaml")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -12,6 +12,7 @@
 
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/screen_scene.h"
 
 #include <QDir>
@@ -25,20 +26,13 @@ namespace connectionscoretest {
 
 using namespace std::chrono_literals;
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    return probe.serverPort();
-}
-
 TEST(ConnectionsCardOnCore, OneConnectionHeldThroughTheMixedPortShowsOne)
 {
     const QString home = awaitTask(appPath().homeDirPath());
     CoreController controller(coretest::standInCore(QStringLiteral("dashconn")));
     ASSERT_EQ(awaitTask(controller.start()).outcome, CoreLifecycleOutcome::applied);
     ASSERT_TRUE(awaitTask(controller.init(14)));
-    const quint16 mixed = freePort();
+    const quint16 mixed = testenv::reservedPort();
     {
         QFile file(QDir(home).filePath(QStringLiteral("config.yaml")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
