@@ -233,4 +233,17 @@ TEST(OutsideInputFindings, EveryInputOfTheFolderHasARow)
     }
 }
 
+// The refusals above leave the real configurations of the test data readable.
+TEST(OutsideInputFindings, TheRealConfigurationsStillLoad)
+{
+    const QDir configs(QStringLiteral(LARKMOOR_OUTSIDE_INPUT_DIR "/../clash-configs"));
+    const QStringList names = configs.entryList({QStringLiteral("*.yaml")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        QFile file(configs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(yamlOutcome(file.readAll()).startsWith(u"value: {")) << name.toStdString();
+    }
+}
+
 } // namespace outsideinputfindings
