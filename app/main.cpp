@@ -7,6 +7,7 @@
 #include "app/bootstrap/startup_trace.h"
 #include "app/bootstrap/init_error_presenter.h"
 #include "app/foundation/text/common_print.h"
+#include "app/common/files/app_path.h"
 #include "app/common/net/http_overrides.h"
 #include "app/common/net/request.h"
 #include "app/database/startup/clear_app_data.h"
@@ -73,9 +74,11 @@ void installHttp(cells::ProviderContainer &container)
     request().setStateReader(read);
 }
 
-// Ends the process at once, its output flushed.
+// Ends the process at once, its output flushed and its temporary folder
+// removed.
 void exitNow(int code)
 {
+    removePrivateTempFolder();
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -70,6 +70,7 @@ BootstrapServices defaultBootstrapServices()
     // Heard as the host's reopen, by whoever shows the window on it.
     services.activate = [] { desktopWindow().deliverEvent(WindowEvent::activate); };
     services.exitProcess = [](int code) {
+        removePrivateTempFolder();
         std::fflush(nullptr);
         std::_Exit(code);
     };

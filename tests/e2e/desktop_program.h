@@ -351,11 +351,13 @@ inline int coloursIn(const QImage &image, const QRect &region)
 
 // Makes the folders of a private home and gives the environment of a run
 // in it on the test's desktop (DISPLAY is added by the desktop): XDG folders
-// inside it, no session bus, English texts, Qt's plain theme, no proxies of
-// the host. False when a folder cannot be made.
+// and the temporary folder inside it (a killed run leaves its own temporary
+// folder there, and it goes with the home), no session bus, English texts,
+// Qt's plain theme, no proxies of the host. False when a folder cannot be
+// made.
 inline bool prepareDesktopHome(const QString &home, QProcessEnvironment &env)
 {
-    for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime"}) {
+    for (const char *dir : {"/.local/share/Larkmoor", "/.config", "/.cache", "/runtime", "/tmp"}) {
         if (!QDir().mkpath(home + QLatin1String(dir)))
             return false;
     }
@@ -366,6 +368,7 @@ inline bool prepareDesktopHome(const QString &home, QProcessEnvironment &env)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     // A session bus that does not exist: the tray icon goes to the X tray,
     // and nothing reaches the user's keyring or desktop.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),

@@ -7,6 +7,7 @@
 
 #include "tests/common/net/test_http_server.h"
 #include "tests/e2e/desktop_program.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -48,12 +49,6 @@ QProcessEnvironment environmentIn(const QString &home)
 QString dataDirOf(const QString &home)
 {
     return home + QStringLiteral("/.local/share/Larkmoor");
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 // Copies the files of `from` into `to` (sockets and the lock are the
@@ -124,7 +119,7 @@ private:
         // Its own mixed port, the proxy started at every start but the
         // desktop's proxy settings left alone; the update check asks the
         // local server.
-        const json settings = {{"patchClashConfig", {{"mixed-port", freePort()}}},
+        const json settings = {{"patchClashConfig", {{"mixed-port", testenv::reservedPort()}}},
                                {"appSettingProps", {{"autoRun", true}}},
                                {"networkProps", {{"systemProxy", false}}},
                                {"lookupEndpoints", {{"releaseHost", _origin.url(QString()).toStdString()}}}};
@@ -204,10 +199,15 @@ void startIdleAndTerminate(Kind kind, int start)
     EXPECT_EQ(app.exitCode(), 0) << "start " << start << " after " << idleMs << " ms idle:\n"
                                  << app.output().constData();
     EXPECT_TRUE(app.output().contains("[APP] SIGTERM received, exiting")) << app.output().constData();
+    // The run's private temporary folder went with it.
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("/tmp"))
+                  .entryList({QStringLiteral("Larkmoor-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList())
+        << "start " << start;
     // What is left of the session once the exit has been reaped: nothing
     // (a child ended with the program may take a moment to be reaped).
     QList<qint64> left;
-    e2e::waitUntil([&] { return (left = app.leftInSession()).isEmpty(); }, 2000);
+    e2e::waitUntil([&] { return (left = app.leftInSession()).isEmpty(); });
     for (const qint64 pid : left) {
         const std::optional<e2e::ProcessStat> stat = e2e::statOf(pid);
         ADD_FAILURE() << "left running after the exit: " << pid << " " << (stat ? stat->name.constData() : "?")

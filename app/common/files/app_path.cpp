@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <sys/stat.h>
@@ -30,12 +31,21 @@ std::optional<QString> appFolderIn(QStandardPaths::StandardLocation location)
 }
 
 // One private folder per run under the system's temporary folder, made
-// exclusively (mkdtemp, owner-only) and removed at exit.
-std::optional<QString> privateTempFolder()
+// exclusively (mkdtemp, owner-only) on first use and removed at exit.
+const QTemporaryDir &runTempFolder()
 {
     static const QTemporaryDir dir(QDir::tempPath() + u'/' + productName + QStringLiteral("-XXXXXX"));
+    return dir;
+}
+
+std::atomic<bool> runTempFolderMade{false};
+
+std::optional<QString> privateTempFolder()
+{
+    const QTemporaryDir &dir = runTempFolder();
     if (!dir.isValid())
         throw FileSystemException(QStringLiteral("Cannot create folder"), QDir::tempPath(), errno);
+    runTempFolderMade = true;
     return dir.path();
 }
 
@@ -58,6 +68,12 @@ QString joined(const QString &dir, const QString &name)
 }
 
 } // namespace app_path_detail
+
+void removePrivateTempFolder()
+{
+    if (app_path_detail::runTempFolderMade)
+        QDir(app_path_detail::runTempFolder().path()).removeRecursively();
+}
 
 AppPath::DirectoryLookup AppPath::supportDirectory = [] {
     return app_path_detail::appFolderIn(QStandardPaths::GenericDataLocation);

@@ -99,6 +99,11 @@ private:
 // The process-wide paths, made on first use.
 AppPath &appPath();
 
+// Removes the run's private temporary folder when one was made. The exits
+// that end the process at once, where no static destructor runs, call it
+// first.
+void removePrivateTempFolder();
+
 // The joins behind `AppPath`, as plain functions of a folder resolved once:
 // code that already holds the home folder (a worker, the configuration
 // builder) joins the same names without asking `AppPath` again. Each name is

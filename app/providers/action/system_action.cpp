@@ -1,5 +1,6 @@
 #include "app/providers/action/system_action.h"
 
+#include "app/common/files/app_path.h"
 #include "app/foundation/text/common_print.h"
 #include "app/foundation/base/message_exception.h"
 #include "app/foundation/base/proxy_env_command.h"
@@ -218,6 +219,7 @@ std::shared_ptr<const SystemObjects> appSystemObjects()
 
 void endProcessNow(int code)
 {
+    removePrivateTempFolder();
     std::fflush(nullptr);
     std::_Exit(code);
 }
