@@ -615,41 +615,27 @@ struct ParserDeleter
     void operator()(fy_parser *parser) const { fy_parser_destroy(parser); }
 };
 
-// Frees the event it holds, also when the builder throws.
-class EventHolder
+// Frees what the parser handed out (an event, a token), also when the
+// builder or a check throws.
+template <typename T, void (*release)(fy_parser *, T *)>
+class ParserHeld
 {
 public:
-    EventHolder(fy_parser *parser, fy_event *event)
+    ParserHeld(fy_parser *parser, T *held)
         : _parser(parser)
-        , _event(event)
+        , _held(held)
     {
     }
-    ~EventHolder() { fy_parser_event_free(_parser, _event); }
-    EventHolder(const EventHolder &) = delete;
-    EventHolder &operator=(const EventHolder &) = delete;
+    ~ParserHeld() { release(_parser, _held); }
+    ParserHeld(const ParserHeld &) = delete;
+    ParserHeld &operator=(const ParserHeld &) = delete;
 
 private:
     fy_parser *_parser;
-    fy_event *_event;
+    T *_held;
 };
-
-// Frees a token of the scanner, also when the check throws.
-class TokenHolder
-{
-public:
-    TokenHolder(fy_parser *parser, fy_token *token)
-        : _parser(parser)
-        , _token(token)
-    {
-    }
-    ~TokenHolder() { fy_scan_token_free(_parser, _token); }
-    TokenHolder(const TokenHolder &) = delete;
-    TokenHolder &operator=(const TokenHolder &) = delete;
-
-private:
-    fy_parser *_parser;
-    fy_token *_token;
-};
+using EventHolder = ParserHeld<fy_event, fy_parser_event_free>;
+using TokenHolder = ParserHeld<fy_token, fy_scan_token_free>;
 
 // The parser's first error, with its place.
 QString parserError(fy_diag *diag)
