@@ -57,7 +57,8 @@ class Request
 {
 public:
     // The clients' network access managers are children of `managerParent`
-    // when one is given, else owned by the service.
+    // when one is given, else owned by the service. The requests still
+    // running when they end fail with the kind `cancel`.
     explicit Request(RequestOptions options = {}, QObject *managerParent = nullptr);
     ~Request();
     Request(const Request &) = delete;
