@@ -13,7 +13,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 8G
 
-.PHONY: deps test build bench run clean
+.PHONY: deps test build bench run portal-demo clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -37,6 +37,15 @@ run: deps
 	cmake --build $(BUILD)/release -j $(JOBS) --target larkmoor BrannockCore tenlow larkmoor-networksetup
 	cmake --install $(BUILD)/release --prefix $(abspath $(BUILD))/install
 	$(BUILD)/install/bin/larkmoor
+
+# The account portal's stand-in with one demo account and plan on
+# 127.0.0.1, to try the sign-in, the simple home and the plan cards; it
+# prints the address to set and the sign-in. PORTAL_DEMO_ARGS="--port 0"
+# takes any free port.
+portal-demo: deps
+	cmake -S . -B $(BUILD)/portal-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKMOOR_BENCH=OFF
+	cmake --build $(BUILD)/portal-demo -j $(JOBS) --target larkmoor-portal-demo
+	$(BUILD)/portal-demo/bin/larkmoor-portal-demo $(PORTAL_DEMO_ARGS)
 
 bench: build
 	for b in $(BUILD)/release/bench/*_bench; do $$b; done

@@ -125,6 +125,9 @@ struct LmAccountState : Record<LmAccountState>
 {
     // Whether the portal's address is set (and accepted).
     bool setUp = false;
+    // The service in use came from the settings document, not the build:
+    // the login page then offers to clear it.
+    bool userService = false;
     LmAuthStage stage = LmAuthStage::initializing;
     std::optional<QString> email;
     std::optional<qint64> profileId;
@@ -142,6 +145,7 @@ struct LmAccountState : Record<LmAccountState>
         using A = LmAccountState;
         return rec::FieldList{
             field(&A::setUp, "setUp"),
+            field(&A::userService, "userService"),
             field(&A::stage, "stage"),
             field(&A::email, "email"),
             field(&A::profileId, "profileId"),

@@ -80,18 +80,33 @@ QString AccountPortalEndpoints::siteOrigin() const
                                       .toString());
 }
 
-std::optional<QString> accountPortalBase(const AccountPortalEndpoints &endpoints)
+std::optional<PortalAddressFault> checkAccountPortalAddress(const QString &address)
 {
-    const QString text = endpoints.apiBase.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
+        return PortalAddressFault::notAnAddress;
     const QString scheme = url.scheme().toLower();
     const bool secure = scheme == QLatin1String("https");
     const bool localPlain = scheme == QLatin1String("http") && isLoopbackHost(url.host());
     if (!secure && !localPlain)
+        return scheme == QLatin1String("http") ? PortalAddressFault::insecure : PortalAddressFault::notAnAddress;
+    return std::nullopt;
+}
+
+bool isAccountPortalLink(const QString &link)
+{
+    const QString text = link.trimmed();
+    if (text.isEmpty())
+        return true;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+std::optional<QString> accountPortalBase(const AccountPortalEndpoints &endpoints)
+{
+    const QString text = endpoints.apiBase.trimmed();
+    if (text.isEmpty() || checkAccountPortalAddress(text))
         return std::nullopt;
     return withoutTrailingSlashes(text) + QStringLiteral("/api/client/v1/");
 }
@@ -99,4 +114,13 @@ std::optional<QString> accountPortalBase(const AccountPortalEndpoints &endpoints
 bool accountPortalBaseRefused(const AccountPortalEndpoints &endpoints)
 {
     return !endpoints.apiBase.trimmed().isEmpty() && !accountPortalBase(endpoints).has_value();
+}
+
+AccountPortalInUse accountPortalInUse(const AccountPortalEndpoints &user, const AccountPortalEndpoints &built)
+{
+    if (accountPortalBase(user))
+        return {user, AccountPortalSource::user};
+    if (!built.apiBase.trimmed().isEmpty())
+        return {built, AccountPortalSource::build};
+    return {};
 }

@@ -103,6 +103,22 @@ struct AccountPortalEndpoints : Record<AccountPortalEndpoints>
 };
 REC_EXTERN(AccountPortalEndpoints);
 
+// Why an account service address is refused.
+enum class PortalAddressFault {
+    // Not a web address with a host, or one with a user name, a query or a
+    // fragment.
+    notAnAddress,
+    // Neither https nor plain http to a loopback name.
+    insecure,
+};
+
+// Checks a non-empty service address as `accountPortalBase` takes it; none
+// when it is taken.
+[[nodiscard]] std::optional<PortalAddressFault> checkAccountPortalAddress(const QString &address);
+// Whether a link beside the address (the site, the support channel) is
+// empty or an http or https address with a host, as links are opened.
+[[nodiscard]] bool isAccountPortalLink(const QString &link);
+
 // The portal's API root: `apiBase` with "api/client/v1/" added (one slash
 // between), or none when `apiBase` is empty or not a secure address. Only
 // https with a host is taken, and plain http to the loopback names
@@ -113,6 +129,36 @@ REC_EXTERN(AccountPortalEndpoints);
 // Whether `apiBase` is set but refused by `accountPortalBase` (the caller
 // logs that once).
 [[nodiscard]] bool accountPortalBaseRefused(const AccountPortalEndpoints &endpoints);
+
+// Where the account service in use comes from.
+enum class AccountPortalSource {
+    none,
+    // The build's (`builtAccountPortal`).
+    build,
+    // The settings document's: set in the window, by hand or by a restore.
+    user,
+};
+
+struct AccountPortalInUse
+{
+    AccountPortalEndpoints endpoints;
+    AccountPortalSource source = AccountPortalSource::none;
+
+    friend bool operator==(const AccountPortalInUse &, const AccountPortalInUse &) = default;
+};
+
+// The service in use: the settings document's address with its site and
+// support link when one is set and taken (see `accountPortalBase`), else
+// the build's, else none. The document holds only what the user set, so a
+// new build's address reaches every installation that did not choose its
+// own, and a refused address in it never bypasses the build's.
+[[nodiscard]] AccountPortalInUse accountPortalInUse(const AccountPortalEndpoints &user,
+                                                    const AccountPortalEndpoints &built);
+
+// The service built in by the CMake options LARKMOOR_ACCOUNT_PORTAL,
+// LARKMOOR_ACCOUNT_PORTAL_SITE and LARKMOOR_ACCOUNT_PORTAL_SUPPORT; all
+// empty when none was given.
+[[nodiscard]] AccountPortalEndpoints builtAccountPortal();
 
 // The product's own addresses shown on the about page. All empty by
 // default, like the release host: an address nobody has set is never shown.

@@ -77,6 +77,64 @@ TEST(AccountPortalSetting, BaseIsSecureAndEndsInTheApiPath)
     }
 }
 
+// Why an address is refused decides the message the window shows; a link
+// beside it is empty or opens in a browser.
+TEST(AccountPortalSetting, AddressesAreRefusedForTheirReasonAndLinksMustOpen)
+{
+    const struct
+    {
+        const char *address;
+        std::optional<PortalAddressFault> fault;
+    } cases[] = {
+        {"https://portal.test/base/", std::nullopt},
+        {" http://localhost:8787/portal/ ", std::nullopt},
+        {"http://portal.example.test/", PortalAddressFault::insecure},
+        {"HTTP://10.0.0.1/", PortalAddressFault::insecure},
+        {"ftp://portal.test/", PortalAddressFault::notAnAddress},
+        {"portal.test", PortalAddressFault::notAnAddress},
+        {"https://user@portal.test/", PortalAddressFault::notAnAddress},
+        {"https://portal.test/#x", PortalAddressFault::notAnAddress},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(checkAccountPortalAddress(QString::fromUtf8(c.address)), c.fault);
+        EXPECT_EQ(accountPortalBase(portalAt(c.address)).has_value(), !c.fault);
+    }
+    for (const char *link : {"", "  ", "https://site.test", "http://chat.test/x"})
+        EXPECT_TRUE(isAccountPortalLink(QString::fromUtf8(link))) << link;
+    for (const char *link : {"javascript:alert(1)", "file:///etc/passwd", "site.test", "https://"})
+        EXPECT_FALSE(isAccountPortalLink(QString::fromUtf8(link))) << link;
+}
+
+// The service in use: the user's accepted address (with its own site and
+// support link) over the build's; a refused or empty one of the user's
+// leaves the build's, or none.
+TEST(AccountPortalSetting, TheUsersAcceptedAddressComesBeforeTheBuilds)
+{
+    const AccountPortalEndpoints built = portalAt("https://built.test", "https://site.built.test", "https://chat.built");
+    const AccountPortalEndpoints own = portalAt("http://127.0.0.1:8787/portal/", "", "https://chat.own");
+    const struct
+    {
+        const char *name;
+        AccountPortalEndpoints user;
+        AccountPortalEndpoints built;
+        AccountPortalInUse expected;
+    } cases[] = {
+        {"neither", {}, {}, {}},
+        {"the build's", {}, built, {built, AccountPortalSource::build}},
+        {"the user's", own, {}, {own, AccountPortalSource::user}},
+        {"the user's over the build's", own, built, {own, AccountPortalSource::user}},
+        {"a refused one leaves the build's", portalAt("http://portal.example.test/"), built,
+         {built, AccountPortalSource::build}},
+        {"a refused one and no build", portalAt("http://portal.example.test/"), {}, {}},
+        {"a site alone is no service", portalAt("", "https://site.test"), built, {built, AccountPortalSource::build}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(accountPortalInUse(c.user, c.built), c.expected);
+    }
+}
+
 TEST(AccountPortalRecords, ReadersTakeOnlyWhatTheyPromise)
 {
     const struct

@@ -138,6 +138,17 @@ QList<ReceivedRequest> PortalTestServer::requestsTo(const QString &path) const
     return out;
 }
 
+QStringList PortalTestServer::receivedTokens() const
+{
+    QStringList tokens;
+    for (const ReceivedRequest &request : _http.requests()) {
+        const QByteArray header = request.header("Authorization");
+        if (header.startsWith("Bearer "))
+            tokens.append(QString::fromUtf8(header.mid(7)));
+    }
+    return tokens;
+}
+
 QString PortalTestServer::pathOf(const ReceivedRequest &request) const
 {
     const QString path = QUrl(QString::fromUtf8(request.target)).path();
@@ -178,7 +189,8 @@ TestReply PortalTestServer::refusal(int status, const QString &code, const QStri
 
 QString PortalTestServer::issueToken(const QString &email)
 {
-    const QString token = QStringLiteral("portal-token-%1").arg(++_issued);
+    const QString token = QStringLiteral("portal-token-%1-%2").arg(QString::number(_http.serverPort()),
+                                                                   QString::number(++_issued));
     _tokens.insert(token, email);
     return token;
 }

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -84,6 +85,10 @@ public:
     int release(const QString &path);
 
     [[nodiscard]] const QList<ReceivedRequest> &requests() const { return _http.requests(); }
+    // The bearer tokens of every request, in order (a request without one
+    // is left out). Tokens name the server's port, so two servers never
+    // issue the same one.
+    [[nodiscard]] QStringList receivedTokens() const;
     // The requests of one path (as for `force`).
     [[nodiscard]] QList<ReceivedRequest> requestsTo(const QString &path) const;
     [[nodiscard]] TestHttpServer &http() { return _http; }

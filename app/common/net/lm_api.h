@@ -62,6 +62,8 @@ public:
     LmApi &operator=(const LmApi &) = delete;
 
     [[nodiscard]] bool isSetUp() const { return _base.has_value(); }
+    // The API root requests go to; none while not set up.
+    [[nodiscard]] const std::optional<QString> &base() const { return _base; }
 
     [[nodiscard]] QCoro::Task<LmLoginResult> login(QString email, QString password);
     [[nodiscard]] QCoro::Task<LmLoginResult> loginTwoFactor(QString challengeToken, QString code);

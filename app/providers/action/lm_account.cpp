@@ -13,6 +13,7 @@
 #include "app/providers/action/store_action.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
+#include "app/providers/state/navigation_state.h"
 #include "app/providers/state/run_state.h"
 #include "app/state/global_state.h"
 
@@ -79,21 +80,61 @@ Json textOrNull(const std::optional<QString> &text)
     return text ? Json(text->toStdString()) : Json();
 }
 
-LmAccountState startState(const AccountPortalEndpoints &endpoints)
+LmAccountState startState(const AccountPortalInUse &service)
 {
     LmAccountState state;
-    state.setUp = accountPortalBase(endpoints).has_value();
-    state.links = LmLinks::defaults(endpoints);
+    state.setUp = accountPortalBase(service.endpoints).has_value();
+    state.userService = state.setUp && service.source == AccountPortalSource::user;
+    state.links = LmLinks::defaults(service.endpoints);
     return state;
+}
+
+// The client of a service, telling the log once when the user's address is
+// refused (the build's was checked when it was built).
+std::shared_ptr<LmApi> makeApi(const AccountPortalEndpoints &user, const AccountPortalInUse &service)
+{
+    if (accountPortalBaseRefused(user)) {
+        commonPrint().log(QStringLiteral("The account portal's address is not a secure address and is not used: ")
+                              + maskedUrl(QUrl(user.apiBase.trimmed())),
+                          LogLevel::warning);
+    }
+    const QString version =
+        globalState().hasPackageInfo() ? globalState().packageInfo().version : QStringLiteral("1.0.1");
+    return std::make_shared<LmApi>(accountPortalBase(service.endpoints), version);
+}
+
+// The stored session of the service with this API root: the token only
+// beside the root it was issued by.
+Json sessionRecord(const std::optional<QString> &service)
+{
+    Json record = Json::object();
+    record["service"] = textOrNull(service);
+    return record;
 }
 
 } // namespace lm_account_detail
 
 using namespace lm_account_detail;
 
+LmServiceRefused::LmServiceRefused(PortalAddressFault fault)
+    : std::runtime_error("the account service address is refused")
+    , _fault(fault)
+{
+}
+
+const cells::Provider<AccountPortalEndpoints> builtAccountPortalProvider{
+    "builtAccountPortalProvider", [](cells::Ref &) { return builtAccountPortal(); }};
+
+const cells::Provider<AccountPortalInUse> accountPortalInUseProvider{
+    "accountPortalInUseProvider", [](cells::Ref &ref) {
+        return accountPortalInUse(
+            ref.watch(lookupEndpointsProvider.select([](const LookupEndpoints &e) { return e.accountPortal; })),
+            ref.watch(builtAccountPortalProvider));
+    }};
+
 LmAccountState LmAccountStateNotifier::build(cells::Ref &ref)
 {
-    return startState(ref.read(lookupEndpointsProvider).accountPortal);
+    return startState(ref.read(accountPortalInUseProvider));
 }
 
 const cells::NotifierProvider<LmAccountStateNotifier> lmAccountStateProvider{"lmAccountStateProvider",
@@ -102,15 +143,7 @@ const cells::NotifierProvider<LmAccountStateNotifier> lmAccountStateProvider{"lm
 const cells::Provider<std::shared_ptr<LmApi>> lmApiProvider{
     "lmApiProvider",
     [](cells::Ref &ref) {
-        const AccountPortalEndpoints endpoints = ref.read(lookupEndpointsProvider).accountPortal;
-        if (accountPortalBaseRefused(endpoints)) {
-            commonPrint().log(QStringLiteral("The account portal's address is not a secure address and is not used: ")
-                                  + maskedUrl(QUrl(endpoints.apiBase.trimmed())),
-                              LogLevel::warning);
-        }
-        const QString version =
-            globalState().hasPackageInfo() ? globalState().packageInfo().version : QStringLiteral("1.0.1");
-        return std::make_shared<LmApi>(accountPortalBase(endpoints), version);
+        return makeApi(ref.read(lookupEndpointsProvider).accountPortal, ref.read(accountPortalInUseProvider));
     },
     cells::Lifetime::keepAlive};
 
@@ -141,8 +174,11 @@ LmAccount::LmAccount(cells::ProviderContainer &container, std::shared_ptr<LmApi>
     : _container(container)
     , _api(std::move(api))
     , _timers(timers)
-    , _state(startState(container.read(lookupEndpointsProvider).accountPortal))
+    , _state(startState(container.read(accountPortalInUseProvider)))
 {
+    _serviceChanges = container.listen(accountPortalInUseProvider, [this](const AccountPortalInUse &next) {
+        cells::spawn(_switchService(next), QStringLiteral("LmAccount switching the service"));
+    });
 }
 
 LmAccount::~LmAccount() = default;
@@ -183,6 +219,14 @@ QCoro::Task<> LmAccount::init()
         co_return;
     if (!record.is_object())
         record = Json::object();
+    // A session of another service, or one that does not say whose it is,
+    // is never sent here: the start is signed out, and the stored token goes.
+    if (textAt(record, "service") != _api->base()) {
+        const bool held = record.contains("token") || record.contains("email");
+        record = Json::object();
+        if (held)
+            cells::spawn(_save(sessionRecord(_api->base())), QStringLiteral("LmAccount dropping another session"));
+    }
     _state.email = textAt(record, "email");
     _state.subscriptionId = textAt(record, "subscriptionId");
     _state.profileId = idAt(record, "profileId");
@@ -491,7 +535,7 @@ QCoro::Task<> LmAccount::logout(LmLogoutOptions options)
     _state.stage = LmAuthStage::loggedOut;
     _publish();
     // The record keeps only the e-mail.
-    Json record = Json::object();
+    Json record = sessionRecord(api->base());
     record["email"] = textOrNull(_state.email);
     co_await _save(std::move(record));
     if (!weak.lock())
@@ -503,6 +547,73 @@ QCoro::Task<> LmAccount::logout(LmLogoutOptions options)
             co_await api->logout(*token);
         } catch (...) {
             // A token the service cannot revoke now expires there by itself.
+        }
+    }
+}
+
+void LmAccount::setUserService(const AccountPortalEndpoints &endpoints)
+{
+    AccountPortalEndpoints stored;
+    if (!endpoints.apiBase.trimmed().isEmpty()) {
+        if (const std::optional<PortalAddressFault> fault = checkAccountPortalAddress(endpoints.apiBase))
+            throw LmServiceRefused(*fault);
+        stored = AccountPortalEndpoints{.apiBase = endpoints.apiBase.trimmed(),
+                                        .site = isAccountPortalLink(endpoints.site) ? endpoints.site.trimmed() : QString(),
+                                        .support = isAccountPortalLink(endpoints.support) ? endpoints.support.trimmed()
+                                                                                          : QString()};
+    }
+    _container.notifier(lookupEndpointsProvider).update([&](LookupEndpoints e) {
+        e.accountPortal = stored;
+        return e;
+    });
+}
+
+QCoro::Task<> LmAccount::_switchService(AccountPortalInUse next)
+{
+    const std::weak_ptr<LmAccount> weak = weak_from_this();
+    const LmAccountState fresh = startState(next);
+    if (accountPortalBase(next.endpoints) == _api->base()) {
+        // The same service: only its links, or whose setting it is, changed.
+        _state.userService = fresh.userService;
+        _state.links = fresh.links;
+        _publish();
+        if (_state.setUp)
+            co_await _loadLinks();
+        co_return;
+    }
+    const std::optional<QString> token = _token;
+    const std::shared_ptr<LmApi> old = _api;
+    const std::optional<qint64> managedId = _state.profileId;
+    ++_session;
+    _stopTimer();
+    _token.reset();
+    _challengeToken.reset();
+    _api = makeApi(_container.read(lookupEndpointsProvider).accountPortal, next);
+    _state = fresh;
+    _state.stage = LmAuthStage::loggedOut;
+    _publish();
+    // The page table follows: the simple mode takes effect only with a
+    // service.
+    try {
+        _container.invalidate(navigationItemsStateProvider);
+    } catch (...) {
+        // No page table in this container: nothing to compute again.
+    }
+    if (_state.setUp)
+        cells::spawn(_loadLinks(), QStringLiteral("LmAccount._loadLinks"));
+    // Nothing of the old session stays stored: its token, e-mail, plan and
+    // profile belong to the old service.
+    co_await _save(sessionRecord(_api->base()));
+    if (!weak.lock())
+        co_return;
+    if (managedId)
+        co_await _detachProfile(*managedId);
+    if (token && weak.lock()) {
+        try {
+            co_await old->logout(*token);
+        } catch (...) {
+            // A token the old service cannot revoke now expires there by
+            // itself.
         }
     }
 }
@@ -536,7 +647,7 @@ QCoro::Task<> LmAccount::_detachProfile(qint64 id)
 
 QCoro::Task<> LmAccount::_persist()
 {
-    Json record = Json::object();
+    Json record = sessionRecord(_api->base());
     record["token"] = textOrNull(_token);
     record["email"] = textOrNull(_state.email);
     record["subscriptionId"] = textOrNull(_state.subscriptionId);

@@ -15,10 +15,18 @@
 // resumes after an await goes on only while the number is unchanged, so a
 // sync still waiting for the service when the user signs out is dropped
 // whole: nothing is stored, no profile written, no change published.
+//
+// The service is the one of `accountPortalInUseProvider`: the address the
+// user set (on the Developer page, by hand or by a restore), else the
+// build's. A change of address signs out of the old service (the token is
+// revoked there, the managed profile removed) and starts signed out at the
+// new one with a client of its own. The stored session names its service,
+// and a start never sends a stored token to another one.
 
 #include "app/common/tasks/serial_queue.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/models/account_portal.h"
+#include "platform/cells/container.h"
 #include "platform/cells/notifier.h"
 #include "platform/cells/provider.h"
 
@@ -27,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class LmApi;
 class QUrl;
@@ -83,10 +92,20 @@ public:
     // The user's own choice of plan, downloaded again at once.
     [[nodiscard]] QCoro::Task<> selectSubscription(QString id);
 
+    // Stores the user's own service in the settings document (its address
+    // checked as `accountPortalBase` checks it; a refused one raises
+    // `LmServiceRefused` and stores nothing); the change of service follows
+    // from the setting. An empty address clears the user's service, site
+    // and support link: the build's service, or none, is used again.
+    void setUserService(const AccountPortalEndpoints &endpoints);
+
     [[nodiscard]] const LmAccountState &state() const { return _state; }
 
 private:
     using Session = quint64;
+
+    // Signs out of the old service and starts at `next` (see the top).
+    [[nodiscard]] QCoro::Task<> _switchService(AccountPortalInUse next);
 
     [[nodiscard]] QCoro::Task<> _loadLinks();
     [[nodiscard]] QCoro::Task<> _onAuthenticated(QString token, QString email);
@@ -118,11 +137,30 @@ private:
     SerialQueue _saves;
     // The user was told that this session could not be stored.
     bool _toldNotStored = false;
+    // Last: ended before the members it calls into.
+    cells::Subscription _serviceChanges;
 };
 
-// The portal's client, made for the container's life with the address of
-// the settings as they are then (a changed address takes effect at the next
-// start) and the program's version.
+// A service address the account refuses to store.
+class LmServiceRefused : public std::runtime_error
+{
+public:
+    explicit LmServiceRefused(PortalAddressFault fault);
+    [[nodiscard]] PortalAddressFault fault() const { return _fault; }
+
+private:
+    PortalAddressFault _fault;
+};
+
+// The service the build ships with (`builtAccountPortal`); tests put
+// another one here.
+extern const cells::Provider<AccountPortalEndpoints> builtAccountPortalProvider;
+// The service in use: the settings document's, else the build's.
+extern const cells::Provider<AccountPortalInUse> accountPortalInUseProvider;
+
+// The portal's client for the service in use when it is first read, with
+// the program's version. `LmAccount` makes a client of its own for each
+// later service.
 extern const cells::Provider<std::shared_ptr<LmApi>> lmApiProvider;
 // Kept alive for the container's life.
 extern const cells::Provider<std::shared_ptr<LmAccount>> lmAccountProvider;

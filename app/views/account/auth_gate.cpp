@@ -27,11 +27,14 @@ LmAuthGate::LmAuthGate(cells::ProviderContainer &container, ProgramFactory progr
 
     // The simple mode's stored flag is read once, without waiting for it.
     cells::spawn(container.read(lmSimpleModeProvider)->init(), QStringLiteral("reading the simple mode"));
-    // The stored account is read once, and only when there is a portal to
-    // sign in to.
+    // The session lives as long as the program, so that it follows a
+    // change of service (the Developer page, a restore) from the first one
+    // on. The stored account is read once, and only when there is a portal
+    // to sign in to.
+    const std::shared_ptr<LmAccount> account = container.read(lmAccountProvider);
     const LmAccountState state = container.read(lmAccountStateProvider);
     if (state.setUp && state.stage == LmAuthStage::initializing)
-        cells::spawn(container.read(lmAccountProvider)->init(), QStringLiteral("reading the stored account"));
+        cells::spawn(account->init(), QStringLiteral("reading the stored account"));
 }
 
 LmAuthGate::~LmAuthGate()

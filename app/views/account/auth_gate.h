@@ -6,6 +6,9 @@
 // portal, and until the statement of terms is agreed, it shows the program
 // at once (see `gateContent`).
 //
+// The gate holds the account session (`lmAccountProvider`) from the start,
+// so a service set while the program runs is followed at once.
+//
 // Leaving the program deletes its navigator with every route on it and sets
 // the root navigator to none; showing the program again builds a new one
 // from the home page. A switch asked while a child handles an event (a

@@ -9,8 +9,13 @@
 LoginContent loginContent(cells::Ref &ref)
 {
     const LmAccountState account = ref.watch(lmAccountStateProvider);
+    LoginContent::WayOut wayOut = LoginContent::WayOut::none;
+    if (account.userService)
+        wayOut = accountPortalBase(ref.watch(builtAccountPortalProvider)) ? LoginContent::WayOut::toBuiltIn
+                                                                           : LoginContent::WayOut::withoutAccount;
     return {.form = account.stage == LmAuthStage::twoFactor ? LoginForm::twoFactor : LoginForm::password,
-            .email = account.email.value_or(QString())};
+            .email = account.email.value_or(QString()),
+            .wayOut = wayOut};
 }
 
 std::optional<QString> checkLoginEmail(const QString &email)

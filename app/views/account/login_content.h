@@ -17,6 +17,11 @@ struct LoginContent
     LoginForm form = LoginForm::password;
     // The e-mail the field starts with: the last one signed in, or "".
     QString email;
+    // The way out of a service the user set: none for the build's service;
+    // else clearing the address leads to the build's service, or to the
+    // program without an account.
+    enum class WayOut { none, toBuiltIn, withoutAccount };
+    WayOut wayOut = WayOut::none;
 
     friend bool operator==(const LoginContent &, const LoginContent &) = default;
 };

@@ -5,6 +5,7 @@
 #include "app/providers/action/lm_account.h"
 #include "app/icons/account_glyphs.h"
 #include "app/icons/glyph_icon.h"
+#include "app/l10n/l10n.h"
 #include "app/widgets/account_portal/lm_app_icon.h"
 #include "app/widgets/account_portal/lm_card.h"
 #include "app/widgets/account_portal/lm_style.h"
@@ -188,6 +189,11 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     _support->setIcon(accountglyphs::headset());
     _support->setOnPressed([this] { _openLink(Link::support); });
     layout->addWidget(_support, 0, Qt::AlignHCenter);
+    _clearServiceButton = textButton(QString(), column);
+    _clearServiceButton->setObjectName(QStringLiteral("lmLoginClearService"));
+    _clearServiceButton->setOnPressed([this] { _clearService(); });
+    _clearServiceButton->hide();
+    layout->addWidget(_clearServiceButton, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
     lookChanged();
@@ -232,6 +238,18 @@ void LmLoginPage::_setContent(const LoginContent &content)
         _emailStarted = true;
         _email->setText(content.email);
     }
+    const AppLocalizations &texts = currentAppLocalizations();
+    switch (content.wayOut) {
+    case LoginContent::WayOut::none:
+        break;
+    case LoginContent::WayOut::toBuiltIn:
+        _clearServiceButton->setLabel(texts.accountServiceClearToBuiltIn());
+        break;
+    case LoginContent::WayOut::withoutAccount:
+        _clearServiceButton->setLabel(texts.accountServiceClear());
+        break;
+    }
+    _clearServiceButton->setVisible(content.wayOut != LoginContent::WayOut::none);
     const bool changed = content.form != _form;
     _setForm(content.form);
     if (changed && _form == LoginForm::twoFactor)
@@ -270,6 +288,12 @@ void LmLoginPage::_goBack()
     _code->setText(QString());
     _setError(QString());
     cells::spawn(container().read(lmAccountProvider)->cancelTwoFactor(), QStringLiteral("going back to the sign-in"));
+}
+
+void LmLoginPage::_clearService()
+{
+    // The gate replaces this page at the change of service.
+    container().read(lmAccountProvider)->setUserService({});
 }
 
 void LmLoginPage::_openLink(Link link)

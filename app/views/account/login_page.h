@@ -9,6 +9,10 @@
 // service's refusal shows its text in the error line (anything else shows
 // "操作失败，请稍后重试"), and nothing is touched once the page has gone,
 // which a successful sign-in makes happen.
+//
+// While the service is one the user set (not the build's), a last button,
+// in the interface language, clears its address: nobody is locked out by an
+// address they set, restored or mistyped.
 
 #include "app/pages/screen.h"
 #include "app/views/account/login_content.h"
@@ -44,6 +48,8 @@ public:
     [[nodiscard]] Button *registerButton() const { return _register; }
     [[nodiscard]] Button *forgotButton() const { return _forgot; }
     [[nodiscard]] Button *supportButton() const { return _support; }
+    // Clears the service address the user set; hidden for the build's.
+    [[nodiscard]] Button *clearServiceButton() const { return _clearServiceButton; }
 
 protected:
     void lookChanged() override;
@@ -54,6 +60,7 @@ private:
     void _signIn();
     void _verifyCode();
     void _goBack();
+    void _clearService();
     enum class Link { registration, forgotPassword, support };
     void _openLink(Link link);
     // Runs one request; see the top of this file.
@@ -81,4 +88,5 @@ private:
     Button *_register = nullptr;
     Button *_forgot = nullptr;
     Button *_support = nullptr;
+    Button *_clearServiceButton = nullptr;
 };

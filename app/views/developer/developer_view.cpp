@@ -2,7 +2,9 @@
 
 #include "app/widgets/support/status_messages.h"
 #include "app/l10n/l10n.h"
+#include "app/providers/action/lm_account.h"
 #include "app/providers/action/settings_action.h"
+#include "app/providers/settings_cells.h"
 #include "app/providers/action/store_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
@@ -42,6 +44,11 @@ DeveloperView::DeveloperView(QWidget *parent)
          plainRow(texts.clearData(), [this] { cells::spawn(clearData(), QStringLiteral("clear data")); }),
          plainRow(texts.pruneCache(), [this] { cells::spawn(pruneCache(), QStringLiteral("prune cache")); })},
         texts.options()));
+    auto *service = new QWidget;
+    _serviceLayout = new QVBoxLayout(service);
+    _serviceLayout->setContentsMargins(0, 0, 0, 0);
+    _serviceLayout->setSpacing(0);
+    layout->addWidget(service);
     layout->addStretch(1);
 
     auto *body = new ScrollView;
@@ -50,7 +57,71 @@ DeveloperView::DeveloperView(QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(new BaseScaffold(this, texts.developerMode(), new AppBarClearance(nullptr, body)));
 
-    watch().part([this](cells::Ref &ref) { _mode->setValue(developerContent(ref).developerMode); });
+    watch().part([this](cells::Ref &ref) { _setContent(developerContent(ref)); });
+}
+
+void DeveloperView::_setContent(const DeveloperContent &content)
+{
+    _mode->setValue(content.developerMode);
+    if (_content && _content->userService == content.userService && _content->builtAddress == content.builtAddress)
+        return;
+    _content = content;
+    // The rows hold their values: a change lays the section out anew.
+    while (QLayoutItem *item = _serviceLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const AppLocalizations &texts = currentAppLocalizations();
+    const AccountPortalEndpoints &own = content.userService;
+    const QPointer<DeveloperView> self(this);
+    const auto onEntered = [self](std::function<void(AccountPortalEndpoints &, const QString &)> apply) {
+        return [self, apply = std::move(apply)](const std::optional<QString> &entered) {
+            if (self && entered)
+                self->_setService([&](AccountPortalEndpoints &e) { apply(e, *entered); });
+        };
+    };
+    auto *address = ListItem::input(
+        RowText::title(texts.accountServiceAddress()), RowText::subtitle(serviceAddressText(content)),
+        {.dialogTitle = texts.accountServiceAddress(),
+         .value = own.apiBase.trimmed(),
+         .onChanged = onEntered([](AccountPortalEndpoints &e, const QString &text) { e.apiBase = text; }),
+         .resetValue = QString(),
+         .validator = &checkServiceAddress});
+    address->setObjectName(QStringLiteral("developerServiceAddress"));
+    QList<QWidget *> rows{address};
+    // The site and the support link belong to the user's own address.
+    if (!own.apiBase.trimmed().isEmpty()) {
+        const auto linkRow = [&](const QString &title, const QString &value, const char *name,
+                                 QString AccountPortalEndpoints::*field) {
+            auto *row = ListItem::input(
+                RowText::title(title), value.isEmpty() ? nullptr : RowText::subtitle(value),
+                {.dialogTitle = title,
+                 .value = value,
+                 .onChanged = onEntered([field](AccountPortalEndpoints &e, const QString &text) { e.*field = text; }),
+                 .resetValue = QString(),
+                 .validator = &checkServiceLink});
+            row->setObjectName(QLatin1String(name));
+            rows.append(row);
+        };
+        linkRow(texts.accountServiceSite(), own.site.trimmed(), "developerServiceSite", &AccountPortalEndpoints::site);
+        linkRow(texts.accountServiceSupport(), own.support.trimmed(), "developerServiceSupport",
+                &AccountPortalEndpoints::support);
+    }
+    _serviceLayout->addWidget(generateSectionV3(rows, texts.accountService()));
+}
+
+void DeveloperView::_setService(const std::function<void(AccountPortalEndpoints &)> &change)
+{
+    AccountPortalEndpoints next = container().read(lookupEndpointsProvider).accountPortal;
+    change(next);
+    try {
+        action(lmAccountProvider)->setUserService(next);
+    } catch (const LmServiceRefused &) {
+        // The dialog's check refuses such an address before it is entered.
+    }
 }
 
 void DeveloperView::postTestMessages()

@@ -1,8 +1,12 @@
 #pragma once
 
 // The developer page: the developer-mode switch (switching it off leaves
-// the page open) and the test tools: four notices, a burst of log lines,
-// clearing all data after a question, and pruning orphaned files.
+// the page open), the test tools (four notices, a burst of log lines,
+// clearing all data after a question, and pruning orphaned files) and the
+// account service: its address, and while the user set one, its web site
+// and support link. A refused address or link keeps its dialog open with
+// the reason and stores nothing; an empty address (or Reset) clears the
+// user's service.
 
 #include "app/views/developer/developer_content.h"
 
@@ -10,7 +14,11 @@
 
 #include <QCoroTask>
 
+#include <functional>
+#include <optional>
+
 class ListItem;
+class QVBoxLayout;
 
 class DeveloperView : public Screen
 {
@@ -22,9 +30,15 @@ public:
     [[nodiscard]] ListItem *modeRow() const { return _mode; }
 
 private:
+    void _setContent(const DeveloperContent &content);
+    // Stores the user's service with one part changed.
+    void _setService(const std::function<void(AccountPortalEndpoints &)> &change);
+
     void postTestMessages();
     QCoro::Task<> clearData();
     QCoro::Task<> pruneCache();
 
     ListItem *_mode = nullptr;
+    QVBoxLayout *_serviceLayout = nullptr;
+    std::optional<DeveloperContent> _content;
 };

@@ -43,12 +43,13 @@ ToolsContent toolsContent(cells::Ref &ref)
     ToolsContent content;
     content.locale = settings.locale;
     content.loadedLocale = localeName(ref.watch(loadedLocaleProvider));
-    content.account = toolsAccountItem(ref);
-    content.simpleMode = ref.watch(lmSimpleModeFlagProvider);
-    content.simpleModeEnabled = ref.watch(lmAccountStateProvider.select(&LmAccountState::setUp));
-    content.sections.append({.id = ToolsSectionId::account,
-                             .rows = {{.kind = ToolsRowKind::account},
-                                      row(ToolsRowKind::simpleMode, AppGlyphs::lightning())}});
+    if (ref.watch(lmAccountStateProvider.select(&LmAccountState::setUp))) {
+        content.account = toolsAccountItem(ref);
+        content.simpleMode = ref.watch(lmSimpleModeFlagProvider);
+        content.sections.append({.id = ToolsSectionId::account,
+                                 .rows = {{.kind = ToolsRowKind::account},
+                                          row(ToolsRowKind::simpleMode, AppGlyphs::lightning())}});
+    }
 
     if (!more.navigationItems.isEmpty()) {
         ToolsSectionContent section{.id = ToolsSectionId::more};

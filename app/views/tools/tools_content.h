@@ -1,8 +1,9 @@
 #pragma once
 
 // What the tools page shows: its sections in page order, each with its
-// rows. Read from the settings (language, developer mode) and the further
-// pages the current layout keeps out of the dock or sidebar.
+// rows. Read from the settings (language, developer mode), the further
+// pages the current layout keeps out of the dock or sidebar, and whether an
+// account service is set up: without one there is no account section.
 
 #include "app/enum/ui_enums.h"
 #include "app/models/glyph.h"
@@ -22,8 +23,7 @@ struct LmSubscription;
 enum class ToolsSectionId { account, more, settings, other };
 
 enum class ToolsRowKind {
-    // The account row: the sign-in's e-mail and plan, or that there is no
-    // account service.
+    // The account row: the sign-in's e-mail and plan.
     account,
     // The simple-mode switch under the account row.
     simpleMode,
@@ -74,10 +74,8 @@ struct ToolsContent
     QString loadedLocale;
     // What the account row shows.
     LmAccountItemContent account;
-    // The simple-mode switch: the stored flag, and whether it can change
-    // (only while the account portal is set up).
+    // The simple-mode switch's stored flag.
     bool simpleMode = true;
-    bool simpleModeEnabled = false;
 
     friend bool operator==(const ToolsContent &, const ToolsContent &) = default;
 };

@@ -104,21 +104,15 @@ QWidget *ToolsView::makeRow(const ToolsRowContent &row)
         return lmAccountItem(_content.account, [this] { cells::spawn(signOut(), QStringLiteral("signing out")); });
     case ToolsRowKind::simpleMode: {
         // The switch alone changes the flag: the row has no tap of its own.
-        // Without a portal the switch takes no press.
         using lmtext::text;
-        const bool enabled = _content.simpleModeEnabled;
-        std::function<void(bool)> onChanged;
-        if (enabled)
-            onChanged = [this](bool on) {
-                cells::spawn(action(lmSimpleModeProvider)->update(on), QStringLiteral("simple mode"));
-            };
-        auto *toggle = new CommonSwitch(_content.simpleMode, std::move(onChanged));
+        auto *toggle = new CommonSwitch(_content.simpleMode, [this](bool on) {
+            cells::spawn(action(lmSimpleModeProvider)->update(on), QStringLiteral("simple mode"));
+        });
         toggle->setObjectName(QStringLiteral("toolsSimpleModeSwitch"));
         toggle->setAccessibleName(text(lmtext::kSimpleMode));
         auto *item = new ListItem({.leading = leading,
                                    .title = RowText::title(text(lmtext::kSimpleMode)),
-                                   .subtitle = RowText::subtitle(text(enabled ? lmtext::kSimpleModeDesc
-                                                                              : lmtext::kNotSetUp)),
+                                   .subtitle = RowText::subtitle(text(lmtext::kSimpleModeDesc)),
                                    .trailing = toggle});
         item->setObjectName(QStringLiteral("toolsSimpleMode"));
         return item;

@@ -71,7 +71,7 @@ TEST_F(LmAccountTest, TheStoredRecordDecidesTheStartWhateverItsFieldsHold)
         // The stage is set while the first sync still waits for the portal.
         portal.hold(QStringLiteral("subscriptions"));
         portal.hold(QStringLiteral("bootstrap"));
-        awaitTask(prefs->saveLmAccount(c.record));
+        awaitTask(prefs->saveLmAccount(sessionOf(c.record)));
         auto fresh = std::make_shared<LmAccount>(container(), container().read(lmApiProvider), timers);
         awaitTask(fresh->init());
         EXPECT_EQ(fresh->state().stage, c.stage);
@@ -117,7 +117,7 @@ TEST_F(LmAccountTest, TheSyncChoosesTheStoredUsablePlanElseTheLatestExpiry)
         Json record{{"token", portal.issueToken(kEmail).toStdString()}, {"email", kEmail.toStdString()}};
         if (c.stored)
             record["subscriptionId"] = c.stored->toStdString();
-        awaitTask(prefs->saveLmAccount(record));
+        awaitTask(prefs->saveLmAccount(sessionOf(record)));
         awaitTask(fresh->init());
         ASSERT_TRUE(spinUntil([&] { return !fresh->state().busy; }));
         EXPECT_EQ(fresh->state().subscriptionId, c.chosen);
@@ -286,7 +286,7 @@ TEST_F(LmAccountTest, ARefusedTokenSignsOutWithoutRevokingAndStopsTheProxyOnce)
     ASSERT_FALSE(setup->runRequests.isEmpty());
     EXPECT_FALSE(setup->runRequests.contains(true));
     EXPECT_FALSE(container().read(isStartProvider));
-    EXPECT_EQ(storedRecord(), (Json{{"email", kEmail.toStdString()}}));
+    EXPECT_EQ(storedRecord(), sessionOf(Json{{"email", kEmail.toStdString()}}));
 }
 
 TEST_F(LmAccountTest, SigningOutRevokesTheTokenAndRemovesTheManagedProfile)
@@ -304,7 +304,7 @@ TEST_F(LmAccountTest, SigningOutRevokesTheTokenAndRemovesTheManagedProfile)
     ASSERT_EQ(revokes.size(), 1);
     EXPECT_EQ(revokes.front().header("Authorization"), "Bearer " + QByteArray::fromStdString(token));
     EXPECT_FALSE(portal.tokenValid(QString::fromStdString(token)));
-    EXPECT_EQ(storedRecord(), (Json{{"email", kEmail.toStdString()}}));
+    EXPECT_EQ(storedRecord(), sessionOf(Json{{"email", kEmail.toStdString()}}));
 }
 
 TEST_F(LmAccountTest, ASyncAnsweredAfterTheSignOutIsDroppedWhole)
@@ -326,7 +326,7 @@ TEST_F(LmAccountTest, ASyncAnsweredAfterTheSignOutIsDroppedWhole)
     EXPECT_EQ(state().stage, LmAuthStage::loggedOut);
     EXPECT_TRUE(profiles().isEmpty());
     EXPECT_EQ(downloadsOf(QStringLiteral("A")), 0);
-    EXPECT_EQ(storedRecord(), (Json{{"email", kEmail.toStdString()}}));
+    EXPECT_EQ(storedRecord(), sessionOf(Json{{"email", kEmail.toStdString()}}));
 }
 
 TEST_F(LmAccountTest, TheSyncRunsEveryHalfHourWhileSignedIn)

@@ -126,21 +126,23 @@ protected:
             credentials);
     }
 
-    // The container, made on first use over the portal address `apiBase`.
+    // The container, made on first use over the portal address `apiBase`
+    // (as the user's) and `moreOverrides`.
     cells::ProviderContainer &container()
     {
         if (!hasCells()) {
             LookupEndpoints endpoints;
             endpoints.accountPortal.apiBase = apiBase;
             cells::ProviderContainer &c = makeContainer(
-                {coreHandlerProvider.overrideWithValue(core),
+                QList<cells::Override>{coreHandlerProvider.overrideWithValue(core),
                  setupActionProvider.overrideWith([this](cells::Ref &ref) { return setupFor(ref.container()); }),
                  clashProvidersActionProvider.overrideWithValue(std::shared_ptr<ClashProvidersAction>(providers)),
                  preferencesStoreProvider.overrideWithValue(prefs),
                  lookupEndpointsProvider.overrideWithValue(endpoints),
                  lmAccountProvider.overrideWith([this](cells::Ref &ref) {
                      return std::make_shared<LmAccount>(ref.container(), ref.read(lmApiProvider), timers);
-                 })});
+                 })}
+                + moreOverrides);
             _container = &c;
             setup->onRun = [&c](bool running) {
                 c.notifier(runTimeProvider).setValue(running ? std::optional<qint64>(5) : std::nullopt);
@@ -176,6 +178,17 @@ protected:
         settle();
     }
 
+    // `record` as a session of the service at `apiBase` stores it: the
+    // service's API root first.
+    [[nodiscard]] Json sessionOf(const Json &record) const
+    {
+        Json session{{"service", accountPortalBase(AccountPortalEndpoints{.apiBase = apiBase}).value_or(QString())
+                                     .toStdString()}};
+        for (const auto &[key, value] : record.items())
+            session[key] = value;
+        return session;
+    }
+
     // Signed in from a stored record with a valid token, the subscription id
     // `subscriptionId` (none: not stored), before the first sync.
     void startStored(const std::optional<QString> &subscriptionId = std::nullopt,
@@ -186,7 +199,7 @@ protected:
             record["subscriptionId"] = subscriptionId->toStdString();
         if (profileId)
             record["profileId"] = *profileId;
-        awaitTask(prefs->saveLmAccount(record));
+        awaitTask(prefs->saveLmAccount(sessionOf(record)));
         awaitTask(account().init());
         settle();
     }
@@ -226,6 +239,7 @@ protected:
     SteppedTimerSource timers;
     PortalTestServer portal;
     QString apiBase;
+    QList<cells::Override> moreOverrides;
     QString home;
 
 private:

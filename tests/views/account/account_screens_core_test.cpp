@@ -258,7 +258,7 @@ TEST_F(AccountScreensCoreTest, SigningOutFromToolsEmptiesTheProfilesAndRevokesTh
     EXPECT_TRUE(setup->runRequests.contains(false));
     EXPECT_FALSE(setup->runRequests.contains(true));
     EXPECT_FALSE(container().read(isStartProvider));
-    EXPECT_EQ(storedRecord(), (Json{{"email", kEmail.toStdString()}}));
+    EXPECT_EQ(storedRecord(), sessionOf(Json{{"email", kEmail.toStdString()}}));
 }
 
 } // namespace accountscreenscoretest

@@ -48,11 +48,11 @@ bool spinUntil(F done)
     return done();
 }
 
+// The service as a build ships it: the page without the way out of a
+// service the user set.
 ScreenScene::Options optionsFor(const QString &apiBase, QList<cells::Override> more = {})
 {
-    LookupEndpoints endpoints;
-    endpoints.accountPortal.apiBase = apiBase;
-    QList<cells::Override> overrides{lookupEndpointsProvider.overrideWithValue(endpoints),
+    QList<cells::Override> overrides{builtAccountPortalProvider.overrideWithValue(AccountPortalEndpoints{.apiBase = apiBase}),
                                      lmUrlOpenerProvider.overrideWithValue(LmUrlOpener([](const QUrl &) {}))};
     overrides.append(std::move(more));
     return ScreenScene::Options{.overrides = std::move(overrides)};

@@ -1,7 +1,7 @@
-// The Tools page's simple-mode switch under the account row: on, off and
-// disabled without a portal, its look, and a press that changes the page
-// table through the simple mode (the Tools page then lists no More
-// section).
+// The Tools page's simple-mode switch under the account row: on and off,
+// its look, and a press that changes the page table through the simple mode
+// (the Tools page then lists no More section); without a portal the page
+// has no account section at all.
 
 #include "app/common/settings/memory_credential_store.h"
 #include "app/common/settings/preferences.h"
@@ -137,26 +137,25 @@ TEST(ToolsSimpleMode, TheSwitchTurnsTheSimpleModeOffAndOn)
     EXPECT_EQ(s.scene.container().read(navigationItemsStateProvider).value.size(), 2);
 }
 
-TEST(ToolsSimpleMode, WithoutAPortalTheSwitchIsDisabledAndSaysSo)
+// Without a service there is nothing to do in an account section: no
+// header, no account row, no switch; the page table is the full one,
+// whatever the stored flag says.
+TEST(ToolsSimpleMode, WithoutAPortalThereIsNoAccountSection)
 {
     SwitchScene s({400, 900}, false);
-    ASSERT_NE(s.toggle(), nullptr);
-    EXPECT_FALSE(s.toggle()->isActive());
-    bool saysNotSetUp = false;
+    EXPECT_EQ(s.toggle(), nullptr);
+    EXPECT_EQ(s.sections(), (QList<ToolsSectionId>{ToolsSectionId::more, ToolsSectionId::settings,
+                                                     ToolsSectionId::other}));
+    QStringList shown;
     for (QWidget *widget : s.page->findChildren<QWidget *>()) {
-        if (auto *text = dynamic_cast<RowText *>(widget); text && text->text() == QStringLiteral("账号服务未设置"))
-            saysNotSetUp = true;
+        if (auto *text = dynamic_cast<RowText *>(widget); text && text->isVisibleTo(s.page))
+            shown.append(text->text());
     }
-    EXPECT_TRUE(saysNotSetUp);
+    for (const QString &absent : {QStringLiteral("我的账号"), QStringLiteral("账号服务未设置"), QStringLiteral("简洁模式")})
+        EXPECT_FALSE(shown.contains(absent)) << absent.toStdString();
+    EXPECT_TRUE(s.scene.container().read(lmSimpleModeFlagProvider));
     EXPECT_EQ(s.scene.container().read(navigationItemsStateProvider).value.size(), 9)
         << "without a portal the table is the full one, whatever the flag";
-    QTest::mouseClick(s.scene.window().windowHandle(), Qt::LeftButton, {},
-                      s.toggle()->mapTo(&s.scene.window(), s.toggle()->rect().center()));
-    s.scene.settle();
-    EXPECT_TRUE(s.scene.container().read(lmSimpleModeFlagProvider));
-    s.scene.expectLooksLike(QStringLiteral("tools-switch-disabled-400"));
-    s.scene.setBrightness(colour::Brightness::dark);
-    s.scene.expectLooksLike(QStringLiteral("tools-switch-disabled-400-dark"));
 }
 
 } // namespace toolssimplemodetest

@@ -4,6 +4,8 @@
 #include "app/models/profile.h"
 #include "tests/support/fixed_simple_mode_flag.h"
 #include "app/pages/navigation/pages_navigation.h"
+#include "app/models/lookup_endpoints.h"
+#include "app/providers/action/lm_account.h"
 #include "app/providers/action/settings_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
@@ -11,6 +13,8 @@
 #include "app/providers/state/navigation_state.h"
 
 #include "platform/cells/cells.h"
+
+#include "tests/common/net/test_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +32,13 @@ const cells::Provider<ToolsContent> contentCell{"toolsContentTest", [](cells::Re
 // setting and the simple-mode flag of the test's own.
 struct ToolsFixture
 {
-    ToolsFixture(double width, bool openLogs, bool simpleMode = false)
+    ToolsFixture(double width, bool openLogs, bool simpleMode = false, QList<cells::Override> more = {})
         : english((void(AppLocalizations::load(Locale(QStringLiteral("en")))), true))
-        , container({navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
-                     simpleModeFlagProvider.overrideWithValue(std::shared_ptr<const SimpleModeFlag>(flag)),
-                     profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1}})})
+        , container(QList<cells::Override>{
+                        navigationTableProvider.overrideWithValue(std::shared_ptr<const PageTable>(navigation())),
+                        simpleModeFlagProvider.overrideWithValue(std::shared_ptr<const SimpleModeFlag>(flag)),
+                        profilesProvider.overrideWithValue(QList<Profile>{Profile{.id = 1}})}
+                    + more)
     {
         flag->setOn(simpleMode);
         flag->bind(&container);
@@ -102,11 +108,11 @@ TEST(ToolsContent, MoreListFollowsWidthLogsAndSimpleMode)
         const ToolsSectionContent *more = section(content, S::more);
         if (c.more.isEmpty()) {
             EXPECT_EQ(more, nullptr);
-            EXPECT_EQ(sectionsOf(content), (QList<S>{S::account, S::settings, S::other}));
+            EXPECT_EQ(sectionsOf(content), (QList<S>{S::settings, S::other}));
             continue;
         }
         ASSERT_NE(more, nullptr);
-        EXPECT_EQ(sectionsOf(content), (QList<S>{S::account, S::more, S::settings, S::other}));
+        EXPECT_EQ(sectionsOf(content), (QList<S>{S::more, S::settings, S::other}));
         QList<L> labels;
         for (const ToolsRowContent &row : more->rows) {
             labels.append(row.label);
@@ -115,6 +121,58 @@ TEST(ToolsContent, MoreListFollowsWidthLogsAndSimpleMode)
             EXPECT_EQ(row.forceFull, row.label != L::resources && row.label != L::logs) << int(row.label);
         }
         EXPECT_EQ(labels, c.more);
+    }
+}
+
+// The account section (the account row and the simple-mode switch) stands
+// first only while a service is set up, whether the build's or the user's;
+// without one a user has nothing to do there. It comes and goes with the
+// service. The addresses are closed ports on 127.0.0.1: nothing leaves the
+// machine.
+TEST(ToolsContent, TheAccountSectionShowsOnlyWithAService)
+{
+    const QString built = TestHttpServer::closedUrl(QStringLiteral("/built/"));
+    const QString own = TestHttpServer::closedUrl(QStringLiteral("/own/"));
+    const QString refused = QStringLiteral("http://portal.example.test/");
+    const struct
+    {
+        const char *name;
+        QString built;
+        QString user;
+        bool shown;
+    } cases[] = {
+        {"no service", {}, {}, false},
+        {"the build's", built, {}, true},
+        {"the user's", {}, own, true},
+        {"a refused one of the user's", {}, refused, false},
+        {"a refused one of the user's over the build's", built, refused, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsFixture f(1200, true, false,
+                       {builtAccountPortalProvider.overrideWithValue(AccountPortalEndpoints{.apiBase = c.built})});
+        // The session follows the service as the sign-in gate keeps it.
+        (void)f.container.read(lmAccountProvider);
+        const auto setUser = [&](const QString &address) {
+            f.container.notifier(lookupEndpointsProvider).update([&](LookupEndpoints e) {
+                e.accountPortal.apiBase = address;
+                return e;
+            });
+        };
+        setUser(c.user);
+        const ToolsContent content = f.content();
+        ASSERT_FALSE(content.sections.isEmpty());
+        EXPECT_EQ(content.sections.first().id == S::account, c.shown);
+        EXPECT_EQ(sectionsOf(content).count(S::account), c.shown ? 1 : 0);
+        if (c.shown)
+            EXPECT_EQ(kindsOf(content.sections.first()), (QList<K>{K::account, K::simpleMode}));
+        EXPECT_TRUE(content.sections.first().isFirst);
+        // A service set in the window brings the section; clearing it takes
+        // it away again unless the build has one.
+        setUser(own);
+        EXPECT_EQ(f.content().sections.first().id, S::account);
+        setUser(QString());
+        EXPECT_EQ(f.content().sections.first().id == S::account, !c.built.isEmpty());
     }
 }
 
