@@ -4,6 +4,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/core/completion.h"
 #include "app/l10n/l10n.h"
+#include "tests/support/await_task.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 
@@ -12,7 +13,6 @@
 #include "platform/cells/cells.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,17 +22,10 @@ namespace applicationstatetest {
 
 using namespace std::chrono_literals;
 
-// Runs the event loop until `done` holds; false after 10 s.
+// Runs the event loop until `done` holds (or the hang guard ends the wait).
 bool settle(const std::function<bool()> &done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return spinUntil(done);
 }
 
 // Lets posted work run, for checks that something did not happen.

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/common/system/system_dns_coordinator.h"
 #include "app/pages/services/dialog_service.h"
 #include "app/widgets/support/status_messages.h"
 #include "app/l10n/l10n.h"
@@ -29,6 +30,7 @@
 #include "app/providers/action/lm_account.h"
 #include "app/views/account/login_page.h"
 #include "tests/bootstrap/startup_fakes.h"
+#include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/screen_scene.h"
@@ -41,7 +43,6 @@
 #include "platform/ui/route/window_overlay.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -87,10 +88,7 @@ protected:
         delete app.data();
         scene.reset();
         // The system DNS step the app-state manager started runs out.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(spinUntil([] { return systemDnsCoordinator().idle().isFinished(); }));
         installDialogs(std::move(previousDialogs));
     }
 

@@ -248,8 +248,7 @@ TEST_F(BootstrapTest, ASecondCopyAsksForTheWindowOrHandsItsLinkOverThenEndsQuiet
 
         EXPECT_EQ(awaitTask(l.bootstrap->init(14)), nullptr);
         // The running copy answers before it acts on its own thread.
-        for (int i = 0; i < 1000 && running.activations.load() + running.links().size() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(spinUntil([&] { return running.activations.load() + running.links().size() > 0; }));
         EXPECT_EQ(running.activations.load(), c.activations);
         EXPECT_EQ(running.links(), c.links);
         EXPECT_EQ(l.exits, QList<int>{0});

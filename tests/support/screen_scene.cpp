@@ -116,6 +116,16 @@ void ScreenScene::settle()
     }
 }
 
+void ScreenScene::paintNow()
+{
+    // The platform queues the window's exposure and activation for the event
+    // loop; until they are delivered, no paint reaches the window.
+    QCoreApplication::processEvents();
+    settle();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(_window.get(), &request);
+}
+
 QImage ScreenScene::render()
 {
     settle();

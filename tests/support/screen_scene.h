@@ -96,6 +96,9 @@ public:
     // Runs what waits: frames until nothing moves, posted events and late
     // deletions. Delays on the clock wait for `clock().advance(…)`.
     void settle();
+    // Takes the platform's queued window events, settles and paints what
+    // waits at once, as the window's next update would.
+    void paintNow();
     // Settles and grabs the window at device pixel ratio 1 as ARGB32.
     [[nodiscard]] QImage render();
     // Settles, renders and compares with the golden `name` of the area;

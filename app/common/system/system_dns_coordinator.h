@@ -63,6 +63,8 @@ public:
     // The last step: the change is no longer wanted, the stored list goes
     // back. Later calls change nothing.
     QFuture<void> shutdown();
+    // Finishes when every step queued so far has; queues nothing.
+    [[nodiscard]] QFuture<void> idle() const { return _queue.tail(); }
 
     [[nodiscard]] const QString &resolverAddress() const { return _resolverAddress; }
 

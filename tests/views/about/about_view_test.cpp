@@ -335,10 +335,10 @@ TEST_F(AboutUpdateCheck, ASecondPressWhileItRunsAsksNothingAndTheFlagLastsASecon
     EXPECT_FALSE(s.page->checkButton()->hasOnPressed());
     EXPECT_TRUE(s.page->content().checking);
 
-    // The disabled button and the action itself both refuse a second check.
+    // The disabled button and the action itself both refuse a second check
+    // (a second request would also be counted at the end).
     s.page->checkButton()->click();
     awaitTask(s.scene.container().read(commonActionProvider)->checkUpdate());
-    QTest::qWait(50);
     EXPECT_EQ(site.requests().size(), 1);
 
     ASSERT_TRUE(site.answerHeld(0, manifest("v1.2.3")));
@@ -360,14 +360,14 @@ TEST_F(AboutUpdateCheck, WithoutAReleaseHostNothingIsAskedOrShown)
     LogCapture log;
     AboutScene s({1200, 900});
     s.page->checkButton()->click();
-    QTest::qWait(100);
+    const QString skipped = QStringLiteral("no release host is set, the update check is skipped");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.lines().join(u'\n').contains(skipped); }, 60'000));
     s.scene.settle();
     runPosted();
     EXPECT_TRUE(site.requests().isEmpty());
     EXPECT_TRUE(recorder.recorded().messages().isEmpty());
     EXPECT_TRUE(recorder.notices().isEmpty());
     EXPECT_FALSE(s.checking());
-    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("no release host is set, the update check is skipped")));
 }
 
 TEST(AboutView, TextsFollowALanguageSwitch)

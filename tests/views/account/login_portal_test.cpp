@@ -16,12 +16,12 @@
 
 #include "app/widgets/scroll/scroll_bar.h"
 
+#include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
 #include "tests/support/portal_test_server.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -36,17 +36,6 @@ namespace loginportaltest {
 using namespace std::chrono_literals;
 
 const QString kEmail = QStringLiteral("a@b.c");
-
-// Runs the event loop until `done` or 5 s.
-template <class F>
-bool spinUntil(F done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // The service as a build ships it: the page without the way out of a
 // service the user set.

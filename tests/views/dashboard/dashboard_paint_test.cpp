@@ -62,8 +62,7 @@ TEST(DashboardPaint, ATrafficTickRepaintsOnlyTheCardsThatFollowIt)
     PaintCounter startPaints(start);
     // The window painted once and at rest.
     (void)s.scene.render();
-    s.scene.settle();
-    QCoreApplication::processEvents();
+    s.scene.paintNow();
     for (auto &[kind, counter] : counters)
         counter->paints = 0;
     startPaints.paints = 0;
@@ -72,8 +71,7 @@ TEST(DashboardPaint, ATrafficTickRepaintsOnlyTheCardsThatFollowIt)
     s.scene.container().notifier(trafficsProvider).addTraffic(Traffic{.up = 4096, .down = 8192});
     s.scene.container().notifier(totalTrafficProvider).setValue(Traffic{.up = 10'000, .down = 90'000});
     s.scene.container().notifier(runTimeProvider).setValue(qint64(61'000));
-    s.scene.settle();
-    QCoreApplication::processEvents();
+    s.scene.paintNow();
 
     const std::set<W> repainted{W::networkSpeed, W::trafficUsage, W::runTime};
     for (const auto &[kind, counter] : counters) {

@@ -12,6 +12,7 @@
 #include "app/widgets/scaffold/keyword_chips.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/scroll/scroll_position.h"
+#include "tests/support/await_task.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 
@@ -326,15 +327,13 @@ TEST_F(LogsPage, ExportOffersTheWholeListAndReportsTheOutcome)
         ASSERT_EQ(page->barActions().size(), 1);
         EXPECT_EQ(page->barActions()[0].tooltip, "Export logs");
         page->barActions()[0].onPressed();
-        // The lines are encoded off the main thread.
-        for (int i = 0; i < 500 && saver->offeredName.isEmpty(); ++i) {
-            QTest::qWait(10);
-            scene.settle();
-        }
-        for (int i = 0; i < 10; ++i) {
-            QTest::qWait(5);
-            scene.settle();
-        }
+        // The lines are encoded off the main thread; the outcome is shown
+        // once the save dialog has answered.
+        EXPECT_TRUE(spinUntil([&] {
+            return !saver->offeredName.isEmpty() && (!c.tip || !dialogs.recorded().messages().isEmpty())
+                   && (!c.notice || !dialogs.notices().isEmpty());
+        }));
+        scene.settle();
         picker().setService(nullptr);
         EXPECT_EQ(saver->offeredBytes, "Log(logLevel: LogLevel.error, payload: boom, dateTime: 2026-05-01 09:00:07)\n"
                                        "Log(logLevel: LogLevel.info, payload: [APP] next, dateTime: 2026-05-01 "

@@ -34,6 +34,8 @@
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/route.h"
+#include "tests/providers/providers_test_support.h"
+#include "tests/support/await_task.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_routes.h"
@@ -90,10 +92,14 @@ public:
         started.append(profile.id);
         ++running;
         maxRunning = std::max(maxRunning, running);
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(int(delays.value(profile.id, 0)));
-        co_await timer;
+        if (const auto held = holds.find(profile.id); held != holds.end()) {
+            co_await *held->second;
+        } else {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(0);
+            co_await timer;
+        }
         --running;
         if (failures.contains(profile.id))
             throw MessageException(failures.value(profile.id));
@@ -113,8 +119,16 @@ public:
         reordered.append(ids);
     }
 
+    // The updates of these profiles wait until the test opens their gate.
+    void hold(std::initializer_list<qint64> ids)
+    {
+        for (const qint64 id : ids)
+            holds[id] = std::make_unique<providertest::Gate>();
+    }
+    void release(qint64 id) { holds.at(id)->open(); }
+
     QHash<qint64, QString> failures;
-    QHash<qint64, int> delays;
+    std::map<qint64, std::unique_ptr<providertest::Gate>> holds;
     QList<Profile> users;
     QList<qint64> started;
     QList<qint64> deleted;
@@ -378,18 +392,19 @@ TEST(ProfilesPage, UpdateAllRunsSideBySideAndReportsFailuresOnce)
         SCOPED_TRACE(c.name);
         PageScene page;
         page.action->failures = c.failures;
-        page.action->delays = {{1, 30}, {2, 10}, {5, 20}};
+        page.action->hold({1, 2, 5});
         page.page->updateAll();
         EXPECT_TRUE(page.page->isUpdatingAll());
         // All url profiles started before any ended; a second press does nothing.
         EXPECT_EQ(page.action->started, (QList<qint64>{1, 2, 5}));
         page.page->updateAll();
         EXPECT_EQ(page.action->started.size(), 3);
-        for (int i = 0; i < 20 && page.page->isUpdatingAll(); ++i) {
-            QTest::qWait(10);
+        for (const qint64 id : {2, 5, 1})
+            page.action->release(id);
+        EXPECT_TRUE(spinUntil([&] {
             page.drain();
-        }
-        EXPECT_FALSE(page.page->isUpdatingAll());
+            return !page.page->isUpdatingAll();
+        }));
         EXPECT_EQ(page.action->maxRunning, 3);
         EXPECT_EQ(page.dialogs.notices(), c.notices);
     }
@@ -400,16 +415,17 @@ TEST(ProfilesPage, UpdateAllFailuresComeInTheOrderTheyHappened)
     PageScene page;
     auto action = std::make_shared<ScriptedProfilesAction>(page.scene.container());
     action->failures = {{1, QStringLiteral("late")}, {5, QStringLiteral("early")}};
-    action->delays = {{1, 40}, {5, 5}};
+    action->hold({1, 5});
     bool done = false;
     QList<UpdatingMessage> failures;
     [](auto action, auto profiles, bool &done, QList<UpdatingMessage> &out) -> QCoro::Task<> {
         out = co_await updateProfilesSideBySide(action, profiles);
         done = true;
     }(action, everyKind(), done, failures);
-    for (int i = 0; i < 50 && !done; ++i)
-        QTest::qWait(5);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(spinUntil([&] { return action->started.size() == 3; }));
+    action->release(5);
+    action->release(1);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_EQ(failures.size(), 2);
     EXPECT_EQ(failures[0].label, QStringLiteral("Broken"));
     EXPECT_EQ(failures[1].label, QStringLiteral("Premium plan"));

@@ -160,29 +160,32 @@ private:
 
 TEST_F(ProfilesStoreTest, UpdateAllDownloadsSideBySideAndNamesTheOneThatFailed)
 {
-    server.setHandler([](const ReceivedRequest &request) {
-        TestReply reply;
-        if (request.target == "/broken") {
-            reply.status = 500;
-            return reply;
-        }
-        reply.headers = {{"subscription-userinfo", "upload=536870912; download=1073741824; total=107374182400; expire=0"}};
-        reply.body = kValidConfig;
-        return reply;
-    });
+    // Every download is held until all three are out at once.
+    server.setHandler([](const ReceivedRequest &) { return TestReply{.hold = true}; });
     seed({subscription(1, QStringLiteral("First"), server.url(QStringLiteral("/a"))),
           subscription(2, QStringLiteral("Second"), server.url(QStringLiteral("/b"))),
           subscription(3, QStringLiteral("Broken"), server.url(QStringLiteral("/broken")))});
     mount();
 
     page->updateAll();
-    QCoreApplication::processEvents();
     // Every card shows its spinner while its download runs (a card takes
     // its content at the next frame).
-    EXPECT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinUntil([&] {
         scene.settle();
-        return page->itemOf(1)->isUpdating() && page->itemOf(3)->isUpdating();
+        return server.requests().size() == 3 && page->itemOf(1)->isUpdating() && page->itemOf(2)->isUpdating()
+               && page->itemOf(3)->isUpdating();
     }));
+    for (qsizetype i = 0; i < server.requests().size(); ++i) {
+        TestReply reply;
+        if (server.requests()[i].target == "/broken") {
+            reply.status = 500;
+        } else {
+            reply.headers = {
+                {"subscription-userinfo", "upload=536870912; download=1073741824; total=107374182400; expire=0"}};
+            reply.body = kValidConfig;
+        }
+        ASSERT_TRUE(server.answerHeld(i, reply));
+    }
     ASSERT_TRUE(spinUntil([&] { return !page->isUpdatingAll(); }));
     scene.settle();
 
@@ -297,17 +300,17 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
     scene.settle();
     EXPECT_EQ(storedOrder(), (QList<qint64>{2, 3, 1}));
     // Written to the database: the rows read back in the new order (the
-    // write is queued; a few reads may come before it).
+    // write is queued; reads may come before it).
     const ProfilesDao dao(db(), keys);
     QList<qint64> rows;
-    for (int attempt = 0; attempt < 50 && rows != QList<qint64>{2, 3, 1}; ++attempt) {
-        QList<qint64> read;
-        for (const Profile &row : awaitTask(dao.query().get()))
-            read.append(row.id);
-        rows = read;
-        if (rows != QList<qint64>{2, 3, 1})
-            QTest::qWait(20);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            rows.clear();
+            for (const Profile &row : awaitTask(dao.query().get()))
+                rows.append(row.id);
+            return rows == QList<qint64>{2, 3, 1};
+        },
+        60'000));
     EXPECT_EQ(rows, (QList<qint64>{2, 3, 1}));
 }
 

@@ -494,14 +494,7 @@ struct LargeGrid
             n += s.grid->cardCount(row);
         return n;
     }
-    // Settles and paints what waits at once, as the window's next update
-    // would.
-    void paintNow()
-    {
-        s.scene.settle();
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&s.scene.window(), &request);
-    }
+    void paintNow() { s.scene.paintNow(); }
     QRegion paintedAfter(const std::function<void()> &change)
     {
         paintNow();

@@ -388,8 +388,7 @@ TEST(MemoryInfo, AReadingRepaintsOnlyTheTotalLine)
     MemoryScene s;
     s.connect(true);
     s.after(2s);
-    // Paints reach the offscreen window on its own timer.
-    QTest::qWait(50);
+    s.scene.paintNow();
     QWidget *card = s.page.card;
     PaintRecorder recorder;
     recorder.card = card;
@@ -398,7 +397,7 @@ TEST(MemoryInfo, AReadingRepaintsOnlyTheTotalLine)
         child->installEventFilter(&recorder);
     s.memory.app = 41 * kMiB;
     s.after(2s);
-    QTest::qWait(50);
+    s.scene.paintNow();
     ASSERT_EQ(s.page.card->totalLine()->text(), "101 MB");
     MemoryTotalLine *line = s.page.card->totalLine();
     const QRect lineRect(line->mapTo(card, QPoint()), line->size());

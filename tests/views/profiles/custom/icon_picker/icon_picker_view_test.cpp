@@ -155,11 +155,11 @@ TEST(IconPickerMatches, LateOrFailedAnswers)
         (void)model->content(setsOf(1000), english());
         model.reset();
         held.letGo();
-        // The job still runs to its end; give it ample time on the loop.
-        for (int i = 0; i < 50; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThreadPool::globalInstance()->waitForDone(10);
-        }
+        // The job still runs to its end, and what it hands back reaches
+        // the loop.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_EQ(answers, 0);
     }
     {
