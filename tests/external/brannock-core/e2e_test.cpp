@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QTcpSocket>
 #include <QTcpServer>
@@ -152,7 +153,7 @@ TEST_F(BrannockEndToEnd, RulesChooseDirectMicrosocksOrTinyproxy)
             const CurlResult r = curl(inbound + QStringList{url(c.host)});
             EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
             EXPECT_EQ(r.out, "hello from the origin") << c.name;
-            pumpUntil([&] { return (!c.socks || socksSawOrigin()) && (!c.http || tinyproxySawOrigin()); }, 3000);
+            pumpUntil([&] { return (!c.socks || socksSawOrigin()) && (!c.http || tinyproxySawOrigin()); });
             EXPECT_EQ(socksSawOrigin(), c.socks || socksBefore) << c.name;
             EXPECT_EQ(tinyproxySawOrigin(), c.http || httpBefore) << c.name;
             // Each case is judged on fresh upstream logs.
@@ -194,7 +195,7 @@ TEST_F(BrannockEndToEnd, RelayTunnelsThroughMicrosocksThenTinyproxy)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "hello from the origin");
     // microsocks carried the stream to tinyproxy, which connected to the origin.
-    EXPECT_TRUE(pumpUntil([&] { return socksOutput().contains("127.0.0.1:" + QByteArray::number(httpPort)); }, 3000))
+    EXPECT_TRUE(pumpUntil([&] { return socksOutput().contains("127.0.0.1:" + QByteArray::number(httpPort)); }))
         << socksOutput().toStdString();
     EXPECT_TRUE(tinyproxySawOrigin());
     const Json request = core.waitEvent("request", [](const Json &d) { return d["metadata"]["host"] == "relay.test"; });
@@ -252,7 +253,7 @@ TEST_F(BrannockEndToEnd, ClosingAConnectionEndsTheClientsTransfer)
 TEST_F(BrannockEndToEnd, TheSelectedMemberOfAGroupCarriesTheTraffic)
 {
     ASSERT_EQ(curl(viaHttp() + QStringList{url(QStringLiteral("pick.test"))}).exitCode, 0);
-    EXPECT_TRUE(pumpUntil([&] { return socksSawOrigin(); }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return socksSawOrigin(); }));
     EXPECT_FALSE(tinyproxySawOrigin());
     const Json changed = core.result("changeProxy", {{"group-name", "Pick"}, {"proxy-name", "via-http"}});
     EXPECT_EQ(changed, Json::parse(R"({"message":"","changed":true})"));
@@ -269,83 +270,121 @@ TEST_F(BrannockEndToEnd, AnUnsupportedProxyTypeIsUnreachable)
     EXPECT_EQ(origin.hits("/hello"), 0);
 }
 
-// An origin that sends one body at a fixed rate: a chunk every tenth of a
-// second, as a slow server does.
-class ThrottledOrigin
+// An origin whose one body goes out in the parts the test sends, so that
+// what the core counts is checked against bytes the test knows rather than
+// against the time they took.
+class SteppedOrigin
 {
 public:
-    ThrottledOrigin(qint64 bytesPerSecond, qint64 size)
-        : _chunk(bytesPerSecond / 10)
-        , _size(size)
+    explicit SteppedOrigin(qint64 size)
+        : _size(size)
     {
         _server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
             while (QTcpSocket *socket = _server.nextPendingConnection()) {
                 // The request head is read and the answer starts at once.
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(_size)
-                              + "\r\nConnection: close\r\n\r\n");
-                auto *timer = new QTimer(socket);
-                auto left = std::make_shared<qint64>(_size);
-                QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, left] {
-                    const qint64 n = std::min(_chunk, *left);
-                    socket->write(QByteArray(qsizetype(n), 'x'));
-                    *left -= n;
-                    if (*left == 0) {
-                        timer->stop();
-                        socket->disconnectFromHost();
-                    }
-                });
-                timer->start(100);
+                const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(_size)
+                                        + "\r\nConnection: close\r\n\r\n";
+                socket->write(head);
+                _total += head.size();
+                _socket = socket;
             }
         });
     }
 
     [[nodiscard]] quint16 port() const { return _server.serverPort(); }
+    [[nodiscard]] bool connected() const { return _socket != nullptr; }
+    // Every byte sent so far, the answer's head included.
+    [[nodiscard]] qint64 total() const { return _total; }
+    [[nodiscard]] bool bodyLeft(qint64 bytes) const { return _sent + bytes < _size; }
+    // Sends `bytes` more of the body (no more than is left).
+    void send(qint64 bytes)
+    {
+        const qint64 n = std::min(bytes, _size - _sent);
+        _socket->write(QByteArray(qsizetype(n), 'x'));
+        _sent += n;
+        _total += n;
+    }
+    void finish()
+    {
+        send(_size - _sent);
+        _socket->disconnectFromHost();
+    }
 
 private:
     QTcpServer _server;
-    qint64 _chunk;
+    QPointer<QTcpSocket> _socket;
     qint64 _size;
+    qint64 _sent = 0;
+    qint64 _total = 0;
 };
 
-// A download at a known rate: the connection's speed and the traffic speed
-// follow it while it runs, its bytes grow, and the request reported when it
-// ends carries at least the body it brought.
-TEST_F(BrannockEndToEnd, AThrottledDownloadShowsItsRateWhileItRunsAndItsBytesWhenItEnds)
+// A download in parts: while bytes flow the connection's speed and the
+// traffic speed rise above zero and never above what was sent, its bytes
+// grow with each part, both speeds fall back to zero once the flow stops,
+// and the request reported when it ends carries at least the body.
+TEST_F(BrannockEndToEnd, ADownloadShowsItsSpeedWhileBytesFlowAndItsBytesWhenItEnds)
 {
-    constexpr qint64 rate = 200 * 1024;
-    constexpr qint64 size = rate * 4;
-    ThrottledOrigin slow(rate, size);
+    // More parts than the waits below can send.
+    constexpr qint64 part = 1024;
+    constexpr qint64 size = 16 * 1024 * 1024;
+    SteppedOrigin origin(size);
     const size_t before = core.eventCount();
     auto download = startCurl(viaHttp() + QStringList{QStringLiteral("--output"), QStringLiteral("/dev/null"),
-                                                      QStringLiteral("http://direct.test:%1/slow").arg(slow.port())});
-    const auto within = [](qint64 value) { return value > rate * 3 / 4 && value < rate * 5 / 4; };
-    // Past the first second, whose count starts part-way.
-    pumpUntil([] { return false; }, 2200);
-    QList<qint64> connectionSpeeds;
-    QList<qint64> trafficSpeeds;
-    qint64 lastBytes = -1;
-    for (int sample = 0; sample < 3; ++sample) {
+                                                      QStringLiteral("http://direct.test:%1/parts").arg(origin.port())});
+    ASSERT_TRUE(pumpUntil([&] { return origin.connected(); }));
+    // The one connection the core holds: its bytes and speed.
+    struct Reading
+    {
+        qint64 download = -1;
+        qint64 speed = -1;
+        qint64 traffic = -1;
+    };
+    const auto read = [&] {
+        Reading now;
         const Json connections = core.result("getConnections");
         for (const Json &c : connections["connections"]) {
-            connectionSpeeds.append(c["downloadSpeed"].get<qint64>());
-            EXPECT_GT(c["download"].get<qint64>(), lastBytes) << "the bytes grow";
-            lastBytes = c["download"].get<qint64>();
+            now.download = c["download"].get<qint64>();
+            now.speed = c["downloadSpeed"].get<qint64>();
         }
-        trafficSpeeds.append(core.result("getTraffic", false)["down"].get<qint64>());
-        pumpUntil([] { return false; }, 350);
-    }
-    ASSERT_EQ(connectionSpeeds.size(), 3) << "one connection in every sample";
-    for (const qint64 speed : connectionSpeeds)
-        EXPECT_TRUE(within(speed)) << "connection speed " << speed << " for a rate of " << rate;
-    for (const qint64 speed : trafficSpeeds)
-        EXPECT_TRUE(within(speed)) << "traffic speed " << speed << " for a rate of " << rate;
+        now.traffic = core.result("getTraffic", false)["down"].get<qint64>();
+        return now;
+    };
 
-    ASSERT_TRUE(pumpUntil([&] { return download->state() == QProcess::NotRunning; }, 15000));
+    // A part at a time until both speeds have shown the flow.
+    bool connectionMoved = false;
+    bool trafficMoved = false;
+    qint64 lastBytes = -1;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!origin.bodyLeft(part))
+            return false;
+        origin.send(part);
+        const Reading now = read();
+        EXPECT_GE(now.download, lastBytes) << "the bytes never shrink";
+        EXPECT_LE(now.download, origin.total()) << "no more than was sent";
+        EXPECT_LE(now.speed, origin.total()) << "no faster than what was sent";
+        EXPECT_LE(now.traffic, origin.total()) << "no faster than what was sent";
+        lastBytes = now.download;
+        connectionMoved = connectionMoved || now.speed > 0;
+        trafficMoved = trafficMoved || now.traffic > 0;
+        return connectionMoved && trafficMoved;
+    })) << "the speeds never rose while " << origin.total() << " bytes went";
+
+    // Nothing flows: every byte is counted, both speeds fall back to zero,
+    // the connection stays.
+    ASSERT_TRUE(pumpUntil([&] { return read().download == origin.total(); })) << "the core did not count the parts";
+    ASSERT_TRUE(pumpUntil([&] {
+        const Reading now = read();
+        return now.speed == 0 && now.traffic == 0;
+    })) << "the speeds stayed above zero with nothing flowing";
+    EXPECT_EQ(read().download, origin.total());
+
+    origin.finish();
+    ASSERT_TRUE(pumpUntil([&] { return download->state() == QProcess::NotRunning; }));
     EXPECT_EQ(download->exitCode(), 0) << download->readAllStandardError().constData();
     const Json request = core.waitEvent(
-        "request", [](const Json &r) { return r["metadata"]["host"] == "direct.test"; }, 5000, before);
+        "request", [](const Json &r) { return r["metadata"]["host"] == "direct.test"; }, 20000, before);
     ASSERT_TRUE(request.is_object());
     EXPECT_GE(request["download"].get<qint64>(), size);
     EXPECT_GT(request["upload"].get<qint64>(), 0) << "the request head went up";
@@ -417,7 +456,7 @@ TEST_F(BrannockEndToEnd, ModesOverrideTheRules)
     ASSERT_EQ(core.result("updateConfig", {{"mode", "global"}}), "");
     EXPECT_EQ(core.result("changeProxy", {{"group-name", "GLOBAL"}, {"proxy-name", "via-socks"}})["changed"], true);
     ASSERT_EQ(curl(viaHttp() + QStringList{url(QStringLiteral("direct.test"))}).exitCode, 0);
-    EXPECT_TRUE(pumpUntil([&] { return socksSawOrigin(); }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return socksSawOrigin(); }));
 }
 
 } // namespace
