@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -356,7 +357,7 @@ TEST(TargetIconRemote, WaitsForTheRouteToSettle)
     runPosted();
     remote->setUrl(server.url("/photo.jpg"));
     scene.advance(100ms);
-    QTest::qWait(50);
+    // (A read made now would also show in the paths checked at the end.)
     EXPECT_FALSE(remote->routeSettled());
     EXPECT_EQ(remote->loads(), 0);
     EXPECT_TRUE(server.paths.isEmpty()) << "nothing is read while the route arrives";
@@ -394,7 +395,11 @@ TEST(TargetIconRemote, PrecacheWarmsWhatTheIconsThenFind)
     ImageCacheWidget *remote = remoteOf(icon);
     EXPECT_EQ(remote->image()->state(), BytesImage::State::shown) << "shown from the warmed caches at once";
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.paths.size() == 2 && remote->loads() == 1; }, kWaitMs));
-    QTest::qWait(100);
+    // Whatever the load left to do off the loop has been done and handed back.
+    QCoreApplication::sendPostedEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(iconDecodeCount(), decodes + 1) << "the file cache's copy keeps the cached instance";
 }
 
