@@ -371,8 +371,9 @@ struct Frame
     // The anchor of this node and the definition it makes; empty without one.
     std::string anchor;
     std::uint64_t definition = 0;
-    // Nodes in this subtree, itself included.
+    // Nodes in this subtree, itself included, and the bytes of their texts.
     qint64 nodes = 1;
+    qint64 bytes = 0;
     // Where the node starts.
     fy_mark start{};
     // Maps only: the key waiting for its value, and the merge sources.
@@ -446,6 +447,7 @@ struct Anchored
     bool done = false;
     Json value;
     qint64 nodes = 0;
+    qint64 bytes = 0;
 };
 
 // Builds the plain value from the parser's events of one document.
@@ -470,13 +472,14 @@ public:
         // the key, without a JSON value in between.
         if (!data.anchor && !_stack.empty() && !_stack.back().hasKey && _stack.back().value.is_object()) {
             std::optional<Json> resolved = resolve ? plainValue(text) : std::nullopt;
+            _stack.back().bytes += qint64(text.size());
             takeKey(resolved ? keyText(*resolved) : std::string(text));
             return;
         }
         std::optional<Json> resolved = resolve ? plainValue(text) : std::nullopt;
         Json value = resolved ? std::move(*resolved) : Json(std::string(text));
         const std::string anchor(textOf(data.anchor));
-        deliver(std::move(value), 1, anchor, anchor.empty() ? 0 : define(anchor), nullptr);
+        deliver(std::move(value), 1, qint64(text.size()), anchor, anchor.empty() ? 0 : define(anchor), nullptr);
     }
 
     void alias(const fy_event *event)
@@ -493,7 +496,14 @@ public:
             throw YamlException(QStringLiteral("The YAML aliases expand to more than %1 nodes (at %2)")
                                     .arg(yamlAliasNodeBudget)
                                     .arg(placeOf(event)));
-        deliver(target.value, target.nodes, {}, 0, fy_event_start_mark(const_cast<fy_event *>(event)));
+        // Few nodes may still hold long texts: a long scalar aliased many
+        // times copies its bytes each time.
+        _aliasBytes += target.bytes;
+        if (_aliasBytes > yamlAliasByteBudget)
+            throw YamlException(QStringLiteral("The YAML aliases expand to more than %1 bytes of text (at %2)")
+                                    .arg(yamlAliasByteBudget)
+                                    .arg(placeOf(event)));
+        deliver(target.value, target.nodes, target.bytes, {}, 0, fy_event_start_mark(const_cast<fy_event *>(event)));
     }
 
     void open(const fy_event *event, Json value, fy_token *anchorToken)
@@ -517,7 +527,7 @@ public:
         _stack.pop_back();
         if (frame.value.is_object())
             frame.applyMerges();
-        deliver(std::move(frame.value), frame.nodes, frame.anchor, frame.definition, &frame.start);
+        deliver(std::move(frame.value), frame.nodes, frame.bytes, frame.anchor, frame.definition, &frame.start);
     }
 
 private:
@@ -527,6 +537,7 @@ private:
     std::unordered_map<std::string, Anchored> _anchors;
     std::uint64_t _definitions = 0;
     qint64 _aliasNodes = 0;
+    qint64 _aliasBytes = 0;
     qint64 _structuredKeyBytes = 0;
 
     // The text of a map or a list that is a key: its compact JSON form. The
@@ -565,12 +576,14 @@ private:
     }
 
     // `start` is where the value starts, for a failure; none for a scalar.
-    void deliver(Json value, qint64 nodes, const std::string &anchor, std::uint64_t definition, const fy_mark *start)
+    void deliver(Json value, qint64 nodes, qint64 bytes, const std::string &anchor, std::uint64_t definition,
+                 const fy_mark *start)
     {
         if (!anchor.empty()) {
             Anchored &anchored = _anchors[anchor];
             if (anchored.definition == definition)
-                anchored = Anchored{.definition = definition, .done = true, .value = value, .nodes = nodes};
+                anchored = Anchored{
+                    .definition = definition, .done = true, .value = value, .nodes = nodes, .bytes = bytes};
         }
         if (_stack.empty()) {
             result = std::move(value);
@@ -580,8 +593,10 @@ private:
         if (parent.value.is_array()) {
             parent.value.push_back(std::move(value));
             parent.nodes += nodes;
+            parent.bytes += bytes;
             return;
         }
+        parent.bytes += bytes;
         if (!parent.hasKey) {
             takeKey(value.is_structured() ? structuredKeyText(value, start) : keyText(value));
             return;

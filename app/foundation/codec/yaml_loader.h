@@ -17,7 +17,8 @@
 // Documents come from outside (subscriptions, imports, edited text), so the
 // loader refuses, with a `YamlException`, documents nested deeper than
 // `yamlMaxDepth` and aliases that would copy more than `yamlAliasNodeBudget`
-// nodes in all, before either can exhaust the stack or the memory.
+// nodes or `yamlAliasByteBudget` bytes of text in all, before either can
+// exhaust the stack or the memory.
 
 #include "app/foundation/base/message_exception.h"
 #include "app/foundation/records/json.h"
@@ -36,6 +37,7 @@ public:
 
 inline constexpr int yamlMaxDepth = 256;
 inline constexpr qint64 yamlAliasNodeBudget = 1'000'000;
+inline constexpr qint64 yamlAliasByteBudget = 64 * 1024 * 1024;
 
 // The first document of `text` as plain values; null when the text holds no
 // document (empty, or only comments).

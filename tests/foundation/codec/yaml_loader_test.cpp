@@ -388,6 +388,13 @@ TEST(YamlLoader, RefusesAliasesThatExpandPastTheBudget)
     }
     EXPECT_NE(failureOf(bomb).find("aliases expand to more than 1000000 nodes"), std::string::npos);
 
+    // Few nodes, long texts: one 1 MiB scalar aliased a hundred times.
+    std::string wide = "a: &a " + std::string(1 << 20, 'x') + "\nb: [";
+    for (int i = 0; i < 100; ++i)
+        wide += (i ? ", *a" : "*a");
+    wide += "]\n";
+    EXPECT_NE(failureOf(wide).find("aliases expand to more than 67108864 bytes"), std::string::npos);
+
     // Many uses of a small anchor stay well inside the budget.
     std::string groups = "base: &base {type: select, url: 'http://x', interval: 300}\ngroups:\n";
     for (int i = 0; i < 5000; ++i)
