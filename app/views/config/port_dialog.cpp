@@ -110,7 +110,12 @@ PortDialog::PortDialog(const PortSet &ports, PortDialogIntents intents, QWidget 
                                          .label = portFieldLabel(which, texts),
                                          .inputRules = TextInputLimits::digitsOnly(portDigits),
                                          .validator = [this, which](const QString &) { return check(which); },
-                                         .onSubmitted = [this](const QString &) { handleUpdate(); }});
+                                         .onSubmitted = [this](const QString &) { handleUpdate(); },
+                                         // The message that typing brings up grows the
+                                         // dialog: the field typed in stays where it is.
+                                         .onChanged = [this, which](const QString &) {
+                                             setPlaceAnchor(_fields[size_t(which)]->editor());
+                                         }});
         _fields[size_t(which)] = field;
         field->editor()->installEventFilter(this);
         _stack->add(field);

@@ -5,8 +5,9 @@
 // and TProxy ports below it (0 turns one off). Submit checks every entry,
 // the hidden ones too, and hands the five ports on in one piece; Reset asks
 // first and hands on the confirmed reset. Any other close hands on nothing.
-// A refused Submit leaves the field the user was typing in focused and
-// where it stood, the dialog growing around it.
+// The field the user types in stays where it stood while the dialog grows
+// around it (its message appearing, a refused Submit expanding the dialog),
+// and a refused Submit leaves it focused.
 
 #include "app/providers/action/settings_action.h"
 #include "app/widgets/dialogs/dialog.h"

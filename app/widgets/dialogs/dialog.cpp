@@ -448,11 +448,13 @@ void CommonDialog::relayout()
         if (_actions[size_t(i)])
             _actions[size_t(i)]->setGeometry(mirror(g.actions[i]));
     }
-    if (size() != g.size) {
+    // While a field is held in place its route places the dialog again on
+    // every change of the content, also one that moves the field within a
+    // dialog whose size stays.
+    if (size() != g.size || _placeAnchor)
         updateGeometry();
-        if (!parentWidget())
-            resize(g.size);
-    }
+    if (size() != g.size && !parentWidget())
+        resize(g.size);
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "tests/views/config/general_scene.h"
+#include "tests/support/await_task.h"
 
 #include "app/pages/services/dialog_service.h"
 #include "app/providers/action/settings_action.h"
@@ -161,8 +162,10 @@ TEST(PortDialog, SubmitWhileCollapsedWithAHiddenErrorExpandsAndWritesNothing)
 
 // A refused Submit keeps the field the user was typing in focused and under
 // the pointer, with its message below it: pressed by the mouse while the
-// dialog is collapsed (it expands around the field), by Enter in an
+// dialog is collapsed (it expands around the field, also in a window of
+// the program's first size, with less room below), by Enter in an
 // optional field, and with a message that appears above the field in use.
+// The message that typing brings up does not move the field either.
 TEST(PortDialog, ARefusedSubmitKeepsTheFieldInUseFocusedAndInPlace)
 {
     struct Case
@@ -175,10 +178,13 @@ TEST(PortDialog, ARefusedSubmitKeepsTheFieldInUseFocusedAndInPlace)
         std::optional<std::pair<PortField, QString>> other;
         bool byEnter;
         QString message;
+        QSize window = {1000, 640};
     };
     const Case cases[] = {
         {"mixed port out of range, Submit clicked", false, PortField::mixed, QStringLiteral("99999"), std::nullopt,
          false, QStringLiteral("Mixed port must be between 1024 and 49151")},
+        {"mixed port out of range in a small window", false, PortField::mixed, QStringLiteral("99999"), std::nullopt,
+         false, QStringLiteral("Mixed port must be between 1024 and 49151"), {678, 557}},
         {"SOCKS port out of range, Enter", true, PortField::socks, QStringLiteral("99999"), std::nullopt, true,
          QStringLiteral("SOCKS port must be between 1024 and 49151")},
         {"SOCKS port on the HTTP port, Submit clicked", true, PortField::socks, QStringLiteral("7891"),
@@ -186,12 +192,20 @@ TEST(PortDialog, ARefusedSubmitKeepsTheFieldInUseFocusedAndInPlace)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        GeneralScene s({1000, 640});
+        GeneralScene s(c.window);
         // Focus moves only in the active window.
         s.scene.window().activateWindow();
         QApplication::setActiveWindow(&s.scene.window());
         PortDialog *dialog = openPortDialog(s);
         ASSERT_NE(dialog, nullptr);
+        // The message a key brings up, and the fields a Submit shows, reach
+        // the dialog's size over several layout passes.
+        const auto dialogSettled = [&](PortDialog *shown) {
+            return spinUntil([&] {
+                s.settle();
+                return !shown->column()->isAnimating() && shown->size() == shown->sizeHint();
+            });
+        };
         if (c.expandFirst) {
             QTest::mouseClick(dialog->moreButton(), Qt::LeftButton);
             s.settle();
@@ -201,23 +215,28 @@ TEST(PortDialog, ARefusedSubmitKeepsTheFieldInUseFocusedAndInPlace)
         QLineEdit *line = dialog->field(c.typedIn)->lineEditor();
         ASSERT_NE(line, nullptr);
         QTest::mouseClick(line, Qt::LeftButton);
+        s.settle();
+        // Where the user clicked: the message that typing brings up moves
+        // the field no more than the Submit that follows.
+        const QPoint before = line->mapTo(line->window(), QPoint());
         line->selectAll();
         QTest::keyClicks(line, c.typed);
-        s.settle();
-        const QPoint before = line->mapTo(line->window(), QPoint());
+        ASSERT_TRUE(dialogSettled(dialog));
+        EXPECT_EQ(line->mapTo(line->window(), QPoint()), before) << "the field moved as it was typed in";
         if (c.byEnter)
             QTest::keyClick(line, Qt::Key_Return);
         else
             QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-        s.settle();
+        ASSERT_TRUE(dialogSettled(dialog));
         EXPECT_EQ(s.openDialog<PortDialog>(), dialog) << "the refused dialog stays open";
         EXPECT_TRUE(dialog->isExpanded());
         EXPECT_EQ(dialog->fieldInUse(), c.typedIn);
         EXPECT_TRUE(line->hasFocus()) << "the field in use lost the focus";
         EXPECT_EQ(line->mapTo(line->window(), QPoint()), before) << "the field in use moved";
         EXPECT_EQ(dialog->field(c.typedIn)->errorText(), c.message);
+        EXPECT_TRUE(dialog->parentWidget()->rect().contains(dialog->geometry())) << "the dialog left the window";
         EXPECT_EQ(storedPorts(s), (PortSet{})) << "nothing is written";
-        if (!c.expandFirst)
+        if (!c.expandFirst && c.window == QSize(1000, 640))
             s.scene.expectLooksLike(QStringLiteral("port-refused-in-place"));
     }
 }
