@@ -659,25 +659,48 @@ TEST_F(RealWindow, theWideSidebarLaysOutItsRowsAgainAfterALanguageSwitch)
     const auto shown = [&](const char *label) { return app.control.shownRect(QString::fromUtf8(label), true).has_value(); };
     stillScreen();
     step("wide");
-    // The rows in order, each below the one before and none over another.
-    const auto laidOut = [&](const std::vector<const char *> &rows) -> std::string {
-        std::optional<QRect> previous;
+    // A sidebar row by its name (each row is named by its label).
+    const auto row = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label)); };
+    // The rows in order, of one width in one column, each below the one
+    // before and none over another, and only the row at `chosen` tinted as
+    // chosen: most of any other row shows the rail's own colour, read below
+    // the last row. With the pointer away from the rail, whose rows tint
+    // under it.
+    const auto laidOut = [&](const std::vector<const char *> &rows, std::size_t chosen) -> std::string {
+        std::vector<QRect> rects;
         for (const char *name : rows) {
-            const std::optional<QRect> rect = app.settled(name);
+            const std::optional<QRect> rect = row(name);
             if (!rect)
                 return std::string("no row ") + name;
             if (rect->height() < 24)
                 return std::string(name) + " is " + std::to_string(rect->height()) + " px high";
-            if (previous && rect->top() < previous->bottom())
+            if (!rects.empty() && rect->top() < rects.back().bottom())
                 return std::string(name) + " lies over the row above it";
-            previous = rect;
+            if (!rects.empty() && (rect->left() != rects.front().left() || rect->width() != rects.front().width()))
+                return std::string(name) + " stands out of the column";
+            rects.push_back(*rect);
+        }
+        if (!_desktop.hover(whole.center()))
+            return "the pointer did not move";
+        const QImage screen = stillScreen();
+        const QRgb rail = screen.pixel(rects.back().center().x(), rects.back().bottom() + 40);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const QRect area = rects[i].intersected(screen.rect());
+            qint64 plain = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    plain += screen.pixel(x, y) == rail ? 1 : 0;
+            const bool tinted = plain * 2 < qint64(area.width()) * area.height();
+            if (tinted != (i == chosen))
+                return std::string(rows[i]) + (tinted ? " looks chosen" : " does not look chosen");
         }
         return {};
     };
-    const std::vector<const char *> english{"Dashboard", "Proxies", "Profiles", "Tools"};
-    const std::vector<const char *> russian{"Обзор", "Прокси", "Профили", "Инструменты"};
-    ASSERT_EQ(laidOut(english), "");
-    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "tools",
+    const std::vector<const char *> english{"Dashboard", "Proxies", "Profiles", "Live connections", "Tools"};
+    const std::vector<const char *> russian{"Обзор", "Прокси", "Профили", "Активные соединения", "Инструменты"};
+    enum : std::size_t { dashboard, tools = 4 };
+    ASSERT_EQ(laidOut(english, dashboard), "");
+    ASSERT_EQ(clickUntil(app, row("Tools"), whole, "tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
     ASSERT_EQ(clickUntil(app, labelled("Language"), whole, "language-dialog", [&] { return shown("Russian"); }), "");
@@ -685,15 +708,14 @@ TEST_F(RealWindow, theWideSidebarLaysOutItsRowsAgainAfterALanguageSwitch)
               "");
     ASSERT_TRUE(app.waitFor([&] { return shown("Инструменты") && !shown("Tools"); }))
         << "the sidebar kept its English names";
-    stillScreen();
+    EXPECT_EQ(laidOut(russian, tools), "");
     step("sidebar-russian");
-    EXPECT_EQ(laidOut(russian), "");
     EXPECT_EQ(app.control.read("currentPageLabel"), "tools");
     // A row takes its click: Dashboard, then Tools again.
-    ASSERT_EQ(clickUntil(app, app.settled("Обзор"), whole, "russian-dashboard",
+    ASSERT_EQ(clickUntil(app, row("Обзор"), whole, "russian-dashboard",
                          [&] { return app.control.read("currentPageLabel") == "dashboard"; }),
               "");
-    ASSERT_EQ(clickUntil(app, app.settled("Инструменты"), whole, "russian-tools",
+    ASSERT_EQ(clickUntil(app, row("Инструменты"), whole, "russian-tools",
                          [&] { return app.control.read("currentPageLabel") == "tools"; }),
               "");
     ASSERT_EQ(clickUntil(app, labelled("Язык"), whole, "language-dialog-russian", [&] { return shown("По умолчанию"); }),
@@ -702,10 +724,9 @@ TEST_F(RealWindow, theWideSidebarLaysOutItsRowsAgainAfterALanguageSwitch)
                          [&] { return app.control.read("locale").is_null(); }),
               "");
     ASSERT_TRUE(app.waitFor([&] { return shown("Tools") && !shown("Инструменты"); }));
-    stillScreen();
+    EXPECT_EQ(laidOut(english, tools), "");
     step("sidebar-english");
-    EXPECT_EQ(laidOut(english), "");
-    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "english-profiles",
+    ASSERT_EQ(clickUntil(app, row("Profiles"), whole, "english-profiles",
                          [&] { return app.control.read("currentPageLabel") == "profiles"; }),
               "");
 
@@ -714,9 +735,10 @@ TEST_F(RealWindow, theWideSidebarLaysOutItsRowsAgainAfterALanguageSwitch)
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
-// 99999 typed as the mixed port and Submit clicked: the dialog expands, the
-// field stays under the pointer with its range message, and the next click
-// there and the port typed land in it, not in the SOCKS port.
+// 99999 typed as the mixed port and Submit clicked: the field stays under
+// the pointer while its range message shows and the dialog expands, it
+// keeps the focus, and the next click there and the port typed land in it,
+// not in the SOCKS port.
 TEST_F(RealWindow, aRefusedPortKeepsTheFieldInUseUnderThePointer)
 {
     Program app(_env);
@@ -736,30 +758,49 @@ TEST_F(RealWindow, aRefusedPortKeepsTheFieldInUseUnderThePointer)
 
     const std::optional<QRect> field = labelled("Mixed port");
     ASSERT_TRUE(field);
+    // The band under the field where its message shows, and what it shows
+    // before anything is typed.
+    const QRect band(field->left(), field->bottom() + 18, field->width(), 32);
+    EXPECT_EQ(errorColoured(stillScreen(), band), 0) << "a message before anything was typed";
+    const auto textOf = [&](const char *label) {
+        return app.control.value({{"command", "geometry"}, {"label", label}}).value("text", std::string());
+    };
     ASSERT_TRUE(_desktop.click(field->center()));
     ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(_desktop.type(QStringLiteral("99999")));
-    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "port-refused", [&] { return shown("SOCKS port"); }), "");
+    ASSERT_TRUE(app.waitFor([&] { return textOf("Mixed port") == "99999"; })) << textOf("Mixed port");
+    stillScreen();
+    step("port-typed");
+    // The message that typing brings up grows the dialog around the field.
+    const std::optional<QRect> typed = labelled("Mixed port");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->topLeft(), field->topLeft())
+        << "the field moved from " << field->y() << " to " << typed->y() << " as it was typed in";
+    // Expanded: the More button says Collapse (the fields below may lie
+    // past the room below the field, where the content scrolls).
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "port-refused", [&] { return shown("Collapse"); }), "");
     const std::optional<QRect> after = labelled("Mixed port");
     ASSERT_TRUE(after);
-    // The range message stands with the field.
-    const json mixed = app.control.value({{"command", "geometry"}, {"label", "Mixed port"}});
-    const QString range = QStringLiteral("Mixed port must be between 1024 and 49151");
-    EXPECT_TRUE(app.waitFor([&] {
-        const json now = app.control.value({{"command", "geometry"}, {"label", "Mixed port"}});
-        const std::string all = now.dump();
-        return all.find(range.toStdString()) != std::string::npos || shown("Mixed port must be between 1024 and 49151");
-    })) << mixed.dump();
     EXPECT_EQ(after->topLeft(), field->topLeft()) << "the field moved from " << field->y() << " to " << after->y();
+    // The range message, in the error colour, under the field.
+    EXPECT_GE(errorColoured(stillScreen(), band), 40) << "no message under the field";
+    EXPECT_EQ(app.control.read("inbound").value("mixedPort", 0), _mixedPort) << "the refused port was stored";
 
+    // The field kept the focus: keys go on into it without a click.
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(_desktop.type(QStringLiteral("40000")));
+    EXPECT_TRUE(app.waitFor([&] { return textOf("Mixed port") == "40000"; }))
+        << "the keys did not reach the field: " << textOf("Mixed port");
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 moved = probe.serverPort();
     probe.close();
-    // Where the pointer still is.
+    // A click where the pointer still is lands in the same field.
     ASSERT_TRUE(_desktop.click(field->center()));
     ASSERT_TRUE(_desktop.keys(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(_desktop.type(QString::number(moved)));
+    EXPECT_TRUE(app.waitFor([&] { return textOf("Mixed port") == std::to_string(moved); })) << textOf("Mixed port");
+    EXPECT_EQ(textOf("SOCKS port"), "0") << "the port went into the SOCKS field";
     stillScreen();
     step("port-retyped");
     ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
