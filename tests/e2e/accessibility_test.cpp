@@ -6,6 +6,7 @@
 // is shown and takes input or paints text lacks a role or a name.
 
 #include "tests/e2e/real_window_fixture.h"
+#include "tests/support/portal_test_server.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -194,36 +195,6 @@ protected:
             listed += "\n  " + node.line().toStdString();
         EXPECT_TRUE(screen.unnamed.empty()) << name << ":" << listed;
         return screen;
-    }
-
-    // A session bus of the test's own that starts nothing by itself.
-    bool startSessionBus(QString &why)
-    {
-        const QString config = _home.path() + QStringLiteral("/a11y-session.conf");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(_home.path())
-                       .toUtf8());
-        file.close();
-        _bus.setProcessEnvironment(_env);
-        _bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                   QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        QByteArray address;
-        if (!waitUntil([&] {
-                address += _bus.readAllStandardOutput();
-                return address.contains('\n') || _bus.state() == QProcess::NotRunning;
-            }) || !address.contains('\n')) {
-            why = QStringLiteral("dbus-daemon gave no address");
-            return false;
-        }
-        _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
-        return true;
     }
 
     QProcess _launcher;
@@ -504,6 +475,224 @@ TEST_F(Accessibility, everyScreenReadsWithNoUnnamedControl)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The screens off the main road, read the same way: the custom-profile
+// editor (its tiles, the rules, external resources, DNS and More pages with
+// the dialer list, a proxy group's page and the card's menu that opens it),
+// the added rules with their form, and the hot-key page with its recorder.
+TEST_F(Accessibility, theEditorRulesAndHotKeyScreensReadWithNoUnnamedControl)
+{
+    Program app(_env, {}, programToRead());
+    agreeOnFirstStart(app);
+    if (HasFatalFailure())
+        return;
+    const QRect whole = mainWindow(app)->rect;
+    const auto labelled = [&](const char *label) { return app.control.settledRect(QString::fromUtf8(label), true); };
+    const auto shown = [&](const char *label) {
+        return app.control.shownRect(QString::fromUtf8(label), true).has_value();
+    };
+    const auto call = [&](const char *action, json arguments, json *result = nullptr) {
+        return app.control.call(action, std::move(arguments), result).toStdString();
+    };
+    // Opens the page behind `label` (what was on screen, `before`, goes, or
+    // `arrived` shows), reads it and leaves it with Back.
+    const auto visit = [&](const char *label, const char *before, const char *name, const char *arrived = nullptr) {
+        ASSERT_EQ(clickUntil(app, labelled(label), whole, name,
+                             [&] { return arrived ? shown(arrived) : !shown(before); }),
+                  "");
+        read(app, name);
+        ASSERT_EQ(clickUntil(app, labelled("Back"), whole, (std::string(name) + "-back").c_str(),
+                             [&] { return shown(before); }),
+                  "");
+    };
+
+    // A custom profile with two proxies, a group of them and a rule.
+    json id;
+    ASSERT_EQ(call("addCustomProfile", json::array({"Mine"}), &id), "");
+    ASSERT_TRUE(id.is_number_integer()) << id.dump();
+    const qint64 profileId = id.get<qint64>();
+    for (const char *name : {"hop-a", "hop-b"}) {
+        const json definition = {{"name", name}, {"type", "http"}, {"server", "127.0.0.1"}, {"port", 9}};
+        ASSERT_EQ(call("putCustomProxy", json::array({definition})), "") << name;
+    }
+    ASSERT_EQ(call("putProxyGroup",
+                   json::array({profileId, {{"name", "Out"}, {"type", "select"}, {"proxies", {"hop-a", "hop-b"}}}})),
+              "");
+    ASSERT_EQ(call("putRule", json::array({profileId, "MATCH,Out"})), "");
+
+    // The card's menu, then the editor and its pages.
+    ASSERT_EQ(clickUntil(app, app.settled("Profiles"), whole, "a11y-profiles",
+                         [&] { return app.control.read("currentPageLabel") == "profiles" && shown("Mine"); }),
+              "");
+    const std::optional<QRect> card = labelled("Mine");
+    ASSERT_TRUE(card);
+    stillScreen();
+    ASSERT_TRUE(_desktop.rightClick(card->center()));
+    ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Edit").has_value(); })) << "no context menu with Edit";
+    read(app, "profile card menu");
+    ASSERT_EQ(clickUntil(app, app.menuItem("Edit"), whole, "a11y-editor", [&] { return shown("More") && shown("Rule"); }),
+              "");
+    read(app, "custom-profile editor");
+    visit("Rule", "External resources", "custom rules");
+    visit("External resources", "Rule", "external resources");
+    visit("DNS", "External resources", "custom DNS");
+    ASSERT_EQ(clickUntil(app, labelled("More"), whole, "a11y-more", [&] { return shown("Dialer proxy"); }), "");
+    read(app, "more sections");
+    visit("Dialer proxy", "Dialer proxy", "dialer proxies", "hop-a");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "a11y-more-back", [&] { return shown("Rule"); }), "");
+    // The group's page, left with Escape (or its Back).
+    ASSERT_EQ(clickUntil(app, labelled("Out"), whole, "a11y-proxy-group", [] { return true; }), "");
+    read(app, "proxy group");
+    stillScreen();
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    if (!app.waitFor([&] { return shown("External resources"); }))
+        ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "a11y-proxy-group-back",
+                             [&] { return shown("External resources"); }),
+                  "");
+    ASSERT_EQ(clickUntil(app, labelled("Back"), whole, "a11y-editor-back",
+                         [&] { return app.control.read("currentPageLabel") == "profiles" && shown("Mine"); }),
+              "");
+
+    // Tools: the added rules with the form for a new one, then the hot keys
+    // with the recorder of one.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "a11y-tools",
+                         [&] { return app.control.read("currentPageLabel") == "tools"; }),
+              "");
+    const auto leave = [&](const char *gone) {
+        stillScreen();
+        return _desktop.keys(QStringLiteral("Escape")) && app.waitFor([&] { return !shown(gone); });
+    };
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Advanced configuration", whole.center()), whole, "a11y-advanced",
+                         [&] { return shown("Added rules"); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("Added rules"), whole, "a11y-added-rules",
+                         [&] { return shown("Add") && !shown("Bypass domains"); }),
+              "");
+    read(app, "added rules");
+    ASSERT_EQ(clickUntil(app, labelled("Add"), whole, "a11y-add-rule", [] { return true; }), "");
+    read(app, "added rule form");
+    // Escape leaves the form, the added rules and the advanced settings.
+    for (int i = 0; i < 3; ++i) {
+        stillScreen();
+        ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    }
+    ASSERT_TRUE(app.waitFor([&] { return !shown("Added rules"); }));
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Hotkey management", whole.center()), whole, "a11y-hotkeys",
+                         [&] { return shown("Show/Hide"); }),
+              "");
+    read(app, "hot keys");
+    ASSERT_EQ(clickUntil(app, labelled("Show/Hide"), whole, "a11y-hotkey-recorder",
+                         [&] { return shown("Press a key combination"); }),
+              "");
+    read(app, "hot-key recorder");
+    ASSERT_TRUE(leave("Press a key combination"));
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
+}
+
+// The account's screens, signed in through the portal's stand-in on
+// 127.0.0.1 (an account with a two-step code and two plans): the sign-in
+// page and its code page, the simple home with its line sheet and plan
+// picker, Tools with the account and its sign-out question, and the
+// dashboard's account card once simple mode is off. The session is kept in
+// a Secret Service of the run's own on the test's session bus.
+TEST_F(Accessibility, theAccountAndSimpleHomeScreensReadWithNoUnnamedControl)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring-daemon is not installed (scripts/install-deps.sh installs it)";
+    QString why;
+    ASSERT_TRUE(startSecretService(why)) << why.toStdString();
+    PortalTestServer portal;
+    ASSERT_TRUE(portal.start());
+    const QString email = QStringLiteral("reader@example.com");
+    const QString password = QStringLiteral("pw");
+    portal.addAccount({.email = email,
+                       .password = password,
+                       .twoFactorCode = QStringLiteral("123456"),
+                       .subscriptions = {portal.subscription(QStringLiteral("1"), QStringLiteral("Basic")),
+                                         portal.subscription(QStringLiteral("2"), QStringLiteral("Pro"))}});
+    _settings["lookupEndpoints"]["accountPortal"] = {{"apiBase", portal.apiBase().toStdString()}};
+    ASSERT_TRUE(savePreferences());
+
+    Program app(_env, {}, programToRead());
+    std::optional<XWindow> window;
+    ASSERT_TRUE(app.waitFor([&] { return (window = mainWindow(app)).has_value(); })) << app.output().constData();
+    const QRect whole = window->rect;
+    const std::optional<QRect> statement = app.settled("disclaimerBody");
+    ASSERT_TRUE(statement) << app.output().constData();
+    ASSERT_TRUE(waitUntil([&] { return e2e::coloursIn(_desktop.screen(), *statement) > 8; }));
+    stillScreen();
+    ASSERT_TRUE(app.waitFor([&] { return app.enabled("disclaimerAgree") || !_desktop.wheel(statement->center(), 3); }));
+    ASSERT_EQ(clickUntil(app, app.settled("disclaimerAgree"), whole, "a11y-login",
+                         [&] { return app.shown("lmLoginEmail").has_value(); }),
+              "");
+    read(app, "sign-in page");
+    for (const auto &[field, typed] : {std::pair{"lmLoginEmail", email}, std::pair{"lmLoginPassword", password}}) {
+        const std::optional<QRect> place = app.settled(field);
+        ASSERT_TRUE(place) << field;
+        ASSERT_TRUE(_desktop.click(place->center()));
+        ASSERT_TRUE(_desktop.type(typed));
+    }
+    ASSERT_EQ(clickUntil(app, app.settled("lmLoginSubmit"), whole, "a11y-code",
+                         [&] { return app.shown("lmLoginCode").has_value(); }),
+              "");
+    read(app, "sign-in code page");
+    ASSERT_TRUE(_desktop.type(QStringLiteral("123456")));
+    ASSERT_EQ(clickUntil(app, app.settled("lmLoginVerify"), whole, "a11y-simple-home",
+                         [&] { return app.shown("lmConnectButton").has_value(); }),
+              "");
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("lmLineCard").has_value(); })) << app.output().right(3000).constData();
+    stillScreen();
+    read(app, "simple home");
+
+    // The line sheet, and the plan picker from the plan card.
+    ASSERT_EQ(clickUntil(app, app.settled("lmLineCard"), whole, "a11y-line-sheet",
+                         [&] { return app.shown("lmLineClose").has_value(); }),
+              "");
+    read(app, "line sheet");
+    ASSERT_EQ(clickUntil(app, app.settled("lmLineClose"), whole, "a11y-line-closed",
+                         [&] { return !app.shown("lmLineClose"); }),
+              "");
+    // The plan card's switch, below the fold of the window.
+    const std::optional<QRect> body = app.settled("simpleHomeBody");
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("lmPlanSwitch") || !_desktop.wheel(body->center(), 3); }))
+        << "no plan switch for two plans";
+    ASSERT_EQ(clickUntil(app, app.settled("lmPlanSwitch"), whole, "a11y-plan-picker",
+                         [&] { return app.shown("lmPlanPickerTitle").has_value(); }),
+              "");
+    read(app, "plan picker");
+    stillScreen();
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ASSERT_TRUE(app.waitFor([&] { return !app.shown("lmPlanPickerTitle"); }));
+
+    // Tools with the account, its sign-out question (kept signed in), then
+    // the full pages and the dashboard's account card.
+    ASSERT_EQ(clickUntil(app, app.settled("Tools"), whole, "a11y-account-tools",
+                         [&] { return app.shown("lmSignOut").has_value(); }),
+              "");
+    read(app, "tools with the account");
+    ASSERT_EQ(clickUntil(app, app.settled("lmSignOut"), whole, "a11y-sign-out-question",
+                         [&] { return app.control.shownRect(QStringLiteral("退出"), true).has_value(); }),
+              "");
+    read(app, "sign-out question");
+    stillScreen();
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Escape")));
+    ASSERT_TRUE(app.waitFor([&] { return !app.control.shownRect(QStringLiteral("退出"), true).has_value(); }));
+    ASSERT_EQ(clickUntil(app, app.settled("toolsSimpleModeSwitch"), whole, "a11y-full-pages",
+                         [&] { return app.shown("Proxies").has_value(); }),
+              "");
+    ASSERT_EQ(clickUntil(app, app.settled("Dashboard"), whole, "a11y-account-dashboard",
+                         [&] { return app.shown("lmAccountCard").has_value(); }),
+              "");
+    read(app, "dashboard with the account card");
+
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 0) << app.output().right(3000).constData();
 }
 
 // The main road by keyboard alone, as a person with a screen reader walks

@@ -435,7 +435,11 @@ protected:
     // gnome-keyring's Secret Service unlocked by a throwaway password, for
     // the runs that keep secrets; `_env` then points at it. False and why
     // when it does not come up.
-    bool startKeyring(QString &why)
+    bool startKeyring(QString &why) { return startSessionBus(why) && startSecretService(why); }
+
+    // A session bus of the test's own that starts nothing by itself; `_env`
+    // then points at it.
+    bool startSessionBus(QString &why)
     {
         const QString config = _home.path() + QStringLiteral("/session.conf");
         QFile file(config);
@@ -461,6 +465,13 @@ protected:
             return false;
         }
         _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        return true;
+    }
+
+    // gnome-keyring's Secret Service, unlocked by a throwaway password, on
+    // the session bus `_env` points at.
+    bool startSecretService(QString &why)
+    {
         _keyring.setProcessEnvironment(_env);
         _keyring.start(QStringLiteral("gnome-keyring-daemon"),
                        {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});

@@ -58,6 +58,7 @@ LmLineSheet::LmLineSheet(QString groupName, QWidget *parent)
     auto *close = new Button(ButtonKind::icon, _header);
     close->setObjectName(QStringLiteral("lmLineClose"));
     close->setIcon(kitglyphs::close());
+    close->setTooltip(text(lmtext::kClose));
     close->setOnPressed([this] { ui::safeNestedPop(this); });
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addWidget(_header);

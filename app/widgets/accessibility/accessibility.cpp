@@ -134,6 +134,14 @@ class MarkedWidgetInterface final : public QAccessibleWidget
 public:
     using QAccessibleWidget::QAccessibleWidget;
 
+    // The role given last: a widget may change it after a reader first
+    // asked (a card given a tap, a banner given a text).
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(kRoleProperty);
+        return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessibleWidget::role();
+    }
+
     [[nodiscard]] QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();

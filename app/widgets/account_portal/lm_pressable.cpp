@@ -16,6 +16,9 @@ LmPressable::LmPressable(QWidget *parent)
 {
     KitAccessibility::installKitInterfaces();
     setActive(false);
+    // Until it is given a tap it reads as what it shows, not as a button
+    // without a name (a card around other controls).
+    KitAccessibility::setRole(this, QAccessible::Client);
     connect(this, &ui::Control::stateChanged, this, [this] { follow(); });
 }
 

@@ -69,6 +69,7 @@ inline constexpr const char16_t *kGoingThrough = u"正在走 ";
 inline constexpr const char16_t *kChange = u"更换";
 inline constexpr const char16_t *kChooseLine = u"选择线路";
 inline constexpr const char16_t *kSpeedTest = u"测速";
+inline constexpr const char16_t *kClose = u"关闭";
 inline constexpr const char16_t *kTrafficLeft = u"可用流量";
 inline constexpr const char16_t *kGuide = u"使用教程";
 inline constexpr const char16_t *kContactSupport = u"联系客服";

@@ -42,7 +42,9 @@ ErrorBanner::ErrorBanner(const ErrorBannerStyle &style, QWidget *parent)
     , _icon(new GlyphIcon(this, formglyphs::error(), {.size = style.iconSize}))
     , _label(new TooltipText(this))
 {
-    KitAccessibility::setRole(this, QAccessible::AlertMessage);
+    // An alert only while it has something to say: a reader would meet an
+    // empty one on every form.
+    KitAccessibility::setRole(this, QAccessible::Client);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _icon->hide();
@@ -63,6 +65,7 @@ void ErrorBanner::setText(std::optional<QString> text, bool animated)
     if (_text)
         _shown = *_text;
     setAccessibleName(_text.value_or(QString()));
+    KitAccessibility::setRole(this, _text ? QAccessible::AlertMessage : QAccessible::Client);
     _label->setContent({.text = _shown, .style = _label->content().style});
     _label->updateGeometry();
     _icon->setVisible(!_shown.isEmpty());

@@ -8,6 +8,7 @@
 
 #include "tests/platform/ui/ui_test_support.h"
 
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,11 @@ TEST(LmCardTest, OnlyACardWithATapShrinksUnderAPress)
         EXPECT_DOUBLE_EQ(card->pressable()->scale(), taps ? 0.97 : 1.0);
         QTest::mouseRelease(card->pressable(), Qt::LeftButton, {}, QPoint(100, 50));
         EXPECT_EQ(tapped, taps ? 1 : 0);
+        // A card without a tap is no button: a reader would meet a button
+        // without a name around the card's own controls.
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(card->pressable());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), taps ? QAccessible::Button : QAccessible::Client);
     }
 }
 
