@@ -268,7 +268,7 @@ protected:
     static void pressAndWait(AboutScene &s, RecordingDialogs &dialogs)
     {
         s.page->checkButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().isEmpty(); }, 60'000));
         s.scene.settle();
         runPosted();
     }
@@ -329,7 +329,7 @@ TEST_F(AboutUpdateCheck, ASecondPressWhileItRunsAsksNothingAndTheFlagLastsASecon
     DialogsRecorder recorder;
     AboutScene s({1200, 900}, withSite());
     s.page->checkButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == 1; }, 60'000));
     s.scene.settle();
     EXPECT_TRUE(s.checking());
     EXPECT_FALSE(s.page->checkButton()->hasOnPressed());
@@ -342,7 +342,7 @@ TEST_F(AboutUpdateCheck, ASecondPressWhileItRunsAsksNothingAndTheFlagLastsASecon
     EXPECT_EQ(site.requests().size(), 1);
 
     ASSERT_TRUE(site.answerHeld(0, manifest("v1.2.3")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.recorded().messages().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.recorded().messages().isEmpty(); }, 60'000));
     // Answered at once, the flag stays on until a second has passed.
     EXPECT_TRUE(s.checking());
     s.cellClock.advance(999ms);

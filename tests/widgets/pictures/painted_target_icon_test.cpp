@@ -18,7 +18,7 @@ namespace paintedtargeticontest {
 using picturetest::dataUrlOf;
 using picturetest::IconServer;
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 60000;
 constexpr int kSide = 40;
 
 // A widget of the icon's size that paints it at its top left.

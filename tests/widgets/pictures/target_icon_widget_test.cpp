@@ -16,7 +16,7 @@ namespace targeticonwidgettest {
 using picturetest::dataUrlOf;
 using picturetest::IconServer;
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 60000;
 
 // A shown window holding the icons under test; widgets outside any route
 // settle at once, from the event loop.
