@@ -46,6 +46,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -476,15 +477,20 @@ bool takesClickAtCentre(QWidget *widget)
 }
 
 // Where a widget is on the screen and whether it takes input, found by its
-// object name or else by its accessible name (a button's label): among the
-// visible ones the first that a click at its centre reaches, else the first
-// visible one, else the first one found (then "visible" is false). "texts"
-// holds what it reads (textsIn).
-Json geometryOf(const QString &name, const QString &label)
+// object name, by its accessible name (a button's label) or, for a text
+// label (a message dialog's text), by the text it shows: among the visible
+// ones the first that a click at its centre reaches, else the first visible
+// one, else the first one found (then "visible" is false). "texts" holds
+// what it reads (textsIn).
+Json geometryOf(const QString &name, const QString &label, const QString &text)
 {
-    if (name.isEmpty() == label.isEmpty())
-        throw std::invalid_argument("the geometry command needs a name or a label");
+    if (int(!name.isEmpty()) + int(!label.isEmpty()) + int(!text.isEmpty()) != 1)
+        throw std::invalid_argument("the geometry command needs one of a name, a label and a text");
     const auto matches = [&](QWidget *widget) {
+        if (!text.isEmpty()) {
+            const auto *shown = qobject_cast<QLabel *>(widget);
+            return shown && shown->text() == text;
+        }
         return name.isEmpty() ? widget->accessibleName() == label : widget->objectName() == name;
     };
     QWidget *found = nullptr;
@@ -512,7 +518,10 @@ Json geometryOf(const QString &name, const QString &label)
     }
     found = reached ? reached : shown ? shown : found;
     if (!found)
-        throw std::runtime_error("no widget " + (name.isEmpty() ? "labelled " + label : "named " + name).toStdString());
+        throw std::runtime_error("no widget " + (!text.isEmpty() ? "showing " + text
+                                                 : name.isEmpty() ? "labelled " + label
+                                                                  : "named " + name)
+                                                    .toStdString());
     Json answer = placeJson(found->mapToGlobal(QPoint(0, 0)), found->size(),
                             found->isVisible() && found->window()->isVisible() && !found->visibleRegion().isEmpty(),
                             found->isEnabled());
@@ -833,7 +842,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             reply = okAnswer(headerGeometryOf(QString::fromStdString(request.value("header", std::string()))));
         } else if (command == "geometry") {
             reply = okAnswer(geometryOf(QString::fromStdString(request.value("name", std::string())),
-                                        QString::fromStdString(request.value("label", std::string()))));
+                                        QString::fromStdString(request.value("label", std::string())),
+                                        QString::fromStdString(request.value("text", std::string()))));
         } else if (command == "read") {
             if (!_state.hasContainer())
                 throw std::runtime_error("the state container does not exist yet");

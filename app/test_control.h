@@ -10,10 +10,12 @@
 //   {"command": "call", "action": <name>, "arguments": [...]}
 //   {"command": "disclaimer", "agree": <bool>}     closes the open consent page
 //   {"command": "geometry", "name": <object name>} the visible widget of
-//   {"command": "geometry", "label": <text>}       that object name, or of
-//        that accessible name (a button's label), that a click at its centre
-//        reaches: {"x", "y", "width", "height"} on the screen, "visible",
-//        "enabled" and "texts" (the accessible names of what it shows)
+//   {"command": "geometry", "label": <text>}       that object name, of that
+//   {"command": "geometry", "text": <text>}        accessible name (a
+//        button's label), or the text label showing that text (a message
+//        dialog's), that a click at its centre reaches: {"x", "y", "width",
+//        "height"} on the screen, "visible", "enabled" and "texts" (the
+//        accessible names of what it shows)
 //   {"command": "geometry", "card": "<group>.<proxy>"}  a painted proxy card,
 //        with "selected" and "delay"
 //   {"command": "geometry", "header": <group>}     a group's painted header

@@ -847,12 +847,30 @@ TEST_F(RealWindow, aWebPageLinkAndAnUpdateCheckWithoutASourceAreToldPlainly)
     ASSERT_TRUE(linkField);
     ASSERT_TRUE(_desktop.click(linkField->center()));
     ASSERT_TRUE(_desktop.type(_origin.url(QStringLiteral("/login"))));
+    // The user's words first, the core's below them.
     const QString told = QStringLiteral("The link returned a web page, not a profile\nthe configuration is not a mapping");
-    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "web-page-refused", [&] { return shown(told); }), "")
+    const auto message = [&]() -> std::optional<QRect> {
+        const json answer = app.control.value({{"command", "geometry"}, {"text", told.toStdString()}});
+        if (!answer.is_object() || !answer.value("visible", false))
+            return std::nullopt;
+        return Program::rectOf(answer);
+    };
+    ASSERT_EQ(clickUntil(app, labelled("Submit"), whole, "web-page-refused", [&] { return message().has_value(); }),
+              "")
         << app.output().right(3000).constData();
-    EXPECT_TRUE(shown(QStringLiteral("Add profile")));
+    const std::optional<QRect> text = message();
+    ASSERT_TRUE(text);
+    // Titled "Add profile": a title of that name stands just above the text.
+    bool titled = false;
+    for (const json &title : app.control.value({{"command", "geometry"}, {"every", "Add profile"}})) {
+        const QRect rect = Program::rectOf(title);
+        titled = titled || (rect.bottom() < text->top() && text->top() - rect.bottom() < 80
+                            && std::abs(rect.left() - text->left()) < 40);
+    }
+    EXPECT_TRUE(titled) << "no title Add profile above the notice";
+    // One button.
     EXPECT_FALSE(shown(QStringLiteral("Cancel"))) << "a notice with a Cancel button";
-    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "web-page-closed", [&] { return !shown(told); }), "");
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "web-page-closed", [&] { return !message(); }), "");
     EXPECT_TRUE(app.control.read("profiles").empty());
 
     // Tools, About, Check for updates.
