@@ -437,20 +437,24 @@ protected:
     // when it does not come up.
     bool startKeyring(QString &why) { return startSessionBus(why) && startSecretService(why); }
 
-    // A session bus of the test's own that starts nothing by itself; `_env`
-    // then points at it.
-    bool startSessionBus(QString &why)
+    // A session bus of the test's own; `_env` then points at it. It starts
+    // nothing by itself, or, with `services`, the services described in that
+    // folder when they are first asked for (with the environment `_env`
+    // has now).
+    bool startSessionBus(QString &why, const QString &services = QString())
     {
         const QString config = _home.path() + QStringLiteral("/session.conf");
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
             return false;
+        const QString serviceDir =
+            services.isEmpty() ? QString() : QStringLiteral("<servicedir>%1</servicedir>").arg(services);
         file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>%2"
                                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(_home.path())
+                       .arg(_home.path(), serviceDir)
                        .toUtf8());
         file.close();
         _bus.setProcessEnvironment(_env);

@@ -496,61 +496,34 @@ TEST_F(RealWindow, theNarrowDockShowsOneSelection)
     EXPECT_EQ(app.exitCode(), 0) << app.output().constData();
 }
 
-
-// A session bus of the test's own on which the desktop's keyring starts when
+// The services of a session bus on which the desktop's keyring starts when
 // it is first asked, with no keyring made yet, and its prompter shows on the
 // test's display: the first secret written asks "choose password for new
-// keyring". `bus` is the fixture's, ended with it; the services it started
-// go with the bus.
-bool startKeyringOnDemand(QProcess &bus, QProcessEnvironment &env, const QString &home, QString &why)
+// keyring". The folder they are described in, under `home`; empty and why
+// when they cannot be.
+QString keyringOnDemandServices(const QString &home, QString &why)
 {
+    const QString prompter = QStringLiteral("/usr/libexec/gcr-prompter");
+    if (!QFile::exists(prompter)) {
+        why = QStringLiteral("gcr-prompter is not installed");
+        return {};
+    }
     const QString services = home + QStringLiteral("/dbus-services");
-    if (!QDir().mkpath(services))
-        return false;
     const auto service = [&](const char *name, const QString &exec) {
         QFile file(services + u'/' + QLatin1String(name) + QStringLiteral(".service"));
         if (!file.open(QIODevice::WriteOnly))
             return false;
         file.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(QLatin1String(name), exec).toUtf8());
-        return true;
+        return file.flush();
     };
-    const QString prompter = QStringLiteral("/usr/libexec/gcr-prompter");
-    if (!QFile::exists(prompter)) {
-        why = QStringLiteral("gcr-prompter is not installed");
-        return false;
+    if (!QDir().mkpath(services)
+        || !service("org.freedesktop.secrets",
+                    QStringLiteral("/usr/bin/gnome-keyring-daemon --start --foreground --components=secrets"))
+        || !service("org.gnome.keyring.SystemPrompter", prompter)) {
+        why = QStringLiteral("the service files cannot be written");
+        return {};
     }
-    if (!service("org.freedesktop.secrets",
-                 QStringLiteral("/usr/bin/gnome-keyring-daemon --start --foreground --components=secrets"))
-        || !service("org.gnome.keyring.SystemPrompter", prompter))
-        return false;
-    const QString config = home + QStringLiteral("/on-demand-session.conf");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                              "<servicedir>%2</servicedir>"
-                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                   .arg(home, services)
-                   .toUtf8());
-    file.close();
-    // The services start with the bus's environment: the test's home and
-    // display.
-    bus.setProcessEnvironment(env);
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-    QByteArray address;
-    if (!waitUntil([&] {
-            address += bus.readAllStandardOutput();
-            return address.contains('\n') || bus.state() == QProcess::NotRunning;
-        }) || !address.contains('\n')) {
-        why = QStringLiteral("dbus-daemon gave no address");
-        return false;
-    }
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
-    return true;
+    return services;
 }
 
 // Tools, then General, reached by clicks and the wheel.
@@ -575,7 +548,11 @@ std::string openGeneral(Program &app, const QRect &whole,
 TEST_F(RealWindow, aCancelledKeyringPromptLeavesTheControllerOffAndSaysWhy)
 {
     QString why;
-    ASSERT_TRUE(startKeyringOnDemand(_bus, _env, _home.path(), why)) << why.toStdString();
+    const QString services = keyringOnDemandServices(_home.path(), why);
+    ASSERT_FALSE(services.isEmpty()) << why.toStdString();
+    // The services start with the bus's environment: the test's home and
+    // display.
+    ASSERT_TRUE(startSessionBus(why, services)) << why.toStdString();
     Program app(_env);
     agreeOnFirstStart(app);
     if (HasFatalFailure())
