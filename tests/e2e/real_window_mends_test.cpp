@@ -297,8 +297,7 @@ TEST_F(RealWindow, fiveRestartsKeepTheWindowGeometry)
         window = settledMainWindow(*app);
         return window && window->rect.size() == size;
     })) << "the window did not take the size";
-    // The geometry is captured a moment after the last change.
-    waitUntil([] { return false; }, 500);
+    // The ordered exit captures the geometry it ends with.
     stillScreen();
     step("placed");
     ::kill(pid_t(app->pid()), SIGTERM);
