@@ -659,6 +659,7 @@ QCoro::Task<> LmAccount::_save(Json record)
 {
     // The record is taken when the save is asked, and saves keep that order,
     // so a later sign-out's record is the one that stays.
+    const std::weak_ptr<LmAccount> weak = weak_from_this();
     const std::unique_ptr<SerialQueue::Turn> turn = _saves.take();
     const std::shared_ptr<Preferences> preferences = _container.read(preferencesStoreProvider);
     co_await turn->ready();
@@ -667,10 +668,12 @@ QCoro::Task<> LmAccount::_save(Json record)
     } catch (const CredentialStoreUnavailable &) {
         // Never in plain text instead: the session goes on in memory, and
         // the next start finds none. The line names no token or e-mail; the
-        // user reads, once a session, why and how to retry.
+        // user reads, once a session, why and how to retry (not once the
+        // account has gone with its container).
         commonPrint().log(QStringLiteral("The account session was not stored: the credential store is unavailable"),
                           LogLevel::warning);
-        if (!std::exchange(_toldNotStored, true))
+        const std::shared_ptr<LmAccount> self = weak.lock();
+        if (self && !std::exchange(self->_toldNotStored, true))
             dialogs().showNotifier(userFacingErrorMessage(std::current_exception()), MessageLevel::error);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("The account session was not stored: ") + compactError(e),

@@ -3,6 +3,7 @@
 #include "app/models/account_portal.h"
 #include "app/providers/action/lm_account.h"
 #include "app/providers/action/lm_simple_mode.h"
+#include "app/providers/action/shell_action.h"
 #include "app/widgets/account_portal/lm_loading_page.h"
 
 #include "platform/cells/task.h"
@@ -71,6 +72,11 @@ void LmAuthGate::_apply()
     if (_current && _wanted == _shows)
         return;
     const bool cameBack = _current && _shows != GateShows::program;
+    // A sign-in starts the program again from its home page, on the
+    // dashboard's tab (the simple home in simple mode), not on the page the
+    // sign-out or the change of service left.
+    if (_current && _shows == GateShows::login && _wanted == GateShows::program)
+        _container.read(shellActionProvider)->showPage(PageLabel::dashboard);
     if (_current) {
         if (_navigator) {
             if (ui::rootNavigator() == _navigator)

@@ -11,9 +11,9 @@
 //
 // Leaving the program deletes its navigator with every route on it and sets
 // the root navigator to none; showing the program again builds a new one
-// from the home page. A switch asked while a child handles an event (a
-// click that signs out) is made once that event is done, so no widget is
-// deleted under its own handler.
+// from the home page, on the dashboard's tab. A switch asked while a child
+// handles an event (a click that signs out) is made once that event is
+// done, so no widget is deleted under its own handler.
 
 #include "app/views/account/gate_content.h"
 

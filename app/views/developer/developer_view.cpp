@@ -8,6 +8,7 @@
 #include "app/providers/action/store_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
@@ -76,49 +77,59 @@ void DeveloperView::_setContent(const DeveloperContent &content)
     }
     const AppLocalizations &texts = currentAppLocalizations();
     const AccountPortalEndpoints &own = content.userService;
-    const QPointer<DeveloperView> self(this);
-    const auto onEntered = [self](std::function<void(AccountPortalEndpoints &, const QString &)> apply) {
-        return [self, apply = std::move(apply)](const std::optional<QString> &entered) {
-            if (self && entered)
-                self->_setService([&](AccountPortalEndpoints &e) { apply(e, *entered); });
-        };
+    const auto row = [this](const QString &title, const QString &value, const char *name, ServiceField field) {
+        auto *item = new ListItem(ListItemContent{.title = RowText::title(title),
+                                                  .subtitle = value.isEmpty() ? nullptr : RowText::subtitle(value),
+                                                  .onTap = [this, field] {
+                                                      cells::spawn(_editService(field),
+                                                                   QStringLiteral("the account service dialog"));
+                                                  }});
+        item->setObjectName(QLatin1String(name));
+        return item;
     };
-    auto *address = ListItem::input(
-        RowText::title(texts.accountServiceAddress()), RowText::subtitle(serviceAddressText(content)),
-        {.dialogTitle = texts.accountServiceAddress(),
-         .value = own.apiBase.trimmed(),
-         .onChanged = onEntered([](AccountPortalEndpoints &e, const QString &text) { e.apiBase = text; }),
-         .resetValue = QString(),
-         .validator = &checkServiceAddress});
-    address->setObjectName(QStringLiteral("developerServiceAddress"));
-    QList<QWidget *> rows{address};
+    QList<QWidget *> rows{
+        row(texts.accountServiceAddress(), serviceAddressText(content), "developerServiceAddress", ServiceField::address)};
     // The site and the support link belong to the user's own address.
     if (!own.apiBase.trimmed().isEmpty()) {
-        const auto linkRow = [&](const QString &title, const QString &value, const char *name,
-                                 QString AccountPortalEndpoints::*field) {
-            auto *row = ListItem::input(
-                RowText::title(title), value.isEmpty() ? nullptr : RowText::subtitle(value),
-                {.dialogTitle = title,
-                 .value = value,
-                 .onChanged = onEntered([field](AccountPortalEndpoints &e, const QString &text) { e.*field = text; }),
-                 .resetValue = QString(),
-                 .validator = &checkServiceLink});
-            row->setObjectName(QLatin1String(name));
-            rows.append(row);
-        };
-        linkRow(texts.accountServiceSite(), own.site.trimmed(), "developerServiceSite", &AccountPortalEndpoints::site);
-        linkRow(texts.accountServiceSupport(), own.support.trimmed(), "developerServiceSupport",
-                &AccountPortalEndpoints::support);
+        rows.append(row(texts.accountServiceSite(), own.site.trimmed(), "developerServiceSite", ServiceField::site));
+        rows.append(row(texts.accountServiceSupport(), own.support.trimmed(), "developerServiceSupport",
+                        ServiceField::support));
     }
     _serviceLayout->addWidget(generateSectionV3(rows, texts.accountService()));
 }
 
-void DeveloperView::_setService(const std::function<void(AccountPortalEndpoints &)> &change)
+QCoro::Task<> DeveloperView::_editService(ServiceField field)
 {
-    AccountPortalEndpoints next = container().read(lookupEndpointsProvider).accountPortal;
-    change(next);
+    const AppLocalizations &texts = currentAppLocalizations();
+    const QPointer<DeveloperView> self(this);
+    AccountPortalEndpoints service = container().read(lookupEndpointsProvider).accountPortal;
+    QString AccountPortalEndpoints::*member = &AccountPortalEndpoints::apiBase;
+    QString title = texts.accountServiceAddress();
+    QString hint = QStringLiteral("https://portal.example.com/");
+    TextFieldValidator validator = &checkServiceAddress;
+    if (field != ServiceField::address) {
+        member = field == ServiceField::site ? &AccountPortalEndpoints::site : &AccountPortalEndpoints::support;
+        title = field == ServiceField::site ? texts.accountServiceSite() : texts.accountServiceSupport();
+        hint = QStringLiteral("https://");
+        validator = &checkServiceLink;
+    }
+    // The text is selected on open: what is typed replaces it. Reset (an
+    // empty text) clears it; an empty address clears the whole service.
+    auto *dialog = new InputDialog({.title = title,
+                                    .value = (service.*member).trimmed(),
+                                    .hint = hint,
+                                    .resetValue = QString(),
+                                    .validator = std::move(validator),
+                                    .selectAll = true});
+    dialog->setObjectName(QStringLiteral("developerServiceDialog"));
+    QCoro::Task<std::optional<QString>> asking = showCommonDialog<QString>(dialog, this);
+    const std::optional<QString> entered = co_await std::move(asking);
+    if (!self || !entered)
+        co_return;
+    service = container().read(lookupEndpointsProvider).accountPortal;
+    service.*member = *entered;
     try {
-        action(lmAccountProvider)->setUserService(next);
+        action(lmAccountProvider)->setUserService(service);
     } catch (const LmServiceRefused &) {
         // The dialog's check refuses such an address before it is entered.
     }

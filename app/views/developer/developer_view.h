@@ -14,7 +14,6 @@
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 
 class ListItem;
@@ -30,9 +29,10 @@ public:
     [[nodiscard]] ListItem *modeRow() const { return _mode; }
 
 private:
+    enum class ServiceField { address, site, support };
     void _setContent(const DeveloperContent &content);
-    // Stores the user's service with one part changed.
-    void _setService(const std::function<void(AccountPortalEndpoints &)> &change);
+    // Asks for one part of the user's service and stores what is entered.
+    QCoro::Task<> _editService(ServiceField field);
 
     void postTestMessages();
     QCoro::Task<> clearData();

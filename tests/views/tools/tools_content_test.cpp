@@ -4,9 +4,13 @@
 #include "app/models/profile.h"
 #include "tests/support/fixed_simple_mode_flag.h"
 #include "app/pages/navigation/pages_navigation.h"
+#include "app/common/settings/memory_credential_store.h"
+#include "app/common/settings/preferences.h"
+#include "app/common/settings/preferences_file.h"
 #include "app/models/lookup_endpoints.h"
 #include "app/providers/action/lm_account.h"
 #include "app/providers/action/settings_action.h"
+#include "app/providers/action/store_action.h"
 #include "app/providers/app_state.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
@@ -15,6 +19,8 @@
 #include "platform/cells/cells.h"
 
 #include "tests/common/net/test_http_server.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -149,8 +155,15 @@ TEST(ToolsContent, TheAccountSectionShowsOnlyWithAService)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        auto preferences = std::make_shared<Preferences>(
+            [path = dir.filePath(QStringLiteral("prefs.json"))]() -> QCoro::Task<std::shared_ptr<PreferencesFile>> {
+                co_return PreferencesFile::open(path);
+            },
+            std::make_shared<MemoryCredentialStore>());
         ToolsFixture f(1200, true, false,
-                       {builtAccountPortalProvider.overrideWithValue(AccountPortalEndpoints{.apiBase = c.built})});
+                       {builtAccountPortalProvider.overrideWithValue(AccountPortalEndpoints{.apiBase = c.built}),
+                        preferencesStoreProvider.overrideWithValue(preferences)});
         // The session follows the service as the sign-in gate keeps it.
         (void)f.container.read(lmAccountProvider);
         const auto setUser = [&](const QString &address) {

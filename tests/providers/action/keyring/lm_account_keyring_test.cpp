@@ -129,8 +129,11 @@ TEST_F(LmAccountKeyringTest, TheTokenLivesInTheKeyringAloneAndSurvivesARestart)
     EXPECT_EQ(second.state().email, kEmail);
     EXPECT_TRUE(spinUntil([&] { return !second.state().busy; }));
     awaitTask(second.account().logout());
+    // Only the e-mail stays, beside the service it belongs to.
+    const QString root = accountPortalBase(AccountPortalEndpoints{.apiBase = portal.apiBase()}).value_or(QString());
     EXPECT_EQ(awaitTask(store.read(QStringLiteral("lmAccount"))),
-              QStringLiteral("{\"email\":\"") + kEmail + QStringLiteral("\"}"));
+              QStringLiteral("{\"service\":\"") + root + QStringLiteral("\",\"email\":\"") + kEmail
+                  + QStringLiteral("\"}"));
     awaitTask(store.removeAll());
 }
 
