@@ -354,7 +354,8 @@ TEST_F(AboutUpdateCheck, ASecondPressWhileItRunsAsksNothingAndTheFlagLastsASecon
     EXPECT_EQ(site.requests().size(), 1);
 }
 
-TEST_F(AboutUpdateCheck, WithoutAReleaseHostNothingIsAskedOrShown)
+// Nothing is asked of any host, and the user is told why nothing came.
+TEST_F(AboutUpdateCheck, WithoutAReleaseHostNothingIsAskedAndANoticeTellsWhy)
 {
     DialogsRecorder recorder;
     LogCapture log;
@@ -366,7 +367,8 @@ TEST_F(AboutUpdateCheck, WithoutAReleaseHostNothingIsAskedOrShown)
     runPosted();
     EXPECT_TRUE(site.requests().isEmpty());
     EXPECT_TRUE(recorder.recorded().messages().isEmpty());
-    EXPECT_TRUE(recorder.notices().isEmpty());
+    ASSERT_EQ(recorder.notices().size(), 1);
+    EXPECT_EQ(recorder.notices().front().text, QStringLiteral("No update source is set up in this build"));
     EXPECT_FALSE(s.checking());
 }
 
