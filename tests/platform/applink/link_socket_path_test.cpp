@@ -52,7 +52,9 @@ protected:
         return folder;
     }
 
-    QTemporaryDir scratch;
+    // A short name: the socket folders made in it must still fit a socket
+    // address under the test's own temporary folder.
+    QTemporaryDir scratch{QDir::tempPath() + QStringLiteral("/s-XXXXXX")};
     QString uid = QString::number(::getuid());
 };
 
