@@ -4,6 +4,9 @@
 set -u
 check=$1
 failures=0
+tree=
+# The tree of the case under way goes also when the run is cut short.
+trap 'rm -rf "$tree"' EXIT
 
 clean_tree() {
   tree=$(mktemp -d)
