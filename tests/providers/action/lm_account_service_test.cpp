@@ -71,13 +71,12 @@ TEST_F(LmAccountTest, AChangeOfAddressSignsOutAtTheOldServiceAndNeverSendsItsTok
     ASSERT_TRUE(spinUntil([&] { return profiles().isEmpty(); }));
     EXPECT_EQ(state().stage, LmAuthStage::loggedOut);
 
-    // Cleared: no service at all, and nothing sent anywhere meanwhile.
+    // Cleared: no service at all. Every request that carries a token has
+    // arrived (the syncs were awaited, the revokes waited for).
     account().setUserService({});
     EXPECT_FALSE(state().setUp);
     EXPECT_FALSE(state().userService);
     EXPECT_EQ(container().read(lookupEndpointsProvider).accountPortal, AccountPortalEndpoints{});
-    drain(portal);
-    drain(next);
     EXPECT_FALSE(next.receivedTokens().isEmpty());
     EXPECT_EQ(foreignTokens(next), QStringList()) << "the new service received the old one's token";
     EXPECT_EQ(foreignTokens(portal), QStringList()) << "the old service received the new one's token";
@@ -94,7 +93,6 @@ TEST_F(LmAccountTest, TheSameAddressWithOtherLinksKeepsTheSession)
     EXPECT_EQ(state().links.renew, QStringLiteral("https://site.test/plans"));
     EXPECT_EQ(state().links.support, QStringLiteral("https://chat.test/larkmoor"));
     EXPECT_EQ(state().stage, LmAuthStage::loggedIn);
-    drain(portal);
     EXPECT_EQ(portal.requestsTo(QStringLiteral("auth/logout")).size(), logoutsBefore);
 }
 
@@ -146,6 +144,7 @@ TEST_F(LmAccountTest, AStoredSessionIsSentOnlyToTheServiceThatIssuedIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const qsizetype linksAsked = portal.requestsTo(QStringLiteral("bootstrap")).size();
         const QString token = portal.issueToken(kEmail);
         Json record{{"token", token.toStdString()}, {"email", kEmail.toStdString()}, {"profileId", 7}};
         if (c.service)
@@ -158,7 +157,8 @@ TEST_F(LmAccountTest, AStoredSessionIsSentOnlyToTheServiceThatIssuedIt)
         EXPECT_EQ(fresh->state().profileId, std::nullopt);
         ASSERT_TRUE(spinUntil([&] { return !storedRecord().contains("token"); })) << storedRecord().dump();
         EXPECT_EQ(storedRecord(), sessionOf(Json::object()));
-        drain(portal);
+        // The start's one request, the links, has come.
+        ASSERT_TRUE(spinUntil([&] { return portal.requestsTo(QStringLiteral("bootstrap")).size() > linksAsked; }));
         EXPECT_FALSE(portal.receivedTokens().contains(token));
     }
 }
@@ -179,6 +179,7 @@ TEST_F(LmAccountTest, TheBuildsServiceMakesAFreshInstallationStartInSimpleModeAt
     awaitTask(account().init());
     EXPECT_EQ(state().stage, LmAuthStage::loggedOut);
     ASSERT_EQ(failureOf(account().login(kEmail, QStringLiteral("pw"))), QStringLiteral("ok"));
+    settle();
     EXPECT_EQ(storedRecord().value("service", ""), apiRootOf(built).toStdString());
 
     PortalTestServer own;
@@ -191,8 +192,10 @@ TEST_F(LmAccountTest, TheBuildsServiceMakesAFreshInstallationStartInSimpleModeAt
     EXPECT_FALSE(state().userService);
     EXPECT_TRUE(simple->isOn());
     EXPECT_EQ(state().stage, LmAuthStage::loggedOut);
-    drain(portal);
-    drain(own);
+    // The build's service revoked its token; the user's only heard the
+    // links asked of it.
+    ASSERT_TRUE(spinUntil([&] { return portal.requestsTo(QStringLiteral("auth/logout")).size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !own.requestsTo(QStringLiteral("bootstrap")).isEmpty(); }));
     EXPECT_TRUE(own.receivedTokens().isEmpty());
 }
 
