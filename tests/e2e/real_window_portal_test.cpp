@@ -16,23 +16,6 @@
 
 namespace realwindowtest {
 
-namespace {
-
-// The tokens `server` received that another server issued (a token names
-// the port of the server that issued it).
-QStringList foreignTokens(const PortalTestServer &server)
-{
-    const QString own = QStringLiteral("portal-token-%1-").arg(server.apiBase().section(u':', 2).section(u'/', 0, 0));
-    QStringList foreign;
-    for (const QString &token : server.receivedTokens()) {
-        if (!token.startsWith(own))
-            foreign.append(token);
-    }
-    return foreign;
-}
-
-} // namespace
-
 TEST_F(RealWindow, anAddressSetOnTheDeveloperPageSignsInAndAChangeOrAClearOfItSignsOut)
 {
     for (const char *tool : {"dbus-daemon", "dbus-send", "gnome-keyring-daemon"}) {
@@ -198,7 +181,7 @@ TEST_F(RealWindow, anAddressSetOnTheDeveloperPageSignsInAndAChangeOrAClearOfItSi
         return profile.is_object() && profile.value("label", std::string()) == "Other";
     })) << app.control.read("profiles").dump();
     EXPECT_FALSE(second.receivedTokens().isEmpty());
-    EXPECT_EQ(foreignTokens(second), QStringList()) << "the new service received the old one's token";
+    EXPECT_EQ(second.foreignTokens(), QStringList()) << "the new service received the old one's token";
 
     // Signed out from Tools; then the sign-in page clears the address and
     // the program is back with every page and no account section.
@@ -225,7 +208,7 @@ TEST_F(RealWindow, anAddressSetOnTheDeveloperPageSignsInAndAChangeOrAClearOfItSi
     ASSERT_TRUE(app.waitFor([&] { return pages() == QStringList{"Dashboard", "Proxies", "Profiles", "Tools"}; }))
         << pages().join(u' ').toStdString();
     EXPECT_TRUE(app.waitFor([&] { return storedAddress().empty(); })) << storedAddress();
-    EXPECT_EQ(foreignTokens(first), QStringList()) << "the old service received the new one's token";
+    EXPECT_EQ(first.foreignTokens(), QStringList()) << "the old service received the new one's token";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

@@ -149,6 +149,17 @@ QStringList PortalTestServer::receivedTokens() const
     return tokens;
 }
 
+QStringList PortalTestServer::foreignTokens() const
+{
+    const QString own = QStringLiteral("portal-token-%1-").arg(QString::number(_http.serverPort()));
+    QStringList foreign;
+    for (const QString &token : receivedTokens()) {
+        if (!token.startsWith(own))
+            foreign.append(token);
+    }
+    return foreign;
+}
+
 QString PortalTestServer::pathOf(const ReceivedRequest &request) const
 {
     const QString path = QUrl(QString::fromUtf8(request.target)).path();

@@ -89,6 +89,8 @@ public:
     // is left out). Tokens name the server's port, so two servers never
     // issue the same one.
     [[nodiscard]] QStringList receivedTokens() const;
+    // The received tokens that another server issued.
+    [[nodiscard]] QStringList foreignTokens() const;
     // The requests of one path (as for `force`).
     [[nodiscard]] QList<ReceivedRequest> requestsTo(const QString &path) const;
     [[nodiscard]] TestHttpServer &http() { return _http; }

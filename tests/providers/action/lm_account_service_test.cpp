@@ -11,19 +11,6 @@ namespace lmaccounttest {
 
 namespace {
 
-// Every token `server` issued names its port: the tokens it received that
-// another server issued.
-QStringList foreignTokens(const PortalTestServer &server)
-{
-    const QString own = QStringLiteral("portal-token-%1-").arg(server.apiBase().section(u':', 2).section(u'/', 0, 0));
-    QStringList foreign;
-    for (const QString &token : server.receivedTokens()) {
-        if (!token.startsWith(own))
-            foreign.append(token);
-    }
-    return foreign;
-}
-
 QString apiRootOf(const QString &address)
 {
     return accountPortalBase(AccountPortalEndpoints{.apiBase = address}).value_or(QString());
@@ -78,8 +65,8 @@ TEST_F(LmAccountTest, AChangeOfAddressSignsOutAtTheOldServiceAndNeverSendsItsTok
     EXPECT_FALSE(state().userService);
     EXPECT_EQ(container().read(lookupEndpointsProvider).accountPortal, AccountPortalEndpoints{});
     EXPECT_FALSE(next.receivedTokens().isEmpty());
-    EXPECT_EQ(foreignTokens(next), QStringList()) << "the new service received the old one's token";
-    EXPECT_EQ(foreignTokens(portal), QStringList()) << "the old service received the new one's token";
+    EXPECT_EQ(next.foreignTokens(), QStringList()) << "the new service received the old one's token";
+    EXPECT_EQ(portal.foreignTokens(), QStringList()) << "the old service received the new one's token";
 }
 
 TEST_F(LmAccountTest, TheSameAddressWithOtherLinksKeepsTheSession)
