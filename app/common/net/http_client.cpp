@@ -267,7 +267,9 @@ public:
         , _manager(manager)
     {
     }
-    ReplyEnd(const ReplyEnd &) = delete;
+    // GCC copies the awaiter into the coroutine's frame before it suspends;
+    // the connections, which hold the address, are made only then.
+    ReplyEnd(const ReplyEnd &) = default;
     ReplyEnd &operator=(const ReplyEnd &) = delete;
 
     [[nodiscard]] bool await_ready() const noexcept { return !_reply || _reply->isFinished(); }
