@@ -14,7 +14,6 @@
 #include "app/widgets/boxes/animated_visibility.h"
 #include "app/widgets/navigation/navigation_dock.h"
 #include "app/widgets/navigation/navigation_sidebar.h"
-#include "app/widgets/sheets/sheet.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/scope/keyboard_inset_hold.h"
 #include "platform/ui/route/navigator.h"
@@ -175,63 +174,9 @@ QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
     return new homepage::PageFrame(inner);
 }
 
-std::vector<sheets::PageReopening> HomePage::takeOpenPages(PageLabel label)
-{
-    // The wide layout's pages push onto a navigator of their own, the
-    // narrow layout's onto the root one over this page.
-    QWidget *view = viewOf(label);
-    ui::Navigator *from = _pagesWide ? (view ? ui::Navigator::of(view) : nullptr) : ui::Navigator::of(this);
-    if (!from)
-        return {};
-    std::vector<ui::Route *> above;
-    for (ui::Route *route : from->routes())
-        if (!route->isFirst())
-            above.push_back(route);
-    // The root navigator outlives the change: its pages move only when
-    // every route above this page is one (no sheet or dialog lies over
-    // them), and leave it then.
-    if (!_pagesWide
-        && !std::all_of(above.begin(), above.end(), [](const ui::Route *route) { return sheets::canReopen(*route); }))
-        return {};
-    std::vector<sheets::PageReopening> taken;
-    for (ui::Route *route : above) {
-        std::optional<sheets::PageReopening> reopening = sheets::takeReopening(*route);
-        if (!reopening)
-            break;
-        taken.push_back(std::move(*reopening));
-    }
-    if (!_pagesWide && !taken.empty())
-        from->popUntil([](const ui::Route &route) { return route.isFirst(); });
-    return taken;
-}
-
-void HomePage::reopenPages(PageLabel label, std::vector<sheets::PageReopening> pages)
-{
-    // Once the new layout's page is in place, on the navigator its pushes
-    // go to now.
-    const QPointer<HomePage> self(this);
-    auto held = std::make_shared<std::vector<sheets::PageReopening>>(std::move(pages));
-    QMetaObject::invokeMethod(
-        this,
-        [self, label, held] {
-            QWidget *context = self ? self->viewOf(label) : nullptr;
-            if (!context)
-                return;
-            for (sheets::PageReopening &page : *held)
-                sheets::reopenPage(context, std::move(page));
-        },
-        Qt::QueuedConnection);
-}
-
 void HomePage::rebuildPages(const HomeContent &content)
 {
     const bool wide = !content.mobile();
-    // A layout change builds every page anew: the full pages opened from
-    // the page on screen open again in the new layout instead of going with
-    // the navigator they lay on.
-    std::vector<sheets::PageReopening> open;
-    if (_built && _pagesWide != wide && !_views.empty())
-        open = takeOpenPages(content.shown);
     std::vector<ui::LazyPage> pages;
     for (const NavigationItem &item : content.items) {
         // The page's identity: its label, and whether it has a navigator of
@@ -247,8 +192,6 @@ void HomePage::rebuildPages(const HomeContent &content)
     _pagesWide = wide;
     _strip->setPages(std::move(pages), content.currentIndex);
     setDocked(homecontent::dockShown(content));
-    if (!open.empty())
-        reopenPages(content.shown, std::move(open));
 }
 
 void HomePage::apply(const HomeContent &content)

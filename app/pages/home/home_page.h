@@ -11,13 +11,11 @@
 #include "app/pages/home/home_content.h"
 #include "app/pages/screen.h"
 #include "app/widgets/buttons/start_button_content.h"
-#include "app/widgets/sheets/sheet.h"
 
 #include <QMarginsF>
 #include <QPointer>
 
 #include <map>
-#include <vector>
 
 class AnimatedVisibility;
 class HomeBackScopeContainer;
@@ -73,11 +71,6 @@ private:
     void setDocked(bool docked);
     void refreshSafeArea();
     [[nodiscard]] QWidget *wrapPage(const NavigationItem &item, bool wide, bool docked);
-    // The full pages opened from the page of `label` in the present layout,
-    // taken off their routes before a layout change builds the pages anew.
-    [[nodiscard]] std::vector<sheets::PageReopening> takeOpenPages(PageLabel label);
-    // Opens them again from the new page of `label`.
-    void reopenPages(PageLabel label, std::vector<sheets::PageReopening> pages);
 
     HomeContent _content;
     QList<PageLabel> _labels;
