@@ -17,7 +17,6 @@
 #include "app/models/live_lists.h"
 #include "app/pages/screen.h"
 #include "app/widgets/clock/polling.h"
-#include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/route/route_motion.h"
 
 #include <QCoroTask>
@@ -27,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class CommonScaffold;
 class NullStatusSwitcher;
 class ScrollController;
 class TrackerInfoAnimatedList;
@@ -67,8 +67,6 @@ private:
     TrackerSpeedRanker _ranker;
     TrackerInfoAnimatedList *_list = nullptr;
     NullStatusSwitcher *_switcher = nullptr;
-    // The frame's content, its texts set again after a language switch.
-    CommonScaffoldContent _frame;
     CommonScaffold *_scaffold = nullptr;
     ui::RouteMotionHold _hold{this};
     ActivePolling *_polling = nullptr;

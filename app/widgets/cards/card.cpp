@@ -366,8 +366,6 @@ void InfoHeader::restyle()
     ui::TextStyle style = BuildContextExtension::sectionHeaderStyle(current.theme());
     if (_contentColor)
         style = style.withColor(*_contentColor);
-    // A label that is a message shows in the language of the look.
-    _info.label = relabel(_info.label);
     _label->setContent({.text = _info.label,
                         .style = style,
                         .maxLines = 1,

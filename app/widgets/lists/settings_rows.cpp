@@ -64,8 +64,6 @@ RowText::RowText(QString text, StyleOf style, std::optional<int> maxLines, bool 
     // Assistive technology reads a row by its texts.
     setAccessibleName(_text);
     refresh();
-    // A text that is a message follows the language.
-    onTexts([this] { setText(relabel(_text)); });
 }
 
 RowText *RowText::title(const QString &text)

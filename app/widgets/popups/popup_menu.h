@@ -160,7 +160,6 @@ protected:
     void lookChanged() override;
 
 private:
-    static void relabelItems(QList<CommonPopupMenuItem> &items);
     class PopGuard;
     struct Row
     {

@@ -102,12 +102,6 @@ TooltipText::TooltipText(TooltipTextContent content, QWidget *parent)
 {
     _tooltip->setPlacement(Tooltip::Placement::above);
     refresh();
-    // A text that is a message follows the language.
-    onTexts([this] {
-        TooltipTextContent now = _content;
-        now.text = relabel(now.text);
-        setContent(std::move(now));
-    });
 }
 
 TooltipText::~TooltipText() = default;
@@ -247,8 +241,7 @@ void EmojiText::laidOut()
 LastUpdateTimeText::LastUpdateTimeText(QWidget *parent)
     : TextBlockView(parent)
 {
-    // "5 minutes ago" in the language of the look, again after a switch.
-    onTexts([this] { tick(); });
+    refresh();
 }
 
 void LastUpdateTimeText::setContent(LastUpdateTimeContent content)
