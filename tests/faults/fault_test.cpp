@@ -158,12 +158,15 @@ protected:
 
     // Whether the user was shown the failure of the command titled `title`
     // with the reason: a user command's failure goes to a notice or a
-    // message dialog, and is logged as "<title> ===> <error>".
+    // message dialog, and is logged as "<title> ===> <error>". The reason is
+    // the system's or, when the database's own temporary file met the full
+    // disk first, SQLite's.
     bool shownFailure(const QByteArray &title)
     {
         return app->waitFor([&] {
             const QByteArray lines = noticeSince(app->output(), filledAt);
-            return lines.contains(title + " ===> ") && lines.contains("No space left on device");
+            return lines.contains(title + " ===> ")
+                   && (lines.contains("No space left on device") || lines.contains("database or disk is full"));
         });
     }
 
