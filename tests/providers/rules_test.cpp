@@ -144,6 +144,9 @@ TEST_F(RuleCellsTest, InsertAfterEachPlacesCopiesAfterTheirAnchors)
     drain();
     EXPECT_EQ(idsOf(storedRules(7)), (QList<qint64>{1, 11, 2, 12}));
     EXPECT_GT(storedRules(7).last().order, QStringLiteral("a2"));
+    // The cell takes the stored rows back after its write: listen once it
+    // holds them.
+    ASSERT_TRUE(spinUntil([&] { return heldOf7() == storedRules(7); }));
 
     const int &changes = heard(profileRulesProvider(7));
     rules.insertAfterEach({{99, ruleTo(13, "lost")}});
