@@ -5,8 +5,9 @@
 // the screen, the window geometry over restarts, the profile picker's folder
 // and filter, a long link's start, and the narrow dock's one selection; and
 // what a new user met: a keyring prompt cancelled, the wide sidebar after a
-// language switch, a refused port, a link that answers with a web page and
-// an update check with no release source.
+// language switch, a refused port, a link that answers with a web page, a
+// broken file picked in the file picker and an update check with no release
+// source.
 
 #include "tests/e2e/real_window_fixture.h"
 
@@ -793,7 +794,7 @@ TEST_F(RealWindow, aRefusedPortKeepsTheFieldInUseUnderThePointer)
 // A link whose server answers with its sign-in page: the notice says so in
 // the user's terms with the core's words below, and has one button; About's
 // "Check for updates" in a build with no release source says so.
-TEST_F(RealWindow, aWebPageLinkAndAnUpdateCheckWithoutASourceAreToldPlainly)
+TEST_F(RealWindow, aWebPageLinkABrokenFileAndAnUpdateCheckWithoutASourceAreToldPlainly)
 {
     _origin.setHandler([this](const ReceivedRequest &request) {
         if (request.target == "/login")
@@ -847,6 +848,45 @@ TEST_F(RealWindow, aWebPageLinkAndAnUpdateCheckWithoutASourceAreToldPlainly)
     // One button.
     EXPECT_FALSE(shown(QStringLiteral("Cancel"))) << "a notice with a Cancel button";
     ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "web-page-closed", [&] { return !message(); }), "");
+    EXPECT_TRUE(app.control.read("profiles").empty());
+
+    // A broken file picked in the file picker: the line the flow left open
+    // on line 4 is found unclosed on, then the core's words.
+    const QString downloads = _home.path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    QFile broken(downloads + QStringLiteral("/broken.yaml"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("proxy-groups:\n"
+                 "  - name: Choice\n"
+                 "    type: select\n"
+                 "    proxies: [DIRECT\n"
+                 "rules:\n"
+                 "  - MATCH,Choice\n");
+    broken.close();
+    const auto fileRefusal = [&]() -> std::optional<QRect> {
+        const json answer = app.control.value(
+            {{"command", "geometry"}, {"text", "The file is not a valid profile, at line 5\n"}, {"textStart", true}});
+        if (!answer.is_object() || !answer.value("visible", false))
+            return std::nullopt;
+        return Program::rectOf(answer);
+    };
+    const auto pickerOpen = [&] {
+        const json answer = app.control.value({{"command", "geometry"}, {"name", "fileTypeCombo"}});
+        return answer.is_object() && answer.value("visible", false);
+    };
+    ASSERT_EQ(clickUntil(app, labelled("Add profile"), whole, "add-profile-file",
+                         [&] { return shown(QStringLiteral("File")); }),
+              "");
+    ASSERT_EQ(clickUntil(app, labelled("File"), whole, "file-picker", pickerOpen), "");
+    // The picker opens with its name field taking the keys.
+    ASSERT_TRUE(_desktop.type(QStringLiteral("broken.yaml")));
+    ASSERT_TRUE(_desktop.keys(QStringLiteral("Return")));
+    ASSERT_TRUE(app.waitFor([&] { return fileRefusal().has_value(); }))
+        << "no refusal naming the line\n" << app.output().right(3000).constData();
+    stillScreen();
+    step("broken-file-refused");
+    EXPECT_FALSE(shown(QStringLiteral("Cancel"))) << "a notice with a Cancel button";
+    ASSERT_EQ(clickUntil(app, labelled("Confirm"), whole, "broken-file-closed", [&] { return !fileRefusal(); }), "");
     EXPECT_TRUE(app.control.read("profiles").empty());
 
     // Tools, About, Check for updates.
