@@ -482,14 +482,16 @@ bool takesClickAtCentre(QWidget *widget)
 // ones the first that a click at its centre reaches, else the first visible
 // one, else the first one found (then "visible" is false). "texts" holds
 // what it reads (textsIn).
-Json geometryOf(const QString &name, const QString &label, const QString &text)
+// A text may be given whole or, with `textStart`, by its beginning: a
+// message whose second line is another program's words.
+Json geometryOf(const QString &name, const QString &label, const QString &text, bool textStart)
 {
     if (int(!name.isEmpty()) + int(!label.isEmpty()) + int(!text.isEmpty()) != 1)
         throw std::invalid_argument("the geometry command needs one of a name, a label and a text");
     const auto matches = [&](QWidget *widget) {
         if (!text.isEmpty()) {
             const auto *shown = qobject_cast<QLabel *>(widget);
-            return shown && shown->text() == text;
+            return shown && (textStart ? shown->text().startsWith(text) : shown->text() == text);
         }
         return name.isEmpty() ? widget->accessibleName() == label : widget->objectName() == name;
     };
@@ -743,6 +745,52 @@ Json openTooltips()
     return tips;
 }
 
+// The widgets a test asked about by place, by the number it was given: a
+// test that finds a target, waits for the screen to be still and then
+// clicks asks where that same widget stands now, as a person looks again.
+std::map<quint64, QPointer<QWidget>> &heldWidgets()
+{
+    static std::map<quint64, QPointer<QWidget>> held;
+    return held;
+}
+
+// The widget a click at `at` (global) reaches: its number, the accessible
+// name of it or its nearest named ancestor, and its place.
+Json widgetAt(QPoint at)
+{
+    QWidget *hit = QApplication::widgetAt(at);
+    if (!hit)
+        return Json();
+    static quint64 next = 0;
+    const quint64 id = ++next;
+    heldWidgets()[id] = hit;
+    QString label;
+    for (QWidget *widget = hit; widget && label.isEmpty(); widget = widget->parentWidget())
+        label = widget->accessibleName();
+    Json answer = placeJson(hit->mapToGlobal(QPoint(0, 0)), hit->size(), hit->isVisible(), hit->isEnabled());
+    answer["id"] = id;
+    answer["label"] = rec::toJsonText(label);
+    return answer;
+}
+
+// Where the widget numbered `id` by widgetAt stands now; "gone" when it
+// was deleted, "reached" whether a click at the same place in it still
+// reaches it.
+Json heldWidget(quint64 id, QPoint offset)
+{
+    const auto found = heldWidgets().find(id);
+    QWidget *widget = found == heldWidgets().end() ? nullptr : found->second.data();
+    if (!widget)
+        return Json{{"gone", true}};
+    const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
+    Json answer = placeJson(topLeft, widget->size(), widget->isVisible() && widget->window()->isVisible(),
+                            widget->isEnabled());
+    answer["gone"] = false;
+    QWidget *hit = QApplication::widgetAt(topLeft + offset);
+    answer["reached"] = hit && (hit == widget || widget->isAncestorOf(hit));
+    return answer;
+}
+
 } // namespace test_control_detail
 
 using namespace test_control_detail;
@@ -826,6 +874,11 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
                 throw std::runtime_error("no disclaimer is open");
             page->answer(request.value("agree", false));
             reply = okAnswer(Json());
+        } else if (command == "widgetAt") {
+            reply = okAnswer(widgetAt(QPoint(request.value("x", 0), request.value("y", 0))));
+        } else if (command == "held") {
+            reply = okAnswer(heldWidget(request.value("id", quint64(0)),
+                                        QPoint(request.value("dx", 0), request.value("dy", 0))));
         } else if (command == "geometry" && request.contains("card")) {
             reply = okAnswer(cardGeometryOf(QString::fromStdString(request.value("card", std::string()))));
         } else if (command == "geometry" && request.contains("menuItem")) {
@@ -843,7 +896,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
         } else if (command == "geometry") {
             reply = okAnswer(geometryOf(QString::fromStdString(request.value("name", std::string())),
                                         QString::fromStdString(request.value("label", std::string())),
-                                        QString::fromStdString(request.value("text", std::string()))));
+                                        QString::fromStdString(request.value("text", std::string())),
+                                        request.value("textStart", false)));
         } else if (command == "read") {
             if (!_state.hasContainer())
                 throw std::runtime_error("the state container does not exist yet");

@@ -611,11 +611,43 @@ protected:
         const std::string step_ = std::string(" (step ") + name + ")";
         if (!at)
             return "nothing to click" + step_;
+        // What the click is meant for, asked before the wait for a still
+        // screen: a list that fills in meanwhile may move it, and a person
+        // looks again before clicking.
+        const QPoint meant = at->center();
+        const json target = app.control.value({{"command", "widgetAt"}, {"x", meant.x()}, {"y", meant.y()}});
         const QImage before = stillScreen();
-        if (!_desktop.click(at->center()))
+        QPoint point = meant;
+        std::string moved;
+        if (target.is_object()) {
+            const QPoint offset = meant - QPoint(target.value("x", 0), target.value("y", 0));
+            const json now = app.control.value(
+                {{"command", "held"}, {"id", target.value("id", 0)}, {"dx", offset.x()}, {"dy", offset.y()}});
+            const QString label = QString::fromStdString(target.value("label", std::string()));
+            if (now.value("gone", false) && !label.isEmpty()) {
+                // Built again: the same control is found by its name.
+                const std::optional<QRect> again = app.control.settledRect(label, true);
+                if (!again)
+                    return "the target " + label.toStdString() + " went before the click" + step_;
+                point = again->center();
+                moved = " (built again before the click)";
+            } else if (now.is_object() && !now.value("gone", true) && now.value("visible", false)) {
+                point = QPoint(now.value("x", 0), now.value("y", 0)) + offset;
+                if (point != meant)
+                    moved = " (moved before the click)";
+            }
+        }
+        if (!moved.empty())
+            std::fprintf(stderr, "clickUntil%s: the target%s\n", step_.c_str(), moved.c_str());
+        if (!_desktop.click(point))
             return "the click did not reach the display" + step_;
-        if (!app.waitFor(done))
-            return "the click did not take effect" + step_ + "\n" + app.output().right(3000).toStdString();
+        if (!app.waitFor(done)) {
+            // The screen the click was lost on, for the one who reads the failure.
+            step((std::string(name) + "-not-taken").c_str());
+            return "the click did not take effect" + step_ + moved + " at " + std::to_string(point.x()) + ","
+                   + std::to_string(point.y()) + " (meant for " + target.dump() + ")\n"
+                   + app.output().right(3000).toStdString();
+        }
         if (!screenChanges(before, region))
             return "the screen stayed the same" + step_;
         stillScreen();
