@@ -159,12 +159,14 @@ TEST_F(NtpTest, TheBannerNamesAMissingDialerProxy)
     })));
     NtpView *page = openNtp(1);
     ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->banner(), nullptr);
+    // The profile's checks are worked out off the page: wait for them.
     QStringList shown;
-    for (const CustomIssue &issue : page->content().issues)
-        shown.append(customIssueMessage(currentAppLocalizations(), issue));
-    EXPECT_TRUE(shown.contains(QStringLiteral("The dialer proxy Nowhere does not exist")))
-        << shown.join(u'|').toStdString();
+    EXPECT_TRUE(spinUntil([&] {
+        shown.clear();
+        for (const CustomIssue &issue : page->content().issues)
+            shown.append(customIssueMessage(currentAppLocalizations(), issue));
+        return page->banner() != nullptr && shown.contains(QStringLiteral("The dialer proxy Nowhere does not exist"));
+    })) << shown.join(u'|').toStdString();
 }
 
 TEST_F(NtpTest, ClearingTheDialerProxyRemovesTheEntry)

@@ -440,8 +440,14 @@ TEST(TargetIconRemote, WidgetThatGoesMidLoadTouchesNothing)
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.paths.size() == 1; }, kWaitMs));
     }
     ASSERT_TRUE(server.server.answerHeld(0, {200, {{"Content-Type", "image/png"}}, server.files["/badge.png"].second}));
-    QTest::qWait(100);
-    SUCCEED();
+    // The download, the cache's and not the widget's, ends in the file cache;
+    // what it hands back to the loop then finds no widget to touch.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.cache.getFileFromCache(server.url("/badge.png")).has_value(); }, kWaitMs));
+    QCoreApplication::sendPostedEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace targeticonwidgettest
