@@ -754,22 +754,22 @@ std::map<quint64, QPointer<QWidget>> &heldWidgets()
     return held;
 }
 
-// The widget a click at `at` (global) reaches: its number, the accessible
-// name of it or its nearest named ancestor, and its place.
-Json widgetAt(QPoint at)
+// The widget at `place` (global) that a click at its centre reaches: its
+// number, its accessible name and its place; nothing when what the click reaches there is not that widget or
+// inside it (a dialog going away still covers it, say).
+Json widgetAt(QRect place)
 {
-    QWidget *hit = QApplication::widgetAt(at);
-    if (!hit)
+    QWidget *found = QApplication::widgetAt(place.center());
+    while (found && QRect(found->mapToGlobal(QPoint(0, 0)), found->size()) != place)
+        found = found->parentWidget();
+    if (!found)
         return Json();
     static quint64 next = 0;
     const quint64 id = ++next;
-    heldWidgets()[id] = hit;
-    QString label;
-    for (QWidget *widget = hit; widget && label.isEmpty(); widget = widget->parentWidget())
-        label = widget->accessibleName();
-    Json answer = placeJson(hit->mapToGlobal(QPoint(0, 0)), hit->size(), hit->isVisible(), hit->isEnabled());
+    heldWidgets()[id] = found;
+    Json answer = placeJson(place.topLeft(), place.size(), found->isVisible(), found->isEnabled());
     answer["id"] = id;
-    answer["label"] = rec::toJsonText(label);
+    answer["label"] = rec::toJsonText(found->accessibleName());
     return answer;
 }
 
@@ -875,7 +875,8 @@ QCoro::Task<> TestControl::answer(QLocalSocket *socket, QByteArray line)
             page->answer(request.value("agree", false));
             reply = okAnswer(Json());
         } else if (command == "widgetAt") {
-            reply = okAnswer(widgetAt(QPoint(request.value("x", 0), request.value("y", 0))));
+            reply = okAnswer(widgetAt(QRect(request.value("x", 0), request.value("y", 0), request.value("width", 0),
+                                            request.value("height", 0))));
         } else if (command == "held") {
             reply = okAnswer(heldWidget(request.value("id", quint64(0)),
                                         QPoint(request.value("dx", 0), request.value("dy", 0))));

@@ -615,7 +615,8 @@ protected:
         // screen: a list that fills in meanwhile may move it, and a person
         // looks again before clicking.
         const QPoint meant = at->center();
-        const json target = app.control.value({{"command", "widgetAt"}, {"x", meant.x()}, {"y", meant.y()}});
+        const json target = app.control.value(
+            {{"command", "widgetAt"}, {"x", at->x()}, {"y", at->y()}, {"width", at->width()}, {"height", at->height()}});
         const QImage before = stillScreen();
         QPoint point = meant;
         std::string moved;
