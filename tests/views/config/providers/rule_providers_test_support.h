@@ -113,6 +113,13 @@ protected:
                     return true;
             return false;
         }));
+        // The cell shows the profile at once but stores it in its queue; the
+        // rules name it, so they wait for the row. A rewrite that changes
+        // nothing ends after the writes queued before it.
+        const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
+            co_return Profiles::Rewrites();
+        };
+        awaitTask(cells().notifier(profilesProvider).rewriteCustom(nothing));
         cells().notifier(profileRulesProvider(profile.id))
             .setAll({Rule::parse(QStringLiteral("RULE-SET,") + ruleSet.label + QStringLiteral(",DIRECT"))});
         ASSERT_TRUE(spinUntil([&] { return awaitTask(action().profilesUsing(ruleSet)).size() > before; }));
