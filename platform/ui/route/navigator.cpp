@@ -1,5 +1,6 @@
 #include "platform/ui/route/navigator.h"
 
+#include "platform/ui/controls/view.h"
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/look/look.h"
 #include "platform/ui/scope/scopes.h"
@@ -180,6 +181,12 @@ Route *Navigator::adopt(std::unique_ptr<Route> owned)
     route->setParent(this);
     route->_navigator = this;
     route->install();
+    attach(route);
+    return route;
+}
+
+void Navigator::attach(Route *route)
+{
     connect(route->_controller.get(), &Animation::valueChanged, this, [this] {
         if (_inMotion)
             _surface->update();
@@ -192,7 +199,97 @@ Route *Navigator::adopt(std::unique_ptr<Route> owned)
         page->setGeometry(rect());
         page->hide();
     }
-    return route;
+}
+
+namespace {
+
+// A page moved into another tree: its parts read the scopes of their new
+// place (the page itself hears of its new parent from Qt).
+void rescopeBelow(QWidget *page)
+{
+    const QList<View *> parts = page->findChildren<View *>();
+    for (View *part : parts) {
+        QEvent moved(QEvent::ParentChange);
+        QCoreApplication::sendEvent(part, &moved);
+    }
+}
+
+} // namespace
+
+void Navigator::moveRoutes(const std::vector<Route *> &moving, Navigator &to, Route *below)
+{
+    if (&to == this)
+        return;
+    std::vector<Route *> taken;
+    operate([&] {
+        for (Route *route : moving) {
+            if (!holds(route) || !route->isActive())
+                continue;
+            const std::vector<Route *> active = routes();
+            const auto at = std::find(active.begin(), active.end(), route);
+            Route *under = at == active.begin() ? nullptr : *std::prev(at);
+            Route *over = std::next(at) == active.end() ? nullptr : *std::next(at);
+            std::erase(_history, route);
+            disconnect(route->_controller.get(), nullptr, this, nullptr);
+            if (under && over)
+                link(under, over);
+            else if (under && under->_secondary->source() == route->animation())
+                under->_secondary->setSource(nullptr);
+            route->_snapshot = QPixmap();
+            taken.push_back(route);
+        }
+        if (!taken.empty())
+            emitHistoryChanged();
+    });
+    if (taken.empty())
+        return;
+    to.operate([&] {
+        auto at = to._history.end();
+        if (below && to.holds(below))
+            at = std::next(std::find(to._history.begin(), to._history.end(), below));
+        for (Route *route : taken) {
+            route->setParent(&to);
+            route->_navigator = &to;
+            // An entrance under way ends where it was going.
+            if (route->_lifecycle == Route::Lifecycle::pushing) {
+                route->_controller->stop();
+                route->_controller->setValue(1);
+            }
+            route->_lifecycle = Route::Lifecycle::idle;
+            to.attach(route);
+            at = std::next(to._history.insert(at, route));
+        }
+        // Each moved route and the routes either side of it learn their
+        // neighbours; a route on its way out above still drives the one
+        // below it.
+        const auto isTaken = [&taken](const Route *route) {
+            return std::find(taken.begin(), taken.end(), route) != taken.end();
+        };
+        Route *previous = nullptr;
+        for (Route *route : to._history) {
+            if (!route->isActive())
+                continue;
+            if (isTaken(route) || (previous && isTaken(previous)))
+                to.link(previous, route);
+            previous = route;
+        }
+        for (std::size_t i = 0; i < to._history.size(); ++i) {
+            Route *route = to._history[i];
+            if (!isTaken(route))
+                continue;
+            Route *next = i + 1 < to._history.size() ? to._history[i + 1] : nullptr;
+            if (!next)
+                route->didChangeNext(nullptr);
+            else if (!next->isActive())
+                route->didPopNext(next);
+        }
+        to.emitHistoryChanged();
+    });
+    for (Route *route : taken) {
+        if (QWidget *page = route->_page)
+            rescopeBelow(page);
+        route->didMove();
+    }
 }
 
 void Navigator::link(Route *previous, Route *route)

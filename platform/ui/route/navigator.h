@@ -73,6 +73,12 @@ public:
     void popUntil(const std::function<bool(const Route &)> &predicate);
     // More than one active route.
     [[nodiscard]] bool canPop() const;
+    // Moves `moving` (active routes of this navigator, bottom first) to
+    // `to`, in the same order right above `below` (on top when null), at
+    // rest: nothing completes and no transition runs, so their pushers go on
+    // awaiting them where they lie now, and their pages keep their state.
+    // Routes this navigator does not hold as active ones stay.
+    void moveRoutes(const std::vector<Route *> &moving, Navigator &to, Route *below = nullptr);
 
     [[nodiscard]] Route *currentRoute() const;
     [[nodiscard]] Route *firstRoute() const;
@@ -122,6 +128,8 @@ private:
     static void reportWrongResult(const std::any &result);
 
     Route *adopt(std::unique_ptr<Route> route);
+    // The connections and parentage every held route has to its navigator.
+    void attach(Route *route);
     Route *pushOver(std::unique_ptr<Route> route, bool replace, std::any oldResult);
     void link(Route *previous, Route *route);
     void routeStatusChanged(Route *route, AnimationStatus status);

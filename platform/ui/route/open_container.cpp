@@ -211,6 +211,20 @@ void OpenContainerRoute::didStartDragBack()
     returnClosedChild();
 }
 
+void OpenContainerRoute::didMove()
+{
+    DragBack::didMove();
+    // A card that stayed behind (or went with the layout it was in) is no
+    // place to close into: the page then closes where it is.
+    OpenContainer *container = _container;
+    Navigator *navigator = this->navigator();
+    if (container && navigator && navigator->isAncestorOf(container))
+        return;
+    returnClosedChild();
+    _closedRect.reset();
+    _cardSnapshot = QPixmap();
+}
+
 void OpenContainerRoute::closeContainer(std::any result)
 {
     if (Navigator *navigator = this->navigator(); navigator && isCurrent())

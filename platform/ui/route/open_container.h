@@ -136,6 +136,7 @@ protected:
     bool didPop(const std::any &result) override;
     void dispose() override;
     void didStartDragBack() override;
+    void didMove() override;
     void paintTransition(QPainter &painter, const RouteFrame &frame) const override;
     [[nodiscard]] TransitionHit hitTestTransition(const QPointF &position) const override;
 

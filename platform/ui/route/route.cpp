@@ -209,6 +209,10 @@ void Route::didPopNext(Route *next)
     _secondary->setSource(next->animation());
 }
 
+void Route::didMove()
+{
+}
+
 void Route::dispose()
 {
     _controller->stop();

@@ -209,6 +209,8 @@ protected:
     virtual void didChangeNext(Route *next);
     // The route above has been popped; its exit still runs.
     virtual void didPopNext(Route *next);
+    // Moved to another navigator (Navigator::moveRoutes), at rest there.
+    virtual void didMove();
     virtual void dispose();
 
     // Paints the page while the navigator is in motion. The default paints

@@ -275,6 +275,57 @@ TEST(Navigator, PopUntilLetsTheRoutesBetweenGoAtOnce)
     EXPECT_EQ(scene.navigator->routes(), (std::vector<ui::Route *>{scene.first, second}));
 }
 
+// Routes moved to another navigator keep their pages and their pushers'
+// results: moved mid-entrance they are at rest at once, they go in above the
+// route asked for, and the routes either side follow their new neighbours.
+// The navigator they left can go without taking them along.
+TEST(Navigator, MovedRoutesKeepTheirPagesAndResults)
+{
+    NavigatorScene scene;
+    auto *other = new ui::Navigator(&scene.window);
+    other->resize(400, 300);
+    other->show();
+    ui::Route *base = other->add(std::make_unique<TestRoute>(new QWidget));
+    ui::Route *top = other->pushRoute(std::make_unique<TestRoute>(new QWidget));
+    scene.advance(500ms);
+
+    std::optional<std::optional<int>> got;
+    storeResult(scene.navigator->push<int>(std::make_unique<TestRoute>(scene.page())), got);
+    ui::Route *moved = scene.navigator->currentRoute();
+    QPointer<QWidget> inside = scene.inside;
+    scene.advance(100ms);
+    ASSERT_EQ(moved->lifecycle(), ui::Route::Lifecycle::pushing);
+
+    scene.navigator->moveRoutes({moved, scene.first}, *other, base);
+    // The first route moves too: asked for, and active.
+    EXPECT_EQ(other->routes(), (std::vector<ui::Route *>{base, moved, scene.first, top}));
+    EXPECT_TRUE(scene.navigator->routes().empty());
+    EXPECT_EQ(moved->navigator(), other);
+    EXPECT_EQ(moved->lifecycle(), ui::Route::Lifecycle::idle);
+    EXPECT_TRUE(moved->animation()->isCompleted());
+    EXPECT_EQ(moved->page()->parentWidget(), other);
+    EXPECT_EQ(ui::Route::of(inside), moved);
+    EXPECT_EQ(base->secondaryAnimation()->value(), 1);
+    EXPECT_TRUE(top->page()->isVisible());
+    EXPECT_FALSE(moved->page()->isVisible());
+
+    delete scene.navigator;
+    runPosted();
+    ASSERT_TRUE(inside);
+    EXPECT_FALSE(got);
+
+    // Popped where it lies now: what it pops with reaches its pusher.
+    other->pop();
+    other->pop();
+    other->pop(5);
+    scene.advance(500ms);
+    runPosted();
+    EXPECT_EQ(got, std::optional<std::optional<int>>(5));
+    EXPECT_EQ(other->routes(), (std::vector<ui::Route *>{base}));
+    EXPECT_TRUE(base->page()->isVisible());
+    EXPECT_TRUE(base->secondaryAnimation()->isDismissed());
+}
+
 TEST(Navigator, TickersStayMutedBelowADisabledTickerMode)
 {
     NavigatorScene scene;

@@ -251,6 +251,35 @@ TEST(OpenContainer, ARouteRemovedWithoutItsExitGivesTheCardBackAfterTheFrame)
     EXPECT_EQ(scene.container->route(), nullptr);
 }
 
+// Moved to a navigator its card does not lie in, the page no longer
+// measures itself from the card: the card shows in its place again, the
+// page closes where it stands and still gives its result.
+TEST(OpenContainer, APageMovedAwayFromItsCardClosesWhereItIs)
+{
+    ContainerScene scene;
+    auto *other = new ui::Navigator(&scene.window);
+    other->resize(400, 600);
+    other->add(std::make_unique<TestRoute>(new QWidget));
+    other->show();
+    ui::OpenContainerRoute *route = scene.open();
+    scene.advance(400ms);
+    ASSERT_TRUE(route->closedRect());
+    ASSERT_FALSE(scene.container->showsCard());
+
+    scene.navigator->moveRoutes({route}, *other);
+    EXPECT_TRUE(scene.container->showsCard());
+    EXPECT_FALSE(route->closedRect());
+    QTest::mouseClick(scene.page->done, Qt::LeftButton);
+    scene.advance(2ms);
+    EXPECT_FALSE(route->closedRect()) << "measured from a card outside its navigator";
+    EXPECT_EQ(route->currentRect(QRectF(other->rect())), QRectF(other->rect()));
+    scene.advance(400ms);
+    runPosted();
+    EXPECT_EQ(other->routes().size(), 1u);
+    ASSERT_TRUE(scene.closedWith.has_value());
+    EXPECT_EQ(std::any_cast<int>(scene.closedWith), 42);
+}
+
 TEST(OpenContainer, AZeroWidthCardPaintsNoCard)
 {
     ContainerScene scene(ui::BorderRadius{20, 20, 20, 20}, QRect(24, 200, 0, 80));
