@@ -800,8 +800,10 @@ TEST_F(RealWindow, aHotKeyRecordedForShowHideTogglesTheWindow)
 
 // Tools → Theme: "Light" turns the window's surfaces light and stores the
 // mode, "Dark" turns them back; the preview's second destination changes
-// its page; in a window 500 wide "Docked" turns the floating dock into the
-// docked bar.
+// its page; the page stays open while the window narrows to 500 (over the
+// whole window) and widens again (beside the sidebar), the dock or the
+// sidebar under it; in the narrow window "Docked" turns the floating dock
+// into the docked bar.
 TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
 {
     Program app(_env);
@@ -852,23 +854,35 @@ TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
     ASSERT_EQ(clickUntil(app, app.settled("miniDestination1"), *preview, "theme-preview-page", [] { return true; }),
               "");
 
-    // Narrow: the floating dock, then "Docked" below the fold (the narrow
-    // layout opens the page again from the tools page).
+    // Narrow: the theme page stays open, now over the whole window; Back
+    // shows the tools page with its floating dock.
     QImage before = stillScreen();
     ASSERT_TRUE(_desktop.resize(window->id, QSize(500, 760)));
-    ASSERT_TRUE(app.waitFor([&] { return app.shown("navigationDock").has_value(); })) << "no dock in the narrow window";
+    ASSERT_TRUE(screenChanges(before, whole));
+    ASSERT_TRUE(app.waitFor([&] { return !app.shown("Tools") && app.shown("themeBody"); }))
+        << "the theme page closed when the window narrowed";
     window = mainWindow(app);
-    ASSERT_TRUE(screenChanges(before, window->rect));
+    ASSERT_TRUE(window);
     stillScreen();
-    // The new layout starts on the tools page again, the dock below it;
-    // the theme page covers the dock while it is open.
+    step("theme-narrowed");
+    const std::optional<QRect> narrowBody = app.settled("themeBody");
+    ASSERT_TRUE(narrowBody);
+    EXPECT_LT(narrowBody->left() - window->rect.left(), 24) << "the theme page does not cover the narrow window";
+    ASSERT_EQ(clickUntil(app, labelled("Back"), window->rect, "theme-narrow-back",
+                         [&] { return !app.shown("themeBody") && app.shown("navigationDock"); }),
+              "");
     const std::optional<QRect> dock = app.settled("navigationDock");
     ASSERT_TRUE(dock) << "no dock in the narrow window";
+    const std::optional<QRect> narrowTools = app.settled("toolsBody");
+    ASSERT_TRUE(narrowTools);
+    EXPECT_LT(narrowTools->left() - window->rect.left(), 8) << "room kept for a sidebar in the narrow window";
     const QImage floatingDock = stillScreen();
-    if (!app.shown("themeBody"))
-        ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", window->rect.center()), window->rect, "theme-narrow",
-                             [&] { return app.shown("themePreview").has_value(); }),
-                  "");
+
+    // Opened again in the narrow window: "Docked" below the fold turns the
+    // floating dock into the docked bar.
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", window->rect.center()), window->rect, "theme-narrow",
+                         [&] { return app.shown("themePreview").has_value(); }),
+              "");
     const std::optional<QRect> body = app.settled("themeBody");
     ASSERT_TRUE(body);
     ASSERT_TRUE(app.waitFor([&] {
@@ -880,6 +894,30 @@ TEST_F(RealWindow, theThemePageTurnsTheWindowLightAndDocksTheBar)
                          [&] { return !app.shown("themeBody"); }),
               "");
     EXPECT_TRUE(screenChanges(floatingDock, *dock)) << "the bar at the bottom did not change to the docked bar";
+
+    // Opened once more and widened: the page stays, beside the sidebar, and
+    // Back leaves the tools page with the sidebar.
+    ASSERT_EQ(clickUntil(app, wheelToRow(app, "Theme", window->rect.center()), window->rect, "theme-narrow-again",
+                         [&] { return app.shown("themePreview").has_value(); }),
+              "");
+    before = stillScreen();
+    ASSERT_TRUE(_desktop.resize(window->id, whole.size()));
+    ASSERT_TRUE(app.waitFor([&] { return app.shown("Tools").has_value(); })) << "no sidebar in the wide window";
+    window = mainWindow(app);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(screenChanges(before, window->rect));
+    stillScreen();
+    step("theme-widened");
+    const std::optional<QRect> wideBody = app.settled("themeBody");
+    ASSERT_TRUE(wideBody) << "the theme page closed when the window widened";
+    const std::optional<QRect> toolsEntry = app.settled("Tools");
+    ASSERT_TRUE(toolsEntry) << "no sidebar beside the theme page";
+    EXPECT_GT(wideBody->left(), toolsEntry->right()) << "the theme page is not beside the sidebar";
+    EXPECT_FALSE(app.shown("navigationDock")) << "a dock in the wide window";
+    ASSERT_EQ(clickUntil(app, labelled("Back"), window->rect, "theme-wide-back",
+                         [&] { return !app.shown("themeBody") && app.shown("toolsBody"); }),
+              "");
+    EXPECT_TRUE(app.settled("Tools")) << "no sidebar once the theme page closed";
 
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());

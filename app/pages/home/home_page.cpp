@@ -177,6 +177,11 @@ QWidget *HomePage::wrapPage(const NavigationItem &item, bool wide, bool docked)
 void HomePage::rebuildPages(const HomeContent &content)
 {
     const bool wide = !content.mobile();
+    // A layout change builds every page anew; the pages opened over the
+    // page on screen stay open and move to where the new layout opens them.
+    const bool crossing = !_views.empty() && _pagesWide != wide;
+    if (crossing && !wide)
+        movePagesOver(content.shown);
     std::vector<ui::LazyPage> pages;
     for (const NavigationItem &item : content.items) {
         // The page's identity: its label, and whether it has a navigator of
@@ -192,6 +197,42 @@ void HomePage::rebuildPages(const HomeContent &content)
     _pagesWide = wide;
     _strip->setPages(std::move(pages), content.currentIndex);
     setDocked(homecontent::dockShown(content));
+    if (crossing && wide)
+        movePagesBeside(content.shown);
+}
+
+void HomePage::movePagesOver(PageLabel label)
+{
+    // From the page's own navigator to the one this page lies on, right
+    // above this page: a dialog already over the window stays over them.
+    ui::Route *home = ui::Route::of(this);
+    QWidget *view = viewOf(label);
+    ui::Navigator *own = view ? ui::Navigator::of(view) : nullptr;
+    if (!home || !home->navigator() || !own || own == home->navigator())
+        return;
+    std::vector<ui::Route *> opened = own->routes();
+    if (!opened.empty())
+        opened.erase(opened.begin());
+    own->moveRoutes(opened, *home->navigator(), home);
+}
+
+void HomePage::movePagesBeside(PageLabel label)
+{
+    // The full pages over this page go into the navigator of the page of
+    // `label`; what is not a page (a dialog, a sheet) stays over the window.
+    ui::Route *home = ui::Route::of(this);
+    QWidget *view = viewOf(label);
+    ui::Navigator *own = view ? ui::Navigator::of(view) : nullptr;
+    if (!home || !home->navigator() || !own || own == home->navigator())
+        return;
+    std::vector<ui::Route *> opened;
+    bool above = false;
+    for (ui::Route *route : home->navigator()->routes()) {
+        if (above && route->opaque())
+            opened.push_back(route);
+        above = above || route == home;
+    }
+    home->navigator()->moveRoutes(opened, *own);
 }
 
 void HomePage::apply(const HomeContent &content)
@@ -328,6 +369,14 @@ void HomePage::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     _root->setGeometry(rect());
+    layoutRow();
+}
+
+void HomePage::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    // While a page covered this one, the sidebar's box may have moved with
+    // no layout request reaching a hidden parent.
     layoutRow();
 }
 

@@ -5,8 +5,9 @@
 // on the narrow one. It follows the current page cell: at once on wide
 // layouts, with one slide or fade on the narrow one. On wide layouts every
 // page has a navigator of its own ("<label>_navigator"), so sub-pages open
-// beside the sidebar; on the narrow one they cover the window. Back closes
-// a sub-page, else hides or quits.
+// beside the sidebar; on the narrow one they cover the window. The sub-pages
+// of the page on screen stay open when the layout changes and move to where
+// the new layout opens them. Back closes a sub-page, else hides or quits.
 
 #include "app/pages/home/home_content.h"
 #include "app/pages/screen.h"
@@ -58,6 +59,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -71,6 +73,12 @@ private:
     void setDocked(bool docked);
     void refreshSafeArea();
     [[nodiscard]] QWidget *wrapPage(const NavigationItem &item, bool wide, bool docked);
+    // Before the narrow layout's pages are built: the pages opened from the
+    // page of `label` go over the whole window.
+    void movePagesOver(PageLabel label);
+    // After the wide layout's pages are built: the pages over the window go
+    // beside the sidebar, onto the page of `label`.
+    void movePagesBeside(PageLabel label);
 
     HomeContent _content;
     QList<PageLabel> _labels;

@@ -449,7 +449,9 @@ QCoro::Task<> openExtend(QPointer<QWidget> context, SheetBuilder builder, ListIt
 {
     const std::any result =
         co_await sheets::showExtend(context.data(), std::move(builder), ExtendProps{.forceFull = open.forceFull});
-    if (open.onChanged)
+    // The page may outlive its row (a layout change builds the rows anew):
+    // what the row handed in may be gone with it.
+    if (context && open.onChanged)
         open.onChanged(result);
 }
 

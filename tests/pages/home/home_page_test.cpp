@@ -16,6 +16,7 @@
 #include "app/widgets/navigation/sidebar_pane.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/motion/motion.h"
+#include "platform/ui/route/modal_route.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/route.h"
 #include "platform/ui/scope/scopes.h"
@@ -142,6 +143,13 @@ struct HomeFixture
         scene.container().notifier(viewSizeProvider).setValue(ViewSize{.width = double(width), .height = 700});
         if (home)
             scene.resize(QSize(width, 700));
+    }
+    // As a window resize reaches the page: the window first, the view-size
+    // cell after it.
+    void resizeWindow(int width)
+    {
+        scene.resize(QSize(width, 700));
+        scene.container().notifier(viewSizeProvider).setValue(ViewSize{.width = double(width), .height = 700});
     }
     void go(L label) { scene.container().notifier(currentPageLabelProvider).setValue(label); }
 
@@ -292,6 +300,167 @@ TEST(HomePage, WideningShowsTheSidebarAndGivesEachPageItsOwnNavigator)
     fixture.scene.settle();
     EXPECT_EQ(*fixture.closes, 1);
     EXPECT_EQ(fixture.navigator->routes().size(), 1u);
+}
+
+// A modal route over the window, as a dialog is.
+class DialogRoute final : public ui::ModalRoute
+{
+public:
+    DialogRoute()
+        : ModalRoute(QColor(0, 0, 0, 80), {QStringLiteral("Dismiss"), QStringLiteral("Scrim"), QStringLiteral("Dialog")})
+    {
+    }
+
+protected:
+    QWidget *buildContent() override { return new QWidget; }
+};
+
+// A page pushed from the page on screen, with a part that reads the safe
+// area where it lies; what it is popped with arrives once.
+struct OpenedPage
+{
+    explicit OpenedPage(ui::Navigator &on)
+        : page(new QWidget)
+        , part(new SafeAreaReader(page))
+    {
+        route = on.pushRoute(std::make_unique<ui::PageRoute>(page));
+        await(route->popped(), result, completions);
+    }
+
+    class SafeAreaReader final : public ui::View
+    {
+    public:
+        explicit SafeAreaReader(QWidget *parent)
+            : View(parent)
+        {
+            onScope<ui::SafeAreaScope>([this](const QMarginsF &insets) { read = insets; }, QMarginsF());
+        }
+        QMarginsF read;
+    };
+
+    static QCoro::Task<> await(ui::Route::Popped popped, std::shared_ptr<std::optional<int>> into,
+                               std::shared_ptr<int> count)
+    {
+        const std::any value = co_await popped;
+        ++*count;
+        if (const int *number = std::any_cast<int>(&value))
+            *into = *number;
+    }
+
+    QPointer<QWidget> page;
+    QPointer<SafeAreaReader> part;
+    QPointer<ui::Route> route;
+    std::shared_ptr<std::optional<int>> result = std::make_shared<std::optional<int>>();
+    std::shared_ptr<int> completions = std::make_shared<int>(0);
+};
+
+// A page opened from the page on screen stays open (the same widgets) while
+// the window narrows and widens: over the whole window on the narrow layout,
+// beside the sidebar on the wide one, its parts reading the safe area of
+// the place it lies in; the sidebar or the dock is there under it, and its
+// opener gets what it is closed with once.
+TEST(HomePage, APageOpenedFromThePageOnScreenStaysThroughLayoutChanges)
+{
+    const QMarginsF insets(10, 20, 30, 40);
+    HomeFixture fixture(1300);
+    fixture.scene.setSafeArea(insets);
+    fixture.scene.settle();
+    ui::Navigator *own = ui::Navigator::of(fixture.home->viewOf(L::dashboard));
+    ASSERT_NE(own, fixture.navigator);
+    OpenedPage opened(*own);
+    fixture.scene.settle();
+    EXPECT_EQ(opened.part->read, QMarginsF(0, 20, 30, 40));
+
+    // Narrow: over the window, the dock under it; the sidebar goes in its
+    // own motion meanwhile.
+    {
+        ui::MotionScope motion(false);
+        fixture.resizeWindow(400);
+        fixture.scene.settle();
+        fixture.scene.clock().advance(1s);
+        fixture.scene.settle();
+    }
+    ASSERT_TRUE(opened.page && opened.route) << "the page closed when the window narrowed";
+    EXPECT_EQ(opened.route->navigator(), fixture.navigator);
+    EXPECT_TRUE(opened.route->isCurrent());
+    EXPECT_TRUE(opened.page->isVisible());
+    EXPECT_EQ(opened.part->read, insets);
+    EXPECT_EQ(*opened.completions, 0);
+    EXPECT_FALSE(fixture.home->sidebarVisibility()->visibility());
+    EXPECT_TRUE(fixture.home->dock()->isVisibleTo(fixture.home));
+
+    // Closed and opened again: the pages take the whole width under it, the
+    // sidebar that went while they were covered leaving no room behind.
+    {
+        ui::MotionScope motion(false);
+        opened.route->navigator()->pop();
+        fixture.scene.settle();
+        fixture.scene.clock().advance(1s);
+        fixture.scene.settle();
+    }
+    EXPECT_EQ(*opened.completions, 1);
+    EXPECT_EQ(fixture.home->pageArea()->geometry(), fixture.home->rect());
+    EXPECT_TRUE(fixture.home->dock()->isVisible());
+    OpenedPage reopened(*fixture.navigator);
+    fixture.scene.settle();
+
+    // Wide again: beside the sidebar in the new page's own navigator; the
+    // window's navigator holds only the home page, which shows.
+    fixture.setWidth(1300);
+    fixture.scene.settle();
+    ASSERT_TRUE(reopened.page && reopened.route) << "the page closed when the window widened";
+    ui::Navigator *again = ui::Navigator::of(fixture.home->viewOf(L::dashboard));
+    ASSERT_NE(again, fixture.navigator);
+    EXPECT_EQ(reopened.route->navigator(), again);
+    EXPECT_TRUE(reopened.route->isCurrent());
+    EXPECT_EQ(fixture.navigator->routes().size(), 1u);
+    EXPECT_TRUE(fixture.home->isVisible());
+    EXPECT_TRUE(fixture.home->sidebar()->isVisible());
+    EXPECT_GT(fixture.home->pageArea()->x(), 40);
+    EXPECT_TRUE(reopened.page->isVisible());
+    EXPECT_EQ(reopened.part->read, QMarginsF(0, 20, 30, 40));
+    EXPECT_FALSE(fixture.home->dock()->isVisible());
+
+    // Closed with a result: its opener gets it, and the page under it shows.
+    reopened.route->navigator()->pop(7);
+    fixture.scene.settle();
+    EXPECT_EQ(*reopened.completions, 1);
+    EXPECT_EQ(*reopened.result, 7);
+    EXPECT_EQ(again->routes().size(), 1u);
+    EXPECT_TRUE(fixture.home->viewOf(L::dashboard)->isVisible());
+    EXPECT_EQ(*fixture.closes, 0);
+}
+
+// A page opened on the narrow layout goes beside the sidebar when the window
+// widens, while a dialog over the window stays over it; narrowed again, the
+// page goes back under the dialog.
+TEST(HomePage, ADialogOverTheWindowStaysOverThePagesThatMove)
+{
+    HomeFixture fixture(400);
+    ASSERT_EQ(ui::Navigator::of(fixture.home->viewOf(L::dashboard)), fixture.navigator);
+    OpenedPage opened(*fixture.navigator);
+    fixture.scene.settle();
+    ui::Route *over = fixture.navigator->pushRoute(std::make_unique<DialogRoute>());
+    fixture.scene.settle();
+
+    fixture.setWidth(1300);
+    fixture.scene.settle();
+    ASSERT_TRUE(opened.route);
+    ui::Navigator *own = ui::Navigator::of(fixture.home->viewOf(L::dashboard));
+    EXPECT_EQ(opened.route->navigator(), own);
+    ASSERT_EQ(fixture.navigator->routes().size(), 2u);
+    EXPECT_EQ(fixture.navigator->currentRoute(), over);
+    EXPECT_TRUE(fixture.home->sidebar()->isVisible());
+    EXPECT_TRUE(opened.page->isVisible());
+
+    fixture.setWidth(400);
+    fixture.scene.settle();
+    ASSERT_TRUE(opened.route);
+    const std::vector<ui::Route *> routes = fixture.navigator->routes();
+    ASSERT_EQ(routes.size(), 3u);
+    EXPECT_EQ(routes[1], opened.route.data());
+    EXPECT_EQ(routes[2], over);
+    EXPECT_EQ(*opened.completions, 0);
 }
 
 // The start in dark mode: the page is polished with the light look that is
