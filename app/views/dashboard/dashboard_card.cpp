@@ -156,6 +156,8 @@ void DashboardCardFrame::rebuildHeader()
     delete _header;
     const QMarginsF padding = _metrics.padding();
     _header = new InfoHeader(_info, {}, QMarginsF(padding.left(), padding.top(), 0, 0), std::nullopt, _body);
+    // The card's width is the grid's: a long title is set smaller first.
+    _header->setLabelFits(true);
     _header->show();
     layOutBody();
 }

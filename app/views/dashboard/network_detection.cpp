@@ -152,16 +152,29 @@ void NetworkDetection::lookChanged()
                                 .fixedSize = QSizeF(side, side),
                                 .iconSize = l.ap(16),
                                 .tapTarget = TapTarget::shrinkWrap});
-    _title->setContent({.text = currentAppLocalizations().networkDetection(),
-                        .style = BuildContextExtension::sectionHeaderStyle(l.theme()),
-                        .maxLines = 1,
-                        .overflow = TextOverflow::ellipsis});
+    fitTitle();
     if (_applied)
         apply(_content, true);
 
     if (sized)
         updateGeometry();
     layOut();
+}
+
+void NetworkDetection::fitTitle()
+{
+    // The title sits between the sign and the info button: a long one is
+    // set smaller before it is cut.
+    const ui::Look &l = look();
+    const QString text = currentAppLocalizations().networkDetection();
+    const ui::TextStyle style = BuildContextExtension::sectionHeaderStyle(l.theme());
+    const TooltipTextContent content{
+        .text = text,
+        .style = fittedLabelStyle(style, fittedLabelSize(l, text, style, _title->width()), l.textScale()),
+        .maxLines = 1,
+        .overflow = TextOverflow::ellipsis};
+    if (!(content == _title->content()))
+        _title->setContent(content);
 }
 
 int NetworkDetection::heightForWidth(int) const
@@ -213,6 +226,7 @@ void NetworkDetection::layOut()
     const double titleWidth = std::max(0.0, infoLeft - 2 - x);
     const int titleHeight = _title->heightForWidth(int(titleWidth));
     _title->setGeometry(QRectF(x, headerMiddle - titleHeight / 2.0, titleWidth, titleHeight).toRect());
+    fitTitle();
 
     const double line = l.measure().bodyMediumHeight() + 2;
     _value->setGeometry(

@@ -58,6 +58,7 @@ protected:
 private:
     // `force`: shown again even when unchanged.
     void apply(NetworkDetectionContent content, bool force);
+    void fitTitle();
     void layOut();
 
     NetworkDetectionSource _source;

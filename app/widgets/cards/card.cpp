@@ -356,6 +356,83 @@ void InfoHeader::setContentColor(std::optional<QColor> color)
     restyle();
 }
 
+void InfoHeader::setLabelFits(bool fits)
+{
+    if (fits == _fitsLabel)
+        return;
+    _fitsLabel = fits;
+    if (fits)
+        _label->installEventFilter(this);
+    else
+        _label->removeEventFilter(this);
+    fitLabel();
+}
+
+bool InfoHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _label && event->type() == QEvent::Resize)
+        fitLabel();
+    return View::eventFilter(watched, event);
+}
+
+ui::TextStyle InfoHeader::labelStyle() const
+{
+    ui::TextStyle style = BuildContextExtension::sectionHeaderStyle(look().theme());
+    if (_contentColor)
+        style = style.withColor(*_contentColor);
+    return style;
+}
+
+void InfoHeader::fitLabel()
+{
+    const std::optional<double> fitted =
+        _fitsLabel ? fittedLabelSize(look(), _info.label, labelStyle(), _label->width()) : std::nullopt;
+    if (fitted == _fittedSize)
+        return;
+    _fittedSize = fitted;
+    restyle();
+}
+
+std::optional<double> fittedLabelSize(const ui::Look &look, const QString &text, const ui::TextStyle &style,
+                                      double room)
+{
+    if (room <= 0 || !style.fontSize)
+        return std::nullopt;
+    auto &measure = look.measure();
+    const auto widthAt = [&](double size) {
+        ui::TextStyle at = style;
+        at.fontSize = size;
+        return measure.computeTextSize({.text = text, .style = at, .maxLines = 1}).width();
+    };
+    const double full = *style.fontSize;
+    if (widthAt(full) <= room)
+        return std::nullopt;
+    // Whole pixels of the scaled size, as the font is set: one pixel less
+    // at a time while it does not fit, down to the floor.
+    const double scale = std::max(0.01, look.textScale());
+    std::optional<double> fitted;
+    for (double px = std::floor(full * scale); px / scale >= full * 0.75; px -= 1) {
+        if (px / scale >= full)
+            continue;
+        fitted = px / scale;
+        if (widthAt(*fitted) <= room)
+            break;
+    }
+    return fitted;
+}
+
+ui::TextStyle fittedLabelStyle(ui::TextStyle style, std::optional<double> size, double textScale)
+{
+    if (!size)
+        return style;
+    // The line keeps its height: what is laid out around it stays in place.
+    const double scale = std::max(0.01, textScale);
+    const double line = lineHeightOf(style, scale);
+    style.fontSize = *size;
+    style.height = line / (*size * scale);
+    return style;
+}
+
 // Read from the header's own look each time: the look it had when made may
 // not be the one of the tree it went into.
 void InfoHeader::restyle()
@@ -363,9 +440,7 @@ void InfoHeader::restyle()
     const ui::Look &current = look();
     if (_icon)
         _icon->setColor(_contentColor.value_or(current.color(&ColorScheme::onSurfaceVariant)));
-    ui::TextStyle style = BuildContextExtension::sectionHeaderStyle(current.theme());
-    if (_contentColor)
-        style = style.withColor(*_contentColor);
+    const ui::TextStyle style = fittedLabelStyle(labelStyle(), _fittedSize, current.textScale());
     _label->setContent({.text = _info.label,
                         .style = style,
                         .maxLines = 1,
@@ -377,6 +452,7 @@ void InfoHeader::lookChanged()
 {
     restyle();
     relayout();
+    fitLabel();
 }
 
 SelectIcon::SelectIcon(QWidget *parent)

@@ -152,14 +152,26 @@ public:
     // colours. Styles them again from the header's look either way; the
     // card calls this for its selection and each new look.
     void setContentColor(std::optional<QColor> color);
+    // A label wider than its room is set smaller, down to three quarters of
+    // its style's size, before it is cut (a card header of fixed width).
+    void setLabelFits(bool fits);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
     void restyle();
+    // The label's size that fits its present width, and styles it with it.
+    void fitLabel();
+    [[nodiscard]] ui::TextStyle labelStyle() const;
     void lookChanged() override;
 
     Info _info;
     std::optional<QColor> _contentColor;
+    bool _fitsLabel = false;
+    // The fitted font size; none: the style's own.
+    std::optional<double> _fittedSize;
     class GlyphIcon *_icon = nullptr;
     class TooltipText *_label = nullptr;
     bool _hasActions;
@@ -167,6 +179,14 @@ private:
     class QHBoxLayout *_row;
     QWidget *_actionsBox = nullptr;
 };
+
+// The size a one-line label of `style` takes to fit `room`: a whole pixel
+// below the style's, down to three quarters of it; none when it fits at its
+// own size. What does not fit at the floor is cut at the floor.
+[[nodiscard]] std::optional<double> fittedLabelSize(const ui::Look &look, const QString &text,
+                                                    const ui::TextStyle &style, double room);
+// `style` at that size, its line as high as before.
+[[nodiscard]] ui::TextStyle fittedLabelStyle(ui::TextStyle style, std::optional<double> size, double textScale);
 
 // The round inverse-primary badge with a check; colour changes cross-fade
 // over 200 ms.

@@ -170,6 +170,7 @@ void GroupsPane::lookChanged()
     delete _header;
     _header = new InfoHeader({currentAppLocalizations().proxyGroup(), setupglyphs::globe()}, {},
                              QMarginsF(padding.left(), padding.top(), padding.right(), 0), std::nullopt, this);
+    _header->setLabelFits(true);
     _header->show();
     if (_built)
         rebuild();
