@@ -201,14 +201,22 @@ void HomePage::rebuildPages(const HomeContent &content)
         movePagesBeside(content.shown);
 }
 
+ui::Navigator *HomePage::ownNavigatorOf(PageLabel label, const ui::Route *home) const
+{
+    QWidget *view = viewOf(label);
+    ui::Navigator *own = view ? ui::Navigator::of(view) : nullptr;
+    if (!home || !home->navigator() || own == home->navigator())
+        return nullptr;
+    return own;
+}
+
 void HomePage::movePagesOver(PageLabel label)
 {
     // From the page's own navigator to the one this page lies on, right
     // above this page: a dialog already over the window stays over them.
     ui::Route *home = ui::Route::of(this);
-    QWidget *view = viewOf(label);
-    ui::Navigator *own = view ? ui::Navigator::of(view) : nullptr;
-    if (!home || !home->navigator() || !own || own == home->navigator())
+    ui::Navigator *own = ownNavigatorOf(label, home);
+    if (!own)
         return;
     std::vector<ui::Route *> opened = own->routes();
     if (!opened.empty())
@@ -221,9 +229,8 @@ void HomePage::movePagesBeside(PageLabel label)
     // The full pages over this page go into the navigator of the page of
     // `label`; what is not a page (a dialog, a sheet) stays over the window.
     ui::Route *home = ui::Route::of(this);
-    QWidget *view = viewOf(label);
-    ui::Navigator *own = view ? ui::Navigator::of(view) : nullptr;
-    if (!home || !home->navigator() || !own || own == home->navigator())
+    ui::Navigator *own = ownNavigatorOf(label, home);
+    if (!own)
         return;
     std::vector<ui::Route *> opened;
     bool above = false;

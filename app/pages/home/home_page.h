@@ -28,6 +28,8 @@ class StartButton;
 
 namespace ui {
 class BottomInsetScope;
+class Navigator;
+class Route;
 class DockedPageScope;
 class SafeAreaScope;
 } // namespace ui
@@ -79,6 +81,9 @@ private:
     // After the wide layout's pages are built: the pages over the window go
     // beside the sidebar, onto the page of `label`.
     void movePagesBeside(PageLabel label);
+    // The navigator of the page of `label` when it has one of its own (not
+    // the one `home`, this page's route, lies on).
+    [[nodiscard]] ui::Navigator *ownNavigatorOf(PageLabel label, const ui::Route *home) const;
 
     HomeContent _content;
     QList<PageLabel> _labels;
