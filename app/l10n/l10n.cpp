@@ -5,7 +5,11 @@
 #include "app/l10n/intl/intl.h"
 #include "app/l10n/intl/messages_all.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace l10n_detail {
 
@@ -35,9 +39,81 @@ bool argumentsFit(MessageKey key, std::span<const QVariant> args)
     return isNumber;
 }
 
+// The fixed texts of one compiled catalogue: where its pool lies, and the
+// key and length of each fixed text by its place in the pool.
+struct FixedTexts
+{
+    const char16_t *begin = nullptr;
+    const char16_t *end = nullptr;
+    QHash<quint32, std::pair<MessageKey, quint32>> byOffset;
+};
+
+FixedTexts fixedTextsOf(const intl::CatalogueData &data)
+{
+    FixedTexts texts;
+    texts.begin = data.text;
+    quint32 poolEnd = 0;
+    constexpr int other = 5;
+    for (int k = 0; k < messageKeyCount; ++k) {
+        const intl::MessageData &message = data.messages[k];
+        for (const qint32 form : message.forms) {
+            if (form < 0)
+                continue;
+            const intl::MessageForm &pieces = data.forms[form];
+            for (quint32 p = 0; p < pieces.pieceCount; ++p) {
+                const intl::MessagePiece &piece = data.pieces[pieces.firstPiece + p];
+                poolEnd = std::max(poolEnd, piece.offset + piece.size);
+            }
+        }
+        const qint32 form = message.forms[other];
+        if (message.arity != 0 || message.plural || form < 0)
+            continue;
+        const intl::MessageForm &pieces = data.forms[form];
+        const intl::MessagePiece &first = data.pieces[pieces.firstPiece];
+        if (pieces.pieceCount == 1 && first.argument < 0 && first.size > 0)
+            texts.byOffset.insert(first.offset, {static_cast<MessageKey>(k), first.size});
+    }
+    texts.end = data.text + poolEnd;
+    return texts;
+}
+
+const std::vector<FixedTexts> &fixedTexts()
+{
+    static const std::vector<FixedTexts> all = [] {
+        std::vector<FixedTexts> built{fixedTextsOf(intl::carriedTexts())};
+        for (const char *name : {"en", "ja", "ru", "zh_CN"})
+            if (const intl::CatalogueData *data = intl::generatedCatalogue(QString::fromLatin1(name)))
+                built.push_back(fixedTextsOf(*data));
+        return built;
+    }();
+    return all;
+}
+
 } // namespace l10n_detail
 
 using namespace l10n_detail;
+
+std::optional<MessageKey> AppLocalizations::keyOfFixedText(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto *at = reinterpret_cast<const char16_t *>(text.constData());
+    for (const FixedTexts &pool : fixedTexts()) {
+        if (at < pool.begin || at >= pool.end)
+            continue;
+        const auto found = pool.byOffset.constFind(quint32(at - pool.begin));
+        if (found != pool.byOffset.cend() && found->second == quint32(text.size()))
+            return found->first;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString AppLocalizations::inCurrentLanguage(const QString &text)
+{
+    const std::optional<MessageKey> key = keyOfFixedText(text);
+    return key ? lookup(*key) : text;
+}
 
 AppLocalizations AppLocalizations::load(const Locale &locale)
 {

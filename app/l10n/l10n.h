@@ -11,6 +11,8 @@
 
 #include <QList>
 
+#include <optional>
+
 #include <span>
 
 class AppLocalizations final : public MessageAccessors
@@ -33,6 +35,17 @@ public:
     // number of arguments or a count that is no number reads as the key and
     // its arguments, so the fault stays visible.
     [[nodiscard]] static QString lookup(const QString &key, const QVariantList &args);
+
+    // The key whose fixed text (one without arguments) `text` is, as an
+    // accessor gave it in any language: recognised by where its characters
+    // lie, never by what they say, so a user's text that reads the same is
+    // no message. None for any other text (one built from a message, with
+    // arguments, or copied into a text of its own).
+    [[nodiscard]] static std::optional<MessageKey> keyOfFixedText(const QString &text);
+    // The same message in the current language when `text` is a fixed
+    // message, else `text` unchanged: how a widget that holds a text keeps
+    // it in the language of the look.
+    [[nodiscard]] static QString inCurrentLanguage(const QString &text);
 
 private:
     AppLocalizations() = default;

@@ -147,10 +147,12 @@ private:
     ui::RouteMotionHold _hold;
 };
 
-// The frame of a live list page: the title, the search field and the keyword
-// chips that filter `state`, and the bar's actions.
+// The frame of a live list page: the title (read again in a new language),
+// the search field and the keyword chips that filter `state`, and the bar's
+// actions.
 template <class State>
-[[nodiscard]] CommonScaffoldContent liveListFrameContent(QString title, LiveListController<State> *state,
+[[nodiscard]] CommonScaffoldContent liveListFrameContent(std::function<QString()> title,
+                                                         LiveListController<State> *state,
                                                          QList<IconButtonData> barActions = {})
 {
     const QPointer<LiveListController<State>> held(state);
@@ -159,7 +161,7 @@ template <class State>
         if (held)
             held->search(query);
     });
-    return {.title = std::move(title),
+    return {.titleOf = std::move(title),
             .barActions = std::move(barActions),
             .searchState = search,
             .onKeywordsUpdate =

@@ -46,7 +46,6 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
         _controller = _ownController.get();
     }
     const AppLocalizations &texts = currentAppLocalizations();
-    const TrackerPageTexts page = connections::pageTexts(texts);
     const QPointer<ConnectionsView> self(this);
     _list = new TrackerInfoAnimatedList(_controller, [self, &texts](const TrackerInfoPtr &info) {
         return std::make_optional(connections::blockTarget(texts, [self, id = info->id] {
@@ -54,22 +53,31 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
                 cells::spawn(self->_handleBlockConnection(id), QStringLiteral("block connection"));
         }));
     });
-    _list->setDetailTitle(page.detailTitle);
     // Made under the page, so that its hold runs on the page's frame ticker.
-    _switcher = new NullStatusSwitcher(new NullStatus(page.empty), _list, trackerSwitcherState(_state.state()), true,
-                                       this);
+    _switcher = new NullStatusSwitcher(new NullStatus(connections::pageTexts(texts).empty), _list,
+                                       trackerSwitcherState(_state.state()), true, this);
 
     IconButtonData closeAll;
     closeAll.glyph = trackerglyphs::clearAll();
-    closeAll.tooltip = texts.closeConnections();
     closeAll.onPressed = Callback<void()>([self] {
         if (self)
             cells::spawn(self->_handleCloseConnections(), QStringLiteral("close connections"));
     });
-    _scaffold = new CommonScaffold(this, _switcher, trackerFrameContent(page.title, &_state, {closeAll}));
+    _frame = trackerFrameContent([] { return connections::pageTexts(currentAppLocalizations()).title; }, &_state,
+                                 {closeAll});
+    _scaffold = new CommonScaffold(this, _switcher, _frame);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
+    // The page's texts in the language of the look, again after a switch.
+    onTexts([this] {
+        const AppLocalizations &t = currentAppLocalizations();
+        const TrackerPageTexts page = connections::pageTexts(t);
+        _list->setDetailTitle(page.detailTitle);
+        _switcher->nullStatus()->setContent(page.empty);
+        _frame.barActions.front().tooltip = t.closeConnections();
+        _scaffold->setContent(_frame);
+    });
 
     connect(&_state, &LiveListSignals::changed, this, [this] { showState(); });
     _polling = new ActivePolling(

@@ -17,6 +17,7 @@
 #include "app/models/live_lists.h"
 #include "app/pages/screen.h"
 #include "app/widgets/clock/polling.h"
+#include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/route/route_motion.h"
 
 #include <QCoroTask>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <optional>
 
-class CommonScaffold;
 class NullStatusSwitcher;
 class ScrollController;
 class TrackerInfoAnimatedList;
@@ -67,6 +67,8 @@ private:
     TrackerSpeedRanker _ranker;
     TrackerInfoAnimatedList *_list = nullptr;
     NullStatusSwitcher *_switcher = nullptr;
+    // The frame's content, its texts set again after a language switch.
+    CommonScaffoldContent _frame;
     CommonScaffold *_scaffold = nullptr;
     ui::RouteMotionHold _hold{this};
     ActivePolling *_polling = nullptr;

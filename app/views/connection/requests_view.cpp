@@ -19,17 +19,23 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
           },
           [this] { return _content.requests; })
 {
-    const TrackerPageTexts page = requests::pageTexts(currentAppLocalizations());
     _list = new TrackerInfoList(_feed.controller(), _feed.physics());
-    _list->setDetailTitle(page.detailTitle);
     _feed.follow(_list, _list->list(),
                  [this](double fraction) { return requests::hintAt(_state.state().list(), fraction); });
-    _switcher = new NullStatusSwitcher(new NullStatus(page.empty), _list, trackerSwitcherState(_state.state()), false,
-                                       this);
-    _scaffold = new CommonScaffold(this, _switcher, trackerFrameContent(page.title, &_state));
+    _switcher = new NullStatusSwitcher(new NullStatus(requests::pageTexts(currentAppLocalizations()).empty), _list,
+                                       trackerSwitcherState(_state.state()), false, this);
+    _scaffold = new CommonScaffold(
+        this, _switcher,
+        trackerFrameContent([] { return requests::pageTexts(currentAppLocalizations()).title; }, &_state));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
+    // The page's texts in the language of the look, again after a switch.
+    onTexts([this] {
+        const TrackerPageTexts page = requests::pageTexts(currentAppLocalizations());
+        _list->setDetailTitle(page.detailTitle);
+        _switcher->nullStatus()->setContent(page.empty);
+    });
 
     connect(&_state, &LiveListSignals::changed, this, [this] { showState(); });
     showState();

@@ -2,7 +2,7 @@
 
 #include "app/pages/live_feed.h"
 
-CommonScaffoldContent trackerFrameContent(QString title, TrackerInfoListController *state,
+CommonScaffoldContent trackerFrameContent(std::function<QString()> title, TrackerInfoListController *state,
                                           QList<IconButtonData> barActions)
 {
     return liveListFrameContent(std::move(title), state, std::move(barActions));

@@ -6,5 +6,6 @@
 #include "app/models/live_lists.h"
 #include "app/widgets/scaffold/scaffold.h"
 
-[[nodiscard]] CommonScaffoldContent trackerFrameContent(QString title, TrackerInfoListController *state,
+[[nodiscard]] CommonScaffoldContent trackerFrameContent(std::function<QString()> title,
+                                                        TrackerInfoListController *state,
                                                         QList<IconButtonData> barActions = {});

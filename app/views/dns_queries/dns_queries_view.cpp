@@ -30,18 +30,24 @@ DnsQueriesView::DnsQueriesView(QWidget *parent, ScrollController *controller)
           },
           [this] { return _content.queries; })
 {
-    const DnsQueriesPageTexts page = dnsqueries::pageTexts(currentAppLocalizations());
-    _detailTitle = page.detailTitle;
     _list = new RecordList(_feed.controller(), _feed.physics());
     _feed.follow(_list, _list->list(),
                  [this](double fraction) { return dnsqueries::hintAt(_state.state().list(), fraction); });
-    _switcher =
-        new NullStatusSwitcher(new NullStatus(page.empty), _list, dnspage::switcherState(_state.state()), false, this);
+    _switcher = new NullStatusSwitcher(new NullStatus(dnsqueries::pageTexts(currentAppLocalizations()).empty), _list,
+                                       dnspage::switcherState(_state.state()), false, this);
 
-    _scaffold = new CommonScaffold(this, _switcher, liveListFrameContent(page.title, &_state));
+    _scaffold = new CommonScaffold(
+        this, _switcher,
+        liveListFrameContent([] { return dnsqueries::pageTexts(currentAppLocalizations()).title; }, &_state));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
+    // The page's texts in the language of the look, again after a switch.
+    onTexts([this] {
+        const DnsQueriesPageTexts page = dnsqueries::pageTexts(currentAppLocalizations());
+        _detailTitle = page.detailTitle;
+        _switcher->nullStatus()->setContent(page.empty);
+    });
 
     connect(&_state, &LiveListSignals::changed, this, [this] { showState(); });
     showState();

@@ -31,26 +31,33 @@ LogsView::LogsView(QWidget *parent, ScrollController *controller)
           },
           [this] { return _content.logs; })
 {
-    const LogsPageTexts page = logs::pageTexts(currentAppLocalizations());
     const QPointer<LogsView> self(this);
     _list = new RecordList(_feed.controller(), _feed.physics());
     // Log lines take no tap; their texts are selected and copied.
     _list->setTextSelectable(true);
     _feed.follow(_list, _list->list(), [this](double fraction) { return logs::hintAt(_state.state().list(), fraction); });
-    _switcher =
-        new NullStatusSwitcher(new NullStatus(page.empty), _list, logspage::switcherState(_state.state()), false, this);
+    _switcher = new NullStatusSwitcher(new NullStatus(logs::pageTexts(currentAppLocalizations()).empty), _list,
+                                       logspage::switcherState(_state.state()), false, this);
 
     _barActions = {IconButtonData{.glyph = profileglyphs::exportFile(),
                                   .onPressed = Callback<void()>([self] {
                                       if (self)
                                           cells::spawn(self->action(logsActionProvider)->exportLogs(),
                                                        QStringLiteral("LogsView.exportLogs"));
-                                  }),
-                                  .tooltip = page.exportTooltip}};
-    _scaffold = new CommonScaffold(this, _switcher, liveListFrameContent(page.title, &_state, _barActions));
+                                  })}};
+    _frame = liveListFrameContent([] { return logs::pageTexts(currentAppLocalizations()).title; }, &_state);
+    _scaffold = new CommonScaffold(this, _switcher, _frame);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
+    // The page's texts in the language of the look, again after a switch.
+    onTexts([this] {
+        const LogsPageTexts page = logs::pageTexts(currentAppLocalizations());
+        _switcher->nullStatus()->setContent(page.empty);
+        _barActions.front().tooltip = page.exportTooltip;
+        _frame.barActions = _barActions;
+        _scaffold->setContent(_frame);
+    });
 
     connect(&_state, &LiveListSignals::changed, this, [this] { showState(); });
     showState();

@@ -46,6 +46,8 @@ private:
     LogsContent _content;
     LiveFeed _feed;
     QList<IconButtonData> _barActions;
+    // The frame's content, its texts set again after a language switch.
+    CommonScaffoldContent _frame;
     RecordList *_list = nullptr;
     NullStatusSwitcher *_switcher = nullptr;
     CommonScaffold *_scaffold = nullptr;

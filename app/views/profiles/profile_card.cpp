@@ -62,6 +62,8 @@ ProfileCard::ProfileCard(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _trailing->setChild(trailingOf(false, std::nullopt), trailingKey(false));
     rebuildRow();
+    // The info button's tooltip in the language of the look.
+    onTexts([this] { updateIcon(); });
 }
 
 double ProfileCard::cardHeight() const

@@ -59,6 +59,11 @@ ProfileItem::ProfileItem(QWidget *parent)
         if (onInfo)
             onInfo();
     });
+    // The menu's labels in the language of the look, again after a switch.
+    onTexts([this] {
+        if (_set)
+            _region->setItems(menuItems());
+    });
 }
 
 void ProfileItem::setContent(const ProfileItemContent &content)

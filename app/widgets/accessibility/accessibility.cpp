@@ -729,6 +729,8 @@ void installKitInterfaces()
 {
     static const bool installed = [] {
         QAccessible::installFactory(kitFactory);
+        // The texts the kit's widgets hold follow the language.
+        ui::View::setTextRelabel(&AppLocalizations::inCurrentLanguage);
         return true;
     }();
     Q_UNUSED(installed);

@@ -57,6 +57,13 @@ Button::Button(ButtonKind kind, QWidget *parent)
         },
         IconThemeData{});
     setActive(false);
+    // A label or tooltip that is a message follows the language.
+    onTexts([this] {
+        if (const QString label = relabel(_label); label != _label)
+            setLabel(label);
+        if (const QString tip = relabel(_tooltipText); tip != _tooltipText)
+            setTooltip(tip);
+    });
 }
 
 Button::~Button() = default;

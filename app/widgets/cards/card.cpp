@@ -440,6 +440,10 @@ void InfoHeader::restyle()
     const ui::Look &current = look();
     if (_icon)
         _icon->setColor(_contentColor.value_or(current.color(&ColorScheme::onSurfaceVariant)));
+    // A label that is a message shows in the language of the look.
+    _info.label = relabel(_info.label);
+    if (_fitsLabel)
+        _fittedSize = fittedLabelSize(current, _info.label, labelStyle(), _label->width());
     const ui::TextStyle style = fittedLabelStyle(labelStyle(), _fittedSize, current.textScale());
     _label->setContent({.text = _info.label,
                         .style = style,

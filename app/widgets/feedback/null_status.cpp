@@ -293,6 +293,17 @@ NullStatus::NullStatus(NullStatusContent content, QWidget *button, QWidget *pare
     }
     auto *inset = new Inset(_column, this);
     inset->hide();
+    // A title or message that is a message of the catalogue follows the
+    // language.
+    onTexts([this] {
+        NullStatusContent now = _content;
+        if (now.title)
+            now.title = relabel(*now.title);
+        if (now.message)
+            now.message = relabel(*now.message);
+        if (!(now == _content))
+            setContent(now);
+    });
     onScope<ui::ViewSizeScope>(
         [this](const QSizeF &size) {
             setCompact(size.height() > 0 && size.height() < defaultNullStatus.compactBelowHeight);

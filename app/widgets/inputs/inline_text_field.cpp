@@ -30,6 +30,13 @@ InlineTextField::InlineTextField(InlineTextFieldOptions options, QWidget *parent
     _line->setCursorPosition(0);
     _line->setPlaceholderText(_options.hint);
     _line->setAccessibleName(_options.label);
+    // A label or hint that is a message follows the language.
+    onTexts([this] {
+        _options.label = relabel(_options.label);
+        _options.hint = relabel(_options.hint);
+        _line->setPlaceholderText(_options.hint);
+        _line->setAccessibleName(_options.label);
+    });
     _line->setEchoMode(_options.obscured ? QLineEdit::Password : QLineEdit::Normal);
     if (_options.numeric)
         _line->setInputMethodHints(Qt::ImhDigitsOnly);

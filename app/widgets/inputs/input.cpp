@@ -51,6 +51,20 @@ TextFormField::TextFormField(TextFormFieldOptions options, QWidget *parent, cons
     setFocusProxy(editor());
     if (_options.focusOnOpen)
         editor()->setFocus(Qt::OtherFocusReason);
+    // A label, hint or suffix that is a message follows the language.
+    onTexts([this] {
+        const QString label = relabel(_options.label);
+        const QString hint = relabel(_options.hint);
+        const QString suffix = relabel(_options.suffixText);
+        if (label == _options.label && hint == _options.hint && suffix == _options.suffixText)
+            return;
+        _options.label = label;
+        _options.hint = hint;
+        _options.suffixText = suffix;
+        restyleEditor();
+        updateGeometry();
+        update();
+    });
 }
 
 TextFormField::~TextFormField() = default;

@@ -64,6 +64,8 @@ RowText::RowText(QString text, StyleOf style, std::optional<int> maxLines, bool 
     // Assistive technology reads a row by its texts.
     setAccessibleName(_text);
     refresh();
+    // A text that is a message follows the language.
+    onTexts([this] { setText(relabel(_text)); });
 }
 
 RowText *RowText::title(const QString &text)

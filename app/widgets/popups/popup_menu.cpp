@@ -104,6 +104,17 @@ CommonPopupMenu::CommonPopupMenu(QList<CommonPopupMenuItem> items, QWidget *pare
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     popupmenuaccessible::install();
+    // Labels that are messages show in the language of the look, also
+    // when the items were made before a switch.
+    relabelItems(_items);
+}
+
+void CommonPopupMenu::relabelItems(QList<CommonPopupMenuItem> &items)
+{
+    for (CommonPopupMenuItem &item : items) {
+        item.label = relabel(item.label);
+        relabelItems(item.children);
+    }
 }
 
 CommonPopupMenu::~CommonPopupMenu() = default;

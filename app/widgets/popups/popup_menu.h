@@ -160,6 +160,7 @@ protected:
     void lookChanged() override;
 
 private:
+    static void relabelItems(QList<CommonPopupMenuItem> &items);
     class PopGuard;
     struct Row
     {

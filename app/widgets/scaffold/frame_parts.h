@@ -24,6 +24,7 @@
 #include "platform/ui/motion/motion.h"
 #include "platform/ui/route/ui_navigation.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -115,6 +116,13 @@ public:
         update();
     }
     [[nodiscard]] const QString &text() const { return _text; }
+    // The width of the whole title in one line, and whether the present
+    // width cuts it.
+    [[nodiscard]] int naturalWidth() const
+    {
+        return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(_text)));
+    }
+    [[nodiscard]] bool elided() const { return naturalWidth() > width(); }
 
     [[nodiscard]] QSize sizeHint() const override { return {80, 32}; }
 
@@ -123,11 +131,7 @@ protected:
     {
         QPainter painter(this);
         const ui::Look &l = look();
-        ui::TextStyle style = l.textTheme().titleLarge;
-        if (_inBottomSheet) {
-            style = style.adjustSize(-4);
-        }
-        painter.setFont(style.font(l.textScale()));
+        painter.setFont(font());
         painter.setPen(l.color(&colour::ColorScheme::onSurface));
         const QString shown = painter.fontMetrics().elidedText(_text, Qt::ElideRight, width());
         const Qt::Alignment align = _inBottomSheet ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter);
@@ -135,6 +139,16 @@ protected:
     }
 
 private:
+    [[nodiscard]] QFont font() const
+    {
+        const ui::Look &l = look();
+        ui::TextStyle style = l.textTheme().titleLarge;
+        if (_inBottomSheet) {
+            style = style.adjustSize(-4);
+        }
+        return style.font(l.textScale());
+    }
+
     QString _text;
     bool _inBottomSheet = false;
 };

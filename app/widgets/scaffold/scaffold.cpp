@@ -359,6 +359,12 @@ struct CommonScaffold::Private
         }));
     }
 
+    // The title as the bar shows it now.
+    [[nodiscard]] QString titleText() const
+    {
+        return content.titleOf ? content.titleOf() : content.title.value_or(QString());
+    }
+
     void refreshTitle(AppBar *bar, bool searching)
     {
         if (content.titleWidget && content.titleWidget->parentWidget() != bar) {
@@ -366,8 +372,7 @@ struct CommonScaffold::Private
             content.titleWidget->show();
         }
         bar->titleWidget = content.titleWidget;
-        bar->title->set(content.titleOf ? content.titleOf() : content.title.value_or(QString()),
-                        shape.form.isBottomSheet);
+        bar->title->set(titleText(), shape.form.isBottomSheet);
         if (searching && !bar->searchLine) {
             auto *line = new QLineEdit(bar);
             line->setFrame(false);
@@ -798,7 +803,7 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
                "a frame needs a title or a title widget");
     d.content = std::move(content);
     // Readers name what the frame shows (its scroll view, its list) by its title.
-    setAccessibleName(d.content.title.value_or(QString()));
+    setAccessibleName(d.titleText());
     d.body = body;
     d.appBar.searchState = d.content.searchState;
     d.loading = d.content.isLoading;
@@ -837,6 +842,20 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
     // read again in a new language; before the first bar there is none.
     onTexts([this] {
         Private &p = *_d;
+        // The title and the actions' tooltips that are messages follow the
+        // language (the menu shows its labels in the language of its
+        // opening).
+        if (p.content.title)
+            p.content.title = relabel(*p.content.title);
+        for (IconButtonData &action : p.content.barActions)
+            action.tooltip = relabel(action.tooltip);
+        for (IconButtonData &action : p.content.searchActions)
+            action.tooltip = relabel(action.tooltip);
+        for (IconButtonData &action : p.content.selectionActions)
+            action.tooltip = relabel(action.tooltip);
+        if (p.content.primaryAction)
+            p.content.primaryAction->tooltip = relabel(p.content.primaryAction->tooltip);
+        setAccessibleName(p.titleText());
         if (!p.leadingKey)
             return;
         p.leadingKey.reset();
@@ -875,7 +894,7 @@ void CommonScaffold::setContent(CommonScaffoldContent content)
         d.content.titleWidget->hide();
     }
     d.content = std::move(content);
-    setAccessibleName(d.content.title.value_or(QString()));
+    setAccessibleName(d.titleText());
     if (searchChanged) {
         // A new search state ends search mode unless it holds a query; the
         // text stays as it is.

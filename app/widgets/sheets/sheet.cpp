@@ -336,12 +336,89 @@ QCoro::Task<std::any> showSnap(QWidget *context, SnapSheetBuilder builder, std::
     co_return co_await run->result();
 }
 
+namespace {
+
+// Marks the route of a full page of showExtend: a layout change that drops
+// the route's navigator moves the page to the new one.
+class FullPageMark final : public QObject
+{
+public:
+    FullPageMark(ui::Route *route, QWidget *content)
+        : QObject(route)
+        , content(content)
+    {
+    }
+    // The page as showExtend made it; the route may wrap it.
+    QPointer<QWidget> content;
+};
+
+FullPageMark *markOf(const ui::Route &route)
+{
+    for (QObject *child : route.children())
+        if (auto *mark = dynamic_cast<FullPageMark *>(child))
+            return mark;
+    return nullptr;
+}
+
+} // namespace
+
+PageReopening::PageReopening(QWidget *page, std::unique_ptr<ui::Route> result)
+    : _page(page)
+    , _result(std::move(result))
+{
+}
+
+PageReopening::PageReopening(PageReopening &&) noexcept = default;
+PageReopening &PageReopening::operator=(PageReopening &&) noexcept = default;
+PageReopening::~PageReopening() = default;
+
+bool canReopen(const ui::Route &route)
+{
+    const FullPageMark *mark = markOf(route);
+    return mark && mark->content && route.page() && !route.isCompleted();
+}
+
+std::optional<PageReopening> takeReopening(ui::Route &route)
+{
+    if (!canReopen(route))
+        return std::nullopt;
+    // A route never installed holds the result; its end completes the
+    // opener with nothing unless the new route takes it first.
+    auto holder = std::make_unique<ui::PageRoute>(nullptr);
+    route.handOverResult(*holder);
+    // Kept by the window until the new layout places it; what the route
+    // wrapped it in goes with the route.
+    QWidget *keeper = route.navigator() ? route.navigator()->window() : nullptr;
+    QWidget *content = markOf(route)->content;
+    std::unique_ptr<QWidget> wrapper(route.releasePage(keeper));
+    if (content != wrapper.get()) {
+        content->hide();
+        content->setParent(keeper);
+    } else {
+        (void)wrapper.release();
+    }
+    return PageReopening(content, std::move(holder));
+}
+
+void reopenPage(QWidget *context, PageReopening reopening)
+{
+    QWidget *page = reopening._page.release();
+    ui::Route *route = ui::navigatorOf(context).pushRoute(BaseNavigator::routeOf(context, page));
+    new FullPageMark(route, page);
+    // Hidden when it left its old place: shown again inside its new route.
+    page->show();
+    reopening._result->handOverResult(*route);
+    // Every part of the page finds the scopes of its new place.
+    ui::View::rescopeTree(page);
+}
+
 QCoro::Task<std::any> showExtend(QWidget *context, SheetBuilder builder, ExtendProps props)
 {
     ui::Route *route = nullptr;
     if (props.forceFull || ui::isMobileView(context)) {
         QWidget *page = boxed(nullptr, ui::SheetType::page, builder);
         route = ui::navigatorOf(context).pushRoute(BaseNavigator::routeOf(context, page));
+        new FullPageMark(route, page);
     } else {
         route = sheetNavigatorOf(context).pushRoute(
             std::make_unique<ModalSideSheetRoute>(modalBarrierLabels(), std::move(builder), std::nullopt, scrimOf(context)));

@@ -23,10 +23,14 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QWidget;
+namespace ui {
+class Route;
+}
 
 enum class SheetTransition { slide };
 
@@ -55,6 +59,35 @@ namespace sheets {
 [[nodiscard]] QCoro::Task<std::any> showSnap(QWidget *context, SnapSheetBuilder builder, std::vector<double> detents,
                                              double initialScrollOffset);
 [[nodiscard]] QCoro::Task<std::any> showExtend(QWidget *context, SheetBuilder builder, ExtendProps props);
+
+// A page that `showExtend` opened as a full page, taken off its route when a
+// layout change drops the navigator it lies on: the live page and what its
+// opener awaits. Dropped without being opened again, the page goes and the
+// opener gets nothing.
+class PageReopening
+{
+public:
+    PageReopening(QWidget *page, std::unique_ptr<ui::Route> result);
+    PageReopening(PageReopening &&) noexcept;
+    PageReopening &operator=(PageReopening &&) noexcept;
+    ~PageReopening();
+
+private:
+    friend void reopenPage(QWidget *context, PageReopening reopening);
+    std::unique_ptr<QWidget> _page;
+    // Holds the opener's result until the new route takes it.
+    std::unique_ptr<ui::Route> _result;
+};
+
+// Whether `route` is a full page of `showExtend` not yet closed.
+[[nodiscard]] bool canReopen(const ui::Route &route);
+// The page of a full page of `showExtend` with its opener's result; none
+// for any other route. Taken, the route shows and completes nothing more.
+[[nodiscard]] std::optional<PageReopening> takeReopening(ui::Route &route);
+// Places the same page again, as the page pushed from `context` (the
+// navigator its pushes go to in the new layout); its close completes the
+// first opener's result.
+void reopenPage(QWidget *context, PageReopening reopening);
 
 // The value a sheet's content popped with, as a T; none otherwise.
 template <class T>

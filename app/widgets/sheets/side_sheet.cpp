@@ -58,6 +58,7 @@ SideSheetLayout::SideSheetLayout(ModalSideSheetRoute *route, const SideSheet::Bu
     , _sheet(new SideSheet(this, builder, background))
 {
     _sheet->setAccessibleName(route->routeLabel());
+    onTexts([this] { _sheet->setAccessibleName(relabel(_sheet->accessibleName())); });
     connect(route->animation(), &ui::Animation::valueChanged, this, [this] { place(); });
 }
 

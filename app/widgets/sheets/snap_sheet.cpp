@@ -851,6 +851,12 @@ void SnapSheet::followNextSheet()
 
 ui::ModalBarrierLabels modalBarrierLabels()
 {
+    // Every modal route reads them again in a new language.
+    static const bool installed = [] {
+        ui::ModalRoute::setLabelSource(&modalBarrierLabels);
+        return true;
+    }();
+    (void)installed;
     const AppLocalizations &texts = currentAppLocalizations();
     return {texts.modalBarrierDismissLabel(), texts.modalBarrierScrimLabel(), texts.modalDialogLabel()};
 }

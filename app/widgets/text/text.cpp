@@ -102,6 +102,12 @@ TooltipText::TooltipText(TooltipTextContent content, QWidget *parent)
 {
     _tooltip->setPlacement(Tooltip::Placement::above);
     refresh();
+    // A text that is a message follows the language.
+    onTexts([this] {
+        TooltipTextContent now = _content;
+        now.text = relabel(now.text);
+        setContent(std::move(now));
+    });
 }
 
 TooltipText::~TooltipText() = default;
@@ -241,7 +247,8 @@ void EmojiText::laidOut()
 LastUpdateTimeText::LastUpdateTimeText(QWidget *parent)
     : TextBlockView(parent)
 {
-    refresh();
+    // "5 minutes ago" in the language of the look, again after a switch.
+    onTexts([this] { tick(); });
 }
 
 void LastUpdateTimeText::setContent(LastUpdateTimeContent content)

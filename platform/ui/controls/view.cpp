@@ -106,6 +106,27 @@ void View::addScopeReader(std::type_index type, std::function<bool(bool)> read)
     _scopeReaders.push_back(std::move(reader));
 }
 
+namespace {
+
+std::function<QString(const QString &)> &relabelSlot()
+{
+    static std::function<QString(const QString &)> relabel;
+    return relabel;
+}
+
+} // namespace
+
+void View::setTextRelabel(std::function<QString(const QString &)> relabel)
+{
+    relabelSlot() = std::move(relabel);
+}
+
+QString View::relabel(const QString &text)
+{
+    const auto &relabel = relabelSlot();
+    return relabel ? relabel(text) : text;
+}
+
 void View::onTexts(std::function<void()> fn)
 {
     fn();
@@ -118,6 +139,28 @@ void View::onTexts(std::function<void()> fn)
         readIn = now;
         fn();
     });
+}
+
+void View::rescopeTree(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        if (auto *view = dynamic_cast<View *>(widget))
+            view->moved();
+    }
+}
+
+void View::moved()
+{
+    invalidateLook();
+    for (size_t i = 0; i < _scopeReaders.size(); ++i)
+        _scopeReaders[i].found = _scopeReaders[i].read(true);
+    if (testAttribute(Qt::WA_WState_Polished) && !styledWithLook())
+        restyle();
+    update();
 }
 
 void View::resolveScopes()
@@ -153,6 +196,16 @@ bool View::event(QEvent *event)
             invalidateLook();
             update();
             restyle();
+            // What readers hear of the view, in the language of the look.
+            if (relabelSlot()) {
+                if (const QString name = accessibleName(), now = relabel(name); now != name)
+                    setAccessibleName(now);
+                if (const QString description = accessibleDescription(), now = relabel(description);
+                    now != description)
+                    setAccessibleDescription(now);
+                if (const QString tip = toolTip(), now = relabel(tip); now != tip)
+                    setToolTip(now);
+            }
         }
         // A reader may add readers; index so that a growing list is safe.
         for (size_t i = 0; i < _scopeReaders.size(); ++i) {
@@ -162,17 +215,12 @@ bool View::event(QEvent *event)
         return true;
     }
     switch (event->type()) {
-    case QEvent::ParentChange: {
+    case QEvent::ParentChange:
         // Another tree: every scope may be another one now. A view that
         // already styled itself from a look restyles when the new tree's
         // look is another one (it was polished outside its final tree).
-        invalidateLook();
-        for (size_t i = 0; i < _scopeReaders.size(); ++i)
-            _scopeReaders[i].found = _scopeReaders[i].read(true);
-        if (testAttribute(Qt::WA_WState_Polished) && !styledWithLook())
-            restyle();
+        moved();
         break;
-    }
     case QEvent::Polish:
         // The tree is complete by the first show: scopes not found while the
         // view was built outside it are found now.

@@ -116,6 +116,20 @@ public:
     // the one place where a widget reads its texts.
     void onTexts(std::function<void()> fn);
 
+    // How a text that a widget holds is read again in a new language: the
+    // same message in the current language when the text is one, else the
+    // text unchanged (the application installs its catalogue's). Every
+    // view's accessible name, description and tooltip follow it by
+    // themselves; a view that holds other texts passes them through it in
+    // its `onTexts`.
+    static void setTextRelabel(std::function<QString(const QString &)> relabel);
+    [[nodiscard]] static QString relabel(const QString &text);
+
+    // Every view of the tree under `root` (itself included) reads its
+    // scopes again, as after a move into another tree: a page moved whole
+    // to another navigator finds the scopes of its new place.
+    static void rescopeTree(QWidget *root);
+
     // Sets the width and takes the height this view answers for it.
     void resizeToWidth(int width);
     // The height at `width`; by default the size hint's height.
@@ -150,6 +164,8 @@ private:
 
     void addScopeReader(std::type_index type, std::function<bool(bool)> read);
     void resolveScopes();
+    // Reads every scope again and restyles when the look is another one.
+    void moved();
     // Calls lookChanged() with the look the view paints with, and keeps
     // which one that was.
     void restyle();

@@ -13,13 +13,44 @@
 
 namespace ui {
 
+namespace {
+
+std::function<ModalBarrierLabels()> &labelSourceSlot()
+{
+    static std::function<ModalBarrierLabels()> source;
+    return source;
+}
+
+} // namespace
+
+void ModalRoute::setLabelSource(std::function<ModalBarrierLabels()> source)
+{
+    labelSourceSlot() = std::move(source);
+}
+
+const std::function<ModalBarrierLabels()> &ModalRoute::labelSource()
+{
+    return labelSourceSlot();
+}
+
 ModalPage::ModalPage(ModalRoute *route)
     : _route(route)
 {
-    // Readers meet the dim layer as what a press on it does, not as what it
-    // is: a pane named "Dismiss" whose press closes the layer.
-    setAccessibleName(route->labels().dismiss);
     setFocusPolicy(Qt::NoFocus);
+    // Readers meet the dim layer as what a press on it does, not as what it
+    // is: a pane named "Dismiss" whose press closes the layer. A content
+    // named after the layer is named again with it.
+    setAccessibleName(route->labels().dismiss);
+    onTexts([this, first = true]() mutable {
+        const std::function<ModalBarrierLabels()> &source = ModalRoute::labelSource();
+        if (std::exchange(first, false) || !source)
+            return;
+        const QString before = _route->_labels.dialog;
+        _route->_labels = source();
+        setAccessibleName(_route->_labels.dismiss);
+        if (_content && _content->accessibleName() == before)
+            _content->setAccessibleName(_route->_labels.dialog);
+    });
 }
 
 void ModalPage::setContent(QWidget *content)
@@ -109,7 +140,7 @@ bool ModalPage::focusNextPrevChild(bool next)
 
 void ModalPage::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    View::showEvent(event);
     if (_route->isCurrent())
         takeFocus();
 }

@@ -9,6 +9,7 @@
 // Sheets, dialogs and popups build on it; their creators pass the barrier's
 // localised labels.
 
+#include "platform/ui/controls/view.h"
 #include "platform/ui/motion/curves.h"
 #include "platform/ui/route/route.h"
 
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 namespace ui {
 
@@ -32,7 +35,8 @@ struct ModalBarrierLabels
 };
 
 // The page of a modal route: paints the barrier and holds the content.
-class ModalPage final : public QWidget
+// Its labels are read again when the look comes in another locale.
+class ModalPage final : public View
 {
 public:
     explicit ModalPage(ModalRoute *route);
@@ -67,6 +71,10 @@ public:
 
     [[nodiscard]] QColor barrierColor() const { return _barrierColor; }
     [[nodiscard]] const ModalBarrierLabels &labels() const { return _labels; }
+    // Where every modal route reads its labels again after a language
+    // change (the kit installs its catalogue's); none: they stay as given.
+    static void setLabelSource(std::function<ModalBarrierLabels()> source);
+    [[nodiscard]] static const std::function<ModalBarrierLabels()> &labelSource();
     // A fully transparent colour or an offstage route: nothing fades.
     [[nodiscard]] bool plainBarrier() const;
     // The barrier's colour at the route animation's value now.
@@ -95,6 +103,7 @@ private:
     QColor _barrierColor;
     QPointer<QWidget> _focusBefore;
     bool _focusBeforeVisible = false;
+    friend class ModalPage;
     ModalBarrierLabels _labels;
     Curve _barrierCurve;
 };

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -232,6 +233,24 @@ void Route::paintTransition(QPainter &painter, const RouteFrame &frame) const
 TransitionHit Route::hitTestTransition(const QPointF &) const
 {
     return {};
+}
+
+void Route::handOverResult(Route &to)
+{
+    if (_completion->done || &to == this)
+        return;
+    to._completion = std::exchange(_completion, std::make_shared<RouteResultState>());
+}
+
+QWidget *Route::releasePage(QWidget *keeper)
+{
+    QWidget *page = _page;
+    _page = nullptr;
+    if (page) {
+        page->hide();
+        page->setParent(keeper);
+    }
+    return page;
 }
 
 void Route::complete(const std::any &result)

@@ -161,6 +161,14 @@ public:
     // The result its pusher receives: set once, by a pop (the popped value),
     // a replacement, a removal or the navigator's end (nothing).
     [[nodiscard]] bool isCompleted() const { return _completion->done; }
+    // The pusher awaits `to` from now on (a page opened again on another
+    // navigator): `to` completes what this route was pushed for, and this
+    // route completes nothing more. Nothing happens once it has completed.
+    void handOverResult(Route &to);
+    // Gives the page up to the caller, hidden under `keeper` until it is
+    // placed again: the route shows nothing from then on and no longer
+    // deletes it.
+    [[nodiscard]] QWidget *releasePage(QWidget *keeper);
     class Popped
     {
     public:
