@@ -80,6 +80,14 @@ PlainText::PlainText(QWidget *parent, QString text, TextStyleOf style, ui::Color
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     refresh();
+    // A text that is a message follows the language.
+    onTexts([this] {
+        if (QString now = relabel(_text); now != _text) {
+            _text = std::move(now);
+            refresh();
+            updateGeometry();
+        }
+    });
 }
 
 TextBlock::Request PlainText::request() const

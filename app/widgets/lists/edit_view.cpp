@@ -240,6 +240,8 @@ EditView::EditView(QString title, EditEntries entries, QWidget *parent)
     // The empty text and the bar's tooltips are read again in a new language.
     onTexts([this, empty] {
         empty->setContent({.title = currentAppLocalizations().noData(), .illustration = NullStatusIllustration::data});
+        // A title that is a message follows the language too.
+        _title = relabel(_title);
         _frame->setContent(frameContent());
     });
     auto *column = new QVBoxLayout(this);

@@ -46,6 +46,9 @@ ResourceItem::ResourceItem(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The description is composed of messages: composed again in a new
+    // language.
+    onTexts([this] { describe(); });
 }
 
 QString ResourceItem::subtitleText() const
@@ -105,9 +108,14 @@ void ResourceItem::setContent(const ResourceItemContent &content)
     if (trailingChanged && !rebuild)
         applyTrailing();
     applyMenu();
+    describe();
+}
+
+void ResourceItem::describe()
+{
     // The row reads as its title, then what it shows: the time (or
     // "Unknown"), the size, and that it updates.
-    if (ListTile *tile = _card->tile()) {
+    if (ListTile *tile = _card ? _card->tile() : nullptr) {
         tile->setAccessibleLabel(_content.title);
         QStringList parts;
         if (!showsTime(_content))

@@ -69,6 +69,8 @@ protected:
 private:
     void run(ResourceItemAction action);
     void applyMenu();
+    // What readers hear of the row beside its title.
+    void describe();
     void applyTrailing();
 
     ResourceItemContent _content;

@@ -855,7 +855,7 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
             action.tooltip = relabel(action.tooltip);
         if (p.content.primaryAction)
             p.content.primaryAction->tooltip = relabel(p.content.primaryAction->tooltip);
-        setAccessibleName(p.titleText());
+        setAccessibleName(p.content.title.value_or(QString()));
         if (!p.leadingKey)
             return;
         p.leadingKey.reset();

@@ -345,23 +345,25 @@ public:
         settleFor([&] { return openRoutes().empty(); }, 3000);
     }
 
-    // Reads the window in every language and measures it at every width.
-    void check(const QString &step)
+    // Reads the window in every language and measures its titles at the
+    // width it has now.
+    void check(const QString &step, int width)
     {
         for (const Language &language : languages()) {
             switchTo(language.locale);
             readTexts(step, language.catalogue);
             readMenus(step, language.catalogue);
         }
-        for (const int width : kWidths) {
-            resize(width);
-            for (const Language &language : {languages()[1], languages()[3]}) {
-                switchTo(language.locale);
-                for (const CutTitle &cut : cutTitles(&window()))
-                    findings.addCut(step, language.catalogue, width, cut);
-            }
+        measure(step, width);
+    }
+    // The titles cut at `width`, in Russian (the longest texts) and English.
+    void measure(const QString &step, int width)
+    {
+        for (const Language &language : {languages()[1], languages()[3]}) {
+            switchTo(language.locale);
+            for (const CutTitle &cut : cutTitles(&window()))
+                findings.addCut(step, language.catalogue, width, cut);
         }
-        resize(1280);
     }
     void readTexts(const QString &step, const QString &catalogue)
     {
@@ -395,34 +397,57 @@ public:
         }
     }
 
-    // Opens `step`, reads and measures what it opened, then what each of
-    // the opened screen's own rows opens, and closes it all.
+    // Opens `step` at the widest width, reads and measures what it opened,
+    // then what each of the opened screen's own rows opens, and closes it
+    // all; then opens it again at each narrower width, as a user in a
+    // window of that width opens it, and measures it there.
     void walk(const Step &step, bool rows = true)
     {
         SCOPED_TRACE(step.name.toStdString());
+        const int widest = kWidths[std::size(kWidths) - 1];
+        if (!open(step, widest))
+            Findings::add(findings.openedNothing, step.name);
+        check(step.name, widest);
+        if (rows)
+            walkRows(step.name, widest, true);
+        closeAll();
+        switchTo(Locale(QStringLiteral("en")));
+        for (const int width : kWidths) {
+            if (width == widest)
+                continue;
+            if (open(step, width)) {
+                measure(step.name, width);
+                switchTo(Locale(QStringLiteral("en")));
+                if (rows)
+                    walkRows(step.name, width, false);
+            }
+            closeAll();
+            switchTo(Locale(QStringLiteral("en")));
+        }
+        resize(widest);
+    }
+    // Opens `step` in a window of `width`; whether it opened a route (a
+    // page of the home page opens none).
+    bool open(const Step &step, int width)
+    {
+        resize(width);
         const std::vector<ui::Route *> before = openRoutes();
         step.open(*this);
         const bool opened = settleFor([&] { return openRoutes() != before; }, 3000);
         settle();
-        if (!opened && !step.name.startsWith(QStringLiteral("pages.")))
-            Findings::add(findings.openedNothing, step.name);
-        check(step.name);
-        if (rows)
-            walkRows(step.name);
-        closeAll();
-        switchTo(Locale(QStringLiteral("en")));
+        return opened || step.name.startsWith(QStringLiteral("pages."));
     }
 
     // The rows of the screen on top that open a page or a dialog, each
-    // opened, read and closed.
-    void walkRows(const QString &step)
+    // opened, read in every language when `read`, measured at the window's
+    // `width` and closed.
+    void walkRows(const QString &step, int width, bool read)
     {
         // The screen the step opened; its rows alone are walked.
         const QPointer<QWidget> screen = topScreen();
         if (!screen)
             return;
         const size_t keep = openRoutes().size();
-        QStringList done;
         for (int i = 0;; ++i) {
             QList<ListItem *> rows;
             for (ListItem *row : testsupport::descendantsOf<ListItem>(screen))
@@ -437,15 +462,14 @@ public:
             row->tap();
             if (settleFor([&] { return openRoutes() != before; }, 2000)) {
                 settle();
-                for (const Language &language : languages()) {
-                    switchTo(language.locale);
-                    readTexts(name, language.catalogue);
+                if (read) {
+                    for (const Language &language : languages()) {
+                        switchTo(language.locale);
+                        readTexts(name, language.catalogue);
+                    }
                 }
-                for (const int width : {400, 1280}) {
-                    resize(width);
-                    for (const CutTitle &cut : cutTitles(&window()))
-                        findings.addCut(name, QStringLiteral("en"), width, cut);
-                }
+                for (const CutTitle &cut : cutTitles(&window()))
+                    findings.addCut(name, QStringLiteral("en"), width, cut);
             }
             closeTop(keep);
             if (!screen)
