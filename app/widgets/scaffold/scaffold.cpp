@@ -803,7 +803,7 @@ CommonScaffold::CommonScaffold(QWidget *parent, QWidget *body, CommonScaffoldCon
                "a frame needs a title or a title widget");
     d.content = std::move(content);
     // Readers name what the frame shows (its scroll view, its list) by its title.
-    setAccessibleName(d.titleText());
+    setAccessibleName(d.content.title.value_or(QString()));
     d.body = body;
     d.appBar.searchState = d.content.searchState;
     d.loading = d.content.isLoading;
@@ -894,7 +894,7 @@ void CommonScaffold::setContent(CommonScaffoldContent content)
         d.content.titleWidget->hide();
     }
     d.content = std::move(content);
-    setAccessibleName(d.titleText());
+    setAccessibleName(d.content.title.value_or(QString()));
     if (searchChanged) {
         // A new search state ends search mode unless it holds a query; the
         // text stays as it is.
