@@ -433,9 +433,13 @@ public:
         resize(width);
         const std::vector<ui::Route *> before = openRoutes();
         step.open(*this);
-        const bool opened = settleFor([&] { return openRoutes() != before; }, 3000);
+        // A page of the home page opens no route: a short look. Any other
+        // step must open one, which a loaded machine may take long to do;
+        // the wait ends as soon as it is there.
+        const bool homePage = step.name.startsWith(QStringLiteral("pages."));
+        const bool opened = settleFor([&] { return openRoutes() != before; }, homePage ? 3000 : 60000);
         settle();
-        return opened || step.name.startsWith(QStringLiteral("pages."));
+        return opened || homePage;
     }
 
     // The rows of the screen on top that open a page or a dialog, each

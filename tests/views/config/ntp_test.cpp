@@ -180,13 +180,19 @@ TEST_F(NtpTest, ClearingTheDialerProxyRemovesTheEntry)
     page->update([](const NtpOverridePair &p) {
         return NtpOverridePair{p.keys, p.model.copyWith([](Ntp &n) { n.dialerProxy = QStringLiteral("up"); })};
     });
-    settle();
-    auto *row = dynamic_cast<ConfigTextItem *>(page->rowOf(N::dialerProxy));
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->value(), QStringLiteral("up"));
+    // The writes reach the row through the profiles cell and its store:
+    // wait for what they make, not for a number of rounds.
+    ConfigTextItem *row = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        settle();
+        row = dynamic_cast<ConfigTextItem *>(page->rowOf(N::dialerProxy));
+        return row && row->value() == QStringLiteral("up");
+    }));
     row->apply(QString());
-    settle();
-    EXPECT_TRUE(ntpPair(1).keys.isEmpty());
+    EXPECT_TRUE(spinUntil([&] {
+        settle();
+        return ntpPair(1).keys.isEmpty();
+    }));
     EXPECT_EQ(ntpPair(1).model.dialerProxy, QString());
 }
 
