@@ -1818,13 +1818,21 @@ TEST_F(RealWindow, aDialerProxyChosenInTheEditorCarriesTheNextFetchThroughBothHo
     ASSERT_TRUE(app.waitFor([&] { return !app.control.read("runTime").is_null(); })) << app.output().constData();
     const auto fetchCounts = [&](int a, int b) {
         QByteArray answer;
+        // A fetch made before the core has taken the new setting in may
+        // open a tunnel at hop-b and still not reach hop-a: such tries are
+        // counted, and hop-b may hold one tunnel more for each.
+        int unreached = 0;
         const bool passed = app.waitFor([&] {
+            const int before = hopA.countedRequests();
             answer = fetchThroughProxy("/generate_204");
+            if (hopA.countedRequests() == before)
+                ++unreached;
             return hopA.countedRequests() >= a;
         });
         EXPECT_TRUE(passed) << answer.constData() << app.output().right(3000).constData();
         EXPECT_EQ(hopA.countedRequests(), a);
-        EXPECT_EQ(hopB.tunnels(), b) << "hop-b's tunnels";
+        EXPECT_GE(hopB.tunnels(), b) << "hop-b's tunnels";
+        EXPECT_LE(hopB.tunnels(), b + unreached) << "hop-b's tunnels, " << unreached << " tries that did not reach hop-a";
     };
     fetchCounts(1, 1);
     if (HasFailure())
