@@ -370,6 +370,16 @@ TEST(TargetIconRemote, WaitsForTheRouteToSettle)
     EXPECT_EQ(server.paths, QStringList({"/photo.jpg"}));
 }
 
+// Runs what a load left to do: the pool's decoding ends and what it handed
+// back to the loop is delivered.
+static void drainIconWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 TEST(TargetIconRemote, PrecacheWarmsWhatTheIconsThenFind)
 {
     IconServer server;
@@ -396,10 +406,7 @@ TEST(TargetIconRemote, PrecacheWarmsWhatTheIconsThenFind)
     EXPECT_EQ(remote->image()->state(), BytesImage::State::shown) << "shown from the warmed caches at once";
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.paths.size() == 2 && remote->loads() == 1; }, kWaitMs));
     // Whatever the load left to do off the loop has been done and handed back.
-    QCoreApplication::sendPostedEvents();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    drainIconWork();
     EXPECT_EQ(iconDecodeCount(), decodes + 1) << "the file cache's copy keeps the cached instance";
 }
 
@@ -444,10 +451,7 @@ TEST(TargetIconRemote, WidgetThatGoesMidLoadTouchesNothing)
     // what it hands back to the loop then finds no widget to touch.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.cache.getFileFromCache(server.url("/badge.png")).has_value(); }, kWaitMs));
-    QCoreApplication::sendPostedEvents();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    drainIconWork();
 }
 
 } // namespace targeticonwidgettest
