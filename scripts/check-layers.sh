@@ -48,8 +48,8 @@ app/core/tray                     core
 packages/**                       core
 app/providers                     state
 app/providers/state               state
-app/providers/action              state
-app/state                         state
+app/providers/action              actions
+app/state                         global-state
 app/l10n                          localisation
 app/l10n/generated                localisation
 app/l10n/intl                     localisation
@@ -104,32 +104,40 @@ database       data     foundation enums models services
 start-up-data  data     foundation enums models services database
 core           data     foundation enums models services database start-up-data
 state          data     foundation enums models editor-schema services database start-up-data core
-localisation   widgets  foundation enums models services database start-up-data core state
-screen-helpers widgets  foundation enums models services database start-up-data core state localisation
+global-state   data     foundation enums models editor-schema services database start-up-data core state
+actions        data     foundation enums models editor-schema services database start-up-data core state global-state
+localisation   widgets  foundation enums models services database start-up-data core state global-state actions
+screen-helpers widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation
 widget-kit     widgets  foundation enums models localisation screen-helpers
-ui-services    widgets  foundation enums models services database start-up-data core state localisation
-  screen-helpers widget-kit
-shell          widgets  foundation enums models services database start-up-data core state localisation
-  screen-helpers widget-kit ui-services
-editor         widgets  foundation enums models services database start-up-data core state localisation editor-schema
-  screen-helpers widget-kit ui-services shell
-features       widgets  foundation enums models services database start-up-data core state localisation editor-schema
-  screen-helpers widget-kit ui-services shell editor
-screens        widgets  foundation enums models services database start-up-data core state localisation editor-schema
-  screen-helpers widget-kit ui-services shell editor features
-bootstrap      widgets  foundation enums models services database start-up-data core state localisation editor-schema
-  screen-helpers widget-kit ui-services shell editor features screens
-top            widgets  foundation enums models services database start-up-data core state localisation editor-schema
-  screen-helpers widget-kit ui-services shell editor features screens bootstrap
+ui-services    widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation screen-helpers widget-kit
+shell          widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation screen-helpers widget-kit ui-services
+editor         widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation editor-schema screen-helpers widget-kit ui-services shell
+features       widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor
+screens        widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor features
+bootstrap      widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor features screens
+top            widgets  foundation enums models services database start-up-data core state global-state actions
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor features screens bootstrap
 platform       data
 toolkit        widgets
 external       data
 LAYERS_END
 
 # Folders whose subfolders are areas: a file of one area includes no file
-# of another area of its layer (what two areas share lives in the kit, or
-# in a layer beneath; the route table opens a screen of another area).
-AREA_ROOTS="app/views app/features"
+# of another area of its layer (what two areas share lives in the kit, in
+# a layer beneath or among the shared parts; the route table opens a screen
+# of another area). The first root that holds a folder names its area.
+AREA_ROOTS="app/views/shared app/views app/features"
+
+# The parts two view areas use, each an area of its own: any area may
+# include them, they include no area outside them.
+SHARED_ROOT="app/views/shared"
 
 # Folders whose units (a header with its .cpp) include each other in one
 # direction only.
@@ -259,7 +267,11 @@ while IFS=: read -r file num text; do
         problem="includes $target, which $mine code may not include ($tdir is $theirs)"
       fi
     elif [[ "$mine" == "$theirs" && -n "$my_area" && -n "$their_area" && "$my_area" != "$their_area" ]]; then
-      problem="includes $target, sideways from the view area $my_area into $their_area"
+      if [[ "$my_area" == "$SHARED_ROOT"/* && "$their_area" != "$SHARED_ROOT"/* ]]; then
+        problem="includes $target, up from the shared part $my_area into the view area $their_area"
+      elif [[ "$their_area" != "$SHARED_ROOT"/* || "$my_area" == "$SHARED_ROOT"/* ]]; then
+        problem="includes $target, sideways from the view area $my_area into $their_area"
+      fi
     fi
     if [[ -n "$problem" ]]; then
       if [[ -n "${pending["$file $target"]-}" ]]; then
