@@ -5,6 +5,7 @@
 #include "app/icons/simple_home_glyphs.h"
 #include "app/widgets/account_portal/lm_card.h"
 #include "app/widgets/account_portal/lm_pill.h"
+#include "app/widgets/account_portal/lm_pressable.h"
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/account_portal/lm_text.h"
 #include "app/widgets/account_portal/lm_texts.h"
