@@ -8,7 +8,7 @@
 // records and move-assigning the list: "ratio_to_plain_move" is the first
 // over the second, measured side by side.
 #include "app/models/live_lists.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // proxy entry, a rule type at the last rule and a rule's target after an edit
 // that carries the names forward (bound 50 each), and the target after an
 // edit inside proxy-groups, which reads the names again (bound 500).
-#include "app/features/editor/clash_completion_source.h"
-#include "app/features/editor/editor_schema.h"
+#include "app/editor_schema/clash_completion_source.h"
+#include "app/editor_schema/editor_schema.h"
 #include "app/foundation/codec/yaml_writer.h"
 #include "bench/generated_profile.h"
 #include "bench/side_by_side.h"

@@ -5,7 +5,7 @@
 // same iterations ("ratio_to_speed_card"). Only the cards that follow the
 // changed cells repaint, so the tick should cost a few speed cards.
 #include "app/models/profile.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/dashboard_registry.h"

@@ -3,7 +3,7 @@
 // and the first paint) against a bare QsciScintilla with the same lexer
 // given the same text and painted once, in one run, as a ratio.
 
-#include "app/pages/editor/editor_view.h"
+#include "app/editor/editor_view.h"
 #include "packages/tenlow/tenlow_lib.h"
 
 #include "bench/helpers/gui_bench_main.h"

@@ -7,8 +7,8 @@
 // "ratio_to_bare_parse" is the re-read's time over the parse's, measured side
 // by side; "reread_ms" is the re-read's own time, to hold against a frame.
 #include "app/common/tasks/background_tasks.h"
-#include "app/providers/action/proxies_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/proxies_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"

@@ -3,7 +3,7 @@
 // of 50 members, against a plain loop of the same SearchQuery matching over
 // the same groups.
 #include "app/foundation/text/search_query.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"

@@ -14,9 +14,9 @@
 //   mode holding the same items ("ratio_to_list_view", bound 1).
 #include "app/l10n/l10n.h"
 #include "app/models/icon_set.h"
-#include "app/views/profiles/custom/icon_picker_content.h"
+#include "app/views/profiles/custom/icon_picker/icon_picker_content.h"
 #include "app/widgets/grid/icon_grid.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "app/widgets/scroll/scroll.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"

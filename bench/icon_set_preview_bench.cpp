@@ -12,7 +12,7 @@
 //   render of that view ("ratio_to_plain_scan", bound 2).
 #include "app/views/config/icon_sets/icon_sets_content.h"
 #include "app/widgets/grid/icon_grid.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "app/widgets/scroll/scroll.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"

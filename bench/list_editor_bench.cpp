@@ -12,8 +12,8 @@
 // - BM_SelectionOpen: a selection sheet of 2,000 values opened with the
 //   current value last (build, reveal, first paint), against a QListView of
 //   2,000 rows with scrollTo ("ratio_to_list_view", bound 2).
-#include "app/features/form/list_editor_page.h"
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/list_editor_page.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/scroll/scroll.h"

@@ -8,7 +8,7 @@
 #include "app/providers/custom_proxies.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/profiles.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/views/profiles/custom/member_picker_view.h"
 #include "app/widgets/lists/collapsible_section.h"
 #include "app/widgets/scroll/scroll.h"

@@ -6,7 +6,7 @@
 // same iterations ("ratio_to_list_view"; below 1 means the page is faster).
 #include "app/models/group.h"
 #include "app/models/profile.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/proxies/proxies_view.h"

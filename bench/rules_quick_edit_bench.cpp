@@ -5,7 +5,7 @@
 // the same iterations (bound 1.5).
 #include "app/models/clash_config/rule.h"
 #include "app/models/clash_config/rule_text.h"
-#include "app/providers/action/rule_checks.h"
+#include "app/actions/rule_checks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 //   buffer's identity, against decoding the Base64 and the raster of every
 //   row again, since a fresh buffer has no image yet ("ratio_to_decode").
 #include "app/foundation/text/text_helpers.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "bench/side_by_side.h"
 
 #include <QBuffer>

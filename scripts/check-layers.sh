@@ -20,72 +20,33 @@ widgets=${2:-}
 cd "$root" || exit 2
 
 read -r -d '' FOLDERS <<'FOLDERS_END' || true
-app/foundation/records            foundation
-app/foundation/base               foundation
-app/foundation/codec              foundation
-app/foundation/text               foundation
-app/enum                          enums
-app/models                        models
-app/models/clash_config           models
-app/common/files                  services
-app/common/settings               services
-app/common/net                    services
-app/common/tasks                  services
-app/common/core_config            services
-app/common/proxies                services
-app/common/system                 services
-app/common/input                  services
-app/database                      database
-app/database/backup               start-up-data
-app/database/migration            start-up-data
-app/database/startup              start-up-data
-app/core                          core
-app/core/desktop                  core
-app/core/errors                   core
-app/core/probes                   core
-app/core/window                   core
-app/core/tray                     core
+app/foundation/**                 foundation
+app/enum/**                       enums
+app/models/**                     models
+app/editor_schema/**              editor-schema
+app/common/**                     services
+app/database/**                   database
+app/startup_data/**               start-up-data
+app/core/**                       core
 packages/**                       core
-app/providers                     state
-app/providers/state               state
-app/providers/action              actions
-app/state                         global-state
-app/l10n                          localisation
-app/l10n/generated                localisation
-app/l10n/intl                     localisation
-app/l10n/generator                localisation
-app/widgets/support               screen-helpers
+app/providers/**                  state
+app/state/**                      global-state
+app/actions/**                    actions
+app/l10n/**                       localisation
+app/screen_support/**             screen-helpers
 app/widgets/**                    widget-kit
-app/icons                         widget-kit
-app/pages/services                ui-services
-app/pages                         shell
-app/pages/navigation              shell
-app/pages/home                    shell
-app/manager                       shell
-app/pages/editor                  editor
-app/features/editor               editor-schema
-app/features/**                   features
+app/icons/**                      widget-kit
+app/ui_services/**                ui-services
+app/shell/**                      shell
+app/manager/**                    shell
+app/editor/**                     editor
 app/views/**                      screens
-app/bootstrap                     bootstrap
+app/bootstrap/**                  bootstrap
 app                               top
 host/**                           top
-platform/cells                    platform
-platform/colour                   platform
-platform/networksetup             platform
-platform/autostart                platform
-platform/process                  platform
-platform/fonts                    platform
-platform/qrcode                   platform
-platform/applink                  platform
+platform/**                       platform
+platform/ui/**                    toolkit
 platform/ui/shapes                platform
-platform/ui                       toolkit
-platform/ui/controls              toolkit
-platform/ui/focus                 toolkit
-platform/ui/look                  toolkit
-platform/ui/motion                toolkit
-platform/ui/route                 toolkit
-platform/ui/scope                 toolkit
-platform/ui/scroll                toolkit
 platform/cells_widgets            toolkit
 external/**                       external
 FOLDERS_END
@@ -133,7 +94,7 @@ LAYERS_END
 # of another area of its layer (what two areas share lives in the kit, in
 # a layer beneath or among the shared parts; the route table opens a screen
 # of another area). The first root that holds a folder names its area.
-AREA_ROOTS="app/views/shared app/views app/features"
+AREA_ROOTS="app/views/shared app/views app/views/shared"
 
 # The parts two view areas use, each an area of its own: any area may
 # include them, they include no area outside them.
@@ -141,7 +102,7 @@ SHARED_ROOT="app/views/shared"
 
 # Folders whose units (a header with its .cpp) include each other in one
 # direction only.
-ONE_WAY="app/providers/action"
+ONE_WAY="app/actions"
 
 # Includes that break the rules today, each still to be cut: "<file>
 # <included file>". A new one fails at once.

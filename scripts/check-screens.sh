@@ -5,7 +5,7 @@
 #     task.h and microtask.h, holds no state and stays allowed);
 #   - a content adapter (*_content.cpp) writes a cell: adapters only read,
 #     every write is an action method;
-#   - a screen (app/views, app/features) reads the core handle or calls the
+#   - a screen (app/views, app/views/shared) reads the core handle or calls the
 #     process's core controller (`coreController()`): it talks to the core
 #     through an action;
 #   - anything but the screen base ends a watch by hand: teardown is the
@@ -35,13 +35,13 @@ adapters=$(find app -type f -name '*_content.cpp' 2>/dev/null | sort)
 [[ -n "$adapters" ]] && report "a content adapter writes a cell; move the write into an action" \
   "$(grep -Hn 'notifier(\|\.invalidate(\|\.refresh(' $adapters | cut -d: -f1,2)"
 
-screens=$(sources app/views app/features)
+screens=$(sources app/views app/views/shared)
 [[ -n "$screens" ]] && report "a screen reads the core handle; call an action instead" \
   "$(grep -Hn 'coreHandlerProvider' $screens | cut -d: -f1,2)"
 [[ -n "$screens" ]] && report "a screen calls the core; call an action instead" \
   "$(grep -HnE '(^|[^[:alnum:]_])coreController\(\)' $screens | cut -d: -f1,2)"
 
-everything=$(sources app | grep -v '^app/pages/screen\.\(h\|cpp\)$')
+everything=$(sources app | grep -v '^app/shell/screen\.\(h\|cpp\)$')
 [[ -n "$everything" ]] && report "a watch is closed by hand; screens made with makeScreen close it first" \
   "$(grep -Hn 'watch()\.close()' $everything | cut -d: -f1,2)"
 

@@ -4,7 +4,7 @@
 // action layer, read from the state container at each call, and the main
 // window over the application's window handle. The disclaimer is the
 // disclaimer page (app/views/tools), the error screen the start-up error
-// application (app/pages).
+// application (app/shell).
 
 #include "app/bootstrap/startup_seams.h"
 #include "app/manager/core_manager_actions.h"

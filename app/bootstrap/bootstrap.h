@@ -13,7 +13,7 @@
 // no request leaves the program before the disclaimer was agreed to.
 
 #include "app/bootstrap/startup_seams.h"
-#include "app/database/startup/boot_guard.h"
+#include "app/startup_data/startup/boot_guard.h"
 #include "app/providers/state/theme_state.h"
 #include "app/state/global_state.h"
 

@@ -1,10 +1,10 @@
 #include "app/bootstrap/hot_key_action_bindings.h"
 
-#include "app/providers/action/common_action.h"
-#include "app/providers/action/profiles_action.h"
-#include "app/providers/action/proxies_action.h"
-#include "app/providers/action/setup_action.h"
-#include "app/providers/action/system_action.h"
+#include "app/actions/common_action.h"
+#include "app/actions/profiles_action.h"
+#include "app/actions/proxies_action.h"
+#include "app/actions/setup_action.h"
+#include "app/actions/system_action.h"
 #include "app/state/global_state.h"
 
 #include "platform/cells/cells.h"

@@ -3,7 +3,7 @@
 #include "app/bootstrap/desktop_appearance.h"
 #include "app/bootstrap/root_content.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/init_error_page.h"
+#include "app/shell/init_error_page.h"
 
 #include "platform/cells/task.h"
 

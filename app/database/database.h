@@ -21,7 +21,7 @@
 // the database itself waits until the transaction has ended.
 
 #include "app/database/database_connection.h"
-#include "app/database/migration.h"
+#include "app/database/schema_migration.h"
 #include "app/database/tables.h"
 
 #include <QObject>

@@ -6,7 +6,7 @@
 
 #include "app/database/database_connection.h"
 #include "app/database/database_worker.h"
-#include "app/database/migration.h"
+#include "app/database/schema_migration.h"
 
 #include <QObject>
 #include <QStringList>

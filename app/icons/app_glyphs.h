@@ -9,7 +9,7 @@
 // - sidebar(p): the sidebar toggle, its inner divider moving from x 8.5
 //   (0) to 11.5 (1); mirrored under right-to-left text.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include <QPointF>
 

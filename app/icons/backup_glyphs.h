@@ -3,7 +3,7 @@
 // The glyphs of the backup page and its WebDAV account form, on the 24-unit
 // grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace backupglyphs {
 

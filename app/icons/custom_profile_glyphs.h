@@ -3,7 +3,7 @@
 // The glyphs of the custom-profile editor: its overview tiles, its import
 // menu and the rows of its More screen, on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace customprofileglyphs {
 

@@ -3,7 +3,7 @@
 // The glyphs of the dashboard: its buttons, app-bar actions and cards, on
 // the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace dashboardglyphs {
 

@@ -2,7 +2,7 @@
 
 // The glyphs of a profile's extend view, on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace extendglyphs {
 

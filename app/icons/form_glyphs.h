@@ -3,7 +3,7 @@
 // The glyphs of the form kit: its entry buttons, tip button, error banner,
 // selection check and list-editor actions, on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace formglyphs {
 

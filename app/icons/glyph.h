@@ -1,7 +1,7 @@
 #pragma once
 
 // The outline of each glyph shape as a path in design units (the 24-unit
-// grid of app/models/glyph.h).
+// grid of app/models/glyph_record.h).
 //
 // - Polylines: each inner joint is a quadratic curve from its entry to its
 //   exit point, with the vertex as control point; each side of a joint is
@@ -15,7 +15,7 @@
 //
 // Every path fills by the non-zero rule.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include <QPainterPath>
 #include <QPointF>

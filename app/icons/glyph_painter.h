@@ -16,7 +16,7 @@
 //
 //   paintGlyph(painter, QRectF(12, 8, 24, 24), searchGlyph(), 0.5, colour);
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include <QColor>
 #include <QRectF>

@@ -5,7 +5,7 @@
 // introduction.
 
 #include "app/enum/key_enums.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace hotkeyglyphs {
 

@@ -6,7 +6,7 @@
 // menus and selections; the plus of add buttons; and the minus in a circle
 // of remove badges.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace kitglyphs {
 

@@ -4,7 +4,7 @@
 // the dock and the More rows draw for each page.
 
 #include "app/enum/ui_enums.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace pageglyphs {
 

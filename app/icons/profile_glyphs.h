@@ -3,7 +3,7 @@
 // The glyphs of the profiles page, its card menu and the add-profile rows,
 // on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace profileglyphs {
 

@@ -2,7 +2,7 @@
 
 // The glyphs of the proxies page and its settings sheet, on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace proxiesglyphs {
 

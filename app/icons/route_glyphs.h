@@ -3,7 +3,7 @@
 // The glyphs of the route cards, their sheet and the management page, on
 // the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace routeglyphs {
 

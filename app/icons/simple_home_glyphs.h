@@ -4,7 +4,7 @@
 // body with a detail: drawn with fill 1 the ring fills and the check is cut
 // out of it.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace simplehomeglyphs {
 

@@ -2,7 +2,7 @@
 
 // The glyphs of the theme page, on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace themeglyphs {
 

@@ -2,7 +2,7 @@
 
 // The glyphs of the tools pages, on the 24-unit grid.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace toolsglyphs {
 

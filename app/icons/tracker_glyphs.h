@@ -2,7 +2,7 @@
 
 // The glyphs of the connection pages.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 namespace trackerglyphs {
 

@@ -1,7 +1,7 @@
 #include "app/manager/app_env_manager.h"
 
 #include "app/manager/manager_layer.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/widgets/scaffold/corner_ribbon.h"
 
 #include "platform/cells/cells.h"

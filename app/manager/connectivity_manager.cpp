@@ -2,7 +2,7 @@
 
 #include "app/foundation/text/common_print.h"
 #include "app/manager/manager_layer.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
 #include "packages/wifi_ssid/wifi_ssid_manager.h"

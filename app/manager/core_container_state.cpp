@@ -9,7 +9,7 @@
 #include "app/models/dns_query.h"
 #include "app/models/log.h"
 #include "app/models/tracker_info.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/settings_cells.h"

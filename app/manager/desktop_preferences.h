@@ -5,7 +5,7 @@
 // copies into its cell (`platformBrightnessProvider`); the app-state manager
 // follows the notices.
 
-#include "app/providers/action/theme_action.h"
+#include "app/actions/theme_action.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 #include "app/foundation/text/common_print.h"
 #include "app/manager/hot_key_manager_actions.h"
 #include "app/models/proxies_view_state.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/state/global_state.h"

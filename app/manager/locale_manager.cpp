@@ -2,7 +2,7 @@
 
 #include "app/common/tasks/timing.h"
 #include "app/manager/manager_layer.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include "platform/cells/cells.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/foundation/text/common_print.h"
 #include "app/manager/manager_layer.h"
-#include "app/providers/action/system_proxy_switch.h"
+#include "app/actions/system_proxy_switch.h"
 #include "app/providers/state/run_state.h"
 #include "packages/proxy/proxy.h"
 

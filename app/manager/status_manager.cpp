@@ -1,11 +1,11 @@
 #include "app/manager/status_manager.h"
 
 #include "app/common/tasks/timer_source.h"
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "app/manager/manager_layer.h"
 #include "app/manager/status_manager_state.h"
 #include "app/manager/status_notice_layer.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/state/navigation_state.h"
 
 #include "platform/cells/cells.h"

@@ -2,7 +2,7 @@
 
 #include "app/foundation/text/common_print.h"
 #include "app/icons/glyph_painter.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/style/kit_curves.h"

@@ -1,9 +1,9 @@
 #include "app/manager/theme_manager.h"
 
-#include "app/widgets/support/font_fallback.h"
+#include "app/screen_support/font_fallback.h"
 #include "app/manager/manager_layer.h"
-#include "app/providers/action/theme_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/theme_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"
 #include "app/providers/state/system_text_scale.h"

@@ -2,8 +2,8 @@
 
 #include "app/foundation/text/common_print.h"
 #include "app/core/tray/app_tray.h"
-#include "app/providers/action/system_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/system_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/state/run_state.h"
 
 #include "platform/cells/cells.h"

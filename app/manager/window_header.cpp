@@ -2,7 +2,7 @@
 
 #include "app/foundation/base/constants.h"
 #include "app/manager/window_caption_controller.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/widgets/scaffold/window_header_bar.h"
 #include "packages/window/desktop_window.h"
 

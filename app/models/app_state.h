@@ -10,7 +10,7 @@
 #include "app/foundation/records/callback.h"
 #include "app/models/core_results.h"
 #include "app/models/delay_state.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/models/group.h"
 #include "app/models/log.h"
 #include "app/models/tracker_info.h"

@@ -1,7 +1,7 @@
 #include "app/providers/location_permissions.h"
 
 #include "app/foundation/text/common_print.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 
 #include "packages/channel/method_channel.h"

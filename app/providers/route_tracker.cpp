@@ -4,7 +4,7 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_method.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/state/run_state.h"
 
 #include "platform/cells/microtask.h"

@@ -21,7 +21,7 @@
 #include "app/core/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
 #include "app/foundation/records/collections.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/route_tracker.h"
 
 #include "platform/cells/cells.h"

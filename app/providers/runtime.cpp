@@ -2,7 +2,7 @@
 
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include <QObject>
 

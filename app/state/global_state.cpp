@@ -7,7 +7,7 @@
 #include "app/common/net/request.h"
 #include "app/common/tasks/task_pool.h"
 #include "app/models/app_state.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/settings_cells.h"
 

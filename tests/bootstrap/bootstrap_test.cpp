@@ -2,7 +2,7 @@
 
 #include "app/common/net/request.h"
 #include "app/models/log.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/theme_state.h"

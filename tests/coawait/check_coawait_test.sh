@@ -65,7 +65,7 @@ while IFS='|' read -r name file body; do
   expect "$name" 1 "$file:4: a conditional in a statement that awaits"
 done <<'CASES'
 the tray title line|app/core/tray/app_tray.cpp|    co_await _tray.setTitle(on ? traffic.trayTitle() : QString());
-an operand over several lines|app/providers/action/profiles_action.cpp|    co_await update(on\n                        ? profile.url\n                        : QString());
+an operand over several lines|app/actions/profiles_action.cpp|    co_await update(on\n                        ? profile.url\n                        : QString());
 a conditional on the awaited result|app/core/desktop/lifecycle.cpp|    QString text = (co_await ask()) ? QString("a") : QString("b");
 a conditional before the await|tests/state/state_test.cpp|    use(on ? QStringList{} : names, co_await ask());
 a conditional in a brace initialiser|host/tray/tray.cpp|    co_await show(TraySpec{on ? icon : QString(), tip});

@@ -7,7 +7,7 @@
 // archive go on to readers of their own: the legacy conversion and SQLite.)
 
 #include "app/common/files/file_ops.h"
-#include "app/database/backup/backup_archive.h"
+#include "app/startup_data/backup/backup_archive.h"
 #include "app/foundation/base/message_exception.h"
 #include "app/foundation/codec/bounded_json.h"
 #include "app/foundation/records/format_exception.h"

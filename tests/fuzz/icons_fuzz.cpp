@@ -4,7 +4,7 @@
 // one outside the system's own folders (plug-ins, fonts) aborts.
 
 #include "app/foundation/text/common_print.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 
 #include <QGuiApplication>
 

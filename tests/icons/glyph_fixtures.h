@@ -4,7 +4,7 @@
 // close, search, more) and the art of the empty states, taken from the
 // illustrations that draw it.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/feedback/empty_illustration.h"
 
 #include <QList>

@@ -13,19 +13,19 @@ failures=0
 # other), a dashboard card with a part in a subfolder, and a proxies view.
 clean_tree() {
   tree=$(mktemp -d)
-  mkdir -p "$tree"/app/{enum,models,common/net,widgets/chips,providers/action,views/dashboard/setup,views/proxies} \
+  mkdir -p "$tree"/app/{enum,models,common/net,widgets/chips,providers,actions,views/dashboard/setup,views/proxies} \
     "$tree"/platform/cells
   echo '#include <QString>' >"$tree/app/enum/enums.h"
   printf '#include "app/enum/enums.h"\n#include "platform/cells/cells.h"\n' >"$tree/app/models/profile.h"
   echo '#include "app/models/profile.h"' >"$tree/app/common/net/request.h"
   printf '#include "app/models/profile.h"\n#include <QWidget>\n' >"$tree/app/widgets/chips/chip.h"
   echo '#include "app/common/net/request.h"' >"$tree/app/providers/profiles.h"
-  echo '#include "app/providers/profiles.h"' >"$tree/app/providers/action/run_action.h"
-  printf '#include "app/providers/action/setup_action.h"\n#include "app/providers/action/run_action.h"\n' \
-    >"$tree/app/providers/action/setup_action.cpp"
-  echo '#include "app/providers/profiles.h"' >"$tree/app/providers/action/setup_action.h"
-  echo '#include "app/providers/action/run_action.h"' >"$tree/app/providers/action/run_action.cpp"
-  printf '#include "app/widgets/chips/chip.h"\n#include "app/providers/action/setup_action.h"\n' \
+  echo '#include "app/providers/profiles.h"' >"$tree/app/actions/run_action.h"
+  printf '#include "app/actions/setup_action.h"\n#include "app/actions/run_action.h"\n' \
+    >"$tree/app/actions/setup_action.cpp"
+  echo '#include "app/providers/profiles.h"' >"$tree/app/actions/setup_action.h"
+  echo '#include "app/actions/run_action.h"' >"$tree/app/actions/run_action.cpp"
+  printf '#include "app/widgets/chips/chip.h"\n#include "app/actions/setup_action.h"\n' \
     >"$tree/app/views/dashboard/card.h"
   echo '#include "app/views/dashboard/card.h"' >"$tree/app/views/dashboard/setup/setup_card.cpp"
   echo '#include "app/widgets/chips/chip.h"' >"$tree/app/views/proxies/proxy_item.h"
@@ -89,9 +89,9 @@ expect "a dashboard part includes a proxies view" 1 \
   "app/views/dashboard/setup/setup_card.cpp:2: includes app/views/proxies/proxy_item.h, sideways from the view area app/views/dashboard into app/views/proxies"
 
 clean_tree
-echo '#include "app/providers/action/setup_action.h"' >>"$tree/app/providers/action/run_action.cpp"
+echo '#include "app/actions/setup_action.h"' >>"$tree/app/actions/run_action.cpp"
 expect "two actions include each other" 1 \
-  "app/providers/action: these units include each other in a circle"
+  "app/actions: these units include each other in a circle"
 
 clean_tree
 mkdir -p "$tree/app/somewhere"

@@ -10,12 +10,12 @@ trap 'rm -rf "$tree"' EXIT
 
 clean_tree() {
   tree=$(mktemp -d)
-  mkdir -p "$tree"/app/{widgets/cards,views/logs,pages}
+  mkdir -p "$tree"/app/{widgets/cards,views/logs,shell}
   printf '#include "app/models/log.h"\n#include "platform/cells/task.h"\n' >"$tree/app/widgets/cards/card.h"
   echo 'LogsContent logsContent(cells::Ref &ref) { return {ref.watch(logsProvider)}; }' \
     >"$tree/app/views/logs/logs_content.cpp"
   echo 'void LogsPage::clear() { action(logsActionProvider)->clear(); }' >"$tree/app/views/logs/logs_page.cpp"
-  echo 'Screen::~Screen() { watch().close(); }' >"$tree/app/pages/screen.cpp"
+  echo 'Screen::~Screen() { watch().close(); }' >"$tree/app/shell/screen.cpp"
 }
 
 # expect <name> <0 or 1> <text the output must hold>

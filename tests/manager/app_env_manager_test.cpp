@@ -2,7 +2,7 @@
 // screenshot fixture: pixels at the band and through it, light and dark.
 
 #include "app/manager/app_env_manager.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/widgets/scaffold/corner_ribbon.h"
 #include "tests/support/screen_scene.h"
 

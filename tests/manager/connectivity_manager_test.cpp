@@ -3,7 +3,7 @@
 
 #include "app/manager/connectivity_manager.h"
 #include "app/models/config.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
 #include "tests/support/await_task.h"

@@ -4,7 +4,7 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/manager/core_container_state.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/route_tracker.h"
 #include "tests/core/core_test_support.h"
 #include "tests/manager/recording_core_manager_actions.h"

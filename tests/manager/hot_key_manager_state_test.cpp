@@ -1,7 +1,7 @@
 #include "app/manager/hot_key_manager_state.h"
 #include "app/models/config.h"
 #include "app/models/proxies_view_state.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "tests/manager/fake_hot_key_library.h"

@@ -3,7 +3,7 @@
 
 #include "app/manager/hot_key_manager.h"
 #include "app/models/config.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "tests/manager/fake_hot_key_library.h"
 #include "tests/manager/recording_hot_key_manager_actions.h"

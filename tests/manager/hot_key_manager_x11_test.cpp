@@ -5,7 +5,7 @@
 
 #include "app/manager/hot_key_manager_state.h"
 #include "app/models/config.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "packages/tenlow/hot_keys.h"
 #include "tests/manager/recording_hot_key_manager_actions.h"

@@ -2,13 +2,13 @@
 // the text scale, the measurer and theme object renewed with it, the view
 // size and the top inset.
 
-#include "app/widgets/support/font_fallback.h"
-#include "app/widgets/support/text_scale.h"
+#include "app/screen_support/font_fallback.h"
+#include "app/screen_support/text_scale.h"
 #include "app/l10n/l10n.h"
 #include "app/manager/locale_manager.h"
 #include "app/manager/theme_manager.h"
 #include "app/models/config.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/scaffold/window_controls.h"
 #include "tests/support/manual_frames.h"

@@ -6,7 +6,7 @@
 #include "app/manager/status_manager.h"
 #include "app/manager/status_manager_state.h"
 #include "app/manager/status_notice_layer.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include "platform/ui/motion/animation.h"
 

@@ -2,13 +2,13 @@
 // pointer on the test clock, the scope that every widget posts through, the
 // action button, and the column's place above every route and overlay entry.
 
-#include "app/pages/services/dialog_service.h"
+#include "app/ui_services/dialog_service.h"
 #include "app/widgets/dialogs/dialog.h"
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "app/manager/status_manager.h"
 #include "app/manager/status_manager_state.h"
 #include "app/manager/status_notice_layer.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/state/navigation_state.h"
 #include "app/widgets/buttons/buttons.h"

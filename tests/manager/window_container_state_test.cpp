@@ -5,7 +5,7 @@
 #include "app/common/system/terminate_signals.h"
 #include "app/manager/window_container_state.h"
 #include "app/manager/window_manager.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/state/theme_state.h"
 #include "packages/launch_at_startup/auto_launch.h"
 #include "tests/manager/window_test_support.h"

@@ -3,7 +3,7 @@
 // that stands for the desktop behind a translucent window.
 
 #include "app/manager/window_header.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "packages/window/desktop_window.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/screen_scene.h"

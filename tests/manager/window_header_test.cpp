@@ -4,7 +4,7 @@
 
 #include "app/manager/window_caption_controller.h"
 #include "app/manager/window_header.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/widgets/scaffold/window_header_bar.h"
 #include "tests/manager/window_test_support.h"
 

@@ -10,10 +10,10 @@
 #include "app/models/clash_config/rule.h"
 #include "app/models/clash_config/rule_text.h"
 #include "app/providers/state/custom_import.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "tests/support/await_task.h"
 #include "tests/support/heap_watch.h"
-#include "tests/widgets/pictures/icon_outside_input_support.h"
+#include "tests/foundation/images/icon_outside_input_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include "tests/providers/providers_test_support.h"
 

@@ -1,7 +1,7 @@
 // The Wi-Fi name permission cell over the process-wide "wifi_ssid" channel,
 // whose host end the test answers.
 
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
 #include "tests/providers/providers_test_support.h"

@@ -1,6 +1,6 @@
 #include "app/common/files/app_path.h"
 #include "app/common/system/picker.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "tests/providers/providers_test_support.h"
 
 #include <QDir>

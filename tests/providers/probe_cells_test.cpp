@@ -3,7 +3,7 @@
 // and enabled services.
 
 #include "app/core/core_controller.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "tests/core/gated_core_handler.h"

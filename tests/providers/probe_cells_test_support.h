@@ -4,7 +4,7 @@
 
 #include "app/core/core_handler_provider.h"
 #include "app/models/outbound_ip.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include "platform/cells/cells.h"
 #include "platform/cells/microtask.h"

@@ -1,6 +1,6 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/settings_cells.h"
 #include "tests/core/gated_core_handler.h"

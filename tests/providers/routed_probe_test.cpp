@@ -3,7 +3,7 @@
 
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/routed_probe.h"
 #include "tests/core/gated_core_handler.h"
 #include "tests/providers/probe_cells_test_support.h"

@@ -1,6 +1,6 @@
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "tests/core/fake_core_handler.h"
 
 #include "tests/providers/providers_test_support.h"

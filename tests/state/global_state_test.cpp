@@ -6,7 +6,7 @@
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
 #include "app/models/config.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "tests/support/await_task.h"
 #include "tests/support/log_capture.h"

@@ -4,7 +4,7 @@
 //
 //   ScopedRoutes routes([&](Routes &table) { table.providers = [&](QWidget *page) { opened << page; }; });
 
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 
 #include <functional>
 #include <utility>

@@ -2,7 +2,7 @@
 
 // Small pieces the tests of the kit's buttons, cards and chips share.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include <QTest>
 #include <QWidget>

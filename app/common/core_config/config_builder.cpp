@@ -6,7 +6,7 @@
 #include "app/foundation/text/text_helpers.h"
 #include "app/foundation/codec/yaml_writer.h"
 #include "app/models/clash_config/override_merge.h"
-#include "app/models/clash_config/override_view.h"
+#include "app/models/clash_config/section_override.h"
 #include "app/models/clash_config/rule_parser.h"
 #include "app/foundation/records/format_exception.h"
 

@@ -7,7 +7,7 @@
 #include "app/common/tasks/background_tasks.h"
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/models/clash_config/name_references.h"
-#include "app/models/clash_config/override_view.h"
+#include "app/models/clash_config/section_override.h"
 #include "app/models/clash_config/rule_parser.h"
 #include "app/foundation/records/json_value.h"
 #include "app/foundation/records/record_json.h"

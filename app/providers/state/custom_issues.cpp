@@ -7,7 +7,7 @@
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/state/profile_check.h"
 #include "app/providers/state/profile_state.h"
 #include "app/providers/state/proxy_loops.h"

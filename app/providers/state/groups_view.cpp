@@ -2,7 +2,7 @@
 
 #include "app/foundation/text/search_query.h"
 #include "app/common/proxies/proxy_delay.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/providers/state/proxy_selection.h"

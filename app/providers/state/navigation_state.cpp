@@ -1,7 +1,7 @@
 #include "app/providers/state/navigation_state.h"
 
 #include "app/foundation/base/constants.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 

@@ -1,7 +1,7 @@
 #include "app/providers/state/run_state.h"
 
 #include "app/common/proxies/proxy_delay.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/providers/state/proxy_selection.h"

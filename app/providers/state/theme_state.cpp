@@ -1,6 +1,6 @@
 #include "app/providers/state/theme_state.h"
 
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/color_scheme_cache.h"
 

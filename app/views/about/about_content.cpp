@@ -1,8 +1,8 @@
 #include "app/views/about/about_content.h"
 
 #include "app/models/lookup_endpoints.h"
-#include "app/providers/action/common_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/common_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 
 #include "platform/cells/cells.h"

@@ -1,9 +1,9 @@
 #include "app/views/account/auth_gate.h"
 
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
-#include "app/providers/action/lm_simple_mode.h"
-#include "app/providers/action/shell_action.h"
+#include "app/actions/lm_account.h"
+#include "app/actions/lm_simple_mode.h"
+#include "app/actions/shell_action.h"
 #include "app/widgets/account_portal/lm_loading_page.h"
 
 #include "platform/cells/task.h"

@@ -1,7 +1,7 @@
 #include "app/views/account/gate_content.h"
 
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/providers/settings_cells.h"
 
 #include "platform/cells/cells.h"

@@ -2,7 +2,7 @@
 
 #include "app/common/net/lm_api.h"
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/icons/account_glyphs.h"
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"

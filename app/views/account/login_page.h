@@ -14,7 +14,7 @@
 // in the interface language, clears its address: nobody is locked out by an
 // address they set, restored or mistyped.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/account/login_content.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/models/dav_props.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/dialogs/dialog.h"
 

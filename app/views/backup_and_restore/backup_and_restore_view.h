@@ -12,7 +12,7 @@
 #include "app/views/backup_and_restore/dav_connection_controller.h"
 
 #include "app/enum/settings_enums.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/icons/config_glyphs.h"
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"

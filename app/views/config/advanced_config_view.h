@@ -4,7 +4,7 @@
 // Added rules and Script, each opening its page through the route table.
 // It reads no setting.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 class ListItem;
 

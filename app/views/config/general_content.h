@@ -8,7 +8,7 @@
 
 #include "app/foundation/base/log_level.h"
 #include "app/foundation/records/collections.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 
 #include <QList>
 #include <QString>

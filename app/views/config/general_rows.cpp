@@ -3,7 +3,7 @@
 #include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/models/defaults.h"
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 #include "app/widgets/lists/edit_view.h"
 #include "app/widgets/lists/settings_rows.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/config/general_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/views/config/config_style.h"
 #include "app/views/config/general_rows.h"
 #include "app/views/config/port_dialog.h"

@@ -8,7 +8,7 @@
 
 #include "app/views/config/general_content.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QList>

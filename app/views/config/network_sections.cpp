@@ -1,8 +1,8 @@
 #include "app/views/config/network_sections.h"
 
 #include "app/l10n/l10n.h"
-#include "app/pages/screen.h"
-#include "app/providers/action/settings_action.h"
+#include "app/shell/screen.h"
+#include "app/actions/settings_action.h"
 #include "app/views/config/network_number_item.h"
 #include "app/widgets/core_options/config_item.h"
 #include "app/widgets/core_options/config_validators.h"

@@ -5,8 +5,8 @@
 // network sheets show the same sections on their own
 // (`placeNetworkSheetSections`).
 
-#include "app/pages/navigation/routes.h"
-#include "app/pages/screen.h"
+#include "app/shell/navigation/routes.h"
+#include "app/shell/screen.h"
 
 class OutboundSection;
 class NetworkOptionsSection;

@@ -1,7 +1,7 @@
 #include "app/views/config/on_demand_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
 

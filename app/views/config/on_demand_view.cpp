@@ -3,7 +3,7 @@
 #include "app/foundation/base/unique_id.h"
 #include "app/l10n/l10n.h"
 #include "app/views/config/config_style.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"
@@ -14,7 +14,7 @@
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/text/text.h"
 
 #include "platform/cells/task.h"

@@ -6,7 +6,7 @@
 
 #include "app/views/config/override_fields.h"
 
-#include "app/features/editor/relaxed_yaml.h"
+#include "app/editor_schema/relaxed_yaml.h"
 #include "app/l10n/l10n.h"
 
 #include <QList>

@@ -5,10 +5,10 @@
 // sections edited as YAML too, the quick edit. Entry sets, targets and fields are
 // made once, when the page is made, and never change.
 
-#include "app/features/editor/editor_schema.h"
+#include "app/editor_schema/editor_schema.h"
 #include "app/models/clash_config/custom_issue.h"
 #include "app/models/clash_config/override_pair.h"
-#include "app/providers/action/overrides_action.h"
+#include "app/actions/overrides_action.h"
 #include "app/widgets/core_options/config_item.h"
 #include "app/widgets/feedback/empty_illustration.h"
 

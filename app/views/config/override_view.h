@@ -8,12 +8,12 @@
 
 #include "app/views/config/override_content.h"
 
-#include "app/features/form/custom_issue_views.h"
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/foundation/text/common_print.h"
 #include "app/icons/form_glyphs.h"
-#include "app/pages/editor/editor_page.h"
-#include "app/pages/screen.h"
+#include "app/editor/editor_page.h"
+#include "app/shell/screen.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/entry_button.h"

@@ -8,7 +8,7 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog_parts.h"
 #include "app/widgets/inputs/input.h"
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/controls/vstack.h"

@@ -9,7 +9,7 @@
 // around it (its message appearing, a refused Submit expanding the dialog),
 // and a refused Submit leaves it focused.
 
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/widgets/dialogs/dialog.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/views/config/sniff_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/models/clash_config/override_view.h"
+#include "app/models/clash_config/section_override.h"
 #include "app/views/config/override_content.h"
 
 SniffDestination sniffDestinationOf(const std::optional<bool> &overrideDest)

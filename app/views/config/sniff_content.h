@@ -4,7 +4,7 @@
 // what its row and its page show, read from the override pair, and the pure
 // helpers they share.
 
-#include "app/providers/action/overrides_action.h"
+#include "app/actions/overrides_action.h"
 
 #include <QList>
 #include <QString>

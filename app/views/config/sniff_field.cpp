@@ -1,7 +1,7 @@
 #include "app/views/config/sniff_field.h"
 
 #include "app/l10n/l10n.h"
-#include "app/models/clash_config/override_view.h"
+#include "app/models/clash_config/section_override.h"
 #include "app/views/config/sniff_view.h"
 #include "app/widgets/lists/settings_rows.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/views/config/sniff_content.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 template <class T>
 class ConfigOptionsItem;

@@ -4,7 +4,7 @@
 #include "app/widgets/lists/tracker_info_list.h"
 #include "app/icons/tracker_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/connections_action.h"
+#include "app/actions/connections_action.h"
 #include "app/views/connection/connections_content.h"
 #include "app/views/connection/connections_ranking.h"
 #include "app/views/connection/tracker_frame.h"

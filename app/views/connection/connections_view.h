@@ -15,7 +15,7 @@
 
 #include "app/views/connection/tracker_speed_ranker.h"
 #include "app/models/live_lists.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/widgets/clock/polling.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/route/route_motion.h"

@@ -2,15 +2,15 @@
 
 // The recent requests the core reported (the 2,000 of requestsProvider),
 // oldest first. The feed, its 300 ms throttle, the route hold and
-// following the end are the LiveFeed's (app/pages/live_feed.h). A drag of
+// following the end are the LiveFeed's (app/shell/live_feed.h). A drag of
 // the scroll bar's thumb shows the time of the entry at that place.
 //
 // In a dashboard sheet it scrolls with the sheet's controller; otherwise it
 // makes its own and releases only that one.
 
 #include "app/models/live_lists.h"
-#include "app/pages/live_feed.h"
-#include "app/pages/screen.h"
+#include "app/shell/live_feed.h"
+#include "app/shell/screen.h"
 #include "app/views/connection/requests_content.h"
 
 #include <QList>

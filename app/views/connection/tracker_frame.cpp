@@ -1,6 +1,6 @@
 #include "app/views/connection/tracker_frame.h"
 
-#include "app/pages/live_feed.h"
+#include "app/shell/live_feed.h"
 
 CommonScaffoldContent trackerFrameContent(std::function<QString()> title, TrackerInfoListController *state,
                                           QList<IconButtonData> barActions)

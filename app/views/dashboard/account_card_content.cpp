@@ -1,7 +1,7 @@
 #include "app/views/dashboard/account_card_content.h"
 
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/widgets/account_portal/lm_format.h"
 #include "app/widgets/account_portal/lm_texts.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/navigation_state.h"

@@ -1,6 +1,6 @@
 #include "app/views/dashboard/core_status_content.h"
 
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 
 #include "app/l10n/l10n.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/dashboard/dashboard_card.h"
 
 #include "app/foundation/text/number_helpers.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/widgets/clock/polling.h"
 #include "app/widgets/sheets/sheet.h"
 #include "app/widgets/text/text.h"

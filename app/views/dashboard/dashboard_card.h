@@ -20,7 +20,7 @@
 //   auto *card = new DashboardCardFrame({texts.runTime(), glyph}, 1, this);
 //   card->setContent(valueText, DashboardCardFrame::Placement::valueLine);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/widgets/cards/card.h"
 

@@ -13,7 +13,7 @@
 #include "app/views/dashboard/setup/proxy_groups_card.h"
 #include "app/views/dashboard/traffic_cards.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QPointer>
 #include <QSet>

@@ -12,7 +12,7 @@
 // inactive does.
 
 #include "app/enum/settings_enums.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/widgets/grid/grid.h"

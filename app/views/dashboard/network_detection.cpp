@@ -1,11 +1,11 @@
 #include "app/views/dashboard/network_detection.h"
 
-#include "app/features/ip_quality/ip_quality_text.h"
+#include "app/views/dashboard/ip_quality/ip_quality_text.h"
 #include "app/icons/glyph_icon.h"
 #include "app/icons/kit_glyphs.h"
 #include "app/icons/route_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/outbound_ip_action.h"
+#include "app/actions/outbound_ip_action.h"
 #include "app/providers/dialogs.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_registry.h"
@@ -17,7 +17,7 @@
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/text/text.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/look/look_styles.h"

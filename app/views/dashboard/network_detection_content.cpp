@@ -1,6 +1,6 @@
 #include "app/views/dashboard/network_detection_content.h"
 
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/providers/route_tracker.h"
 #include "app/views/dashboard/probe_start_hold.h"
 

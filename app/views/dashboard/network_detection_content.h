@@ -4,7 +4,7 @@
 // address: the address (whatever the phase, once known), "Timeout" after
 // a failure that is not held, else a loading indicator.
 
-#include "app/features/ip_quality/ip_quality_content.h"
+#include "app/views/dashboard/ip_quality/ip_quality_content.h"
 #include "app/models/outbound_ip.h"
 #include "app/providers/routed_probe.h"
 #include "app/views/dashboard/service_status_content.h"

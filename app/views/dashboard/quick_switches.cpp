@@ -1,8 +1,8 @@
 #include "app/views/dashboard/quick_switches.h"
 
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/settings_action.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/settings_action.h"
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/icons/dashboard_glyphs.h"

@@ -1,9 +1,9 @@
 #include "app/views/dashboard/service_manage_view.h"
 #include "app/views/dashboard/dashboard_style.h"
 
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/inputs/input.h"

@@ -6,7 +6,7 @@
 // last enabled service cannot be switched off.
 
 #include "app/views/dashboard/service_status_content.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 class CommonScaffold;
 class CommonSwitch;

@@ -7,7 +7,7 @@
 // whether the pager moves.
 
 #include "app/views/dashboard/service_status_content.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "app/views/dashboard/service_status_card.h"
 
-#include "app/providers/action/service_status_action.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/service_status_action.h"
+#include "app/actions/settings_action.h"
 #include "app/views/dashboard/probe_start_hold.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/route_card_body.h"
 #include "app/views/dashboard/service_status_parts.h"
 #include "app/views/dashboard/service_status_sheet.h"

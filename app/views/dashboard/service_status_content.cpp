@@ -3,7 +3,7 @@
 #include "app/foundation/text/date_helpers.h"
 #include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/lists/settings_rows.h"

@@ -14,7 +14,7 @@
 
 #include "app/core/probes/service_probes.h"
 #include "app/enum/ui_enums.h"
-#include "app/features/ip_quality/ip_quality_content.h"
+#include "app/views/dashboard/ip_quality/ip_quality_content.h"
 #include "app/models/outbound_ip.h"
 #include "app/providers/routed_probe.h"
 

@@ -1,9 +1,9 @@
 #include "app/views/dashboard/service_status_parts.h"
 
-#include "app/features/ip_quality/ip_quality_sheet.h"
-#include "app/features/ip_quality/ip_quality_text.h"
+#include "app/views/dashboard/ip_quality/ip_quality_sheet.h"
+#include "app/views/dashboard/ip_quality/ip_quality_text.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/widgets/feedback/skeleton_text.h"
 #include "app/widgets/text/text.h"
 #include "app/widgets/popups/tooltip.h"

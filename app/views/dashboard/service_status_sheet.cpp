@@ -2,9 +2,9 @@
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/sheet_page_host.h"
-#include "app/providers/action/service_status_action.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/shell/sheet_page_host.h"
+#include "app/actions/service_status_action.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/icons/dashboard_glyphs.h"

@@ -8,7 +8,7 @@
 // keyed part.
 
 #include "app/views/dashboard/service_status_content.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/views/developer/developer_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/providers/settings_cells.h"
 
 #include "platform/cells/cells.h"

@@ -10,7 +10,7 @@
 
 #include "app/views/developer/developer_content.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 

@@ -2,7 +2,7 @@
 
 #include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "platform/cells/ref.h"
 

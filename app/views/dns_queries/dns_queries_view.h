@@ -3,7 +3,7 @@
 // The DNS queries the core resolved (the 3,000 of dnsQueriesProvider),
 // oldest first, filtered by type and tag keywords and the search. The
 // feed, its 300 ms throttle, the route hold and following the end are the
-// LiveFeed's (app/pages/live_feed.h). A drag of the scroll bar's thumb
+// LiveFeed's (app/shell/live_feed.h). A drag of the scroll bar's thumb
 // shows the time of the query at that place; a tap on a row opens its
 // details.
 //
@@ -11,8 +11,8 @@
 // makes its own and releases only that one.
 
 #include "app/models/live_lists.h"
-#include "app/pages/live_feed.h"
-#include "app/pages/screen.h"
+#include "app/shell/live_feed.h"
+#include "app/shell/screen.h"
 #include "app/views/dns_queries/dns_queries_content.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 // What the font family page shows: Default, then the installed families.
 
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/selection_sheet.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "app/common/system/system_fonts.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/views/font_family/font_label.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -4,7 +4,7 @@
 // in its own family. The families are read once, after the page has
 // arrived; until then the page shows the fonts empty state.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/font_family/font_family_content.h"
 
 #include <QStringList>

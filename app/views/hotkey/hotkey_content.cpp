@@ -2,7 +2,7 @@
 
 #include "app/enum/enum_labels.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/run_state.h"
 

@@ -3,7 +3,7 @@
 #include "app/icons/glyph_icon.h"
 #include "app/icons/tools_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/views/hotkey/hotkey_recorder.h"
 #include "app/views/hotkey/hotkey_row.h"
 #include "app/widgets/dialogs/dialog.h"

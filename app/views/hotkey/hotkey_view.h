@@ -8,7 +8,7 @@
 #include "app/views/hotkey/hotkey_content.h"
 #include "app/views/hotkey/hotkey_recorder.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>

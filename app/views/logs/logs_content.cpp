@@ -3,7 +3,7 @@
 #include "app/foundation/base/log_payload.h"
 #include "app/foundation/records/enum_table.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "platform/cells/ref.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/logs_action.h"
+#include "app/actions/logs_action.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/record_list.h"
 #include "app/widgets/scaffold/scaffold.h"

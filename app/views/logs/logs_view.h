@@ -3,13 +3,13 @@
 // The log lines of the program and the core (the 5,000 of logsProvider),
 // oldest first, filtered by level keywords and the search. The feed, its
 // 300 ms throttle, the route hold and following the end are the LiveFeed's
-// (app/pages/live_feed.h). A drag of the scroll bar's thumb shows the time
+// (app/shell/live_feed.h). A drag of the scroll bar's thumb shows the time
 // of the line at that place. The bar's one action exports the whole list.
 
 #include "app/models/app_state.h"
 #include "app/models/live_lists.h"
-#include "app/pages/live_feed.h"
-#include "app/pages/screen.h"
+#include "app/shell/live_feed.h"
+#include "app/shell/screen.h"
 #include "app/views/logs/logs_content.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // many links, and an empty custom profile opened in its editor. It only
 // collects the choice; the profiles action does the adding.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/add_profile_content.h"
 
 #include <QCoroTask>

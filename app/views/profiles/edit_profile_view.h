@@ -12,7 +12,7 @@
 
 #include "app/models/file_info.h"
 #include "app/models/profile.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/edit_profile_content.h"
 #include "app/widgets/inputs/input.h"
 

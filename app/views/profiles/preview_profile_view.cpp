@@ -1,7 +1,7 @@
 #include "app/views/profiles/preview_profile_view.h"
 
-#include "app/pages/editor/editor_page.h"
-#include "app/providers/action/setup_action.h"
+#include "app/editor/editor_page.h"
+#include "app/actions/setup_action.h"
 #include "app/views/profiles/edit_profile_content.h"
 #include "app/widgets/navigation/widgets_navigation.h"
 

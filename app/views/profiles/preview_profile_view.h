@@ -8,7 +8,7 @@
 //   cells::spawn(showPreviewProfile(card, profile), QStringLiteral("preview profile"));
 
 #include "app/models/profile.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 

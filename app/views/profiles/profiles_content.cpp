@@ -5,7 +5,7 @@
 #include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/models/shell_state.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/widgets/style/widgets_layout.h"
 #include "app/widgets/pictures/source_icon.h"

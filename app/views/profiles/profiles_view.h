@@ -15,7 +15,7 @@
 // The grid scrolls with `sheetScrollController` and keeps its offset under
 // "profiles" in the page storage.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/profile_commands.h"
 #include "app/views/profiles/profiles_content.h"
 

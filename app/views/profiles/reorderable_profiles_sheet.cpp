@@ -2,9 +2,9 @@
 #include "app/views/profiles/profiles_style.h"
 
 #include "app/foundation/base/collection_helpers.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/profiles_action.h"
+#include "app/actions/profiles_action.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/lists/settings_rows.h"

@@ -8,7 +8,7 @@
 // drops it.
 
 #include "app/models/profile.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "app/views/proxies/group_picker.h"
-#include "app/features/proxies/proxies_style.h"
+#include "app/views/shared/proxies/proxies_style.h"
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -13,7 +13,7 @@
 //   });
 
 #include "platform/ui/controls/view.h"
-#include "app/features/proxies/proxies_tab_content.h"
+#include "app/views/shared/proxies/proxies_tab_content.h"
 
 #include <QList>
 

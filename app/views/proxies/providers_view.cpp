@@ -1,10 +1,10 @@
 #include "app/views/proxies/providers_view.h"
-#include "app/features/proxies/proxies_style.h"
+#include "app/views/shared/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/proxies_action.h"
-#include "app/features/providers/provider_commands.h"
+#include "app/actions/proxies_action.h"
+#include "app/views/shared/providers/provider_commands.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"

@@ -5,9 +5,9 @@
 // proxies page opens it with `showProvidersSheet` (a side sheet on wide
 // layouts, a full page otherwise).
 
-#include "app/pages/screen.h"
-#include "app/features/providers/provider_item.h"
-#include "app/features/providers/providers_content.h"
+#include "app/shell/screen.h"
+#include "app/views/shared/providers/provider_item.h"
+#include "app/views/shared/providers/providers_content.h"
 
 #include <QCoroTask>
 #include <QHash>

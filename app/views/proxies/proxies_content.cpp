@@ -2,7 +2,7 @@
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/icons/proxies_glyphs.h"

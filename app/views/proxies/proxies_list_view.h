@@ -21,8 +21,8 @@
 //
 //   auto *list = makeScreen<ProxiesListView>(page);
 
-#include "app/pages/screen.h"
-#include "app/features/proxies/proxies_list_content.h"
+#include "app/shell/screen.h"
+#include "app/views/shared/proxies/proxies_list_content.h"
 #include "app/views/proxies/proxy_group_header.h"
 
 #include <QHash>

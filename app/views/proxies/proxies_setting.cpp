@@ -1,9 +1,9 @@
 #include "app/views/proxies/proxies_setting.h"
-#include "app/features/proxies/proxies_style.h"
+#include "app/views/shared/proxies/proxies_style.h"
 
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/icons/proxies_glyphs.h"
 #include "app/widgets/core_options/config_item.h"
 #include "app/widgets/lists/settings_rows.h"

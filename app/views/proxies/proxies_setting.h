@@ -12,7 +12,7 @@
 //       return ProxiesSetting::sheetPage(parent);
 //   }), "proxies settings");
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/proxies/proxies_setting_content.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "app/views/proxies/proxies_tab_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/proxies_action.h"
+#include "app/actions/proxies_action.h"
 #include "app/views/proxies/group_picker.h"
-#include "app/features/proxies/proxy_group_view.h"
+#include "app/views/shared/proxies/proxy_group_view.h"
 #include "app/views/proxies/proxy_tab_pages.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/scaffold/scaffold.h"

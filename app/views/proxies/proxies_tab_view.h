@@ -18,8 +18,8 @@
 //   testButton->onPressed([tabs] { cells::spawn(tabs->delayTestCurrentGroup(), "test group"); });
 
 #include "app/models/group.h"
-#include "app/pages/screen.h"
-#include "app/features/proxies/proxies_tab_content.h"
+#include "app/shell/screen.h"
+#include "app/views/shared/proxies/proxies_tab_content.h"
 
 #include <QCoroTask>
 #include <QList>

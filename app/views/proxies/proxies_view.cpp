@@ -1,8 +1,8 @@
 #include "app/views/proxies/proxies_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/proxies_action.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/proxies_action.h"
 #include "app/views/proxies/proxies_list_view.h"
 #include "app/views/proxies/proxies_setting.h"
 #include "app/views/proxies/proxies_tab_view.h"

@@ -12,7 +12,7 @@
 // - Every change of the search text is stored as the page's query; closing
 //   or clearing the search stores "".
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/models/shell_state.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/views/proxies/proxies_content.h"

@@ -25,8 +25,8 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/models/group.h"
-#include "app/features/proxies/painted_text_cache.h"
-#include "app/features/proxies/proxy_card.h"
+#include "app/views/shared/proxies/painted_text_cache.h"
+#include "app/views/shared/proxies/proxy_card.h"
 #include "app/widgets/lists/painted_list.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "app/views/proxies/proxy_tab_pages.h"
-#include "app/features/proxies/proxies_style.h"
+#include "app/views/shared/proxies/proxies_style.h"
 
-#include "app/features/proxies/proxies_tab_content.h"
-#include "app/features/proxies/proxy_grid.h"
+#include "app/views/shared/proxies/proxies_tab_content.h"
+#include "app/views/shared/proxies/proxy_grid.h"
 #include "app/widgets/scroll/page_storage.h"
 #include "app/widgets/tabs/tab_controller.h"
 #include "platform/cells_widgets/cell_watcher.h"

@@ -11,7 +11,7 @@
 //   pages->setController(tabs);
 //   pages->setContent({.groups = groups, .cardType = type, .layout = layout, .profileId = id});
 
-#include "app/features/proxies/proxy_group_view.h"
+#include "app/views/shared/proxies/proxy_group_view.h"
 #include "platform/ui/controls/view.h"
 
 #include <QHash>

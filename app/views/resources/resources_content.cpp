@@ -4,7 +4,7 @@
 #include "app/foundation/text/number_helpers.h"
 #include "app/foundation/text/text_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/clash_providers.h"
 #include "app/providers/icon_sets.h"
 #include "app/providers/scripts.h"

@@ -10,7 +10,7 @@
 
 #include "app/views/resources/resources_content.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include "platform/ui/route/route_motion.h"
 

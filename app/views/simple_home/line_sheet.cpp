@@ -1,10 +1,10 @@
 #include "app/views/simple_home/line_sheet.h"
 
-#include "app/features/proxies/select_group_proxy.h"
+#include "app/views/shared/proxies/select_group_proxy.h"
 #include "app/icons/kit_glyphs.h"
 #include "app/models/group.h"
 #include "app/models/proxies_view_state.h"
-#include "app/providers/action/proxies_action.h"
+#include "app/actions/proxies_action.h"
 #include "app/providers/state/groups_view.h"
 #include "app/widgets/account_portal/lm_line_list.h"
 #include "app/widgets/account_portal/lm_pressable.h"

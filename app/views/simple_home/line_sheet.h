@@ -8,7 +8,7 @@
 // own. A tap on a row selects it (or warns, for a group that takes no pick)
 // and closes the sheet. A group that is gone gives an empty sheet.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/simple_home/simple_home_content.h"
 
 #include <QCoroTask>

@@ -8,8 +8,8 @@
 //
 //   const std::optional<QString> id = co_await LmPlanPicker::show(page);
 
-#include "app/pages/screen.h"
-#include "app/features/account/plan_picker_content.h"
+#include "app/shell/screen.h"
+#include "app/views/shared/account/plan_picker_content.h"
 
 #include <QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "app/views/simple_home/simple_home_page.h"
 
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/common_action.h"
-#include "app/providers/action/lm_account.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/common_action.h"
+#include "app/actions/lm_account.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/account_portal/lm_connect_panel.h"
 #include "app/widgets/account_portal/lm_line_card.h"

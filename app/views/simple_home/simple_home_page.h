@@ -10,7 +10,7 @@
 // refreshes the account, opens the shop and the plan picker; the links card
 // opens the guide and support.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/simple_home/simple_home_content.h"
 
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 #include "app/icons/kit_glyphs.h"
 #include "app/icons/theme_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/sheets/sheet.h"
 #include "app/widgets/text/text.h"

@@ -2,7 +2,7 @@
 
 #include "app/icons/theme_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/views/theme/font_family_item.h"
 #include "app/views/theme/primary_color_item.h"
 #include "app/views/theme/text_scale_item.h"

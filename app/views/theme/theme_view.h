@@ -7,7 +7,7 @@
 
 #include "app/enum/settings_enums.h"
 #include "app/enum/theme_enums.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/theme/preview_choice_group.h"
 #include "app/views/theme/theme_content.h"
 

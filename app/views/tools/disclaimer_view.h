@@ -20,7 +20,7 @@
 
 #include "app/views/tools/disclaimer_content.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QMarginsF>

@@ -6,7 +6,7 @@
 // account service is set up: without one there is no account section.
 
 #include "app/enum/ui_enums.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/account_portal/lm_account_item_content.h"
 
 #include <QList>

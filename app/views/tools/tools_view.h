@@ -7,7 +7,7 @@
 
 #include "app/views/tools/tools_content.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 

@@ -9,7 +9,7 @@
 //   colour.
 // Both show plain text or a glyph and take no press.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include "platform/ui/controls/view.h"
 

@@ -21,7 +21,7 @@
 //   refresh->setOnPressed([=] { action->refresh(); });
 
 #include "app/icons/icon_theme.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/button_style.h"
 #include "platform/ui/controls/control.h"
 

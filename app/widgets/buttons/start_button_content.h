@@ -2,7 +2,7 @@
 
 // What the start button shows: whether a profile exists, the running and
 // suspend flags and the run time (read from the cells by
-// `startButtonContent`, app/pages/home/start_content.h); and the rules its
+// `startButtonContent`, app/views/shared/start/start_content.h); and the rules its
 // label follows: which sample sets the label's width, its text, and which
 // run time the label shows next.
 

@@ -19,7 +19,7 @@
 // own primary ignored). Without a generator the seed makes a tonal-spot
 // scheme directly.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/button_style.h"
 #include "platform/ui/controls/control.h"
 #include "platform/colour/color_scheme.h"

@@ -1,7 +1,7 @@
 #include "app/widgets/cards/card.h"
 #include "app/icons/kit_glyphs.h"
 
-#include "app/widgets/support/layout_constants.h"
+#include "app/screen_support/layout_constants.h"
 #include "app/icons/glyph_icon.h"
 #include "app/icons/icon_theme.h"
 #include "app/widgets/accessibility/accessibility.h"

@@ -20,7 +20,7 @@
 //                                   content);
 
 #include "app/enum/settings_enums.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/card_style.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/controls/control.h"

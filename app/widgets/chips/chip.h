@@ -14,7 +14,7 @@
 // One-line chip labels are centred on the band of their capital letters
 // (CapCentered), not on their line box.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/chip_style.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/look/text_style.h"

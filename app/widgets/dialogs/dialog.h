@@ -10,7 +10,7 @@
 // dismissal (the barrier, Escape) answers none.
 
 #include "app/models/input_parsing.h"
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 #include "app/models/url_entry.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/style/dialog_style.h"

@@ -12,7 +12,7 @@
 // The pose maths and the painter are plain values below, tested without a
 // widget.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include "platform/colour/color_scheme.h"
 #include "platform/ui/shapes/morph.h"

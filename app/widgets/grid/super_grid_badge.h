@@ -4,7 +4,7 @@
 // a minus in a circle, its top edge 8 px above the card and its right edge
 // 8 px beyond it, so part of it hangs outside the card.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include <QRect>
 #include <QSize>

@@ -6,7 +6,7 @@
 #include "app/widgets/popups/popup.h"
 #include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/sheets/snap_sheet.h"
-#include "app/widgets/support/app_shapes.h"
+#include "app/screen_support/app_shapes.h"
 #include "app/widgets/text/text_block.h"
 #include "platform/ui/look/colors.h"
 #include "platform/ui/route/navigator.h"

@@ -11,7 +11,7 @@
 //                                      .onChanged = [](const QString &t) { … }});
 //   row->setTrailing(field);
 
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 #include "platform/ui/controls/view.h"
 
 #include <QList>

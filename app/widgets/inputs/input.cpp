@@ -1,7 +1,7 @@
 #include "app/widgets/inputs/input.h"
 #include "app/icons/kit_glyphs.h"
 
-#include "app/widgets/support/app_shapes.h"
+#include "app/screen_support/app_shapes.h"
 #include "app/icons/glyph_painter.h"
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/l10n/l10n.h"

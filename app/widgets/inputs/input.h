@@ -20,8 +20,8 @@
 //   form.add(name);
 //   if (form.validate()) submit(name->text());
 
-#include "app/widgets/support/input_filters.h"
-#include "app/models/glyph.h"
+#include "app/screen_support/input_filters.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/text_input_style.h"
 #include "platform/ui/controls/control.h"
 

@@ -10,7 +10,7 @@
 //                                      .unit = u"ms"_s, .onChanged = [](const QString &t) { … }});
 //   field->setText(QString::number(timeout));
 
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 #include "platform/ui/controls/view.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/widgets/lists/animated_entries.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/boxes/snapshot.h"
 #include "platform/cells/microtask.h"

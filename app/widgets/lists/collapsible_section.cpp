@@ -3,7 +3,7 @@
 #include "app/icons/kit_glyphs.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/icons/glyph_painter.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scroll/scroll.h"

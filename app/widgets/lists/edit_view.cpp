@@ -2,7 +2,7 @@
 #include "app/widgets/style/list_row_style.h"
 
 #include "app/foundation/base/collection_helpers.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"

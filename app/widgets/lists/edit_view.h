@@ -14,7 +14,7 @@
 // Every entry has a serial of its own, so a stored list that holds the same
 // text twice shows, selects, edits and deletes both rows apart.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/foundation/records/collections.h"
 #include "platform/ui/controls/view.h"
 

@@ -6,7 +6,7 @@
 // drawn filled (emphasis 1) in the size and colour of the nearest icon
 // theme (24 and the look's on-surface without one).
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/list_row_style.h"
 #include "platform/ui/controls/view.h"
 

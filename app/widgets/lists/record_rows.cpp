@@ -2,7 +2,7 @@
 #include "app/widgets/lists/record_layout_cache.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "app/icons/glyph_painter.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/accessibility/accessibility.h"

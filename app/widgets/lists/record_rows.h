@@ -18,7 +18,7 @@
 // second do not jiggle. All texts are plain text.
 
 #include "app/enum/ui_enums.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/lists/keyed_animated_list.h"
 #include "app/widgets/text/text_block.h"
 #include "platform/ui/controls/control.h"

@@ -6,7 +6,7 @@
 // order, the Add menu's offset).
 
 #include "app/enum/ui_enums.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/feedback/empty_illustration.h"
 
 #include <QDateTime>

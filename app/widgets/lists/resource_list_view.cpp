@@ -19,7 +19,7 @@
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/style/resource_list_style.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/text/text.h"
 #include "platform/ui/controls/vstack.h"
 #include "platform/ui/scope/scopes.h"

@@ -1,9 +1,9 @@
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/style/list_row_style.h"
 
-#include "app/widgets/support/layout_constants.h"
-#include "app/widgets/support/page_scopes.h"
-#include "app/widgets/support/text_scale.h"
+#include "app/screen_support/layout_constants.h"
+#include "app/screen_support/page_scopes.h"
+#include "app/screen_support/text_scale.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/scaffold/inherited.h"

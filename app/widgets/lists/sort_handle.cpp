@@ -4,7 +4,7 @@
 #include "app/icons/glyph_painter.h"
 #include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "platform/ui/motion/animation.h"
 #include "platform/ui/look/colors.h"

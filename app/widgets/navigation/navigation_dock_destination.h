@@ -3,7 +3,7 @@
 // One destination of the floating navigation bar: the home page builds one
 // per navigation item and hands the list to the dock, which passes it on.
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 
 #include <QList>
 #include <QString>

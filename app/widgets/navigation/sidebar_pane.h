@@ -18,7 +18,7 @@
 //                                [=](int i) { open(i); }, [=] { toggle(); }, rail);
 //   pane->setProgress(0.5);
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/navigation/sidebar_metrics.h"
 #include "platform/ui/shapes/app_shape.h"
 #include "platform/ui/controls/control.h"

@@ -5,7 +5,7 @@
 //
 //   auto *badge = new LinkBadge(toolsglyphs::codeBrackets());
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/style/pictures_style.h"
 #include "platform/ui/controls/view.h"
 

@@ -15,7 +15,7 @@
 //   _icon->routeSettled();                     // from the holder's RouteSettled
 //   _icon->paint(painter, iconBox.topLeft());  // in paintEvent
 
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 
 #include <QImage>
 #include <QObject>

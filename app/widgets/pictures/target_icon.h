@@ -19,8 +19,8 @@
 
 #include "app/widgets/style/pictures_style.h"
 #include "app/icons/icon_theme.h"
-#include "app/models/glyph.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/models/glyph_record.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "platform/ui/route/route.h"
 #include "platform/ui/route/route_motion.h"
 #include "platform/ui/controls/view.h"

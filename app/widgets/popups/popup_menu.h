@@ -22,7 +22,7 @@
 // A screen reader sees a popup menu whose children are the rows of the top
 // panel (those behind are hidden), each a button (popup_menu_accessible.h).
 
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/popups/popup.h"
 #include "app/widgets/style/popup_style.h"
 #include "platform/ui/controls/view.h"

@@ -2,7 +2,7 @@
 #include "app/icons/kit_glyphs.h"
 #include "app/widgets/style/scaffold_style.h"
 
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/scaffold/actions.h"

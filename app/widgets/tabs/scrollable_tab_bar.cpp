@@ -2,7 +2,7 @@
 #include "app/icons/kit_glyphs.h"
 
 #include "app/l10n/l10n.h"
-#include "app/models/glyph.h"
+#include "app/models/glyph_record.h"
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/text/text.h"

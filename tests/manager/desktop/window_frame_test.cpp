@@ -7,7 +7,7 @@
 #include "app/common/system/system.h"
 #include "app/manager/window_container_state.h"
 #include "app/manager/window_header.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "host/main_host_window.h"
 #include "host/window/window_plugin.h"
 #include "tests/host/host_test_support.h"

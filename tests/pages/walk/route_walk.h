@@ -13,7 +13,7 @@
 // catalogue than the current one, a title cut although its row had room,
 // and a route that opened nothing are findings.
 
-#include "tests/pages/walk/shown_texts.h"
+#include "tests/shell/walk/shown_texts.h"
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/l10n/l10n.h"
@@ -21,11 +21,11 @@
 #include "app/manager/theme_manager.h"
 #include "app/models/log.h"
 #include "app/page_factories.h"
-#include "app/pages/home/home_page.h"
-#include "app/pages/navigation/pages_navigation.h"
-#include "app/pages/navigation/routes.h"
-#include "app/pages/services/dialog_service.h"
-#include "app/providers/app_state.h"
+#include "app/views/home/home_page.h"
+#include "app/shell/navigation/pages_navigation.h"
+#include "app/shell/navigation/routes.h"
+#include "app/ui_services/dialog_service.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/providers/settings_cells.h"
 #include "app/state/global_state.h"

@@ -1,4 +1,4 @@
-#include "tests/pages/walk/route_walk.h"
+#include "tests/shell/walk/route_walk.h"
 
 #include "app/enum/ui_enums.h"
 #include "app/models/clash_config/custom_proxy.h"

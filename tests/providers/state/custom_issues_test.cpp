@@ -7,7 +7,7 @@
 #include "app/providers/proxy_dialers.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "tests/core/fake_core_handler.h"
 #include "tests/providers/state/custom_profile_test_support.h"
 #include "tests/providers/state/state_test_support.h"

@@ -5,7 +5,7 @@
 
 #include "app/models/group.h"
 #include "app/models/profile.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "tests/providers/providers_test_support.h"

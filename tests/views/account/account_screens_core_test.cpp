@@ -11,8 +11,8 @@
 #include "app/views/dashboard/dashboard_view.h"
 #include "app/views/tools/tools_view.h"
 
-#include "app/pages/navigation/pages_navigation.h"
-#include "app/providers/action/setup_action.h"
+#include "app/shell/navigation/pages_navigation.h"
+#include "app/actions/setup_action.h"
 #include "app/providers/optimistic_store.h"
 #include "app/state/global_state.h"
 #include "app/widgets/account_portal/lm_account_card.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 
-#include "tests/providers/action/lm_account_test_support.h"
+#include "tests/actions/lm_account_test_support.h"
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/descendants.h"
 #include "tests/support/fixed_simple_mode_flag.h"

@@ -5,7 +5,7 @@
 #include "app/views/account/auth_gate.h"
 
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/account_portal/lm_loading_page.h"
 

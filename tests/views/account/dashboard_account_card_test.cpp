@@ -5,7 +5,7 @@
 
 #include "app/models/account_portal.h"
 #include "app/models/profile.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/dashboard_metrics.h"

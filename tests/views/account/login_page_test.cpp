@@ -5,7 +5,7 @@
 #include "app/views/account/login_page.h"
 
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"

@@ -7,8 +7,8 @@
 
 #include "app/models/account_portal.h"
 #include "app/models/lookup_endpoints.h"
-#include "app/providers/action/lm_account.h"
-#include "app/providers/action/store_action.h"
+#include "app/actions/lm_account.h"
+#include "app/actions/store_action.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
 #include "app/widgets/buttons/buttons.h"

@@ -5,7 +5,7 @@
 #include "app/views/account/plan_picker_sheet.h"
 
 #include "app/models/account_portal.h"
-#include "app/providers/action/lm_account.h"
+#include "app/actions/lm_account.h"
 #include "app/widgets/lists/settings_rows.h"
 
 #include "platform/cells/task.h"

@@ -1,8 +1,8 @@
 #include "app/views/backup_and_restore/backup_and_restore_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/settings_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/settings_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/dialogs/dialog.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/common/system/picker.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/backup_and_restore/restore_options_dialog.h"
 #include "app/views/backup_and_restore/webdav_form_dialog.h"

@@ -12,7 +12,7 @@
 #include "app/models/profile.h"
 #include "app/views/backup_and_restore/restore_options_dialog.h"
 #include "app/widgets/lists/settings_rows.h"
-#include "app/database/backup/backup_archive.h"
+#include "app/startup_data/backup/backup_archive.h"
 #include "app/l10n/l10n.h"
 #include "app/models/migration_data.h"
 #include "app/providers/settings_cells.h"

@@ -4,7 +4,7 @@
 // handler, and the real autostart entry in the test's config home.
 
 #include "app/manager/window_container_state.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "host/launch_at_startup.h"
 #include "packages/channel/method_channel.h"
 #include "packages/launch_at_startup/auto_launch.h"

@@ -4,7 +4,7 @@
 #include "app/l10n/l10n.h"
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/models/network_props.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/config/network_content.h"

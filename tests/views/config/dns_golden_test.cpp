@@ -2,7 +2,7 @@
 
 #include "tests/views/config/override_test_support.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/feedback/error_banner.h"
 #include "app/widgets/inputs/input.h"

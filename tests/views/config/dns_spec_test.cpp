@@ -6,7 +6,7 @@
 #include "app/foundation/text/common_print.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
-#include "app/models/clash_config/override_view.h"
+#include "app/models/clash_config/section_override.h"
 #include "app/views/config/override_content.h"
 #include "app/widgets/core_options/config_validators.h"
 

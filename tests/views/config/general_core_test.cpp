@@ -4,7 +4,7 @@
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/setup_cells.h"
 

@@ -3,7 +3,7 @@
 // The general page on a navigator over a scene's container, in English.
 
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/config/general_view.h"
 #include "app/widgets/core_options/config_item.h"

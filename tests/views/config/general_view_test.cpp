@@ -1,6 +1,6 @@
 #include "tests/views/config/general_scene.h"
 
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/state/setup_cells.h"
 #include "app/widgets/inputs/input.h"
 #include "app/views/config/general_rows.h"

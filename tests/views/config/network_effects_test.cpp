@@ -6,7 +6,7 @@
 #include "app/models/clash_config/patch_clash_config.h"
 #include "app/models/core_requests.h"
 #include "app/models/network_props.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/setup_cells.h"
 

@@ -5,7 +5,7 @@
 #include "tests/views/config/override_test_support.h"
 
 #include "app/foundation/text/common_print.h"
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/views/config/ntp_view.h"
 #include "app/widgets/core_options/config_item.h"
 

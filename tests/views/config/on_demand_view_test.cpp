@@ -1,7 +1,7 @@
 #include "app/views/config/on_demand_view.h"
 
-#include "app/pages/services/dialog_service.h"
-#include "app/providers/app_state.h"
+#include "app/ui_services/dialog_service.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/location_permissions.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/buttons/buttons.h"

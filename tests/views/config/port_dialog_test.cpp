@@ -1,8 +1,8 @@
 #include "tests/views/config/general_scene.h"
 #include "tests/support/await_task.h"
 
-#include "app/pages/services/dialog_service.h"
-#include "app/providers/action/settings_action.h"
+#include "app/ui_services/dialog_service.h"
+#include "app/actions/settings_action.h"
 #include "app/views/config/port_dialog.h"
 #include "app/widgets/boxes/animated_size_box.h"
 #include "app/widgets/buttons/buttons.h"

@@ -4,8 +4,8 @@
 // the page on a navigator whose widgets read the test's container, on a
 // manual cells clock, and the readers of what the page shows.
 
-#include "app/pages/editor/editor_page.h"
-#include "app/pages/editor/editor_view.h"
+#include "app/editor/editor_page.h"
+#include "app/editor/editor_view.h"
 #include "app/widgets/lists/resource_list_view.h"
 #include "platform/cells/clock.h"
 #include "platform/cells_widgets/cell_watcher.h"

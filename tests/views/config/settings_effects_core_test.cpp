@@ -9,13 +9,13 @@
 #include "app/manager/core_container_state.h"
 #include "app/manager/core_manager_actions.h"
 #include "app/manager/proxy_manager.h"
-#include "app/providers/action/settings_action.h"
-#include "app/providers/action/system_proxy_switch.h"
+#include "app/actions/settings_action.h"
+#include "app/actions/system_proxy_switch.h"
 #include "app/providers/state/setup_cells.h"
 #include "packages/proxy/proxy.h"
 
 #include "tests/packages/proxy/proxy_test_support.h"
-#include "tests/providers/action/setup_action_test_support.h"
+#include "tests/actions/setup_action_test_support.h"
 
 #include <QTcpSocket>
 

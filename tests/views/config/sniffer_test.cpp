@@ -5,7 +5,7 @@
 #include "tests/views/config/override_test_support.h"
 
 #include "app/foundation/text/common_print.h"
-#include "app/models/clash_config/override_view.h"
+#include "app/models/clash_config/section_override.h"
 #include "app/views/config/sniff_field.h"
 #include "app/views/config/sniff_view.h"
 #include "app/views/config/sniffer_view.h"

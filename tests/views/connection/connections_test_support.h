@@ -13,7 +13,7 @@
 #include "app/views/connection/connections_view.h"
 #include "platform/ui/scope/app_lifecycle.h"
 #include "tests/common/net/test_http_server.h"
-#include "tests/providers/action/action_core_support.h"
+#include "tests/actions/action_core_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QTcpSocket>

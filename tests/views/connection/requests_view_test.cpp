@@ -2,7 +2,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/widgets/lists/tracker_info_list.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/views/connection/connection_pages.h"
 #include "app/views/connection/requests_content.h"
@@ -16,7 +16,7 @@
 #include "app/widgets/scroll/scroll.h"
 #include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
-#include "tests/pages/services/service_test_support.h"
+#include "tests/ui_services/service_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "app/widgets/lists/tracker_info_detail_view.h"
 #include "app/widgets/lists/tracker_info_list.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/icons/tracker_glyphs.h"
 #include "app/views/connection/connection_pages.h"
@@ -15,7 +15,7 @@
 #include "platform/cells/cells.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/route.h"
-#include "tests/pages/services/service_test_support.h"
+#include "tests/ui_services/service_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>

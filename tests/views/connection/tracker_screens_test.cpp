@@ -3,7 +3,7 @@
 #include "app/widgets/lists/tracker_info_detail_view.h"
 #include "app/widgets/lists/tracker_info_list.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/views/connection/connections_content.h"
 #include "app/views/connection/connections_view.h"
@@ -14,7 +14,7 @@
 #include "app/widgets/scroll/scroll_bar.h"
 #include "platform/ui/motion/motion.h"
 #include "platform/ui/scroll/scroll_position.h"
-#include "tests/pages/services/service_test_support.h"
+#include "tests/ui_services/service_test_support.h"
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/kit_test_support.h"
 

@@ -8,7 +8,7 @@
 //   auto *card = dashboardtest::mountCard<ServiceStatusCard>(scene, 8, 1120,
 //       dashboardtest::boundCard<ServiceStatusCard>(serviceStatusCard));
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/dashboard_registry.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/network_detection.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/text/text.h"

@@ -4,7 +4,7 @@
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/widgets/text/text.h"
 

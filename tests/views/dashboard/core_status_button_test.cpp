@@ -1,6 +1,6 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/widgets/popups/tooltip.h"
 

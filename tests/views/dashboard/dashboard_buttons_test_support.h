@@ -3,14 +3,14 @@
 // Recording actions and dialogs for the tests of the start and core-status
 // buttons.
 
-#include "app/providers/action/common_action.h"
-#include "app/providers/action/core_action.h"
+#include "app/actions/common_action.h"
+#include "app/actions/core_action.h"
 #include "app/providers/dialogs.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/core_status_button.h"
 #include "app/views/dashboard/core_status_content.h"
 #include "app/widgets/buttons/start_button.h"
-#include "app/pages/home/start_content.h"
+#include "app/views/shared/start/start_content.h"
 #include "app/widgets/buttons/start_button_content.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/row_card.h"
 #include "app/widgets/text/text.h"

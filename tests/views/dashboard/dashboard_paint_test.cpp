@@ -1,4 +1,4 @@
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/widgets/buttons/start_button.h"
 #include "app/widgets/grid/motion_grid.h"
 

@@ -3,7 +3,7 @@
 // A dashboard card on the look's surface, inside the metrics of a grid of
 // a given width, as the page shows it; the card widths of that grid.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/widgets/grid/grid.h"

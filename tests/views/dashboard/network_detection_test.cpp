@@ -1,6 +1,6 @@
-#include "app/features/ip_quality/ip_quality_text.h"
+#include "app/views/dashboard/ip_quality/ip_quality_text.h"
 #include "app/providers/ip_quality_cells.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/views/dashboard/network_detection.h"
 #include "app/views/dashboard/probe_start_hold.h"
 #include "app/widgets/boxes/fade_box.h"

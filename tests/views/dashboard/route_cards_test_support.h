@@ -10,7 +10,7 @@
 #include "app/core/core_handler_provider.h"
 #include "app/core/core_service.h"
 #include "app/models/lookup_endpoints.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/ip_quality_cells.h"
 #include "app/providers/settings_cells.h"
 

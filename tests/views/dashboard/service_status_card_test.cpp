@@ -1,5 +1,5 @@
 #include "app/providers/ip_quality_cells.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/probe_start_hold.h"

@@ -1,4 +1,4 @@
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/service_status_content.h"

@@ -1,6 +1,6 @@
 #include "app/providers/ip_quality_cells.h"
 #include "app/views/dashboard/dashboard_style.h"
-#include "app/providers/outbound_ip_probe.h"
+#include "app/providers/outbound_ip_cells.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/service_status.h"
 #include "app/providers/settings_cells.h"

@@ -1,6 +1,6 @@
 #include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/buttons/start_button.h"

@@ -1,4 +1,4 @@
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/views/dashboard/service_aside.h"
 #include "app/views/dashboard/traffic_cards.h"

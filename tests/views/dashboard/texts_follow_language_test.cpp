@@ -1,5 +1,5 @@
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/card_content.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/views/dashboard/service_manage_view.h"

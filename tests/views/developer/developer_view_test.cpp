@@ -2,8 +2,8 @@
 
 #include "app/l10n/l10n.h"
 #include "app/models/log.h"
-#include "app/providers/action/store_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/store_action.h"
+#include "app/providers/app_state_cells.h"
 #include "tests/support/recording_dialogs.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/lists/settings_rows.h"

@@ -1,7 +1,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/views/dns_queries/dns_queries_content.h"
 #include "app/views/dns_queries/dns_queries_view.h"
@@ -10,12 +10,12 @@
 #include "app/widgets/lists/record_list.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/sheets/paged_sheet.h"
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/route.h"
 #include "platform/ui/scroll/scroll_position.h"
-#include "tests/pages/services/service_test_support.h"
+#include "tests/ui_services/service_test_support.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/views/hotkey/hotkey_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/hotkey/hotkey_recorder.h"
 #include "app/views/hotkey/hotkey_row.h"

@@ -1,7 +1,7 @@
 #include "app/common/system/picker.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/views/logs/logs_content.h"
 #include "app/views/logs/logs_view.h"

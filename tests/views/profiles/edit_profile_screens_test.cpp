@@ -1,7 +1,7 @@
 // Golden images of the profile form and the preview, light and dark, in a
 // narrow window (a page) and a wide one (a side sheet).
 
-#include "app/pages/editor/editor_view.h"
+#include "app/editor/editor_view.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/profiles/preview_profile_view.h"
 #include "app/widgets/popups/context_menu.h"

@@ -7,7 +7,7 @@
 #include "app/common/system/picker.h"
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
-#include "app/providers/action/profiles_action.h"
+#include "app/actions/profiles_action.h"
 #include "app/providers/profiles.h"
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/add_profile_view.h"

@@ -3,7 +3,7 @@
 // real setup action builds.
 
 #include "app/models/network_props.h"
-#include "app/pages/editor/editor_view.h"
+#include "app/editor/editor_view.h"
 #include "platform/ui/route/ui_navigation.h"
 
 #include <QLineEdit>

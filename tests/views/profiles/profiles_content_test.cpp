@@ -6,7 +6,7 @@
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
 #include "app/models/shell_state.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/profiles_content.h"
 #include "app/widgets/pictures/source_icon.h"

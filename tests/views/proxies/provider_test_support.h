@@ -8,7 +8,7 @@
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
 #include "app/common/system/picker.h"
-#include "app/providers/action/proxies_action.h"
+#include "app/actions/proxies_action.h"
 #include "platform/cells/container.h"
 #include "tests/support/recording_dialogs.h"
 

@@ -1,5 +1,5 @@
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/views/proxies/proxies_content.h"

@@ -1,5 +1,5 @@
-#include "app/providers/action/proxies_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/proxies_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/providers/state/groups_view.h"
 #include "app/views/proxies/proxies_view.h"

@@ -3,7 +3,7 @@
 // A proxies action that records picks and delay tests instead of reaching
 // the core, and the cells of a profile with groups for the card tests.
 
-#include "app/providers/action/proxies_action.h"
+#include "app/actions/proxies_action.h"
 
 #include <QList>
 #include <QString>

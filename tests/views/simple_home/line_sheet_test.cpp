@@ -8,8 +8,8 @@
 
 #include "app/models/account_portal.h"
 #include "app/models/proxies_view_state.h"
-#include "app/providers/action/lm_account.h"
-#include "app/providers/action/proxies_action.h"
+#include "app/actions/lm_account.h"
+#include "app/actions/proxies_action.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/state/groups_view.h"
 #include "app/providers/state/proxy_selection.h"

@@ -5,8 +5,8 @@
 
 #include "app/models/account_portal.h"
 #include "app/models/profile.h"
-#include "app/providers/action/lm_account.h"
-#include "app/providers/app_state.h"
+#include "app/actions/lm_account.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/runtime.h"
 #include "app/providers/state/run_state.h"

@@ -1,5 +1,5 @@
 #include "app/models/appearance_props.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/settings_cells.h"
 
 #include "platform/cells/cells.h"

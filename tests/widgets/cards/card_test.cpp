@@ -1,4 +1,4 @@
-#include "app/widgets/support/layout_constants.h"
+#include "app/screen_support/layout_constants.h"
 #include "app/icons/glyph_icon.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/cards/card.h"

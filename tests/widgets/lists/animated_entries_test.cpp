@@ -1,6 +1,6 @@
 #include "app/widgets/lists/animated_entries.h"
 
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/cells/microtask.h"
 #include "platform/ui/motion/animation.h"

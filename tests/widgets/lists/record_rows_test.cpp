@@ -1,7 +1,7 @@
 #include "app/widgets/lists/record_rows.h"
 
 #include "app/widgets/cards/card.h"
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/ui/look/colors.h"
 #include "tests/support/screen_scene.h"

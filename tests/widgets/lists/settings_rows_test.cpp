@@ -1,4 +1,4 @@
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/style/list_row_style.h"
 #include "app/widgets/boxes/activate_box.h"
 #include "app/widgets/cards/card.h"

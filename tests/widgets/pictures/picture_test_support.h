@@ -5,7 +5,7 @@
 // in a temporary folder that is installed as the remote icon reader.
 
 #include "app/common/net/icon_file_cache.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "tests/common/net/test_http_server.h"
 
 #include <QBuffer>

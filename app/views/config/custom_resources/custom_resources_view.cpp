@@ -5,7 +5,7 @@
 #include "app/icons/page_glyphs.h"
 #include "app/icons/proxies_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"

@@ -4,7 +4,7 @@
 // draw on, one section of four rows (Proxies, Rule providers, Filters, Icon
 // sets), each opening its page through the route table. It reads no state.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 class ListItem;
 

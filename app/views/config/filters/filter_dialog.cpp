@@ -1,7 +1,7 @@
 #include "app/views/config/filters/filter_dialog.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/filter_check.h"
+#include "app/actions/filter_check.h"
 #include "app/views/config/filters/filters_content.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog_parts.h"

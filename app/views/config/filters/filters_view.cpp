@@ -1,7 +1,7 @@
 #include "app/views/config/filters/filters_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/filters_action.h"
+#include "app/actions/filters_action.h"
 #include "app/views/config/filters/filter_dialog.h"
 #include "app/views/config/filters/filters_content.h"
 #include "app/widgets/lists/list_selected.h"

@@ -6,7 +6,7 @@
 // filter dialog, reorder, select and delete. Every change is one
 // `FiltersAction::setFilters`.
 
-#include "app/features/form/list_editor_page.h"
+#include "app/views/shared/form/list_editor_page.h"
 #include "app/models/app_setting_props.h"
 
 #include <QCoroTask>

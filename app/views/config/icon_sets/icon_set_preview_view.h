@@ -8,7 +8,7 @@
 //   makeScreen<IconSetPreviewView>(set.id, parent)
 
 #include "app/foundation/text/search_query.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/config/icon_sets/icon_sets_content.h"
 
 class CommonScaffold;

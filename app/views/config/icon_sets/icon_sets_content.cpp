@@ -11,7 +11,7 @@
 #include "app/icons/kit_glyphs.h"
 #include "app/icons/tools_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/icon_sets.h"
 
 #include "platform/cells/cells.h"

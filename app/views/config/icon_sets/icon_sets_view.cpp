@@ -2,7 +2,7 @@
 
 #include "app/common/system/picker.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/icon_sets_action.h"
+#include "app/actions/icon_sets_action.h"
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/views/config/icon_sets/icon_set_preview_view.h"

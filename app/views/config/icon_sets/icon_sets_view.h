@@ -9,7 +9,7 @@
 //
 //   routes::iconSets(parent)
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/state/global_state.h"
 #include "app/views/config/icon_sets/icon_sets_content.h"
 

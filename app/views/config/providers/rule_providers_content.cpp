@@ -8,7 +8,7 @@
 #include "app/icons/tools_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/models/profile.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/clash_providers.h"
 
 #include "platform/cells/cells.h"

@@ -12,7 +12,7 @@
 //
 //   routes::ruleProviders(parent)
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/config/providers/rule_providers_content.h"
 
 #include <QCoroTask>

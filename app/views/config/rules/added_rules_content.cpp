@@ -1,6 +1,6 @@
 #include "app/views/config/rules/added_rules_content.h"
 
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/rules.h"
 
 #include "platform/cells/cells.h"

@@ -7,8 +7,8 @@
 // once per page; Back clears it first. Every write is an
 // `AddedRulesAction` method.
 
-#include "app/features/form/list_editor_content.h"
-#include "app/pages/screen.h"
+#include "app/views/shared/form/list_editor_content.h"
+#include "app/shell/screen.h"
 #include "app/views/config/rules/added_rules_content.h"
 
 #include <QCoroTask>

@@ -9,7 +9,7 @@
 //
 //   routes::toolPage(ToolRoute::scripts, parent)
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/config/scripts/scripts_content.h"
 
 #include <QCoroTask>

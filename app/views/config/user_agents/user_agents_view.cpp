@@ -2,7 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
-#include "app/providers/action/settings_action.h"
+#include "app/actions/settings_action.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/buttons/detail_button.h"
@@ -14,7 +14,7 @@
 #include "app/widgets/popups/context_menu.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/controls/vstack.h"

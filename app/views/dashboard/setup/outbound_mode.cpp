@@ -4,7 +4,7 @@
 #include "app/icons/glyph_painter.h"
 #include "app/icons/icon_theme.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/setup_action.h"
+#include "app/actions/setup_action.h"
 #include "app/views/dashboard/dashboard_metrics.h"
 #include "app/views/dashboard/setup/outbound_mode_content.h"
 #include "app/icons/setup_glyphs.h"

@@ -1,7 +1,7 @@
 #include "app/views/dashboard/setup/profile_detail_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/runtime.h"
 #include "app/providers/state/profile_state.h"
 

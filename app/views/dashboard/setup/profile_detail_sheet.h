@@ -13,7 +13,7 @@
 // newest read wins, a failure is logged and shows "-" only without older
 // counts.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/setup/profile_detail_content.h"
 
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 #include "app/views/dashboard/setup/profiles_card.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/profiles_action.h"
+#include "app/actions/profiles_action.h"
 #include "app/views/dashboard/row_card.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 #include "app/icons/setup_glyphs.h"
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -7,10 +7,10 @@
 // detail sheet. The picker sheet lists every profile as a radio row; a
 // choice sets the current profile and closes it.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_registry.h"
-#include "app/views/dashboard/setup/profiles_content.h"
+#include "app/views/dashboard/setup/profiles_card_content.h"
 
 class Button;
 class CommonScaffold;

@@ -6,9 +6,9 @@
 // sheet: its proxy cards in the tab view's columns, scrolled once to the
 // chosen proxy, and "Delay test" for the whole group.
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/dashboard/dashboard_registry.h"
-#include "app/views/dashboard/setup/proxy_groups_content.h"
+#include "app/views/dashboard/setup/proxy_groups_card_content.h"
 #include "app/widgets/scroll/scroll.h"
 
 #include <QPointer>

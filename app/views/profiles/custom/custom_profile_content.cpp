@@ -8,7 +8,7 @@
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
 #include "app/providers/state/custom_issues.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/state/profile_state.h"
 
 #include "platform/cells/cells.h"

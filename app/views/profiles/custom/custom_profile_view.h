@@ -17,7 +17,7 @@
 //   routes::addCustomProfile(sheet, label, replace);     // a new one
 //   showCustomProfileSheet(card, profileId);             // in a sheet
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/custom_profile_content.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 #include "app/providers/profiles.h"
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/state/rule_provider_modified.h"
 #include "app/views/profiles/custom/custom_profile_content.h"
 

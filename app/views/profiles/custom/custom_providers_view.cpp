@@ -1,7 +1,7 @@
 #include "app/views/profiles/custom/custom_providers_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
+#include "app/shell/navigation/routes.h"
 #include "app/views/profiles/custom/custom_forms_style.h"
 #include "app/views/profiles/custom/custom_providers_content.h"
 #include "app/views/profiles/custom/provider_options_view.h"

@@ -9,7 +9,7 @@
 //
 //   routes::customProfileProviders(context, profileId);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QHash>

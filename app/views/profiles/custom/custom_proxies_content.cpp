@@ -1,6 +1,6 @@
 #include "app/views/profiles/custom/custom_proxies_content.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/l10n/l10n.h"
 #include "app/models/clash_config/custom_issue.h"
 #include "app/foundation/text/message_lookup.h"

@@ -10,7 +10,7 @@
 //
 //   auto *page = makeScreen<CustomProxiesView>(parent);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/custom_proxies_content.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 #include "app/views/profiles/custom/custom_proxy_item.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/text/text.h"
 
 #include <QHBoxLayout>

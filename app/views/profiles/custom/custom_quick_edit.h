@@ -13,7 +13,7 @@
 // QuickEditCancelled refuses it quietly (the user declined a question of
 // the apply step) and keeps the editor open.
 
-#include "app/pages/editor/editor_page.h"
+#include "app/editor/editor_page.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/views/profiles/custom/custom_rules_content.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/rules.h"
 #include "app/providers/state/custom_issues.h"

@@ -7,7 +7,7 @@
 //
 //   routes::customProfileRules(overview, profileId);
 
-#include "app/features/form/list_editor_page.h"
+#include "app/views/shared/form/list_editor_page.h"
 #include "app/models/clash_config/rule.h"
 
 #include <QCoroTask>

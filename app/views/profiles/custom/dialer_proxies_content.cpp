@@ -1,6 +1,6 @@
 #include "app/views/profiles/custom/dialer_proxies_content.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/foundation/records/enum_table.h"
 #include "app/l10n/l10n.h"
 #include "app/models/clash_config/custom_issue.h"
@@ -8,7 +8,7 @@
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/state/custom_issues.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/state/proxy_loops.h"
 
 #include "platform/cells/cells.h"

@@ -1,9 +1,9 @@
 #include "app/views/profiles/custom/dialer_proxies_view.h"
 
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/proxy_dialers_action.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/proxy_dialers_action.h"
 #include "app/views/profiles/custom/custom_forms_style.h"
 #include "app/views/profiles/custom/proxy_dialer_item.h"
 #include "app/widgets/feedback/null_status.h"

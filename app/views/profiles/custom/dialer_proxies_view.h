@@ -8,7 +8,7 @@
 //
 //   routes::customProfileDialers(context, profileId);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/dialer_proxies_content.h"
 
 #include <QCoroTask>

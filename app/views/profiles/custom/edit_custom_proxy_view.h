@@ -9,7 +9,7 @@
 //
 //   routeTable().customProfile.customProxyForm(page, proxy);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/views/profiles/custom/custom_proxy_form_content.h"
 #include "app/views/profiles/custom/proxy_form_row_view.h"

@@ -11,7 +11,7 @@
 #include "app/views/profiles/custom/group_form_content.h"
 #include "app/views/profiles/custom/group_filter_check.h"
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>

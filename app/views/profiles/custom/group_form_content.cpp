@@ -1,10 +1,10 @@
 #include "app/views/profiles/custom/group_form_content.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/proxy_group_form_action.h"
+#include "app/actions/proxy_group_form_action.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/state/custom_issues.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 
 #include "platform/cells/cells.h"
 

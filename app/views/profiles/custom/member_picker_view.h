@@ -10,7 +10,7 @@
 //       return makeScreen<MemberPicker>(GroupMembers{}, update, parent, controller);
 //   });
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/member_picker_content.h"
 
 #include <QHash>

@@ -8,7 +8,7 @@
 #include "app/providers/custom_proxies.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/settings_cells.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "platform/cells/async_value.h"
 #include "platform/cells/ref.h"
 #include "platform/colour/color_scheme.h"

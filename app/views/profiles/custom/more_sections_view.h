@@ -6,7 +6,7 @@
 //
 //   routes::customProfileMore(tile, profileId);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/custom_profile_content.h"
 
 class CommonScaffold;

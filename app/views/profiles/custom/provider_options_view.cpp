@@ -1,9 +1,9 @@
 #include "app/views/profiles/custom/provider_options_view.h"
 
-#include "app/features/form/nested_form_sheet.h"
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/nested_form_sheet.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/proxy_provider_options_action.h"
+#include "app/actions/proxy_provider_options_action.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/custom/custom_form_actions.h"

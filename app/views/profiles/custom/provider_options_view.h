@@ -12,7 +12,7 @@
 //   co_await showProxyProviderOptions(context, profileId, name);
 
 #include "app/models/clash_config/proxy_provider_options.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/provider_options_content.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/views/profiles/custom/provider_rows.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/icons/form_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/widgets/buttons/buttons.h"
@@ -11,7 +11,7 @@
 #include "app/widgets/lists/sortable.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/lists/settings_rows.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/text/text.h"
 
 #include <QHBoxLayout>

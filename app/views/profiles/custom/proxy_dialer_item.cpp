@@ -1,8 +1,8 @@
 #include "app/views/profiles/custom/proxy_dialer_item.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/lists/settings_rows.h"
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/widgets/text/text.h"
 
 ProxyDialerItem::ProxyDialerItem(std::function<void()> onTap, QWidget *parent)

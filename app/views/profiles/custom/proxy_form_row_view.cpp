@@ -8,7 +8,7 @@
 #include "app/widgets/inputs/inline_text_field.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/form_row.h"
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 #include "app/widgets/text/text.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/views/profiles/custom/proxy_group_item.h"
 
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/pictures/target_icon.h"

@@ -2,8 +2,8 @@
 
 #include "app/foundation/base/collection_helpers.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/custom_proxy_form_action.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/custom_proxy_form_action.h"
 #include "app/views/profiles/custom/proxy_values_content.h"
 #include "app/widgets/dialogs/entry_dialog.h"
 #include "app/widgets/lists/list_selected.h"

@@ -8,7 +8,7 @@
 //
 //   routes::proxyValues(formPage, texts.peers(), u"peers"_s, 256);
 
-#include "app/features/form/list_editor_page.h"
+#include "app/views/shared/form/list_editor_page.h"
 
 #include <QCoroTask>
 

@@ -1,10 +1,10 @@
 #include "app/views/profiles/custom/rename_profile.h"
 
 #include "app/l10n/l10n.h"
-#include "app/providers/action/profiles_action.h"
+#include "app/actions/profiles_action.h"
 #include "app/views/profiles/custom/custom_profile_content.h"
 #include "app/widgets/dialogs/dialog.h"
-#include "app/widgets/support/input_filters.h"
+#include "app/screen_support/input_filters.h"
 
 #include "platform/cells_widgets/cell_watcher.h"
 

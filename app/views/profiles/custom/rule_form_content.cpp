@@ -1,12 +1,12 @@
 #include "app/views/profiles/custom/rule_form_content.h"
 
 #include "app/enum/core_enums.h"
-#include "app/features/form/rule_dialog_content.h"
+#include "app/views/shared/form/rule_dialog_content.h"
 #include "app/l10n/l10n.h"
 #include "app/models/clash_config/custom_proxy.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/editor_cells.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/state/profile_state.h"
 
 #include "platform/cells/cells.h"

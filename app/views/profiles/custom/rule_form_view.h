@@ -8,7 +8,7 @@
 //
 //   co_await routeTable().customProfile.ruleForm(page, profileId, rule);
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/custom/rule_form_content.h"
 
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 //   navigator.pushRoute(std::make_unique<CommonDesktopRoute>(makeScreen<EditGlobalAddedRules>(profileId)));
 
 #include "app/foundation/text/search_query.h"
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/extend/extend_content.h"
 
 class CommonScaffold;

@@ -5,7 +5,7 @@
 #include "app/enum/rule_enums.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/rules.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/scripts.h"
 #include "app/providers/state/profile_state.h"
 

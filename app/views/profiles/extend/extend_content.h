@@ -10,7 +10,7 @@
 #include "app/models/clash_config/clash_config.h"
 #include "app/models/clash_config/rule.h"
 #include "app/models/script.h"
-#include "app/providers/action/extend_action.h"
+#include "app/actions/extend_action.h"
 
 #include <QHash>
 #include <QList>

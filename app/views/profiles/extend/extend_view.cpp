@@ -2,9 +2,9 @@
 
 #include "app/foundation/base/unique_id.h"
 #include "app/l10n/l10n.h"
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/extend_action.h"
-#include "app/providers/action/setup_action.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/extend_action.h"
+#include "app/actions/setup_action.h"
 #include "app/providers/dialogs.h"
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/extend/edit_global_added_rules.h"

@@ -9,7 +9,7 @@
 //
 //   navigator.pushRoute(std::make_unique<CommonDesktopRoute>(makeScreen<ExtendView>(profile.id)));
 
-#include "app/pages/screen.h"
+#include "app/shell/screen.h"
 #include "app/views/profiles/extend/extend_content.h"
 
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 #include "app/views/profiles/extend/standard_content.h"
 #include "app/icons/kit_glyphs.h"
 
-#include "app/widgets/support/page_scopes.h"
+#include "app/screen_support/page_scopes.h"
 #include "app/icons/extend_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/views/profiles/extend/match_target_item.h"
-#include "app/features/form/rule_item.h"
+#include "app/views/shared/form/rule_item.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/lists/settings_rows.h"

@@ -1,6 +1,6 @@
 #include "app/views/profiles/extend/text_selection.h"
 
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/widgets/sheets/sheet.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/route/ui_navigation.h"

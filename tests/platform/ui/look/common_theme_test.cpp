@@ -3,7 +3,7 @@
 
 #include "platform/colour/hct.h"
 
-#include "tests/widgets/support/look_test_support.h"
+#include "tests/screen_support/look_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/ui/look/figures.h"
 
 #include "platform/ui/look/measure.h"
-#include "tests/widgets/support/look_test_support.h"
+#include "tests/screen_support/look_test_support.h"
 
 #include <QFontMetricsF>
 #include <QImage>

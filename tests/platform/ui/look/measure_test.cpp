@@ -1,6 +1,6 @@
 #include "platform/ui/look/measure.h"
 
-#include "tests/widgets/support/look_test_support.h"
+#include "tests/screen_support/look_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The filters page's content and its pure list changes, without widgets.
 
-#include "app/providers/action/filters_action.h"
+#include "app/actions/filters_action.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/config/filters/filters_content.h"
 

@@ -16,7 +16,7 @@
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 #include "tests/platform/ui/ui_test_support.h"
-#include "tests/providers/action/action_core_support.h"
+#include "tests/actions/action_core_support.h"
 #include "tests/support/descendants.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"

@@ -4,7 +4,7 @@
 
 #include "tests/views/config/icon_sets/icon_sets_test_support.h"
 
-#include "app/pages/services/dialog_service.h"
+#include "app/ui_services/dialog_service.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/pictures/target_icon.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
-#include "app/providers/action/icon_sets_action.h"
-#include "app/providers/app_state.h"
+#include "app/actions/icon_sets_action.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/icon_sets.h"
 #include "app/views/config/icon_sets/icon_sets_view.h"
 #include "app/widgets/lists/resource_list_view.h"

@@ -6,7 +6,7 @@
 
 #include "tests/views/config/providers/rule_providers_test_support.h"
 
-#include "app/pages/services/dialog_service.h"
+#include "app/ui_services/dialog_service.h"
 #include "app/providers/profiles.h"
 #include "app/views/config/providers/rule_provider_dialog.h"
 #include "app/widgets/dialogs/dialog.h"

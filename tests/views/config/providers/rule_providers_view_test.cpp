@@ -10,7 +10,7 @@
 #include "app/database/profiles_dao.h"
 #include "app/database/proxy_groups_dao.h"
 #include "app/models/profile.h"
-#include "app/pages/editor/editor_view.h"
+#include "app/editor/editor_view.h"
 #include "app/providers/profiles.h"
 #include "app/views/config/providers/rule_provider_dialog.h"
 #include "app/widgets/dialogs/dialog.h"

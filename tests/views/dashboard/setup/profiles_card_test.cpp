@@ -3,7 +3,7 @@
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/setup/profile_detail_sheet.h"
 #include "app/views/dashboard/setup/profiles_card.h"
-#include "app/views/dashboard/setup/profiles_content.h"
+#include "app/views/dashboard/setup/profiles_card_content.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/text/text.h"

@@ -1,5 +1,5 @@
-#include "app/pages/navigation/routes.h"
-#include "app/providers/action/memory_action.h"
+#include "app/shell/navigation/routes.h"
+#include "app/actions/memory_action.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/setup/memory_info.h"
 #include "app/views/dashboard/setup/outbound_mode.h"

@@ -2,11 +2,11 @@
 // started as a real child process through the controller.
 
 #include "app/common/files/app_path.h"
-#include "app/widgets/support/status_messages.h"
+#include "app/screen_support/status_messages.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
 #include "app/models/profile.h"
-#include "app/providers/app_state.h"
+#include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
 #include "app/providers/settings_cells.h"
 #include "app/state/global_state.h"

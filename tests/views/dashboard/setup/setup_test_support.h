@@ -5,10 +5,10 @@
 // one), a setup action that records the modes it is asked for, and frames
 // grabbed as they are, without settling.
 
-#include "app/providers/action/setup_action.h"
+#include "app/actions/setup_action.h"
 #include "app/providers/settings_cells.h"
 
-#include "tests/pages/services/service_test_support.h"
+#include "tests/ui_services/service_test_support.h"
 #include "tests/support/golden_check.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_test_support.h"

@@ -6,9 +6,9 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/custom_issue_views.h"
-#include "app/features/form/selection_sheet.h"
-#include "app/providers/action/custom_proxy_form_action.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/views/shared/form/selection_sheet.h"
+#include "app/actions/custom_proxy_form_action.h"
 #include "app/providers/editor_cells.h"
 #include "app/models/clash_config/proxy_field_schema.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"

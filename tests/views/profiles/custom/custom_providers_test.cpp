@@ -6,12 +6,12 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/custom_issue_views.h"
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/models/clash_config/provider_option.h"
 #include "app/models/app_setting_props.h"
 #include "app/models/defaults.h"
-#include "app/providers/action/proxy_provider_options_action.h"
+#include "app/actions/proxy_provider_options_action.h"
 #include "app/providers/clash_providers.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/state/rule_provider_modified.h"

@@ -4,7 +4,7 @@
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/database/proxy_groups_dao.h"
-#include "app/providers/action/custom_proxies_action.h"
+#include "app/actions/custom_proxies_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/state/share_link_edit.h"
 

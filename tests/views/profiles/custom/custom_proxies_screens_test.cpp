@@ -5,11 +5,11 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/list_editor_page.h"
-#include "app/features/form/custom_issue_views.h"
-#include "app/pages/editor/editor_page.h"
-#include "app/pages/editor/editor_view.h"
-#include "app/pages/services/dialog_service.h"
+#include "app/views/shared/form/list_editor_page.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/editor/editor_page.h"
+#include "app/editor/editor_view.h"
+#include "app/ui_services/dialog_service.h"
 #include "app/views/profiles/custom/custom_proxies_view.h"
 #include "app/views/profiles/custom/custom_proxy_item.h"
 #include "app/widgets/popups/popup_box.h"

@@ -5,12 +5,12 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/providers/action/clash_providers_action.h"
+#include "app/actions/clash_providers_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/database/proxy_groups_dao.h"
-#include "app/features/form/custom_issue_views.h"
-#include "app/pages/editor/editor_page.h"
-#include "app/pages/editor/editor_view.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/editor/editor_page.h"
+#include "app/editor/editor_view.h"
 #include "app/views/profiles/custom/custom_proxies_view.h"
 #include "app/views/profiles/custom/custom_proxy_item.h"
 #include "app/widgets/feedback/null_status.h"

@@ -5,8 +5,8 @@
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/models/clash_config/proxy_field_schema.h"
-#include "app/providers/action/custom_proxies_action.h"
-#include "app/providers/action/custom_proxy_form_action.h"
+#include "app/actions/custom_proxies_action.h"
+#include "app/actions/custom_proxy_form_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/editor_cells.h"
 #include "app/foundation/base/message_exception.h"

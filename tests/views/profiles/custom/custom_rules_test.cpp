@@ -5,10 +5,10 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/list_editor_content.h"
-#include "app/features/form/rule_item.h"
-#include "app/providers/action/custom_rules_action.h"
-#include "app/providers/action/rule_checks.h"
+#include "app/views/shared/form/list_editor_content.h"
+#include "app/views/shared/form/rule_item.h"
+#include "app/actions/custom_rules_action.h"
+#include "app/actions/rule_checks.h"
 #include "app/views/profiles/custom/custom_rules_view.h"
 #include "app/enum/rule_enums.h"
 #include "app/widgets/feedback/null_status.h"

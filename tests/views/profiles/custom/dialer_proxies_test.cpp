@@ -6,14 +6,14 @@
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/database/proxy_groups_dao.h"
-#include "app/features/form/selection_sheet.h"
-#include "app/providers/action/proxy_dialers_action.h"
+#include "app/views/shared/form/selection_sheet.h"
+#include "app/actions/proxy_dialers_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
 #include "app/views/profiles/custom/dialer_proxies_content.h"
 #include "app/views/profiles/custom/dialer_proxies_view.h"
 #include "app/views/profiles/custom/proxy_dialer_item.h"
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/settings_rows.h"
 

@@ -7,7 +7,7 @@
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
 #include "app/common/tasks/timer_source.h"
-#include "app/features/form/selection_sheet.h"
+#include "app/views/shared/form/selection_sheet.h"
 #include "app/views/profiles/custom/edit_custom_proxy_view.h"
 #include "app/views/profiles/custom/proxy_form_row_view.h"
 #include "app/views/profiles/custom/proxy_values_view.h"

@@ -6,11 +6,11 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/custom_issue_views.h"
-#include "app/features/form/selection_sheet.h"
-#include "app/pages/editor/editor_page.h"
-#include "app/pages/editor/editor_view.h"
-#include "app/providers/action/proxy_group_form_action.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/views/shared/form/selection_sheet.h"
+#include "app/editor/editor_page.h"
+#include "app/editor/editor_view.h"
+#include "app/actions/proxy_group_form_action.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/proxy_groups.h"
 #include "app/views/profiles/custom/edit_proxy_group_view.h"

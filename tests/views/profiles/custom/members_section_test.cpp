@@ -4,7 +4,7 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/providers/action/scoped_record_update.h"
+#include "app/actions/scoped_record_update.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/profiles/custom/member_picker_view.h"
@@ -16,7 +16,7 @@
 #include "app/widgets/lists/form_row.h"
 #include "app/widgets/lists/super_reorderable_list.h"
 #include "app/widgets/scroll/scroll.h"
-#include "app/features/form/custom_issue_views.h"
+#include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/feedback/null_status.h"
 #include "tests/support/golden_check.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -5,8 +5,8 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/custom_issue_views.h"
-#include "app/providers/action/proxy_group_form_action.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/actions/proxy_group_form_action.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/proxy_groups.h"
 

@@ -7,13 +7,13 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/custom_issue_views.h"
-#include "app/pages/services/dialog_service.h"
-#include "app/providers/action/proxy_group_form_action.h"
-#include "app/providers/action/proxy_groups_action.h"
+#include "app/views/shared/form/custom_issue_views.h"
+#include "app/ui_services/dialog_service.h"
+#include "app/actions/proxy_group_form_action.h"
+#include "app/actions/proxy_groups_action.h"
 #include "app/providers/custom_proxies.h"
 #include "app/providers/proxy_groups.h"
-#include "app/providers/state/custom_profile_data.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/state/proxy_names.h"
 #include "app/views/profiles/custom/edit_proxy_group_view.h"
 #include "app/views/profiles/custom/proxy_group_item.h"
@@ -23,7 +23,7 @@
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/lists/super_reorderable_list.h"
-#include "app/widgets/pictures/icon_bytes_cache.h"
+#include "app/foundation/images/icon_bytes_cache.h"
 #include "app/widgets/popups/context_menu.h"
 #include "app/widgets/scaffold/app_bar_action_button.h"
 

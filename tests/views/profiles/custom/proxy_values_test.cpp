@@ -4,8 +4,8 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
-#include "app/features/form/nested_form_sheet.h"
-#include "app/providers/action/custom_proxy_form_action.h"
+#include "app/views/shared/form/nested_form_sheet.h"
+#include "app/actions/custom_proxy_form_action.h"
 #include "app/models/clash_config/proxy_field_schema.h"
 #include "app/providers/editor_cells.h"
 #include "app/views/profiles/custom/proxy_values_view.h"

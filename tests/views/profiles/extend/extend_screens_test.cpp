@@ -4,7 +4,7 @@
 #include "app/views/profiles/extend/edit_global_added_rules.h"
 #include "app/views/profiles/extend/match_target_item.h"
 #include "app/views/profiles/extend/rule_editors.h"
-#include "app/features/form/rule_item.h"
+#include "app/views/shared/form/rule_item.h"
 #include "app/views/profiles/extend/script_content.h"
 #include "app/views/profiles/extend/extend_title.h"
 

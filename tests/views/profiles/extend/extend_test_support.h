@@ -16,7 +16,7 @@
 #include "app/database/rules_dao.h"
 #include "app/database/scripts_dao.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/action/setup_action.h"
+#include "app/actions/setup_action.h"
 #include "app/providers/optimistic_store.h"
 #include "app/providers/profiles.h"
 #include "app/providers/state/derived_sources.h"

@@ -2,7 +2,7 @@
 // the records and the group's name, the shown tab, the search across tabs,
 // the current icon's description and the URL dialog's check.
 
-#include "app/views/profiles/custom/icon_picker_content.h"
+#include "app/views/profiles/custom/icon_picker/icon_picker_content.h"
 
 #include "app/widgets/dialogs/dialog.h"
 #include "tests/views/profiles/custom/icon_picker/icon_picker_test_support.h"

@@ -3,9 +3,9 @@
 // the card row overflowing, search results across two tabs, the empty
 // state, the URL dialog with its error and the delete question.
 
-#include "app/views/profiles/custom/icon_picker_view.h"
+#include "app/views/profiles/custom/icon_picker/icon_picker_view.h"
 
-#include "app/pages/services/dialog_service.h"
+#include "app/ui_services/dialog_service.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/scaffold/scaffold.h"

@@ -1,7 +1,7 @@
 // The icon picker page over a real database: the background match, the
 // shown tab, the answers it closes with, and forgetting used icons.
 
-#include "app/views/profiles/custom/icon_picker_view.h"
+#include "app/views/profiles/custom/icon_picker/icon_picker_view.h"
 
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/entry_button.h"
