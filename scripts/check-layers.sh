@@ -6,12 +6,13 @@
 #
 #   scripts/check-layers.sh [root] [QtWidgets include folder]
 #
-# FOLDERS gives every source folder its layer, one line per folder; a folder
-# written with "/**" also holds its subfolders that have no line of their
-# own. LAYERS lists the layers from the bottom with the layers each may
-# include. Every app folder may also include `platform/`; `platform/`
-# libraries include only `platform/`, each `external/` stand-in only itself,
-# and nothing includes tests or benchmarks. A new folder gets a line here
+# FOLDERS gives every top folder its layer, one line per folder, so no
+# folder of the app holds two layers; a folder written with "/**" also holds
+# its subfolders that have no line of their own. LAYERS lists the layers
+# from the bottom with the layers each may include. Every app folder may
+# also include `platform/`; `platform/` libraries include only `platform/`,
+# each `external/` stand-in only itself, and nothing includes tests or
+# benchmarks. A new folder gets a line here
 # before it builds. app/l10n/generated is written into the build tree (the
 # message tables) and included from there.
 set -u
@@ -77,14 +78,12 @@ shell          widgets  foundation enums models services database start-up-data 
   localisation screen-helpers widget-kit ui-services
 editor         widgets  foundation enums models services database start-up-data core state global-state actions
   localisation editor-schema screen-helpers widget-kit ui-services shell
-features       widgets  foundation enums models services database start-up-data core state global-state actions
-  localisation editor-schema screen-helpers widget-kit ui-services shell editor
 screens        widgets  foundation enums models services database start-up-data core state global-state actions
-  localisation editor-schema screen-helpers widget-kit ui-services shell editor features
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor
 bootstrap      widgets  foundation enums models services database start-up-data core state global-state actions
-  localisation editor-schema screen-helpers widget-kit ui-services shell editor features screens
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor screens
 top            widgets  foundation enums models services database start-up-data core state global-state actions
-  localisation editor-schema screen-helpers widget-kit ui-services shell editor features screens bootstrap
+  localisation editor-schema screen-helpers widget-kit ui-services shell editor screens bootstrap
 platform       data
 toolkit        widgets
 external       data
@@ -94,7 +93,7 @@ LAYERS_END
 # of another area of its layer (what two areas share lives in the kit, in
 # a layer beneath or among the shared parts; the route table opens a screen
 # of another area). The first root that holds a folder names its area.
-AREA_ROOTS="app/views/shared app/views app/views/shared"
+AREA_ROOTS="app/views/shared app/views"
 
 # The parts two view areas use, each an area of its own: any area may
 # include them, they include no area outside them.
@@ -140,6 +139,9 @@ done <<<"$LAYERS"
 for folder in "${!layer_of_folder[@]}"; do
   [[ -n "${order[${layer_of_folder[$folder]}]-}" ]] \
     || fail "scripts/check-layers.sh: $folder has the unknown layer ${layer_of_folder[$folder]}"
+  # A folder of the app holds one layer: a line names a top folder.
+  [[ "$folder" != app/*/* ]] \
+    || fail "scripts/check-layers.sh: $folder has a line of its own; give its top folder one layer"
 done
 
 while read -r file target; do

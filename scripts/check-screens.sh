@@ -5,9 +5,12 @@
 #     task.h and microtask.h, holds no state and stays allowed);
 #   - a content adapter (*_content.cpp) writes a cell: adapters only read,
 #     every write is an action method;
-#   - a screen (app/views, app/views/shared) reads the core handle or calls the
-#     process's core controller (`coreController()`): it talks to the core
-#     through an action;
+#   - a screen (app/views, with the shared parts of app/views/shared) reads
+#     the core handle or calls the process's core controller
+#     (`coreController()`): it talks to the core through an action;
+#   - a shared part (app/views/shared) keeps watchers of its own
+#     (`CellWatcher`, `KeyedParts`) without being a screen: the screen that
+#     shows it watches, and hands it content;
 #   - anything but the screen base ends a watch by hand: teardown is the
 #     base's job (makeScreen's Closing).
 #
@@ -35,11 +38,25 @@ adapters=$(find app -type f -name '*_content.cpp' 2>/dev/null | sort)
 [[ -n "$adapters" ]] && report "a content adapter writes a cell; move the write into an action" \
   "$(grep -Hn 'notifier(\|\.invalidate(\|\.refresh(' $adapters | cut -d: -f1,2)"
 
-screens=$(sources app/views app/views/shared)
+screens=$(sources app/views)
 [[ -n "$screens" ]] && report "a screen reads the core handle; call an action instead" \
   "$(grep -Hn 'coreHandlerProvider' $screens | cut -d: -f1,2)"
 [[ -n "$screens" ]] && report "a screen calls the core; call an action instead" \
   "$(grep -HnE '(^|[^[:alnum:]_])coreController\(\)' $screens | cut -d: -f1,2)"
+
+# Shared parts that watch for themselves, each with its reason.
+#   proxy_grid: the grid watches the live values of the rows in view only,
+#   which only it knows as it scrolls.
+SHARED_WATCHERS="app/views/shared/proxies/proxy_grid"
+own_watchers=""
+for file in $(sources app/views/shared); do
+  unit=${file%.*}
+  [[ " $SHARED_WATCHERS " == *" $unit "* ]] && continue
+  grep -q 'app/shell/screen\.h' "$unit.h" "$unit.cpp" 2>/dev/null && continue
+  found=$(grep -HnE '(^|[^[:alnum:]_])(CellWatcher|KeyedParts)([^[:alnum:]_]|$)' "$file" | cut -d: -f1,2)
+  [[ -n "$found" ]] && own_watchers+="$found"$'\n'
+done
+report "a shared part watches cells of its own; let the screen that shows it watch" "${own_watchers%$'\n'}"
 
 everything=$(sources app | grep -v '^app/shell/screen\.\(h\|cpp\)$')
 [[ -n "$everything" ]] && report "a watch is closed by hand; screens made with makeScreen close it first" \

@@ -9,11 +9,12 @@ touch "$widgets/QWidget" "$widgets/QLabel"
 failures=0
 
 # A tree with an enumeration, a record over it, a service over the record, a
-# kit widget over the record, a state cell, two actions (one includes the
-# other), a dashboard card with a part in a subfolder, and a proxies view.
+# kit widget over the record, a state cell, the global state over it, two
+# actions (one includes the other), a shared proxy card, a dashboard card
+# over it with a part in a subfolder, and a proxies view.
 clean_tree() {
   tree=$(mktemp -d)
-  mkdir -p "$tree"/app/{enum,models,common/net,widgets/chips,providers,actions,views/dashboard/setup,views/proxies} \
+  mkdir -p "$tree"/app/{enum,models,common/net,widgets/chips,providers,state,actions,views/shared/proxies,views/dashboard/setup,views/proxies} \
     "$tree"/platform/cells
   echo '#include <QString>' >"$tree/app/enum/enums.h"
   printf '#include "app/enum/enums.h"\n#include "platform/cells/cells.h"\n' >"$tree/app/models/profile.h"
@@ -24,9 +25,12 @@ clean_tree() {
   printf '#include "app/actions/setup_action.h"\n#include "app/actions/run_action.h"\n' \
     >"$tree/app/actions/setup_action.cpp"
   echo '#include "app/providers/profiles.h"' >"$tree/app/actions/setup_action.h"
+  echo '#include "app/providers/profiles.h"' >"$tree/app/state/global_state.cpp"
+  echo '#include "app/widgets/chips/chip.h"' >"$tree/app/views/shared/proxies/proxy_card.h"
   echo '#include "app/actions/run_action.h"' >"$tree/app/actions/run_action.cpp"
   printf '#include "app/widgets/chips/chip.h"\n#include "app/actions/setup_action.h"\n' \
     >"$tree/app/views/dashboard/card.h"
+  echo '#include "app/views/shared/proxies/proxy_card.h"' >>"$tree/app/views/dashboard/card.h"
   echo '#include "app/views/dashboard/card.h"' >"$tree/app/views/dashboard/setup/setup_card.cpp"
   echo '#include "app/widgets/chips/chip.h"' >"$tree/app/views/proxies/proxy_item.h"
   echo '#include "platform/cells/node.h"' >"$tree/platform/cells/cells.h"
@@ -87,6 +91,22 @@ clean_tree
 echo '#include "app/views/proxies/proxy_item.h"' >>"$tree/app/views/dashboard/setup/setup_card.cpp"
 expect "a dashboard part includes a proxies view" 1 \
   "app/views/dashboard/setup/setup_card.cpp:2: includes app/views/proxies/proxy_item.h, sideways from the view area app/views/dashboard into app/views/proxies"
+
+clean_tree
+echo '#include "app/actions/run_action.h"' >>"$tree/app/state/global_state.cpp"
+expect "the global state includes an action" 1 \
+  "app/state/global_state.cpp:2: includes app/actions/run_action.h, a layer above (app/state is global-state, app/actions is actions)"
+
+clean_tree
+echo '#include "app/views/dashboard/card.h"' >>"$tree/app/views/shared/proxies/proxy_card.h"
+expect "a shared part includes a view area" 1 \
+  "app/views/shared/proxies/proxy_card.h:2: includes app/views/dashboard/card.h, up from the shared part app/views/shared/proxies into the view area app/views/dashboard"
+
+clean_tree
+mkdir -p "$tree/app/views/shared/form"
+echo '#include "app/views/shared/proxies/proxy_card.h"' >"$tree/app/views/shared/form/form_row.h"
+expect "a shared part includes another" 1 \
+  "app/views/shared/form/form_row.h:1: includes app/views/shared/proxies/proxy_card.h, sideways from the view area app/views/shared/form into app/views/shared/proxies"
 
 clean_tree
 echo '#include "app/actions/setup_action.h"' >>"$tree/app/actions/run_action.cpp"

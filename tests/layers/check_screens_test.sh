@@ -59,4 +59,22 @@ clean_tree
 echo 'LogsPage::~LogsPage() { watch().close(); }' >>"$tree/app/views/logs/logs_page.cpp"
 expect "a page closes its watch" 1 "app/views/logs/logs_page.cpp:2: a watch is closed by hand"
 
+clean_tree
+mkdir -p "$tree/app/views/shared/form"
+printf '#include "app/shell/screen.h"\nclass PickSheet : public Screen {};\n' >"$tree/app/views/shared/form/pick_sheet.h"
+echo 'void PickSheet::build() { _watcher = new cells::CellWatcher(this); }' >"$tree/app/views/shared/form/pick_sheet.cpp"
+expect "a shared sheet on the screen base watches" 0 "adapters read"
+
+clean_tree
+mkdir -p "$tree/app/views/shared/form"
+echo 'class RuleRow : public ui::View { std::unique_ptr<cells::KeyedParts<QString>> _parts; };' \
+  >"$tree/app/views/shared/form/rule_row.h"
+expect "a shared row watches for itself" 1 "app/views/shared/form/rule_row.h:1: a shared part watches cells of its own"
+
+clean_tree
+mkdir -p "$tree/app/views/shared/proxies"
+echo 'class ProxyGrid { std::unique_ptr<cells::KeyedParts<QString>> _parts; };' \
+  >"$tree/app/views/shared/proxies/proxy_grid.h"
+expect "the proxy grid watches its rows in view" 0 "adapters read"
+
 (( failures == 0 ))
