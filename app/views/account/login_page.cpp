@@ -10,9 +10,9 @@
 #include "app/widgets/account_portal/lm_card.h"
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
-#include "app/widgets/account_portal/lm_surface.h"
 #include "app/widgets/account_portal/lm_text_field.h"
 #include "app/widgets/account_portal/lm_texts.h"
+#include "app/widgets/boxes/surface_box.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/inputs/input.h"
 #include "app/widgets/scroll/scroll_bar.h"
@@ -62,15 +62,18 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     new CommonScrollBar(scroll, nullptr);
     outer->addWidget(scroll);
 
-    auto *body = new LmSurface(scroll);
+    // The page stands on the theme's surface.
+    auto *body = new SurfaceBox({.role = &colour::ColorScheme::surface}, scroll);
+    auto *bodyContent = new QWidget;
+    body->setChild(bodyContent);
     scroll->setWidget(body);
     // The 22 at the sides lie inside the column, so that the card's shadow,
     // a sibling grown past the card, spreads there instead of being cut at
     // the card's own edges.
     constexpr int side = 22;
-    auto *centre = new QHBoxLayout(body);
+    auto *centre = new QHBoxLayout(bodyContent);
     centre->setContentsMargins(0, 32, 0, 32);
-    auto *column = new QWidget(body);
+    auto *column = new QWidget(bodyContent);
     column->setMaximumWidth(400 + 2 * side);
     // The column takes the width up to its cap; the sides share the rest.
     centre->addStretch(1);
