@@ -110,8 +110,8 @@ IpcServer::~IpcServer()
 
 void IpcServer::subscribe(int64_t port)
 {
-    std::unique_lock lock(_mutex);
-    if (_closed) {
+    std::unique_lock lock(_postMutex);
+    if (_postClosed) {
         lock.unlock();
         post(port, endEnvelope());
         return;
@@ -153,16 +153,20 @@ void IpcServer::send(const uint8_t *data, size_t size)
 
 void IpcServer::close()
 {
-    std::optional<int64_t> port;
     {
         std::lock_guard lock(_mutex);
         if (_closed)
             return;
         _closed = true;
-        port = std::exchange(_port, std::nullopt);
-        _pending.clear();
         _outgoing.clear();
         _clientId = 0;
+    }
+    std::optional<int64_t> port;
+    {
+        std::lock_guard lock(_postMutex);
+        _postClosed = true;
+        port = std::exchange(_port, std::nullopt);
+        _pending.clear();
     }
     wake();
     if (_thread.joinable())
@@ -386,8 +390,8 @@ void IpcServer::emit(Kind kind, std::optional<uint32_t> id, const Bytes *data, s
         w.text(*message);
     Bytes event = w.take();
 
-    std::lock_guard lock(_mutex);
-    if (_closed)
+    std::lock_guard lock(_postMutex);
+    if (_postClosed)
         return;
     if (_port)
         post(*_port, event);

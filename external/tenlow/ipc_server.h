@@ -66,11 +66,16 @@ private:
     int _wakeFd;
     std::thread _thread;
 
-    // Shared with the calling threads.
+    // The writing side, shared with the calling threads.
     std::mutex _mutex;
     bool _closed = false;
     uint32_t _clientId = 0; // 0: no client
     std::deque<Bytes> _outgoing;
+
+    // The event stream, shared with the calling threads under a lock of its
+    // own, so that a send does not wait while the server thread posts.
+    std::mutex _postMutex;
+    bool _postClosed = false;
     std::optional<int64_t> _port;
     std::deque<Bytes> _pending;
 
