@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace corewire {
 
 namespace {
@@ -77,25 +80,100 @@ CoreMethodResponse readResponse(Json &object)
 
 } // namespace
 
+namespace {
+
+// Text that compact JSON writes as it stands, between quotes: no quote, no
+// backslash, no control character. (Valid UTF-8 beyond ASCII stands too.)
+bool standsAsIs(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c != '"' && c != '\\' && uchar(c) >= 0x20; });
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (standsAsIs(utf8)) {
+        out += '"';
+        out += utf8;
+        out += '"';
+    } else {
+        const std::string quoted = Json(utf8.toStdString()).dump();
+        out.append(quoted.data(), qsizetype(quoted.size()));
+    }
+}
+
+// The common answer, with a result of null, a boolean or an integer and no
+// error, read without building a tree: `{"id":"<digits>","result":<value>,
+// "error":null}`, exactly as the core writes it. None for any other frame,
+// which is read in full; the full read gives the same for these.
+std::optional<CoreMethodResponse> readPlainAnswer(QByteArrayView frame)
+{
+    static constexpr QByteArrayView head = "{\"id\":\"";
+    static constexpr QByteArrayView middle = "\",\"result\":";
+    static constexpr QByteArrayView tail = ",\"error\":null}";
+    if (frame.size() > 96 || !frame.startsWith(head) || !frame.endsWith(tail))
+        return std::nullopt;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    qsizetype at = head.size();
+    while (at < frame.size() && isDigit(frame[at]))
+        ++at;
+    const QByteArrayView id = frame.sliced(head.size(), at - head.size());
+    if (id.isEmpty() || !frame.sliced(at).startsWith(middle))
+        return std::nullopt;
+    const QByteArrayView value = frame.sliced(at + middle.size()).chopped(tail.size());
+    CoreMethodResponse response{.id = QString::fromLatin1(id)};
+    if (value == "null")
+        return response;
+    if (value == "true" || value == "false") {
+        response.result = Json(value == "true");
+        return response;
+    }
+    // An integer of at most 18 digits, no leading zero, not "-0": one that
+    // fits 64 bits and reads as an integer in full too.
+    const QByteArrayView digits = value.startsWith('-') ? value.sliced(1) : value;
+    if (digits.isEmpty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), isDigit) ||
+        (digits[0] == '0' && (digits.size() > 1 || value.size() > 1)))
+        return std::nullopt;
+    response.result = Json(std::stoll(std::string(value.data(), size_t(value.size()))));
+    return response;
+}
+
+} // namespace
+
 QByteArray encodeCall(const CoreMethodCall &call)
 {
-    Json object = Json::object();
-    if (call.id)
-        object["id"] = call.id->toStdString();
-    object["method"] = enumName(call.method).toStdString();
-    object["arguments"] = call.arguments.get();
-    // The strict handler refuses text that is not valid UTF-8; its message
-    // would quote the byte.
-    try {
-        const std::string text = object.dump();
-        return QByteArray(text.data(), qsizetype(text.size()));
-    } catch (const Json::type_error &) {
-        throw FormatException(QStringLiteral("Core request holds text that is not UTF-8"));
+    // Written out directly, as the compact dump of the object would be;
+    // only the arguments go through the JSON writer.
+    std::string arguments = "null";
+    if (!call.arguments.isNull()) {
+        // The strict handler refuses text that is not valid UTF-8; its
+        // message would quote the byte.
+        try {
+            arguments = call.arguments.get().dump();
+        } catch (const Json::type_error &) {
+            throw FormatException(QStringLiteral("Core request holds text that is not UTF-8"));
+        }
     }
+    QByteArray out;
+    out.reserve(qsizetype(arguments.size()) + 64);
+    out += '{';
+    if (call.id) {
+        out += "\"id\":";
+        appendText(out, *call.id);
+        out += ',';
+    }
+    out += "\"method\":";
+    appendText(out, enumName(call.method));
+    out += ",\"arguments\":";
+    out.append(arguments.data(), qsizetype(arguments.size()));
+    out += '}';
+    return out;
 }
 
 CoreFrame readFrame(const QByteArray &frame)
 {
+    if (std::optional<CoreMethodResponse> answer = readPlainAnswer(frame))
+        return std::move(*answer);
     // The parser's failures quote nothing of the frame.
     Json value = parseBoundedJson(QByteArrayView(frame), frameLimits);
     if (!value.is_object())

@@ -36,6 +36,10 @@ TEST(CoreWire, RequestsAreCompactJsonWithKeysInOrder)
          "{\"id\":\"3\",\"method\":\"asyncTestDelay\",\"arguments\":{\"proxy-name\":\"\xC3\xA9\",\"timeout\":8000,"
          "\"test-url\":\"u\"}}"},
         {{.method = CoreMethod::message, .arguments = Json::array()}, R"({"method":"message","arguments":[]})"},
+        // An id with a quote, a backslash and control characters is escaped
+        // as the JSON writer escapes it.
+        {{.id = QStringLiteral("a\"b\\c\n\x01\x7fé"), .method = CoreMethod::getIsInit},
+         "{\"id\":\"a\\\"b\\\\c\\n\\u0001\x7f\xC3\xA9\",\"method\":\"getIsInit\",\"arguments\":null}"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(corewire::encodeCall(c.call), QByteArray(c.frame));
@@ -63,6 +67,35 @@ TEST(CoreWire, ResponsesAndCallsAreReadByTheirShape)
     EXPECT_EQ(response(R"({"id":"9","error":{"code":"E1","message":"bad","details":7}})"),
               (CoreMethodResponse{.id = QStringLiteral("9"),
                                   .error = CoreMethodError{QStringLiteral("E1"), QStringLiteral("bad"), Json(7)}}));
+
+    // The answers the core writes most, with a plain result, read as any
+    // other; their near misses are read, or refused, in full.
+    const struct
+    {
+        const char *frame;
+        Json result;
+    } plain[] = {
+        {R"({"id":"5","result":null,"error":null})", Json()},
+        {R"({"id":"5","result":true,"error":null})", Json(true)},
+        {R"({"id":"5","result":false,"error":null})", Json(false)},
+        {R"({"id":"5","result":0,"error":null})", Json(0)},
+        {R"({"id":"5","result":-42,"error":null})", Json(-42)},
+        {R"({"id":"5","result":123456789012345678,"error":null})", Json(123456789012345678LL)},
+        {R"({"id":"5","result":9223372036854775807,"error":null})", Json(9223372036854775807LL)},
+        {R"({"id":"5","result":1.5,"error":null})", Json(1.5)},
+        {R"({"id":"5","result":"x","error":null})", Json("x")},
+        {R"({"id":"5","result":true,"error":null,"result":false,"error":null})", Json(false)},
+    };
+    for (const auto &c : plain) {
+        const CoreMethodResponse read = response(c.frame);
+        EXPECT_EQ(read, (CoreMethodResponse{.id = QStringLiteral("5"), .result = c.result})) << c.frame;
+        EXPECT_EQ(read.result.get().type(), c.result.type()) << c.frame;
+    }
+    for (const char *frame : {R"({"id":"5","result":012,"error":null})", R"({"id":"5","result":-0x1,"error":null})",
+                              R"({"id":"5","result":1e400,"error":null})",
+                              R"({"id":"5","result":123456789012345678901,"error":null})"})
+        EXPECT_EQ(wireFailure(frame), QStringLiteral("The JSON text holds a number out of range")) << frame;
+    EXPECT_TRUE(wireFailure(R"({"id":"5","result":truex,"error":null})").contains(QLatin1String("parse error")));
 
     EXPECT_EQ(std::get<CoreMethodCall>(corewire::readFrame(R"({"method":"message","arguments":[1]})")),
               (CoreMethodCall{.method = CoreMethod::message, .arguments = Json::parse("[1]")}));
