@@ -162,29 +162,38 @@ private:
     static void deliver(State &state, const Entry &entry)
     {
         // Listeners that subscribe meanwhile start with the next entry;
-        // listeners that cancel meanwhile get nothing more.
+        // listeners that cancel meanwhile get nothing more. A lone listener,
+        // the common case, needs no list.
+        if (state.listeners.size() == 1) {
+            deliverTo(state, state.listeners.begin()->first, entry);
+            return;
+        }
         std::vector<quint64> ids;
         ids.reserve(state.listeners.size());
         for (const auto &[id, listener] : state.listeners)
             ids.push_back(id);
-        for (const quint64 id : ids) {
-            auto found = state.listeners.find(id);
-            if (found == state.listeners.end())
-                continue;
-            // Held here: the listener may cancel itself while it runs.
-            const std::shared_ptr<const Listener> held = found->second;
-            const Listener &listener = *held;
-            if (const T *item = std::get_if<0>(&entry)) {
-                if (listener.onItem)
-                    runGuarded([&] { listener.onItem(*item); });
-            } else if (const auto *error = std::get_if<1>(&entry)) {
-                if (listener.onError)
-                    runGuarded([&] { listener.onError(*error); });
-            } else {
-                state.listeners.erase(id);
-                if (listener.onDone)
-                    runGuarded([&] { listener.onDone(); });
-            }
+        for (const quint64 id : ids)
+            deliverTo(state, id, entry);
+    }
+
+    static void deliverTo(State &state, quint64 id, const Entry &entry)
+    {
+        auto found = state.listeners.find(id);
+        if (found == state.listeners.end())
+            return;
+        // Held here: the listener may cancel itself while it runs.
+        const std::shared_ptr<const Listener> held = found->second;
+        const Listener &listener = *held;
+        if (const T *item = std::get_if<0>(&entry)) {
+            if (listener.onItem)
+                runGuarded([&] { listener.onItem(*item); });
+        } else if (const auto *error = std::get_if<1>(&entry)) {
+            if (listener.onError)
+                runGuarded([&] { listener.onError(*error); });
+        } else {
+            state.listeners.erase(id);
+            if (listener.onDone)
+                runGuarded([&] { listener.onDone(); });
         }
     }
 

@@ -42,6 +42,7 @@ QByteArray ipcServerEvents(quint64 server, qint64 sinkPort)
 QByteArray ipcServerSend(quint64 server, QByteArrayView payload)
 {
     WireWriter w;
+    w.reserve(qsizetype(sizeof(quint64) + sizeof(quint32)) + payload.size());
     w.writeHandle(server);
     w.writeBytes(payload);
     return w.take();

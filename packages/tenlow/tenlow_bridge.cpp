@@ -143,7 +143,7 @@ void Bridge::callAsync(FunctionId function, const QByteArray &arguments, HandleL
 {
     quint8 *buffer = copyArguments(arguments);
     const qint64 port = _nextPort++;
-    _ports.insert(port, Port{std::move(onReply), true});
+    _ports.insert(port, Port{std::make_shared<const PortHandler>(std::move(onReply)), true});
     if (lease)
         lease->handOver();
     _api.callAsync(qint32(function), port, buffer, qint32(arguments.size()));
@@ -163,7 +163,7 @@ ReplyAwaitable Bridge::callAsync(FunctionId function, const QByteArray &argument
 qint64 Bridge::openPort(PortHandler handler)
 {
     const qint64 port = _nextPort++;
-    _ports.insert(port, Port{std::move(handler), false});
+    _ports.insert(port, Port{std::make_shared<const PortHandler>(std::move(handler)), false});
     return port;
 }
 
@@ -182,12 +182,12 @@ void Bridge::deliver(qint64 port, QByteArray envelope)
     const auto it = _ports.find(port);
     if (it == _ports.end())
         return;
-    // The handler may open or close ports: it runs from a copy.
-    const PortHandler handler = it->handler;
+    // The handler may open or close ports: it is held here while it runs.
+    const std::shared_ptr<const PortHandler> handler = it->handler;
     if (it->oneShot)
         _ports.erase(it);
     try {
-        handler(std::move(envelope));
+        (*handler)(std::move(envelope));
     } catch (const std::exception &error) {
         commonPrint().log(QStringLiteral("native library reply not handled: ") + compactError(error),
                           LogLevel::warning);

@@ -121,7 +121,8 @@ public:
 private:
     struct Port
     {
-        PortHandler handler;
+        // Shared, so that a delivery holds it without copying the function.
+        std::shared_ptr<const PortHandler> handler;
         bool oneShot = false;
     };
     struct HandleFunctions

@@ -93,6 +93,9 @@ public:
     void writeHandle(quint64 address) { writeU64(address); }
     // A stream sink: the decimal number of the stream's port.
     void writeSink(qint64 port);
+    // Room for `bytes` more, so that the writes that follow do not grow the
+    // buffer one by one.
+    void reserve(qsizetype bytes) { _out.reserve(_out.size() + bytes); }
 
     template <TabledEnum E>
     void writeEnum(E value)

@@ -82,22 +82,24 @@ CoreMethodResponse readResponse(Json &object)
 
 namespace {
 
-// Text that compact JSON writes as it stands, between quotes: no quote, no
-// backslash, no control character. (Valid UTF-8 beyond ASCII stands too.)
-bool standsAsIs(QByteArrayView text)
+// Text that compact JSON writes as it stands, between quotes: printable
+// ASCII without a quote or a backslash.
+bool standsAsIs(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c != '"' && c != '\\' && uchar(c) >= 0x20; });
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
+    });
 }
 
 void appendText(QByteArray &out, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    if (standsAsIs(utf8)) {
+    if (standsAsIs(text)) {
         out += '"';
-        out += utf8;
+        for (const QChar c : text)
+            out += char(c.unicode());
         out += '"';
     } else {
-        const std::string quoted = Json(utf8.toStdString()).dump();
+        const std::string quoted = Json(text.toStdString()).dump();
         out.append(quoted.data(), qsizetype(quoted.size()));
     }
 }

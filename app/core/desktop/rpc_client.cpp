@@ -291,7 +291,7 @@ struct CoreRpcClient::State
 
     // Waits for the answer under the deadline rule; raises TimeoutFailure
     // when it expires.
-    static QCoro::Task<> awaitAnswer(std::shared_ptr<State> self, Completion<Arrived> answer, QString name,
+    static QCoro::Task<> awaitAnswer(std::shared_ptr<State> self, Completion<Arrived> answer, CoreMethod method,
                                      milliseconds started, milliseconds limit)
     {
         const milliseconds cap = std::min(3 * limit, limit + milliseconds(30'000));
@@ -301,10 +301,16 @@ struct CoreRpcClient::State
             const milliseconds idleLeft = limit - std::min(now - self->lastResponse, sinceStart);
             const milliseconds wait = std::min(idleLeft, cap - sinceStart);
             if (wait <= milliseconds(0))
-                throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name), limit);
+                throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(enumName(method)), limit);
             const Completion<> wake;
             const Deadline key = self->addDeadline(now + wait, wake, self);
-            co_await firstSettled(std::nullopt, self->timers, answer, wake);
+            // The two slots awaited here directly rather than through
+            // firstSettled: one coroutine less on every call.
+            std::vector<completion_detail::StatePtr> waited;
+            waited.reserve(2);
+            waited.push_back(answer.settleState());
+            waited.push_back(wake.settleState());
+            co_await completion_detail::FirstSettledAwaiter(std::move(waited), std::nullopt, self->timers);
             self->deadlines.erase(key);
             if (answer.isSettled())
                 co_return;
@@ -317,7 +323,8 @@ struct CoreRpcClient::State
         if (self->closed)
             throw closedFailure();
         const QString id = QString::number(++self->calls);
-        const QString name = enumName(method);
+        // The name only for the texts of failures and timeouts.
+        const auto name = [method] { return enumName(method); };
         Completion<Arrived> answer;
         self->waiting.insert(id, answer);
         const milliseconds started = self->timers.now();
@@ -336,9 +343,9 @@ struct CoreRpcClient::State
             }
             if (!answer.isSettled()) {
                 if (self->timers.now() - started >= limit)
-                    throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name), limit);
+                    throw TimeoutFailure(QStringLiteral("Core method %1 timed out").arg(name()), limit);
                 self->binding->send(corewire::encodeCall({.id = id, .method = method, .arguments = arguments}));
-                co_await awaitAnswer(self, answer, name, started, limit);
+                co_await awaitAnswer(self, answer, method, started, limit);
             }
             Arrived arrived = answer.result();
             // A long frame routed here unread is read on a worker. One that
@@ -362,13 +369,13 @@ struct CoreRpcClient::State
                     logUnreadable(read.failure);
                 answer = next;
                 if (!answer.isSettled())
-                    co_await awaitAnswer(self, answer, name, started, limit);
+                    co_await awaitAnswer(self, answer, method, started, limit);
                 arrived = answer.result();
             }
             JsonValue result = std::move(arrived.result);
             if (!result.isNull() && !hasType(result.get(), type))
                 throw AnswerTypeError(QStringLiteral("Core answered %1 with something other than %2")
-                                          .arg(name, typeName(type)));
+                                          .arg(name(), typeName(type)));
             co_return result;
         } catch (const TimeoutFailure &) {
             timedOut = true;
@@ -377,7 +384,7 @@ struct CoreRpcClient::State
         }
         if (timedOut) {
             const qint64 elapsed = (self->timers.now() - started).count();
-            commonPrint().log(QStringLiteral("Core method %1 timed out after %2ms").arg(name).arg(elapsed),
+            commonPrint().log(QStringLiteral("Core method %1 timed out after %2ms").arg(name()).arg(elapsed),
                               LogLevel::warning);
             self->forget(id);
             co_return JsonValue();
@@ -390,7 +397,7 @@ struct CoreRpcClient::State
         } catch (...) {
             self->forget(id);
             throw CoreMethodException(QStringLiteral("transport_error"),
-                                      QStringLiteral("Unable to send %1 to Core").arg(name),
+                                      QStringLiteral("Unable to send %1 to Core").arg(name()),
                                       rec::toJsonText(compactError(std::current_exception())));
         }
     }
