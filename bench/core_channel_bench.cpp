@@ -16,6 +16,8 @@
 // - `ratio_one_call`: one call at a time, a channel call and an echo call
 //   in turn, 5,000 of each; the median of the channel call's time over its
 //   echo neighbour's. `one_call_us` and `echo_one_call_us` are the medians.
+//   No bound: a lone call waits on two wake-ups more than the echo's, the
+//   hops to the socket server's thread and back.
 // Each pair starts with the other side than the pair before it.
 
 #include "app/foundation/text/common_print.h"
