@@ -5,6 +5,4 @@ REC_INSTANTIATE(ViewSize);
 REC_INSTANTIATE(SystemUiOverlayStyle);
 REC_INSTANTIATE(AppState);
 REC_INSTANTIATE(NavigationItem);
-REC_INSTANTIATE(Field);
 REC_INSTANTIATE(UpdatingMessage);
-REC_INSTANTIATE(IconButtonData);

@@ -142,30 +142,6 @@ struct NavigationItem : Record<NavigationItem>
 };
 REC_EXTERN(NavigationItem);
 
-// Checks an entered text: an error text, or none when it is accepted.
-using FieldValidator = Callback<std::optional<QString>(const std::optional<QString> &text)>;
-
-// One input of an entry dialog.
-struct Field : Record<Field>
-{
-    QString label;
-    // "" for a new entry.
-    QString value;
-    std::optional<FieldValidator> validator;
-
-    static auto fields()
-    {
-        using namespace rec;
-        return rec::FieldList{
-            field(&Field::label, "label"),
-            field(&Field::value, "value"),
-            field(&Field::validator, "validator"),
-        };
-    }
-    static constexpr std::string_view typeName = "Field";
-};
-REC_EXTERN(Field);
-
 // The failure of one item of a batch update.
 struct UpdatingMessage : Record<UpdatingMessage>
 {
@@ -180,27 +156,3 @@ struct UpdatingMessage : Record<UpdatingMessage>
     static constexpr std::string_view typeName = "UpdatingMessage";
 };
 REC_EXTERN(UpdatingMessage);
-
-// One icon button of a toolbar.
-struct IconButtonData : Record<IconButtonData>
-{
-    Glyph glyph;
-    Callback<void()> onPressed;
-    QString tooltip;
-    // Shows a progress indicator and ignores presses.
-    bool isLoading = false;
-    // True draws the button selected; false and none draw it plain.
-    std::optional<bool> isSelected;
-
-    static auto fields()
-    {
-        using namespace rec;
-        using B = IconButtonData;
-        return rec::FieldList{
-            field(&B::glyph, "glyph"),         field(&B::onPressed, "onPressed"), field(&B::tooltip, "tooltip"),
-            field(&B::isLoading, "isLoading"), field(&B::isSelected, "isSelected"),
-        };
-    }
-    static constexpr std::string_view typeName = "IconButtonData";
-};
-REC_EXTERN(IconButtonData);

@@ -20,16 +20,7 @@ TEST(AppState, StartsEmptyWithTheFeedCapacities)
 
 TEST(AppState, CallbacksEqualOnlyThemselves)
 {
-    const Callback<void()> press([] {});
     const Glyph add({GlyphPolyline{.vertices = {{12, 5}, {12, 19}}, .role = GlyphRole::line}});
-    const IconButtonData button{.glyph = add, .onPressed = press, .tooltip = "Add"};
-    EXPECT_EQ(button, button.copyWith([](IconButtonData &) {}));
-    EXPECT_EQ(qHash(button), qHash(button.copyWith([](IconButtonData &) {})));
-    EXPECT_NE(button, button.copyWith([](IconButtonData &b) { b.onPressed = Callback<void()>([] {}); }));
-    EXPECT_NE(button, button.copyWith([](IconButtonData &b) { b.isSelected = false; }));
-    // A glyph is equal to its copies only, not to a glyph of the same shapes.
-    EXPECT_NE(button, button.copyWith([&](IconButtonData &b) { b.glyph = Glyph(add.shapes()); }));
-
     const PageBuilder builder([](QWidget *) -> QWidget * { return nullptr; });
     const NavigationItem item{.glyph = add, .builder = builder, .modes = {NavigationItemMode::desktop}};
     EXPECT_EQ(item, item.copyWith([](NavigationItem &) {}));

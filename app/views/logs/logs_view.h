@@ -6,7 +6,7 @@
 // (app/shell/live_feed.h). A drag of the scroll bar's thumb shows the time
 // of the line at that place. The bar's one action exports the whole list.
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/models/live_lists.h"
 #include "app/shell/live_feed.h"
 #include "app/shell/screen.h"

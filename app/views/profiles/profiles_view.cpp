@@ -8,6 +8,7 @@
 #include "app/icons/profile_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/actions/profiles_action.h"
 #include "app/providers/app_state_cells.h"
 #include "app/providers/dialogs.h"

@@ -8,7 +8,7 @@
 //   const ProxiesPageContent content = proxiesPageContent(ref);
 //   frame->setContent({.primaryAction = proxiesPrimaryAction(content, texts, test), ...});
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/widgets/popups/popup_menu.h"
 
 #include <QList>

@@ -7,6 +7,7 @@
 #include "app/icons/app_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/actions/geo_resource_action.h"
 #include "app/actions/resources_action.h"
 #include "app/actions/settings_action.h"

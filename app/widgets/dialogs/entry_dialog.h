@@ -15,7 +15,7 @@
 // share: one item per entry, no duplicates, a length limit and an optional
 // item check.
 
-#include "app/models/app_state.h"
+#include "app/widgets/dialogs/entry_field_content.h"
 #include "app/widgets/dialogs/dialog.h"
 
 #include <QCoro/QCoroTask>

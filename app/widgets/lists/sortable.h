@@ -14,7 +14,7 @@
 //   auto *item = new SortableItem(index, row);          // in the list's builder
 //   row->setTrailing(new SortableTrailing(chevron));    // inside the row
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "platform/ui/scope/scope.h"
 #include "platform/ui/controls/view.h"
 

@@ -11,7 +11,7 @@
 //   // plan.entries: one group of refresh and add, then More;
 //   // plan.overflow: import and export as menu rows.
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/widgets/popups/popup_menu.h"
 
 #include <QList>

@@ -7,7 +7,7 @@
 //   auto *refresh = new AppBarActionButton(row, refreshAction);
 //   refresh->setData(refreshAction.copyWith(...isLoading = true...));
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/widgets/buttons/buttons.h"
 
 class CommonCircleLoading;

@@ -17,7 +17,7 @@
 //   });
 //   CommonScaffold::of(row)->addKeyword(host);
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/models/shell_state.h"
 #include "app/widgets/popups/popup_menu.h"
 #include "app/widgets/scaffold/frame_form.h"

@@ -4,7 +4,7 @@
 // tests build: painted rows that start below the bar's room, a scrolling
 // list of them and actions with counters.
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/widgets/scaffold/actions.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"

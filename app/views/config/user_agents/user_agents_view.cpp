@@ -1,7 +1,7 @@
 #include "app/views/config/user_agents/user_agents_view.h"
 
 #include "app/l10n/l10n.h"
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/actions/settings_action.h"
 #include "app/providers/dialogs.h"
 #include "app/widgets/boxes/effect.h"

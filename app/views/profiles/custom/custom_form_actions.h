@@ -5,7 +5,7 @@
 //
 //   scaffold->setActions(customFormActions([this] { save(); }, [this] { quickEdit(); }));
 
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 
 #include <QList>
 

@@ -23,7 +23,7 @@
 
 #include "app/views/shared/form/list_editor_content.h"
 #include "app/shell/screen.h"
-#include "app/models/app_state.h"
+#include "app/widgets/scaffold/icon_button_content.h"
 #include "app/widgets/popups/popup_menu.h"
 
 #include <QCoroTask>
