@@ -42,6 +42,7 @@
 #include "platform/ui/route/route.h"
 #include "platform/ui/route/ui_navigation.h"
 
+#include "tests/actions/custom_profile_action_support.h"
 #include "tests/core/core_test_support.h"
 #include "tests/database/database_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -73,14 +74,6 @@ inline const AppLocalizations &english()
     (void)loaded;
     return currentAppLocalizations();
 }
-
-class CountingSetupAction final : public SetupAction
-{
-public:
-    using SetupAction::SetupAction;
-    void autoApplyProfile() override { ++autoApplies; }
-    int autoApplies = 0;
-};
 
 // The real profiles action, counting the deletes and stamps it is asked for.
 class CountingProfilesAction final : public ProfilesAction
@@ -142,57 +135,6 @@ public:
     QStringList urlTitles;
 };
 
-// What a custom profile holds besides its row.
-struct CustomParts
-{
-    QList<ProxyGroup> groups;
-    QList<Rule> rules;
-    // Application-wide.
-    QList<CustomProxy> proxies;
-    // Custom-proxy id to the name it dials through.
-    OrderedMap<qint64, QString> dialers;
-    // Application-wide rule providers; `withFiles` writes each one's file
-    // into the core home.
-    QList<ClashProvider> ruleProviders;
-    bool withFiles = true;
-};
-
-inline Profile customProfile(qint64 id, const QString &label)
-{
-    Profile p = Profile::custom(label);
-    p.id = id;
-    return p;
-}
-
-inline ProxyGroup selectGroup(qint64 id, const QString &name, QList<QString> proxies,
-                              std::optional<QList<QString>> use = std::nullopt)
-{
-    return ProxyGroup{.id = id, .name = name, .proxies = std::move(proxies), .use = std::move(use)};
-}
-
-inline CustomProxy httpProxy(qint64 id, const QString &name, int port = 8080, const QString &order = QStringLiteral("a0"))
-{
-    return CustomProxy{.id = id,
-                       .definition = JsonMap(Json{{"name", name.toStdString()},
-                                                  {"type", "http"},
-                                                  {"server", "127.0.0.1"},
-                                                  {"port", port}}),
-                       .order = order};
-}
-
-// A shadowsocks proxy, a type the core writes share links for.
-inline CustomProxy ssProxy(qint64 id, const QString &name, const QString &order)
-{
-    return CustomProxy{.id = id,
-                       .definition = JsonMap(Json{{"name", name.toStdString()},
-                                                  {"type", "ss"},
-                                                  {"server", "127.0.0.1"},
-                                                  {"port", 8388},
-                                                  {"cipher", "aes-128-gcm"},
-                                                  {"password", "p"}}),
-                       .order = order};
-}
-
 class CustomProfileTest : public dbtest::DatabaseWithKeysTest
 {
 protected:
@@ -215,27 +157,7 @@ protected:
     // Stores the profile row and its parts.
     void storeCustom(const Profile &profile, const CustomParts &parts = {})
     {
-        awaitTask(ProfilesDao(db(), keys).put(profile));
-        QList<ProxyGroup> groups;
-        for (ProxyGroup group : parts.groups) {
-            group.profileId = profile.id;
-            groups.append(group);
-        }
-        QList<ProxyDialer> dialers;
-        parts.dialers.forEach([&](const qint64 &proxyId, const QString &target) {
-            dialers.append(ProxyDialer{.profileId = profile.id, .proxyId = proxyId, .target = target});
-        });
-        Batch batch;
-        ProxyGroupsDao(db()).putAllWithBatch(batch, groups);
-        CustomProxiesDao(db()).putAllWithBatch(batch, parts.proxies);
-        ProxyDialersDao(db()).putAllWithBatch(batch, dialers);
-        ClashProvidersDao(db()).putAllWithBatch(batch, parts.ruleProviders);
-        awaitTask(db().runBatch(batch));
-        for (const Rule &rule : parts.rules)
-            awaitTask(RulesDao(db()).putRule(rule, profile.id));
-        if (parts.withFiles)
-            for (const ClashProvider &provider : parts.ruleProviders)
-                filetest::put(awaitTask(ClashProviderExt::path(provider)), "payload: []\n");
+        storeCustomProfile(db(), keys, profile, parts);
     }
     [[nodiscard]] std::optional<Profile> storedProfile(qint64 id)
     {
@@ -245,12 +167,9 @@ protected:
     {
         return awaitTask(RulesDao(db()).queryProfileRules(profileId).get());
     }
-    [[nodiscard]] QList<ProxyGroup> storedGroups(qint64 profileId)
-    {
-        return awaitTask(ProxyGroupsDao(db()).query(profileId).get());
-    }
+    [[nodiscard]] QList<ProxyGroup> storedGroups(qint64 profileId) { return storedGroupsIn(db(), profileId); }
     // Waits until the database has run everything sent to it so far.
-    void drain() { awaitTask(db().customSelect(QStringLiteral("SELECT 1"), {}, {}).get()); }
+    void drain() { drainDatabase(db()); }
 
     // A scene with a navigator whose first page is blank, once the stored
     // profiles (at least one) have loaded; the route table as `change`

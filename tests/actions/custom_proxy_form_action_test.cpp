@@ -2,7 +2,7 @@
 // the working copy's edits, the save with its checks, and the question
 // before a delete.
 
-#include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/actions/custom_profile_action_support.h"
 
 #include "app/models/clash_config/proxy_field_schema.h"
 #include "app/actions/custom_proxies_action.h"
@@ -27,26 +27,26 @@ CustomProxy ssProxy(qint64 id, const QString &name, bool withServer = true)
     return CustomProxy{.id = id, .definition = JsonMap(std::move(definition)), .order = u"a0"_s};
 }
 
-class CustomProxyFormActionTest : public CustomProfileTest
+class CustomProxyFormActionTest : public CustomProfileActionTest
 {
 protected:
     void open(const CustomProxy &proxy, const CustomParts &parts = {})
     {
         scope.reset();
         storeCustom(customProfile(kProfile, u"Mine"_s), parts);
-        openScene();
-        scope = std::make_unique<cells::ProviderContainer>(scene->container(), customProxyFormScope(proxy));
+        openCells();
+        scope = std::make_unique<cells::ProviderContainer>(cells(), customProxyFormScope(proxy));
     }
     [[nodiscard]] CustomProxyFormAction &form() { return *scope->read(customProxyFormActionProvider); }
     [[nodiscard]] CustomProxy edited() { return scope->read(customProxyProvider); }
     [[nodiscard]] QList<CustomProxy> stored()
     {
-        return awaitTask(scene->container().future(customProxiesProvider));
+        return awaitTask(cells().future(customProxiesProvider));
     }
     void TearDown() override
     {
         scope.reset();
-        CustomProfileTest::TearDown();
+        CustomProfileActionTest::TearDown();
     }
 
     std::unique_ptr<cells::ProviderContainer> scope;
@@ -146,7 +146,7 @@ TEST_F(CustomProxyFormActionTest, ARenameIsCarriedIntoTheProfilesGroups)
     form().update(u"name"_s, "HK2");
     ASSERT_TRUE(awaitTask(form().save({})).stored);
     // The rename is written with the profile's rewrite, after the row.
-    settleUntil([&] {
+    waitUntil([&] {
         const QList<ProxyGroup> now = storedGroups(kProfile);
         return !now.isEmpty() && now.first().proxies != QList<QString>{u"HK"_s};
     });
@@ -159,7 +159,7 @@ TEST_F(CustomProxyFormActionTest, TheDeleteQuestionNamesTheProfilesThatUseThePro
 {
     open(ssProxy(4, u"HK"_s), CustomParts{.groups = {selectGroup(1, u"Pick"_s, {u"HK"_s})},
                                           .proxies = {ssProxy(4, u"HK"_s), ssProxy(6, u"Free"_s)}});
-    CustomProxiesAction &proxies = *scene->container().read(customProxiesActionProvider);
+    CustomProxiesAction &proxies = *cells().read(customProxiesActionProvider);
     const QString fallback = u"Are you sure you want to delete this Proxies?"_s;
     EXPECT_EQ(awaitTask(proxies.deleteMessage({4}, fallback)),
               u"HK is still used by Mine, which will not work properly once it is deleted. Are you sure you want to "

@@ -1,7 +1,7 @@
 // The custom proxies page's writes over a real store and the stand-in core:
 // a move, the share-link export, and applying the edited link text.
 
-#include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/actions/custom_profile_action_support.h"
 
 #include "app/database/proxy_groups_dao.h"
 #include "app/actions/custom_proxies_action.h"
@@ -35,23 +35,23 @@ QStringList namesOf(const QList<CustomProxy> &proxies)
     return out;
 }
 
-class CustomProxiesActionTest : public CustomProfileTest
+class CustomProxiesActionTest : public CustomProfileActionTest
 {
 protected:
     void open(const QList<CustomProxy> &proxies, const QList<ProxyGroup> &groups = {})
     {
         storeCustom(customProfile(kProfile, u"Mine"_s), CustomParts{.groups = groups, .proxies = proxies});
-        openScene();
+        openCells();
         // The page watches the list while it writes to it.
-        held = scene->container().listen(customProxiesProvider, [](const auto &, const auto &) {});
+        held = cells().listen(customProxiesProvider, [](const auto &, const auto &) {});
     }
     void TearDown() override
     {
         held = {};
-        CustomProfileTest::TearDown();
+        CustomProfileActionTest::TearDown();
     }
-    [[nodiscard]] CustomProxiesAction &proxies() { return *scene->container().read(customProxiesActionProvider); }
-    [[nodiscard]] QList<CustomProxy> stored() { return awaitTask(scene->container().future(customProxiesProvider)); }
+    [[nodiscard]] CustomProxiesAction &proxies() { return *cells().read(customProxiesActionProvider); }
+    [[nodiscard]] QList<CustomProxy> stored() { return awaitTask(cells().future(customProxiesProvider)); }
     // The list as the database holds it, read past the cell.
     [[nodiscard]] QList<CustomProxy> reloaded()
     {
@@ -210,7 +210,7 @@ TEST_F(CustomProxiesActionTest, AProxyStoredWhileTheEditorIsOpenStays)
     const QList<CustomProxy> snapshot = stored();
     const QStringList links = awaitTask(proxies().exportLinks(snapshot));
     // An import adds a proxy to the shared list meanwhile.
-    scene->container().notifier(customProxiesProvider).put(ssProxy(9, u"Imported"_s, u"b0"_s));
+    cells().notifier(customProxiesProvider).put(ssProxy(9, u"Imported"_s, u"b0"_s));
     ASSERT_EQ(stored().size(), 3);
     ASSERT_TRUE(apply(links.at(1), snapshot, links));
     ASSERT_EQ(asked.size(), 1);

@@ -3,10 +3,10 @@
 // made while the filter check runs, a name taken meanwhile, and the save
 // with the core stopped.
 
-#include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/actions/custom_profile_action_support.h"
 
-#include "app/views/shared/form/custom_issue_views.h"
 #include "app/actions/proxy_group_form_action.h"
+#include "app/providers/state/custom_profile_data_cells.h"
 #include "app/providers/editor_cells.h"
 #include "app/providers/proxy_groups.h"
 
@@ -16,33 +16,33 @@ using namespace customprofiletest;
 
 constexpr qint64 kProfile = 41;
 
-class ProxyGroupFormActionTest : public CustomProfileTest
+class ProxyGroupFormActionTest : public CustomProfileActionTest
 {
 protected:
     void SetUp() override
     {
-        CustomProfileTest::SetUp();
+        CustomProfileActionTest::SetUp();
         CustomParts parts;
         parts.groups = {selectGroup(5, QStringLiteral("Old"), {"HK1"})};
         parts.proxies = {httpProxy(11, QStringLiteral("HK1"))};
         storeCustom(customProfile(kProfile, QStringLiteral("Mine")), parts);
-        openScene();
+        openCells();
     }
     void TearDown() override
     {
         data = {};
         copy = {};
         scope.reset();
-        CustomProfileTest::TearDown();
+        CustomProfileActionTest::TearDown();
     }
 
     std::shared_ptr<ProxyGroupFormAction> begin(const ProxyGroup &group)
     {
-        scope = std::make_unique<cells::ProviderContainer>(scene->container(), proxyGroupFormScope(group, kProfile));
+        scope = std::make_unique<cells::ProviderContainer>(cells(), proxyGroupFormScope(group, kProfile));
         data = scope->listen(customProfileDataProvider(kProfile), [](const auto &, const auto &) {});
         // Watched, as the form sheet watches it: the copy lives while edited.
         copy = scope->listen(proxyGroupProvider, [](const auto &, const auto &) {});
-        settleUntil([&] { return scope->read(customProfileDataProvider(kProfile)).has_value(); });
+        waitUntil([&] { return scope->read(customProfileDataProvider(kProfile)).has_value(); });
         return scope->read(proxyGroupFormActionProvider);
     }
     // Starts a save; `result` holds its answer once it ends.
@@ -59,7 +59,7 @@ protected:
     ProxyGroupSaveResult save(const std::shared_ptr<ProxyGroupFormAction> &action)
     {
         startSave(action);
-        settleUntil([&] { return result.has_value(); });
+        waitUntil([&] { return result.has_value(); });
         drain();
         return result.value_or(ProxyGroupSaveResult{});
     }
@@ -92,7 +92,7 @@ TEST_F(ProxyGroupFormActionTest, AnEditDuringTheFilterCheckIsSavedInItsFinalForm
                                          .filter = QStringLiteral("hk")});
     startSave(action);
     action->update([](const ProxyGroup &g) { return g.copyWith([](ProxyGroup &n) { n.name = "Later"; }); });
-    settleUntil([&] { return result.has_value(); });
+    waitUntil([&] { return result.has_value(); });
     drain();
     ASSERT_TRUE(result && result->stored);
     EXPECT_EQ(storedGroups(kProfile).first().name, QStringLiteral("Later"));
@@ -105,12 +105,12 @@ TEST_F(ProxyGroupFormActionTest, ANameTakenWhileTheCheckRunsIsRefusedByTheStore)
     startSave(action);
     ASSERT_TRUE(scope->notifier(proxyGroupsProvider(kProfile))
                     .put(selectGroup(77, QStringLiteral("HK"), {"HK1"})));
-    settleUntil([&] { return result.has_value(); });
+    waitUntil([&] { return result.has_value(); });
     drain();
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->stored);
-    EXPECT_EQ(customIssuesMessage(english(), result->refusal),
-              QStringLiteral("The name HK is already used by another proxy or proxy group"));
+    ASSERT_EQ(result->refusal.size(), 1);
+    EXPECT_EQ(result->refusal.first().toString(), QStringLiteral("CustomIssue.duplicateName(name: HK)"));
     QList<qint64> ids;
     for (const ProxyGroup &group : storedGroups(kProfile))
         ids.append(group.id);
