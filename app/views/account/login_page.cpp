@@ -10,7 +10,6 @@
 #include "app/widgets/account_portal/lm_card.h"
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/account_portal/lm_submit_button.h"
-#include "app/widgets/account_portal/lm_text_field.h"
 #include "app/widgets/account_portal/lm_texts.h"
 #include "app/widgets/boxes/surface_box.h"
 #include "app/widgets/buttons/buttons.h"
@@ -109,11 +108,11 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     auto *passwordLayout = new QVBoxLayout(_passwordForm);
     passwordLayout->setContentsMargins(0, 0, 0, 0);
     passwordLayout->setSpacing(14);
-    _email = new LmTextField({.label = text(lmtext::kEmailLabel),
-                              .action = FieldAction::next,
-                              .validator = &checkLoginEmail,
-                              .leadingGlyph = &accountglyphs::envelope()},
-                             _passwordForm);
+    _email = new TextFormField({.label = text(lmtext::kEmailLabel),
+                                .action = FieldAction::next,
+                                .validator = &checkLoginEmail,
+                                .leadingGlyph = &accountglyphs::envelope()},
+                               _passwordForm, lmTextInput);
     _email->setObjectName(QStringLiteral("lmLoginEmail"));
     // The password is checked as typed: a space may be part of it.
     _password = new SecretTextFormField({.label = text(lmtext::kPasswordLabel),
@@ -134,12 +133,12 @@ LmLoginPage::LmLoginPage(QWidget *parent)
     codeLayout->setSpacing(14);
     _prompt = plainLabel(text(lmtext::kTwoFactorPrompt), _twoFactorForm);
     _prompt->setAlignment(Qt::AlignLeft);
-    _code = new LmTextField({.label = text(lmtext::kCodeLabel),
-                             .action = FieldAction::done,
-                             .validator = &checkLoginCode,
-                             .onSubmitted = [this](const QString &) { _verifyCode(); },
-                             .leadingGlyph = &accountglyphs::shieldCheck()},
-                            _twoFactorForm);
+    _code = new TextFormField({.label = text(lmtext::kCodeLabel),
+                               .action = FieldAction::done,
+                               .validator = &checkLoginCode,
+                               .onSubmitted = [this](const QString &) { _verifyCode(); },
+                               .leadingGlyph = &accountglyphs::shieldCheck()},
+                              _twoFactorForm, lmTextInput);
     _code->setObjectName(QStringLiteral("lmLoginCode"));
     codeLayout->addWidget(_prompt);
     codeLayout->addWidget(_code);

@@ -1,8 +1,10 @@
 #pragma once
 
-// The account portal's own palette and text styles. Every colour is read by
-// role from the look when a widget paints, so a theme change is one repaint.
+// The account portal's own palette and text styles, and the style its text
+// fields take. Every colour is read by role from the look when a widget
+// paints, so a theme change is one repaint.
 
+#include "app/widgets/style/text_input_style.h"
 #include "platform/ui/look/look.h"
 #include "platform/ui/look/text_style.h"
 
@@ -41,3 +43,13 @@ inline const QColor kLmRed{0xFF, 0x3B, 0x30};
                                            std::optional<QColor> color = {});
 // Semibold counters with tabular figures.
 [[nodiscard]] ui::TextStyle lmDigitStyle(const ui::Look &look, double size, std::optional<QColor> color = {});
+
+// The portal's look of the kit's text fields: filled with the portal's fill,
+// corners of 14 and no side at rest; a side of 1.4 in the accent when
+// focused, of 1.2 in red with an error (1.4 when also focused); the label in
+// the caption style of 14, a 20 px leading glyph in the secondary label
+// colour, the text 16 from the top and bottom edges and the check's message
+// under it in red.
+//
+//   auto *email = new TextFormField({.label = ..., .leadingGlyph = ...}, parent, lmTextInput);
+extern const TextInputStyle lmTextInput;

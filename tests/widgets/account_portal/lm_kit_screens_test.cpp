@@ -9,7 +9,6 @@
 #include "app/widgets/account_portal/lm_loading_page.h"
 #include "app/widgets/account_portal/lm_pill.h"
 #include "app/widgets/account_portal/lm_style.h"
-#include "app/widgets/account_portal/lm_text_field.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/inputs/input.h"
@@ -171,9 +170,9 @@ TEST(LmAccountCardTest, TheButtonsReachTheirIntents)
 struct FieldPanel
 {
     QWidget *panel = nullptr;
-    LmTextField *restEmpty = nullptr;
-    LmTextField *rest = nullptr;
-    LmTextField *focused = nullptr;
+    TextFormField *restEmpty = nullptr;
+    TextFormField *rest = nullptr;
+    TextFormField *focused = nullptr;
     SecretTextFormField *error = nullptr;
 };
 
@@ -187,12 +186,15 @@ FieldPanel fieldPanel()
     const auto required = [](const QString &text) {
         return text.isEmpty() ? std::optional<QString>(QStringLiteral("请输入密码")) : std::nullopt;
     };
-    f.restEmpty = new LmTextField({.label = QStringLiteral("邮箱"), .leadingGlyph = &accountglyphs::envelope()});
-    f.rest = new LmTextField(
-        {.text = QStringLiteral("a@b.c"), .label = QStringLiteral("邮箱"), .leadingGlyph = &accountglyphs::envelope()});
-    f.focused = new LmTextField({.text = QStringLiteral("123456"),
-                                 .label = QStringLiteral("两步验证码"),
-                                 .leadingGlyph = &accountglyphs::shieldCheck()});
+    f.restEmpty = new TextFormField({.label = QStringLiteral("邮箱"), .leadingGlyph = &accountglyphs::envelope()},
+                                    nullptr, lmTextInput);
+    f.rest = new TextFormField(
+        {.text = QStringLiteral("a@b.c"), .label = QStringLiteral("邮箱"), .leadingGlyph = &accountglyphs::envelope()},
+        nullptr, lmTextInput);
+    f.focused = new TextFormField({.text = QStringLiteral("123456"),
+                                   .label = QStringLiteral("两步验证码"),
+                                   .leadingGlyph = &accountglyphs::shieldCheck()},
+                                  nullptr, lmTextInput);
     f.error = new SecretTextFormField(
         {.label = QStringLiteral("密码"), .validator = required, .leadingGlyph = &accountglyphs::padlock()}, nullptr,
         lmTextInput);
@@ -202,7 +204,7 @@ FieldPanel fieldPanel()
     return f;
 }
 
-TEST(LmTextFieldScreens, AtRestFocusedAndInError)
+TEST(PortalTextFieldScreens, AtRestFocusedAndInError)
 {
     ScreenScene scene("account_portal");
     for (const int width : {400, 1000}) {
@@ -223,7 +225,7 @@ TEST(LmTextFieldScreens, AtRestFocusedAndInError)
 
 // The colour on the middle of a field's left edge, just inside the box (the
 // side lies there when it has one), and the fill beside it.
-TEST(LmTextFieldScreens, EachStateShowsItsSideAndTheErrorItsMessageInRed)
+TEST(PortalTextFieldScreens, EachStateShowsItsSideAndTheErrorItsMessageInRed)
 {
     ScreenScene scene("account_portal");
     FieldPanel f = fieldPanel();
