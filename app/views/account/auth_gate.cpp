@@ -4,7 +4,8 @@
 #include "app/actions/lm_account.h"
 #include "app/actions/lm_simple_mode.h"
 #include "app/actions/shell_action.h"
-#include "app/widgets/account_portal/lm_loading_page.h"
+#include "app/widgets/boxes/surface_box.h"
+#include "app/widgets/feedback/loading.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
@@ -92,9 +93,13 @@ void LmAuthGate::_apply()
         _navigator = _program(this);
         next = _navigator;
         break;
-    case GateShows::loading:
-        next = new LmLoadingPage(this);
+    case GateShows::loading: {
+        // The spinner, which centres itself in the page, on the surface.
+        auto *page = new SurfaceBox({.role = &colour::ColorScheme::surface}, this);
+        page->setChild(new CommonCircleLoading);
+        next = page;
         break;
+    }
     case GateShows::login:
         next = _login ? _login(this) : new QWidget(this);
         break;

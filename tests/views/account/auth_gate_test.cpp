@@ -1,13 +1,17 @@
 // The sign-in gate over a container whose sign-in state the test sets: what
 // it shows, that leaving the program drops the navigator with everything on
-// it, and that a stored sign-in never builds the login page.
+// it, that a stored sign-in never builds the login page, and the spinner
+// page as the user sees it.
 
 #include "app/views/account/auth_gate.h"
 
 #include "app/models/account_portal.h"
 #include "app/actions/lm_account.h"
 #include "app/providers/settings_cells.h"
-#include "app/widgets/account_portal/lm_loading_page.h"
+#include "app/widgets/boxes/surface_box.h"
+#include "app/widgets/feedback/loading.h"
+
+#include "tests/support/screen_scene.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/route/navigator.h"
@@ -130,10 +134,27 @@ TEST(AuthGateTest, AStoredSignInReplacesTheSpinnerWithoutBuildingTheLoginPage)
     f.setStage(LmAuthStage::initializing);
     f.loginsBuilt = 0;
     EXPECT_EQ(f.gate->shows(), GateShows::loading);
-    EXPECT_NE(dynamic_cast<LmLoadingPage *>(f.gate->current()), nullptr);
+    const auto *page = dynamic_cast<SurfaceBox *>(f.gate->current());
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<CommonCircleLoading *>(page->child()), nullptr);
     f.setStage(LmAuthStage::loggedIn);
     EXPECT_EQ(f.gate->shows(), GateShows::program);
     EXPECT_EQ(f.loginsBuilt, 0);
+}
+
+// The spinner page the gate shows while the stored account loads, light
+// and dark.
+TEST(AuthGateTest, TheSpinnerPage)
+{
+    GateFixture f(account(true, LmAuthStage::loggedOut));
+    f.setStage(LmAuthStage::initializing);
+    ASSERT_EQ(f.gate->shows(), GateShows::loading);
+    // Declared after the fixture, the scene takes the gate with it first.
+    ScreenScene scene("account");
+    scene.mount(f.gate.release(), QSize(400, 600));
+    scene.expectLooksLike(QStringLiteral("gate-spinner"));
+    scene.setBrightness(colour::Brightness::dark);
+    scene.expectLooksLike(QStringLiteral("gate-spinner-dark"));
 }
 
 TEST(AuthGateTest, BeforeTheTermsAreAgreedTheProgramShows)

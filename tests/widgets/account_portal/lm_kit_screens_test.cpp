@@ -6,7 +6,6 @@
 #include "app/widgets/account_portal/lm_account_card.h"
 #include "app/widgets/account_portal/lm_buttons.h"
 #include "app/widgets/account_portal/lm_card.h"
-#include "app/widgets/account_portal/lm_loading_page.h"
 #include "app/widgets/account_portal/lm_pill.h"
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/buttons/buttons.h"
@@ -77,15 +76,6 @@ TEST(LmKitScreens, TheKitPiecesOnACard)
             scene.expectLooksLike(QStringLiteral("kit-%1%2").arg(width).arg(dark ? "-dark" : ""));
         }
     }
-}
-
-TEST(LmKitScreens, TheGatesSpinnerPage)
-{
-    ScreenScene scene("account");
-    scene.mount(new LmLoadingPage, QSize(400, 600));
-    scene.expectLooksLike(QStringLiteral("gate-spinner"));
-    scene.setBrightness(colour::Brightness::dark);
-    scene.expectLooksLike(QStringLiteral("gate-spinner-dark"));
 }
 
 LmAccountPlanContent planOf(const QString &status, bool active, bool canSwitch)
