@@ -3,13 +3,6 @@
 #include "app/widgets/account_portal/lm_style.h"
 #include "app/widgets/style/account_portal_style.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-
-#include <cmath>
-
-namespace lmbuttons {
-
 namespace {
 
 constexpr double kLabelSize = 15;
@@ -17,89 +10,38 @@ constexpr double kTonalSide = 16;
 
 } // namespace
 
-class Face final : public ui::View
+ButtonStyle lmButtonStyle(const ui::Look &look, ButtonKind kind, double height)
 {
-public:
-    Face(bool filled, QString label, double height, QWidget *parent)
-        : View(parent)
-        , _filled(filled)
-        , _label(std::move(label))
-        , _height(height)
-    {
-    }
-
-    void setLabel(const QString &label)
-    {
-        _label = label;
-        updateGeometry();
-        update();
-    }
-    [[nodiscard]] const QString &label() const { return _label; }
-
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(labelStyle().font(look().textScale()));
-        const double side = _filled ? defaultLmStyle.controlRadius : kTonalSide;
-        return {int(std::ceil(metrics.horizontalAdvance(_label) + 2 * side)), int(_height)};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-    [[nodiscard]] int heightForWidth(int) const override { return int(_height); }
-
-protected:
-    void lookChanged() override { updateGeometry(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_filled ? lmAccent(look()) : lmFill(look()));
-        const double radius = defaultLmStyle.controlRadius;
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        const ui::TextStyle style = labelStyle();
-        painter.setFont(style.font(look().textScale()));
-        painter.setPen(style.color.value_or(Qt::white));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, _label);
-    }
-
-private:
-    [[nodiscard]] ui::TextStyle labelStyle() const
-    {
-        return lmTitleStyle(look(), kLabelSize, _filled ? QColor(Qt::white) : lmAccent(look()));
-    }
-
-    bool _filled;
-    QString _label;
-    double _height;
-};
-
-} // namespace lmbuttons
-
-LmButton::LmButton(Tone tone, const QString &label, double height, QWidget *parent)
-    : LmPressable(parent)
-    , _face(new lmbuttons::Face(tone == Tone::filled, label, height, nullptr))
-{
-    setChild(_face);
-    setPressedScale(defaultLmStyle.pressedScale);
-    setAccessibleLabel(label);
+    const bool filled = kind != ButtonKind::tonal;
+    const double side = filled ? defaultLmStyle.controlRadius : kTonalSide;
+    const double radius = defaultLmStyle.controlRadius;
+    const QColor label = filled ? QColor(Qt::white) : lmAccent(look);
+    return ButtonStyle{.background = filled ? lmAccent(look) : lmFill(look),
+                       .foreground = label,
+                       .overlay = QColor(Qt::transparent),
+                       .side = ui::BorderSide::none(),
+                       .shape = ui::BorderRadius{radius, radius, radius, radius},
+                       .corners = ButtonCorners::circular,
+                       .padding = QMarginsF(side, 0, side, 0),
+                       .minimumSize = QSizeF(0, height),
+                       .tapTarget = TapTarget::shrinkWrap,
+                       .textStyle = lmTitleStyle(look, kLabelSize, label)};
 }
 
-void LmButton::setLabel(const QString &label)
+LmButton::LmButton(ButtonKind kind, const QString &label, double height, QWidget *parent)
+    : Button(kind, parent)
+    , _height(height)
+    , _press(this)
 {
-    _face->setLabel(label);
-    setAccessibleLabel(label);
+    // It stretches as the portal's layouts ask, at its own height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setLabel(label);
+    setStyle(lmButtonStyle(look(), kind, height));
+    _press.setTarget(this);
+    connect(this, &ui::Control::stateChanged, this, [this] { _press.follow(state().pressed); });
 }
 
-QString LmButton::label() const
+void LmButton::lookChanged()
 {
-    return _face->label();
-}
-
-LmFilledButton::LmFilledButton(const QString &label, double height, QWidget *parent)
-    : LmButton(Tone::filled, label, height, parent)
-{
-}
-
-LmTonalButton::LmTonalButton(const QString &label, double height, QWidget *parent)
-    : LmButton(Tone::tonal, label, height, parent)
-{
+    setStyle(lmButtonStyle(look(), kind(), _height));
 }

@@ -1,41 +1,36 @@
 #pragma once
 
-// The account portal's two buttons, each in an LmPressable at 0.97:
-// - LmFilledButton: a box of the given height, radius 14, in `lmAccent`,
-//   its label centred in the title style of size 15, white;
-// - LmTonalButton: the same box in `lmFill` with 16 of space at the sides,
-//   the label in `lmAccent`.
-// The label is the accessible name; without a tap action the button takes
-// no press.
+// The account portal's buttons: the kit's filled and tonal buttons in the
+// portal's look (`lmButtonStyle`), shrinking to 0.97 under a held press.
+// - filled: a box of the given height with circular corners of radius 14,
+//   in `lmAccent`, its label centred in the title style of size 15, white;
+// - tonal: the same box in `lmFill` with 16 of space at the sides, the
+//   label in `lmAccent`.
+// The label is the accessible name; without `onPressed` the button takes
+// no press and looks the same.
+//
+//   auto *renew = new LmButton(ButtonKind::filled, text(lmtext::kRenew), 44, parent);
+//   renew->setOnPressed([=] { onRenew(); });
 
 #include "app/widgets/account_portal/lm_pressable.h"
+#include "app/widgets/buttons/buttons.h"
 
-namespace lmbuttons {
-class Face;
-} // namespace lmbuttons
+// The portal's look of the kit's `kind` (filled or tonal) button of
+// `height` in `look`, the same in every state.
+[[nodiscard]] ButtonStyle lmButtonStyle(const ui::Look &look, ButtonKind kind, double height);
 
-class LmButton : public LmPressable
+class LmButton final : public Button
 {
 public:
-    void setLabel(const QString &label);
-    [[nodiscard]] QString label() const;
+    LmButton(ButtonKind kind, const QString &label, double height, QWidget *parent = nullptr);
+
+    // The scale painted now.
+    [[nodiscard]] double scale() const { return _press.scale(); }
 
 protected:
-    enum class Tone { filled, tonal };
-    LmButton(Tone tone, const QString &label, double height, QWidget *parent);
+    void lookChanged() override;
 
 private:
-    lmbuttons::Face *_face;
-};
-
-class LmFilledButton final : public LmButton
-{
-public:
-    LmFilledButton(const QString &label, double height, QWidget *parent = nullptr);
-};
-
-class LmTonalButton final : public LmButton
-{
-public:
-    LmTonalButton(const QString &label, double height, QWidget *parent = nullptr);
+    double _height;
+    LmPressScale _press;
 };

@@ -123,9 +123,9 @@ LmPlanCard::LmPlanCard(QWidget *parent)
     _emptyText->setMaxLines(4);
     empty->addWidget(_emptyText);
     empty->addSpacing(int(lmplancard::S.planGap));
-    _buy = new LmFilledButton(text(lmtext::kBuyPlan), lmplancard::S.buttonHeight, _empty);
+    _buy = new LmButton(ButtonKind::filled, text(lmtext::kBuyPlan), lmplancard::S.buttonHeight, _empty);
     _buy->setObjectName(QStringLiteral("lmPlanBuy"));
-    _buy->setOnTap([this] { call(onBuy); });
+    _buy->setOnPressed([this] { call(onBuy); });
     empty->addWidget(_buy);
     column->addWidget(_empty);
 
@@ -173,12 +173,12 @@ LmPlanCard::LmPlanCard(QWidget *parent)
     plan->addSpacing(int(lmplancard::S.buttonsGap));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(int(lmplancard::S.buttonSpacing));
-    _renew = new LmFilledButton(text(lmtext::kRenew), lmplancard::S.buttonHeight, _plan);
+    _renew = new LmButton(ButtonKind::filled, text(lmtext::kRenew), lmplancard::S.buttonHeight, _plan);
     _renew->setObjectName(QStringLiteral("lmPlanRenew"));
-    _renew->setOnTap([this] { call(onRenew); });
-    _switch = new LmTonalButton(text(lmtext::kSwitchPlan), lmplancard::S.buttonHeight, _plan);
+    _renew->setOnPressed([this] { call(onRenew); });
+    _switch = new LmButton(ButtonKind::tonal, text(lmtext::kSwitchPlan), lmplancard::S.buttonHeight, _plan);
     _switch->setObjectName(QStringLiteral("lmPlanSwitch"));
-    _switch->setOnTap([this] { call(onSwitch); });
+    _switch->setOnPressed([this] { call(onSwitch); });
     buttons->addWidget(_renew, 1);
     buttons->addWidget(_switch, 0);
     plan->addLayout(buttons);

@@ -18,11 +18,10 @@
 
 class CommonCircleLoading;
 class LmCard;
-class LmFilledButton;
+class LmButton;
 class LmPill;
 class LmPressable;
 class LmText;
-class LmTonalButton;
 
 namespace lmplancard {
 class UsageBar;
@@ -48,9 +47,9 @@ public:
     [[nodiscard]] LmPill *pill() const { return _pill; }
     // The bar's fill, 0..1 as painted.
     [[nodiscard]] double barFraction() const;
-    [[nodiscard]] LmTonalButton *switchButton() const { return _switch; }
-    [[nodiscard]] LmFilledButton *renewButton() const { return _renew; }
-    [[nodiscard]] LmFilledButton *buyButton() const { return _buy; }
+    [[nodiscard]] LmButton *switchButton() const { return _switch; }
+    [[nodiscard]] LmButton *renewButton() const { return _renew; }
+    [[nodiscard]] LmButton *buyButton() const { return _buy; }
 
 protected:
     void lookChanged() override;
@@ -70,7 +69,7 @@ private:
     CommonCircleLoading *_spinner;
     QWidget *_empty;
     LmText *_emptyText;
-    LmFilledButton *_buy;
+    LmButton *_buy;
     QWidget *_plan;
     LmText *_name;
     LmPill *_pill;
@@ -78,6 +77,6 @@ private:
     lmplancard::UsageBar *_bar;
     LmText *_used;
     LmText *_expiry;
-    LmFilledButton *_renew;
-    LmTonalButton *_switch;
+    LmButton *_renew;
+    LmButton *_switch;
 };

@@ -10,16 +10,64 @@
 
 #include <QMouseEvent>
 
+LmPressScale::LmPressScale(QWidget *owner)
+    : _owner(owner)
+    , _pressedScale(defaultLmStyle.pressedScale)
+{
+}
+
+LmPressScale::~LmPressScale() = default;
+
+void LmPressScale::setTarget(QWidget *target)
+{
+    _paintScale.reset();
+    if (!target)
+        return;
+    _paintScale = std::make_unique<PaintScale>(target);
+    _paintScale->setScale(scale());
+}
+
+double LmPressScale::scale() const
+{
+    if (!_controller)
+        return _to;
+    return _from + (_to - _from) * kitcurves::easeOut()(_controller->value());
+}
+
+void LmPressScale::follow(bool held)
+{
+    const double target = held ? _pressedScale : 1.0;
+    if (target == _to)
+        return;
+    if (!_controller) {
+        _controller =
+            std::make_unique<ui::AnimationController>(ui::FrameTicker::of(_owner), defaultLmStyle.pressDuration);
+        QObject::connect(_controller.get(), &ui::Animation::valueChanged, _owner, [this] { apply(); });
+    }
+    _from = scale();
+    _to = target;
+    _controller->setValue(0);
+    _controller->forward();
+    apply();
+}
+
+void LmPressScale::apply()
+{
+    if (_paintScale)
+        _paintScale->setScale(scale());
+}
+
 LmPressable::LmPressable(QWidget *parent)
     : Control(parent)
-    , _pressedScale(defaultLmStyle.pressedScale)
+    , _press(this)
 {
     KitAccessibility::installKitInterfaces();
     setActive(false);
     // Until it is given a tap it reads as what it shows, not as a button
     // without a name (a card around other controls).
     KitAccessibility::setRole(this, QAccessible::Client);
-    connect(this, &ui::Control::stateChanged, this, [this] { follow(); });
+    connect(this, &ui::Control::stateChanged, this,
+            [this] { _press.follow(state().pressed && !_cancelled); });
 }
 
 LmPressable::~LmPressable() = default;
@@ -28,7 +76,7 @@ void LmPressable::setChild(QWidget *child)
 {
     if (child == _child)
         return;
-    _paintScale.reset();
+    _press.setTarget(nullptr);
     delete _child.data();
     _child = child;
     if (!child)
@@ -38,8 +86,7 @@ void LmPressable::setChild(QWidget *child)
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
     child->setGeometry(rect());
     child->show();
-    _paintScale = std::make_unique<PaintScale>(child);
-    _paintScale->setScale(scale());
+    _press.setTarget(child);
     updateGeometry();
 }
 
@@ -50,35 +97,6 @@ void LmPressable::setOnTap(std::function<void()> onTap)
     // A pressable that taps reads as a button; one that does not, as what
     // it shows.
     KitAccessibility::setRole(this, _onTap ? QAccessible::Button : QAccessible::Client);
-}
-
-double LmPressable::scale() const
-{
-    if (!_controller)
-        return _to;
-    return _from + (_to - _from) * kitcurves::easeOut()(_controller->value());
-}
-
-void LmPressable::follow()
-{
-    const double target = state().pressed && !_cancelled ? _pressedScale : 1.0;
-    if (target == _to)
-        return;
-    if (!_controller) {
-        _controller = std::make_unique<ui::AnimationController>(ui::FrameTicker::of(this), defaultLmStyle.pressDuration);
-        connect(_controller.get(), &ui::Animation::valueChanged, this, [this] { applyScale(); });
-    }
-    _from = scale();
-    _to = target;
-    _controller->setValue(0);
-    _controller->forward();
-    applyScale();
-}
-
-void LmPressable::applyScale()
-{
-    if (_paintScale)
-        _paintScale->setScale(scale());
 }
 
 void LmPressable::activate()

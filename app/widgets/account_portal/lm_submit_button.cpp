@@ -52,7 +52,7 @@ private:
 
 LmSubmitButton::LmSubmitButton(const QString &label, QWidget *parent)
     : View(parent)
-    , _button(new LmFilledButton(label, lmsubmit::kHeight, this))
+    , _button(new LmButton(ButtonKind::filled, label, lmsubmit::kHeight, this))
     , _busyBox(new lmsubmit::BusyBox(this))
 {
     _busyBox->hide();
@@ -62,7 +62,7 @@ LmSubmitButton::~LmSubmitButton() = default;
 
 void LmSubmitButton::setOnTap(std::function<void()> onTap)
 {
-    _button->setOnTap(std::move(onTap));
+    _button->setOnPressed(std::move(onTap));
 }
 
 void LmSubmitButton::setBusy(bool busy)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The login page's submit: an LmFilledButton of height 48, or, while busy,
+// The login page's submit: a filled LmButton of height 48, or, while busy,
 // a 48-high box of radius 14 in the accent at 60 % holding a small white
 // spinner, which takes no press.
 
@@ -9,7 +9,7 @@
 #include <functional>
 
 class CommonCircleLoading;
-class LmFilledButton;
+class LmButton;
 
 namespace lmsubmit {
 class BusyBox;
@@ -24,7 +24,7 @@ public:
     void setOnTap(std::function<void()> onTap);
     void setBusy(bool busy);
     [[nodiscard]] bool isBusy() const { return _busy; }
-    [[nodiscard]] LmFilledButton *button() const { return _button; }
+    [[nodiscard]] LmButton *button() const { return _button; }
     // A press as a user's, ignored while busy.
     void click();
 
@@ -35,7 +35,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    LmFilledButton *_button;
+    LmButton *_button;
     lmsubmit::BusyBox *_busyBox;
     bool _busy = false;
 };

@@ -20,8 +20,10 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -271,18 +273,61 @@ void Button::paintLabel(QPainter &painter, const ResolvedButtonStyle &style, con
     painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
+namespace {
+
+// `rect` with circular corners of `radius`, each at most half the shorter
+// side.
+QPainterPath circularPath(const QRectF &rect, const ui::BorderRadius &radius)
+{
+    const double limit = std::min(rect.width(), rect.height()) / 2;
+    const auto d = [limit](double r) { return 2 * std::clamp(r, 0.0, limit); };
+    QPainterPath path;
+    if (radius.topLeft == radius.topRight && radius.topLeft == radius.bottomLeft
+        && radius.topLeft == radius.bottomRight) {
+        path.addRoundedRect(rect, d(radius.topLeft) / 2, d(radius.topLeft) / 2);
+        return path;
+    }
+    const double tl = d(radius.topLeft);
+    const double tr = d(radius.topRight);
+    const double bl = d(radius.bottomLeft);
+    const double br = d(radius.bottomRight);
+    path.arcMoveTo(QRectF(rect.left(), rect.top(), tl, tl), 90);
+    path.arcTo(QRectF(rect.right() - tr, rect.top(), tr, tr), 90, -90);
+    path.arcTo(QRectF(rect.right() - br, rect.bottom() - br, br, br), 0, -90);
+    path.arcTo(QRectF(rect.left(), rect.bottom() - bl, bl, bl), 270, -90);
+    path.arcTo(QRectF(rect.left(), rect.top(), tl, tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
 void Button::paintEvent(QPaintEvent *)
 {
     const ResolvedButtonStyle style = resolved();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = surfaceRect();
-    const ui::AppShape shape(style.shape, style.side);
-    if (style.background.alpha() > 0)
-        shape.fill(painter, surface, style.background);
-    if (style.overlay.alpha() > 0)
-        shape.fill(painter, surface, style.overlay);
-    shape.paint(painter, surface);
+    if (style.corners == ButtonCorners::circular) {
+        const QPainterPath outline = circularPath(surface, style.shape);
+        if (style.background.alpha() > 0)
+            painter.fillPath(outline, style.background);
+        if (style.overlay.alpha() > 0)
+            painter.fillPath(outline, style.overlay);
+        if (style.side.paints()) {
+            // The side's stroke lies inside the surface.
+            const double half = style.side.width / 2;
+            painter.strokePath(circularPath(surface.adjusted(half, half, -half, -half), style.shape),
+                               QPen(style.side.color, style.side.width));
+        }
+    } else {
+        const ui::AppShape shape(style.shape, style.side);
+        if (style.background.alpha() > 0)
+            shape.fill(painter, surface, style.background);
+        if (style.overlay.alpha() > 0)
+            shape.fill(painter, surface, style.overlay);
+        shape.paint(painter, surface);
+    }
     paintLabel(painter, style, contentRect(style));
 }
 

@@ -40,6 +40,7 @@ ButtonStyle ButtonStyle::over(const ButtonStyle &under) const
     merged.overlay = overlay.over(under.overlay);
     merged.side = side.over(under.side);
     merged.shape = shape.over(under.shape);
+    merged.corners = corners.over(under.corners);
     merged.padding = padding.over(under.padding);
     merged.minimumSize = minimumSize.over(under.minimumSize);
     merged.fixedSize = fixedSize.over(under.fixedSize);
@@ -139,6 +140,7 @@ ResolvedButtonStyle resolveButtonStyle(const ButtonStyle &style, WidgetStates s)
     r.overlay = style.overlay.resolve(s).value_or(Qt::transparent);
     r.side = style.side.resolve(s).value_or(ui::BorderSide::none());
     r.shape = style.shape.resolve(s).value_or(ui::BorderRadius{});
+    r.corners = style.corners.resolve(s).value_or(ButtonCorners::smooth);
     r.padding = style.padding.resolve(s).value_or(QMarginsF());
     r.minimumSize = style.minimumSize.resolve(s).value_or(QSizeF());
     r.fixedSize = style.fixedSize.resolve(s);

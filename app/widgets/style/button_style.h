@@ -37,6 +37,10 @@ enum class TapTarget { padded, shrinkWrap };
 
 inline constexpr double kMinTapTarget = 48;
 
+// The curve of the surface's corners: the kit's smooth corners, or plain
+// circular arcs of the shape's radii.
+enum class ButtonCorners { smooth, circular };
+
 struct ButtonStyle
 {
     template <class T>
@@ -50,6 +54,7 @@ struct ButtonStyle
     P<QColor> overlay;
     P<ui::BorderSide> side;
     P<ui::BorderRadius> shape;
+    P<ButtonCorners> corners;
     P<QMarginsF> padding;
     P<QSizeF> minimumSize;
     P<QSizeF> fixedSize;
@@ -77,6 +82,7 @@ struct ResolvedButtonStyle
     QColor overlay = Qt::transparent;
     ui::BorderSide side = ui::BorderSide::none();
     ui::BorderRadius shape;
+    ButtonCorners corners = ButtonCorners::smooth;
     QMarginsF padding;
     QSizeF minimumSize;
     std::optional<QSizeF> fixedSize;

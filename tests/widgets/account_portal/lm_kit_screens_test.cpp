@@ -54,11 +54,11 @@ QWidget *kitPanel(const ui::Look &look)
     badges->addWidget(new LmPill(QStringLiteral("128 ms"), lmDelayColor(look, 128)), 0, Qt::AlignVCenter);
     badges->addStretch(1);
     column->addLayout(badges);
-    auto *filled = new LmFilledButton(QStringLiteral("登录"), 48);
-    filled->setOnTap([] {});
+    auto *filled = new LmButton(ButtonKind::filled, QStringLiteral("登录"), 48);
+    filled->setOnPressed([] {});
     column->addWidget(filled);
-    auto *tonal = new LmTonalButton(QStringLiteral("切换套餐"), 44);
-    tonal->setOnTap([] {});
+    auto *tonal = new LmButton(ButtonKind::tonal, QStringLiteral("切换套餐"), 44);
+    tonal->setOnPressed([] {});
     column->addWidget(tonal, 0, Qt::AlignLeft);
     outer->addWidget(new LmCard(inner, QMarginsF(20, 20, 20, 20)));
     outer->addStretch(1);

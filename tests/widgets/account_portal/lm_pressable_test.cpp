@@ -1,6 +1,7 @@
 // The account portal's press feedback on the test clock: the scale follows a
 // held press over 120 ms, a release inside taps, a drag out cancels, a card
-// without a tap never shrinks, and the keyboard taps a focused pressable.
+// without a tap never shrinks, the keyboard taps a focused pressable, and the
+// portal's buttons shrink the same.
 
 #include "app/widgets/account_portal/lm_buttons.h"
 #include "app/widgets/account_portal/lm_card.h"
@@ -120,18 +121,37 @@ TEST(LmCardTest, OnlyACardWithATapShrinksUnderAPress)
     }
 }
 
-TEST(LmButtonTest, TheLabelNamesTheButtonAndItsPressTaps)
+// The kit's button in the portal's look keeps the portal's press: named by
+// its label, at the given height, shrinking to 0.97 under a held press and
+// tapping once on release; without a tap it takes no press and paints as
+// it does with one.
+TEST(LmButtonTest, TheLabelNamesTheButtonAndAHeldPressShrinksItAndTaps)
 {
-    MotionScene scene;
-    auto *button = new LmFilledButton(QStringLiteral("登录"), 48, &scene.window);
+    MotionScene scene(ui::FrameTime(1000));
+    auto *button = new LmButton(ButtonKind::filled, QStringLiteral("登录"), 48, &scene.window);
     int taps = 0;
-    button->setOnTap([&taps] { ++taps; });
+    button->setOnPressed([&taps] { ++taps; });
     button->setGeometry(0, 0, 200, 48);
     scene.window.show();
     EXPECT_EQ(button->sizeHint().height(), 48);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("登录"));
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(100, 24));
+    scene.advance(1ms);
+    scene.advance(120ms);
+    EXPECT_DOUBLE_EQ(button->scale(), 0.97);
+    EXPECT_EQ(taps, 0);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 24));
+    scene.advance(1ms);
+    scene.advance(120ms);
+    EXPECT_DOUBLE_EQ(button->scale(), 1.0);
+    EXPECT_EQ(taps, 1);
+
+    const QImage tapping = button->grab().toImage();
+    button->setOnPressed({});
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(100, 24));
     EXPECT_EQ(taps, 1);
+    EXPECT_EQ(button->grab().toImage(), tapping) << "without a tap the button looks the same";
 }
 
 } // namespace lmpressabletest
