@@ -3,11 +3,8 @@
 #include "app/icons/glyph_icon.h"
 #include "app/widgets/account_portal/lm_style.h"
 
-#include <QAccessible>
-#include <QFontMetricsF>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,9 +16,10 @@ constexpr double kTint = 0.12;
 constexpr double kIconShare = 0.52;
 constexpr double kRadiusDivisor = 2.6;
 
-ui::TextStyle pillStyle(const ui::Look &look, const QColor &color)
+// The label's colour is the pill's own.
+ui::TextStyle pillStyle(const ui::Look &look)
 {
-    return lmCaptionStyle(look, kPillText, 600, color);
+    return lmCaptionStyle(look, kPillText, 600);
 }
 
 QColor tinted(QColor color)
@@ -32,52 +30,15 @@ QColor tinted(QColor color)
 
 } // namespace
 
-LmPill::LmPill(QString text, QColor color, QWidget *parent)
-    : View(parent)
-    , _text(std::move(text))
-    , _color(std::move(color))
-{
-    setAccessibleName(_text);
-}
+const ChipStyle lmPill{.horizontalPadding = kPillSide,
+                       .verticalPadding = kPillEnd,
+                       .labelStyle = &pillStyle,
+                       .fullyRounded = true,
+                       .lineCentred = true};
 
-void LmPill::setText(const QString &text)
+TonalChipContent lmPillContent(const QString &text, const QColor &color)
 {
-    if (text == _text)
-        return;
-    _text = text;
-    setAccessibleName(_text);
-    updateGeometry();
-    update();
-}
-
-void LmPill::setColor(const QColor &color)
-{
-    if (color == _color)
-        return;
-    _color = color;
-    update();
-}
-
-QSize LmPill::sizeHint() const
-{
-    const ui::TextStyle style = pillStyle(look(), _color);
-    const QFont font = style.font(look().textScale());
-    const QFontMetricsF metrics(font);
-    const double line = std::max(metrics.height(), kPillText * style.height.value_or(1) * look().textScale());
-    return {int(std::ceil(metrics.horizontalAdvance(_text) + 2 * kPillSide)), int(std::ceil(line + 2 * kPillEnd))};
-}
-
-void LmPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tinted(_color));
-    const double radius = height() / 2.0;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    painter.setFont(pillStyle(look(), _color).font(look().textScale()));
-    painter.setPen(_color);
-    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, _text);
+    return {.label = text, .backgroundColor = tinted(color), .foregroundColor = color};
 }
 
 LmRoundIcon::LmRoundIcon(Glyph glyph, QColor color, double size, QWidget *parent)

@@ -138,7 +138,7 @@ LmPlanCard::LmPlanCard(QWidget *parent)
     title->setSpacing(8);
     _name = new LmText([](const ui::Look &l) { return lmTitleStyle(l, 17); }, _plan);
     _name->setObjectName(QStringLiteral("lmPlanName"));
-    _pill = new LmPill(QString(), kLmRed, _plan);
+    _pill = new TonalChip(lmPillContent(QString(), kLmRed), {}, _plan, lmPill);
     _pill->setObjectName(QStringLiteral("lmPlanStatus"));
     title->addWidget(_name, 0, Qt::AlignVCenter);
     title->addWidget(_pill, 0, Qt::AlignVCenter);
@@ -211,7 +211,6 @@ void LmPlanCard::setContent(const LmPlanCardContent &content)
     if (content.plan) {
         const LmPlanContent &plan = *content.plan;
         _name->setText(plan.name);
-        _pill->setText(plan.statusText);
         _remaining->setText(plan.remainingText);
         _bar->setFraction(plan.usedFraction);
         _used->setText(plan.usedText);
@@ -226,5 +225,6 @@ void LmPlanCard::setContent(const LmPlanCardContent &content)
 void LmPlanCard::lookChanged()
 {
     if (_content.plan)
-        _pill->setColor(_content.plan->active ? lmGood(look()) : kLmRed);
+        _pill->setContent(
+            lmPillContent(_content.plan->statusText, _content.plan->active ? lmGood(look()) : kLmRed));
 }

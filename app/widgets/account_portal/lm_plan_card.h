@@ -19,9 +19,9 @@
 class CommonCircleLoading;
 class LmCard;
 class LmButton;
-class LmPill;
 class LmPressable;
 class LmText;
+class TonalChip;
 
 namespace lmplancard {
 class UsageBar;
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] CommonCircleLoading *spinner() const { return _spinner; }
     [[nodiscard]] LmText *emptyText() const { return _emptyText; }
     [[nodiscard]] QWidget *planPart() const { return _plan; }
-    [[nodiscard]] LmPill *pill() const { return _pill; }
+    [[nodiscard]] TonalChip *pill() const { return _pill; }
     // The bar's fill, 0..1 as painted.
     [[nodiscard]] double barFraction() const;
     [[nodiscard]] LmButton *switchButton() const { return _switch; }
@@ -72,7 +72,7 @@ private:
     LmButton *_buy;
     QWidget *_plan;
     LmText *_name;
-    LmPill *_pill;
+    TonalChip *_pill;
     LmText *_remaining;
     lmplancard::UsageBar *_bar;
     LmText *_used;

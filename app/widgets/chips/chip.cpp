@@ -22,10 +22,19 @@ using colour::ColorScheme;
 
 namespace {
 
+ui::TextStyle chipLabelStyle(const ui::Look &look, const ChipStyle &st)
+{
+    return st.labelStyle ? st.labelStyle(look) : look.textTheme().labelMedium;
+}
+
+double labelWidth(const ui::Look &look, const QString &text, const ui::TextStyle &style)
+{
+    return look.measure().computeTextSize({.text = text, .style = style, .maxLines = 1}).width();
+}
+
 double labelWidth(const ui::Look &look, const QString &text)
 {
-    return look.measure().computeTextSize({.text = text, .style = look.textTheme().labelMedium, .maxLines = 1})
-        .width();
+    return labelWidth(look, text, look.textTheme().labelMedium);
 }
 
 // A chip's label line: label medium in `color`.
@@ -89,12 +98,12 @@ void TonalChip::setContent(TonalChipContent content)
 
 double TonalChip::widthOf(const ui::Look &look, const QString &label, const ChipStyle &st)
 {
-    return labelWidth(look, label) + 2 * st.horizontalPadding;
+    return labelWidth(look, label, chipLabelStyle(look, st)) + 2 * st.horizontalPadding;
 }
 
 double TonalChip::heightOf(const ui::Look &look, const ChipStyle &st)
 {
-    return lineHeightOf(look.textTheme().labelMedium, look.textScale()) + 2 * st.verticalPadding;
+    return lineHeightOf(chipLabelStyle(look, st), look.textScale()) + 2 * st.verticalPadding;
 }
 
 QSize TonalChip::sizeHint() const
@@ -119,15 +128,25 @@ void TonalChip::paint(QPainter &painter, const ui::Look &look, const QRectF &box
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppShape shape = AppShape::all(st.radius);
+    const AppShape shape = AppShape::all(st.fullyRounded ? box.height() / 2 : st.radius);
     shape.fill(painter, box, content.backgroundColor);
     if (!s.disabled() && (s.pressed() || s.focused()))
         shape.fill(painter, box, ColorExtension::opacity10(content.foregroundColor));
     else if (!s.disabled() && s.hovered())
         shape.fill(painter, box, ColorExtension::withAlpha(content.foregroundColor, 0.08));
-    paintChipLabel(painter, look,
-                   box.adjusted(st.horizontalPadding, st.verticalPadding, -st.horizontalPadding, -st.verticalPadding),
-                   content.label, content.foregroundColor, direction);
+    const QRectF label =
+        box.adjusted(st.horizontalPadding, st.verticalPadding, -st.horizontalPadding, -st.verticalPadding);
+    const ui::TextStyle style = chipLabelStyle(look, st);
+    const QFont font = style.font(look.textScale());
+    painter.setPen(content.foregroundColor);
+    if (st.lineCentred) {
+        painter.setFont(font);
+        const QString shown = QFontMetricsF(font).elidedText(content.label, Qt::ElideRight, label.width() + 0.5);
+        painter.drawText(box, int(Qt::AlignCenter | Qt::TextSingleLine), shown);
+    } else {
+        CapCentered::paintLine(painter, label, content.label, font,
+                               CapCentered::capHeightOf(style.fontSize.value_or(12), look.textScale()), direction);
+    }
     painter.restore();
 }
 

@@ -2,8 +2,9 @@
 
 // Small labelled surfaces inside rows and titles.
 //
-// - TonalChip: a tinted label on a radius-8 superellipse; pressable only
-//   with `onPressed`.
+// - TonalChip: a tinted label on a radius-8 superellipse, or in the shape
+//   and label style its style record gives; pressable only with
+//   `onPressed`.
 // - ExpireChip: an expiry date on a pill, in error once the date has passed
 //   (by the kit's wall clock), else in primary, with the "Expiration time"
 //   tooltip.
@@ -12,7 +13,8 @@
 // - CommonChip: a removable keyword with a round close target.
 //
 // One-line chip labels are centred on the band of their capital letters
-// (CapCentered), not on their line box.
+// (CapCentered), not on their line box, unless a tonal chip's style says
+// otherwise.
 
 #include "app/models/glyph_record.h"
 #include "app/widgets/style/chip_style.h"

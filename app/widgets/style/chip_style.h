@@ -4,13 +4,26 @@
 // input chip with its delete mark. Colours are roles read from the look at
 // paint time.
 
+#include "platform/ui/look/text_style.h"
+
 #include <QMarginsF>
+
+namespace ui {
+class Look;
+}
 
 struct ChipStyle
 {
     double horizontalPadding = 0;
     double verticalPadding = 0;
     double radius = 0;
+    // The tonal chip's label style in a look; none: label medium.
+    ui::TextStyle (*labelStyle)(const ui::Look &look) = nullptr;
+    // The tonal chip's ends are half circles (its radius half its height).
+    bool fullyRounded = false;
+    // The tonal chip's label line is centred as a whole, not on the band of
+    // its capitals.
+    bool lineCentred = false;
     // Between the title and the chips of a chip title.
     double titleGap = 0;
     QMarginsF inputPadding;

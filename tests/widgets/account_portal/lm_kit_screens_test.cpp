@@ -49,9 +49,10 @@ QWidget *kitPanel(const ui::Look &look)
     badges->setSpacing(10);
     badges->addWidget(new LmRoundIcon(accountglyphs::accountCircle(), lmAccent(look), 44), 0, Qt::AlignVCenter);
     badges->addWidget(new LmRoundIcon(accountglyphs::accountCircle(), lmGood(look), 30), 0, Qt::AlignVCenter);
-    badges->addWidget(new LmPill(QStringLiteral("生效中"), lmGood(look)), 0, Qt::AlignVCenter);
-    badges->addWidget(new LmPill(QStringLiteral("已暂停"), kLmOrange), 0, Qt::AlignVCenter);
-    badges->addWidget(new LmPill(QStringLiteral("128 ms"), lmDelayColor(look, 128)), 0, Qt::AlignVCenter);
+    for (const auto &[text, colour] : {std::pair{QStringLiteral("生效中"), lmGood(look)},
+                                       std::pair{QStringLiteral("已暂停"), kLmOrange},
+                                       std::pair{QStringLiteral("128 ms"), lmDelayColor(look, 128)}})
+        badges->addWidget(new TonalChip(lmPillContent(text, colour), {}, nullptr, lmPill), 0, Qt::AlignVCenter);
     badges->addStretch(1);
     column->addLayout(badges);
     auto *filled = new LmButton(ButtonKind::filled, QStringLiteral("登录"), 48);
