@@ -128,33 +128,22 @@ QCoro::Task<std::optional<Traffic>> CommonAction::_readTraffic(QCoro::Task<Traff
     co_return std::nullopt;
 }
 
-QCoro::Task<> CommonAction::updateTraffic()
+QCoro::Task<TrafficReading> CommonAction::readTraffic()
 {
-    if (_updatingTraffic)
-        co_return;
-    _updatingTraffic = true;
-    const auto weak = weak_from_this();
-    std::optional<Traffic> current;
-    std::optional<Traffic> total;
+    TrafficReading reading;
     try {
         const bool onlyProxy = _container.read(appSettingProvider).onlyStatisticsProxy;
         CoreController *core = _container.read(coreHandlerProvider);
         // Both calls are under way before either is awaited.
         QCoro::Task<std::optional<Traffic>> currentCall = _readTraffic(core->getTraffic(onlyProxy));
         QCoro::Task<std::optional<Traffic>> totalCall = _readTraffic(core->getTotalTraffic(onlyProxy));
-        current = co_await std::move(currentCall);
-        total = co_await std::move(totalCall);
+        reading.current = co_await std::move(currentCall);
+        reading.total = co_await std::move(totalCall);
     } catch (...) {
         commonPrint().log(QStringLiteral("updateTraffic error: ") + compactError(std::current_exception()),
                           LogLevel::warning);
     }
-    if (!weak.lock())
-        co_return;
-    _updatingTraffic = false;
-    if (current)
-        _container.notifier(trafficsProvider).addTraffic(*current);
-    if (total)
-        _container.notifier(totalTrafficProvider).setValue(*total);
+    co_return reading;
 }
 
 void CommonAction::updateSpeedStatistics()

@@ -1,8 +1,8 @@
 #pragma once
 
 // Commands that several places share: the start/stop toggle, cycling the
-// outbound mode, the traffic poll of the run-time ticker, the speed in the
-// status-bar title, and the update check with its dialog. The release check
+// outbound mode, the traffic reading of the live traffic cell, the speed in
+// the status-bar title, and the update check with its dialog. The release check
 // itself (`checkForUpdate`, `compareVersions`) belongs to the network
 // services.
 
@@ -39,6 +39,16 @@ struct CheckUpdateResultHandleOptions
     bool isUser = false;
 };
 
+// One traffic reading: the speed now and the running totals, each none
+// when its call failed.
+struct TrafficReading
+{
+    std::optional<Traffic> current;
+    std::optional<Traffic> total;
+
+    friend bool operator==(const TrafficReading &, const TrafficReading &) = default;
+};
+
 class CommonAction : public std::enable_shared_from_this<CommonAction>
 {
 public:
@@ -59,9 +69,10 @@ public:
     [[nodiscard]] virtual std::function<void()> toggleRunningCallback();
     // Rule, global, direct, then rule again; the current group stays.
     virtual void updateMode();
-    // One traffic poll; returns at once while the previous one still waits.
-    // Never raises.
-    [[nodiscard]] virtual QCoro::Task<> updateTraffic();
+    // Asks the core for the speed and the totals (both calls under way at
+    // once); a failed call is logged and leaves its part none. Changes no
+    // cell and never raises.
+    [[nodiscard]] virtual QCoro::Task<TrafficReading> readTraffic();
     // Flips whether the status-bar title shows the speed.
     virtual void updateSpeedStatistics();
     [[nodiscard]] virtual std::function<void()> updateSpeedStatisticsCallback();
@@ -95,8 +106,6 @@ private:
     [[nodiscard]] QCoro::Task<> _offerQuietly(std::optional<JsonMap> manifest, CheckUpdateResultHandleOptions options);
 
     cells::ProviderContainer &_container;
-    // A traffic poll waits for the core.
-    bool _updatingTraffic = false;
 };
 
 // Kept alive for the container's life.

@@ -1,5 +1,7 @@
 #include "app/actions/memory_action.h"
 
+#include "app/core/core_method.h"
+#include "app/foundation/text/common_print.h"
 #include "app/foundation/base/message_exception.h"
 #include "app/core/core_controller.h"
 #include "app/core/core_handler_provider.h"
@@ -14,6 +16,7 @@
 const cells::Provider<std::shared_ptr<MemoryAction>> memoryActionProvider{
     "memoryActionProvider", [](cells::Ref &ref) { return std::make_shared<MemoryAction>(ref.container()); },
     cells::Lifetime::keepAlive};
+const cells::NotifierProvider<MemoryPolled> memoryPollProvider{"memoryPollProvider", cells::Lifetime::keepAlive};
 
 QCoro::Task<MemoryReading> MemoryAction::readMemory()
 {
@@ -25,10 +28,31 @@ QCoro::Task<MemoryReading> MemoryAction::readMemory()
     co_return reading;
 }
 
-QCoro::Task<> MemoryAction::releaseCoreMemory()
+QCoro::Task<std::optional<MemoryReading>> MemoryAction::releaseCoreMemory()
 {
     const std::shared_ptr<MemoryAction> self = shared_from_this();
     co_await self->requestCoreGc();
+    std::optional<MemoryReading> after = co_await _container.notifier(memoryPollProvider).readNow();
+    co_return after;
+}
+
+MemoryPolled::MemoryPolled()
+    : Polled<MemoryReading>(
+          PolledOptions<MemoryReading>{.interval = kInterval, .read = [this] { return read(); }, .needsCore = false})
+{
+}
+
+QCoro::Task<std::optional<MemoryReading>> MemoryPolled::read()
+{
+    const std::shared_ptr<MemoryAction> action = ref().read(memoryActionProvider);
+    try {
+        const MemoryReading reading = co_await action->readMemory();
+        co_return reading;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        commonPrint().log(QStringLiteral("updateMemory error: ") + compactError(failure), coreFailureLogLevel(failure));
+    }
+    co_return std::nullopt;
 }
 
 qint64 MemoryAction::appResidentMemory()

@@ -25,7 +25,6 @@
 #include "app/models/profile.h"
 #include "app/models/setup_state.h"
 #include "app/actions/clash_providers_action.h"
-#include "app/actions/common_action.h"
 #include "app/actions/core_action.h"
 #include "app/actions/proxies_action.h"
 #include "app/providers/app_state_cells.h"
@@ -344,7 +343,7 @@ bool SetupAction::_isRunning() const
     return _startTime && *_startTime <= _now();
 }
 
-bool SetupAction::_isTrafficShown() const
+bool SetupAction::_isRunTimeShown() const
 {
     if (_container.read(appVisibleProvider))
         return true;
@@ -355,7 +354,7 @@ bool SetupAction::_isTrafficShown() const
 
 void SetupAction::_syncRuntimeTicker()
 {
-    if (!_startTime || !_isTrafficShown()) {
+    if (!_startTime || !_isRunTimeShown()) {
         _stopRuntimeTicker();
         return;
     }
@@ -380,10 +379,7 @@ void SetupAction::_armRuntimeTicker()
 
 void SetupAction::_refreshRunningState()
 {
-    guarded(QStringLiteral("refresh running state"), [this] {
-        _updateRunTime();
-        cells::spawn(_container.read(commonActionProvider)->updateTraffic(), QStringLiteral("updateTraffic"));
-    });
+    guarded(QStringLiteral("refresh running state"), [this] { _updateRunTime(); });
 }
 
 void SetupAction::_stopRuntimeTicker()

@@ -167,7 +167,8 @@ private:
     void _refreshRunningState();
     void _stopRuntimeTicker();
     [[nodiscard]] bool _isRunning() const;
-    [[nodiscard]] bool _isTrafficShown() const;
+    // The window is shown, or the status-bar title shows the speed.
+    [[nodiscard]] bool _isRunTimeShown() const;
     // Monotonic: a step of the wall clock neither stretches nor cuts the
     // run time.
     [[nodiscard]] static std::chrono::milliseconds _now();

@@ -2,6 +2,7 @@
 
 #include "app/foundation/text/common_print.h"
 #include "app/core/tray/app_tray.h"
+#include "app/actions/live_cells.h"
 #include "app/actions/system_action.h"
 #include "app/providers/app_state_cells.h"
 #include "app/providers/state/run_state.h"
@@ -73,6 +74,14 @@ void TrayManagerState::setUp()
             if (!previous || !(*previous == next))
                 _requestUpdate();
         }));
+    // The title's speed comes from the live traffic, watched in the
+    // background while the title shows it.
+    _subscriptions.push_back(c.effect(
+        [](cells::Ref &ref) {
+            if (ref.watch(trayShowsSpeedProvider))
+                keepPolling(ref, trafficPollProvider, PollWatch::inBackground);
+        },
+        QStringLiteral("tray speed")));
     _subscriptions.push_back(c.listen(
         trayTitleStateProvider, [this](const std::optional<TrayTitleState> &previous, const TrayTitleState &next) {
             if (!previous || !(*previous == next))

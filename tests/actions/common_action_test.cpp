@@ -138,28 +138,23 @@ TEST_F(CommonActionTest, TheModeCyclesRuleGlobalDirectAndTheSpeedTitleFlips)
     EXPECT_EQ(settings().showTrayTitle, shown);
 }
 
-TEST_F(CommonActionTest, APollWhileOneWaitsReturnsWithoutACoreCall)
+// One reading asks for the speed and the totals and changes no cell: the
+// live traffic cell keeps the history.
+TEST_F(CommonActionTest, AReadingAsksForTheSpeedAndTheTotalsAndWritesNothing)
 {
     CoreUnderTest core(QStringLiteral("traffic"));
     ASSERT_TRUE(core.startAndInit());
     overrides.append(coreHandlerProvider.overrideWithValue(core.controller.get()));
     core.relay->sent.clear();
 
-    QCoro::Task<> first = action().updateTraffic();
-    awaitTask(action().updateTraffic());
-    EXPECT_EQ(core.relay->sent.size(), 2) << "the second poll asked nothing";
-    awaitTask(std::move(first));
-
+    const TrafficReading reading = awaitTask(action().readTraffic());
+    EXPECT_TRUE(reading.current.has_value());
+    EXPECT_TRUE(reading.total.has_value());
     QStringList methods;
     for (const SentCall &call : core.relay->sent)
         methods.append(call.method);
     EXPECT_EQ(methods, (QStringList{QStringLiteral("getTraffic"), QStringLiteral("getTotalTraffic")}));
-    EXPECT_EQ(cells().read(trafficsProvider).size(), 1);
-
-    // The flag is down again: the next poll asks.
-    awaitTask(action().updateTraffic());
-    EXPECT_EQ(core.relay->sent.size(), 4);
-    EXPECT_EQ(cells().read(trafficsProvider).size(), 2);
+    EXPECT_TRUE(cells().read(trafficsProvider).isEmpty());
 }
 
 TEST_F(CommonActionTest, OnlyANewerReleaseIsOffered)

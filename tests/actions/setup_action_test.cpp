@@ -4,6 +4,7 @@
 
 #include "tests/actions/setup_action_test_support.h"
 
+#include "app/actions/live_cells.h"
 #include "app/common/core_config/script_evaluator.h"
 #include "app/foundation/codec/yaml_loader.h"
 #include "app/database/model_mapping.h"
@@ -434,29 +435,61 @@ TEST_F(SetupActionTest, FullSetupWaitsForStartUpThenClearsTheFeedsAndAppliesWith
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1) << "forced: the configuration is unchanged";
 }
 
-TEST_F(SetupActionTest, TheTickerRunsOnlyWhileTheTrafficIsShown)
+TEST_F(SetupActionTest, TheRunTimeTickerRunsOnlyWhileTheWindowOrTheTitleShowsIt)
 {
     world();
     configureCore();
     ASSERT_TRUE(awaitTask(action().setRunning(true)));
-    EXPECT_EQ(common->trafficPolls, 1) << "a refresh when the ticker starts";
+    EXPECT_EQ(runTime(), 0);
     advance(1000ms);
-    EXPECT_EQ(common->trafficPolls, 2);
     EXPECT_EQ(runTime(), 1000);
 
     world().notifier(appVisibleProvider).setValue(false);
     advance(1000ms);
-    EXPECT_EQ(common->trafficPolls, 3) << "the status-bar title still shows the speed";
+    EXPECT_EQ(runTime(), 2000) << "the status-bar title still shows the speed";
     statetest::changeSection(world(), appSettingProvider, [](AppSettingProps &s) { s.showTrayTitle = false; });
     advance(3000ms);
-    EXPECT_EQ(common->trafficPolls, 3);
     EXPECT_EQ(runTime(), 2000);
 
     world().notifier(appVisibleProvider).setValue(true);
-    EXPECT_EQ(common->trafficPolls, 4);
     EXPECT_EQ(runTime(), 5000);
     advance(1000ms);
-    EXPECT_EQ(common->trafficPolls, 5);
+    EXPECT_EQ(runTime(), 6000);
+    EXPECT_EQ(common->trafficReads, 0) << "the traffic is read by the live traffic cell alone";
+}
+
+// The live traffic cell reads through the common action while the proxy
+// runs and someone watches it; a stop ends the reads and empties the
+// history.
+TEST_F(SetupActionTest, TheLiveTrafficIsReadEachSecondWhileTheProxyRunsAndIsWatched)
+{
+    world();
+    configureCore();
+    world().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+    cells::Subscription watching =
+        world().effect([](cells::Ref &ref) { keepPolling(ref, trafficPollProvider); }, QStringLiteral("watcher"));
+    advance(3000ms);
+    EXPECT_EQ(common->trafficReads, 0) << "not running";
+
+    ASSERT_TRUE(awaitTask(action().setRunning(true)));
+    EXPECT_EQ(common->trafficReads, 1) << "a read as the run starts";
+    advance(1000ms);
+    EXPECT_EQ(common->trafficReads, 2);
+    EXPECT_EQ(world().read(trafficsProvider).size(), 2);
+    EXPECT_EQ(world().read(totalTrafficProvider), (Traffic{.up = 4, .down = 4}));
+
+    ASSERT_TRUE(awaitTask(action().setRunning(false)));
+    advance(3000ms);
+    EXPECT_EQ(common->trafficReads, 2);
+    EXPECT_TRUE(world().read(trafficsProvider).isEmpty());
+    EXPECT_EQ(world().read(totalTrafficProvider), Traffic{});
+
+    ASSERT_TRUE(awaitTask(action().setRunning(true)));
+    EXPECT_EQ(common->trafficReads, 3);
+    watching.close();
+    cells::drainMicrotasks();
+    advance(3000ms);
+    EXPECT_EQ(common->trafficReads, 3) << "nobody watches";
 }
 
 TEST_F(SetupActionTest, StartUpRestoresTheRunOnceWithAFullStart)

@@ -106,12 +106,14 @@ class RecordingCommonAction : public CommonAction
 {
 public:
     using CommonAction::CommonAction;
-    QCoro::Task<> updateTraffic() override
+    // Answers the number of the read as the speed and twice it as the
+    // totals.
+    QCoro::Task<TrafficReading> readTraffic() override
     {
-        ++trafficPolls;
-        co_return;
+        const int n = ++trafficReads;
+        co_return TrafficReading{.current = Traffic{.up = n, .down = n}, .total = Traffic{.up = 2 * n, .down = 2 * n}};
     }
-    int trafficPolls = 0;
+    int trafficReads = 0;
 };
 
 // The setup action with the elevation answered by the test.

@@ -1,5 +1,6 @@
 #include "app/views/dashboard/card_content.h"
 
+#include "app/actions/live_cells.h"
 #include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state_cells.h"
@@ -12,6 +13,7 @@
 
 NetworkSpeedContent networkSpeedContent(cells::Ref &ref)
 {
+    keepPolling(ref, trafficPollProvider);
     const auto &traffics = ref.watch(trafficsProvider);
     NetworkSpeedContent content;
     content.version = traffics.version();
@@ -25,6 +27,7 @@ NetworkSpeedContent networkSpeedContent(cells::Ref &ref)
 
 TrafficUsageContent trafficUsageContent(cells::Ref &ref)
 {
+    keepPolling(ref, trafficPollProvider);
     const Traffic &total = ref.watch(totalTrafficProvider);
     return {.up = total.up.toDouble(), .down = total.down.toDouble()};
 }

@@ -5,6 +5,7 @@
 #include "app/models/group.h"
 #include "app/models/proxies_view_state.h"
 #include "app/models/traffic.h"
+#include "app/actions/live_cells.h"
 #include "app/actions/lm_account.h"
 #include "app/providers/app_state_cells.h"
 #include "app/providers/profiles.h"
@@ -46,6 +47,7 @@ LmConnectContent simpleConnectContent(cells::Ref &ref)
         ref.watch(profilesProvider.select([](const QList<Profile> &profiles) { return !profiles.isEmpty(); }));
     if (running) {
         content.runTimeText = getTimeText(ref.watch(runTimeProvider));
+        keepPolling(ref, trafficPollProvider);
         const Traffic newest = ref.watch(trafficsProvider.select([](const FixedList<Traffic> &samples) {
             const QList<Traffic> &list = samples.list();
             return list.isEmpty() ? Traffic{} : list.last();

@@ -1,5 +1,6 @@
 #include "app/views/dashboard/setup/memory_content.h"
 
+#include "app/actions/memory_action.h"
 #include "app/foundation/text/number_helpers.h"
 #include "app/l10n/l10n.h"
 #include "app/providers/app_state_cells.h"
@@ -57,7 +58,10 @@ qint64 releasedBytesOf(qint64 before, const MemorySnapshot &after)
 
 MemoryCardContent memoryCardContent(cells::Ref &ref)
 {
-    return {.windowShown = ref.watch(appVisibleProvider)};
+    const std::optional<MemoryReading> reading = watchPolled(ref, memoryPollProvider);
+    if (!reading)
+        return {};
+    return {.snapshot = MemorySnapshot::resolve(reading->core, reading->app)};
 }
 
 MemoryNotice memoryReleaseNotice(std::optional<qint64> released)

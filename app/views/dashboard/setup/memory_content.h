@@ -54,11 +54,11 @@ struct MemoryRow
 // max(before - after's total, 0).
 [[nodiscard]] qint64 releasedBytesOf(qint64 before, const MemorySnapshot &after);
 
-// What the card is told: whether the window is shown (no reading while
-// it is hidden).
+// What the card is told: the live memory cell's last reading (none before
+// the first).
 struct MemoryCardContent
 {
-    bool windowShown = true;
+    std::optional<MemorySnapshot> snapshot;
 
     friend bool operator==(const MemoryCardContent &, const MemoryCardContent &) = default;
 };

@@ -231,39 +231,13 @@ MemoryInfo::MemoryInfo(QWidget *parent, MemorySources sources)
     frame()->setContent(_total, DashboardCardFrame::Placement::valueLine);
     // Only the total line follows the readings.
     connect(_holder.get(), &MemoryHolder::changed, _total, [this] { _total->setBytes(_holder->snapshot().total()); });
-    _polling = std::make_unique<CardPolling>(
-        this, kInterval, [this](std::function<bool()> isCurrent) { return poll(std::move(isCurrent)); },
-        QStringLiteral("MemoryInfo"));
 }
 
 void MemoryInfo::setContent(MemoryCardContent content)
 {
-    const bool shownChanged = content.windowShown != _content.windowShown;
-    _content = content;
-    if (shownChanged)
-        _polling->setWindowShown(_content.windowShown);
-}
-
-QCoro::Task<> MemoryInfo::poll(std::function<bool()> isCurrent)
-{
-    QPointer<MemoryInfo> self(this);
-    const std::optional<MemorySnapshot> snapshot = co_await _readMemory();
-    if (!self || !snapshot || !isCurrent())
-        co_return;
-    _holder->setSnapshot(*snapshot);
-}
-
-QCoro::Task<std::optional<MemorySnapshot>> MemoryInfo::_readMemory()
-{
-    const auto read = _sources.read;
-    try {
-        const MemorySnapshot snapshot = co_await read();
-        co_return snapshot;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        commonPrint().log(QStringLiteral("updateMemory error: ") + compactError(failure), coreFailureLogLevel(failure));
-    }
-    co_return std::nullopt;
+    // A reading stays shown until the next one.
+    if (content.snapshot)
+        _holder->setSnapshot(*content.snapshot);
 }
 
 QCoro::Task<qint64> MemoryInfo::_releaseMemory()
@@ -271,11 +245,8 @@ QCoro::Task<qint64> MemoryInfo::_releaseMemory()
     QPointer<MemoryInfo> self(this);
     const qint64 before = _holder->snapshot().total();
     const std::shared_ptr<MemoryHolder> holder = _holder;
-    const auto gc = _sources.requestGc;
-    co_await gc();
-    if (!self)
-        co_return 0;
-    const std::optional<MemorySnapshot> after = co_await _readMemory();
+    const auto release = _sources.release;
+    const std::optional<MemorySnapshot> after = co_await release();
     if (!self)
         co_return 0;
     if (!after) {
@@ -306,10 +277,12 @@ void MemoryInfo::showDetail()
 
 namespace memoryinfo {
 
-QCoro::Task<MemorySnapshot> readThrough(std::shared_ptr<MemoryAction> action)
+QCoro::Task<std::optional<MemorySnapshot>> releaseThrough(std::shared_ptr<MemoryAction> action)
 {
-    const MemoryReading reading = co_await action->readMemory();
-    co_return MemorySnapshot::resolve(reading.core, reading.app);
+    const std::optional<MemoryReading> after = co_await action->releaseCoreMemory();
+    if (!after)
+        co_return std::nullopt;
+    co_return MemorySnapshot::resolve(after->core, after->app);
 }
 
 } // namespace memoryinfo
@@ -317,8 +290,7 @@ QCoro::Task<MemorySnapshot> readThrough(std::shared_ptr<MemoryAction> action)
 DashboardCardBinding memoryInfoCard(Screen &page, QWidget *parent)
 {
     const std::shared_ptr<MemoryAction> action = page.action(memoryActionProvider);
-    auto *card = new MemoryInfo(parent, {.read = [action] { return memoryinfo::readThrough(action); },
-                                         .requestGc = [action] { return action->releaseCoreMemory(); }});
+    auto *card = new MemoryInfo(parent, {.release = [action] { return memoryinfo::releaseThrough(action); }});
     return {card, [card](cells::Ref &ref) { card->setContent(memoryCardContent(ref)); }};
 }
 

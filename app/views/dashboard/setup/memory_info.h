@@ -5,10 +5,9 @@
 // - MemoryHolder: the card's current snapshot; the card's total line and an
 //   open sheet follow it.
 // - MemoryInfo: one grid unit: the total of the app and the core in the
-//   value line (the only part a reading repaints), read every 2 s through
-//   the memory action while the card is shown, the window in front and its
-//   page active (the action asks the core only while it is connected). A
-//   tap opens the sheet.
+//   value line (the only part a reading repaints), the live memory cell's
+//   reading (every 2 s while the card is watched and the window in front;
+//   the core is asked only while it is connected). A tap opens the sheet.
 // - MemoryBar: the two-segment bar, 8 high, its weights and gaps tweened
 //   over 300 ms; an empty track while every segment is below 1 byte.
 // - MemoryDetailSheet: the overview (total, bar, note), the "App" section
@@ -56,13 +55,12 @@ private:
     MemorySnapshot _snapshot;
 };
 
-// Where the card's readings come from: a reading (raised on failure) and a
-// collection of the core's garbage. The binding reads through the memory
-// action.
+// The card's one command: a collection of the core's garbage, answered by
+// the reading after it (none when that read failed; a refusal of the
+// collection is raised). The binding runs the memory action's.
 struct MemorySources
 {
-    std::function<QCoro::Task<MemorySnapshot>()> read;
-    std::function<QCoro::Task<>()> requestGc;
+    std::function<QCoro::Task<std::optional<MemorySnapshot>>()> release;
 };
 
 // A byte amount as its number and, 8 after it, its unit.
@@ -92,18 +90,13 @@ public:
 
     MemoryInfo(QWidget *parent, MemorySources sources);
 
-    // Whether the window is shown.
+    // The last reading, when there is one.
     void setContent(MemoryCardContent content);
 
     [[nodiscard]] const MemorySnapshot &snapshot() const { return _holder->snapshot(); }
     [[nodiscard]] const std::shared_ptr<MemoryHolder> &holder() const { return _holder; }
     [[nodiscard]] MemoryTotalLine *totalLine() const { return _total; }
-    [[nodiscard]] const ActivePolling &polling() const { return _polling->polling(); }
 
-    // One poll; `isCurrent` tells whether it still counts when it ends.
-    QCoro::Task<> poll(std::function<bool()> isCurrent);
-    // A reading, none after a failure (logged).
-    QCoro::Task<std::optional<MemorySnapshot>> _readMemory();
     // Collects the core's garbage and reads again: the bytes freed. A
     // failure of the collection is raised.
     QCoro::Task<qint64> _releaseMemory();
@@ -111,10 +104,8 @@ public:
 
 private:
     MemorySources _sources;
-    MemoryCardContent _content;
     std::shared_ptr<MemoryHolder> _holder;
     MemoryTotalLine *_total;
-    std::unique_ptr<CardPolling> _polling;
 };
 
 // The memory card, reading through the page's memory action.

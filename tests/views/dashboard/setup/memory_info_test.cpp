@@ -1,5 +1,6 @@
 #include "app/screen_support/status_messages.h"
 #include "app/actions/memory_action.h"
+#include "app/common/tasks/timer_source.h"
 #include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/setup/memory_content.h"
 #include "app/views/dashboard/setup/memory_info.h"
@@ -190,9 +191,11 @@ struct MemoryScene
     }
     ~MemoryScene() { setuptest::closeSheets<MemoryDetailSheet>(scene); }
 
+    // The frames and the live memory cell's rhythm move together.
     void after(std::chrono::milliseconds time)
     {
         scene.clock().advance(time);
+        timers.advance(time);
         scene.settle();
     }
     void connect(bool connected)
@@ -208,6 +211,9 @@ struct MemoryScene
         return sheets.size() == 1 ? sheets.first() : nullptr;
     }
 
+    // Before the scene: the cell's timers go after every widget.
+    SteppedTimerSource timers;
+    ScopedTimerSource installed{timers};
     FakeMemory memory;
     QList<StatusMessage> notices;
     ScreenScene scene{"dashboard_setup", {.overrides = {memory.action()}}};
@@ -289,8 +295,9 @@ TEST(MemoryDetailSheet, ListsTheFourCoreRowsAndOtherThenFadesToNotRunningWhenThe
     QWidget *detailed = sheet->coreSection()->child();
     {
         ui::MotionScope motion(false);
+        // The reading is taken again at once as the core goes.
         s.connect(false);
-        s.scene.clock().advance(2s);
+        s.scene.clock().advance(16ms);
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(sheet->showsCoreStats());
         EXPECT_TRUE(sheet->coreSection()->isSwitching());
@@ -316,12 +323,13 @@ void frameAfter(MemoryScene &s, std::chrono::milliseconds time)
         QCoreApplication::sendPostedEvents();
 }
 
-// Frame by frame until the next reading has turned the sheet to "Core is
-// not running": the frame the section starts to change.
+// The core has stopped: the reading taken at once has turned the sheet to
+// "Core is not running"; one frame on, the section starts to change.
 void untilCoreStops(MemoryScene &s, MemoryDetailSheet *sheet)
 {
     for (int i = 0; i < 200 && sheet->showsCoreStats(); ++i)
         frameAfter(s, 16ms);
+    frameAfter(s, 16ms);
 }
 
 TEST(MemoryDetailSheet, TheCoreSectionsHeightFollowsItsRowsWhileItCrossFades)
