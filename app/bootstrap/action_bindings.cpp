@@ -4,6 +4,7 @@
 #include "app/actions/common_action.h"
 #include "app/models/core_results.h"
 #include "app/actions/core_action.h"
+#include "app/actions/core_sync_action.h"
 #include "app/actions/geo_resource_action.h"
 #include "app/actions/profiles_action.h"
 #include "app/actions/proxies_action.h"
@@ -89,13 +90,8 @@ public:
     }
 
     void holdUpdatingAction() override { static_cast<void>(read(updatingActionProvider)); }
-    QCoro::Task<> fullSetup() override
-    {
-        const std::shared_ptr<SetupAction> action = read(setupActionProvider);
-        co_await action->fullSetup();
-    }
-    void updateConfigDebounce() override { read(setupActionProvider)->updateConfigDebounce(); }
-    void applyProfileDebounce() override { read(setupActionProvider)->applyProfileDebounce(); }
+    void startCoreSync() override { read(coreSyncActionProvider)->follow(); }
+    void stopCoreSync() override { read(coreSyncActionProvider)->stop(); }
     void setDelay(const Delay &delay) override { read(proxiesActionProvider)->setDelay(delay); }
     void updateGroupsDebounce() override { read(proxiesActionProvider)->updateGroupsDebounce(); }
     QCoro::Task<> handleCoreUpdate(QString type, bool updating, bool skipped, std::optional<QString> error) override

@@ -13,7 +13,6 @@
 #include "app/providers/dialogs.h"
 #include "app/providers/route_tracker.h"
 #include "app/providers/settings_cells.h"
-#include "app/providers/state/setup_cells.h"
 
 #include "platform/cells/cells.h"
 
@@ -72,6 +71,7 @@ void CoreContainerState::setUp(CoreEventManager &events)
     events.addListener(shared_from_this());
     _actions->holdUpdatingAction();
     followSettings();
+    _actions->startCoreSync();
 }
 
 void CoreContainerState::dispose()
@@ -81,7 +81,9 @@ void CoreContainerState::dispose()
     _mounted = false;
     // The events that came while mounted are kept, not lost with the tick.
     cells::guarded(QStringLiteral("core feeds"), [this] { flushFeeds(); })();
-    // Dependants first: the cell listeners, then the registration.
+    // Dependants first: the settings sync, the cell listeners, then the
+    // registration.
+    _actions->stopCoreSync();
     _subscriptions.clear();
     if (_events) {
         // The manager holds a shared pointer; dropping it may destroy this.
@@ -131,19 +133,10 @@ void CoreContainerState::flushFeeds()
 void CoreContainerState::followSettings()
 {
     cells::ProviderContainer &c = _container;
+    // Events buffered before a profile switch land before its setup empties
+    // the feeds (after the next frame), as they would have unbuffered.
     _subscriptions.push_back(c.listen(currentProfileIdProvider, [this](const std::optional<qint64> &) {
-        runAfterFrame(whileMounted(QStringLiteral("full setup"), [this] {
-            // Events buffered before the switch land before the setup
-            // empties the feeds, as they would have unbuffered.
-            flushFeeds();
-            cells::spawn(_actions->fullSetup(), QStringLiteral("full setup"));
-        }));
-    }));
-    _subscriptions.push_back(c.listen(updateParamsProvider, [this](const UpdateParams &) {
-        _actions->updateConfigDebounce();
-    }));
-    _subscriptions.push_back(c.listen(setupPatchProvider, [this](const SetupPatch &) {
-        _actions->applyProfileDebounce();
+        whileMounted(QStringLiteral("core feeds"), [this] { flushFeeds(); })();
     }));
     _subscriptions.push_back(c.listen(appSettingProvider.select(&AppSettingProps::openLogs),
                                       [this](bool) { syncLogStream(); }));

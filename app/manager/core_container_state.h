@@ -2,8 +2,8 @@
 
 // The one listener of the core's events while the application's window
 // content exists: it turns each event into state, action calls and notices,
-// and keeps the running core in step with the settings (a profile switch,
-// the update parameters, the setup patch, the log stream). A plain object,
+// keeps the core's log stream in step with its setting and has the core-sync
+// action follow the settings while it lives. A plain object,
 // so that it runs without widgets; `CoreManager` holds it for the window.
 //
 // The high-rate feeds (logs, requests, DNS queries) are buffered and reach
@@ -79,6 +79,7 @@ private:
         QList<DnsQueryPtr> queries;
     };
 
+    // The log stream and the feeds' flush at a profile switch.
     void followSettings();
     void awaitFeedTick();
     // Hands the buffered events to their cells in one batch.

@@ -40,7 +40,20 @@ public:
         co_return answer;
     }
 
+    QCoro::Task<bool> fullSetup() override
+    {
+        followed.append(QStringLiteral("fullSetup"));
+        co_return true;
+    }
+    void updateConfigDebounce() override { followed.append(QStringLiteral("updateConfigDebounce")); }
+    void applyProfileDebounce(ApplyProfileDebounceOptions) override
+    {
+        followed.append(QStringLiteral("applyProfileDebounce"));
+    }
+
     QStringList calls;
+    // The calls that follow the settings, apart.
+    QStringList followed;
     bool answer = true;
     std::exception_ptr failure;
     // While set, the first pass waits on it.

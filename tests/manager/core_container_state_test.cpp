@@ -116,7 +116,7 @@ protected:
 
 TEST_F(CoreContainerStateTest, ErrorLinesAllEnterTheListAndNoticeAtMostOncePerThreeSeconds)
 {
-    EXPECT_EQ(actions->calls, (QStringList{"holdUpdatingAction"}));
+    EXPECT_EQ(actions->calls, (QStringList{"holdUpdatingAction", "startCoreSync"}));
     for (int i = 0; i < 10; ++i) {
         send({errorLog(QStringLiteral("boom %1").arg(i))});
         timers.advance(200ms);
@@ -157,20 +157,6 @@ TEST_F(CoreContainerStateTest, ACrashDisconnectsOnlyAConnectedCoreAndNoticesOnly
     EXPECT_EQ(noticeTexts(), (QStringList{"core done"}));
 }
 
-TEST_F(CoreContainerStateTest, ANewProfileRunsOneFullSetupAfterTheNextFrame)
-{
-    cells.notifier(currentProfileIdProvider).setValue(2);
-    EXPECT_EQ(actions->count("fullSetup"), 0) << "not before the frame";
-    timers.advance(0ms);
-    settle();
-    EXPECT_EQ(actions->count("fullSetup"), 1);
-
-    cells.notifier(currentProfileIdProvider).setValue(2);
-    timers.advance(0ms);
-    settle();
-    EXPECT_EQ(actions->count("fullSetup"), 1);
-}
-
 TEST_F(CoreContainerStateTest, TheLogStreamFollowsTheSettingWhileConnected)
 {
     setStatus(CoreStatus::connected);
@@ -187,38 +173,20 @@ TEST_F(CoreContainerStateTest, TheLogStreamFollowsTheSettingWhileConnected)
     EXPECT_EQ(logCalls().size(), 4);
 }
 
-TEST_F(CoreContainerStateTest, SettingsChangesReachTheMatchingDebouncedAction)
+// The settings reach the core through the core-sync action, which follows
+// them while the manager is mounted; the manager asks nothing else of the
+// actions for a settings change.
+TEST_F(CoreContainerStateTest, TheCoreSyncFollowsWhileMountedAndSettingsAskNothingElse)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(cells::ProviderContainer &)> change;
-        QStringList calls;
-    };
-    const Case cases[] = {
-        {"a live setting",
-         [](cells::ProviderContainer &c) {
-             auto &general = c.notifier(patchClashConfigProvider);
-             general.setValue(general.value().copyWith([](PatchClashConfig &g) { g.allowLan = !g.allowLan; }));
-         },
-         {"updateConfigDebounce"}},
-        {"a setup setting",
-         [](cells::ProviderContainer &c) {
-             auto &network = c.notifier(networkSettingProvider);
-             network.setValue(
-                 network.value().copyWith([](NetworkProps &n) { n.appendSystemDns = !n.appendSystemDns; }));
-         },
-         {"applyProfileDebounce"}},
-        {"a setting neither carries",
-         [](cells::ProviderContainer &c) { c.notifier(excludeSSIDsProvider).setValue({"home"}); },
-         {}},
-    };
-    for (const Case &c : cases) {
-        actions->calls.clear();
-        c.change(cells);
-        settle();
-        EXPECT_EQ(actions->calls, c.calls) << c.name;
-    }
+    actions->calls.clear();
+    auto &general = cells.notifier(patchClashConfigProvider);
+    general.setValue(general.value().copyWith([](PatchClashConfig &g) { g.allowLan = !g.allowLan; }));
+    cells.notifier(currentProfileIdProvider).setValue(2);
+    timers.advance(0ms);
+    settle();
+    EXPECT_TRUE(actions->calls.isEmpty()) << actions->calls.join(u',').toStdString();
+    state->dispose();
+    EXPECT_EQ(actions->calls, QStringList{"stopCoreSync"});
 }
 
 TEST_F(CoreContainerStateTest, DelayResultsAreBufferedAndRefreshTheGroupsFiveSecondsAfterTheLast)
@@ -230,7 +198,8 @@ TEST_F(CoreContainerStateTest, DelayResultsAreBufferedAndRefreshTheGroupsFiveSec
     timers.advance(4999ms);
     EXPECT_EQ(actions->count("updateGroupsDebounce"), 0);
     timers.advance(1ms);
-    EXPECT_EQ(actions->calls, (QStringList{"holdUpdatingAction", "setDelay A", "setDelay B", "updateGroupsDebounce"}));
+    EXPECT_EQ(actions->calls,
+              (QStringList{"holdUpdatingAction", "startCoreSync", "setDelay A", "setDelay B", "updateGroupsDebounce"}));
 }
 
 TEST_F(CoreContainerStateTest, RequestsAndQueriesAreListedAndCounted)
@@ -311,22 +280,17 @@ TEST_F(CoreContainerStateTest, DisposalDeliversWhatWaitsForTheTick)
     EXPECT_EQ(cells.read(requestsProvider).size(), 1);
 }
 
-// A profile switch empties the feeds; what came before it is emptied with
-// them rather than landing in the new profile's lists at the next tick.
-TEST_F(CoreContainerStateTest, EventsBeforeAProfileSwitchLandBeforeItsSetup)
+// A profile switch's setup (after the next frame) empties the feeds; what
+// came before the switch lands at the switch, so it is emptied with them
+// rather than landing in the new profile's lists at the next tick.
+TEST_F(CoreContainerStateTest, EventsBeforeAProfileSwitchLandAtTheSwitch)
 {
-    QStringList seenBySetup;
-    actions->onFullSetup = [&] {
-        const FixedList<LogPtr> logs = cells.read(logsProvider);
-        for (const LogPtr &log : logs.list())
-            seenBySetup.append(log->payload);
-    };
     send({eventOf(CoreEventType::log, Log{.payload = "old profile"}.toJson())});
+    EXPECT_TRUE(cells.read(logsProvider).list().isEmpty()) << "waits for the tick";
     cells.notifier(currentProfileIdProvider).setValue(2);
-    timers.advance(0ms);
-    settle();
-    EXPECT_EQ(actions->count("fullSetup"), 1);
-    EXPECT_EQ(seenBySetup, QStringList{"old profile"});
+    const FixedList<LogPtr> logs = cells.read(logsProvider);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs.list().first()->payload, "old profile");
 }
 
 TEST_F(CoreContainerStateTest, ALoadedProviderReplacesItsEntryAndRefreshesTheGroupsLater)
@@ -395,7 +359,7 @@ TEST_F(CoreContainerStateTest, AfterDisposalEventsAndSettingsReachNothing)
     settle();
     EXPECT_TRUE(cells.read(logsProvider).list().isEmpty());
     EXPECT_TRUE(notices.notices().isEmpty());
-    EXPECT_EQ(actions->calls, (QStringList{"holdUpdatingAction"}));
+    EXPECT_EQ(actions->calls, (QStringList{"holdUpdatingAction", "startCoreSync", "stopCoreSync"}));
 }
 
 TEST(CoreManagerTest, TheWidgetListensWhileItLivesAndShowsItsChild)

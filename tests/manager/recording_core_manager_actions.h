@@ -13,19 +13,10 @@ class RecordingCoreManagerActions : public CoreManagerActions
 {
 public:
     QStringList calls;
-    // Runs inside fullSetup, for tests that look at the state it finds.
-    std::function<void()> onFullSetup;
 
     void holdUpdatingAction() override { calls.append(QStringLiteral("holdUpdatingAction")); }
-    QCoro::Task<> fullSetup() override
-    {
-        calls.append(QStringLiteral("fullSetup"));
-        if (onFullSetup)
-            onFullSetup();
-        co_return;
-    }
-    void updateConfigDebounce() override { calls.append(QStringLiteral("updateConfigDebounce")); }
-    void applyProfileDebounce() override { calls.append(QStringLiteral("applyProfileDebounce")); }
+    void startCoreSync() override { calls.append(QStringLiteral("startCoreSync")); }
+    void stopCoreSync() override { calls.append(QStringLiteral("stopCoreSync")); }
     void setDelay(const Delay &delay) override { calls.append(QStringLiteral("setDelay ") + delay.name); }
     void updateGroupsDebounce() override { calls.append(QStringLiteral("updateGroupsDebounce")); }
     QCoro::Task<> handleCoreUpdate(QString type, bool updating, bool skipped, std::optional<QString> error) override

@@ -6,6 +6,7 @@
 // of the profile (its configuration read back through the core), a command
 // of the system-proxy setter, or nothing at all.
 
+#include "app/actions/core_sync_action.h"
 #include "app/manager/core_container_state.h"
 #include "app/manager/core_manager_actions.h"
 #include "app/manager/proxy_manager.h"
@@ -27,8 +28,8 @@ namespace settingseffectstest {
 
 using setupactiontest::SetupActionTest;
 
-// The core manager's requests, bound to the container's setup action as
-// start-up binds them.
+// The core manager's requests, bound to the container's core-sync action
+// as start-up binds them.
 class ContainerCoreManagerActions final : public CoreManagerActions
 {
 public:
@@ -37,13 +38,8 @@ public:
     {
     }
     void holdUpdatingAction() override {}
-    QCoro::Task<> fullSetup() override
-    {
-        const std::shared_ptr<SetupAction> action = _container.read(setupActionProvider);
-        co_await action->fullSetup();
-    }
-    void updateConfigDebounce() override { _container.read(setupActionProvider)->updateConfigDebounce(); }
-    void applyProfileDebounce() override { _container.read(setupActionProvider)->applyProfileDebounce(); }
+    void startCoreSync() override { _container.read(coreSyncActionProvider)->follow(); }
+    void stopCoreSync() override { _container.read(coreSyncActionProvider)->stop(); }
     void setDelay(const Delay &) override {}
     void updateGroupsDebounce() override {}
     QCoro::Task<> handleCoreUpdate(QString, bool, bool, std::optional<QString>) override { co_return; }
