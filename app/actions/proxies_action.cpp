@@ -60,14 +60,14 @@ bool isTransportLoss(const std::exception_ptr &error)
     }
 }
 
-// The debounced selection: sent when the group's burst ends, then the
-// groups are read again.
+// The debounced selection: sent when the group's burst ends (the choice is
+// stored already), then the groups are read again.
 QCoro::Task<> sendSelection(std::weak_ptr<ProxiesAction> weak, QString groupName, QString proxyName)
 {
     auto self = weak.lock();
     if (!self)
         co_return;
-    co_await self->changeProxy(groupName, proxyName);
+    co_await self->_sendSelection(groupName, proxyName);
     self->updateGroupsDebounce();
 }
 
@@ -404,9 +404,28 @@ void ProxiesAction::changeProxyDebounce(const QString &groupName, const QString 
 
 QCoro::Task<> ProxiesAction::changeProxy(QString groupName, QString proxyName)
 {
-    const QString previous =
-        _previousSelections.contains(groupName) ? _previousSelections.take(groupName) : _currentSelectedName(groupName);
+    // This choice is the group's latest: a burst's send still waiting would
+    // undo it in the core.
+    debouncer().cancel(TimingKey(FunctionTag::changeProxy, groupName));
+    const QString previous = _takePreviousSelection(groupName);
     _container.read(profilesActionProvider)->updateCurrentSelectedMap(groupName, proxyName);
+    co_await _sendChoice(groupName, proxyName, previous);
+}
+
+QString ProxiesAction::_takePreviousSelection(const QString &groupName)
+{
+    return _previousSelections.contains(groupName) ? _previousSelections.take(groupName)
+                                                   : _currentSelectedName(groupName);
+}
+
+QCoro::Task<> ProxiesAction::_sendSelection(QString groupName, QString proxyName)
+{
+    const QString previous = _takePreviousSelection(groupName);
+    co_await _sendChoice(groupName, proxyName, previous);
+}
+
+QCoro::Task<> ProxiesAction::_sendChoice(QString groupName, QString proxyName, QString previous)
+{
 
     const QString what = QStringLiteral("changeProxy(") + groupName + QStringLiteral(" -> ") + proxyName
                          + QStringLiteral(")");

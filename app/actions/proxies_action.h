@@ -79,8 +79,9 @@ public:
 
     // Selection.
 
-    // Sends the selection to the core; a failure restores the choice from
-    // before the burst and shows a notice. Never raises.
+    // Stores the selection and sends it to the core (a burst's send still
+    // waiting in the group is dropped); a failure restores the choice from
+    // before and shows a notice. Never raises.
     [[nodiscard]] virtual QCoro::Task<> changeProxy(QString groupName, QString proxyName);
     // Stores the choice at once and sends it 600 ms after the last choice of
     // a burst in that group; groups are independent.
@@ -143,8 +144,14 @@ public:
         bool cancelled = false;
     };
     [[nodiscard]] QCoro::Task<> _runDelayTest(std::shared_ptr<DelayTestJob> job, DelayTestTarget target);
+    // The send of a burst's choice, stored when it was made.
+    [[nodiscard]] QCoro::Task<> _sendSelection(QString groupName, QString proxyName);
 
 private:
+    // The choice from before the group's burst (or the current one), taken.
+    [[nodiscard]] QString _takePreviousSelection(const QString &groupName);
+    // Sends the choice; a failure restores `previous` and shows a notice.
+    [[nodiscard]] QCoro::Task<> _sendChoice(QString groupName, QString proxyName, QString previous);
     [[nodiscard]] QCoro::Task<> _runDelayTests(QList<DelayTestItem> items);
     void _scheduleDelayFlush();
     void _flushDelayResults();

@@ -167,6 +167,26 @@ TEST_F(ProxiesActionTest, ABurstSendsOnlyItsLastChoiceAndARefusalRestoresTheChoi
     EXPECT_TRUE(core.relay->calls(QStringLiteral("resetConnections")).isEmpty());
 }
 
+// A choice made at once (the status-bar menu) after a burst in the same
+// group is the one the core and the profile keep: the burst's send, still
+// waiting, is dropped.
+TEST_F(ProxiesActionTest, AChoiceMadeAtOnceWinsOverABurstStillWaitingInItsGroup)
+{
+    useProfile({{QStringLiteral("G"), QStringLiteral("X")}});
+    ASSERT_EQ(core.configure(kSelectConfig, selectedMap()), QString());
+    core.relay->sent.clear();
+
+    action().changeProxyDebounce(QStringLiteral("G"), QStringLiteral("A"));
+    awaitTask(action().changeProxy(QStringLiteral("G"), QStringLiteral("B")));
+    advance(600ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(core.relay->calls(QStringLiteral("changeProxy")),
+              (QList<SentCall>{
+                  {QStringLiteral("changeProxy"), QStringLiteral(R"({"group-name":"G","proxy-name":"B"})")}}));
+    EXPECT_EQ(selectedMap().value(QStringLiteral("G")), u"B");
+    EXPECT_TRUE(notices.notices().isEmpty());
+}
+
 TEST_F(ProxiesActionTest, ARefusalWithNoEarlierChoiceLeavesTheGroupWithoutAnEntry)
 {
     useProfile({{QStringLiteral("H"), QStringLiteral("A")}});
