@@ -16,7 +16,7 @@
 #include "app/core/desktop/core_wire.h"
 #include "app/widgets/lists/tracker_info_list.h"
 #include "app/models/live_lists.h"
-#include "app/views/connection/connections_ranking.h"
+#include "app/models/connections_ranking.h"
 #include "bench/generated_connections.h"
 #include "bench/helpers/gui_bench_main.h"
 #include "bench/side_by_side.h"

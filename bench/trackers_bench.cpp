@@ -9,7 +9,7 @@
 //   a QListView with its default delegate over the same rows' titles
 //   ("ratio_to_list_view"; below 1 means the painted list is faster).
 #include "app/widgets/lists/tracker_info_list.h"
-#include "app/views/connection/tracker_speed_ranker.h"
+#include "app/models/tracker_speed_ranker.h"
 #include "app/models/live_lists.h"
 #include "bench/generated_connections.h"
 #include "bench/helpers/gui_bench_main.h"

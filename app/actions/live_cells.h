@@ -2,7 +2,9 @@
 
 // The polled cells of the core's live data, each the one owner of its
 // polling (see Polled<T>). Their reads are calls of the actions; screens and
-// cards watch them in their content adapters with `watchPolled`.
+// cards watch them in their content adapters with `watchPolled`, or, where
+// the reading follows a page's activity, read the value in the adapter and
+// state their wish with a PollDemand (app/shell/poll_demand.h).
 //
 // - trafficPollProvider: the speed and the totals once a second while the
 //   proxy runs; each reading adds its speed to `trafficsProvider` and sets
@@ -12,6 +14,9 @@
 // - memoryPollProvider (memory_action.h, beside the action it reads
 //   through): this process's memory and, while the core is connected, the
 //   core's, every 2 s; it reads without the core too.
+// - connectionsPollProvider and connectionCountPollProvider
+//   (connections_action.h): the live connections, ranked off the UI
+//   thread, every second, and their count every 2 s.
 
 #include "app/actions/common_action.h"
 #include "app/providers/live/polled.h"

@@ -25,13 +25,14 @@ QString nextThrottleDetail(const QString &name)
 } // namespace
 
 LiveFeed::LiveFeed(Screen *page, ScrollController *controller, Key key, std::function<qint64(cells::Ref &)> read,
-                   Hooks hooks)
+                   Hooks hooks, LiveFeedForm form)
     : _page(page)
     , _controller(controller)
     , _tag(key.tag)
     , _throttleDetail(nextThrottleDetail(key.name))
     , _read(std::move(read))
     , _hooks(std::move(hooks))
+    , _form(form)
     , _hold(page)
 {
     if (!_controller) {
@@ -105,6 +106,8 @@ void LiveFeed::start()
             self->requestRefresh();
         }
     });
+    if (!_form.opensAtEnd)
+        return;
     // Opens at the newest entry: the end once the rows are laid out.
     ui::FrameTicker::of(_page).addPostFrameCallback(
         [self] {
@@ -118,9 +121,13 @@ void LiveFeed::start()
 
 void LiveFeed::requestRefresh()
 {
+    if (!_tag) {
+        refresh();
+        return;
+    }
     const QPointer<LiveFeed> self(this);
     (void)throttler().call(
-        TimingKey(_tag, _throttleDetail),
+        TimingKey(*_tag, _throttleDetail),
         [self] {
             if (self)
                 self->refresh();

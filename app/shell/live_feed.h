@@ -1,12 +1,13 @@
 #pragma once
 
 // The feed of a live list page (the logs, the DNS queries, the recent
-// requests), in one place:
+// requests, the live connections), in one place:
 // - the page reads the feed in a watching part that takes in only the
 //   feed's version; the first reading fills the list at once, every later
 //   version asks the page's own 300 ms throttle (trailing, one window per
 //   page instance, so two live pages of a kind never drop each other's
-//   refreshes);
+//   refreshes), or, for a polled list whose cell keeps its own rhythm,
+//   refreshes at once;
 // - a refresh copies the feed as last read into the page's list state,
 //   held back while a page transition runs and applied once after it;
 //   while another page of the shell is the active one nothing is copied,
@@ -16,8 +17,8 @@
 //   away and on (with the whole current feed) back at the end, and the
 //   floating scroll bar whose thumb shows a label;
 // - the scroll controller: the opener's (a sheet's) or one of its own,
-//   released with the page; the list opens at the end after its first
-//   layout.
+//   released with the page; a list that grows at its end opens there
+//   after its first layout.
 //
 //   LogsView::LogsView(QWidget *parent, ScrollController *controller)
 //       : Screen(parent)
@@ -42,6 +43,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PaintedList;
 class Screen;
@@ -56,16 +58,24 @@ namespace ui {
 class FollowEndScrollPhysics;
 } // namespace ui
 
+// How a live list page's list behaves beyond the feed.
+struct LiveFeedForm
+{
+    // The list opens at its end.
+    bool opensAtEnd = true;
+};
+
 class LiveFeed final : public QObject
 {
 public:
     static constexpr std::chrono::milliseconds kRefreshPeriod{300};
 
     // The throttle key: the tag, with `name` and the instance's serial as
-    // its detail.
+    // its detail. No tag: a polled list, whose cell keeps its own rhythm;
+    // each reading is shown when it comes.
     struct Key
     {
-        FunctionTag tag;
+        std::optional<FunctionTag> tag;
         QString name;
     };
 
@@ -73,12 +83,13 @@ public:
     // answers its version. `current` gives the items last taken in.
     template <class State, class Current>
     LiveFeed(Screen *page, ScrollController *controller, Key key, LiveListController<State> &state,
-             std::function<qint64(cells::Ref &)> read, Current current)
+             std::function<qint64(cells::Ref &)> read, Current current, LiveFeedForm form = {})
         : LiveFeed(page, controller, std::move(key), std::move(read),
                    Hooks{.apply = [&state, current] { state.setItems(current()); },
                          .following = [&state] { return state.state().autoScrollToEnd; },
                          .leaveEnd = [&state] { state.setAutoScrollToEnd(); },
-                         .reachEnd = [&state, current] { state.resumeAutoScrollToEnd(current()); }})
+                         .reachEnd = [&state, current] { state.resumeAutoScrollToEnd(current()); }},
+                   form)
     {
     }
     ~LiveFeed() override;
@@ -101,10 +112,13 @@ public:
     // The list state's following changed: the box follows it.
     void setFollowing(bool following);
 
-    // Asks for a refresh at the end of this page's 300 ms window.
+    // Asks for a refresh at the end of this page's 300 ms window (at once
+    // without a throttle tag).
     void requestRefresh();
     // How many refreshes reached the list state.
     [[nodiscard]] int refreshCount() const { return _refreshes; }
+    // Holds refreshes while the page's route moves.
+    [[nodiscard]] const ui::RouteMotionHold &routeHold() const { return _hold; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,7 +133,7 @@ private:
     };
 
     LiveFeed(Screen *page, ScrollController *controller, Key key, std::function<qint64(cells::Ref &)> read,
-             Hooks hooks);
+             Hooks hooks, LiveFeedForm form);
     void followPainted(PaintedList *painted, FloatingScrollbar::LabelBuilder label);
     // The page's first show: reads the feed and opens at the end.
     void start();
@@ -129,11 +143,12 @@ private:
     Screen *_page;
     std::unique_ptr<ScrollController> _ownController;
     ScrollController *_controller;
-    FunctionTag _tag;
+    std::optional<FunctionTag> _tag;
     // The throttle key's detail: one window per page.
     QString _throttleDetail;
     std::function<qint64(cells::Ref &)> _read;
     Hooks _hooks;
+    LiveFeedForm _form;
     std::shared_ptr<ui::FollowEndScrollPhysics> _physics;
     ScrollToEndBox *_toEnd = nullptr;
     FloatingScrollbar *_scrollbar = nullptr;

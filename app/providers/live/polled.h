@@ -15,7 +15,8 @@
 // no action). Readers watch it with `watchPolled(ref, provider)` (or
 // `keepPolling` when they read what the cell keeps beside it) in their
 // content adapter: the watch lasts as long as the adapter's part does.
-// Other owners pair `watch()` and `unwatch()`. An unwatch takes effect a
+// Other owners pair `watch()` and `unwatch()` (a page or card whose wish
+// follows its page's activity, through a PollDemand). An unwatch takes effect a
 // turn later, so a part that runs again (unwatch, then watch) keeps the
 // rhythm instead of reading at once.
 //
@@ -49,10 +50,15 @@ struct PolledOptions
     std::function<QCoro::Task<std::optional<T>>()> read;
     // A further condition, followed while the cell lives; none: always.
     const cells::Provider<bool> *condition = nullptr;
-    // Off for a reading that has parts of its own without the core: it goes
-    // on without one, and is read again at once when the core comes or
-    // goes.
+    // Off for a reading that is also taken without the core: it goes on
+    // without one.
     bool needsCore = true;
+    // Without `needsCore`: the reading has a part of the core's and one of
+    // its own, so it is taken again at once when the core comes or goes.
+    bool readsOnCoreChange = true;
+    // The last reading goes (the cell holds none) once nobody watches, so
+    // the next watcher starts from a fresh reading; `forget()` is called.
+    bool forgetsUnwatched = false;
 };
 
 namespace polled_detail {
@@ -88,7 +94,8 @@ public:
             const bool connected = status == CoreStatus::connected;
             // A reading with a part of the core's and one of its own is
             // taken again at once when the core comes or goes.
-            if (connected != std::exchange(_connected, connected) && !_options.needsCore)
+            if (connected != std::exchange(_connected, connected) && !_options.needsCore &&
+                _options.readsOnCoreChange)
                 stop();
             sync();
         });
@@ -154,6 +161,9 @@ protected:
     // A reading is taken, just before it is shown: what the cell's owner
     // keeps beside it (a history, say) is written here.
     virtual void taken(const T &) {}
+    // With `forgetsUnwatched`: the last watcher went; what the owner keeps
+    // beside the reading goes too.
+    virtual void forget() {}
 
 private:
     [[nodiscard]] int &countOf(PollWatch kind) { return kind == PollWatch::inFront ? _front : _background; }
@@ -174,6 +184,13 @@ private:
             start();
         else
             stop();
+        if (_options.forgetsUnwatched && watchers() == 0 && _latest) {
+            // An answer still out is older than the forgetting: dropped.
+            _shown = _issued + 1;
+            _latest.reset();
+            forget();
+            this->setValue(std::nullopt);
+        }
     }
 
     void start()

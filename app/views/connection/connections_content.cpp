@@ -1,7 +1,17 @@
 #include "app/views/connection/connections_content.h"
 
+#include "app/actions/connections_action.h"
 #include "app/icons/tracker_glyphs.h"
 #include "app/l10n/l10n.h"
+#include "platform/cells/ref.h"
+
+ConnectionsContent connectionsContent(cells::Ref &ref)
+{
+    const std::optional<LiveConnections> &live = ref.watch(connectionsPollProvider);
+    if (!live)
+        return {};
+    return {.rows = live->rows, .version = live->serial};
+}
 
 TrackerPageTexts trackerPageTexts(const AppLocalizations &texts, QString title, const QString &word,
                                   const QString &plural, NullStatusIllustration illustration)

@@ -1,18 +1,40 @@
 #pragma once
 
-// What the live connections page shows, from its list state: the texts of
-// the frame, the details and the empty state, and which body the switcher
-// shows. The requests page shares the shapes.
+// What the live connections page shows: the live connections cell's last
+// reading, and from its list state the texts of the frame, the details and
+// the empty state, and which body the switcher shows. The requests page
+// shares the shapes.
 
 #include "app/models/live_lists.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/record_rows.h"
 
 #include <functional>
+#include <optional>
 
+#include <QList>
 #include <QString>
 
 class AppLocalizations;
+
+namespace cells {
+class Ref;
+} // namespace cells
+
+// The live connections as the page takes them.
+struct ConnectionsContent
+{
+    // Busiest first; none before the first reading (or once the cell has
+    // forgotten its last), which keeps the list shown.
+    std::optional<QList<TrackerInfoPtr>> rows;
+    // Grows by one with every reading.
+    qint64 version = -1;
+    friend bool operator==(const ConnectionsContent &, const ConnectionsContent &) = default;
+};
+
+// The live connections cell's reading; the page's watch of the cell (while
+// it may poll) is its PollDemand's.
+[[nodiscard]] ConnectionsContent connectionsContent(cells::Ref &ref);
 
 // The texts of a page of connection records.
 struct TrackerPageTexts

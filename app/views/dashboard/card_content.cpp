@@ -1,5 +1,6 @@
 #include "app/views/dashboard/card_content.h"
 
+#include "app/actions/connections_action.h"
 #include "app/actions/live_cells.h"
 #include "app/foundation/text/date_helpers.h"
 #include "app/l10n/l10n.h"
@@ -83,8 +84,7 @@ qint64 dnsQueryCount(cells::Ref &ref)
 
 ConnectionsCardContent connectionsCardContent(cells::Ref &ref)
 {
-    return {.connected = ref.watch(coreStatusProvider) == CoreStatus::connected,
-            .windowShown = ref.watch(appVisibleProvider)};
+    return {.count = ref.watch(connectionCountPollProvider)};
 }
 
 DashboardContent dashboardContent(cells::Ref &ref)

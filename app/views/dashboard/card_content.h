@@ -74,12 +74,11 @@ struct IntranetIpContent
 [[nodiscard]] qint64 requestCount(cells::Ref &ref);
 [[nodiscard]] qint64 dnsQueryCount(cells::Ref &ref);
 
-// What the connections card polls by: it asks the core only while the core
-// is connected, and polls only while the window is shown.
+// What the connections card shows: the open connections.
 struct ConnectionsCardContent
 {
-    bool connected = false;
-    bool windowShown = true;
+    // The connection count cell's last reading (none before the first).
+    std::optional<qint64> count;
 
     friend bool operator==(const ConnectionsCardContent &, const ConnectionsCardContent &) = default;
 };

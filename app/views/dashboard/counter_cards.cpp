@@ -1,7 +1,5 @@
 #include "app/views/dashboard/counter_cards.h"
 
-#include "app/foundation/text/common_print.h"
-#include "app/core/core_method.h"
 #include "app/actions/connections_action.h"
 #include "app/l10n/l10n.h"
 #include "app/icons/page_glyphs.h"
@@ -12,7 +10,7 @@
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/sheets/paged_sheet.h"
-#include "app/widgets/clock/polling.h"
+#include "app/shell/poll_demand.h"
 #include "app/widgets/sheets/sheet.h"
 #include "app/widgets/text/text.h"
 
@@ -142,9 +140,8 @@ void IntranetIP::lookChanged()
         apply(_content, true);
 }
 
-ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
+ConnectionsCard::ConnectionsCard(QWidget *parent)
     : DashboardCard([] { return currentAppLocalizations().liveConnections(); }, pageglyphs::connections(), 1, parent)
-    , _reader(std::move(reader))
     , _text(new TooltipText)
 {
     frame()->setOnPressed([this] {
@@ -153,42 +150,12 @@ ConnectionsCard::ConnectionsCard(QWidget *parent, CountReader reader)
     });
     frame()->setContent(_text, DashboardCardFrame::Placement::valueLine);
     showCount(0);
-    _polling = std::make_unique<CardPolling>(
-        this, kInterval, [this](std::function<bool()> isCurrent) { return poll(std::move(isCurrent)); },
-        QStringLiteral("ConnectionsCard"));
 }
 
 void ConnectionsCard::setContent(ConnectionsCardContent content)
 {
-    const bool shownChanged = content.windowShown != _content.windowShown;
-    _content = content;
-    if (shownChanged)
-        _polling->setWindowShown(_content.windowShown);
-}
-
-QCoro::Task<> ConnectionsCard::poll(std::function<bool()> isCurrent)
-{
-    QPointer<ConnectionsCard> self(this);
-    const std::optional<qint64> count = co_await _readCount();
-    if (!self || !count || !isCurrent())
-        co_return;
-    showCount(*count);
-}
-
-QCoro::Task<std::optional<qint64>> ConnectionsCard::_readCount()
-{
-    if (!_content.connected)
-        co_return qint64(0);
-    const CountReader reader = _reader;
-    try {
-        const qint64 count = co_await reader();
-        co_return count;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        commonPrint().log(QStringLiteral("updateConnectionCount error: ") + compactError(failure),
-                          coreFailureLogLevel(failure));
-    }
-    co_return std::nullopt;
+    if (content.count)
+        showCount(*content.count);
 }
 
 void ConnectionsCard::showCount(qint64 count)
@@ -240,9 +207,8 @@ DashboardCardBinding intranetIpCard(Screen &, QWidget *parent)
 
 DashboardCardBinding connectionsCard(Screen &page, QWidget *parent)
 {
-    auto *card = new ConnectionsCard(parent, [connections = page.action(connectionsActionProvider)] {
-        return connections->connectionCount();
-    });
+    auto *card = new ConnectionsCard(parent);
+    new PollDemand(card, page, connectionCountPollProvider);
     card->onOpen = [card] { openCounterSheet(card, PageLabel::connections, false); };
     return {card, [card](cells::Ref &ref) { card->setContent(connectionsCardContent(ref)); }};
 }

@@ -7,9 +7,10 @@
 // - RunTimeCard: the run time as "hh:mm:ss" ("00:00:00" while stopped).
 // - IntranetIP: a loading indicator until the address is known, then "No
 //   network" or the address, cross-faded.
-// - ConnectionsCard: the open connections, polled every 2 s while the card
-//   is shown, the window in front and its page active; 0 without a call
-//   while the core is not connected; a failed count keeps the number.
+// - ConnectionsCard: the open connections, the connection count cell's
+//   reading (every 2 s while the card wants it: from its first frame, the
+//   window in front and its page active; 0 without a call while the core
+//   is not connected); a failed count keeps the number.
 // - RequestsCard, DnsQueriesCard: the counts they are given, redrawn at
 //   most once every 300 ms.
 //
@@ -26,7 +27,6 @@
 #include <functional>
 #include <optional>
 
-class ActivePolling;
 class FadeBox;
 class TooltipText;
 
@@ -68,27 +68,15 @@ private:
 class ConnectionsCard final : public DashboardCard
 {
 public:
-    static constexpr std::chrono::milliseconds kInterval{2000};
-    // The core's count of open connections.
-    using CountReader = std::function<QCoro::Task<qint64>()>;
+    explicit ConnectionsCard(QWidget *parent = nullptr);
 
-    // `reader` asks the core (the page's connections action).
-    ConnectionsCard(QWidget *parent, CountReader reader);
-
-    // Whether the core is connected and the window shown.
+    // The last count read; none keeps the number shown (0 at first).
     void setContent(ConnectionsCardContent content);
     // A press on the card.
     std::function<void()> onOpen;
 
     [[nodiscard]] qint64 count() const { return _count; }
-    [[nodiscard]] const ActivePolling &polling() const { return _polling->polling(); }
     [[nodiscard]] TooltipText *valueText() const { return _text; }
-
-    // One poll; `isCurrent` tells whether it still counts when it ends.
-    QCoro::Task<> poll(std::function<bool()> isCurrent);
-    // The count, 0 while the core is not connected, none after a failure
-    // (logged).
-    QCoro::Task<std::optional<qint64>> _readCount();
 
 protected:
     void lookChanged() override;
@@ -96,11 +84,8 @@ protected:
 private:
     void showCount(qint64 count);
 
-    CountReader _reader;
-    ConnectionsCardContent _content;
     qint64 _count = 0;
     TooltipText *_text;
-    std::unique_ptr<CardPolling> _polling;
 };
 
 class RequestsCard final : public DashboardCard

@@ -2,7 +2,6 @@
 
 #include "app/foundation/text/number_helpers.h"
 #include "app/providers/app_state_cells.h"
-#include "app/widgets/clock/polling.h"
 #include "app/widgets/sheets/sheet.h"
 #include "app/widgets/text/text.h"
 
@@ -347,31 +346,6 @@ void ThrottledFeedCount::resizeEvent(QResizeEvent *event)
     View::resizeEvent(event);
     const int h = _text->heightForWidth(width());
     _text->setGeometry(0, (height() - h) / 2, width(), h);
-}
-
-CardPolling::CardPolling(ui::View *card, std::chrono::milliseconds interval,
-                         std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName)
-    : _visible(std::make_shared<bool>(true))
-{
-    // The polling kit follows the application's state and the page; no
-    // poll runs while the window is hidden (the kit may start one when the
-    // page becomes active).
-    _polling = new ActivePolling(
-        card, interval,
-        [poll = std::move(poll), visible = _visible](ActivePolling::IsCurrent isCurrent) -> QCoro::Task<> {
-            if (*visible)
-                co_await poll(std::move(isCurrent));
-        },
-        std::move(typeName));
-}
-
-void CardPolling::setWindowShown(bool shown)
-{
-    *_visible = shown;
-    if (shown)
-        _polling->startPolling();
-    else
-        _polling->stopPolling();
 }
 
 namespace dashboardcard {

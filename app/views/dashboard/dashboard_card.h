@@ -15,7 +15,6 @@
 // - FeedThrottle: the rule of a count redrawn at most once every 300 ms.
 // - ThrottledFeedCount: the counts it is given through a FeedThrottle on
 //   the app's timer source, stopped while its page is inactive.
-// - CardPolling: a card's polling, stopped too while the window is hidden.
 //
 //   auto *card = new DashboardCardFrame({texts.runTime(), glyph}, 1, this);
 //   card->setContent(valueText, DashboardCardFrame::Placement::valueLine);
@@ -33,7 +32,6 @@
 #include <functional>
 #include <memory>
 
-class ActivePolling;
 class CommonCard;
 class InfoHeader;
 class TooltipText;
@@ -194,24 +192,6 @@ private:
 
 // A count in the locale's compact form, as the feed cards write it.
 [[nodiscard]] QString feedCountText(qint64 count);
-
-// The polling of a plain card: ActivePolling's rules, and stopped too
-// while the window is hidden, as its content tells (`setWindowShown`).
-// `poll` gets the test of whether it is still current; the polling is the
-// card's child.
-class CardPolling final
-{
-public:
-    CardPolling(ui::View *card, std::chrono::milliseconds interval,
-                std::function<QCoro::Task<>(std::function<bool()> isCurrent)> poll, QString typeName);
-
-    void setWindowShown(bool shown);
-    [[nodiscard]] const ActivePolling &polling() const { return *_polling; }
-
-private:
-    std::shared_ptr<bool> _visible;
-    ActivePolling *_polling;
-};
 
 // Opens the sheet a card shows: `make` builds its content under the
 // sheet, which is handed the card's cells before it joins the window.

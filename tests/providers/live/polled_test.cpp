@@ -228,6 +228,68 @@ TEST_F(PolledTest, AReadingOfItsOwnGoesOnWithoutTheCoreAndIsTakenAgainWhenTheCor
     EXPECT_EQ(own.calls, 5);
 }
 
+// Reads without the core, does not read again when it comes or goes, and
+// forgets its reading once nobody watches.
+class Forgetful : public Polled<int>
+{
+public:
+    Forgetful()
+        : Polled<int>(PolledOptions<int>{.interval = 1000ms,
+                                         .read = [this] { return next(); },
+                                         .needsCore = false,
+                                         .readsOnCoreChange = false,
+                                         .forgetsUnwatched = true})
+    {
+    }
+    int calls = 0;
+    int forgotten = 0;
+    providertest::Gate *gate = nullptr;
+
+protected:
+    void forget() override { ++forgotten; }
+
+private:
+    QCoro::Task<std::optional<int>> next()
+    {
+        const int number = ++calls;
+        if (gate)
+            co_await *gate;
+        co_return number;
+    }
+};
+
+const cells::NotifierProvider<Forgetful> forgetfulProvider{"forgetfulProvider", cells::Lifetime::keepAlive};
+
+TEST_F(PolledTest, AForgetfulCellDropsItsReadingOnceUnwatchedAndAnAnswerStillOut)
+{
+    Forgetful &cell = cells.notifier(forgetfulProvider);
+    setConnected(false);
+    cell.watch();
+    EXPECT_EQ(cell.calls, 1);
+    setConnected(true);
+    EXPECT_EQ(cell.calls, 1) << "the core's coming reads nothing";
+    timers.advance(1000ms);
+    EXPECT_EQ(cell.calls, 2);
+    EXPECT_EQ(cells.read(forgetfulProvider), 2);
+
+    // Out of the rhythm, out when the last watcher goes: not shown.
+    providertest::Gate held;
+    cell.gate = &held;
+    QCoro::Task<std::optional<int>> late = cell.readNow();
+    cell.unwatch();
+    settle();
+    EXPECT_EQ(cells.read(forgetfulProvider), std::nullopt);
+    EXPECT_EQ(cell.forgotten, 1);
+    cell.gate = nullptr;
+    held.open();
+    EXPECT_EQ(awaitTask(std::move(late)), 3);
+    EXPECT_EQ(cells.read(forgetfulProvider), std::nullopt);
+
+    cell.watch();
+    EXPECT_EQ(cells.read(forgetfulProvider), 4) << "the next watcher starts from a fresh reading";
+    EXPECT_EQ(cell.forgotten, 1);
+}
+
 TEST_F(PolledTest, AFailedReadIsLoggedKeepsTheLastReadingAndTheRhythm)
 {
     polled().watch();

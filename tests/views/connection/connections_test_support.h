@@ -4,9 +4,10 @@
 // the real controller: a local HTTP origin on 127.0.0.1 that never answers,
 // and clients that keep uploads to it open through the core's mixed port,
 // so the core tracks their connections and counts the bytes the test
-// sends. The ranker's monotonic clock is a stepped timer source; polls run
-// on the scene's frame clock.
+// sends. The live connections cell's rhythm and the ranker's monotonic
+// clock are a stepped timer source; the page's first frame is the scene's.
 
+#include "app/actions/connections_action.h"
 #include "app/common/tasks/timer_source.h"
 #include "app/core/core_handler_provider.h"
 #include "app/widgets/lists/tracker_info_list.h"
@@ -134,11 +135,13 @@ protected:
         return page;
     }
 
-    // The page's next poll: a second on the frame clock, then the read.
+    [[nodiscard]] ConnectionsPolled &cell() { return scene->container().notifier(connectionsPollProvider); }
+
+    // The page's next poll: a second on the cell's clock, then the read.
     void nextPoll()
     {
-        timers.advance(1000ms);
         const qsizetype before = reads();
+        timers.advance(1000ms);
         scene->clock().advance(1000ms);
         scene->settle();
         waitForRead(before);
@@ -174,11 +177,11 @@ protected:
     qsizetype ownReads = 0;
 
 private:
-    // A read came back and the page has taken it in: its poll has ended.
-    [[nodiscard]] bool settledAfter(qsizetype before) const
+    // A read came back, was ranked and the page has taken it in: the
+    // cell's read has ended.
+    [[nodiscard]] bool settledAfter(qsizetype before)
     {
-        return reads() > before && core.relay->waiting(QStringLiteral("getConnections")) == 0 &&
-               !(page && (page->isRanking() || page->polling().isPollOut()));
+        return reads() > before && core.relay->waiting(QStringLiteral("getConnections")) == 0 && !cell().isReadOut();
     }
 };
 

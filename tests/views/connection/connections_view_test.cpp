@@ -13,6 +13,7 @@
 #include "tests/views/connection/connections_test_support.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -198,15 +199,17 @@ TEST_F(ConnectionsPage, InTheBackgroundNoReadIsMadeAndBackInFrontOneIsMadeAtOnce
     openUpload(1'000);
     mount();
     waitForRead(0);
+    const QList<TrackerInfoPtr> before = shown();
     ui::AppLifecycle::instance().setState(Qt::ApplicationHidden);
+    ASSERT_TRUE(spinUntil([&] { return !cell().isPolling(); })) << "the page's wish did not end";
     const qsizetype readsBefore = reads();
     for (int i = 0; i < 3; ++i) {
+        timers.advance(1000ms);
         scene->clock().advance(1000ms);
         scene->settle();
-        QCoreApplication::processEvents();
     }
     EXPECT_EQ(reads(), readsBefore);
-    EXPECT_FALSE(page->polling().isPolling());
+    EXPECT_EQ(shown(), before) << "the list stays while nothing is read";
 
     ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
     scene->settle();
@@ -299,10 +302,10 @@ TEST_F(ConnectionsPage, OnlyChangedRowsAreNewObjectsAndAnUnchangedAnswerTellsNob
     EXPECT_EQ(page->list()->keyedList()->entries().size(), 2u);
 }
 
-// A core slow to answer: the seconds that pass meanwhile start no second
-// read, and the next one comes a second after the slow one ended. The read
-// is held at the gate from the moment the core's answer is back until the
-// test opens it.
+// A core slow to answer: the seconds that pass while a read is out start no
+// second read, and the next one comes a second after the slow one ended.
+// The read's answer waits at a gate until the test opens it, so nothing can
+// end the read before then.
 TEST_F(ConnectionsPage, OnePollIsInFlightAtATime)
 {
     openUpload(1'000);
@@ -310,16 +313,19 @@ TEST_F(ConnectionsPage, OnePollIsInFlightAtATime)
     waitForRead(0);
     providertest::Gate gate;
     core.relay->holds[CoreMethod::getConnections] = &gate;
+    const auto release = qScopeGuard([&] {
+        core.relay->holds.erase(CoreMethod::getConnections);
+        gate.open();
+    });
     const qsizetype before = reads();
     timers.advance(1000ms);
-    scene->clock().advance(1000ms);
-    ASSERT_TRUE(spinUntil([&] { return gate.holding(); })) << "the next poll's read never reached the core";
+    ASSERT_TRUE(spinUntil([&] { return reads() == before + 1; })) << "the next poll's read never went out";
     for (int i = 0; i < 3; ++i) {
         timers.advance(1000ms);
         scene->clock().advance(1000ms);
         scene->settle();
     }
-    EXPECT_TRUE(page->polling().isPollOut());
+    EXPECT_TRUE(cell().isReadOut());
     EXPECT_EQ(reads(), before + 1);
     EXPECT_EQ(core.relay->waiting(QStringLiteral("getConnections")), 1);
 

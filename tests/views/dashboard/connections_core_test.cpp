@@ -3,7 +3,9 @@
 // through its mixed port.
 
 #include "app/common/files/app_path.h"
+#include "app/common/tasks/timer_source.h"
 #include "app/core/core_controller.h"
+#include "app/core/core_handler_provider.h"
 #include "app/providers/app_state_cells.h"
 #include "app/views/dashboard/counter_cards.h"
 #include "app/widgets/text/text.h"
@@ -14,6 +16,7 @@
 #include "tests/support/await_task.h"
 #include "tests/support/reserved_port.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/dashboard/dashboard_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,16 +63,19 @@ TEST(ConnectionsCardOnCore, OneConnectionHeldThroughTheMixedPortShowsOne)
 
     ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
     {
-        ScreenScene scene("dashboard");
-        auto *card = scene.mount(new ConnectionsCard(&scene.window(), [&controller] {
-                                     return controller.getConnectionCount();
-                                 }),
-                                 QSize(271, 120));
-        // As the page hands it: the core is connected.
-        card->setContent({.connected = true, .windowShown = true});
+        SteppedTimerSource timers;
+        ScopedTimerSource installed(timers);
+        ScreenScene scene("dashboard", {.overrides = {coreHandlerProvider.overrideWithValue(&controller)}});
+        // As the core manager has it: the core is connected.
+        scene.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
+        auto *page = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(271, 120));
+        auto *card = static_cast<ConnectionsCard *>(makeScreen<dashboardtest::CardHost>(page)->host(connectionsCard, page));
+        card->setGeometry(0, 0, 271, 120);
+        card->show();
         scene.settle();
         EXPECT_TRUE(spinUntil([&] {
             scene.clock().advance(100ms);
+            timers.advance(100ms);
             return card->count() == 1;
         }));
         EXPECT_EQ(card->valueText()->content().text, "1");

@@ -1,3 +1,4 @@
+#include "app/actions/connections_action.h"
 #include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/counter_cards.h"
@@ -45,11 +46,6 @@ struct Card
     std::function<void(ScreenScene &)> live;
 };
 
-QCoro::Task<qint64> fortyTwo()
-{
-    co_return 42;
-}
-
 TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
 {
     ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
@@ -80,14 +76,14 @@ TEST(DashboardCardScreens, EachCardLiveAndEmptyLightAndDark)
         {"run-time", 4, runTimeCard,
          [](ScreenScene &s) { s.container().notifier(runTimeProvider).setValue(qint64(3 * 3'600'000 + 25'000)); }},
         {"connections", 4,
+         // The count cell's reading, without its polling.
          [](Screen &, QWidget *p) {
-             auto *card = new ConnectionsCard(p, fortyTwo);
+             auto *card = new ConnectionsCard(p);
              return DashboardCardBinding{card,
                                          [card](cells::Ref &ref) { card->setContent(connectionsCardContent(ref)); }};
          },
          [](ScreenScene &s) {
-             s.container().notifier(coreStatusProvider).setValue(CoreStatus::connected);
-             s.clock().advance(2s);
+             s.container().notifier(connectionCountPollProvider).setValue(std::optional<qint64>(42));
          }},
         {"requests", 4, requestsCard,
          [](ScreenScene &s) {

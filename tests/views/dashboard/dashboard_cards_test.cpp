@@ -1,3 +1,5 @@
+#include "app/actions/connections_action.h"
+#include "app/common/tasks/timer_source.h"
 #include "app/providers/app_state_cells.h"
 #include "app/providers/settings_cells.h"
 #include "app/views/dashboard/card_content.h"
@@ -7,7 +9,6 @@
 #include "app/widgets/charts/chart.h"
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/inputs/input.h"
-#include "app/widgets/clock/polling.h"
 #include "app/widgets/text/text.h"
 
 #include "platform/ui/scope/app_lifecycle.h"
@@ -131,24 +132,38 @@ TEST(CounterCards, RunTimeAndIntranetAddressForms)
     }
 }
 
-// A count reader that records its calls and answers as told.
+// A core's count of connections that records its calls and answers as
+// told.
 struct Reader
 {
     int calls = 0;
     qint64 answer = 0;
     bool fail = false;
-
-    ConnectionsCard::CountReader function()
-    {
-        return [this]() -> QCoro::Task<qint64> {
-            ++calls;
-            if (fail)
-                throw std::runtime_error("socket closed");
-            co_return answer;
-        };
-    }
 };
 
+class CountingConnectionsAction final : public ConnectionsAction
+{
+public:
+    CountingConnectionsAction(cells::ProviderContainer &container, Reader &reader)
+        : ConnectionsAction(container)
+        , _reader(reader)
+    {
+    }
+
+    QCoro::Task<qint64> connectionCount() override
+    {
+        ++_reader.calls;
+        if (_reader.fail)
+            throw std::runtime_error("socket closed");
+        co_return _reader.answer;
+    }
+
+private:
+    Reader &_reader;
+};
+
+// The card as the page binds it, over the counting action; the count cell's
+// rhythm on a stepped clock that moves with the frames.
 struct ConnectionsScene
 {
     ConnectionsScene()
@@ -156,13 +171,7 @@ struct ConnectionsScene
         ui::AppLifecycle::instance().setState(Qt::ApplicationActive);
         host = scene.mount(new dashboardtest::ActivityHost(&scene.window()), QSize(300, 120));
         auto *watcher = makeScreen<dashboardtest::CardHost>(host);
-        card = static_cast<ConnectionsCard *>(watcher->host(
-            [this](Screen &, QWidget *parent) {
-                auto *made = new ConnectionsCard(parent, reader.function());
-                return DashboardCardBinding{made,
-                                            [made](cells::Ref &ref) { made->setContent(connectionsCardContent(ref)); }};
-            },
-            host));
+        card = static_cast<ConnectionsCard *>(watcher->host(connectionsCard, host));
         card->setGeometry(0, 0, 271, 120);
         card->show();
         scene.settle();
@@ -172,11 +181,20 @@ struct ConnectionsScene
     void after(std::chrono::milliseconds time)
     {
         scene.clock().advance(time);
+        timers.advance(time);
         scene.settle();
     }
+    [[nodiscard]] ConnectionCountPolled &cell() { return scene.container().notifier(connectionCountPollProvider); }
 
-    ScreenScene scene{"dashboard"};
     Reader reader;
+    // Before the scene: the cell's timers go after every widget.
+    SteppedTimerSource timers;
+    ScopedTimerSource installed{timers};
+    ScreenScene scene{"dashboard",
+                      {.overrides = {connectionsActionProvider.overrideWith(
+                           [this](cells::Ref &ref) -> std::shared_ptr<ConnectionsAction> {
+                               return std::make_shared<CountingConnectionsAction>(ref.container(), reader);
+                           })}}};
     dashboardtest::ActivityHost *host = nullptr;
     ConnectionsCard *card = nullptr;
 };
@@ -224,7 +242,7 @@ TEST(ConnectionsCard, NoPollWhileThePageIsInactiveOrTheWindowHidden)
     int calls = s.reader.calls;
     s.after(10s);
     EXPECT_EQ(s.reader.calls, calls);
-    EXPECT_FALSE(s.card->polling().isPolling());
+    EXPECT_FALSE(s.cell().isPolling());
 
     s.host->scope->setValue(true);
     s.after(2s);

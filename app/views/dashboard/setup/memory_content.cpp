@@ -58,7 +58,7 @@ qint64 releasedBytesOf(qint64 before, const MemorySnapshot &after)
 
 MemoryCardContent memoryCardContent(cells::Ref &ref)
 {
-    const std::optional<MemoryReading> reading = watchPolled(ref, memoryPollProvider);
+    const std::optional<MemoryReading> &reading = ref.watch(memoryPollProvider);
     if (!reading)
         return {};
     return {.snapshot = MemorySnapshot::resolve(reading->core, reading->app)};

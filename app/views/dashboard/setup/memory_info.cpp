@@ -6,6 +6,7 @@
 #include "app/screen_support/status_messages.h"
 #include "app/core/core_method.h"
 #include "app/l10n/l10n.h"
+#include "app/shell/poll_demand.h"
 #include "app/shell/screen.h"
 #include "app/actions/memory_action.h"
 #include "app/icons/setup_glyphs.h"
@@ -291,6 +292,7 @@ DashboardCardBinding memoryInfoCard(Screen &page, QWidget *parent)
 {
     const std::shared_ptr<MemoryAction> action = page.action(memoryActionProvider);
     auto *card = new MemoryInfo(parent, {.release = [action] { return memoryinfo::releaseThrough(action); }});
+    new PollDemand(card, page, memoryPollProvider);
     return {card, [card](cells::Ref &ref) { card->setContent(memoryCardContent(ref)); }};
 }
 

@@ -6,8 +6,9 @@
 //   open sheet follow it.
 // - MemoryInfo: one grid unit: the total of the app and the core in the
 //   value line (the only part a reading repaints), the live memory cell's
-//   reading (every 2 s while the card is watched and the window in front;
-//   the core is asked only while it is connected). A tap opens the sheet.
+//   reading (every 2 s while the card wants it: from its first frame, the
+//   window in front and its page active; the core is asked only while it
+//   is connected). A tap opens the sheet.
 // - MemoryBar: the two-segment bar, 8 high, its weights and gaps tweened
 //   over 300 ms; an empty track while every segment is below 1 byte.
 // - MemoryDetailSheet: the overview (total, bar, note), the "App" section

@@ -1,4 +1,4 @@
-#include "app/views/connection/connections_ranking.h"
+#include "app/models/connections_ranking.h"
 
 #include "app/models/live_lists.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/connection/tracker_speed_ranker.h"
+#include "app/models/tracker_speed_ranker.h"
 
 #include <algorithm>
 #include <cmath>

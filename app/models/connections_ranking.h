@@ -9,7 +9,7 @@
 //
 //   RankedConnections ranked = co_await QtConcurrent::run(&rankConnections, _ranker, rows, answer, now);
 
-#include "app/views/connection/tracker_speed_ranker.h"
+#include "app/models/tracker_speed_ranker.h"
 #include "app/models/tracker_info.h"
 
 #include <QList>
