@@ -115,8 +115,9 @@ QCoro::Task<std::optional<LiveConnections>> ConnectionsPolled::read()
     std::optional<QList<TrackerInfo>> answer = co_await action->readConnections();
     if (!answer)
         co_return std::nullopt;
-    RankedConnections ranked = co_await connections_action_detail::rankOffThread(
-        _ranker ? *_ranker : TrackerSpeedRanker{}, _rows, std::move(*answer));
+    TrackerSpeedRanker ranker = _ranker ? *_ranker : TrackerSpeedRanker{};
+    RankedConnections ranked =
+        co_await connections_action_detail::rankOffThread(std::move(ranker), _rows, std::move(*answer));
     co_return LiveConnections{.rows = std::move(ranked.rows),
                               .serial = ++_serial,
                               .ranker = std::make_shared<const TrackerSpeedRanker>(std::move(ranked.ranker))};
