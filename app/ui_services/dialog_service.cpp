@@ -120,6 +120,11 @@ using namespace dialog_service_detail;
 
 namespace dialog_service {
 
+CommonDialog *messageDialog(const MessageDialog &message)
+{
+    return messageDialogOf(message);
+}
+
 std::optional<QString> checkAgeSecretKey(const QString &text)
 {
     if (text.trimmed().isEmpty())

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class CommonDialog;
+
 // Hands a confirmed web link to the system; the default browser by default.
 using UrlOpener = std::function<void(const QUrl &url)>;
 
@@ -37,6 +39,10 @@ private:
 };
 
 namespace dialog_service {
+
+// The message dialog of `message`, for a screen to show with
+// showCommonDialog<bool>: true on confirm, false on cancel.
+[[nodiscard]] CommonDialog *messageDialog(const MessageDialog &message);
 
 // The checks of the age-key field: a blank text is "<Age secret key> cannot
 // be empty"; a key with spaces around it passes as it is.

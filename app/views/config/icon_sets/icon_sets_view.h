@@ -9,44 +9,43 @@
 //
 //   routes::iconSets(parent)
 
-#include "app/shell/screen.h"
-#include "app/state/global_state.h"
 #include "app/views/config/icon_sets/icon_sets_content.h"
+#include "app/views/shared/resources/resource_page.h"
 
-#include <QCoroTask>
+class AppLocalizations;
 
-#include <optional>
-
-class ResourceListView;
-
-class IconSetsView : public Screen
+// The icon sets as a kind of the resource page; their text does not open
+// in the editor.
+struct IconSetKind
 {
-public:
-    explicit IconSetsView(QWidget *parent = nullptr);
+    using Record = IconSet;
+    using Content = iconsetspage::IconSetsContent;
+    using Page = ResourcePage<IconSetKind>;
+    struct PageState
+    {
+    };
+    static constexpr bool editable = false;
 
-    [[nodiscard]] ResourceListView *list() const { return _view; }
-    [[nodiscard]] const iconsetspage::IconSetsContent &content() const { return _content; }
+    [[nodiscard]] static Content read(cells::Ref &ref);
+    [[nodiscard]] static const QList<IconSet> &records(const Content &content) { return content.sets; }
+    [[nodiscard]] static ResourceListContent listContent(const Page &page, const AppLocalizations &texts);
+    static void contentChanged(Page &, const Content *) {}
+    static void reorder(Page &page, int from, int to);
+    // Opens the set's grid.
+    static void tap(Page &page, const IconSet &set);
+    static void add(Page &page, const QString &entry);
+    static void menu(Page &page, const IconSet &set, const QString &entry);
+    [[nodiscard]] static QString taskName(const char *doing);
 
-    // The layout's intents.
-    void add(const QString &entry);
-    void tap(qint64 id);
-    void menu(qint64 id, const QString &entry);
-
-    // The page's flows, each checking after every wait that the page is
-    // still there.
-    QCoro::Task<> importFromUrl();
-    QCoro::Task<> importFromFile();
-    QCoro::Task<> sync(IconSet set);
-    QCoro::Task<> editOptions(IconSet set);
-    QCoro::Task<> remove(IconSet set);
-    void openPreview(qint64 id);
-
-private:
-    [[nodiscard]] std::optional<IconSet> setOf(qint64 id) const;
-    // Runs go under the page's busy flag, a failure shown in a dialog
-    // titled `title` ("Tip" without one).
-    [[nodiscard]] LoadingRunOptions runOptions(std::optional<QString> title);
-
-    iconsetspage::IconSetsContent _content;
-    ResourceListView *_view = nullptr;
+    static QCoro::Task<> importFromUrl(Page &page);
+    static QCoro::Task<> importFromFile(Page &page);
+    static QCoro::Task<> sync(Page &page, IconSet set);
+    // The name and URL of a remote set, the name of a local one.
+    static QCoro::Task<> editOptions(Page &page, IconSet set);
+    static void openPreview(Page &page, qint64 id);
+    static QCoro::Task<std::optional<QString>> deleteQuestion(Page &page, IconSet set);
+    static void remove(Page &page, const IconSet &set);
 };
+
+using IconSetsView = ResourcePage<IconSetKind>;
+extern template class ResourcePage<IconSetKind>;

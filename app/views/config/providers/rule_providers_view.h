@@ -12,63 +12,70 @@
 //
 //   routes::ruleProviders(parent)
 
-#include "app/shell/screen.h"
 #include "app/views/config/providers/rule_providers_content.h"
+#include "app/views/shared/resources/resource_page.h"
 
-#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
 
-#include <memory>
-#include <optional>
+class AppLocalizations;
+struct EditorPageParams;
+struct InputDialogOptions;
 
-class EditorPage;
-class ResourceListView;
-
-class ClashProvidersView : public Screen
+// The rule providers as a kind of the resource page.
+struct RuleProviderKind
 {
-public:
-    explicit ClashProvidersView(QWidget *parent = nullptr);
-
-    [[nodiscard]] ResourceListView *list() const { return _view; }
-    [[nodiscard]] const ruleproviders::RuleProvidersContent &content() const { return _content; }
-
-    // The layout's intents.
-    void add(const QString &entry);
-    void tap(qint64 id);
-    void menu(qint64 id, const QString &entry);
-
-    // The page's flows, each checking after every wait that the page is
-    // still there.
-    QCoro::Task<> importFromUrl();
-    QCoro::Task<> importFromFile();
-    // The editor of `provider` (none: a new one) or its read-only preview.
-    void openEditor(std::optional<ClashProvider> provider);
-    void openPreview(ClashProvider provider);
-    QCoro::Task<> sync(ClashProvider provider);
-    QCoro::Task<> editOptions(ClashProvider provider);
-    QCoro::Task<> remove(ClashProvider provider);
-
-private:
-    struct EditorSession;
-
-    void setContent(const ruleproviders::RuleProvidersContent &content);
-    void show();
-    // Reads the file time of every provider whose value changed (all of
-    // them with `all`).
-    void readTimes(bool all);
-    QCoro::Task<> readTime(ClashProvider provider);
-    [[nodiscard]] std::optional<ClashProvider> providerOf(qint64 id) const;
-    // Stores through the action under the page's loading run; true when a
-    // provider came back.
-    QCoro::Task<bool> put(ClashProvider provider, std::optional<ClashProvider> previous,
-                          std::optional<QByteArray> content, bool refresh = false);
-    QCoro::Task<bool> editorPop(std::shared_ptr<EditorSession> session, QString title, QString text);
-    QCoro::Task<> editorSave(std::shared_ptr<EditorSession> session, QString title, QString text);
-    QCoro::Task<std::optional<QString>> nameDialog(std::optional<ClashProvider> provider);
-
-    ruleproviders::RuleProvidersContent _content;
-    bool _hasContent = false;
+    using Record = ClashProvider;
+    using Content = ruleproviders::RuleProvidersContent;
+    using Page = ResourcePage<RuleProviderKind>;
     // The file times read so far, and the provider value each was read for.
-    QHash<qint64, std::optional<QDateTime>> _times;
-    QHash<qint64, ClashProvider> _timed;
-    ResourceListView *_view = nullptr;
+    struct PageState
+    {
+        QHash<qint64, std::optional<QDateTime>> times;
+        QHash<qint64, ClashProvider> timed;
+    };
+    static constexpr bool editable = true;
+    static constexpr int nameLimit = 64;
+
+    [[nodiscard]] static Content read(cells::Ref &ref);
+    [[nodiscard]] static const QList<ClashProvider> &records(const Content &content) { return content.providers; }
+    [[nodiscard]] static ResourceListContent listContent(const Page &page, const AppLocalizations &texts);
+    // Reads the file time of every provider whose value changed, of all of
+    // them when a run of the page ended (it may have rewritten any file).
+    static void contentChanged(Page &page, const Content *previous);
+    static void reorder(Page &page, int from, int to);
+    // Editable ones open in the editor, the others in the preview.
+    static void tap(Page &page, const ClashProvider &provider);
+    static void add(Page &page, const QString &entry);
+    static void menu(Page &page, const ClashProvider &provider, const QString &entry);
+    [[nodiscard]] static QString taskName(const char *doing);
+
+    static QCoro::Task<> importFromUrl(Page &page);
+    static QCoro::Task<> importFromFile(Page &page);
+    static QCoro::Task<> sync(Page &page, ClashProvider provider);
+    // The options dialog: the name, and the URL of a remote one.
+    static QCoro::Task<> editOptions(Page &page, ClashProvider provider);
+    // The read-only text of a remote or compiled one.
+    static void openPreview(Page &page, ClashProvider provider);
+    // Names the profiles that use the provider.
+    static QCoro::Task<std::optional<QString>> deleteQuestion(Page &page, ClashProvider provider);
+    static void remove(Page &page, const ClashProvider &provider);
+
+    [[nodiscard]] static QString label(const ClashProvider &provider) { return provider.label; }
+    static void editorParams(EditorPageParams &params);
+    static QCoro::Task<QString> load(std::optional<ClashProvider> provider);
+    [[nodiscard]] static InputDialogOptions nameDialog(const AppLocalizations &texts);
+    [[nodiscard]] static std::optional<QString> validateName(const QString &text,
+                                                             const QList<ClashProvider> &providers,
+                                                             const std::optional<ClashProvider> &except,
+                                                             const AppLocalizations &texts);
+    [[nodiscard]] static bool nameTaken(const QList<ClashProvider> &providers, const QString &name,
+                                        const std::optional<ClashProvider> &except);
+    [[nodiscard]] static ClashProvider named(const std::optional<ClashProvider> &provider, const QString &name);
+    // Compiles and stores under the page's loading run.
+    static QCoro::Task<std::optional<ClashProvider>> store(Page &page, ClashProvider provider,
+                                                           std::optional<ClashProvider> previous, QString text);
 };
+
+using ClashProvidersView = ResourcePage<RuleProviderKind>;
+extern template class ResourcePage<RuleProviderKind>;

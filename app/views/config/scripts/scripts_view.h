@@ -9,49 +9,60 @@
 //
 //   routes::toolPage(ToolRoute::scripts, parent)
 
-#include "app/shell/screen.h"
 #include "app/views/config/scripts/scripts_content.h"
+#include "app/views/shared/resources/resource_page.h"
 
-#include <QCoroTask>
+class AppLocalizations;
+class ScriptsAction;
+struct EditorPageParams;
+struct InputDialogOptions;
 
-#include <memory>
-#include <optional>
-
-class ResourceListView;
-
-class ScriptsView : public Screen
+// The scripts as a kind of the resource page.
+struct ScriptKind
 {
-public:
-    explicit ScriptsView(QWidget *parent = nullptr);
+    using Record = Script;
+    using Content = scriptspage::ScriptsContent;
+    using Page = ResourcePage<ScriptKind>;
+    struct PageState
+    {
+    };
+    static constexpr bool editable = true;
+    static constexpr int nameLimit = scriptspage::kNameLimit;
 
-    [[nodiscard]] ResourceListView *list() const { return _view; }
-    [[nodiscard]] const scriptspage::ScriptsContent &content() const { return _content; }
+    [[nodiscard]] static Content read(cells::Ref &ref);
+    [[nodiscard]] static const QList<Script> &records(const Content &content) { return content.scripts; }
+    [[nodiscard]] static ResourceListContent listContent(const Page &page, const AppLocalizations &texts);
+    static void contentChanged(Page &, const Content *) {}
+    static void reorder(Page &page, int from, int to);
+    static void tap(Page &page, const Script &script);
+    static void add(Page &page, const QString &entry);
+    static void menu(Page &page, const Script &script, const QString &entry);
+    [[nodiscard]] static QString taskName(const char *doing);
 
-    // The layout's intents.
-    void add(const QString &entry);
-    void tap(qint64 id);
-    void menu(qint64 id, const QString &entry);
+    static QCoro::Task<> importFromUrl(Page &page);
+    static QCoro::Task<> importFromFile(Page &page);
+    static QCoro::Task<> sync(Page &page, Script script);
+    // Asks for a new URL and downloads the script from it.
+    static QCoro::Task<> editUrl(Page &page, Script script);
+    static QCoro::Task<std::optional<QString>> deleteQuestion(Page &page, Script script);
+    static void remove(Page &page, const Script &script);
 
-    // The page's flows, each checking after every wait that the page is
-    // still there.
-    void openEditor(std::optional<Script> script);
-    QCoro::Task<> importFromUrl();
-    QCoro::Task<> importFromFile();
-    QCoro::Task<> sync(Script script);
-    QCoro::Task<> editUrl(Script script);
-    QCoro::Task<> remove(Script script);
-
-private:
-    struct EditorSession;
-
-    [[nodiscard]] std::optional<Script> scriptOf(qint64 id) const;
-    QCoro::Task<bool> editorPop(std::shared_ptr<EditorSession> session, QString title, QString text);
-    QCoro::Task<> editorSave(std::shared_ptr<EditorSession> session, QString title, QString text);
-    QCoro::Task<std::optional<QString>> nameDialog(std::optional<Script> script);
-    // Writes and stores a new script from imported text; a failed write is
-    // shown in a dialog titled with the label it would have had.
-    QCoro::Task<> importText(QString text, QString fileName, std::optional<QString> url);
-
-    scriptspage::ScriptsContent _content;
-    ResourceListView *_view = nullptr;
+    [[nodiscard]] static QString label(const Script &script) { return script.label; }
+    static void editorParams(EditorPageParams &params);
+    // The stored text, the start template for a new script.
+    static QCoro::Task<QString> load(std::optional<Script> script);
+    [[nodiscard]] static InputDialogOptions nameDialog(const AppLocalizations &texts);
+    [[nodiscard]] static std::optional<QString> validateName(const QString &text, const QList<Script> &scripts,
+                                                             const std::optional<Script> &except,
+                                                             const AppLocalizations &texts);
+    [[nodiscard]] static bool nameTaken(const QList<Script> &scripts, const QString &name,
+                                        const std::optional<Script> &except);
+    [[nodiscard]] static Script named(const std::optional<Script> &script, const QString &name);
+    // Writes the text; a failed write is told in a dialog titled with the
+    // label, and the editor keeps its text.
+    static QCoro::Task<std::optional<Script>> store(Page &page, Script script, std::optional<Script> previous,
+                                                    QString text);
 };
+
+using ScriptsView = ResourcePage<ScriptKind>;
+extern template class ResourcePage<ScriptKind>;

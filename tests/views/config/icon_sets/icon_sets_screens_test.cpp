@@ -104,7 +104,7 @@ TEST_F(IconSetsScreensTest, RowsAndOptionsDialogs)
 
         // The real dialogs, dismissed afterwards: nothing changes.
         const std::shared_ptr<Dialogs> scripted = installDialogs(std::make_shared<DialogService>());
-        cells::spawn(page->editOptions(*held(flags.id)), QStringLiteral("options"));
+        cells::spawn(IconSetKind::editOptions(*page, *held(flags.id)), QStringLiteral("options"));
         ASSERT_TRUE(spinUntil([&] {
             settle();
             return routeCount() == 2;
@@ -115,7 +115,7 @@ TEST_F(IconSetsScreensTest, RowsAndOptionsDialogs)
         (void)installDialogs(scripted);
         popToPage();
 
-        cells::spawn(page->editOptions(*held(apps.id)), QStringLiteral("options"));
+        cells::spawn(IconSetKind::editOptions(*page, *held(apps.id)), QStringLiteral("options"));
         settle();
         ASSERT_NE(top<InputDialog>(), nullptr);
         expectBoth(QStringLiteral("icon-sets-options-local"), width);

@@ -114,14 +114,14 @@ TEST_F(IconSetsPageTest, RemoteOptionsRenameAtOnceAndKeepBothWhenANewUrlFails)
     const int before = icons.requestsOf(QStringLiteral("/flags.json"));
 
     dialogs->answers.append(UrlEntry{.label = QStringLiteral("Renamed"), .url = set.url});
-    awaitTask(page->editOptions(set));
+    awaitTask(IconSetKind::editOptions(*page, set));
     EXPECT_EQ(dialogs->questions.last(), (iconsetstest::ScriptedDialogs::Question{"Options", "Flags", set.url}));
     ASSERT_TRUE(spinUntil([&] { return held(set.id)->name == QStringLiteral("Renamed"); }));
     EXPECT_EQ(icons.requestsOf(QStringLiteral("/flags.json")), before) << "no download";
 
     const IconSet renamed = *held(set.id);
     dialogs->answers.append(UrlEntry{.label = QStringLiteral("Moved"), .url = icons.url(QStringLiteral("/gone.json"))});
-    awaitTask(page->editOptions(renamed));
+    awaitTask(IconSetKind::editOptions(*page, renamed));
     ASSERT_TRUE(spinUntil([&] { return !dialogs->messages().isEmpty(); }));
     EXPECT_EQ(dialogs->messages().first().title, QStringLiteral("Moved"));
     EXPECT_EQ(held(set.id)->name, QStringLiteral("Renamed"));
@@ -130,7 +130,7 @@ TEST_F(IconSetsPageTest, RemoteOptionsRenameAtOnceAndKeepBothWhenANewUrlFails)
 
     serve(QStringLiteral("/moved.json"), setJson(QStringLiteral("Inside"), {"a.png", "b.png"}, kIconPaths));
     dialogs->answers.append(UrlEntry{.label = QStringLiteral("Moved"), .url = icons.url(QStringLiteral("/moved.json"))});
-    awaitTask(page->editOptions(renamed));
+    awaitTask(IconSetKind::editOptions(*page, renamed));
     ASSERT_TRUE(spinUntil([&] { return held(set.id)->url == icons.url(QStringLiteral("/moved.json")); }));
     EXPECT_EQ(held(set.id)->name, QStringLiteral("Moved"));
     EXPECT_EQ(held(set.id)->icons.size(), 2);
@@ -140,7 +140,7 @@ TEST_F(IconSetsPageTest, LocalOptionsRefuseABlankNameAndStoreItTrimmed)
 {
     const IconSet set = local(QStringLiteral("Mine"), {"a.png"});
     mount();
-    cells::spawn(page->editOptions(set), QStringLiteral("options"));
+    cells::spawn(IconSetKind::editOptions(*page, set), QStringLiteral("options"));
     settle();
     auto *dialog = top<InputDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -166,12 +166,12 @@ TEST_F(IconSetsPageTest, DeleteAsksByNameAndSyncDownloadsAgain)
     const IconSet kept = remote(QStringLiteral("/flags.json"), QStringLiteral("Flags"), {"a.png"});
     const IconSet gone = local(QStringLiteral("Mine"), {"a.png"});
     mount();
-    dialogs->messageAnswers = {false, true};
+    questions.answers = {false, true};
     awaitTask(page->remove(gone));
     EXPECT_EQ(stored().size(), 2) << "Cancel deletes nothing";
     awaitTask(page->remove(gone));
-    EXPECT_EQ(dialogs->messages().at(1).text, QStringLiteral("Are you sure you want to delete this Mine?"));
-    EXPECT_EQ(dialogs->messages().at(1).title, QStringLiteral("Tip"));
+    EXPECT_EQ(questions.asked().at(1).text, QStringLiteral("Are you sure you want to delete this Mine?"));
+    EXPECT_EQ(questions.asked().at(1).title, QStringLiteral("Tip"));
     ASSERT_TRUE(spinUntil([&] { return storedNames() == QStringList{"Flags"}; }));
 
     serve(QStringLiteral("/flags.json"), setJson(QStringLiteral("Flags"), {"a.png", "b.png", "c.png"}, kIconPaths));

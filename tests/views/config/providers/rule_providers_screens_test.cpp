@@ -106,7 +106,7 @@ TEST_F(RuleProvidersScreensTest, RowsMenusAndDialogs)
         popToPage();
 
         // A local one: a remote one's URL holds the server's changing port.
-        cells::spawn(page->editOptions(lan), QStringLiteral("options"));
+        cells::spawn(RuleProviderKind::editOptions(*page, lan), QStringLiteral("options"));
         settle();
         auto *options = top<ruleproviders::RuleProviderDialog>();
         ASSERT_NE(options, nullptr);
@@ -128,7 +128,6 @@ TEST_F(RuleProvidersScreensTest, RowsMenusAndDialogs)
         expectBoth(QStringLiteral("rule-providers-name-dialog"), width);
         popDialog(top<InputDialog>());
         settle();
-        dialogs->messageAnswers = {false};
         popToPage();
 
         // The real message dialog, dismissed afterwards: nothing is deleted.

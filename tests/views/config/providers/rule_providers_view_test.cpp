@@ -1,7 +1,8 @@
 // The rule providers page over a real store, the stand-in core and a real
 // HTTP server: the layout and its order, the rows' menus and taps, imports
-// from URLs, the editor's save and leave questions, the options dialog,
-// delete with its question, and the rows' update times.
+// from URLs, a text the core refuses, the options dialog, delete with its
+// question, and the rows' update times. The editor's leave question and
+// name dialog are in resource_pages_test.cpp, with the other kinds'.
 
 #include "tests/views/config/providers/rule_providers_test_support.h"
 
@@ -191,78 +192,6 @@ TEST_F(RuleProvidersPageTest, ABatchSkipsStoredUrlsAndNamesTheOneThatFailed)
         << dialogs->notices().first().text.toStdString();
 }
 
-TEST_F(RuleProvidersPageTest, SaveFromScratchAsksForANameAndRefusesATakenOne)
-{
-    const ClashProvider other = local(QStringLiteral("taken"), kClassicalText);
-    mount();
-    page->add(QStringLiteral("scratch"));
-    EditorPage *editor = editorShown();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(editor->isReadOnly());
-    editor->view()->editor()->setText(QString::fromUtf8(kClassicalText));
-    settle();
-
-    // Cancelled: the editor stays, nothing is stored.
-    editor->handleSave();
-    settle();
-    auto *name = top<InputDialog>();
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->title(), QStringLiteral("Save"));
-    name->firstButton()->click();
-    settle();
-    EXPECT_EQ(top<EditorPage>(), editor);
-    EXPECT_EQ(storedLabels(), QStringList{"taken"});
-
-    // A taken name is refused in the dialog; a free one stores and closes.
-    editor->handleSave();
-    settle();
-    name = top<InputDialog>();
-    ASSERT_NE(name, nullptr);
-    name->field()->setText(QStringLiteral("taken"));
-    name->submit();
-    settle();
-    ASSERT_EQ(top<InputDialog>(), name) << "still open";
-    EXPECT_EQ(name->field()->errorText(), QStringLiteral("Name already exists"));
-    name->field()->setText(QStringLiteral("mine"));
-    name->submit();
-    ASSERT_TRUE(spinUntil([&] {
-        settle();
-        return routeCount() == 1;
-    })) << "closed once stored";
-    EXPECT_EQ(storedLabels(), (QStringList{"taken", "mine"}));
-    (void)other;
-}
-
-TEST_F(RuleProvidersPageTest, LeavingTheEditorAsksOnlyAfterAChange)
-{
-    const ClashProvider lan = local(QStringLiteral("lan"), kClassicalText);
-    mount();
-    page->openEditor(lan);
-    EditorPage *editor = editorShown();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(awaitTask(editor->handlePop())) << "unchanged: closes without a question";
-    EXPECT_TRUE(dialogs->messages().isEmpty());
-
-    editor->view()->editor()->setText(QStringLiteral("DOMAIN,changed.example\n"));
-    settle();
-    // Dismissed: stays. Cancel: closes without saving.
-    dialogs->messageAnswers = {std::nullopt, false};
-    EXPECT_FALSE(awaitTask(editor->handlePop()));
-    EXPECT_TRUE(awaitTask(editor->handlePop()));
-    ASSERT_EQ(dialogs->messages().size(), 2);
-    EXPECT_EQ(dialogs->messages().first().text, QStringLiteral("Save the changes?"));
-    EXPECT_EQ(filetest::contentOf(path(lan)), kClassicalText);
-
-    // Confirm: saves, and the save closes the editor once compiled.
-    dialogs->messageAnswers = {true};
-    EXPECT_FALSE(awaitTask(editor->handlePop()));
-    ASSERT_TRUE(spinUntil([&] {
-        settle();
-        return routeCount() == 1;
-    }));
-    EXPECT_EQ(filetest::contentOf(path(lan)), QByteArray("DOMAIN,changed.example\n"));
-}
-
 TEST_F(RuleProvidersPageTest, ARefusedTextKeepsTheEditorAndStoresNothing)
 {
     const ClashProvider lan = local(QStringLiteral("lan"), kClassicalText);
@@ -295,7 +224,7 @@ TEST_F(RuleProvidersPageTest, OptionsRenameAndANewUrlDownloadsAgain)
     const QString oldFile = path(ads);
     ASSERT_TRUE(QFileInfo::exists(oldFile));
 
-    cells::spawn(page->editOptions(lan), QStringLiteral("options"));
+    cells::spawn(RuleProviderKind::editOptions(*page, lan), QStringLiteral("options"));
     settle();
     auto *dialog = top<ruleproviders::RuleProviderDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -303,7 +232,7 @@ TEST_F(RuleProvidersPageTest, OptionsRenameAndANewUrlDownloadsAgain)
     popDialog(dialog);
     settle();
 
-    cells::spawn(page->editOptions(ads), QStringLiteral("options"));
+    cells::spawn(RuleProviderKind::editOptions(*page, ads), QStringLiteral("options"));
     settle();
     dialog = top<ruleproviders::RuleProviderDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -338,15 +267,15 @@ TEST_F(RuleProvidersPageTest, DeleteNamesTheProfilesUsingItAndLeavesThem)
     mount();
     const QString file = path(ads);
 
-    dialogs->messageAnswers = {true, true};
+    questions.answers = {true, true};
     awaitTask(page->remove(lan));
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_EQ(dialogs->messages().at(0).text, QStringLiteral("Are you sure you want to delete this lan?"));
-    EXPECT_EQ(dialogs->messages().at(0).title, QStringLiteral("Tip"));
+    ASSERT_EQ(questions.asked().size(), 1);
+    EXPECT_EQ(questions.asked().at(0).text, QStringLiteral("Are you sure you want to delete this lan?"));
+    EXPECT_EQ(questions.asked().at(0).title, QStringLiteral("Tip"));
 
     awaitTask(page->remove(ads));
-    ASSERT_EQ(dialogs->messages().size(), 2);
-    EXPECT_EQ(dialogs->messages().at(1).text,
+    ASSERT_EQ(questions.asked().size(), 2);
+    EXPECT_EQ(questions.asked().at(1).text,
               QStringLiteral("ads is still used by A, B, which will not work properly once it is deleted. Are you "
                              "sure you want to delete it?"));
     ASSERT_TRUE(spinUntil([&] { return stored().isEmpty(); }));

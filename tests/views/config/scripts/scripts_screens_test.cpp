@@ -86,7 +86,6 @@ TEST_F(ScriptsScreensTest, RowsMenuAndNameDialog)
         expectBoth(QStringLiteral("scripts-name-dialog"), width);
         popDialog(top<InputDialog>());
         settle();
-        dialogs->messageAnswers = {false};
         popToPage();
         cells().notifier(updatingKeysProvider).stop(syncing.updatingKey(), token);
         unmount();

@@ -1,6 +1,5 @@
 // The scripts page over a real store and a real HTTP server: the empty
-// state, the editor from the template with its leave question and name
-// dialog, imports from files and URLs, the rows' menus during a download,
+// state, the editor from the template with its name dialog, imports from files and URLs, the rows' menus during a download,
 // a new URL, delete, the profile applied again after a save, and a failed
 // write that keeps the editor.
 
@@ -66,7 +65,7 @@ TEST_F(ScriptsPageTest, AScriptFromScratchStartsFromTheTemplateAndAsksForAFreeNa
     EXPECT_EQ(editor->view()->content(), QStringLiteral("const main = (config) => {\n  return config;\n}"));
     EXPECT_EQ(editor->title(), QString());
     EXPECT_TRUE(awaitTask(editor->handlePop())) << "unchanged: closes without a question";
-    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_TRUE(questions.asked().isEmpty());
 
     editor->view()->editor()->setText(QString::fromUtf8(kScript));
     settle();
@@ -90,28 +89,6 @@ TEST_F(ScriptsPageTest, AScriptFromScratchStartsFromTheTemplateAndAsksForAFreeNa
     EXPECT_EQ(filetest::contentOf(path(stored().last())), kScript);
     EXPECT_FALSE(stored().last().url.has_value());
     (void)taken;
-}
-
-TEST_F(ScriptsPageTest, LeavingAChangedScriptAsksAndConfirmSaves)
-{
-    const Script script = local(QStringLiteral("s"));
-    mount();
-    page->tap(script.id);
-    EditorPage *editor = editorShown();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->title(), QStringLiteral("s"));
-    EXPECT_EQ(editor->view()->content(), QString::fromUtf8(kScript));
-    editor->view()->editor()->setText(QStringLiteral("const main = (c) => c;"));
-    settle();
-    dialogs->messageAnswers = {std::nullopt, true};
-    EXPECT_FALSE(awaitTask(editor->handlePop())) << "dismissed: stays";
-    EXPECT_FALSE(awaitTask(editor->handlePop())) << "confirmed: the save closes it";
-    ASSERT_TRUE(spinUntil([&] {
-        settle();
-        return routeCount() == 1;
-    }));
-    EXPECT_EQ(dialogs->messages().first().text, QStringLiteral("Save the changes?"));
-    EXPECT_EQ(filetest::contentOf(path(script)), QByteArray("const main = (c) => c;"));
 }
 
 TEST_F(ScriptsPageTest, SavingTheScriptOfTheCurrentProfileAppliesItAgain)
@@ -290,15 +267,15 @@ TEST_F(ScriptsPageTest, ANewUrlIsStoredOnlyWhenItsDownloadSucceeds)
 
     // The same text, also with blanks around it: nothing happens.
     dialogs->urlAnswers = {*script.url, QStringLiteral("  ") + *script.url + QStringLiteral(" ")};
-    awaitTask(page->editUrl(script));
-    awaitTask(page->editUrl(script));
+    awaitTask(ScriptKind::editUrl(*page, script));
+    awaitTask(ScriptKind::editUrl(*page, script));
     ASSERT_EQ(dialogs->urlQuestions.size(), 2);
     EXPECT_EQ(dialogs->urlQuestions.first(), std::pair(QStringLiteral("URL"), *script.url));
     EXPECT_EQ(server.requests().size(), before);
 
     // A URL that answers 404 keeps URL, text and time; an error notice.
     dialogs->urlAnswers.append(server.url(QStringLiteral("/missing/r.js")));
-    awaitTask(page->editUrl(script));
+    awaitTask(ScriptKind::editUrl(*page, script));
     ASSERT_EQ(dialogs->notices().size(), 1);
     EXPECT_EQ(dialogs->notices().first().level, MessageLevel::error);
     EXPECT_EQ(held(script.id), script);
@@ -308,7 +285,7 @@ TEST_F(ScriptsPageTest, ANewUrlIsStoredOnlyWhenItsDownloadSucceeds)
     const QString moved = server.url(QStringLiteral("/moved.js"));
     bodies.insert(QStringLiteral("/moved.js"), "const main = (c) => c;");
     dialogs->urlAnswers.append(moved);
-    awaitTask(page->editUrl(script));
+    awaitTask(ScriptKind::editUrl(*page, script));
     ASSERT_TRUE(spinUntil([&] { return held(script.id)->url == moved; }));
     EXPECT_EQ(filetest::contentOf(path(script)), QByteArray("const main = (c) => c;"));
 }
@@ -321,13 +298,13 @@ TEST_F(ScriptsPageTest, DeleteAsksByTheKindAndRemovesTheFile)
     const QString file = path(script);
     ASSERT_TRUE(QFileInfo::exists(file));
 
-    dialogs->messageAnswers = {false, true};
+    questions.answers = {false, true};
     awaitTask(page->remove(script));
     EXPECT_EQ(stored().size(), 2) << "Cancel deletes nothing";
     awaitTask(page->remove(script));
-    ASSERT_EQ(dialogs->messages().size(), 2);
-    EXPECT_EQ(dialogs->messages().at(1).text, QStringLiteral("Are you sure you want to delete this Script?"));
-    EXPECT_EQ(dialogs->messages().at(1).title, QStringLiteral("Tip"));
+    ASSERT_EQ(questions.asked().size(), 2);
+    EXPECT_EQ(questions.asked().at(1).text, QStringLiteral("Are you sure you want to delete this Script?"));
+    EXPECT_EQ(questions.asked().at(1).title, QStringLiteral("Tip"));
     ASSERT_TRUE(spinUntil([&] { return storedLabels() == QStringList{"kept"}; }));
     EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(file); }));
     EXPECT_TRUE(QFileInfo::exists(path(kept)));
