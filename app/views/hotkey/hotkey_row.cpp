@@ -11,10 +11,8 @@
 #include "platform/ui/look/colors.h"
 #include "platform/ui/look/look_styles.h"
 
-#include <QHBoxLayout>
-
 HotKeyRow::HotKeyRow(HotKeyRowContent content, HotKeyRowIntents intents, QWidget *parent)
-    : View(parent)
+    : EntryRow({.onTap = intents.onTap}, EntryPlace::section, parent)
     , _intents(std::move(intents))
 {
     setContent(content);
@@ -35,10 +33,6 @@ KeyCapsContent HotKeyRow::capsContent() const
 
 void HotKeyRow::build()
 {
-    if (_item) {
-        _item->hide();
-        _item->deleteLater();
-    }
     const AppLocalizations &texts = currentAppLocalizations();
     _title = new RowText(_content.label, &BuildContextExtension::listTitleStyle, 2);
     _subtitle = new RowText(texts.hotkeyUnavailable(), [](const ui::ThemeContext &theme) {
@@ -49,10 +43,6 @@ void HotKeyRow::build()
     // The end holds either the caps with Remove or "Not set": the row's end
     // part keeps the size it was built with, so a change of what it holds
     // builds the row anew.
-    auto *trailing = new QWidget;
-    auto *row = new QHBoxLayout(trailing);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
     _notSet = nullptr;
     _caps = nullptr;
     _remove = nullptr;
@@ -65,57 +55,36 @@ void HotKeyRow::build()
             if (_intents.onRemove)
                 _intents.onRemove();
         });
-        row->addWidget(_caps);
-        row->addWidget(_remove);
     } else {
         _notSet = new RowText(texts.hotkeyNotSet(), [](const ui::ThemeContext &theme) {
             return theme.textTheme.bodyMedium.withColor(ui::toQColor(theme.colorScheme.onSurfaceVariant));
         }, 1);
-        row->addWidget(_notSet);
     }
+    QWidget *trailing = _caps ? endOf({_caps, _remove}, 4) : endOf({_notSet}, 4);
 
-    _item = new DecorationListItem({.title = _title,
-                                    .subtitle = _subtitle,
-                                    .leading = new GlyphIcon(nullptr, hotkeyglyphs::of(_content.action)),
-                                    .trailing = trailing,
-                                    .onTap = [this] {
-                                        if (_intents.onTap)
-                                            _intents.onTap();
-                                    }},
-                                   this);
-    _item->setGeometry(rect());
-    _item->show();
+    setParts({.title = _title,
+              .detail = _subtitle,
+              .leading = new GlyphIcon(nullptr, hotkeyglyphs::of(_content.action)),
+              .trailing = trailing});
+    _built = true;
     _builtBound = _content.isBound();
     _builtCaps = _content.caps;
 }
 
 void HotKeyRow::setContent(const HotKeyRowContent &content)
 {
-    if (_item && content == _content)
+    if (_built && content == _content)
         return;
     _content = content;
-    if (!_item || _builtBound != _content.isBound() || _builtCaps != _content.caps)
+    if (!_built || _builtBound != _content.isBound() || _builtCaps != _content.caps)
         build();
     _title->setText(_content.label);
     _subtitle->setVisible(_content.failure.has_value());
     _failureTip->setMessage(_content.failure.value_or(QString()));
     if (_caps)
         _caps->setContent(capsContent());
-    setAccessibleName(_content.label);
+    // No description of its own: a reader hears the failure or "Not set"
+    // as the row shows them.
+    setEntry({.name = _content.label});
     updateGeometry();
-}
-
-int HotKeyRow::heightForWidth(int width) const
-{
-    return _item->heightForWidth(width);
-}
-
-QSize HotKeyRow::sizeHint() const
-{
-    return _item->sizeHint();
-}
-
-void HotKeyRow::resizeEvent(QResizeEvent *)
-{
-    _item->setGeometry(rect());
 }

@@ -8,12 +8,11 @@
 #include "app/views/hotkey/hotkey_content.h"
 #include "app/widgets/chips/key_caps.h"
 
-#include "platform/ui/controls/view.h"
+#include "app/widgets/lists/entry_row.h"
 
 #include <functional>
 
 class Button;
-class DecorationListItem;
 class RowText;
 class Tooltip;
 
@@ -23,7 +22,7 @@ struct HotKeyRowIntents
     std::function<void()> onRemove;
 };
 
-class HotKeyRow final : public ui::View
+class HotKeyRow final : public EntryRow
 {
 public:
     HotKeyRow(HotKeyRowContent content, HotKeyRowIntents intents, QWidget *parent = nullptr);
@@ -31,7 +30,6 @@ public:
     void setContent(const HotKeyRowContent &content);
     [[nodiscard]] const HotKeyRowContent &content() const { return _content; }
 
-    [[nodiscard]] DecorationListItem *item() const { return _item; }
     [[nodiscard]] RowText *subtitle() const { return _subtitle; }
     [[nodiscard]] Tooltip &failureTooltip() const { return *_failureTip; }
     // "Not set" while unbound, else null.
@@ -39,13 +37,6 @@ public:
     // The caps and Remove while bound, else null.
     [[nodiscard]] KeyCaps *caps() const { return _caps; }
     [[nodiscard]] Button *removeButton() const { return _remove; }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     HotKeyRowContent _content;
@@ -61,7 +52,7 @@ private:
     // The caps and Remove while bound, else null.
     KeyCaps *_caps = nullptr;
     Button *_remove = nullptr;
-    DecorationListItem *_item = nullptr;
+    bool _built = false;
     bool _builtBound = false;
     QStringList _builtCaps;
 };

@@ -362,6 +362,12 @@ void DecorationListItem::setInvalid(bool invalid)
     refresh();
 }
 
+void DecorationListItem::setOnTap(std::function<void()> onTap)
+{
+    _options.onTap = std::move(onTap);
+    refresh();
+}
+
 QList<QWidget *> generateSection(const QList<QWidget *> &rows, const QString &title, bool isFirst)
 {
     if (rows.isEmpty())

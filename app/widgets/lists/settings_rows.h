@@ -230,6 +230,8 @@ public:
 
     void setSelected(bool selected);
     void setInvalid(bool invalid);
+    // What a tap does from now on; none: the row takes no tap.
+    void setOnTap(std::function<void()> onTap);
 
 private:
     void refresh();

@@ -10,18 +10,16 @@
 //   row->setContent(customProxyItemContent(ref, proxy, selecting, selected, position));
 
 #include "app/views/profiles/custom/custom_proxies_content.h"
-#include "platform/ui/controls/view.h"
+#include "app/widgets/lists/entry_row.h"
 
 #include <functional>
 
 class CommonCheckBox;
 class CustomIssueButton;
-class DecorationListItem;
 class EmojiText;
-class ItemPositionProvider;
 class RowText;
 
-class CustomProxyItem final : public ui::View
+class CustomProxyItem final : public EntryRow
 {
 public:
     using Intent = std::function<void(qint64 id)>;
@@ -33,28 +31,18 @@ public:
     // What a tap does now.
     void tap();
 
-    [[nodiscard]] DecorationListItem *item() const { return _item; }
     [[nodiscard]] EmojiText *title() const { return _title; }
     [[nodiscard]] RowText *subtitle() const { return _subtitle; }
     [[nodiscard]] CustomIssueButton *issueButton() const { return _issues; }
     [[nodiscard]] CommonCheckBox *checkBox() const { return _check; }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Intent _onToggle;
     Intent _onOpen;
     customproxies::ItemContent _content;
     bool _set = false;
-    ItemPositionProvider *_position;
     EmojiText *_title;
     RowText *_subtitle;
     CustomIssueButton *_issues;
     CommonCheckBox *_check;
-    DecorationListItem *_item;
 };

@@ -11,10 +11,7 @@
 #include "app/widgets/lists/sortable.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/lists/settings_rows.h"
-#include "app/screen_support/page_scopes.h"
 #include "app/widgets/text/text.h"
-
-#include <QHBoxLayout>
 
 using customproviders::ProxyProviderRowContent;
 using customproviders::RuleProviderRowContent;
@@ -28,35 +25,18 @@ TooltipTextContent titleOf(const QString &name)
     return {.text = name, .style = std::nullopt, .maxLines = 1, .overflow = TextOverflow::ellipsis};
 }
 
-// Edit and the tip share the row's end; one shows at a time.
-QWidget *trailingOf(QWidget *first, QWidget *second)
-{
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(first, 0, Qt::AlignVCenter);
-    if (second)
-        row->addWidget(second, 0, Qt::AlignVCenter);
-    return box;
-}
-
 } // namespace
 
 ProxyProviderItem::ProxyProviderItem(std::function<void()> onEdit, QWidget *parent)
-    : ui::View(parent)
+    : EntryRow({.onTap = [this] { edit(); }}, EntryPlace::own, parent)
     , _onEdit(std::move(onEdit))
-    , _position(new ItemPositionProvider(this, ItemPosition::startAndEnd))
     , _title(new TooltipText(titleOf(QString())))
     , _lastUpdate(new LastUpdateTimeText)
     , _edit(new Button(ButtonKind::icon))
     , _tip(new InfoMessageButton)
-    , _item(new DecorationListItem({.title = _title,
-                                    .subtitle = _lastUpdate,
-                                    .trailing = trailingOf(_edit, _tip),
-                                    .onTap = [this] { edit(); }},
-                                   this))
 {
+    // Edit and the tip share the row's end; one shows at a time.
+    setParts({.title = _title, .detail = _lastUpdate, .trailing = endOf({_edit, _tip}, 0, Qt::AlignVCenter)});
     _edit->setIcon(formglyphs::edit());
     _edit->setTooltip(currentAppLocalizations().edit());
     _edit->setOnPressed([this] { edit(); });
@@ -77,17 +57,12 @@ void ProxyProviderItem::setContent(const ProxyProviderRowContent &content)
     _edit->setVisible(!content.missing);
     _tip->setMessage(content.missing ? currentAppLocalizations().invalidProxyProvider(content.name) : QString());
     _tip->setVisible(content.missing);
-    _item->setInvalid(content.missing);
     // A missing provider has no options to edit: no press, no feedback.
-    _item->card()->setReadOnly(content.missing);
-    _item->card()->setOnPressed(content.missing ? std::function<void()>() : std::function<void()>([this] { edit(); }));
-    _item->setAccessibleName(content.name);
+    setEntry({.name = content.name,
+              .position = entry().position,
+              .invalid = content.missing,
+              .tappable = !content.missing});
     updateGeometry();
-}
-
-void ProxyProviderItem::setPosition(ItemPosition position)
-{
-    _position->setValue(position);
 }
 
 void ProxyProviderItem::edit()
@@ -96,31 +71,14 @@ void ProxyProviderItem::edit()
         _onEdit();
 }
 
-int ProxyProviderItem::heightForWidth(int width) const
-{
-    return _item->hasHeightForWidth() ? _item->heightForWidth(width) : _item->sizeHint().height();
-}
-
-QSize ProxyProviderItem::sizeHint() const
-{
-    return _item->sizeHint();
-}
-
-void ProxyProviderItem::resizeEvent(QResizeEvent *event)
-{
-    ui::View::resizeEvent(event);
-    _item->setGeometry(rect());
-}
-
 RuleProviderItem::RuleProviderItem(QWidget *parent)
-    : ui::View(parent)
-    , _position(new ItemPositionProvider(this, ItemPosition::startAndEnd))
+    : EntryRow({}, EntryPlace::own, parent)
     , _title(new TooltipText(titleOf(QString())))
     , _lastModified(new LastUpdateTimeText)
     , _tip(new InfoMessageButton)
-    , _item(new DecorationListItem(
-          {.title = _title, .subtitle = _lastModified, .trailing = trailingOf(_tip, nullptr), .readOnly = true}, this))
 {
+    setEntry({.tappable = false});
+    setParts({.title = _title, .detail = _lastModified, .trailing = endOf({_tip}, 0, Qt::AlignVCenter)});
     _lastModified->hide();
     _tip->hide();
 }
@@ -136,30 +94,8 @@ void RuleProviderItem::setContent(const RuleProviderRowContent &content)
     _lastModified->setVisible(content.lastModified.has_value());
     _tip->setMessage(content.missing ? currentAppLocalizations().invalidRuleSet(content.name) : QString());
     _tip->setVisible(content.missing);
-    _item->setInvalid(content.missing);
-    _item->setAccessibleName(content.name);
+    setEntry({.name = content.name, .position = entry().position, .invalid = content.missing, .tappable = false});
     updateGeometry();
-}
-
-void RuleProviderItem::setPosition(ItemPosition position)
-{
-    _position->setValue(position);
-}
-
-int RuleProviderItem::heightForWidth(int width) const
-{
-    return _item->hasHeightForWidth() ? _item->heightForWidth(width) : _item->sizeHint().height();
-}
-
-QSize RuleProviderItem::sizeHint() const
-{
-    return _item->sizeHint();
-}
-
-void RuleProviderItem::resizeEvent(QResizeEvent *event)
-{
-    ui::View::resizeEvent(event);
-    _item->setGeometry(rect());
 }
 
 ProviderOptionRow::ProviderOptionRow(const OptionRowContent &content, ProviderOptionRowIntents intents, QWidget *parent)
@@ -205,7 +141,7 @@ ProviderOptionRow::ProviderOptionRow(const OptionRowContent &content, ProviderOp
     }
     case OptionRowKind::choice: {
         _word = FormRow::trailingText(content.text);
-        _row->setTrailing(trailingOf(_word, new DisclosureIndicator));
+        _row->setTrailing(EntryRow::endOf({_word, new DisclosureIndicator}, 0, Qt::AlignVCenter));
         _row->setOnPressed([this] {
             if (_intents.onChoose)
                 _intents.onChoose();

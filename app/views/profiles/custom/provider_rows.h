@@ -25,6 +25,7 @@
 #include "app/views/profiles/custom/custom_providers_content.h"
 #include "app/views/profiles/custom/provider_options_content.h"
 
+#include "app/widgets/lists/entry_row.h"
 #include "platform/ui/controls/view.h"
 
 #include <functional>
@@ -34,80 +35,54 @@ class CommonToggle;
 class EntryButton;
 class FormRow;
 class OptionTextField;
-class DecorationListItem;
 class InfoMessageButton;
-class ItemPositionProvider;
 class LastUpdateTimeText;
 class TooltipText;
 
-class ProxyProviderItem final : public ui::View
+class ProxyProviderItem final : public EntryRow
 {
 public:
     explicit ProxyProviderItem(std::function<void()> onEdit, QWidget *parent = nullptr);
 
     void setContent(const customproviders::ProxyProviderRowContent &content);
-    // Its place in the section (corners and the line under it).
-    void setPosition(ItemPosition position);
     [[nodiscard]] const customproviders::ProxyProviderRowContent &content() const { return _content; }
 
     // The row's tap and Edit's press: the options form, unless missing.
     void edit();
 
-    [[nodiscard]] DecorationListItem *item() const { return _item; }
     [[nodiscard]] TooltipText *title() const { return _title; }
     [[nodiscard]] LastUpdateTimeText *lastUpdate() const { return _lastUpdate; }
     [[nodiscard]] Button *editButton() const { return _edit; }
     [[nodiscard]] InfoMessageButton *tip() const { return _tip; }
 
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     std::function<void()> _onEdit;
     customproviders::ProxyProviderRowContent _content;
     bool _set = false;
-    ItemPositionProvider *_position;
     TooltipText *_title;
     LastUpdateTimeText *_lastUpdate;
     Button *_edit;
     InfoMessageButton *_tip;
-    DecorationListItem *_item;
 };
 
-class RuleProviderItem final : public ui::View
+class RuleProviderItem final : public EntryRow
 {
 public:
     explicit RuleProviderItem(QWidget *parent = nullptr);
 
     void setContent(const customproviders::RuleProviderRowContent &content);
-    // Its place in the section (corners and the line under it).
-    void setPosition(ItemPosition position);
     [[nodiscard]] const customproviders::RuleProviderRowContent &content() const { return _content; }
 
-    [[nodiscard]] DecorationListItem *item() const { return _item; }
     [[nodiscard]] TooltipText *title() const { return _title; }
     [[nodiscard]] LastUpdateTimeText *lastModified() const { return _lastModified; }
     [[nodiscard]] InfoMessageButton *tip() const { return _tip; }
 
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     customproviders::RuleProviderRowContent _content;
     bool _set = false;
-    ItemPositionProvider *_position;
     TooltipText *_title;
     LastUpdateTimeText *_lastModified;
     InfoMessageButton *_tip;
-    DecorationListItem *_item;
 };
 
 struct ProviderOptionRowIntents

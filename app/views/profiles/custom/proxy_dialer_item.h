@@ -10,43 +10,30 @@
 
 #include "app/enum/ui_enums.h"
 #include "app/views/profiles/custom/dialer_proxies_content.h"
-#include "platform/ui/controls/view.h"
+#include "app/widgets/lists/entry_row.h"
 
 #include <functional>
 
 class CustomIssueButton;
-class DecorationListItem;
-class ItemPositionProvider;
 class RowText;
 class TooltipText;
 
-class ProxyDialerItem final : public ui::View
+class ProxyDialerItem final : public EntryRow
 {
 public:
     explicit ProxyDialerItem(std::function<void()> onTap, QWidget *parent = nullptr);
 
     void setContent(const dialerproxies::DialerRowContent &content);
     [[nodiscard]] const dialerproxies::DialerRowContent &content() const { return _content; }
-    void setPosition(ItemPosition position);
 
-    [[nodiscard]] DecorationListItem *item() const { return _item; }
     [[nodiscard]] TooltipText *title() const { return _title; }
     [[nodiscard]] RowText *subtitle() const { return _subtitle; }
     [[nodiscard]] CustomIssueButton *issueButton() const { return _issues; }
 
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     dialerproxies::DialerRowContent _content;
     bool _set = false;
-    ItemPositionProvider *_position;
     TooltipText *_title;
     RowText *_subtitle;
     CustomIssueButton *_issues;
-    DecorationListItem *_item;
 };

@@ -2,11 +2,8 @@
 
 #include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/inputs/input.h"
-#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/pictures/target_icon.h"
 #include "app/widgets/text/text.h"
-
-#include <QHBoxLayout>
 
 namespace {
 
@@ -15,7 +12,7 @@ constexpr int iconSide = 32;
 } // namespace
 
 ProxyGroupItem::ProxyGroupItem(std::function<void()> onToggle, std::function<void()> onOpen, QWidget *parent)
-    : ui::View(parent)
+    : EntryRow({.onTap = [this] { tap(); }}, EntryPlace::section, parent)
     , _onToggle(std::move(onToggle))
     , _onOpen(std::move(onOpen))
     , _icon(new CommonTargetIcon({.url = QString(), .fallbackName = QString()}))
@@ -28,16 +25,11 @@ ProxyGroupItem::ProxyGroupItem(std::function<void()> onToggle, std::function<voi
     }))
 {
     _icon->setFixedSize(iconSide, iconSide);
-    auto *trailing = new ui::View;
-    auto *row = new QHBoxLayout(trailing);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(_issues, 0, Qt::AlignVCenter);
-    row->addWidget(_check, 0, Qt::AlignVCenter);
     _issues->hide();
-    _item = new DecorationListItem(
-        {.title = _title, .subtitle = _subtitle, .leading = _icon, .trailing = trailing, .onTap = [this] { tap(); }},
-        this);
+    setParts({.title = _title,
+              .detail = _subtitle,
+              .leading = _icon,
+              .trailing = endOf({_issues, _check}, 4, Qt::AlignVCenter)});
     _check->setAccessibleName(QString());
 }
 
@@ -53,21 +45,14 @@ void ProxyGroupItem::setContent(const ProxyGroupItemContent &content)
     _issues->setMessage(content.issues);
     if (_issues->isVisibleTo(this) != content.invalid()) {
         _issues->setVisible(content.invalid());
-        // The slot the row keeps its end in places it by its size hint:
-        // it is told that the end grew or shrank.
-        QWidget *end = _issues->parentWidget();
-        end->updateGeometry();
-        if (QWidget *slot = end->parentWidget()) {
-            slot->updateGeometry();
-            end->resize(end->sizeHint());
-        }
+        endChanged(_issues);
     }
     _check->setValue(content.selected);
     _check->setAccessibleName(content.name);
-    _item->setSelected(content.selected);
-    _item->setInvalid(content.invalid());
-    _item->setAccessibleName(content.name);
-    _item->setAccessibleDescription(content.type);
+    setEntry({.name = content.name,
+              .description = content.type,
+              .selected = content.selected,
+              .invalid = content.invalid()});
     updateGeometry();
 }
 
@@ -76,20 +61,4 @@ void ProxyGroupItem::tap()
     const std::function<void()> &run = _content.selecting ? _onToggle : _onOpen;
     if (run)
         run();
-}
-
-int ProxyGroupItem::heightForWidth(int width) const
-{
-    return _item->hasHeightForWidth() ? _item->heightForWidth(width) : _item->sizeHint().height();
-}
-
-QSize ProxyGroupItem::sizeHint() const
-{
-    return _item->sizeHint();
-}
-
-void ProxyGroupItem::resizeEvent(QResizeEvent *event)
-{
-    ui::View::resizeEvent(event);
-    _item->setGeometry(rect());
 }

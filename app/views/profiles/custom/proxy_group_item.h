@@ -11,18 +11,17 @@
 //   row->setContent(content);
 
 #include "app/views/profiles/custom/proxy_groups_content.h"
-#include "platform/ui/controls/view.h"
+#include "app/widgets/lists/entry_row.h"
 
 #include <functional>
 
 class CommonCheckBox;
 class CommonTargetIcon;
 class CustomIssueButton;
-class DecorationListItem;
 class RowText;
 class TooltipText;
 
-class ProxyGroupItem final : public ui::View
+class ProxyGroupItem final : public EntryRow
 {
 public:
     ProxyGroupItem(std::function<void()> onToggle, std::function<void()> onOpen, QWidget *parent = nullptr);
@@ -35,19 +34,11 @@ public:
     // What a tap on the row does.
     void tap();
 
-    [[nodiscard]] DecorationListItem *item() const { return _item; }
     [[nodiscard]] CommonTargetIcon *icon() const { return _icon; }
     [[nodiscard]] TooltipText *title() const { return _title; }
     [[nodiscard]] RowText *subtitle() const { return _subtitle; }
     [[nodiscard]] CustomIssueButton *issueButton() const { return _issues; }
     [[nodiscard]] CommonCheckBox *checkBox() const { return _check; }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::function<void()> _onToggle;
@@ -59,5 +50,4 @@ private:
     RowText *_subtitle;
     CustomIssueButton *_issues;
     CommonCheckBox *_check;
-    DecorationListItem *_item;
 };
