@@ -95,8 +95,11 @@ QWidget *EntryRow::endOf(const QList<QWidget *> &parts, int spacing, Qt::Alignme
     return box;
 }
 
-void EntryRow::endChanged(QWidget *part)
+void EntryRow::showEndPart(QWidget *part, bool shown)
 {
+    if (part->isVisibleTo(this) == shown)
+        return;
+    part->setVisible(shown);
     QWidget *end = part->parentWidget();
     end->updateGeometry();
     if (QWidget *slot = end->parentWidget()) {

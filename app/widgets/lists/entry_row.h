@@ -86,10 +86,11 @@ public:
     // `parts` side by side, `spacing` apart, for the row's end.
     [[nodiscard]] static QWidget *endOf(const QList<QWidget *> &parts, int spacing = 0,
                                         Qt::Alignment alignment = {});
-    // Tells the slot around the row's end that `part` came or went: the
-    // slot places the end by its size hint when it is placed and hears of
-    // no later change, or a fading end would be cut.
-    void endChanged(QWidget *part);
+    // Shows or hides `part` of the row's end (made by endOf) and tells the
+    // slot around the end when it came or went: the slot places the end by
+    // its size hint when it is placed and hears of no later change, or a
+    // fading end would be cut.
+    void showEndPart(QWidget *part, bool shown);
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;

@@ -32,10 +32,7 @@ void CustomProxyItem::setContent(const customproxies::ItemContent &content)
     _subtitle->setText(content.type);
     _issues->setMessage(content.issues);
     const bool hasIssues = !content.issues.isEmpty();
-    if (_issues->isVisibleTo(this) != hasIssues) {
-        _issues->setVisible(hasIssues);
-        endChanged(_issues);
-    }
+    showEndPart(_issues, hasIssues);
     _check->setValue(content.selected);
     _check->setAccessibleName(content.name);
     setEntry({.name = content.name,

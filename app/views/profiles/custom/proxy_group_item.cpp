@@ -43,10 +43,7 @@ void ProxyGroupItem::setContent(const ProxyGroupItemContent &content)
     _title->setContent({.text = content.name, .maxLines = 1, .overflow = TextOverflow::ellipsis});
     _subtitle->setText(content.type);
     _issues->setMessage(content.issues);
-    if (_issues->isVisibleTo(this) != content.invalid()) {
-        _issues->setVisible(content.invalid());
-        endChanged(_issues);
-    }
+    showEndPart(_issues, content.invalid());
     _check->setValue(content.selected);
     _check->setAccessibleName(content.name);
     setEntry({.name = content.name,
