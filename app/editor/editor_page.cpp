@@ -94,6 +94,9 @@ EditorPage::EditorPage(EditorPageParams params, QWidget *parent)
     _titleBox = title;
     connect(title->line(), &QLineEdit::textChanged, this, [this] { syncBarState(); });
     _undo.onChanged = [this] { syncBarState(); };
+    // The view and its editor report to the history as they go, with the
+    // other children: by then the bar hears nothing.
+    lifetime().add([this] { _undo.onChanged = nullptr; });
 
     _view = new EditorView({.content = _params.loader ? std::nullopt : original(),
                             .language = _params.language,
@@ -129,12 +132,7 @@ EditorPage::EditorPage(EditorPageParams params, QWidget *parent)
     });
 }
 
-EditorPage::~EditorPage()
-{
-    _undo.onChanged = nullptr;
-    // The view and its editor go before the history they report to.
-    delete _scaffold;
-}
+EditorPage::~EditorPage() = default;
 
 bool EditorPage::isDirty() const
 {

@@ -92,10 +92,19 @@ Screen::Screen(QWidget *parent)
 {
 }
 
-void Screen::closeWatch()
+void Screen::close()
 {
     _watch->close();
     _closed = true;
+    lifetime().destroy();
+    // A filter the screen set on a part below it would hear that part's
+    // last events while the parts around it go.
+    for (QObject *part : findChildren<QObject *>())
+        part->removeEventFilter(this);
+    // Deleted in the order they were made, as Qt would, but while every
+    // member of the screen still stands.
+    while (!children().isEmpty())
+        delete children().constFirst();
 }
 
 Screen::~Screen()

@@ -25,10 +25,13 @@
 // table (`app/shell/navigation/routes.h`). Cards, rows and buttons are not
 // screens: they take plain content and report intents.
 //
-// Teardown: `makeScreen` makes a `Closing<T>`, whose destructor ends the
-// watch before any member of T goes, so no part runs into a half-destroyed
-// screen, and a member whose destructor writes a cell reaches no part.
-// A screen made any other way fails an assertion when it is destroyed.
+// Teardown: `makeScreen` makes a `Closing<T>`, whose destructor, before any
+// member of T goes, ends the watch and then the screen's lifetime, takes off
+// the event filters the screen set on its parts and deletes the screen's
+// children. So no part runs into a half-destroyed screen, a member whose
+// destructor writes a cell reaches no part, and no child outlives the
+// controllers, lists and containers it uses: a screen's destructor has no
+// body. A screen made any other way fails an assertion when it is destroyed.
 
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/keyed_parts.h"
@@ -159,7 +162,8 @@ public:
 private:
     template <class T>
     friend class Closing;
-    void closeWatch();
+    // Ends the watch and the lifetime and deletes the children.
+    void close();
 
     std::unique_ptr<ScreenWatch> _watch;
     bool _closed = false;
@@ -171,7 +175,7 @@ class Closing final : public T
 {
 public:
     using T::T;
-    ~Closing() override { static_cast<Screen *>(this)->closeWatch(); }
+    ~Closing() override { static_cast<Screen *>(this)->close(); }
 };
 
 // A new screen of type T; the only way to make one.

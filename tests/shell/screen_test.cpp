@@ -325,6 +325,38 @@ TEST(Screen, AMemberWhoseDestructorWritesACellTearsDownWithoutRunningAPart)
     EXPECT_EQ(runs, 2);
 }
 
+// A screen whose child, as it goes, uses a member of the screen (a list
+// it reads, a controller it scrolls on): the base deletes the children
+// before any member goes, so the screen needs no destructor (ASan would
+// report the child reaching the freed member).
+class ChildUsesMemberScreen : public Screen
+{
+public:
+    struct Seen
+    {
+        int membersAlive = -1;
+    };
+
+    ChildUsesMemberScreen(QWidget *parent, Seen &seen)
+        : Screen(parent)
+    {
+        auto *child = new QWidget(new QWidget(this));
+        QObject::connect(child, &QObject::destroyed,
+                         [&seen, members = _members.get()] { seen.membersAlive = *members; });
+    }
+
+private:
+    std::unique_ptr<int> _members = std::make_unique<int>(1);
+};
+
+TEST(Screen, TheChildrenGoBeforeAnyMember)
+{
+    ScreenScene scene;
+    ChildUsesMemberScreen::Seen seen;
+    delete makeScreen<ChildUsesMemberScreen>(&scene.window, seen);
+    EXPECT_EQ(seen.membersAlive, 1);
+}
+
 TEST(ScreenDeathTest, AScreenNotMadeThroughMakeScreenFailsWhenDestroyed)
 {
 #ifdef QT_NO_DEBUG

@@ -67,13 +67,7 @@ ConnectionsView::ConnectionsView(QWidget *parent, ScrollController *controller)
     _demand = new PollDemand(this, *this, connectionsPollProvider);
 }
 
-ConnectionsView::~ConnectionsView()
-{
-    // The rows and their callbacks go before the list state and the
-    // controller they use.
-    delete _scaffold;
-    _scaffold = nullptr;
-}
+ConnectionsView::~ConnectionsView() = default;
 
 void ConnectionsView::showState()
 {

@@ -41,11 +41,7 @@ RequestsView::RequestsView(QWidget *parent, ScrollController *controller)
     showState();
 }
 
-RequestsView::~RequestsView()
-{
-    delete _scaffold;
-    _scaffold = nullptr;
-}
+RequestsView::~RequestsView() = default;
 
 void RequestsView::showState()
 {

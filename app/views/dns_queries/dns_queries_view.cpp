@@ -53,11 +53,7 @@ DnsQueriesView::DnsQueriesView(QWidget *parent, ScrollController *controller)
     showState();
 }
 
-DnsQueriesView::~DnsQueriesView()
-{
-    delete _scaffold;
-    _scaffold = nullptr;
-}
+DnsQueriesView::~DnsQueriesView() = default;
 
 void DnsQueriesView::addKeyword(const QString &keyword)
 {

@@ -63,11 +63,7 @@ LogsView::LogsView(QWidget *parent, ScrollController *controller)
     showState();
 }
 
-LogsView::~LogsView()
-{
-    delete _scaffold;
-    _scaffold = nullptr;
-}
+LogsView::~LogsView() = default;
 
 void LogsView::addKeyword(const QString &keyword)
 {

@@ -100,12 +100,7 @@ ProfilesView::ProfilesView(QWidget *parent, ProfileItemCommands commands)
                           });
 }
 
-ProfilesView::~ProfilesView()
-{
-    // The cards and their callbacks go before the controller they scroll.
-    delete _scaffold;
-    _scaffold = nullptr;
-}
+ProfilesView::~ProfilesView() = default;
 
 const CommonScaffoldContent &ProfilesView::frameContent() const
 {

@@ -87,12 +87,7 @@ ReorderableProfilesSheet::ReorderableProfilesSheet(QList<Profile> profiles, QWid
     _scaffold = new CommonScaffold(this, new BelowBar(_scroll), std::move(frame));
 }
 
-ReorderableProfilesSheet::~ReorderableProfilesSheet()
-{
-    // The rows read the working copy through the builder.
-    delete _scaffold;
-    _scaffold = nullptr;
-}
+ReorderableProfilesSheet::~ReorderableProfilesSheet() = default;
 
 QWidget *ReorderableProfilesSheet::rowOf(int index)
 {

@@ -185,17 +185,7 @@ ProxiesListView::ProxiesListView(QWidget *parent)
     watch().part([this](cells::Ref &ref) { setLive(proxiesListLive(ref)); });
 }
 
-ProxiesListView::~ProxiesListView()
-{
-    stopEnterAnimated();
-    _ticker.reset();
-    // The list goes before the controller it scrolls on, telling this view
-    // nothing more on its way.
-    _grid->canvas()->removeEventFilter(this);
-    delete _switcher;
-    _switcher = nullptr;
-    _grid = nullptr;
-}
+ProxiesListView::~ProxiesListView() = default;
 
 void ProxiesListView::setContent(ProxiesListContent content)
 {

@@ -43,11 +43,7 @@ ProxiesTabView::ProxiesTabView(QWidget *parent)
     watch().part([this](cells::Ref &ref) { setContent(proxiesTabContent(ref)); });
 }
 
-ProxiesTabView::~ProxiesTabView()
-{
-    if (_tabs)
-        _pages->setController(nullptr);
-}
+ProxiesTabView::~ProxiesTabView() = default;
 
 void ProxiesTabView::tabsChanged()
 {

@@ -143,11 +143,7 @@ EditCustomProxyView::EditCustomProxyView(QWidget *parent, ScrollController *cont
     watch().part([this](cells::Ref &ref) { read(ref); });
 }
 
-EditCustomProxyView::~EditCustomProxyView()
-{
-    // A pending check ends with the form.
-    _validateTimer.reset();
-}
+EditCustomProxyView::~EditCustomProxyView() = default;
 
 CommonScaffoldContent EditCustomProxyView::scaffoldContent()
 {

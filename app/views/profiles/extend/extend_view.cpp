@@ -67,7 +67,6 @@ ExtendView::ExtendView(qint64 profileId, QWidget *parent)
 
 ExtendView::~ExtendView()
 {
-    delete _content;
     if (_setup)
         _setup->autoApplyProfile();
 }

@@ -68,11 +68,7 @@ NestedFormSheetBase::NestedFormSheetBase(cells::ProviderContainer &parent, QList
     watch().part([this, changedOf = std::move(changedOf)](cells::Ref &ref) { _changed = changedOf(ref); });
 }
 
-NestedFormSheetBase::~NestedFormSheetBase()
-{
-    // The pages watch the nested container: they go before it.
-    delete _sheet;
-}
+NestedFormSheetBase::~NestedFormSheetBase() = default;
 
 void NestedFormSheetBase::bindSave(QWidget *context, Save save)
 {

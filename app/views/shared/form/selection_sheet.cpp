@@ -99,11 +99,7 @@ SelectionSheetBase::SelectionSheetBase(SelectionSheetBody body, QWidget *parent)
     watch().part([this](cells::Ref &ref) { read(ref); });
 }
 
-SelectionSheetBase::~SelectionSheetBase()
-{
-    if (_transitions)
-        _transitions->dispose();
-}
+SelectionSheetBase::~SelectionSheetBase() = default;
 
 void SelectionSheetBase::read(cells::Ref &ref)
 {
