@@ -107,6 +107,16 @@ void Screen::close()
         delete children().constFirst();
 }
 
+void Screen::pageLeft()
+{
+    // A screen inside a nested navigator hears of its own route and again
+    // of the page around it.
+    if (_left || _closed)
+        return;
+    _left = true;
+    leaving();
+}
+
 Screen::~Screen()
 {
     // Closing<T> ended the watch before the members of T went; a screen

@@ -32,10 +32,19 @@
 // destructor writes a cell reaches no part, and no child outlives the
 // controllers, lists and containers it uses: a screen's destructor has no
 // body. A screen made any other way fails an assertion when it is destroyed.
+//
+// Leaving: a screen that applies or deletes something once the user is
+// done with it does so in `leaving()`, which runs once when the page it
+// lies in is left for good (its route popped, alone or among several,
+// replaced or removed; the sheet it lies in closed; the page let go while
+// the program runs). Moving its route to another navigator is not leaving,
+// and neither is the program's end: whatever the screen changed is stored
+// by then.
 
 #include "platform/cells/cells.h"
 #include "platform/cells_widgets/keyed_parts.h"
 #include "platform/ui/controls/view.h"
+#include "platform/ui/route/route.h"
 
 #include <QString>
 
@@ -141,7 +150,7 @@ private:
 template <class T>
 class Closing;
 
-class Screen : public ui::View
+class Screen : public ui::View, public ui::LeavingPart
 {
 public:
     explicit Screen(QWidget *parent = nullptr);
@@ -159,14 +168,21 @@ public:
         return container().read(provider);
     }
 
+protected:
+    // The page this screen lies in was left for good (see the top of this
+    // file); runs once at most, with the screen whole.
+    virtual void leaving() {}
+
 private:
     template <class T>
     friend class Closing;
+    void pageLeft() final;
     // Ends the watch and the lifetime and deletes the children.
     void close();
 
     std::unique_ptr<ScreenWatch> _watch;
     bool _closed = false;
+    bool _left = false;
 };
 
 // The most-derived class of every screen (see the top of this file).

@@ -357,6 +357,57 @@ TEST(Screen, TheChildrenGoBeforeAnyMember)
     EXPECT_EQ(seen.membersAlive, 1);
 }
 
+// A screen counting its leaving and whether its children were whole then.
+class LeavingScreen : public Screen
+{
+public:
+    struct Count
+    {
+        int leaves = 0;
+        int withChild = 0;
+    };
+
+    LeavingScreen(QWidget *parent, Count &count)
+        : Screen(parent)
+        , _count(count)
+        , _child(new QLabel(this))
+    {
+    }
+
+protected:
+    void leaving() override
+    {
+        ++_count.leaves;
+        if (_child)
+            ++_count.withChild;
+    }
+
+private:
+    Count &_count;
+    QPointer<QLabel> _child;
+};
+
+// Leaving runs once, with the screen whole, however often its page is
+// told; a screen destroyed without being left (the program's end) runs
+// none.
+TEST(Screen, LeavingRunsOnceAndNotAtTheEnd)
+{
+    ScreenScene scene;
+    LeavingScreen::Count count;
+    auto *page = new QWidget(&scene.window);
+    auto *screen = makeScreen<LeavingScreen>(page, count);
+    ui::leavePage(page);
+    ui::leavePage(screen);
+    EXPECT_EQ(count.leaves, 1);
+    EXPECT_EQ(count.withChild, 1);
+    delete page;
+    EXPECT_EQ(count.leaves, 1);
+
+    LeavingScreen::Count never;
+    delete makeScreen<LeavingScreen>(&scene.window, never);
+    EXPECT_EQ(never.leaves, 0);
+}
+
 TEST(ScreenDeathTest, AScreenNotMadeThroughMakeScreenFailsWhenDestroyed)
 {
 #ifdef QT_NO_DEBUG

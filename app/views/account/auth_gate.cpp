@@ -10,6 +10,7 @@
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
 
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -84,6 +85,9 @@ void LmAuthGate::_apply()
                 ui::setRootNavigator(nullptr);
             _navigator = nullptr;
         }
+        // A sign-out or a change of service while the program runs leaves
+        // every page it shows.
+        ui::leavePage(_current);
         delete _current.data();
     }
     _shows = _wanted;

@@ -210,7 +210,9 @@ EditProfileView::EditProfileView(Profile profile, QWidget *parent)
     });
 }
 
-EditProfileView::~EditProfileView()
+EditProfileView::~EditProfileView() = default;
+
+void EditProfileView::leaving()
 {
     // Leaving applies the current profile again when its inputs changed.
     if (_setupAction)

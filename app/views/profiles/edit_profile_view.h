@@ -6,7 +6,7 @@
 // Save; a new file is put in place only once the core has accepted it, and
 // a file that is still pending when the user leaves is asked about. The
 // current profile is applied again, when its inputs changed, as the view
-// goes, saved or not.
+// is left, saved or not.
 //
 //   cells::spawn(showEditProfile(card, profile), QStringLiteral("edit profile"));
 
@@ -70,6 +70,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void leaving() override;
 
 private:
     static QCoro::Task<bool> confirm(QPointer<EditProfileView> self);

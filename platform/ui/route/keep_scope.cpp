@@ -1,5 +1,6 @@
 #include "platform/ui/route/keep_scope.h"
 
+#include "platform/ui/route/route.h"
 #include "platform/ui/scope/scopes.h"
 
 #include <algorithm>
@@ -73,8 +74,10 @@ void LazyPageView::setPages(std::vector<LazyPage> pages)
         entry.page = std::move(page);
         next.push_back(std::move(entry));
     }
-    for (Entry &gone : _entries)
+    for (Entry &gone : _entries) {
+        leavePage(gone.scope);
         delete gone.scope.data();
+    }
     _entries = std::move(next);
     const int current = _entries.empty() ? -1 : std::clamp(_current, 0, count() - 1);
     _current = -1;
@@ -143,6 +146,7 @@ void LazyPageView::letGo(Entry &entry)
         entry.scope->hide();
         return;
     }
+    leavePage(entry.scope);
     delete entry.scope.data();
     entry.scope = nullptr;
     entry.activity = nullptr;

@@ -8,8 +8,10 @@
 // that leaves view, unless a KeepScope inside the page has asked to keep it:
 // a kept page keeps its widgets (scroll positions, typed text) while hidden.
 // A page whose key changes, or that leaves the list, is destroyed and built
-// anew when shown. Each page lies under a PageActivityScope: true for the
-// shown page, false for a kept one out of view.
+// anew when shown. A page destroyed while the view lives is left first
+// (leavePage in route.h); the view's own end leaves none. Each page lies
+// under a PageActivityScope: true for the shown page, false for a kept one
+// out of view.
 //
 // The keep flag is read when the scope builds: a scope made with the flag,
 // or given it later, asks to keep its page from then on; clearing the flag

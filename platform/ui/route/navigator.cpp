@@ -139,6 +139,10 @@ Navigator::~Navigator()
 {
     const auto held = std::exchange(_history, {});
     for (Route *route : held) {
+        // A route on its way out was left before the navigator's end; the
+        // active ones go with the navigator and are not left.
+        if (route->_lifecycle == Route::Lifecycle::popping || route->_lifecycle == Route::Lifecycle::removing)
+            leavePage(route->_page);
         route->complete({});
         if (route->_lifecycle != Route::Lifecycle::disposed) {
             route->_lifecycle = Route::Lifecycle::disposed;
@@ -535,6 +539,8 @@ void Navigator::finalize(Route *route)
     if (QWidget *page = route->_page)
         page->hide();
     route->_snapshot = QPixmap();
+    // Only a route that was popped, replaced or removed gets here.
+    leavePage(route->_page);
     route->deleteLater();
     emitHistoryChanged();
 }

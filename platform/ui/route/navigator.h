@@ -8,6 +8,9 @@
 // Results: `co_await navigator.push<T>(route)` gives the value the route is
 // popped with (nothing when it leaves without one). Completion resumes the
 // awaiting coroutine from the event loop.
+//
+// Leaving: a route popped, replaced or removed tells its page's parts once
+// it is let go (leavePage in route.h); moving routes does not.
 
 #include "platform/ui/route/route.h"
 
@@ -33,7 +36,8 @@ public:
     // `frames` null: the frame ticker above the navigator, looked up when
     // first needed.
     explicit Navigator(QWidget *parent = nullptr, FrameTicker *frames = nullptr);
-    // Every route still held completes with nothing.
+    // Every route still held completes with nothing; only those already on
+    // their way out are left (leavePage).
     ~Navigator() override;
 
     // The nearest navigator above `context` (not `context` itself), or null.

@@ -30,6 +30,20 @@ void LocalBackEntry::remove()
     }
 }
 
+void leavePage(QWidget *page)
+{
+    if (!page)
+        return;
+    // Guarded: a part's leaving may delete widgets of the same tree.
+    QList<QPointer<QWidget>> widgets{page};
+    for (QWidget *widget : page->findChildren<QWidget *>())
+        widgets.append(widget);
+    for (const QPointer<QWidget> &widget : widgets) {
+        if (auto *part = dynamic_cast<LeavingPart *>(widget.data()))
+            part->pageLeft();
+    }
+}
+
 Route::Route()
     : _secondary(new ProxyAnimation(this))
     , _completion(std::make_shared<RouteResultState>())

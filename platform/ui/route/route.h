@@ -70,6 +70,24 @@ public:
     virtual void onPopInvoked(bool didPop, const std::any &result) = 0;
 };
 
+// A part of a page that hears when its page is left for good: its route
+// popped (alone or among several), replaced or removed, the sheet or page
+// it lies in closed, or the page let go while the program runs. A route
+// moved to another navigator is not left, nor is a route that goes with its
+// navigator at the program's end.
+class LeavingPart
+{
+public:
+    virtual ~LeavingPart() = default;
+    // Called once per leave of the page; a part inside a nested navigator
+    // may hear it again when its outer page leaves later.
+    virtual void pageLeft() = 0;
+};
+
+// Tells every LeavingPart of the tree under `page` (itself included) that
+// the page was left. Null does nothing.
+void leavePage(QWidget *page);
+
 // The result of a route and the coroutines that await it.
 struct RouteResultState
 {

@@ -272,6 +272,71 @@ TEST_F(EditProfileTest, BackAsksOnlyWithAPendingFile)
     }
 }
 
+// However the form is left it applies the current profile once; the
+// program's end with the form open applies nothing (nothing unsaved is
+// stored by leaving anyway), nor does a layout change that moves its page
+// to another navigator.
+TEST_F(EditProfileTest, LeavingAppliesOnceAndNeitherTheEndNorAMoveDoes)
+{
+    enum class Leave { back, poppedWithTheOthers, programEnd, moved, movedThenBack };
+    const struct
+    {
+        const char *name;
+        Leave leave;
+        int applies;
+    } cases[] = {
+        {"Back", Leave::back, 1},
+        {"popped with the page over it", Leave::poppedWithTheOthers, 1},
+        {"the program ends", Leave::programEnd, 0},
+        {"moved to another navigator", Leave::moved, 0},
+        {"moved, then Back there", Leave::movedThenBack, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Profile local = fileProfile(41, QStringLiteral("Local"));
+        // Narrow: the form is a full page, which a layout change moves.
+        open(local, kValidConfig, {400, 720});
+        QPointer<EditProfileView> form = view();
+        ASSERT_TRUE(form);
+        ui::Route *route = navigator->currentRoute();
+        ASSERT_EQ(ui::Route::of(form), route);
+        QPointer<ui::Navigator> other = new ui::Navigator(&scene->window());
+        other->add(std::make_unique<ui::PageRoute>(new QWidget));
+        switch (c.leave) {
+        case Leave::back:
+            ASSERT_TRUE(navigator->maybePop());
+            break;
+        case Leave::poppedWithTheOthers:
+            // A page over the form, and both popped at once.
+            navigator->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
+            settle();
+            navigator->popUntil([](const ui::Route &r) { return r.isFirst(); });
+            break;
+        case Leave::programEnd:
+            root.reset();
+            delete navigator.data();
+            break;
+        case Leave::moved:
+        case Leave::movedThenBack:
+            navigator->moveRoutes({route}, *other);
+            ASSERT_EQ(ui::Route::of(form), route);
+            if (c.leave == Leave::movedThenBack)
+                ASSERT_TRUE(other->maybePop());
+            break;
+        }
+        const bool stays = c.leave == Leave::moved;
+        ASSERT_TRUE(spinUntil([&] {
+            settle();
+            return form.isNull() != stays;
+        }));
+        EXPECT_EQ(autoApplies(), c.applies);
+        delete other.data();
+        settle();
+        EXPECT_EQ(autoApplies(), c.applies) << "the navigator it lay on went without leaving it";
+        closeScene();
+    }
+}
+
 TEST_F(EditProfileTest, TheFileRowMenuOffersEditAndUpload)
 {
     open(fileProfile(51, QStringLiteral("Local")));

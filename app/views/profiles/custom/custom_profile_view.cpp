@@ -153,7 +153,9 @@ void CustomProfileView::start()
     _groups->attach(*this);
 }
 
-CustomProfileView::~CustomProfileView()
+CustomProfileView::~CustomProfileView() = default;
+
+void CustomProfileView::leaving()
 {
     if (!_started)
         return;

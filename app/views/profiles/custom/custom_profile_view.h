@@ -9,9 +9,11 @@
 //
 // Leaving the page follows three rules. A profile made for this visit and
 // left untouched is deleted again (at once when the user goes back, else
-// when the page goes); a touched one that still has its first name is
+// when the page is left); a touched one that still has its first name is
 // offered for renaming first; one whose profile, custom data or rules
-// changed while the page was open is stamped and applied again.
+// changed while the page was open is stamped and applied again. Every
+// change is stored as it is made, so the program's end with the page open
+// does none of this.
 //
 //   routes::editCustomProfile(card, profile);           // a stored profile
 //   routes::addCustomProfile(sheet, label, replace);     // a new one
@@ -70,6 +72,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void leaving() override;
 
 private:
     using ReadBytes = std::function<QCoro::Task<QByteArray>()>;

@@ -118,7 +118,9 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
         });
 }
 
-CustomProxiesView::~CustomProxiesView()
+CustomProxiesView::~CustomProxiesView() = default;
+
+void CustomProxiesView::leaving()
 {
     // Leaving after the list changed applies the current profile again
     // when it names any proxy seen here.

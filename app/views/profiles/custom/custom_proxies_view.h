@@ -53,6 +53,9 @@ public:
     QCoro::Task<> openForm(std::optional<CustomProxy> proxy);
     QCoro::Task<> quickEdit();
 
+protected:
+    void leaving() override;
+
 private:
     void seen(const QList<CustomProxy> &proxies);
     void refresh();

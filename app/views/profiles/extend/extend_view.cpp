@@ -65,7 +65,9 @@ ExtendView::ExtendView(qint64 profileId, QWidget *parent)
     watch().part([this](cells::Ref &ref) { showContent(ref); });
 }
 
-ExtendView::~ExtendView()
+ExtendView::~ExtendView() = default;
+
+void ExtendView::leaving()
 {
     if (_setup)
         _setup->autoApplyProfile();

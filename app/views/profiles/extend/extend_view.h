@@ -5,7 +5,7 @@
 // global rules switched off here) or the script content. It watches its
 // parts through its content adapters and turns their intents into
 // `ExtendAction` calls and the rule routes; every change is stored at once,
-// and closing the view asks for the profile to be applied again.
+// and leaving the view asks for the profile to be applied again.
 //
 //   navigator.pushRoute(std::make_unique<CommonDesktopRoute>(makeScreen<ExtendView>(profile.id)));
 
@@ -42,6 +42,9 @@ public:
     // The content shown now; null when the other mode is shown.
     [[nodiscard]] StandardContent *standardContent() const;
     [[nodiscard]] ScriptContent *scriptContent() const;
+
+protected:
+    void leaving() override;
 
 private:
     // Shows the content of the mode, made afresh when the mode changes.

@@ -1,5 +1,6 @@
 #include "platform/ui/route/keep_scope.h"
 
+#include "platform/ui/route/route.h"
 #include "platform/ui/scope/scopes.h"
 
 #include <QLineEdit>
@@ -135,6 +136,63 @@ TEST(KeepScope, TheFlagIsReadWhenThePageBuildsAndAKeyChangeBuildsAnew)
     scene.pages.pop_back();
     scene.apply();
     EXPECT_FALSE(logs) << "a page that leaves the list goes with its state";
+}
+
+// A page counting the leaves it hears, by key, in counts that outlive it.
+class LeavingPage final : public QWidget, public ui::LeavingPart
+{
+public:
+    LeavingPage(std::map<QString, int> &left, QString key)
+        : _left(left)
+        , _key(std::move(key))
+    {
+    }
+    void pageLeft() override { ++_left[_key]; }
+
+private:
+    std::map<QString, int> &_left;
+    QString _key;
+};
+
+// A page the view destroys while it lives is left first: one let go out of
+// view, one whose key changed, one gone from the list. A kept page out of
+// view is not, nor is any page at the view's own end.
+TEST(KeepScope, APageDestroyedWhileTheViewLivesIsLeft)
+{
+    std::map<QString, int> left;
+    QWidget window;
+    window.resize(400, 300);
+    auto *view = new ui::LazyPageView(&window);
+    view->resize(400, 300);
+    window.show();
+    const auto leaving = [&](std::vector<ui::LazyPage> pages) {
+        for (ui::LazyPage &page : pages)
+            page.build = [&left, key = page.key] { return new LeavingPage(left, key); };
+        view->setPages(std::move(pages));
+    };
+    leaving({{.key = QStringLiteral("Dashboard"), .keep = true},
+             {.key = QStringLiteral("Proxies"), .keep = false},
+             {.key = QStringLiteral("Logs"), .keep = false}});
+    view->setCurrentIndex(1);
+    view->setCurrentIndex(2);
+    EXPECT_EQ(left[QStringLiteral("Proxies")], 1) << "let go out of view";
+    view->setCurrentIndex(0);
+    EXPECT_EQ(left[QStringLiteral("Logs")], 1);
+    view->setCurrentIndex(2);
+    view->setCurrentIndex(0);
+    EXPECT_EQ(left[QStringLiteral("Dashboard")], 0) << "kept out of view";
+    EXPECT_EQ(left[QStringLiteral("Logs")], 2);
+
+    leaving({{.key = QStringLiteral("Overview"), .keep = true},
+             {.key = QStringLiteral("Logs"), .keep = false}});
+    EXPECT_EQ(left[QStringLiteral("Dashboard")], 1) << "its key changed";
+    view->setCurrentIndex(1);
+    EXPECT_EQ(left[QStringLiteral("Overview")], 0);
+    leaving({{.key = QStringLiteral("Overview"), .keep = true}});
+    EXPECT_EQ(left[QStringLiteral("Logs")], 3) << "gone from the list";
+
+    delete view;
+    EXPECT_EQ(left[QStringLiteral("Overview")], 0) << "the view's end leaves nothing";
 }
 
 } // namespace

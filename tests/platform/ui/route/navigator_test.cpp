@@ -326,6 +326,122 @@ TEST(Navigator, MovedRoutesKeepTheirPagesAndResults)
     EXPECT_TRUE(base->secondaryAnimation()->isDismissed());
 }
 
+// A part of a page that counts the leaves it hears in `count`, which
+// outlives it.
+class LeaveCount final : public QWidget, public ui::LeavingPart
+{
+public:
+    explicit LeaveCount(int &count, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _count(count)
+    {
+    }
+    void pageLeft() override { ++_count; }
+
+private:
+    int &_count;
+};
+
+// A page is left once the navigator lets its route go after a pop, a pop
+// among several, a replacement, or at the navigator's end when it was on its
+// way out already; a move to another navigator and the navigator's end
+// with the route in place do not leave it.
+TEST(Navigator, APageIsLeftWhenItsRouteIsLetGoByNavigation)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(NavigatorScene &, ui::Navigator &other)> leave;
+        int left;
+    };
+    const Case cases[] = {
+        {"popped", [](NavigatorScene &s, ui::Navigator &) { s.navigator->pop(); }, 1},
+        {"popped by a back request", [](NavigatorScene &s, ui::Navigator &) { s.navigator->maybePop(); }, 1},
+        {"popped with the one above it",
+         [](NavigatorScene &s, ui::Navigator &) {
+             s.navigator->pushRoute(std::make_unique<TestRoute>(new QWidget));
+             s.advance(500ms);
+             s.navigator->popUntil([&s](const ui::Route &r) { return &r == s.first; });
+         },
+         1},
+        {"replaced",
+         [](NavigatorScene &s, ui::Navigator &) {
+             s.navigator->pushReplacementRoute(std::make_unique<TestRoute>(new QWidget));
+         },
+         1},
+        {"its navigator gone during its exit",
+         [](NavigatorScene &s, ui::Navigator &) {
+             s.navigator->pop();
+             s.advance(100ms);
+             delete s.navigator;
+         },
+         1},
+        {"moved, then popped there",
+         [](NavigatorScene &s, ui::Navigator &other) {
+             s.navigator->moveRoutes({s.navigator->currentRoute()}, other);
+             other.pop();
+         },
+         1},
+        {"moved", [](NavigatorScene &s, ui::Navigator &other) {
+             s.navigator->moveRoutes({s.navigator->currentRoute()}, other);
+         }, 0},
+        {"its navigator gone", [](NavigatorScene &s, ui::Navigator &) { delete s.navigator; }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigatorScene scene;
+        auto *other = new ui::Navigator(&scene.window);
+        other->resize(400, 300);
+        other->show();
+        other->add(std::make_unique<TestRoute>(new QWidget));
+        auto *page = new QWidget;
+        int left = 0;
+        new LeaveCount(left, new QWidget(page));
+        scene.navigator->pushRoute(std::make_unique<TestRoute>(page));
+        scene.advance(500ms);
+        c.leave(scene, *other);
+        scene.advance(500ms);
+        runPosted();
+        EXPECT_EQ(left, c.left);
+        delete other;
+        runPosted();
+    }
+}
+
+// A navigator inside a page (a sheet with pages of its own): a page popped
+// inside is left alone, and the pages still in it are left with the page
+// around it.
+TEST(Navigator, ThePagesOfANavigatorInsideAPageLeaveWithIt)
+{
+    NavigatorScene scene;
+    auto *sheet = new QWidget;
+    auto *inner = new ui::Navigator(sheet);
+    inner->resize(400, 300);
+    int shownLeft = 0;
+    QPointer<LeaveCount> shown = new LeaveCount(shownLeft);
+    inner->add(std::make_unique<TestRoute>(shown.data()));
+    scene.navigator->pushRoute(std::make_unique<TestRoute>(sheet));
+    scene.advance(500ms);
+    int goneLeft = 0;
+    QPointer<LeaveCount> gone = new LeaveCount(goneLeft);
+    inner->pushRoute(std::make_unique<TestRoute>(gone.data()));
+    scene.advance(500ms);
+
+    inner->pop();
+    scene.advance(500ms);
+    EXPECT_EQ(goneLeft, 1);
+    EXPECT_EQ(shownLeft, 0);
+    runPosted();
+    EXPECT_FALSE(gone);
+
+    scene.navigator->pop();
+    scene.advance(500ms);
+    EXPECT_EQ(shownLeft, 1);
+    runPosted();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(goneLeft, 1);
+}
+
 TEST(Navigator, TickersStayMutedBelowADisabledTickerMode)
 {
     NavigatorScene scene;

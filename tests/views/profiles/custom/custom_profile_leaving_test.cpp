@@ -1,7 +1,9 @@
 // What leaving the custom-profile editor does to the profile, over a real
 // store: a new profile left untouched is deleted exactly once, however it
 // is left; a touched new one with its first name is offered for renaming;
-// a change while open stamps the profile and applies it again, once.
+// a change while open stamps the profile and applies it again, once. The
+// program's end with the editor open does none of it: every change is
+// stored already.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 
@@ -77,8 +79,8 @@ public:
 
 TEST_F(CustomProfileLeavingTest, LeavingRules)
 {
-    enum class Open { fresh, freshUnsettled, stored };
-    enum class Leave { back, fromOutside };
+    enum class Open { fresh, freshUnsettled, stored, inSheet };
+    enum class Leave { back, fromOutside, closeSheet, programEnd };
     struct Case
     {
         const char *name;
@@ -105,6 +107,13 @@ TEST_F(CustomProfileLeavingTest, LeavingRules)
          Leave::back, false, 0, 1},
         {"stored, its overrides changed", Open::stored, [](auto &t, qint64 id) { t.setDnsOverride(id); },
          Leave::fromOutside, false, 0, 1},
+        {"stored in a sheet, a rule added, the sheet closed", Open::inSheet,
+         [](auto &t, qint64 id) { t.addRule(id); }, Leave::closeSheet, false, 0, 1},
+        {"new, untouched, the program ends", Open::fresh, {}, Leave::programEnd, false, 0, 0},
+        {"stored, a rule added, the program ends", Open::stored, [](auto &t, qint64 id) { t.addRule(id); },
+         Leave::programEnd, false, 0, 0},
+        {"stored in a sheet, a rule added, the program ends", Open::inSheet,
+         [](auto &t, qint64 id) { t.addRule(id); }, Leave::programEnd, false, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +128,9 @@ TEST_F(CustomProfileLeavingTest, LeavingRules)
             break;
         case Open::stored:
             openPage(kStored);
+            break;
+        case Open::inSheet:
+            openSheet(kStored);
             break;
         }
         ASSERT_NE(view, nullptr);
@@ -135,10 +147,15 @@ TEST_F(CustomProfileLeavingTest, LeavingRules)
                 click(dialog->firstButton());
                 settle();
             }
-        } else {
+        } else if (c.leave == Leave::fromOutside) {
             // Anything but the page's own back: the route goes without its
             // guard being asked.
             navigator->popUntil([](const ui::Route &route) { return route.isFirst(); });
+        } else if (c.leave == Leave::closeSheet) {
+            navigator->pop();
+        } else {
+            root.reset();
+            delete navigator.data();
         }
         settleUntil([&] { return view.isNull(); });
         settle();

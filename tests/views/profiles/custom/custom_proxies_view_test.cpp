@@ -262,6 +262,37 @@ TEST_F(CustomProxiesViewTest, RowsScrolledIntoViewShowAndActOnTheirOwnProxies)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// After a rename, popped with a page over it the page re-applies once; the
+// program's end with it open re-applies nothing (the rename is stored).
+TEST_F(CustomProxiesViewTest, LeavingAmongSeveralReappliesOnceAndTheEndNothing)
+{
+    const struct
+    {
+        const char *what;
+        bool programEnd;
+        int reapplies;
+    } cases[] = {{"popped with the page over it", false, 1}, {"the program ends", true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        open({httpProxy(1, u"up"_s, 8001, u"a0"_s)}, {selectGroup(10, u"Out"_s, {u"up"_s})});
+        scene->container().notifier(customProxiesProvider).put(httpProxy(1, u"up2"_s, 8001, u"a0"_s));
+        settle();
+        if (c.programEnd) {
+            root.reset();
+            delete navigator.data();
+        } else {
+            navigator->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
+            settle();
+            navigator->popUntil([](const ui::Route &route) { return route.isFirst(); });
+        }
+        settleUntil([&] { return !page; });
+        settle();
+        ASSERT_NE(providers, nullptr);
+        EXPECT_EQ(providers->asked.size(), c.reapplies);
+        closeScene();
+    }
+}
+
 TEST_F(CustomProxiesViewTest, LeavingReappliesOnlyAfterARealChange)
 {
     struct Case

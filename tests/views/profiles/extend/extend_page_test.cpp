@@ -206,6 +206,36 @@ TEST_F(ExtendStandard, BackClearsTheSelectionFirstAndClosingReappliesOnce)
     EXPECT_FALSE(scene->container().exists(clashConfigProvider(1)));
 }
 
+// Popped with a page over it, the view re-applies once; the program's end
+// with it open re-applies nothing (every change is stored at once).
+TEST_F(ExtendStandard, LeavingAmongSeveralReappliesOnceAndTheEndNothing)
+{
+    const struct
+    {
+        const char *name;
+        bool programEnd;
+        int applies;
+    } cases[] = {{"popped with the page over it", false, 1}, {"the program ends", true, 0}};
+    storeThreeRules();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithRules();
+        std::shared_ptr<CountingSetupAction> counting = setup;
+        if (c.programEnd) {
+            root.reset();
+            delete navigator.data();
+        } else {
+            navigator->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
+            settle();
+            navigator->popUntil([](const ui::Route &route) { return route.isFirst(); });
+        }
+        settleUntil([&] { return !view; });
+        settle();
+        EXPECT_EQ(counting->autoApplies, c.applies);
+        closeScene();
+    }
+}
+
 TEST_F(ExtendStandard, AddPutsTheNewRuleFirstAndEditKeepsItsPlace)
 {
     storeThreeRules();
