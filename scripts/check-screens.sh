@@ -12,7 +12,11 @@
 #     (`CellWatcher`, `KeyedParts`) without being a screen: the screen that
 #     shows it watches, and hands it content;
 #   - anything but the screen base ends a watch by hand: teardown is the
-#     base's job (makeScreen's Closing).
+#     base's job (makeScreen's Closing);
+#   - a screen's destructor has a body (in app/views or anywhere else in
+#     the app): Closing deletes the children before any member goes, so a
+#     hand-made teardown deletes them twice, and work for when the user is
+#     done with a page goes in `leaving()`, which the navigator calls.
 #
 #   scripts/check-screens.sh [root]
 set -u
@@ -61,6 +65,33 @@ report "a shared part watches cells of its own; let the screen that shows it wat
 everything=$(sources app | grep -v '^app/shell/screen\.\(h\|cpp\)$')
 [[ -n "$everything" ]] && report "a watch is closed by hand; screens made with makeScreen close it first" \
   "$(grep -Hn 'watch()\.close()' $everything | cut -d: -f1,2)"
+
+# The screens: every class on the screen base, and every class on one of
+# them, however deep.
+screen_classes() {
+  local known="Screen" found more
+  while :; do
+    found=$(sources app | xargs -r grep -hoE "class [A-Za-z_][A-Za-z0-9_]*( final)? *: *public ($known)([^A-Za-z0-9_]|$)" 2>/dev/null \
+      | sed -E 's/^class ([A-Za-z0-9_]+).*/\1/' | sort -u)
+    more=$(printf '%s\n' Screen $found | sort -u | paste -sd'|')
+    [[ "$more" == "$known" ]] && break
+    known=$more
+  done
+  printf '%s\n' "$known"
+}
+if [[ -n "$everything" ]]; then
+  classes=$(screen_classes)
+  # A destructor, in its class or out of it, whose body holds anything.
+  bodies=$(perl -0777 -ne '
+    my $classes = qr/^(?:'"$classes"')$/;
+    while (/~([A-Za-z_]\w*)\s*\(\s*\)[^;{}]*\{\s*([^\s}])/g) {
+      my ($name, $at) = ($1, $-[0]);
+      next unless $name =~ $classes && $name ne "Screen";
+      my $line = 1 + (substr($_, 0, $at) =~ tr/\n//);
+      print "$ARGV:$line\n";
+    }' $everything)
+  report "a screen destructor has a body; the base tears down, and leaving work goes in leaving()" "$bodies"
+fi
 
 if (( status == 0 )); then
   echo "screens: adapters read, writes are actions, the base ends every watch"

@@ -77,4 +77,34 @@ echo 'class ProxyGrid { std::unique_ptr<cells::KeyedParts<QString>> _parts; };' 
   >"$tree/app/views/shared/proxies/proxy_grid.h"
 expect "the proxy grid watches its rows in view" 0 "adapters read"
 
+clean_tree
+printf '#include "app/shell/screen.h"\nclass LogsPage : public Screen\n{\n    ~LogsPage() override;\n};\n' \
+  >"$tree/app/views/logs/logs_page.h"
+printf 'LogsPage::~LogsPage()\n{\n    delete _scaffold;\n}\n' >>"$tree/app/views/logs/logs_page.cpp"
+expect "a screen orders its teardown by hand" 1 \
+  "app/views/logs/logs_page.cpp:2: a screen destructor has a body"
+
+clean_tree
+mkdir -p "$tree/app/views/shared/form" "$tree/app/views/profiles"
+echo 'class SelectionSheetBase : public Screen {};' >"$tree/app/views/shared/form/selection_sheet.h"
+printf 'class PickSheet final : public SelectionSheetBase\n{\n    ~PickSheet() override { action(setupActionProvider)->autoApplyProfile(); }\n};\n' \
+  >"$tree/app/views/profiles/pick_sheet.h"
+expect "a screen on a screen base applies from its destructor" 1 \
+  "app/views/profiles/pick_sheet.h:3: a screen destructor has a body"
+
+clean_tree
+mkdir -p "$tree/app/editor"
+printf 'class EditorPage : public Screen\n{\n    ~EditorPage() override\n    {\n        delete _scaffold;\n    }\n};\n' \
+  >"$tree/app/editor/editor_page.h"
+expect "a screen outside the views deletes its children again" 1 \
+  "app/editor/editor_page.h:3: a screen destructor has a body"
+
+clean_tree
+printf '#include "app/shell/screen.h"\nclass LogsPage : public Screen\n{\n    ~LogsPage() override;\n    void leaving() override;\n};\n' \
+  >"$tree/app/views/logs/logs_page.h"
+printf 'LogsPage::~LogsPage() = default;\nvoid LogsPage::leaving() { action(logsActionProvider)->clear(); }\n' \
+  >>"$tree/app/views/logs/logs_page.cpp"
+echo 'class LogRow : public ui::View { ~LogRow() override { stop(); } };' >"$tree/app/views/logs/log_row.h"
+expect "a defaulted screen destructor and a row that stops itself pass" 0 "adapters read"
+
 (( failures == 0 ))
