@@ -8,6 +8,7 @@
 #include "app/widgets/popups/popup_menu.h"
 
 #include "tests/views/profiles/edit_profile_test_support.h"
+#include "tests/support/leave_top_page.h"
 
 #include <QApplication>
 #include <QTest>
@@ -307,14 +308,10 @@ TEST_F(EditProfileTest, LeavingAppliesOnceAndNeitherTheEndNorAMoveDoes)
             ASSERT_TRUE(navigator->maybePop());
             break;
         case Leave::poppedWithTheOthers:
-            // A page over the form, and both popped at once.
-            navigator->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
-            settle();
-            navigator->popUntil([](const ui::Route &r) { return r.isFirst(); });
+            testsupport::leaveTopPage(testsupport::Leave::poppedWithAPageOverIt, navigator, root, [&] { settle(); });
             break;
         case Leave::programEnd:
-            root.reset();
-            delete navigator.data();
+            testsupport::leaveTopPage(testsupport::Leave::programEnd, navigator, root, [&] { settle(); });
             break;
         case Leave::moved:
         case Leave::movedThenBack:

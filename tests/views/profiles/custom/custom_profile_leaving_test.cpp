@@ -6,6 +6,7 @@
 // stored already.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/support/leave_top_page.h"
 
 #include "app/providers/proxy_groups.h"
 #include "app/providers/rules.h"
@@ -154,8 +155,7 @@ TEST_F(CustomProfileLeavingTest, LeavingRules)
         } else if (c.leave == Leave::closeSheet) {
             navigator->pop();
         } else {
-            root.reset();
-            delete navigator.data();
+            testsupport::leaveTopPage(testsupport::Leave::programEnd, navigator, root, [&] { settle(); });
         }
         settleUntil([&] { return view.isNull(); });
         settle();

@@ -4,6 +4,7 @@
 // is left after a change, and Quick edit with its questions and failures.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/support/leave_top_page.h"
 
 #include "app/actions/clash_providers_action.h"
 #include "app/providers/custom_proxies.h"
@@ -266,25 +267,20 @@ TEST_F(CustomProxiesViewTest, RowsScrolledIntoViewShowAndActOnTheirOwnProxies)
 // program's end with it open re-applies nothing (the rename is stored).
 TEST_F(CustomProxiesViewTest, LeavingAmongSeveralReappliesOnceAndTheEndNothing)
 {
+    using testsupport::Leave;
     const struct
     {
         const char *what;
-        bool programEnd;
+        Leave leave;
         int reapplies;
-    } cases[] = {{"popped with the page over it", false, 1}, {"the program ends", true, 0}};
+    } cases[] = {{"popped with the page over it", Leave::poppedWithAPageOverIt, 1},
+                 {"the program ends", Leave::programEnd, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         open({httpProxy(1, u"up"_s, 8001, u"a0"_s)}, {selectGroup(10, u"Out"_s, {u"up"_s})});
         scene->container().notifier(customProxiesProvider).put(httpProxy(1, u"up2"_s, 8001, u"a0"_s));
         settle();
-        if (c.programEnd) {
-            root.reset();
-            delete navigator.data();
-        } else {
-            navigator->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
-            settle();
-            navigator->popUntil([](const ui::Route &route) { return route.isFirst(); });
-        }
+        testsupport::leaveTopPage(c.leave, navigator, root, [&] { settle(); });
         settleUntil([&] { return !page; });
         settle();
         ASSERT_NE(providers, nullptr);

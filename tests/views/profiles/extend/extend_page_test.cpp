@@ -1,4 +1,5 @@
 #include "tests/views/profiles/extend/extend_test_support.h"
+#include "tests/support/leave_top_page.h"
 
 #include "app/views/shared/form/selection_sheet.h"
 #include "app/providers/app_state_cells.h"
@@ -210,25 +211,20 @@ TEST_F(ExtendStandard, BackClearsTheSelectionFirstAndClosingReappliesOnce)
 // with it open re-applies nothing (every change is stored at once).
 TEST_F(ExtendStandard, LeavingAmongSeveralReappliesOnceAndTheEndNothing)
 {
+    using testsupport::Leave;
     const struct
     {
         const char *name;
-        bool programEnd;
+        Leave leave;
         int applies;
-    } cases[] = {{"popped with the page over it", false, 1}, {"the program ends", true, 0}};
+    } cases[] = {{"popped with the page over it", Leave::poppedWithAPageOverIt, 1},
+                 {"the program ends", Leave::programEnd, 0}};
     storeThreeRules();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         openWithRules();
         std::shared_ptr<CountingSetupAction> counting = setup;
-        if (c.programEnd) {
-            root.reset();
-            delete navigator.data();
-        } else {
-            navigator->pushRoute(std::make_unique<ui::PageRoute>(new QWidget));
-            settle();
-            navigator->popUntil([](const ui::Route &route) { return route.isFirst(); });
-        }
+        testsupport::leaveTopPage(c.leave, navigator, root, [&] { settle(); });
         settleUntil([&] { return !view; });
         settle();
         EXPECT_EQ(counting->autoApplies, c.applies);
