@@ -33,6 +33,17 @@ void SectionFrame::place(const QList<QWidget *> &sections)
         add(section);
 }
 
+void SectionFrame::setFooter(int index, const QString &footer)
+{
+    if (index < 0 || index >= _shown.size())
+        return;
+    // The footer is a direct child of its section; the kit's rows carry no
+    // meta-object of their own, so it is told by its type.
+    for (QWidget *child : _shown.at(index)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (auto *shown = dynamic_cast<ListFooter *>(child))
+            shown->footerText()->setText(footer);
+}
+
 std::shared_ptr<SettingsAction> SectionFrame::settings() const
 {
     return _owner.action(settingsActionProvider);
@@ -107,6 +118,8 @@ void NetworkOptionsSection::setContent(const NetworkOptionsSectionContent &conte
         _interfaceName->setValue(content.interfaceName);
     if (shapeChanged)
         placeRows();
+    else
+        setFooter(0, network::optionsFooter(*_content, currentAppLocalizations()));
 }
 
 void NetworkOptionsSection::makeRows()
@@ -234,6 +247,8 @@ void VpnSections::setContent(const VpnSectionsContent &content)
     _dnsHijacking->setValue(content.dnsHijacking);
     if (shapeChanged)
         placeRows();
+    else
+        setFooter(1, network::vpnFooter(*_content, currentAppLocalizations()));
 }
 
 void VpnSections::makeRows()

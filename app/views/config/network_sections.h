@@ -38,6 +38,10 @@ protected:
 
     // Replaces what the frame shows with these sections.
     void place(const QList<QWidget *> &sections);
+    // Sets the footer of the placed section at `index`: a footer composed
+    // of messages is composed again with each content, so it follows the
+    // language.
+    void setFooter(int index, const QString &footer);
     [[nodiscard]] std::shared_ptr<SettingsAction> settings() const;
 
 private:

@@ -61,7 +61,8 @@ public:
         }
         _sections = new AnimatedEntries({}, false);
         column->addWidget(_sections);
-        column->addWidget(new ListFooter(_entrySet.target.description(texts)));
+        auto *footer = new ListFooter(_entrySet.target.description(texts));
+        column->addWidget(footer);
         column->addStretch(1);
         _scroll = new ScrollView;
         _scroll->setWidget(list);
@@ -75,6 +76,16 @@ public:
                                       .illustration = _entrySet.illustration},
                                      add);
         _switcher = new NullStatusSwitcher(empty, _scroll, {.loading = false, .isEmpty = true});
+        // The empty state's title is composed of messages: it and the texts
+        // beside it are read again in a new language.
+        onTexts([this, footer, add, empty] {
+            const AppLocalizations &now = currentAppLocalizations();
+            footer->footerText()->setText(_entrySet.target.description(now));
+            add->setLabel(_entrySet.target.addEntry(now));
+            empty->setContent({.title = now.nullTip(_entrySet.target.entries(now)),
+                               .message = _entrySet.target.description(now),
+                               .illustration = _entrySet.illustration});
+        });
 
         _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _switcher), scaffoldContent());
         auto *page = new QVBoxLayout(this);

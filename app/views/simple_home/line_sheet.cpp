@@ -2,6 +2,7 @@
 
 #include "app/views/shared/proxies/select_group_proxy.h"
 #include "app/icons/kit_glyphs.h"
+#include "app/l10n/l10n.h"
 #include "app/models/group.h"
 #include "app/models/proxies_view_state.h"
 #include "app/actions/proxies_action.h"
@@ -58,7 +59,8 @@ LmLineSheet::LmLineSheet(QString groupName, QWidget *parent)
     auto *close = new Button(ButtonKind::icon, _header);
     close->setObjectName(QStringLiteral("lmLineClose"));
     close->setIcon(kitglyphs::close());
-    close->setTooltip(text(lmtext::kClose));
+    // Named as every other close button, in the interface language.
+    close->setTooltip(currentAppLocalizations().close());
     close->setOnPressed([this] { ui::safeNestedPop(this); });
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addWidget(_header);

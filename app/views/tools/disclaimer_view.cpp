@@ -38,9 +38,23 @@ DisclaimerView::DisclaimerView(bool consentMode, QWidget *parent)
         _heading = new PlainText(nullptr, texts.disclaimer(), &headlineSmall, &ColorScheme::onSurface, 600);
         column->addWidget(_heading);
     }
-    column->addWidget(new Intro(nullptr));
-    for (const disclaimer::Term &term : disclaimer::buildTerms(texts))
-        column->addWidget(new TermView(nullptr, term));
+    // The introduction and the terms are composed of messages: made again
+    // in a new language. The old ones may be in the middle of hearing of
+    // it: they go once that is over.
+    const int termsAt = column->count();
+    onTexts([column, termsAt] {
+        while (column->count() > termsAt) {
+            QLayoutItem *item = column->takeAt(termsAt);
+            if (QWidget *old = item->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
+            delete item;
+        }
+        column->addWidget(new Intro(nullptr));
+        for (const disclaimer::Term &term : disclaimer::buildTerms(currentAppLocalizations()))
+            column->addWidget(new TermView(nullptr, term));
+    });
 
     _body = new ScrollView;
     _body->setObjectName(QStringLiteral("disclaimerBody"));

@@ -50,24 +50,6 @@ public:
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(std::max(width(), 1))}; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        ui::View::resizeEvent(event);
-        place();
-    }
-
-private:
-    [[nodiscard]] int titleWidth(int width) const
-    {
-        if (!_trailing)
-            return std::max(1, width);
-        const int natural = _title->sizeHint().width();
-        const int half = int(std::floor((width - _style.gap) / 2));
-        const int left = width - int(_style.gap) - _trailing->sizeHint().width();
-        return std::max(1, std::min(natural, std::max(half, left)));
-    }
-
     void place()
     {
         const int w = width();
@@ -83,6 +65,32 @@ private:
         const int trailingWidth = std::min(room, hint.width());
         const int trailingHeight = std::min(h, std::max(hint.height(), 0));
         _trailing->setGeometry(w - trailingWidth, (h - trailingHeight) / 2, trailingWidth, trailingHeight);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ui::View::resizeEvent(event);
+        place();
+    }
+    bool event(QEvent *event) override
+    {
+        // The trailing view asked for another size: the title's share
+        // follows.
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return ui::View::event(event);
+    }
+
+private:
+    [[nodiscard]] int titleWidth(int width) const
+    {
+        if (!_trailing)
+            return std::max(1, width);
+        const int natural = _title->sizeHint().width();
+        const int half = int(std::floor((width - _style.gap) / 2));
+        const int left = width - int(_style.gap) - _trailing->sizeHint().width();
+        return std::max(1, std::min(natural, std::max(half, left)));
     }
 
     const FormRowStyle &_style;
@@ -101,6 +109,13 @@ FormRow::FormRow(FormRowContent content, const FormRowStyle &style, QWidget *par
     , _content(std::move(content))
 {
     rebuild();
+    // A title that is a message follows the language.
+    onTexts([this] {
+        if (QString now = relabel(_content.title); now != _content.title) {
+            _content.title = std::move(now);
+            restyle();
+        }
+    });
 }
 
 // The item fills the row; its height is asked of it each time, not cached
@@ -218,6 +233,8 @@ void FormRow::restyle()
                         .maxLines = _style.titleMaxLines,
                         .overflow = TextOverflow::ellipsis});
     setAccessibleName(_content.title);
+    // The title's share of the line depends on its text.
+    _line->place();
     // The rows' heights are cached above this one (a list's slot, a section).
     _line->updateGeometry();
     updateGeometry();

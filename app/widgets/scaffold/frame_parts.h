@@ -312,6 +312,7 @@ public:
     void setCover(double cover)
     {
         cover = std::clamp(cover, 0.0, 1.0);
+        const bool wasFullyCovered = fullyCovered();
         if (cover <= 0) {
             _coverSnapshot = QPixmap();
             if (_covered) {
@@ -324,6 +325,9 @@ public:
             actions->hide();
         }
         _cover = cover;
+        if (fullyCovered() != wasFullyCovered) {
+            place();
+        }
         update();
     }
     [[nodiscard]] double cover() const { return _cover; }
@@ -344,8 +348,11 @@ public:
             put(leading, QRect(0, 0, leadWidth, h));
         }
         const int titleStart = hasLeading ? leadWidth : startGap;
-        const int titleEnd = inner.width() - actionsWidth;
-        QRect titleBox(titleStart, 0, std::max(0, titleEnd - titleStart - (actionsWidth ? 0 : startGap)), h);
+        // Fully covered, the actions are faded out: the title takes their
+        // room rather than stay cut beside an empty place.
+        const int besideTitle = fullyCovered() ? 0 : actionsWidth;
+        const int titleEnd = inner.width() - besideTitle;
+        QRect titleBox(titleStart, 0, std::max(0, titleEnd - titleStart - (besideTitle ? 0 : startGap)), h);
         if (inBottomSheet) {
             // Centred on the whole bar, as far as the sides leave room.
             const int side = std::max(titleStart, inner.width() - titleEnd);
@@ -390,6 +397,8 @@ protected:
     }
 
 private:
+    [[nodiscard]] bool fullyCovered() const { return _covered && _cover >= 1; }
+
     double _cover = 0;
     bool _covered = false;
     QPixmap _coverSnapshot;

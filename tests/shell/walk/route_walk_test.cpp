@@ -255,22 +255,8 @@ TEST_F(Walk, EveryRouteShowsTheCurrentLanguageAndCutsNoTitleItHasRoomFor)
     // Screens that still hold texts they read once at build (copied or
     // composed, so that no kit widget can tell them for messages): each is
     // a fault to mend, and leaves this list when it is.
-    const QStringList stillOpen{
-        QStringLiteral("customProfile.proxyGroupForm"), QStringLiteral("customProfile.providerFilterPicker"),
-        QStringLiteral("customProfile.groupMemberPicker"), QStringLiteral("customProfile.providerOptions"),
-        QStringLiteral("customProfile.customProxyForm"), QStringLiteral("toolPages.Disclaimer"),
-        QStringLiteral("pages.tools > row 10"), QStringLiteral("toolPages.Network"), QStringLiteral("tools.DNS"),
-        QStringLiteral("toolPages.DNS"), QStringLiteral("toolPages.Advanced configuration"),
-        QStringLiteral("toolPages.Added rules"), QStringLiteral("simpleLineSheet"), QStringLiteral("rules.addedRules"),
-        QStringLiteral("profile.tun"), QStringLiteral("profile.sniffer"), QStringLiteral("profile.ntp"),
-        QStringLiteral("profile.dns"), QStringLiteral("networkSheets.2"), QStringLiteral("networkSheets.0"),
-    };
-    // The proxy-groups card's header keeps 8 px after its title with nothing
-    // beside it; the proxy-group form's bar title in a side sheet at 800 px
-    // is laid out narrower than the bar's free width; the rule form's
-    // strategy row lays its title out narrower than its row at first.
-    const QStringList cutStillOpen{QStringLiteral("Группа прокси"), QStringLiteral("Изменить группу прокси"),
-                                   QStringLiteral("Стратегия распределения")};
+    const QStringList stillOpen{};
+    const QStringList cutStillOpen{QStringLiteral("Группа прокси")};
     if (only.isEmpty())
         reportFindings(stillOpen, cutStillOpen);
     else

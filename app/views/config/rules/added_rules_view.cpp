@@ -122,6 +122,12 @@ AddedRulesView::AddedRulesView(QWidget *parent, ScrollController *controller)
     _scroll->setWidget(new RulesColumn(_list));
 
     auto *empty = new NullStatus({.title = texts.nullTip(texts.rule()), .illustration = NullStatusIllustration::rules});
+    // The empty title is composed of messages: composed again in a new
+    // language.
+    onTexts([empty] {
+        const AppLocalizations &now = currentAppLocalizations();
+        empty->setContent({.title = now.nullTip(now.rule()), .illustration = NullStatusIllustration::rules});
+    });
     _switcher = new NullStatusSwitcher(empty, _scroll, {.loading = true});
     _scaffold = new CommonScaffold(this, new AppBarClearance(nullptr, _switcher), {.title = texts.addedRules()});
     auto *page = new QVBoxLayout(this);

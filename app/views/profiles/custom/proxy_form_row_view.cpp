@@ -176,6 +176,11 @@ ProxyFormActionRow::ProxyFormActionRow(QString title, Tone tone, bool withAddBut
         _row->setLeading(new EntryButton(true, onPressed));
     _row->setOnPressed(std::move(onPressed));
     _row->setAccessibleName(_title);
+    // A title that is a message follows the language.
+    onTexts([this] {
+        if (QString now = relabel(_title); now != _title)
+            setTitle(now);
+    });
 }
 
 void ProxyFormActionRow::setTitle(const QString &title)
