@@ -45,9 +45,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
-#include <set>
 #include <vector>
 
 namespace routewalk {
@@ -489,36 +487,14 @@ public:
         return context();
     }
 
-    // Fails for every finding, except the old-language texts of the steps
-    // in `stillOpen` (screens known to hold texts they read once, each a
-    // fault to mend), which are printed; a step of it with none fails too,
-    // so that the list only shrinks.
-    void reportFindings(const QStringList &stillOpen = {}, const QStringList &cutStillOpen = {})
+    // Fails for every finding: each old-language text, each title cut
+    // where its line had room, each step that opened nothing.
+    void reportFindings()
     {
-        std::set<QString> seenOpen;
-        for (const QString &line : findings.oldTexts) {
-            const QString step = line.section(QStringLiteral(" ["), 0, 0);
-            const auto open = std::find_if(stillOpen.begin(), stillOpen.end(), [&](const QString &s) {
-                return step == s || step.startsWith(s + u' ');
-            });
-            if (open == stillOpen.end()) {
-                ADD_FAILURE() << "old-language text: " << line.toStdString();
-                continue;
-            }
-            seenOpen.insert(*open);
-            std::printf("still open: %s\n", qPrintable(line));
-        }
-        for (const QString &open : stillOpen)
-            if (!seenOpen.count(open))
-                ADD_FAILURE() << "no old-language text left on " << open.toStdString() << ": take it off the list";
-        for (const QString &line : findings.cutTitles) {
-            if (std::any_of(cutStillOpen.begin(), cutStillOpen.end(),
-                            [&](const QString &title) { return line.contains(u'"' + title + u'"'); })) {
-                std::printf("still open: %s\n", qPrintable(line));
-                continue;
-            }
+        for (const QString &line : findings.oldTexts)
+            ADD_FAILURE() << "old-language text: " << line.toStdString();
+        for (const QString &line : findings.cutTitles)
             ADD_FAILURE() << "cut title: " << line.toStdString();
-        }
         for (const QString &line : findings.openedNothing)
             ADD_FAILURE() << "opened nothing: " << line.toStdString();
     }

@@ -252,15 +252,7 @@ TEST_F(Walk, EveryRouteShowsTheCurrentLanguageAndCutsNoTitleItHasRoomFor)
                : PageLabel::tools);
         walk(step);
     }
-    // Screens that still hold texts they read once at build (copied or
-    // composed, so that no kit widget can tell them for messages): each is
-    // a fault to mend, and leaves this list when it is.
-    const QStringList stillOpen{};
-    const QStringList cutStillOpen{QStringLiteral("Группа прокси")};
-    if (only.isEmpty())
-        reportFindings(stillOpen, cutStillOpen);
-    else
-        reportFindings({}, {});
+    reportFindings();
 }
 
 // A page with a text read once at build and a title cut in a row that has
