@@ -31,7 +31,12 @@ QCoro::Task<RuleSaveResult> RuleFormAction::save()
         co_return RuleSaveResult{.error = std::move(error)};
     // A new rule is keyed before the first held one: the list must be known.
     QCoro::Task<QList<Rule>> loading = _scope.future(profileRulesProvider(_profileId));
+    // The sheet's scope, and this writer with it, may go while the list
+    // loads (the program ends): then nothing is left to store into.
+    const std::weak_ptr<const bool> alive = _alive;
     (void)co_await std::move(loading);
+    if (alive.expired())
+        co_return RuleSaveResult{};
     Rule stored = rule;
     if (stored.id == -1) {
         // A second save of the same new rule replaces the first one's.

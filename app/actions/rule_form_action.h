@@ -58,6 +58,8 @@ private:
     cells::ProviderContainer &_scope;
     const qint64 _profileId;
     std::optional<qint64> _newId;
+    // Expires with this writer, for a save that outlives it.
+    const std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 // Lives in the form sheet's scope (see ruleFormScope).
