@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace brannock {
@@ -169,11 +170,14 @@ void registerSetupMethods(Dispatcher &d, Core &core)
     d.add("updateConfig", [&core](const Json &arguments, const Reply &reply) { update(core, arguments, reply); });
     d.add("getConfig", [](const Json &arguments, const Reply &reply) { reply.ok(readBack(args::text(arguments))); });
     d.add("startListener", [&core](const Json &, const Reply &reply) {
-        if (!core.configured) {
-            reply.ok(false);
-            return;
-        }
-        reply.ok(core.listener().start(core.config.mixedPort, core.config.allowLan).isEmpty());
+        const QString refusal = core.configured
+                                    ? core.listener().start(core.config.mixedPort, core.config.allowLan)
+                                    : QStringLiteral("no configuration has been set up yet");
+        // On standard error too: the app shows it in its own log, also while
+        // it does not stream the core's.
+        if (!refusal.isEmpty())
+            std::fprintf(stderr, "brannock: no listener started: %s\n", qPrintable(refusal));
+        reply.ok(refusal.isEmpty());
     });
     d.add("stopListener", [&core](const Json &, const Reply &reply) {
         core.listener().stop();

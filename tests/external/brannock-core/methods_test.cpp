@@ -263,6 +263,9 @@ TEST(BrannockUninitialised, MethodsThatNeedAHomeSaySo)
     EXPECT_EQ(core.result("setupConfig", {{"selected-map", Json::object()}, {"test-url", ""}, {"skip-cert-verify", false}}),
               "the core is not initialised");
     EXPECT_EQ(core.result("startListener"), false);
+    // Why, on standard error, where the app's log shows it.
+    EXPECT_TRUE(pumpUntil([&] { return core.standardError().contains("no listener started: no configuration"); }))
+        << core.standardError().constData();
     EXPECT_EQ(core.call("compileRuleSet", {{"name", "x"}, {"url", ""}})["error"]["code"], "not_initialised");
     EXPECT_EQ(core.result("getProxies")["all"].size(), 6u) << "only the built-in outbounds";
 }
