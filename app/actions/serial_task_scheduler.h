@@ -36,6 +36,9 @@ public:
         return _runInTurn<Value>(std::function<QCoro::Task<Value>()>(std::move(task)), _queue.take());
     }
 
+    // Finishes once every task queued so far has ended.
+    [[nodiscard]] QFuture<void> drained() const { return _queue.tail(); }
+
 private:
     // A coroutine over the value type only: a frame holding the caller's
     // closure type would give every file-local closure a frame type without

@@ -211,6 +211,11 @@ QCoro::Task<bool> SetupAction::_start(RunRequestPtr request)
         co_return false;
     }
 
+    // A setup under way (a profile just added or chosen) reaches the core
+    // first: until it has, the core may hold a configuration without a port.
+    co_await _setupScheduler.drained();
+    if (weak.expired() || request != _latestRunRequest)
+        co_return true;
     co_await _setCoreRunningOrRollback(request);
     if (weak.expired() || request != _latestRunRequest)
         co_return true;

@@ -61,7 +61,8 @@ public:
     // was rolled back. A start that is not a full start before start-up has
     // attached answers true and does nothing. A start without a current
     // profile (none chosen, and none to fall back to) answers false and
-    // changes nothing; a notice says why.
+    // changes nothing; a notice says why. Any other start opens the
+    // listeners once the profile setups under way have ended.
     [[nodiscard]] QCoro::Task<bool> setRunning(bool running, SetRunningOptions options = {}) override;
     // A full start for the core restart: exactly what `setRunning(true,
     // {.initialize = true})` does after its early checks (a new latest run

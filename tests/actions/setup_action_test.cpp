@@ -435,6 +435,27 @@ TEST_F(SetupActionTest, FullSetupWaitsForStartUpThenClearsTheFeedsAndAppliesWith
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1) << "forced: the configuration is unchanged";
 }
 
+TEST_F(SetupActionTest, AStartDuringTheFirstProfilesSetupOpensTheListenerOnceTheCoreHasIt)
+{
+    current = std::nullopt;
+    world();
+    // The core holds the configuration without a profile: no port.
+    configureCore();
+    world().notifier(currentProfileIdProvider).setValue(1);
+    // The setup is still reading the profile: nothing has gone to the core.
+    hold(CoreMethod::getConfig);
+    Outcome setup(action().fullSetup());
+    ASSERT_TRUE(waitUntilHeld(CoreMethod::getConfig));
+
+    Outcome start(action().setRunning(true));
+    release(CoreMethod::getConfig);
+    ASSERT_TRUE(spinUntil([&] { return setup.done() && start.done(); }));
+    EXPECT_EQ(setup.text(), QStringLiteral("true"));
+    EXPECT_EQ(start.text(), QStringLiteral("true"));
+    EXPECT_EQ(core->callsOf({"setupConfig", "startListener"}), (QStringList{"setupConfig", "startListener"}));
+    EXPECT_TRUE(world().read(runningVpnOptionsProvider).has_value());
+}
+
 TEST_F(SetupActionTest, TheRunTimeTickerRunsOnlyWhileTheWindowOrTheTitleShowsIt)
 {
     world();
