@@ -135,6 +135,15 @@ SetupAction::SetupAction(cells::ProviderContainer &container)
     };
     _visibleSubscription = _container.listen(appVisibleProvider, sync);
     _trayTitleSubscription = _container.listen(appSettingProvider.select(&AppSettingProps::showTrayTitle), sync);
+    // A profile chosen while start-up was applying the one before it (a
+    // link added as soon as the core answered) is applied once start-up has
+    // attached.
+    _initSubscription = _container.listen(initProvider, [this](bool init) {
+        if (!init || !std::exchange(_fullSetupOwed, false))
+            return;
+        if (const auto self = weak_from_this().lock())
+            cells::spawn(self->fullSetup(), QStringLiteral("full setup after start-up"));
+    });
 }
 
 SetupAction::~SetupAction()
@@ -492,6 +501,8 @@ QCoro::Task<SetupAction::SetupTaskResult> SetupAction::_setupConfig(bool force, 
     std::optional<Profile> profile = _container.read(currentProfileProvider);
     if (!profile)
         profile = recoverMissingProfile();
+    // This setup serves a change of the profile made before now.
+    _fullSetupOwed = false;
 
     if (profile && profile->type == ProfileType::url) {
         CoreController *core = _container.read(coreHandlerProvider);
@@ -942,8 +953,10 @@ QCoro::Task<bool> SetupAction::_inputsApplied()
 
 QCoro::Task<bool> SetupAction::fullSetup()
 {
-    if (!_container.read(initProvider))
+    if (!_container.read(initProvider)) {
+        _fullSetupOwed = true;
         co_return true;
+    }
     _container.read(proxiesActionProvider)->cancelDelayTests();
     _container.notifier(delayDataSourceProvider).setValue(DelayMap());
     QCoro::Task<bool> apply = applyProfile({.force = true});

@@ -104,9 +104,10 @@ public:
     // `updateConfig` 600 ms after the last call of a burst.
     virtual void updateConfigDebounce();
     // After the current profile changed: cancels delay tests, empties the
-    // delays, logs, requests and DNS queries, and applies with force. True
-    // without doing anything before start-up has attached; false when the
-    // apply failed. Never raises.
+    // delays, logs, requests and DNS queries, and applies with force. Before
+    // start-up has attached it does nothing and answers true; when start-up
+    // has read the current profile before the change, the full setup runs
+    // once start-up has attached. False when the apply failed. Never raises.
     [[nodiscard]] virtual QCoro::Task<bool> fullSetup();
     // The configuration that applying profile `id` would send, from the
     // saved settings; "" after a failure, which is shown as a notice.
@@ -204,6 +205,10 @@ private:
     std::optional<std::chrono::milliseconds> _startTime;
     std::shared_ptr<const AppliedInputs> _lastAppliedInputs;
     bool _pendingForce = false;
+    // A full setup was asked for before start-up attached, and no setup has
+    // read the current profile since.
+    bool _fullSetupOwed = false;
+    cells::Subscription _initSubscription;
     cells::Subscription _visibleSubscription;
     cells::Subscription _trayTitleSubscription;
 };

@@ -435,6 +435,38 @@ TEST_F(SetupActionTest, FullSetupWaitsForStartUpThenClearsTheFeedsAndAppliesWith
     EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1) << "forced: the configuration is unchanged";
 }
 
+// Start-up's restore as the bootstrap awaits it, for an Outcome.
+QCoro::Task<bool> restored(SetupAction &action)
+{
+    co_await action.initStatus();
+    co_return true;
+}
+
+TEST_F(SetupActionTest, AProfileChosenWhileStartUpAppliesTheOneBeforeReachesTheCoreOnceStartUpHasAttached)
+{
+    current = std::nullopt;
+    world();
+    world().notifier(initProvider).setValue(false);
+    hold(CoreMethod::setupConfig);
+    Outcome startUp(restored(action()));
+    ASSERT_TRUE(waitUntilHeld(CoreMethod::setupConfig)) << "start-up has read the current profile";
+
+    // A link added meanwhile becomes current; its full setup comes too early.
+    world().notifier(currentProfileIdProvider).setValue(1);
+    EXPECT_TRUE(awaitTask(action().fullSetup()));
+    release(CoreMethod::setupConfig);
+    ASSERT_TRUE(spinUntil([&] { return startUp.done(); }));
+    EXPECT_EQ(core->count(QStringLiteral("setupConfig")), 1);
+
+    world().notifier(initProvider).setValue(true);
+    EXPECT_EQ(setupsAfterGroupReads(2), 2);
+    EXPECT_EQ(appliedConfig().value("mixed-port", 0), world().read(patchClashConfigProvider).mixedPort);
+    // A start now finds the profile's port in the core.
+    ASSERT_TRUE(awaitTask(action().setRunning(true)));
+    EXPECT_EQ(core->callsOf(listenerMethods), QStringList{QStringLiteral("startListener")});
+    EXPECT_TRUE(world().read(runningVpnOptionsProvider).has_value());
+}
+
 TEST_F(SetupActionTest, AStartDuringTheFirstProfilesSetupOpensTheListenerOnceTheCoreHasIt)
 {
     current = std::nullopt;
