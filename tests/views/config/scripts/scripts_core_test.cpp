@@ -115,12 +115,9 @@ protected:
         scene.settle();
     }
 
-    // Lets work already started reach the core without moving the clock.
-    void drain()
-    {
-        int turns = 0;
-        spinUntil([&turns] { return ++turns > 20; });
-    }
+    // Waits for the setups queued so far without moving the clock: an apply
+    // runs after them, and sends nothing when they left the core current.
+    void drain() { ASSERT_TRUE(awaitTask(action().applyProfile())) << noticeTexts().toStdString(); }
 
     // Opens the editor of `s`, saves `text` in it and waits for the page.
     void saveInEditor(const Script &s, const char *text)
@@ -173,9 +170,8 @@ TEST_F(ScriptsCoreTest, SavingTheCurrentProfilesScriptSetsTheCoreUpWithItsNewTex
     saveInEditor(script, kScripted);
     ASSERT_FALSE(HasFatalFailure());
     advance(1s);
-    ASSERT_TRUE(spinUntil([&] { return setups() > 0; })) << "the save applies the profile again";
     drain();
-    EXPECT_EQ(setups(), 1);
+    EXPECT_EQ(setups(), 1) << "the save applies the profile again, once";
     EXPECT_NE(appliedConfig().dump().find("DOMAIN,scripted.test,DIRECT"), std::string::npos)
         << "the core reads the configuration the new script made";
 }
