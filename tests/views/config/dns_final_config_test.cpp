@@ -68,9 +68,8 @@ TEST_F(DnsFinalConfigTest, ACustomProfilesEntriesLieOverItsDns)
     const DnsOverrideSpec entrySet = profileDnsSpec(5);
     scene->container().read(overridesActionProvider)->update<DnsOverrideKey, Dns>(
         entrySet.target.store, [&](const DnsOverridePair &pair) { return entrySet.withoutKeys(pair, {K::nameserver}); });
-    settle();
+    EXPECT_TRUE(settledUntil([&] { return dnsOf(5).at("nameserver") != Json::array({"1.1.1.1"}); }));
     dns = dnsOf(5);
-    EXPECT_NE(dns.at("nameserver"), Json::array({"1.1.1.1"}));
     EXPECT_EQ(dns.at("enhanced-mode"), "normal");
 }
 
@@ -95,7 +94,7 @@ TEST_F(DnsFinalConfigTest, TheGeneralEntriesLieOverAFileProfilesDns)
     const DnsOverrideSpec entrySet = globalDnsSpec();
     scene->container().read(overridesActionProvider)->update<DnsOverrideKey, Dns>(
         entrySet.target.store, [&](const DnsOverridePair &pair) { return entrySet.withoutKeys(pair, {K::nameserver}); });
-    settle();
+    EXPECT_TRUE(settledUntil([&] { return dnsOf(6).at("nameserver") == Json::array({"8.8.8.8"}); }));
     dns = dnsOf(6);
     EXPECT_EQ(dns.at("nameserver"), Json::array({"8.8.8.8"}));
 }

@@ -102,8 +102,7 @@ TEST_F(DnsViewTest, AddShowsTheDefaultAndRemoveResetsTheValue)
     })));
     DnsView *page = open(1);
     page->add(K::nameserver);
-    settle();
-    EXPECT_EQ(profilePair(1).keys.items(), QList<K>{K::nameserver});
+    ASSERT_TRUE(settledUntil([&] { return profilePair(1).keys.items() == QList<K>{K::nameserver}; }));
     EXPECT_EQ(profilePair(1).model.nameserver, Dns{}.nameserver);
     auto *row = dynamic_cast<ConfigListEditItem *>(page->rowOf(K::nameserver));
     ASSERT_NE(row, nullptr);
@@ -113,13 +112,17 @@ TEST_F(DnsViewTest, AddShowsTheDefaultAndRemoveResetsTheValue)
 
     // The stored value changes, then the row's remove control resets it.
     page->update([](const DnsOverridePair &p) { return DnsOverridePair{p.keys, withNameserver({"8.8.8.8"})}; });
-    settle();
+    ASSERT_TRUE(settledUntil([&] {
+        return profilePair(1).model.nameserver == QList<QString>{"8.8.8.8"}
+               && below<EntryButton>(page->rowOf(K::nameserver)) != nullptr;
+    }));
     auto *remove = below<EntryButton>(page->rowOf(K::nameserver));
     ASSERT_NE(remove, nullptr);
     EXPECT_FALSE(remove->isAdd());
     remove->button()->click();
-    settle();
-    EXPECT_TRUE(profilePair(1).keys.isEmpty());
+    ASSERT_TRUE(settledUntil([&] {
+        return profilePair(1).keys.isEmpty() && page->switcher()->slot() == NullStatusSwitcher::Slot::empty;
+    }));
     EXPECT_EQ(profilePair(1).model.nameserver, Dns{}.nameserver);
     EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
 }
@@ -131,7 +134,7 @@ TEST_F(DnsViewTest, SectionsFollowTheOfferedOrderAndEndWithTheDescription)
     DnsView *page = open(1);
     for (K key : {K::fallbackFilterDomain, K::nameserver, K::enable, K::fakeIpTtl})
         page->add(key);
-    settle();
+    ASSERT_TRUE(settledUntil([&] { return page->content().sections.size() == 4; }));
     QStringList titles;
     for (const OverrideSectionContent<K> &section : page->content().sections)
         titles.append(section.title);
@@ -148,7 +151,7 @@ TEST_F(DnsViewTest, SectionsFollowTheOfferedOrderAndEndWithTheDescription)
 
     // A row added to a shown section makes the section as tall as its rows.
     page->add(K::ipv6);
-    settle();
+    ASSERT_TRUE(settledUntil([&] { return page->rowOf(K::ipv6) != nullptr; }));
     EntryTransition *options = page->sections()->transitionOf(QStringLiteral("Options"));
     auto *section = dynamic_cast<AnimatedSection *>(options->child());
     EXPECT_EQ(options->height(), section->heightForWidth(options->width()));
@@ -197,10 +200,13 @@ TEST_F(DnsViewTest, EmptyValuesRemoveEntriesOfAProfileOnly)
         } else {
             page->add(c.key);
         }
-        settle();
-        ASSERT_NE(page->rowOf(c.key), nullptr);
+        const auto written = [&] { return c.profile ? profilePair(*c.profile) : patchPair(); };
+        ASSERT_TRUE(settledUntil([&] { return page->rowOf(c.key) && written().keys.contains(c.key); }));
         c.empty(page->rowOf(c.key));
-        settle();
+        ASSERT_TRUE(settledUntil([&] {
+            const DnsOverridePair now = written();
+            return c.stays ? now.model.nameserver.isEmpty() : !now.keys.contains(c.key);
+        }));
         const DnsOverridePair pair = c.profile ? profilePair(*c.profile) : patchPair();
         EXPECT_EQ(pair.keys.contains(c.key), c.stays);
         if (c.stays)
@@ -234,8 +240,7 @@ TEST_F(DnsViewTest, ReorderingAPolicyMapWritesNothing)
     EXPECT_EQ(*storedProfile(1), before);
     reordered.insert(QStringLiteral("c"), QStringLiteral("9.9.9.9"));
     row->apply(reordered);
-    settle();
-    EXPECT_EQ(profilePair(1).model.nameserverPolicy.size(), 3);
+    EXPECT_TRUE(settledUntil([&] { return profilePair(1).model.nameserverPolicy.size() == 3; }));
 }
 
 TEST_F(DnsViewTest, TheAddSheetOffersTheFreeKeysAndClosesAfterTheLast)
@@ -263,8 +268,7 @@ TEST_F(DnsViewTest, TheAddSheetOffersTheFreeKeysAndClosesAfterTheLast)
     sheet->take(QStringLiteral("IPv6"));
     settle();
     sheet->take(QStringLiteral("Nameserver"));
-    for (int i = 0; i < 20 && addSheet(); ++i)
-        settle();
+    EXPECT_TRUE(settledUntil([&] { return addSheet() == nullptr; }));
     EXPECT_TRUE(patchPair().keys.contains(K::ipv6));
     EXPECT_TRUE(patchPair().keys.contains(K::nameserver));
     EXPECT_EQ(patchPair().model.nameserver, Dns{}.nameserver);
@@ -326,8 +330,7 @@ TEST_F(DnsViewTest, QuickEditCloseQuestion)
     EXPECT_EQ(*storedProfile(1), before);
 
     EXPECT_TRUE(awaitTask(page->handleQuickEditPop(start, QStringLiteral("enhanced-mode: normal\n"))));
-    settle();
-    EXPECT_EQ(profilePair(1).keys.items(), QList<K>{K::enhancedMode});
+    ASSERT_TRUE(settledUntil([&] { return profilePair(1).keys.items() == QList<K>{K::enhancedMode}; }));
     EXPECT_FALSE(profilePair(1).model.ipv6);
     EXPECT_EQ(profilePair(1).model.enhancedMode, DnsMode::normal);
 }

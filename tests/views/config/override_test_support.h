@@ -115,6 +115,16 @@ protected:
             scene->settle();
         }
     }
+    // Settles until `condition` holds: a write reaches the profiles cell
+    // and the rows through the database, as late as a loaded machine makes
+    // it, never after a fixed number of rounds.
+    [[nodiscard]] bool settledUntil(const std::function<bool()> &condition)
+    {
+        return spinUntil([&] {
+            settle();
+            return condition();
+        });
+    }
 
     [[nodiscard]] DnsView *view() const { return testsupport::descendantOf<DnsView>(&scene->window()); }
     [[nodiscard]] form::SelectionSheetBase *addSheet() const

@@ -66,8 +66,7 @@ TEST_F(ProfileFinalConfigTest, AddedNtpKeysLieOverTheProfilesOwnSection)
     const NtpOverrideSpec entrySet = profileNtpSpec(7);
     scene->container().read(overridesActionProvider)->update<N, Ntp>(
         entrySet.target.store, [&](const NtpOverridePair &pair) { return entrySet.withoutKeys(pair, {N::dialerProxy}); });
-    settle();
-    EXPECT_FALSE(sectionOf(7, "ntp").contains("dialer-proxy"));
+    EXPECT_TRUE(settledUntil([&] { return !sectionOf(7, "ntp").contains("dialer-proxy"); }));
 }
 
 TEST_F(ProfileFinalConfigTest, AddedSnifferKeysMergeProtocolByProtocol)

@@ -158,8 +158,7 @@ TEST_F(SnifferTest, ProtocolRowAndPageWriteOnlyTheirEntry)
     SnifferView *page = openSniffer(1);
     ASSERT_NE(page, nullptr);
     page->add(S::sniffTls);
-    settle();
-    ASSERT_NE(page->rowOf(S::sniffTls), nullptr);
+    ASSERT_TRUE(settledUntil([&] { return page->rowOf(S::sniffTls) != nullptr; }));
     EXPECT_EQ(textsOf(page->rowOf(S::sniffTls)), (QStringList{QStringLiteral("TLS"), QStringLiteral("Default")}));
 
     SniffView *tls = openProtocol(page, S::sniffTls);
@@ -169,9 +168,12 @@ TEST_F(SnifferTest, ProtocolRowAndPageWriteOnlyTheirEntry)
               (QStringList{QStringLiteral("Override destination"), QStringLiteral("Default")}));
 
     tls->portsRow()->apply(QStringList{QStringLiteral("443"), QStringLiteral("8443")});
-    settle();
+    ASSERT_TRUE(settledUntil([&] { return sniffOf(snifferPair(1).model, S::sniffTls).ports.size() == 2; }));
     tls->destinationRow()->choose(SniffDestination::enabled);
-    settle();
+    ASSERT_TRUE(settledUntil([&] {
+        return sniffOf(snifferPair(1).model, S::sniffTls).overrideDest == true
+               && textsOf(page->rowOf(S::sniffTls)).contains(QStringLiteral("2 items"));
+    }));
     const SnifferOverridePair written = snifferPair(1);
     EXPECT_EQ(written.keys.items(), (QList<S>{S::sniffHttp, S::sniffTls}));
     EXPECT_EQ(sniffOf(written.model, S::sniffTls).ports, (QList<QString>{"443", "8443"}));
@@ -182,9 +184,11 @@ TEST_F(SnifferTest, ProtocolRowAndPageWriteOnlyTheirEntry)
 
     // Default clears the entry's setting; empty ports keep the entry.
     tls->destinationRow()->choose(SniffDestination::inherit);
-    settle();
+    ASSERT_TRUE(settledUntil([&] { return !sniffOf(snifferPair(1).model, S::sniffTls).overrideDest.has_value(); }));
     tls->portsRow()->apply(QStringList());
-    settle();
+    ASSERT_TRUE(settledUntil([&] {
+        return sniffOf(snifferPair(1).model, S::sniffTls) == SnifferConfig{} && tls->content().ports.isEmpty();
+    }));
     EXPECT_EQ(snifferPair(1).keys.items(), (QList<S>{S::sniffHttp, S::sniffTls}));
     EXPECT_EQ(sniffOf(snifferPair(1).model, S::sniffTls), SnifferConfig{});
     EXPECT_EQ(tls->content(), (SniffContent{.ports = {}, .destination = SniffDestination::inherit}));
@@ -193,7 +197,7 @@ TEST_F(SnifferTest, ProtocolRowAndPageWriteOnlyTheirEntry)
 
     // Only the remove control takes the entry away, and resets it.
     tls->portsRow()->apply(QStringList{QStringLiteral("443")});
-    settle();
+    ASSERT_TRUE(settledUntil([&] { return sniffOf(snifferPair(1).model, S::sniffTls).ports.size() == 1; }));
     ASSERT_TRUE(navigator->maybePop());
     settle();
     ASSERT_EQ(top<SnifferView>(), page);
@@ -203,8 +207,7 @@ TEST_F(SnifferTest, ProtocolRowAndPageWriteOnlyTheirEntry)
             remove = button;
     ASSERT_NE(remove, nullptr);
     remove->button()->click();
-    settle();
-    EXPECT_EQ(snifferPair(1).keys.items(), QList<S>{S::sniffTls});
+    ASSERT_TRUE(settledUntil([&] { return snifferPair(1).keys.items() == QList<S>{S::sniffTls}; }));
     EXPECT_EQ(sniffOf(snifferPair(1).model, S::sniffHttp), SnifferConfig{});
     EXPECT_EQ(sniffOf(snifferPair(1).model, S::sniffTls).ports, QList<QString>{"443"});
 }
@@ -219,8 +222,7 @@ TEST_F(SnifferTest, ClearingADomainListRemovesItsEntry)
     auto *list = dynamic_cast<ConfigListEditItem *>(page->rowOf(S::forceDomain));
     ASSERT_NE(list, nullptr);
     list->apply(QStringList());
-    settle();
-    EXPECT_EQ(snifferPair(1).keys.items(), QList<S>{S::enable});
+    ASSERT_TRUE(settledUntil([&] { return snifferPair(1).keys.items() == QList<S>{S::enable}; }));
     EXPECT_TRUE(snifferPair(1).model.forceDomain.isEmpty());
 }
 
@@ -254,7 +256,9 @@ TEST_F(SnifferTest, ItemChecksOfPortsAndSkippedAddresses)
     for (const Case &c : addresses)
         EXPECT_EQ(submitEntry(c.entry), c.error) << c.entry.toStdString();
     top<ListEditView>()->back();
-    settle();
+    EXPECT_TRUE(settledUntil([&] {
+        return snifferPair(1).model.skipSrcAddress == QList<QString>{"GEOIP:cn", "rule-set:lan", "10.0.0.0/8"};
+    }));
     EXPECT_EQ(snifferPair(1).model.skipSrcAddress, (QList<QString>{"GEOIP:cn", "rule-set:lan", "10.0.0.0/8"}));
 
     SniffView *quic = openProtocol(page, S::sniffQuic);
@@ -264,7 +268,9 @@ TEST_F(SnifferTest, ItemChecksOfPortsAndSkippedAddresses)
     for (const Case &c : ports)
         EXPECT_EQ(submitEntry(c.entry), c.error) << c.entry.toStdString();
     top<ListEditView>()->back();
-    settle();
+    EXPECT_TRUE(settledUntil([&] {
+        return sniffOf(snifferPair(1).model, S::sniffQuic).ports == QList<QString>{"8000-9000", "443"};
+    }));
     EXPECT_EQ(sniffOf(snifferPair(1).model, S::sniffQuic).ports, (QList<QString>{"8000-9000", "443"}));
 }
 

@@ -47,7 +47,10 @@ TEST_F(TunTest, EntriesStartAtTheirDefaultsAndAnEmptiedListGoes)
 
     page->add(T::disableIcmpForwarding);
     page->add(T::excludeInterface);
-    settle();
+    ASSERT_TRUE(settledUntil([&] {
+        return tunPair(1).keys.items() == QList<T>{T::disableIcmpForwarding, T::excludeInterface}
+               && page->rowOf(T::excludeInterface) != nullptr;
+    }));
     EXPECT_FALSE(tunPair(1).model.disableIcmpForwarding);
     EXPECT_TRUE(tunPair(1).model.excludeInterface.isEmpty());
     // A switched-off toggle stays an entry; the list is an entry while it
@@ -55,12 +58,13 @@ TEST_F(TunTest, EntriesStartAtTheirDefaultsAndAnEmptiedListGoes)
     auto *list = dynamic_cast<ConfigListEditItem *>(page->rowOf(T::excludeInterface));
     ASSERT_NE(list, nullptr);
     list->apply(QStringList{QStringLiteral("docker0")});
-    settle();
+    EXPECT_TRUE(settledUntil([&] { return !tunPair(1).model.excludeInterface.isEmpty(); }));
     EXPECT_EQ(tunPair(1).model.excludeInterface, QList<QString>{QStringLiteral("docker0")});
     list = dynamic_cast<ConfigListEditItem *>(page->rowOf(T::excludeInterface));
     list->apply(QStringList());
-    settle();
-    EXPECT_EQ(tunPair(1).keys.items(), QList<T>{T::disableIcmpForwarding});
+    EXPECT_TRUE(settledUntil([&] {
+        return tunPair(1).keys.items() == QList<T>{T::disableIcmpForwarding} && page->content().sections.size() == 1;
+    }));
 
     const QList<OverrideSectionContent<T>> sections = page->content().sections;
     ASSERT_EQ(sections.size(), 1);

@@ -231,15 +231,19 @@ TEST_F(FiltersPage, EditsReplaceInPlaceDeletesTakeTheSelectedAndDragsReorder)
     settle();
     dialogs.recorded().messageAnswers = {true};
     awaitTask(page->deleteSelected());
-    settle();
     expected.removeAll(QStringLiteral("Japan"));
     expected.removeAll(QStringLiteral("Singapore"));
-    EXPECT_EQ(labelsOf(stored()), expected);
+    EXPECT_TRUE(spinUntil([&] {
+        settle();
+        return labelsOf(stored()) == expected;
+    })) << labelsOf(stored()).join(u',').toStdString();
 
     page->list()->reorderItem(2, 0);
-    settle();
     expected.move(2, 0);
-    EXPECT_EQ(labelsOf(stored()), expected);
+    EXPECT_TRUE(spinUntil([&] {
+        settle();
+        return labelsOf(stored()) == expected;
+    })) << labelsOf(stored()).join(u',').toStdString();
 }
 
 class FiltersLooks : public FiltersPage, public ::testing::WithParamInterface<int>

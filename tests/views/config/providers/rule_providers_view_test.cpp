@@ -79,8 +79,10 @@ TEST_F(RuleProvidersPageTest, SortToggleFromTwoRowsAndAMoveIsStoredAcrossARestar
         pointer.move(from + QPoint(0, step * rowHeight * 3 / 20));
     }
     pointer.release(from + QPoint(0, rowHeight * 3 / 2));
-    settle();
-    EXPECT_EQ(storedLabels(), (QStringList{"second", "first"}));
+    EXPECT_TRUE(spinUntil([&] {
+        settle();
+        return storedLabels() == QStringList{"second", "first"};
+    }));
     ASSERT_TRUE(spinUntil([&] {
         const ClashProvidersDao dao(db());
         const NonNullSelectable<ClashProvider> query = dao.query();

@@ -210,8 +210,7 @@ TEST_F(AddedRulesPage, NewFirstEditedInPlaceDraggedToTheTopAfterARestart)
     EXPECT_EQ(shown(), (QList<qint64>{added, 1, 2, 3})) << "the edited third stays third";
 
     page->list()->reorderItem(2, 0);
-    settle();
-    EXPECT_EQ(shown(), (QList<qint64>{2, added, 1, 3}));
+    settleUntil([&] { return shown() == QList<qint64>{2, added, 1, 3}; });
     closeScene();
     expectStored({2, added, 1, 3});
 }
@@ -258,8 +257,7 @@ TEST_F(AddedRulesPage, SelectAllDuringASearchSelectsAndDeletesOnlyTheMatches)
     EXPECT_EQ(dialogs.recorded().messages().first().text,
               QStringLiteral("Are you sure you want to delete the selected Rule?"));
     page->setQuery({});
-    settle();
-    EXPECT_EQ(shown(), (QList<qint64>{1, 3})) << "only the shown selection goes";
+    settleUntil([&] { return shown() == QList<qint64>{1, 3}; });
     expectStored({1, 3});
 }
 
