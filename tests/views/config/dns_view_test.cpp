@@ -207,7 +207,7 @@ TEST_F(DnsViewTest, EmptyValuesRemoveEntriesOfAProfileOnly)
             const DnsOverridePair now = written();
             return c.stays ? now.model.nameserver.isEmpty() : !now.keys.contains(c.key);
         }));
-        const DnsOverridePair pair = c.profile ? profilePair(*c.profile) : patchPair();
+        const DnsOverridePair pair = written();
         EXPECT_EQ(pair.keys.contains(c.key), c.stays);
         if (c.stays)
             EXPECT_TRUE(pair.model.nameserver.isEmpty());
