@@ -92,7 +92,7 @@ Screen::Screen(QWidget *parent)
 {
 }
 
-void Screen::close()
+void Screen::tearDown()
 {
     _watch->close();
     _closed = true;

@@ -178,7 +178,7 @@ private:
     friend class Closing;
     void pageLeft() final;
     // Ends the watch and the lifetime and deletes the children.
-    void close();
+    void tearDown();
 
     std::unique_ptr<ScreenWatch> _watch;
     bool _closed = false;
@@ -191,7 +191,7 @@ class Closing final : public T
 {
 public:
     using T::T;
-    ~Closing() override { static_cast<Screen *>(this)->close(); }
+    ~Closing() override { static_cast<Screen *>(this)->tearDown(); }
 };
 
 // A new screen of type T; the only way to make one.
