@@ -17,14 +17,34 @@
 const cells::Provider<std::shared_ptr<CoreAction>> coreActionProvider{
     "coreActionProvider", [](cells::Ref &ref) { return std::make_shared<CoreAction>(ref.container()); }, cells::Lifetime::keepAlive};
 
+void CoreAction::startCoreAhead()
+{
+    if (_ahead)
+        return;
+    const Completion<CoreLifecycleResult> slot;
+    _ahead = slot;
+    // A failure here, too, waits for the start step to be shown.
+    try {
+        CoreController *core = _container.read(coreHandlerProvider);
+        cells::spawn(settleFrom(core->start(), slot), QStringLiteral("core started ahead"));
+    } catch (...) {
+        slot.fail(std::current_exception());
+    }
+}
+
 QCoro::Task<> CoreAction::startCore()
 {
     const auto weak = weak_from_this();
     _container.notifier(coreStatusProvider).setValue(CoreStatus::connecting);
+    const std::optional<Completion<CoreLifecycleResult>> ahead = _ahead;
     std::exception_ptr failure;
     try {
         CoreController *core = _container.read(coreHandlerProvider);
-        const CoreLifecycleResult result = co_await core->start();
+        CoreLifecycleResult result;
+        if (ahead)
+            result = co_await ahead->wait();
+        else
+            result = co_await core->start();
         if (weak.lock())
             (void)co_await _applyLifecycleResult(result);
     } catch (...) {

@@ -30,8 +30,14 @@ public:
     CoreAction &operator=(const CoreAction &) = delete;
 
     // Once, at start-up. A failure marks the core disconnected and is shown
-    // as a notice; it is not raised.
+    // as a notice; it is not raised. When the core was started ahead, that
+    // start is the one awaited.
     [[nodiscard]] virtual QCoro::Task<> startCore();
+    // Starts the core's process before the start step, beside the first
+    // frame, so that the step finds it coming up; the status, the
+    // initialisation and any failure's notice still wait for `startCore`.
+    // Only the first call starts.
+    virtual void startCoreAhead();
     // True when the restart took effect and the last re-apply pass
     // succeeded; false when a later lifecycle request superseded it. A
     // failure marks the core disconnected and reaches every caller of that
@@ -53,6 +59,8 @@ private:
     cells::ProviderContainer &_container;
     // Only grows: the passes of a restart serve the requests counted so far.
     qint64 _restartRequests = 0;
+    // The start asked for ahead of the start step, settled with its outcome.
+    std::optional<Completion<CoreLifecycleResult>> _ahead;
     // The restart in progress, awaited by every caller that asks meanwhile
     // (a QCoro::Task can be awaited once only).
     std::optional<Completion<bool>> _restartWorker;

@@ -56,6 +56,7 @@ public:
         const std::shared_ptr<CoreAction> action = read(coreActionProvider);
         co_await action->startCore();
     }
+    void startCoreAhead() override { read(coreActionProvider)->startCoreAhead(); }
     QCoro::Task<> initStatus() override
     {
         const std::shared_ptr<SetupAction> action = read(setupActionProvider);

@@ -241,6 +241,16 @@ QCoro::Task<cells::ProviderContainer *> Bootstrap::initData(int version, Dynamic
     recordStartupStep(QStringLiteral("dynamicColor"));
     cells.notifier(dynamicColorProvider).setValue(colors);
 
+    // Consent given on an earlier start and a sound store: the attach step
+    // will start the core without asking anything first, so its process
+    // comes up beside the first frame. What the user sees of it still
+    // waits for that step.
+    if (settings.appSettingProps.acceptedDisclaimerVersion >= 1 && _services.actions
+        && co_await _services.preferences->isInit()) {
+        recordStartupStep(QStringLiteral("startCoreAhead"));
+        _services.actions->startCoreAhead();
+    }
+
     recordStartupStep(QStringLiteral("profiles"));
     const QList<Profile> profiles = co_await _services.loadProfiles();
     cells.notifier(profilesProvider).reorder(profiles);

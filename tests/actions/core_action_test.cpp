@@ -65,6 +65,24 @@ TEST_F(CoreActionTest, StartingInitialisesTheCoreWithItsHomeAndVersionBeforeItCo
     EXPECT_TRUE(getGroup(cells->read(groupsProvider), QStringLiteral("G")).has_value());
 }
 
+TEST_F(CoreActionTest, AStartAskedAheadIsTheOneTheStartStepWaitsForAndShowsNothingBeforeIt)
+{
+    action().startCoreAhead();
+    action().startCoreAhead();
+    EXPECT_EQ(core.relay->lifecycle, QStringList{QStringLiteral("start")});
+    // The core comes up on its own; the status waits for the start step.
+    ASSERT_TRUE(spinUntil([&] { return core.pid() != 0; }));
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(initCalls().isEmpty());
+
+    awaitTask(action().startCore());
+
+    EXPECT_EQ(core.relay->lifecycle, QStringList{QStringLiteral("start")});
+    EXPECT_EQ(seen, (QList<CoreStatus>{CoreStatus::connecting, CoreStatus::connected}));
+    EXPECT_EQ(initCalls().size(), 1);
+    EXPECT_TRUE(notices.notices().isEmpty());
+}
+
 TEST_F(CoreActionTest, AStartThatFailsLeavesTheCoreDisconnectedAndSaysWhy)
 {
     CoreController missing(CoreService::create(coretest::socketPath(QStringLiteral("nocore")),
@@ -74,12 +92,24 @@ TEST_F(CoreActionTest, AStartThatFailsLeavesTheCoreDisconnectedAndSaysWhy)
     const cells::Subscription watching =
         other.listen(coreStatusProvider, [&](CoreStatus status) { otherSeen.append(status); });
 
-    awaitTask(other.read(coreActionProvider)->startCore());
+    // Asked for in the start step, or ahead of it: one failure, shown once,
+    // by the start step.
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "ahead" : "in the start step");
+        const qsizetype shown = notices.notices().size();
+        otherSeen.clear();
+        const std::shared_ptr<CoreAction> starting = std::make_shared<CoreAction>(other);
+        if (ahead) {
+            starting->startCoreAhead();
+            EXPECT_EQ(notices.notices().size(), shown);
+        }
+        awaitTask(starting->startCore());
 
-    EXPECT_EQ(otherSeen, (QList<CoreStatus>{CoreStatus::connecting, CoreStatus::disconnected}));
-    ASSERT_EQ(notices.notices().size(), 1);
-    EXPECT_EQ(notices.notices().first().level, MessageLevel::error);
-    EXPECT_FALSE(notices.notices().first().text.isEmpty());
+        EXPECT_EQ(otherSeen, (QList<CoreStatus>{CoreStatus::connecting, CoreStatus::disconnected}));
+        ASSERT_EQ(notices.notices().size(), shown + 1);
+        EXPECT_EQ(notices.notices().last().level, MessageLevel::error);
+        EXPECT_FALSE(notices.notices().last().text.isEmpty());
+    }
     awaitTask(missing.close());
 }
 

@@ -354,14 +354,17 @@ TEST_F(BootstrapTest, AttachAsksForConsentAfterTheFirstFrame)
         int asked;
         qint64 acceptedAfter;
         QStringList tail;
+        // Before the first frame: the core comes up ahead only when the
+        // consent was given on an earlier start.
+        QStringList ahead;
     };
     const QStringList started{QStringLiteral("autoUpdateProfiles"), QStringLiteral("autoCheckUpdate"),
                               QStringLiteral("startCore"),          QStringLiteral("initStatus"),
                               QStringLiteral("autoUpdateResources"), QStringLiteral("refreshLocationPermissions")};
     const Case cases[] = {
-        {0, true, 1, 1, started},
-        {0, false, 1, 0, {QStringLiteral("handleExit saving")}},
-        {1, false, 0, 1, started},
+        {0, true, 1, 1, started, {}},
+        {0, false, 1, 0, {QStringLiteral("handleExit saving")}, {}},
+        {1, false, 0, 1, started, {QStringLiteral("startCoreAhead")}},
     };
     for (const Case &c : cases) {
         storeSettings(Config().copyWith([&](Config &config) {
@@ -371,12 +374,13 @@ TEST_F(BootstrapTest, AttachAsksForConsentAfterTheFirstFrame)
         Launch &l = newLaunch();
         l.disclaimer->agree = c.agree;
         ASSERT_NE(awaitTask(l.bootstrap->init(14)), nullptr);
+        EXPECT_EQ(l.actions->calls, c.ahead);
         awaitTask(l.bootstrap->attach());
 
         EXPECT_EQ(l.disclaimer->asked, c.asked);
         EXPECT_EQ(l.state.container().read(appSettingProvider).acceptedDisclaimerVersion, c.acceptedAfter);
         const QStringList head{QStringLiteral("updateTray"), QStringLiteral("updateAutoLaunch on")};
-        EXPECT_EQ(l.actions->calls, head + c.tail);
+        EXPECT_EQ(l.actions->calls, c.ahead + head + c.tail);
         EXPECT_EQ(l.state.container().read(initProvider), c.agree || c.accepted >= 1);
         EXPECT_EQ(outboundGate().isOpen(), c.agree || c.accepted >= 1);
         EXPECT_EQ(l.window->calls, (QStringList{QStringLiteral("init 14"), QStringLiteral("show")}));

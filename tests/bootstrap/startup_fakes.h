@@ -67,6 +67,7 @@ public:
         return record(QStringLiteral("handleExit ") + (saveSettings ? QStringLiteral("saving") : QStringLiteral("not saving")));
     }
     QCoro::Task<> startCore() override { return record(QStringLiteral("startCore")); }
+    void startCoreAhead() override { calls.append(QStringLiteral("startCoreAhead")); }
     QCoro::Task<> initStatus() override { return record(QStringLiteral("initStatus")); }
     QCoro::Task<> autoUpdateResources() override { return record(QStringLiteral("autoUpdateResources")); }
     QCoro::Task<> refreshLocationPermissions() override
