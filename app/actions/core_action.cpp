@@ -23,10 +23,21 @@ void CoreAction::startCoreAhead()
         return;
     const Completion<CoreLifecycleResult> slot;
     _ahead = slot;
+    cells::spawn(_startAhead(slot), QStringLiteral("core started ahead"));
+}
+
+QCoro::Task<> CoreAction::_startAhead(Completion<CoreLifecycleResult> slot)
+{
+    const auto weak = weak_from_this();
     // A failure here, too, waits for the start step to be shown.
     try {
         CoreController *core = _container.read(coreHandlerProvider);
-        cells::spawn(settleFrom(core->start(), slot), QStringLiteral("core started ahead"));
+        const CoreLifecycleResult result = co_await core->start();
+        // Initialised ahead as well: nothing of it shows, and the start
+        // step, on a busy first frame, then has no call left to wait for.
+        if (result.outcome != CoreLifecycleOutcome::superseded && weak.lock())
+            co_await initCore();
+        slot.complete(result);
     } catch (...) {
         slot.fail(std::current_exception());
     }
@@ -39,14 +50,16 @@ QCoro::Task<> CoreAction::startCore()
     const std::optional<Completion<CoreLifecycleResult>> ahead = _ahead;
     std::exception_ptr failure;
     try {
-        CoreController *core = _container.read(coreHandlerProvider);
-        CoreLifecycleResult result;
-        if (ahead)
-            result = co_await ahead->wait();
-        else
-            result = co_await core->start();
-        if (weak.lock())
-            (void)co_await _applyLifecycleResult(result);
+        if (ahead) {
+            const CoreLifecycleResult result = co_await ahead->wait();
+            if (result.outcome != CoreLifecycleOutcome::superseded && weak.lock())
+                _container.notifier(coreStatusProvider).setValue(CoreStatus::connected);
+        } else {
+            CoreController *core = _container.read(coreHandlerProvider);
+            const CoreLifecycleResult result = co_await core->start();
+            if (weak.lock())
+                (void)co_await _applyLifecycleResult(result);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -33,10 +33,10 @@ public:
     // as a notice; it is not raised. When the core was started ahead, that
     // start is the one awaited.
     [[nodiscard]] virtual QCoro::Task<> startCore();
-    // Starts the core's process before the start step, beside the first
-    // frame, so that the step finds it coming up; the status, the
-    // initialisation and any failure's notice still wait for `startCore`.
-    // Only the first call starts.
+    // Starts and initialises the core before the start step, beside the
+    // first frame, so that the step finds it up; the status and any
+    // failure's notice still wait for `startCore`. Only the first call
+    // starts.
     virtual void startCoreAhead();
     // True when the restart took effect and the last re-apply pass
     // succeeded; false when a later lifecycle request superseded it. A
@@ -53,6 +53,8 @@ private:
     [[nodiscard]] QCoro::Task<bool> _applyLifecycleResult(CoreLifecycleResult result, bool statusFirst = false);
     // Runs the restart and settles `slot` with its outcome; never raises.
     [[nodiscard]] QCoro::Task<> _runRestartWorker(Completion<bool> slot);
+    // The start and initialisation asked for ahead; settles `slot`.
+    [[nodiscard]] QCoro::Task<> _startAhead(Completion<CoreLifecycleResult> slot);
     // The restart and its re-apply passes.
     [[nodiscard]] QCoro::Task<bool> _restartAndApply();
 

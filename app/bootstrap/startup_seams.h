@@ -49,8 +49,8 @@ public:
     // Binds the socket, starts the core, waits for it and initialises it;
     // reports its own failure.
     [[nodiscard]] virtual QCoro::Task<> startCore() = 0;
-    // Starts the core's process ahead, beside the first frame; `startCore`
-    // then waits for that start and shows what came of it.
+    // Starts and initialises the core ahead, beside the first frame;
+    // `startCore` then waits for that and shows what came of it.
     virtual void startCoreAhead() = 0;
     // Restores the running state on the first start.
     [[nodiscard]] virtual QCoro::Task<> initStatus() = 0;

@@ -65,15 +65,16 @@ TEST_F(CoreActionTest, StartingInitialisesTheCoreWithItsHomeAndVersionBeforeItCo
     EXPECT_TRUE(getGroup(cells->read(groupsProvider), QStringLiteral("G")).has_value());
 }
 
-TEST_F(CoreActionTest, AStartAskedAheadIsTheOneTheStartStepWaitsForAndShowsNothingBeforeIt)
+TEST_F(CoreActionTest, AStartAskedAheadInitialisesTheCoreAndShowsNothingBeforeTheStartStep)
 {
     action().startCoreAhead();
     action().startCoreAhead();
     EXPECT_EQ(core.relay->lifecycle, QStringList{QStringLiteral("start")});
-    // The core comes up on its own; the status waits for the start step.
-    ASSERT_TRUE(spinUntil([&] { return core.pid() != 0; }));
+    // The core comes up and is initialised on its own; the status waits for
+    // the start step.
+    ASSERT_TRUE(spinUntil([&] { return initCalls().size() == 1; }));
+    EXPECT_NE(core.pid(), 0);
     EXPECT_TRUE(seen.isEmpty());
-    EXPECT_TRUE(initCalls().isEmpty());
 
     awaitTask(action().startCore());
 
