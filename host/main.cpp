@@ -7,6 +7,7 @@
 #include "app/main.h"
 #include "packages/channel/method_channel.h"
 #include "platform/autostart/xdg_autostart.h"
+#include "platform/fonts/fontconfig_families.h"
 
 #include <malloc.h>
 
@@ -23,6 +24,9 @@ int main(int argc, char **argv)
     // library keeps the pages freed in every one of them (10,000 live
     // connections grew the program from 170 MB to 890 MB).
     mallopt(M_ARENA_MAX, 2);
+    // The fonts' configuration loads beside the start-up steps before the
+    // first frame, which is the first to need it.
+    fonts::loadDefaultConfigurationAhead();
     HostApplication application(argc, argv);
     MainHostWindow window;
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace fonts {
 namespace {
@@ -48,6 +49,12 @@ QStringList fontconfigFamilyNames()
             names.append(QString::fromUtf8(reinterpret_cast<const char *>(family)));
     }
     return names;
+}
+
+void loadDefaultConfigurationAhead()
+{
+    // Nothing waits for it: a start that ends first leaves it unfinished.
+    std::thread([] { (void)FcInit(); }).detach();
 }
 
 } // namespace fonts

@@ -11,4 +11,10 @@ namespace fonts {
 // the fonts.
 [[nodiscard]] QStringList fontconfigFamilyNames();
 
+// Loads fontconfig's default configuration and font list on a thread of its
+// own and returns at once, so that the toolkit's first font finds them
+// loaded instead of loading them on the UI thread; fontconfig may be used
+// from any thread meanwhile.
+void loadDefaultConfigurationAhead();
+
 } // namespace fonts
