@@ -183,12 +183,9 @@ TEST_F(ProfilesDaoTest, WatchedProfilesCarryTheirKeys)
     QList<QList<Profile>> seen;
     dao.query().watch(&context, [&](QList<Profile> profiles) { seen.append(profiles); });
     awaitTask(dao.put(profile(1).copyWith([](Profile &c) { c.ageSecretKey = QStringLiteral("K"); })));
-    for (int i = 0; i < 3; ++i) {
-        (void)awaitTask(db().profiles.count().get());
-        QCoreApplication::sendPostedEvents();
-    }
-    ASSERT_FALSE(seen.isEmpty());
-    ASSERT_EQ(seen.last().size(), 1);
+    // The delivery after the write comes through the database worker and the
+    // credential store: wait for the list that holds the stored profile.
+    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last().size() == 1; }));
     EXPECT_EQ(seen.last().first().ageSecretKey, QStringLiteral("K"));
 }
 
