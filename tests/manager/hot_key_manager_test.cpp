@@ -122,7 +122,7 @@ TEST(HotKeyManagerShortcuts, EscapeClosesWhatIsOpenAndLeavesTheBareHomeRoute)
         {"a route over the home route (a sheet, a dialog, a page)",
          [](HotKeyShortcutScene &s) -> std::function<bool()> {
              QPointer<ui::Route> route = s.push(s.navigator);
-             return [&s, route] { return !route || !route->isActive(); };
+             return [route] { return !route || !route->isActive(); };
          }},
         {"a sub-page in the page's own navigator",
          [](HotKeyShortcutScene &s) -> std::function<bool()> {

@@ -117,7 +117,7 @@ void LmLineSheet::testDelays()
     cells::spawn(action(proxiesActionProvider)->delayTestGroups({*group}), QStringLiteral("testing the line"));
 }
 
-int LmLineSheet::heightForWidth(int width) const
+int LmLineSheet::heightForWidth(int) const
 {
     // The header and every row, as far as the panel's cap lets them.
     const int natural = _header->sizeHint().height() + int(std::ceil(_list->rowsExtent()));

@@ -95,7 +95,7 @@ CustomProxiesView::CustomProxiesView(QWidget *parent)
     });
     // One part per proxy: its issues' text.
     watch().keyed<qint64>(
-        [this](cells::Ref &ref) {
+        [](cells::Ref &ref) {
             std::vector<qint64> ids;
             const cells::AsyncValue<QList<CustomProxy>> list = ref.watch(customProxiesProvider);
             if (const QList<CustomProxy> *proxies = list.valueOrNull()) {

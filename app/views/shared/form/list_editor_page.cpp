@@ -232,7 +232,6 @@ void ListEditorPageBase::applyScaffold()
     if (_applied == applied)
         return;
     _applied = applied;
-    const AppLocalizations &texts = currentAppLocalizations();
     _selectionActions.clear();
     if (_content.selecting) {
         _selectionActions = selectionBarActions(

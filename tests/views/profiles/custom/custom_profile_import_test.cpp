@@ -98,7 +98,7 @@ private:
 
 TEST_F(CustomProfileImportTest, AnEmptyProfileTakesTheFileWithoutAsking)
 {
-    for (const QString path : {QStringLiteral("/plain.yaml"), QStringLiteral("/gzip.yaml")}) {
+    for (const QString &path : {QStringLiteral("/plain.yaml"), QStringLiteral("/gzip.yaml")}) {
         SCOPED_TRACE(path.toStdString());
         storeCustom(customProfile(kId, QStringLiteral("Fresh")));
         openPage(kId);

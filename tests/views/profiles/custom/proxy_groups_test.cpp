@@ -477,7 +477,7 @@ TEST_F(ProxyGroupsTest, BackInANewProfilesSelectionKeepsTheEditorAndAsksNothing)
     CustomProfileView *page = openNew();
     ASSERT_NE(page, nullptr);
     CustomProxyGroupsSection *groups = page->groups();
-    scene->container().notifier(proxyGroupsProvider(page->profileId())).put(group(7, u"G"_s, u"a0"_s));
+    (void)scene->container().notifier(proxyGroupsProvider(page->profileId())).put(group(7, u"G"_s, u"a0"_s));
     settleUntil([&] { return groups->content().rows.size() == 1; });
     groups->toggle(7);
     settle();
