@@ -9,6 +9,7 @@
 #include "app/actions/lm_account.h"
 
 #include "app/common/files/app_path.h"
+#include "app/common/net/http_activity.h"
 #include "app/common/net/lm_api.h"
 #include "app/common/settings/memory_credential_store.h"
 #include "app/common/settings/preferences.h"
@@ -60,12 +61,11 @@ public:
     std::function<void(bool)> onRun;
 };
 
-// Lets the answers already on their way arrive and be handled.
+// Lets the answers already on their way arrive and be handled: the portal
+// has sent them and closed, and every request the program made has ended.
 inline void drain(PortalTestServer &portal)
 {
-    ASSERT_TRUE(spinUntil([&] { return portal.http().openConnections() == 0; }));
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_TRUE(spinUntil([&] { return portal.http().openConnections() == 0 && httpActivity().isIdle(); }));
 }
 
 inline const QString kEmail = QStringLiteral("a@b.c");

@@ -1,8 +1,11 @@
 #include "app/common/net/http_client.h"
 
+#include "app/common/net/http_activity.h"
+
 #include "app/foundation/text/number_helpers.h"
 #include "app/common/net/outbound_gate.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -505,11 +508,46 @@ QCoro::Task<HttpResponse> HttpClient::get(const QUrl &url, QPointer<CancelToken>
     return send(std::move(request));
 }
 
+HttpActivity &httpActivity()
+{
+    // Never destroyed, as the outbound gate: requests may still end while the
+    // process ends.
+    static HttpActivity *const activity = [] {
+        auto *made = new HttpActivity;
+        if (const QCoreApplication *app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
+    return *activity;
+}
+
 namespace http_client_detail {
+
+// Counts one request in flight for as long as it lives.
+class InFlight
+{
+public:
+    InFlight()
+        : _activity(httpActivity())
+    {
+        ++_activity._inFlight;
+    }
+    ~InFlight()
+    {
+        if (--_activity._inFlight == 0)
+            Q_EMIT _activity.idle();
+    }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+
+private:
+    HttpActivity &_activity;
+};
 
 QCoro::Task<HttpResponse> runExchange(QPointer<QNetworkAccessManager> manager, HttpHeaderList baseHeaders,
                                       HttpRequest request)
 {
+    const InFlight counted;
     const QUrl requested = request.url;
     if (!requested.isValid() || requested.host().isEmpty())
         throw HttpException(HttpFailureKind::unknown, requested, QStringLiteral("Invalid URL"));

@@ -8,6 +8,7 @@
 #include "app/views/simple_home/plan_picker.h"
 #include "app/views/simple_home/simple_home_page.h"
 
+#include "app/common/net/http_activity.h"
 #include "app/core/core_handler_provider.h"
 #include "app/models/account_portal.h"
 #include "app/models/lookup_endpoints.h"
@@ -31,7 +32,6 @@
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
 
-#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,12 +102,12 @@ protected:
     void TearDown() override
     {
         if (scene) {
-            // Downloads still on their way finish before the cells go.
+            // Downloads still on their way finish, and their answers are
+            // handled, before the cells go.
             EXPECT_TRUE(settleUntil([&] {
-                return scene->container().read(updatingKeysProvider).isEmpty() && portal.http().openConnections() == 0;
+                return scene->container().read(updatingKeysProvider).isEmpty() && portal.http().openConnections() == 0
+                       && httpActivity().isIdle();
             }));
-            for (int i = 0; i < 50; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
 
             const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
                 co_return Profiles::Rewrites();
