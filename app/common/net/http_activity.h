@@ -5,9 +5,9 @@
 // while it waits at the outbound gate) until its task ends with an answer or
 // a failure; the coroutine that awaited it resumes in that same turn of the
 // event loop, so whoever wakes on `idle` from the event loop finds every
-// answer already handled up to its next wait. Tools and tests wait on it
-// where a request's answer is to be dropped and nothing else would show it
-// has arrived.
+// answer already handled up to its next wait. It serves where an answer is
+// to be dropped and nothing else would show that it has arrived. Requests
+// are made on the event loop's thread, and the count is kept there.
 
 #include <QObject>
 
