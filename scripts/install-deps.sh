@@ -38,6 +38,9 @@ packages=(
   # hot-key test under a virtual X display and the desktop tests' shared-memory
   # screen reads
   libmozjs-102-dev libx11-dev libxext-dev xvfb xdotool
+  # the start-up benchmark's watch for the first drawing on X (xcb and the
+  # damage extension's protocol)
+  libxcb1-dev x11proto-dev
   # the main window's frame and close under a small window manager
   openbox
   # the Linux platform layers: font families, QR decoding and its test images,
