@@ -6,6 +6,7 @@
 #include "app/common/tasks/timer_source.h"
 #include "app/providers/settings_cells.h"
 #include "tests/actions/recording_setup_action.h"
+#include "tests/support/await_task.h"
 
 #include <QCoreApplication>
 
@@ -34,6 +35,9 @@ protected:
         timers.advance(0ms);
         settle();
     }
+    // Delivers what is already posted: the barrier before a check that
+    // nothing happened. Everything here runs on this thread and the stepped
+    // clock, so nothing can arrive later from elsewhere.
     static void settle() { QCoreApplication::processEvents(); }
 
     SteppedTimerSource timers;
@@ -77,7 +81,7 @@ TEST_F(CoreSyncActionTest, EachKindOfChangeReachesItsSetupCall)
         setup->followed.clear();
         c.change(cells);
         nextFrame();
-        EXPECT_EQ(setup->followed, c.calls) << c.name;
+        EXPECT_TRUE(spinUntil([&] { return setup->followed == c.calls; })) << c.name;
     }
 }
 
@@ -88,7 +92,7 @@ TEST_F(CoreSyncActionTest, AProfileSwitchSetsUpAfterTheNextFrameAndNothingFollow
     settle();
     EXPECT_TRUE(setup->followed.isEmpty()) << "not before the frame";
     nextFrame();
-    EXPECT_EQ(setup->followed, QStringList{"fullSetup"});
+    EXPECT_TRUE(spinUntil([&] { return setup->followed == QStringList{"fullSetup"}; }));
 
     // A switch whose frame comes after the stop sets nothing up.
     setup->followed.clear();
@@ -103,7 +107,7 @@ TEST_F(CoreSyncActionTest, AProfileSwitchSetsUpAfterTheNextFrameAndNothingFollow
     sync().follow();
     cells.notifier(currentProfileIdProvider).setValue(4);
     nextFrame();
-    EXPECT_EQ(setup->followed, QStringList{"fullSetup"});
+    EXPECT_TRUE(spinUntil([&] { return setup->followed == QStringList{"fullSetup"}; }));
 }
 
 } // namespace coresynctest

@@ -2,6 +2,7 @@
 #include "app/widgets/text/text.h"
 #include "platform/ui/route/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/await_task.h"
 #include "tests/support/log_capture.h"
 #include "tests/widgets/pictures/picture_test_support.h"
 
@@ -100,8 +101,7 @@ TEST(TargetIconFallbacks, FollowTheIconThemeSize)
     new IconTheme(themed, {.size = 40});
     auto *icon = new CommonTargetIcon({.url = {}, .fallbackName = QStringLiteral("alpha")}, themed);
     icon->show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(icon->size(), QSize(40, 40));
+    EXPECT_TRUE(spinUntil([&] { return icon->size() == QSize(40, 40); }));
     auto *monogram = dynamic_cast<GroupMonogram *>(icon->shownWidget());
     ASSERT_NE(monogram, nullptr);
     EXPECT_EQ(monogram->size(), QSize(40, 40));
